@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build and the tests need; skips what is already there.
+set -eu
+PKGS="cmake ninja-build g++ ccache pkg-config \
+ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql \
+ libsqlite3-dev libsodium-dev libgtest-dev libgmock-dev \
+ postgresql-15 xvfb"
+missing=""
+for p in $PKGS; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing:$missing"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
