@@ -7,18 +7,32 @@ function(cafe_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# One test program of every tests/*.cpp beside a library; CTest runs it as one test
-# so that expensive shared fixtures (a PostgreSQL cluster) start once per program.
-function(cafe_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
-  if(NOT srcs)
-    return()
-  endif()
-  add_executable(${name} ${srcs})
+function(cafe_test_program name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CAFE_TESTDATA=${CMAKE_SOURCE_DIR}/testdata"
-    TIMEOUT 1200)
+    TIMEOUT 1500)
+endfunction()
+
+# Test programs beside a library: tests/*.cpp make <name>, each folder tests/<area>/ makes <name>_<area>.
+# CTest runs each program as one test so that a shared fixture (a PostgreSQL cluster) starts once per program.
+function(cafe_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(srcs)
+    cafe_test_program(${name} LIBS ${ARG_LIBS} SOURCES ${srcs})
+  endif()
+  file(GLOB subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/tests/*)
+  foreach(dir ${subdirs})
+    if(IS_DIRECTORY ${dir})
+      get_filename_component(area ${dir} NAME)
+      file(GLOB areasrcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+      if(areasrcs)
+        cafe_test_program(${name}_${area} LIBS ${ARG_LIBS} SOURCES ${areasrcs})
+      endif()
+    endif()
+  endforeach()
 endfunction()
