@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace cafe {
+
+// One record's fields as text joined by the character with code 2. Nothing is escaped:
+// a field that holds that character splits into two.
+class RecordString {
+public:
+    static QChar separator() { return QChar(2); }
+    static QString join(const QStringList& fields);
+    // n-1 separators give n fields; the empty text is one empty field.
+    static QStringList split(const QString& record);
+    // Each value through Regional::valueText; NULL gives an empty field.
+    static QString fromValues(const QVariantList& values);
+};
+
+} // namespace cafe

@@ -1,0 +1,329 @@
+#include "common/Regional.h"
+
+#include <QLocale>
+#include <QMetaType>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace cafe {
+
+namespace {
+
+// Qt's CLDR forms use no-break spaces where the Windows forms have plain blanks.
+QString plainBlanks(QString text)
+{
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    return text;
+}
+
+// Applies fn to every run of one pattern letter outside quoted literals.
+template <typename Fn>
+QString rewriteFormat(const QString& format, Fn fn)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (quoted || !c.isLetter()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < format.size() && format.at(end) == c)
+            ++end;
+        out += fn(c, end - i);
+        i = end;
+    }
+    return out;
+}
+
+QString collapseBlanks(QString text)
+{
+    while (text.contains(QLatin1String("  ")))
+        text.replace(QLatin1String("  "), QLatin1String(" "));
+    return text.trimmed();
+}
+
+// The locale's group separator as typed: a plain blank stands for a no-break one.
+QString typedNumber(const QLocale& locale, const QString& text)
+{
+    QString s = text.trimmed();
+    const QString group = locale.groupSeparator();
+    if (group == QString(QChar(0x00A0)) || group == QString(QChar(0x202F)))
+        s.replace(QLatin1Char(' '), group);
+    return s;
+}
+
+void setOk(bool* ok, bool value)
+{
+    if (ok)
+        *ok = value;
+}
+
+} // namespace
+
+QString Regional::numberText(double value)
+{
+    if (!std::isfinite(value))
+        return QLocale().toString(value);
+    if (value == 0.0)
+        return QStringLiteral("0"); // also for -0.0
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    QString text = QString::fromLatin1(buf, res.ptr - buf);
+    text.replace(QLatin1Char('e'), QLatin1Char('E'));
+    const QLocale locale;
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    if (text.startsWith(QLatin1Char('-')))
+        text.replace(0, 1, locale.negativeSign());
+    return text;
+}
+
+QString Regional::integerText(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString Regional::currencyText(double value)
+{
+    const QLocale locale;
+    double rounded = roundHalfEven(value, 2);
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-0,00"
+    return plainBlanks(locale.toCurrencyString(rounded, locale.currencySymbol(), 2));
+}
+
+QString Regional::shortDateFormat()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    return plainBlanks(rewriteFormat(format, [](QChar c, qsizetype n) {
+        if (c == QLatin1Char('y'))
+            return QStringLiteral("yyyy");
+        return QString(n, c);
+    }));
+}
+
+QString Regional::longTimeFormat()
+{
+    const QString format = QLocale().timeFormat(QLocale::LongFormat);
+    return collapseBlanks(plainBlanks(rewriteFormat(format, [](QChar c, qsizetype n) {
+        if (c == QLatin1Char('t'))
+            return QString(); // the time zone
+        return QString(n, c);
+    })));
+}
+
+QString Regional::dateText(const QDateTime& value)
+{
+    if (!value.isValid())
+        return {};
+    const QDate date = value.date();
+    const QTime time = value.time();
+    if (date == zeroDate())
+        return timeText(time);
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+        return dateOnlyText(date);
+    return dateOnlyText(date) + QLatin1Char(' ') + timeText(time);
+}
+
+QString Regional::dateOnlyText(const QDate& value)
+{
+    if (!value.isValid())
+        return {};
+    return plainBlanks(QLocale().toString(value, shortDateFormat()));
+}
+
+QString Regional::timeText(const QTime& value)
+{
+    if (!value.isValid())
+        return {};
+    return plainBlanks(QLocale().toString(value, longTimeFormat()));
+}
+
+QString Regional::boolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString Regional::valueText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return boolText(value.toBool());
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return integerText(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return numberText(value.toDouble());
+    case QMetaType::QDateTime:
+        return dateText(value.toDateTime());
+    case QMetaType::QDate: {
+        // A date is that day at midnight; built without QDateTime so no time-zone gap can move it.
+        const QDate date = value.toDate();
+        if (date == zeroDate())
+            return timeText(QTime(0, 0));
+        return dateOnlyText(date);
+    }
+    case QMetaType::QTime:
+        return timeText(value.toTime());
+    default:
+        return value.toString();
+    }
+}
+
+double Regional::parseNumber(const QString& text, bool* ok)
+{
+    const QLocale locale;
+    const QString s = typedNumber(locale, text);
+    bool good = false;
+    const double value = s.isEmpty() ? 0.0 : locale.toDouble(s, &good);
+    if (!good || !std::isfinite(value)) {
+        setOk(ok, false);
+        return 0.0;
+    }
+    setOk(ok, true);
+    return value;
+}
+
+double Regional::parseCurrency(const QString& text, bool* ok)
+{
+    const QLocale locale;
+    const QString symbol = locale.currencySymbol();
+    QString s = plainBlanks(text).trimmed();
+    QString sign;
+    if (s.size() > 2 && s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
+        // the accounting form of a negative amount
+        sign = locale.negativeSign();
+        s = s.mid(1, s.size() - 2).trimmed();
+    } else if (s.startsWith(locale.negativeSign()) && s.mid(locale.negativeSign().size()).trimmed().startsWith(symbol)) {
+        sign = locale.negativeSign();
+        s = s.mid(sign.size()).trimmed();
+    }
+    if (!symbol.isEmpty()) {
+        if (s.startsWith(symbol))
+            s = s.mid(symbol.size());
+        else if (s.endsWith(symbol))
+            s.chop(symbol.size());
+    }
+    return parseNumber(sign + s.trimmed(), ok);
+}
+
+QDateTime Regional::parseDateTime(const QString& text, bool* ok)
+{
+    const QLocale locale;
+    const QString s = plainBlanks(text).trimmed();
+    const QString dateFormat = shortDateFormat();
+    const QString timeFormat = longTimeFormat();
+    if (!s.isEmpty()) {
+        const QDateTime both = locale.toDateTime(s, dateFormat + QLatin1Char(' ') + timeFormat);
+        if (both.isValid()) {
+            setOk(ok, true);
+            return both;
+        }
+        const QDate date = locale.toDate(s, dateFormat);
+        if (date.isValid()) {
+            setOk(ok, true);
+            return QDateTime(date, QTime(0, 0));
+        }
+        const QTime time = locale.toTime(s, timeFormat);
+        if (time.isValid()) {
+            setOk(ok, true);
+            return QDateTime(zeroDate(), time);
+        }
+    }
+    setOk(ok, false);
+    return {};
+}
+
+bool Regional::parseBool(const QString& text, bool* ok)
+{
+    const QString s = text.trimmed();
+    if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        setOk(ok, true);
+        return true;
+    }
+    if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        setOk(ok, true);
+        return false;
+    }
+    bool good = false;
+    const double number = parseNumber(s, &good);
+    setOk(ok, good);
+    return good && number != 0.0;
+}
+
+double Regional::roundHalfEven(double value, int digits)
+{
+    if (!std::isfinite(value) || value == 0.0)
+        return value;
+    // d.dddddddddddddde±x: the 15 significant digits the value is shown with
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string text(buf, res.ptr);
+    const bool negative = text.front() == '-';
+    const std::size_t start = negative ? 1 : 0;
+    const std::size_t ePos = text.find('e');
+    std::string mantissa = text.substr(start, ePos - start);
+    mantissa.erase(1, 1); // the decimal point
+    const int exponent = std::stoi(text.substr(ePos + 1));
+
+    // value = 0.mantissa * 10^(exponent + 1); keep this many leading digits
+    const long long keep = static_cast<long long>(exponent) + 1 + digits;
+    if (keep >= static_cast<long long>(mantissa.size()))
+        return value;
+    if (keep < 0)
+        return negative ? -0.0 : 0.0;
+
+    std::string kept = mantissa.substr(0, static_cast<std::size_t>(keep));
+    const std::string rest = mantissa.substr(static_cast<std::size_t>(keep));
+    const std::string half = "5" + std::string(rest.size() - 1, '0');
+    const int cmp = rest.compare(half);
+    const bool lastOdd = !kept.empty() && ((kept.back() - '0') % 2 == 1);
+    const bool up = cmp > 0 || (cmp == 0 && lastOdd);
+    if (up) {
+        long long i = static_cast<long long>(kept.size()) - 1;
+        for (; i >= 0; --i) {
+            if (kept[static_cast<std::size_t>(i)] == '9') {
+                kept[static_cast<std::size_t>(i)] = '0';
+            } else {
+                ++kept[static_cast<std::size_t>(i)];
+                break;
+            }
+        }
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+    }
+    if (kept.empty() || kept.find_first_not_of('0') == std::string::npos)
+        return negative ? -0.0 : 0.0;
+    // kept holds the digits of value * 10^digits, rounded
+    const std::string rounded = (negative ? "-" : "") + kept + "e" + std::to_string(-digits);
+    double result = 0.0;
+    std::from_chars(rounded.data(), rounded.data() + rounded.size(), result);
+    return result;
+}
+
+} // namespace cafe

@@ -1,0 +1,112 @@
+#include "common/SettingsStore.h"
+
+#include "common/RegistryWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+namespace cafe {
+
+namespace {
+
+QMutex rootMutex;
+QString rootOverride;
+
+// Names become [section] and key= lines of the file; nothing in them may change its structure.
+bool usableName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("/\\[]=;\r\n");
+    if (name.isEmpty() || name != name.trimmed())
+        return false;
+    for (QChar c : name) {
+        if (forbidden.contains(c))
+            return false;
+    }
+    return true;
+}
+
+// Values are kept on one line and exactly: line breaks and backslashes escaped, quotes around a value
+// whose blanks at either end the file would otherwise lose.
+QString encode(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else
+            out += c;
+    }
+    if (out != out.trimmed() || out.startsWith(QLatin1Char('"')))
+        out = QLatin1Char('"') + out + QLatin1Char('"');
+    return out;
+}
+
+QString decode(QString stored)
+{
+    if (stored.size() >= 2 && stored.startsWith(QLatin1Char('"')) && stored.endsWith(QLatin1Char('"')))
+        stored = stored.mid(1, stored.size() - 2);
+    QString out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QChar c = stored.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == stored.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = stored.at(++i);
+        out += next == QLatin1Char('n') ? QChar(u'\n') : next == QLatin1Char('r') ? QChar(u'\r') : next;
+    }
+    return out;
+}
+
+} // namespace
+
+void SettingsStore::setRootFolder(const QString& folder)
+{
+    QMutexLocker lock(&rootMutex);
+    rootOverride = folder;
+}
+
+QString SettingsStore::rootFolder()
+{
+    {
+        QMutexLocker lock(&rootMutex);
+        if (!rootOverride.isEmpty())
+            return rootOverride;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kolm");
+}
+
+QString SettingsStore::fileOf(const QString& application)
+{
+    return QDir(rootFolder()).filePath(application + QStringLiteral(".ini"));
+}
+
+QString SettingsStore::readSetting(const QString& application, const QString& section, const QString& key,
+                                   const QString& defaultValue)
+{
+    if (!usableName(application) || !usableName(section) || !usableName(key))
+        return defaultValue;
+    const QVariant stored = ProfileFile::read(fileOf(application), section, key);
+    return stored.isValid() ? decode(stored.toString()) : defaultValue;
+}
+
+bool SettingsStore::saveSetting(const QString& application, const QString& section, const QString& key,
+                                const QString& text)
+{
+    if (!usableName(application) || !usableName(section) || !usableName(key))
+        return false;
+    const QString file = fileOf(application);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return false;
+    return ProfileFile::write(file, section, key, encode(text));
+}
+
+} // namespace cafe

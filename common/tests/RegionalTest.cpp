@@ -1,0 +1,203 @@
+#include "common/Regional.h"
+#include "common/RecordString.h"
+#include "testsupport/LocaleGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <cmath>
+
+using cafe::Regional;
+using cafe::RecordString;
+using cafe::test::LocaleGuard;
+
+namespace {
+
+struct TextCase {
+    const char* locale;
+    QVariant value;
+    QString text;
+};
+
+class ValueTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ValueTextTest, WritesTheRegionalForm)
+{
+    const TextCase& c = GetParam();
+    LocaleGuard guard(c.locale);
+    EXPECT_EQ(Regional::valueText(c.value), c.text) << c.locale << " " << c.value.typeName();
+}
+
+const QDate day(2024, 3, 7);
+
+INSTANTIATE_TEST_SUITE_P(Values, ValueTextTest, ::testing::Values(
+    TextCase{"de_DE", 2.5, "2,5"},
+    TextCase{"en_US", 2.5, "2.5"},
+    TextCase{"de_DE", 0.1 + 0.2, "0,3"},
+    TextCase{"de_DE", -1234567.25, "-1234567,25"},
+    TextCase{"en_US", 1234567.25, "1234567.25"},
+    TextCase{"de_DE", 1.0 / 3.0, "0,333333333333333"},
+    TextCase{"de_DE", 123456789012345.0, "123456789012345"},
+    TextCase{"de_DE", 1e15, "1E+15"},
+    TextCase{"de_DE", 0.0001, "0,0001"},
+    TextCase{"en_US", 0.00001, "1E-05"},
+    TextCase{"de_DE", -0.0, "0"},
+    TextCase{"de_DE", QVariant::fromValue<qint64>(-42), "-42"},
+    TextCase{"en_US", QVariant::fromValue<qint64>(1234567), "1234567"},
+    TextCase{"de_DE", true, "True"},
+    TextCase{"de_DE", false, "False"},
+    TextCase{"de_DE", QString("Müller"), "Müller"},
+    TextCase{"de_DE", QVariant(), ""},
+    TextCase{"de_DE", QVariant(QMetaType::fromType<double>()), ""},
+    TextCase{"de_DE", QDateTime(day, QTime(14, 5, 9)), "07.03.2024 14:05:09"},
+    TextCase{"en_US", QDateTime(day, QTime(14, 5, 9)), "3/7/2024 2:05:09 PM"},
+    TextCase{"en_US", QDateTime(day, QTime(9, 0, 0)), "3/7/2024 9:00:00 AM"},
+    TextCase{"de_DE", QDateTime(day, QTime(0, 0)), "07.03.2024"},
+    TextCase{"en_US", QDateTime(day, QTime(0, 0)), "3/7/2024"},
+    TextCase{"de_DE", QDateTime(QDate(1899, 12, 30), QTime(8, 30, 0)), "08:30:00"},
+    TextCase{"en_US", QDateTime(QDate(1899, 12, 30), QTime(20, 30, 0)), "8:30:00 PM"},
+    TextCase{"de_DE", QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "00:00:00"},
+    TextCase{"de_DE", QTime(7, 4, 3), "07:04:03"},
+    TextCase{"de_DE", day, "07.03.2024"},
+    TextCase{"de_DE", QDateTime(), ""}));
+
+TEST(RegionalTest, CurrencyTextRoundsHalfToEvenToTheCent)
+{
+    LocaleGuard guard("de_DE");
+    EXPECT_EQ(Regional::currencyText(1234.5), QString::fromUtf8("1.234,50 €"));
+    EXPECT_EQ(Regional::currencyText(0.125), QString::fromUtf8("0,12 €"));
+    EXPECT_EQ(Regional::currencyText(0.135), QString::fromUtf8("0,14 €"));
+    EXPECT_EQ(Regional::currencyText(-0.001), QString::fromUtf8("0,00 €"));
+    LocaleGuard us("en_US");
+    EXPECT_EQ(Regional::currencyText(1234.5), "$1,234.50");
+}
+
+TEST(RegionalTest, TextsParseBackToTheirValues)
+{
+    for (const char* name : {"de_DE", "en_US"}) {
+        LocaleGuard guard(name);
+        for (double v : {2.5, 0.1 + 0.2, -1234567.25, 1e15, 0.00001, 123456789.123456}) {
+            bool ok = false;
+            const double back = Regional::parseNumber(Regional::numberText(v), &ok);
+            EXPECT_TRUE(ok) << name << " " << v;
+            EXPECT_DOUBLE_EQ(back, v) << name;
+        }
+        bool ok = false;
+        for (double v : {-1234.5, 0.07, 1234567.0}) {
+            EXPECT_DOUBLE_EQ(Regional::parseCurrency(Regional::currencyText(v), &ok), v) << name;
+            EXPECT_TRUE(ok);
+        }
+        for (const QDateTime& dt : {QDateTime(day, QTime(14, 5, 9)), QDateTime(day, QTime(0, 0)),
+                                    QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59))}) {
+            EXPECT_EQ(Regional::parseDateTime(Regional::dateText(dt), &ok), dt) << name;
+            EXPECT_TRUE(ok);
+        }
+    }
+}
+
+struct ParseCase {
+    const char* locale;
+    QString text;
+    bool ok;
+    double value;
+};
+
+class ParseNumberTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseNumberTest, FollowsTheRegionalSeparators)
+{
+    const ParseCase& c = GetParam();
+    LocaleGuard guard(c.locale);
+    bool ok = !c.ok;
+    const double value = Regional::parseNumber(c.text, &ok);
+    EXPECT_EQ(ok, c.ok) << c.locale << " '" << c.text.toStdString() << "'";
+    if (c.ok) {
+        EXPECT_DOUBLE_EQ(value, c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, ParseNumberTest, ::testing::Values(
+    ParseCase{"de_DE", "10,51", true, 10.51},
+    ParseCase{"de_DE", " 2,5 ", true, 2.5},
+    ParseCase{"de_DE", "1.234,5", true, 1234.5},
+    ParseCase{"en_US", "1,234.5", true, 1234.5},
+    ParseCase{"en_US", "10,51", false, 0},
+    ParseCase{"de_DE", "", false, 0},
+    ParseCase{"de_DE", "abc", false, 0},
+    ParseCase{"de_DE", "inf", false, 0},
+    ParseCase{"de_DE", "1E+400", false, 0}));
+
+TEST(RegionalTest, ParseDateTimeRefusesOtherTexts)
+{
+    LocaleGuard guard("de_DE");
+    bool ok = true;
+    EXPECT_FALSE(Regional::parseDateTime("31.02.2024", &ok).isValid());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(Regional::parseDateTime("", &ok).isValid());
+    EXPECT_FALSE(ok);
+}
+
+struct BoolCase {
+    QString text;
+    bool ok;
+    bool value;
+};
+
+class ParseBoolTest : public ::testing::TestWithParam<BoolCase> {};
+
+TEST_P(ParseBoolTest, AcceptsWordsAndNumbers)
+{
+    LocaleGuard guard("de_DE");
+    bool ok = !GetParam().ok;
+    EXPECT_EQ(Regional::parseBool(GetParam().text, &ok), GetParam().value) << GetParam().text.toStdString();
+    EXPECT_EQ(ok, GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bools, ParseBoolTest, ::testing::Values(
+    BoolCase{"True", true, true}, BoolCase{"false", true, false}, BoolCase{"TRUE", true, true},
+    BoolCase{"-1", true, true}, BoolCase{"0", true, false}, BoolCase{"0,5", true, true},
+    BoolCase{"yes", false, false}, BoolCase{"", false, false}));
+
+struct RoundCase {
+    double value;
+    int digits;
+    double rounded;
+};
+
+class RoundHalfEvenTest : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundHalfEvenTest, RoundsTiesToEven)
+{
+    const RoundCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(Regional::roundHalfEven(c.value, c.digits), c.rounded) << c.value << " " << c.digits;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounding, RoundHalfEvenTest, ::testing::Values(
+    RoundCase{0.5, 0, 0}, RoundCase{1.5, 0, 2}, RoundCase{2.5, 0, 2}, RoundCase{30.5, 0, 30},
+    RoundCase{31.5, 0, 32}, RoundCase{-2.5, 0, -2}, RoundCase{-3.5, 0, -4}, RoundCase{2.4999, 0, 2},
+    RoundCase{0.6, 0, 1}, RoundCase{2.675, 2, 2.68}, RoundCase{0.125, 2, 0.12}, RoundCase{0.135, 2, 0.14},
+    RoundCase{9.995, 2, 10.0}, RoundCase{30.500000000000004, 0, 30}, RoundCase{1234.5678, 2, 1234.57},
+    RoundCase{0.004, 2, 0}, RoundCase{1e20, 2, 1e20}, RoundCase{12.0, 5, 12.0}));
+
+TEST(RecordStringTest, NFieldsHoldNMinusOneSeparators)
+{
+    LocaleGuard guard("de_DE");
+    const QString record = RecordString::fromValues(
+        {QVariant::fromValue<qint64>(7), QVariant(), 2.5, QString("Anna"), true,
+         QDateTime(QDate(2024, 3, 7), QTime(0, 0))});
+    EXPECT_EQ(record.count(RecordString::separator()), 5);
+    EXPECT_EQ(RecordString::split(record),
+              QStringList({"7", "", "2,5", "Anna", "True", "07.03.2024"}));
+    EXPECT_EQ(RecordString::separator().unicode(), 2);
+}
+
+TEST(RecordStringTest, EdgeFieldsKeepTheCount)
+{
+    EXPECT_EQ(RecordString::fromValues({QVariant(), QVariant()}), QString(QChar(2)));
+    EXPECT_EQ(RecordString::fromValues({QVariant()}), QString());
+    EXPECT_EQ(RecordString::split(QString()), QStringList({""}));
+    EXPECT_EQ(RecordString::join({"a", "", "c"}), QString("a") + QChar(2) + QChar(2) + "c");
+    EXPECT_EQ(RecordString::split(RecordString::join({"", "", ""})).size(), 3);
+}
+
+} // namespace
