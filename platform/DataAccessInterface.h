@@ -1,0 +1,265 @@
+#pragma once
+
+#include "platform/ResultTable.h"
+#include "platform/WorkstationDataAccess.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+namespace cafe {
+
+// The complete data engine in the order of its method table. The workstation's operations are repeated here
+// at their places so that the list reads as one table.
+class DataAccessInterface : public WorkstationDataAccess {
+public:
+    using WorkstationDataAccess::getPriceForPhonePrefix;
+
+    void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override = 0;
+    void getPrefixListForClientInfo(ResultTable& Prefixes, const QString& DatabaseName) override = 0;
+    double getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
+        double& ProviderPriceForPrefix, QString& Destination) override = 0;
+    QString getPrintManagement(const QString& DatabaseName) override = 0;
+    QString getVersion() override = 0;
+    virtual bool setPrintManagement(int SecurityLevelWrite, const QString& DatabaseName,
+        const QString& ColorPrinterName, const QString& BWPrinterName, double ColorPagePrice, double BWPagePrice,
+        bool ActivatePrintManagement) = 0;
+    bool TransferClientData(const QString& SourceDataBase, const QString& TargetDataBase) override = 0;
+    virtual QString createRateDisplay(const QString& DataBase) = 0;
+    QStringList getAvailableLanguages(const QString& DatabaseName) override = 0;
+    QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override = 0;
+    virtual void createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
+        const QString& Password) = 0;
+    virtual bool comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password) = 0;
+    virtual bool existsAccount(const QString& DatabaseName, const QString& UserName) = 0;
+    virtual int getEmployeeID(const QString& DatabaseName, const QString& UserName, const QString& Password) = 0;
+    virtual QString getCafeNetworkInfo(const QString& DatabaseName, QString& CafeID, QString& CafeLongName) = 0;
+    virtual void getAccounts(const QString& DatabaseName, int SecurityLevel, ResultTable& Accounts, int Mode = 0,
+        bool GetComputers = false) = 0;
+    virtual void getAccountsOLD(const QString& DatabaseName, int SecurityLevel, int Mode = 0) = 0;
+    virtual void getUsers(const QString& DatabaseName, int SecurityLevel, ResultTable& Users) = 0;
+    virtual void getBalanceUsers(const QString& DatabaseName, int SecurityLevel, ResultTable& Users) = 0;
+    virtual void getIPCallLog(const QString& DatabaseName, int SecurityLevel, ResultTable& Log) = 0;
+    virtual void getComputerLog(const QString& DatabaseName, int SecurityLevel, ResultTable& Log) = 0;
+    virtual QStringList getPhoneNumbers(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual void getUsersWithNoAccount(const QString& DatabaseName, int SecurityLevel, ResultTable& Users) = 0;
+    virtual QStringList getCafeInformation(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QStringList getApplications(const QString& DatabaseName, int SecurityLevel, int ComputerID) = 0;
+    virtual QStringList getSpecialOffer(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QString getClientConfig(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QStringList getApplication(const QString& DatabaseName, int SecurityLevel, int ApplicationID,
+        int ComputerID) = 0;
+    virtual QStringList getUsersLoggedIn(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual void getUsersLoggedInII(const QString& DatabaseName, int SecurityLevel, ResultTable& Recordset) = 0;
+    virtual QStringList getPaymentForms(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QStringList getPaymentsForUser(const QString& DatabaseName, int SecurityLevel, int UserID) = 0;
+    virtual QStringList getPaymentsForEmployee(const QString& DatabaseName, int SecurityLevel, int EmployeeID) = 0;
+    virtual QStringList getLastAccountPayments(const QString& DatabaseName, int SecurityLevel, int PaymentCount) = 0;
+    virtual QStringList getLastOrderPayments(const QString& DatabaseName, int SecurityLevel, int PaymentCount) = 0;
+    QStringList getStocks(const QString& DatabaseName, int SecurityLevel) override = 0;
+    virtual QStringList getStockByID(const QString& DatabaseName, int SecurityLevel, int StockID) = 0;
+    virtual QStringList getPaymentFormByID(const QString& DatabaseName, int SecurityLevel, int PaymentFormID) = 0;
+    virtual QStringList getEmployees(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QStringList getEmployeesByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
+        const QString& FirstName) = 0;
+    virtual QStringList getEmployeeLog(const QString& DatabaseName, int SecurityLevel, int EmployeeID = 0) = 0;
+    virtual void getOpenOrdersOLD(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual void getOpenOrders(const QString& DatabaseName, int SecurityLevel, ResultTable& Orders) = 0;
+    virtual void getAllOrdersOLD(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual void getAllOrders(const QString& DatabaseName, int SecurityLevel, ResultTable& Orders) = 0;
+    virtual void getNotPayedOrdersOLD(const QString& DatabaseName, int SecurityLevel, int UserID = 0) = 0;
+    virtual void getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID,
+        ResultTable& Orders) = 0;
+    virtual QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;
+    virtual QStringList getUserByID(const QString& DatabaseName, int SecurityLevel, int UserID) = 0;
+    virtual QStringList getUserByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
+        const QString& FirstName) = 0;
+    virtual QStringList getEmployeeByID(const QString& DatabaseName, int SecurityLevel, int EmployeeID) = 0;
+    virtual QStringList getAccountByID(const QString& DatabaseName, int SecurityLevel, int AccountID) = 0;
+    virtual QStringList getTouristAccountByID(const QString& DatabaseName, int SecurityLevel, int AccountID) = 0;
+    double getAccountAmount(const QString& DatabaseName, int AccountID) override = 0;
+    virtual QStringList getAccountByUserName(const QString& DatabaseName, const QString& UserName) = 0;
+    virtual bool hasUserAccount(const QString& DatabaseName, int UserID) = 0;
+    virtual QStringList GetComputers(const QString& DatabaseName, int SecurityLevel) = 0;
+    QStringList getScreenSaverSites(const QString& DatabaseName, int SecurityLevel) override = 0;
+    virtual QStringList getProgressiveRate(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QStringList getReportingPackages(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QStringList getComputersByComputerName(const QString& DatabaseName, const QString& ComputerName) = 0;
+    virtual QStringList searchPhoneInfo(const QString& DatabaseName, const QString& Prefix,
+        const QString& Destination) = 0;
+    virtual QStringList getComputerByID(const QString& DatabaseName, int SecurityLevel, int ComputerID) = 0;
+    virtual QStringList getPhoneNumberByID(const QString& DatabaseName, int SecurityLevel, int PhoneNumberID) = 0;
+    virtual QStringList getScreenSaverSiteByID(const QString& DatabaseName, int SecurityLevel,
+        int ScreenSaverSiteID) = 0;
+    virtual int getUserID(const QString& DatabaseName, const QString& FirstName, const QString& LastName) = 0;
+    virtual double getRateForTime(const QString& DatabaseName, double Time) = 0;
+    virtual double getTimeForRate(const QString& DatabaseName, double Money) = 0;
+    virtual int getAccountID(const QString& DatabaseName, const QString& UserName) = 0;
+    virtual int getAccountIDbyUserName(const QString& DatabaseName, const QString& UserName) = 0;
+    virtual int getAccountIDbyUserID(const QString& DatabaseName, int UserID) = 0;
+    virtual int countFreeAccounts(const QString& DatabaseName) = 0;
+    int countComputers(const QString& DatabaseName) override = 0;
+    virtual int countAllComputers(const QString& DatabaseName) = 0;
+    virtual int countMinWarehouseQuantity(const QString& DatabaseName) = 0;
+    virtual int countUsersLoggedIn(const QString& DatabaseName) = 0;
+    virtual int getSecurityLevel(const QString& DatabaseName, int UserID) = 0;
+    virtual void setEmployeeLogDateStart(const QString& DatabaseName, int EmployeeID, const QString& DateStart) = 0;
+    virtual void setEmployeeLogDateEnd(const QString& DatabaseName, int EmployeeID, const QString& DateStart,
+        const QString& DateEnd) = 0;
+    void TestConnection(const QString& DatabaseName) override = 0;
+    virtual void createUserAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
+        const QString& LastName, const QString& BirthDate, const QString& Gender, const QString& Country,
+        const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
+        const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage) = 0;
+    virtual void createGeneralInformationAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QString& CafeName, const QString& OwnerName, const QString& OpeningTimeStart,
+        const QString& OpeningTimeEnd, const QString& Country, const QString& City, const QString& ZIP,
+        const QString& Street, const QString& PhoneNumber, const QString& FaxNumber, const QString& EmailAddress,
+        const QString& HomePage, const QString& TaxText1 = {}, const QString& TaxText2 = {},
+        const QString& TaxText3 = {}, const QString& TaxText4 = {}) = 0;
+    virtual void createApplicationAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& AppName,
+        const QString& AppExeName, int ComputerID) = 0;
+    virtual void updateUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
+        const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
+        const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
+        const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
+        const QString& HomePage) = 0;
+    virtual void updateUserLogOut(const QString& DatabaseName, int SecurityLevelWrite, int UserID) = 0;
+    virtual void updateAccountLogOut(const QString& DatabaseName, int SecurityLevelWrite, int AccountID) = 0;
+    virtual void updateAccountLogOutBatch(const QString& DatabaseName, int SecurityLevelWrite,
+        const QVariantList& AccountCollection) = 0;
+    virtual void setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done) = 0;
+    virtual void updateEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
+        const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
+        const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
+        const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
+        const QString& HomePage, const QString& Password, int SecurityLevel) = 0;
+    virtual void updateAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+        const QString& UserName, const QString& RootCafe, const QString& Password, double AccountAmount,
+        const QString& AccountType, double CurrentRate, bool LoggedIn, const QString& LastComputer,
+        bool AllowPhoneCalls, bool Enabled, const QString& DateExpiring = {}) = 0;
+    void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override = 0;
+    bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
+        double& ReturnAmount) override = 0;
+    virtual void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
+        const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
+        const QString& LastInput) = 0;
+    virtual void deleteUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, bool FlagDelete) = 0;
+    virtual void deleteUserBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& UserCollection, bool FlagDelete) = 0;
+    virtual void deleteBalanceDeleteNext(int SecurityLevelWrite, const QString& DatabaseName) = 0;
+    virtual void deleteEmployeeLogAs(int SecurityLevelWrite, const QString& DatabaseName) = 0;
+    virtual void deleteOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID) = 0;
+    virtual void deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) = 0;
+    virtual void deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID) = 0;
+    virtual void processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName,
+        int OrderDetailID, int StockID) = 0;
+    virtual void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+        double RealAmount) = 0;
+    virtual int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
+        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer) = 0;
+    virtual int processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer) = 0;
+    virtual void deleteComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID) = 0;
+    virtual void deletePhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, int PhoneNumberID) = 0;
+    virtual void deleteScreenSaverSiteAs(int SecurityLevelWrite, const QString& DatabaseName,
+        int ScreenSaverSiteID) = 0;
+    virtual void deleteApplicationAs(int SecurityLevelWrite, const QString& DatabaseName, int ApplicationID,
+        int ComputerID) = 0;
+    virtual void deleteEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID) = 0;
+    virtual void deleteAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+        bool FlagDelete) = 0;
+    virtual void deleteIpCallLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IpCallLogCollection) = 0;
+    virtual void deleteComputerLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& ComputerLogCollection) = 0;
+    virtual void ClearLog(int SecurityLevelWrite, const QString& DatabaseName, int LogType) = 0;
+    virtual void deleteAccountBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& AccountCollection, bool FlagDelete) = 0;
+    virtual void deleteStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID) = 0;
+    virtual void deletePaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, int PaymentFormID) = 0;
+    virtual void createComputerAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& ComputerName,
+        const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD, bool Enabled) = 0;
+    virtual void createPhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& Prefix,
+        const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description) = 0;
+    virtual void createScreenSaverSite(int SecurityLevelWrite, const QString& DatabaseName, const QString& URL,
+        int DisplayTime, int UserTimeOut, bool Enabled) = 0;
+    virtual void createProgressiveRate(int SecurityLevelWrite, const QString& DatabaseName,
+        const QStringList& RateCollection) = 0;
+    virtual void createReportingPackagesAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QStringList& Packages) = 0;
+    virtual void updateComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID,
+        const QString& ComputerName, const QString& Processor, const QString& Clock, const QString& Ram,
+        const QString& HD, bool Enabled) = 0;
+    virtual void updatePhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, int PrefixID,
+        const QString& Prefix, const QString& PricePerMinute, const QString& ProviderPricePerMinute,
+        const QString& Description) = 0;
+    virtual void updateScreenSaverSiteAs(int SecurityLevelWrite, const QString& DatabaseName, int ScreenSaverSiteID,
+        const QString& URL, int DisplayTime, int UserTimeOut, bool Enabled) = 0;
+    virtual void enableScreenSaverFunction(int SecurityLevelWrite, const QString& DatabaseName, bool Enabled) = 0;
+    virtual void updateApplicationAs(int SecurityLevelWrite, const QString& DatabaseName, int ApplicationID,
+        int ComputerID, const QString& AppName, const QString& AppExeName) = 0;
+    virtual void updatePaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, int PaymentFormID,
+        const QString& PaymentForm, const QString& Description) = 0;
+    virtual void createAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
+        const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
+        double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled,
+        int ExpiryDays = 0) = 0;
+    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
+    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
+        int Quantity, double Price) override = 0;
+    virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
+        const QString& Description) = 0;
+    virtual void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
+        double SinglePrice, const QString& Description, int Quantity, const QString& InputDate) = 0;
+    virtual void createEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
+        const QString& LastName, const QString& Password, const QString& BirthDate, const QString& Gender,
+        const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
+        const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
+        const QString& HomePage, int SecurityLevel) = 0;
+    virtual void assignAccount(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int AccountID) = 0;
+    virtual void setRateAs(int SecurityLevelWrite, const QString& DatabaseName, double MinRate, double MaxRate,
+        double CurrentRate, int WaitForRecalc, const QString& DynamicMode, double TouristMinimumAmount = 0) = 0;
+    virtual double getMinRate(const QString& DatabaseName) = 0;
+    virtual double getTouristMinimumAmount(const QString& DatabaseName) = 0;
+    virtual QString getDynamicMode(const QString& DatabaseName) = 0;
+    QString setCafeRate(const QString& DatabaseName) override = 0;
+    virtual bool setSpecialOffer(const QString& DatabaseName, int SecurityLevel,
+        const QString& EveryDaySpecialOfferStart, const QString& EveryDaySpecialOfferEnd,
+        double EveryDaySpecialOfferRate, const QString& EveryDaySpecialOfferFile, bool EveryDaySpecialOfferActive,
+        const QString& MoSpecialOfferStart, const QString& MoSpecialOfferEnd, double MoSpecialOfferRate,
+        const QString& MoSpecialOfferFile, bool MoSpecialOfferActive, const QString& DiSpecialOfferStart,
+        const QString& DiSpecialOfferEnd, double DiSpecialOfferRate, const QString& DiSpecialOfferFile,
+        bool DiSpecialOfferActive, const QString& MiSpecialOfferStart, const QString& MiSpecialOfferEnd,
+        double MiSpecialOfferRate, const QString& MiSpecialOfferFile, bool MiSpecialOfferActive,
+        const QString& DoSpecialOfferStart, const QString& DoSpecialOfferEnd, double DoSpecialOfferRate,
+        const QString& DoSpecialOfferFile, bool DoSpecialOfferActive, const QString& FrSpecialOfferStart,
+        const QString& FrSpecialOfferEnd, double FrSpecialOfferRate, const QString& FrSpecialOfferFile,
+        bool FrSpecialOfferActive, const QString& SaSpecialOfferStart, const QString& SaSpecialOfferEnd,
+        double SaSpecialOfferRate, const QString& SaSpecialOfferFile, bool SaSpecialOfferActive,
+        const QString& SoSpecialOfferStart, const QString& SoSpecialOfferEnd, double SoSpecialOfferRate,
+        const QString& SoSpecialOfferFile, bool SoSpecialOfferActive) = 0;
+    virtual bool setClientConfig(const QString& DatabaseName, int SecurityLevel, const QString& Disclaimer,
+        bool DisclaimerActive, const QString& RateDisplayString, bool RateDisplayOptionStandard,
+        const QVariant& RateDisplayCalculationBase, const QString& ShutDownAt, const QString& ShutDownWarning,
+        bool ShutDownActivate, int ShutDownOption, bool BookCallsOnly) = 0;
+    virtual double getMaxRate(const QString& DatabaseName) = 0;
+    double getCurrentRate(const QString& DatabaseName) override = 0;
+    virtual int getWaitForRecalc(const QString& DatabaseName) = 0;
+    virtual QString OLDUserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
+        const QString& ComputerName) = 0;
+    QString UserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
+        const QString& ComputerName) override = 0;
+    void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
+        const QString& LoginDate) override = 0;
+    void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
+        const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
+        const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,
+        int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
+        double ProviderPricePerSecond, double ProviderCallCost) override = 0;
+};
+
+} // namespace cafe

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/ResultTable.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <exception>
+#include <memory>
+
+namespace cafe {
+
+// A database failure. The text never carries a password or other credentials of the locator.
+class DbError : public std::exception {
+public:
+    enum Number {
+        ConnectionFailed = 1,  // the database could not be opened
+        StatementFailed = 2,   // a statement could not be prepared or run
+        TransactionFailed = 3, // BEGIN, COMMIT or ROLLBACK failed, or a commit after a failed statement
+        InvalidArgument = 4,   // a value or name the layer cannot pass on
+    };
+
+    DbError(int number, QString text, QString nativeCode = {});
+
+    int number() const { return m_number; }
+    const QString& text() const { return m_text; }
+    // The driver's own code (SQLite result code, PostgreSQL SQLSTATE), empty when unknown.
+    const QString& nativeCode() const { return m_nativeCode; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_number;
+    QString m_text;
+    QString m_nativeCode;
+    QByteArray m_what;
+};
+
+// One connection, by locator: a file path opens SQLite; "postgresql://..." / "postgres://..." or
+// libpq "key=value" pairs with host= or dbname= open PostgreSQL.
+// Use a Database only on the thread that opened it. Placeholders are "?" on both backends.
+// Binding: an invalid QVariant is NULL; QString (even a null one) is text; bool, integers, double as such;
+// QDateTime/QDate/QTime are cut to whole seconds and passed as local wall-clock time, never shifted.
+class Database {
+public:
+    enum class Backend { SQLite, PostgreSQL };
+    // An SQLite file must exist unless CreateIfMissing is given (a mistyped path must not make an empty
+    // database); PostgreSQL ignores the mode.
+    enum class OpenMode { MustExist, CreateIfMissing };
+
+    static Database open(const QString& locator, OpenMode mode = OpenMode::MustExist);
+    static bool isPostgreSQLLocator(const QString& locator);
+
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    Backend backend() const;
+    bool isOpen() const;
+
+    // Rows affected.
+    int exec(const QString& sql, const QVariantList& params = {});
+    ResultTable query(const QString& sql, const QVariantList& params = {});
+    // Runs an INSERT and returns the new row's id from the statement itself (RETURNING).
+    qint64 insert(const QString& sql, const QVariantList& params = {}, const QString& idColumn = QStringLiteral("ID"));
+    // First column of the first row; null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    // Closes the connection now; the object can then only be destroyed or assigned.
+    void close();
+
+    struct State;
+
+private:
+    explicit Database(std::unique_ptr<State> state);
+    State& state() const;
+
+    std::unique_ptr<State> m_state;
+
+    friend class Transaction;
+};
+
+// Write transaction: BEGIN IMMEDIATE on SQLite (read-then-write is serialised), BEGIN on PostgreSQL.
+// Rolls back on destruction unless committed. A Transaction opened while another is active on the same
+// Database joins it: its commit() does nothing and the outer commit decides; if it ends uncommitted, the
+// outer commit fails. A commit after any failed statement inside the transaction throws and rolls back.
+// The Database must not be moved while a Transaction uses it.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    Database* m_db;
+    bool m_done = false;
+    bool m_outer = false;
+};
+
+} // namespace cafe

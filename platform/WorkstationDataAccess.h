@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/EngineObject.h"
+#include "platform/ResultTable.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace cafe {
+
+// What a workstation calls on its data engine; both engines implement it, in the order of the second engine's
+// interface. Every operation opens its own connection from its database argument and raises EngineError.
+class WorkstationDataAccess : public EngineObject {
+public:
+    virtual QString getVersion() = 0;
+    virtual int countComputers(const QString& DatabaseName) = 0;
+    virtual void getPrefixListForClientInfo(ResultTable& Prefixes, const QString& DatabaseName) = 0;
+    virtual double getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
+        double& ProviderPriceForPrefix, QString& Destination) = 0;
+    virtual QString getPrintManagement(const QString& DatabaseName) = 0;
+    virtual bool TransferClientData(const QString& SourceDataBase, const QString& TargetDataBase) = 0;
+    virtual QString UserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
+        const QString& ComputerName) = 0;
+    virtual bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
+        double& ReturnAmount) = 0;
+    virtual double getAccountAmount(const QString& DatabaseName, int AccountID) = 0;
+    virtual void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) = 0;
+    virtual double getCurrentRate(const QString& DatabaseName) = 0;
+    virtual QStringList getStocks(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QStringList getScreenSaverSites(const QString& DatabaseName, int SecurityLevel) = 0;
+    virtual QString setCafeRate(const QString& DatabaseName) = 0;
+    virtual void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
+        const QString& LoginDate) = 0;
+    virtual void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) = 0;
+    virtual QStringList getAvailableLanguages(const QString& DatabaseName) = 0;
+    virtual QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) = 0;
+    virtual int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) = 0;
+    virtual int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
+        int Quantity, double Price) = 0;
+    virtual void TestConnection(const QString& DatabaseName) = 0;
+    virtual void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
+        const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
+        const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,
+        int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
+        double ProviderPricePerSecond, double ProviderCallCost) = 0;
+
+    // Destination is optional for the caller.
+    double getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
+        double& ProviderPriceForPrefix)
+    {
+        QString destination;
+        return getPriceForPhonePrefix(DatabaseName, PhoneNumber, ProviderPriceForPrefix, destination);
+    }
+};
+
+} // namespace cafe

@@ -1,0 +1,288 @@
+#include "testsupport/PgTestCluster.h"
+
+#include "platform/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+namespace cafe::test {
+
+namespace {
+
+const QString kBinDir = QStringLiteral("/usr/lib/postgresql/15/bin");
+
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+QString shellQuote(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+[[noreturn]] void fail(const QString& what, const QString& output = {})
+{
+    QString text = QStringLiteral("PostgreSQL test cluster: ") + what;
+    if (!output.isEmpty())
+        text += QStringLiteral("\n") + output;
+    throw std::runtime_error(text.toStdString());
+}
+
+} // namespace
+
+struct PgTestCluster::Impl {
+    bool external = false;
+    bool asPostgres = false;
+    QString baseDir;
+    QString dataDir;
+    int port = 0;
+    QString admin;
+    std::mutex mutex;
+    int counter = 0;
+
+    // Server programs refuse to run as root; then they run as the postgres user.
+    QStringList command(const QString& program, const QStringList& args) const
+    {
+        QStringList cmd;
+        if (asPostgres)
+            cmd << QStringLiteral("runuser") << QStringLiteral("-u") << QStringLiteral("postgres") << QStringLiteral("--");
+        cmd << kBinDir + QLatin1Char('/') + program;
+        cmd << args;
+        return cmd;
+    }
+
+    int run(const QString& program, const QStringList& args, QString* output) const
+    {
+        const QStringList cmd = command(program, args);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setWorkingDirectory(baseDir);
+        p.start(cmd.first(), cmd.mid(1));
+        if (!p.waitForStarted(10000)) {
+            *output = QStringLiteral("cannot start %1").arg(cmd.first());
+            return -1;
+        }
+        p.waitForFinished(120000);
+        *output = QString::fromLocal8Bit(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QString shellCommand(const QString& program, const QStringList& args) const
+    {
+        QStringList parts;
+        for (const QString& a : command(program, args))
+            parts << shellQuote(a);
+        return parts.join(QLatin1Char(' '));
+    }
+
+    void start()
+    {
+        QByteArray tmpl = (QDir::tempPath() + QStringLiteral("/cafe-pg-XXXXXX")).toLocal8Bit();
+        if (!::mkdtemp(tmpl.data()))
+            fail(QStringLiteral("cannot make a temporary folder"));
+        baseDir = QString::fromLocal8Bit(tmpl);
+        dataDir = baseDir + QStringLiteral("/data");
+
+        asPostgres = ::geteuid() == 0;
+        if (asPostgres) {
+            const passwd* pw = ::getpwnam("postgres");
+            if (!pw)
+                fail(QStringLiteral("running as root, but there is no user postgres"));
+            if (::chown(tmpl.constData(), pw->pw_uid, pw->pw_gid) != 0)
+                fail(QStringLiteral("cannot hand %1 to the user postgres").arg(baseDir));
+        }
+        ::chmod(tmpl.constData(), 0700);
+        startWatchdog();
+
+        QString output;
+        if (run(QStringLiteral("initdb"),
+                {QStringLiteral("-D"), dataDir, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-A"),
+                 QStringLiteral("trust"), QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale-provider=icu"),
+                 QStringLiteral("--icu-locale=und"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync"),
+                 QStringLiteral("--no-instructions")},
+                &output)
+            != 0)
+            fail(QStringLiteral("initdb failed"), output);
+
+        // Only TCP on 127.0.0.1 is trusted; the socket lies in our private folder.
+        QFile hba(dataDir + QStringLiteral("/pg_hba.conf"));
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || hba.write("host all all 127.0.0.1/32 trust\n") < 0)
+            fail(QStringLiteral("cannot write pg_hba.conf"));
+        hba.close();
+
+        QString lastLog;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port = freePort();
+            if (port == 0)
+                fail(QStringLiteral("no free port"));
+            const QString options = QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "
+                                                   "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
+                                                   "-c max_connections=300")
+                                        .arg(port)
+                                        .arg(baseDir);
+            const QString logFile = baseDir + QStringLiteral("/server.log");
+            if (run(QStringLiteral("pg_ctl"),
+                    {QStringLiteral("-D"), dataDir, QStringLiteral("-l"), logFile, QStringLiteral("-w"),
+                     QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options, QStringLiteral("start")},
+                    &output)
+                == 0) {
+                admin = QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=postgres").arg(port);
+                installCitext();
+                return;
+            }
+            QFile log(logFile);
+            lastLog = output;
+            if (log.open(QIODevice::ReadOnly))
+                lastLog += QString::fromLocal8Bit(log.readAll());
+            if (!lastLog.contains(QLatin1String("could not bind"), Qt::CaseInsensitive)
+                && !lastLog.contains(QLatin1String("already in use"), Qt::CaseInsensitive))
+                break;
+        }
+        fail(QStringLiteral("the server did not start"), lastLog);
+    }
+
+    // Every new database copies template1, so the extension is there from the start.
+    void installCitext()
+    {
+        const QString locator = QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=template1").arg(port);
+        Database db = Database::open(locator);
+        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    }
+
+    // Removes the cluster even when the test process dies without running its exit handlers.
+    void startWatchdog() const
+    {
+        const QString stop = shellCommand(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dataDir, QStringLiteral("-m"),
+                                                                     QStringLiteral("immediate"), QStringLiteral("stop")});
+        const QString script = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; %2 >/dev/null 2>&1; rm -rf %3")
+                                   .arg(::getpid())
+                                   .arg(stop, shellQuote(baseDir));
+        QProcess p;
+        p.setProgram(QStringLiteral("setsid"));
+        p.setArguments({QStringLiteral("sh"), QStringLiteral("-c"), script});
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.setWorkingDirectory(QStringLiteral("/"));
+        p.startDetached();
+    }
+
+    void stop()
+    {
+        if (external || baseDir.isEmpty())
+            return;
+        const QString cmd = shellCommand(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dataDir, QStringLiteral("-m"),
+                                                                    QStringLiteral("immediate"), QStringLiteral("-w"),
+                                                                    QStringLiteral("stop")})
+            + QStringLiteral(" >/dev/null 2>&1; rm -rf ") + shellQuote(baseDir);
+        [[maybe_unused]] const int rc = std::system(cmd.toLocal8Bit().constData());
+        baseDir.clear();
+    }
+
+    QString locatorFor(const QString& dbname) const
+    {
+        if (!external)
+            return QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=%2").arg(port).arg(dbname);
+        if (admin.startsWith(QLatin1String("postgres"), Qt::CaseInsensitive)) {
+            QUrl url(admin);
+            url.setPath(QLatin1Char('/') + dbname);
+            return url.toString();
+        }
+        return admin + QStringLiteral(" dbname=") + dbname;
+    }
+};
+
+PgTestCluster::PgTestCluster()
+    : d(std::make_unique<Impl>())
+{
+    const QString external = qEnvironmentVariable("CAFE_TEST_PG");
+    if (!external.isEmpty()) {
+        d->external = true;
+        d->admin = external;
+        return;
+    }
+    try {
+        d->start();
+    } catch (...) {
+        d->stop();
+        throw;
+    }
+}
+
+PgTestCluster::~PgTestCluster()
+{
+    d->stop();
+}
+
+PgTestCluster& PgTestCluster::instance()
+{
+    static PgTestCluster cluster; // a failed start throws and is retried by the next call
+    return cluster;
+}
+
+QString PgTestCluster::adminLocator() const
+{
+    return d->admin;
+}
+
+QString PgTestCluster::unreachableLocator() const
+{
+    return QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=postgres connect_timeout=5").arg(freePort());
+}
+
+QString PgTestCluster::createDatabase()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    // Only digits and letters of our own making go into the name, which cannot be a bound value.
+    const QString name = QStringLiteral("cafe_test_%1_%2_%3")
+                             .arg(::getpid())
+                             .arg(++d->counter)
+                             .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+    try {
+        {
+            Database admin = Database::open(d->admin);
+            admin.exec(QStringLiteral("CREATE DATABASE ") + name);
+        }
+        const QString locator = d->locatorFor(name);
+        Database db = Database::open(locator);
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = ?"), {QStringLiteral("citext")})
+                .toLongLong()
+            == 0)
+            db.exec(QStringLiteral("CREATE EXTENSION citext"));
+        return locator;
+    } catch (const DbError& e) {
+        fail(QStringLiteral("cannot create a database: ") + e.text());
+    }
+}
+
+} // namespace cafe::test
