@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "platform/ResultTable.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace cafe::engine::accounts {
+
+// One record string per row from the named columns; an empty name stands for a field that is always empty
+// (a password that is never handed out).
+QString recordOf(const ResultTable& table, int row, const QStringList& columns);
+QStringList recordsOf(const ResultTable& table, const QStringList& columns);
+
+// The IDs of a caller's collection. Every item must be a whole number that fits a Long; otherwise the whole
+// batch is refused with a conversion error before anything is touched.
+QList<int> batchIds(const QVariantList& items);
+// "?,?,?" for an IN list of n values.
+QString placeholders(int n);
+
+// Keeps a second writer of the table waiting until the transaction ends, so that a check and the write that
+// depends on it cannot interleave. SQLite's BEGIN IMMEDIATE already serialises writers.
+void lockTable(Database& db, const QString& table);
+
+// A date-time typed by a caller in the regional form (date alone means midnight) or in ISO form.
+// A time of day without a date is refused.
+bool parseDateTimeText(const QString& text, QDateTime* value);
+
+// An amount of money must be a number: infinity or NaN would corrupt every balance computed from it.
+// Raises Basic's "Invalid procedure call or argument" (5) otherwise.
+void requireAmount(double value);
+
+// An employee of level `actor` may act on employees of level `target` or a higher number; level 0 on anyone.
+bool mayActOnLevel(int actor, int target);
+
+} // namespace cafe::engine::accounts

@@ -1,0 +1,870 @@
+// Operations of customers, accounts and employees.
+
+#include "engine/AccountsSupport.h"
+#include "engine/EngineSupport.h"
+#include "engine/clsDataAccess.h"
+
+#include "common/ConversionError.h"
+#include "common/RecordString.h"
+#include "platform/PasswordHash.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace cafe::KolmDataEngine {
+
+using namespace cafe::engine;
+using namespace cafe::engine::accounts;
+
+namespace {
+
+// Every column of Tbl_Accounts in table order; the stored password is never handed out.
+const QString accountListColumns = QStringLiteral(
+    "Tbl_Accounts.ID, Tbl_Accounts.UserID, Tbl_Accounts.UserName, Tbl_Accounts.RootCafe, '' AS PassWord, "
+    "Tbl_Accounts.AccountType, Tbl_Accounts.AccountAmount, Tbl_Accounts.CurrentRate, Tbl_Accounts.LoggedIn, "
+    "Tbl_Accounts.LastLogin, Tbl_Accounts.LastComputer, Tbl_Accounts.AllowPhoneCalls, Tbl_Accounts.Enabled, "
+    "Tbl_Accounts.DateCreated, Tbl_Accounts.DateExpiring, Tbl_Accounts.DateLastModified, "
+    "Tbl_Accounts.BalanceNext, Tbl_Accounts.DeleteNext");
+
+// The owner's "LastName FirstName"; a missing name counts as empty text, so an account without owner gets " ".
+const QString displayName = QStringLiteral(
+    "CAST(COALESCE(Tbl_Users.LastName, '') AS TEXT) || ' ' || CAST(COALESCE(Tbl_Users.FirstName, '') AS TEXT) "
+    "AS DisplayName");
+
+const QString ownedJoin = QStringLiteral("FROM Tbl_Accounts INNER JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID ");
+
+// The login name FirstName.LastName, compared without regard to case.
+const QString loginNameMatches = QStringLiteral(
+    "lower(CAST(COALESCE(FirstName, '') AS TEXT) || '.' || CAST(COALESCE(LastName, '') AS TEXT)) "
+    "= lower(CAST(? AS TEXT))");
+
+const QStringList userRecordColumns{QStringLiteral("ID"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
+    QStringLiteral("BirthDate"), QStringLiteral("Gender"), QStringLiteral("Street"), QStringLiteral("Zip"),
+    QStringLiteral("City"), QStringLiteral("Country"), QStringLiteral("PhoneNumber"), QStringLiteral("MobileNumber"),
+    QStringLiteral("EmailAddress"), QStringLiteral("HomePage")};
+
+QStringList employeeRecordColumns()
+{
+    // The password field keeps its place and stays empty.
+    return userRecordColumns + QStringList{QString(), QStringLiteral("SecurityLevel")};
+}
+
+QVariant yes()
+{
+    return QVariant(true);
+}
+
+QVariant no()
+{
+    return QVariant(false);
+}
+
+ResultTable accountList(Database& db, int Mode)
+{
+    const QString select = QStringLiteral("SELECT ") + accountListColumns + QStringLiteral(", ");
+    const QVariant expiredBefore = Clock::now().addDays(-1);
+    switch (Mode) {
+    case 0:
+    case 2:
+        return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
+            + QStringLiteral("ORDER BY Tbl_Accounts.UserName ASC, Tbl_Accounts.ID"));
+    case 1:
+        return db.query(select + QStringLiteral("'N/A' AS DisplayName FROM Tbl_Accounts "
+                                                "WHERE Tbl_Accounts.UserID NOT IN (SELECT ID FROM Tbl_Users) "
+                                                "ORDER BY Tbl_Accounts.ID"));
+    case 3:
+        return db.query(select + displayName
+                + QStringLiteral(" FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
+                                 "WHERE Tbl_Accounts.LoggedIn = ? "
+                                 "ORDER BY Tbl_Accounts.UserName, Tbl_Accounts.LastComputer ASC, Tbl_Accounts.ID"),
+            {yes()});
+    case 4:
+        return db.query(select + displayName
+                + QStringLiteral(" FROM Tbl_Accounts INNER JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
+                                 "AND Tbl_Accounts.UserName = Tbl_Users.FirstName "
+                                 "AND Tbl_Accounts.UserName = Tbl_Users.LastName "
+                                 "WHERE Tbl_Accounts.DateExpiring < ? "
+                                 "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"),
+            {expiredBefore});
+    case 5:
+        return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
+                + QStringLiteral("WHERE Tbl_Accounts.UserName <> Tbl_Users.FirstName "
+                                 "AND Tbl_Accounts.UserName <> Tbl_Users.LastName "
+                                 "AND Tbl_Accounts.DateExpiring < ? "
+                                 "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"),
+            {expiredBefore});
+    case 6:
+        return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
+            + QStringLiteral("WHERE Tbl_Accounts.UserName <> Tbl_Users.FirstName "
+                             "AND Tbl_Accounts.UserName <> Tbl_Users.LastName "
+                             "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"));
+    case 7:
+        return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
+                + QStringLiteral("WHERE Tbl_Accounts.BalanceNext = ? ORDER BY Tbl_Accounts.UserName ASC, Tbl_Accounts.ID"),
+            {yes()});
+    default:
+        return ResultTable();
+    }
+}
+
+// The account row with its owner and, for a logged-in account, the computer of its newest session.
+QStringList accountRecords(Database& db, int AccountID, bool tourist)
+{
+    const ResultTable account = db.query(QStringLiteral(
+        "SELECT Tbl_Accounts.ID AS AccountID, Tbl_Users.ID AS OwnerID, Tbl_Users.LastName, Tbl_Users.FirstName, "
+        "Tbl_Accounts.UserName, Tbl_Accounts.RootCafe, Tbl_Accounts.AccountType, Tbl_Accounts.AccountAmount, "
+        "Tbl_Accounts.LoggedIn, Tbl_Accounts.LastLogin, Tbl_Accounts.DateExpiring, Tbl_Accounts.LastComputer, "
+        "Tbl_Accounts.AllowPhoneCalls, Tbl_Accounts.Enabled, Tbl_Accounts.CurrentRate "
+        "FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
+        "WHERE Tbl_Accounts.ID = ?"),
+        {AccountID});
+
+    QStringList records;
+    for (int row = 0; row < account.rowCount(); ++row) {
+        QVariant computerId = qint64(0);
+        QVariant computerName = QString();
+        if (account.value(row, QStringLiteral("LoggedIn")).toBool()) {
+            const ResultTable computer = db.query(QStringLiteral(
+                "SELECT Tbl_Computer.ID, Tbl_Computer.ComputerName "
+                "FROM Tbl_Computer INNER JOIN Tbl_ComputerLog ON Tbl_Computer.ID = Tbl_ComputerLog.ComputerID "
+                "WHERE Tbl_ComputerLog.ID = (SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ?)"),
+                {account.value(row, QStringLiteral("AccountID"))});
+            if (computer.rowCount() > 0) {
+                computerId = computer.value(0, QStringLiteral("ID"));
+                computerName = computer.value(0, QStringLiteral("ComputerName"));
+            }
+        }
+        auto col = [&](const char* name) { return account.value(row, QString::fromLatin1(name)); };
+        QVariantList fields{col("AccountID"), col("OwnerID"), computerId, col("LastName"), col("FirstName"),
+            col("UserName"), col("RootCafe"), QString(), col("AccountType"), col("AccountAmount"), computerName,
+            col("LoggedIn"), col("LastLogin"), col("DateExpiring")};
+        if (tourist)
+            fields << col("AllowPhoneCalls");
+        else
+            fields << col("LastComputer") << col("AllowPhoneCalls") << col("Enabled") << col("CurrentRate");
+        records << RecordString::fromValues(fields);
+    }
+    return records;
+}
+
+QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
+    const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
+    const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
+{
+    return {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
+        EmailAddress, HomePage};
+}
+
+// Rows of a batch are changed a chunk at a time to stay within the backends' parameter limits.
+template <class F>
+void forChunks(const QList<int>& ids, F&& body)
+{
+    constexpr int chunk = 500;
+    for (qsizetype start = 0; start < ids.size(); start += chunk) {
+        QVariantList params;
+        for (qsizetype i = start; i < std::min(ids.size(), start + chunk); ++i)
+            params << ids[i];
+        body(params);
+    }
+}
+
+void markUsers(Database& db, const QVariantList& ids)
+{
+    const QString in = placeholders(int(ids.size()));
+    QVariantList params{yes(), yes()};
+    params += ids;
+    db.exec(QStringLiteral("UPDATE Tbl_Users SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(in), params);
+    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE UserID IN (%1)").arg(in),
+        params);
+}
+
+void deleteUsers(Database& db, const QVariantList& ids)
+{
+    const QString in = placeholders(int(ids.size()));
+    db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID IN (%1)").arg(in), ids);
+    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserID IN (%1)").arg(in), ids);
+}
+
+void removeAccounts(Database& db, const QVariantList& ids, bool FlagDelete)
+{
+    const QString in = placeholders(int(ids.size()));
+    if (FlagDelete) {
+        QVariantList params{yes(), yes()};
+        params += ids;
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(in),
+            params);
+    } else {
+        db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE ID IN (%1)").arg(in), ids);
+    }
+}
+
+void logOutAccounts(Database& db, const QString& where, const QVariantList& ids)
+{
+    QVariantList params{no(), Clock::now(), yes()};
+    params += ids;
+    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ") + where,
+        params);
+}
+
+// The employee's stored level; an empty level counts as the least one.
+std::optional<int> employeeLevel(Database& db, int EmployeeID)
+{
+    const ResultTable t = db.query(QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID = ?"), {EmployeeID});
+    if (t.rowCount() == 0)
+        return std::nullopt;
+    const QVariant level = t.value(0, 0);
+    return level.isNull() ? 32 : level.toInt();
+}
+
+} // namespace
+
+// ---- Employee login and working time ---------------------------------------------------------------------
+
+void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
+    const QString& Password)
+{
+    ownErrorOnFailure(Err::ERR_ADMIN_NOT_CREATED, [&] {
+        const QString hash = PasswordHash::hash(Password);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        lockTable(db, QStringLiteral("Tbl_Employees"));
+        // Only the very first administrator is created this way.
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() > 0)
+            raise(Err::ERR_ADMIN_NOT_CREATED);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, Password, DateCreated, SecurityLevel) "
+                               "VALUES (?, ?, ?, ?, 0)"),
+            {FirstName, LastName, hash, Clock::now()});
+        tx.commit();
+    });
+}
+
+bool clsDataAccess::comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password)
+{
+    try {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const ResultTable t = db.query(
+                QStringLiteral("SELECT Password FROM Tbl_Employees WHERE ") + loginNameMatches
+                    + QStringLiteral(" ORDER BY ID"),
+                {UserName});
+            if (t.rowCount() == 0)
+                return false;
+            // Only the first namesake counts; an empty stored password matches nothing.
+            const QVariant stored = t.value(0, 0);
+            return !stored.isNull() && PasswordHash::verify(stored.toString(), Password);
+        });
+    } catch (const EngineError& e) {
+        raise(Err::ERR_UNKNOWN, errorText(Err::ERR_UNKNOWN) + QStringLiteral("\r\n") + e.text());
+    }
+}
+
+int clsDataAccess::getEmployeeID(const QString& DatabaseName, const QString& UserName, const QString& Password)
+{
+    return ownErrorOnFailure(Err::ERR_USER_ID_NOT_READ, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const ResultTable t = db.query(
+                QStringLiteral("SELECT ID, Password FROM Tbl_Employees WHERE ") + loginNameMatches
+                    + QStringLiteral(" ORDER BY ID"),
+                {UserName});
+            for (int row = 0; row < t.rowCount(); ++row) {
+                const QVariant stored = t.value(row, 1);
+                if (!stored.isNull() && PasswordHash::verify(stored.toString(), Password))
+                    return t.value(row, 0).toInt();
+            }
+            raise(Err::ERR_USER_ID_NOT_READ);
+        });
+    });
+}
+
+int clsDataAccess::getSecurityLevel(const QString& DatabaseName, int UserID)
+{
+    return ownErrorOnFailure(Err::ERR_SECURITY_LEVEL_NOT_READ, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const ResultTable t =
+                db.query(QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID = ?"), {UserID});
+            if (t.rowCount() == 0 || t.value(0, 0).isNull())
+                raise(Err::ERR_SECURITY_LEVEL_NOT_READ);
+            return t.value(0, 0).toInt();
+        });
+    });
+}
+
+void clsDataAccess::setEmployeeLogDateStart(const QString& DatabaseName, int EmployeeID, const QString& DateStart)
+{
+    ownErrorOnFailure(Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET, [&] {
+        QDateTime start;
+        if (!parseDateTimeText(DateStart, &start))
+            raise(Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET);
+        withDatabase(DatabaseName, [&](Database& db) {
+            db.exec(QStringLiteral("INSERT INTO Tbl_EmployeeLog (EmployeeID, DateStart) VALUES (?, ?)"),
+                {EmployeeID, start});
+        });
+    });
+}
+
+void clsDataAccess::setEmployeeLogDateEnd(const QString& DatabaseName, int EmployeeID, const QString& DateStart,
+    const QString& DateEnd)
+{
+    ownErrorOnFailure(Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET, [&] {
+        QDateTime start;
+        QDateTime end;
+        if (!parseDateTimeText(DateStart, &start) || !parseDateTimeText(DateEnd, &end))
+            raise(Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET);
+        withDatabase(DatabaseName, [&](Database& db) {
+            db.exec(QStringLiteral("UPDATE Tbl_EmployeeLog SET DateEnd = ? WHERE EmployeeID = ? AND DateStart = ?"),
+                {end, EmployeeID, start});
+        });
+    });
+}
+
+// ---- Employee lists --------------------------------------------------------------------------------------
+
+QStringList clsDataAccess::getEmployees(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ReadEmployee"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees ORDER BY LastName ASC, ID")),
+            employeeRecordColumns());
+    });
+}
+
+QStringList clsDataAccess::getEmployeeByID(const QString& DatabaseName, int SecurityLevel, int EmployeeID)
+{
+    return guardedRead(QStringLiteral("ReadEmployee"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees WHERE ID = ?"), {EmployeeID}),
+            employeeRecordColumns());
+    });
+}
+
+QStringList clsDataAccess::getEmployeesByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
+    const QString& FirstName)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees WHERE FirstName LIKE ? AND LastName LIKE ? "
+                                                 "ORDER BY LastName, FirstName ASC, ID"),
+                             {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
+            userRecordColumns);
+    });
+}
+
+QStringList clsDataAccess::getEmployeeLog(const QString& DatabaseName, int SecurityLevel, int EmployeeID)
+{
+    return guardedRead(QStringLiteral("ReadEmployeeLog"), SecurityLevel, DatabaseName, [&](Database& db) {
+        QString sql = QStringLiteral(
+            "SELECT Tbl_Employees.LastName, Tbl_Employees.FirstName, Tbl_EmployeeLog.DateStart, Tbl_EmployeeLog.DateEnd "
+            "FROM Tbl_Employees INNER JOIN Tbl_EmployeeLog ON Tbl_Employees.ID = Tbl_EmployeeLog.EmployeeID ");
+        QVariantList params;
+        if (EmployeeID != 0) {
+            sql += QStringLiteral("WHERE Tbl_Employees.ID = ? ");
+            params << EmployeeID;
+        }
+        sql += QStringLiteral("ORDER BY Tbl_Employees.LastName ASC, Tbl_EmployeeLog.DateStart DESC");
+        return db.query(sql, params).recordStrings();
+    });
+}
+
+// ---- Employee changes ------------------------------------------------------------------------------------
+
+void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
+    const QString& LastName, const QString& Password, const QString& BirthDate, const QString& Gender,
+    const QString& Country, const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
+    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, int SecurityLevel)
+{
+    run([&] {
+        requireAction(QStringLiteral("CreateEmployee"), SecurityLevelWrite);
+        if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
+            raise(Err::ERR_OPERATION_DENIED);
+        const QString hash = PasswordHash::hash(Password);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        lockTable(db, QStringLiteral("Tbl_Employees"));
+        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Employees WHERE FirstName = ? AND LastName = ?"),
+                  {FirstName, LastName})
+                .rowCount()
+            > 0)
+            raise(Err::ERR_EMPLOYEE_EXISTS);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, Password, BirthDate, Gender, Country, "
+                               "City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, SecurityLevel, "
+                               "DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {FirstName, LastName, hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
+                EmailAddress, HomePage, SecurityLevel, Clock::now()});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
+    const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
+    const QString& Country, const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
+    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, const QString& Password,
+    int SecurityLevel)
+{
+    run([&] {
+        requireAction(QStringLiteral("EditEmployee"), SecurityLevelWrite);
+        if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
+            raise(Err::ERR_OPERATION_DENIED);
+        // An empty password box keeps the stored password.
+        const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        const std::optional<int> current = employeeLevel(db, EmployeeID);
+        if (current && !mayActOnLevel(SecurityLevelWrite, *current))
+            raise(Err::ERR_OPERATION_DENIED);
+        QVariantList params{FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
+            MobileNumber, EmailAddress, HomePage, Clock::now(), SecurityLevel};
+        QString sql = QStringLiteral("UPDATE Tbl_Employees SET FirstName = ?, LastName = ?, BirthDate = ?, Gender = ?, "
+                                     "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
+                                     "EmailAddress = ?, HomePage = ?, DateLastModified = ?, SecurityLevel = ?");
+        if (!hash.isEmpty()) {
+            sql += QStringLiteral(", Password = ?");
+            params << hash;
+        }
+        sql += QStringLiteral(" WHERE ID = ?");
+        params << EmployeeID;
+        db.exec(sql, params);
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID)
+{
+    guardedWrite(QStringLiteral("DeleteEmployee"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        lockTable(db, QStringLiteral("Tbl_Employees"));
+        const std::optional<int> level = employeeLevel(db, EmployeeID);
+        if (!level)
+            return;
+        if (!mayActOnLevel(SecurityLevelWrite, *level))
+            raise(Err::ERR_OPERATION_DENIED);
+        // Someone must keep every right.
+        if (*level == 0
+            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
+            raise(Err::ERR_OPERATION_DENIED);
+        db.exec(QStringLiteral("DELETE FROM Tbl_Employees WHERE ID = ?"), {EmployeeID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteEmployeeLogAs(int SecurityLevelWrite, const QString& DatabaseName)
+{
+    guardedWrite(QStringLiteral("DeleteEmployeeLog"), SecurityLevelWrite, DatabaseName,
+        [&](Database& db) { db.exec(QStringLiteral("DELETE FROM Tbl_EmployeeLog")); });
+}
+
+// ---- Account queries -------------------------------------------------------------------------------------
+
+void clsDataAccess::getAccounts(const QString& DatabaseName, int SecurityLevel, ResultTable& Accounts, int Mode,
+    bool /*GetComputers*/)
+{
+    guardedRead(QStringLiteral("ReadAccount"), SecurityLevel, DatabaseName, [&](Database& db) {
+        Accounts = ResultTable();
+        Accounts = accountList(db, Mode);
+    });
+}
+
+void clsDataAccess::getAccountsOLD(const QString& /*DatabaseName*/, int /*SecurityLevel*/, int /*Mode*/)
+{
+}
+
+QStringList clsDataAccess::getAccountByID(const QString& DatabaseName, int SecurityLevel, int AccountID)
+{
+    return guardedRead(QStringLiteral("ReadAccount"), SecurityLevel, DatabaseName,
+        [&](Database& db) { return accountRecords(db, AccountID, false); });
+}
+
+QStringList clsDataAccess::getTouristAccountByID(const QString& DatabaseName, int SecurityLevel, int AccountID)
+{
+    return guardedRead(QStringLiteral("ReadAccount"), SecurityLevel, DatabaseName,
+        [&](Database& db) { return accountRecords(db, AccountID, true); });
+}
+
+QStringList clsDataAccess::getAccountByUserName(const QString& DatabaseName, const QString& UserName)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Accounts WHERE UserName LIKE ? "
+                                                 "ORDER BY UserName ASC, ID"),
+                             {UserName + QLatin1Char('%')}),
+            {QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("UserName"), QString(),
+                QStringLiteral("LastLogin"), QStringLiteral("AccountType"), QStringLiteral("CurrentRate"),
+                QStringLiteral("AccountAmount"), QStringLiteral("LoggedIn"), QStringLiteral("LastComputer"),
+                QStringLiteral("AllowPhoneCalls")});
+    });
+}
+
+double clsDataAccess::getAccountAmount(const QString& DatabaseName, int AccountID)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        return db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID}).toDouble();
+    });
+}
+
+bool clsDataAccess::existsAccount(const QString& DatabaseName, const QString& UserName)
+{
+    return ownErrorOnFailure(Err::ERR_UNKNOWN, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            return db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ?"), {UserName}).rowCount() > 0;
+        });
+    });
+}
+
+bool clsDataAccess::hasUserAccount(const QString& DatabaseName, int UserID)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        return db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserID = ?"), {UserID}).rowCount() > 0;
+    });
+}
+
+int clsDataAccess::getAccountID(const QString& DatabaseName, const QString& UserName)
+{
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_ID_NOT_READ, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const ResultTable t =
+                db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? ORDER BY ID"), {UserName});
+            return t.rowCount() == 0 ? 0 : t.value(0, 0).toInt();
+        });
+    });
+}
+
+int clsDataAccess::getAccountIDbyUserName(const QString& DatabaseName, const QString& UserName)
+{
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_ID_NOT_READ, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const ResultTable t = db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ?"), {UserName});
+            if (t.rowCount() == 0)
+                raise(Err::ERR_ACCOUNT_ID_NOT_READ);
+            // A name used in several cafes names no single account.
+            return t.rowCount() == 1 ? t.value(0, 0).toInt() : 0;
+        });
+    });
+}
+
+int clsDataAccess::getAccountIDbyUserID(const QString& DatabaseName, int UserID)
+{
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_ID_NOT_READ, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const ResultTable t = db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserID = ?"), {UserID});
+            return t.rowCount() == 1 ? t.value(0, 0).toInt() : 0;
+        });
+    });
+}
+
+int clsDataAccess::countFreeAccounts(const QString& DatabaseName)
+{
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_COUNT_FAILED, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Accounts WHERE UserID = 0")).toInt();
+        });
+    });
+}
+
+int clsDataAccess::countUsersLoggedIn(const QString& DatabaseName)
+{
+    return answerOnFailure(0, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Accounts WHERE LoggedIn = ?"), {yes()})
+                .toInt();
+        });
+    });
+}
+
+// ---- Customer queries ------------------------------------------------------------------------------------
+
+void clsDataAccess::getUsers(const QString& DatabaseName, int SecurityLevel, ResultTable& Users)
+{
+    fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
+        return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
+            return db.query(QStringLiteral("SELECT * FROM Tbl_Users ORDER BY LastName ASC, ID"));
+        });
+    });
+}
+
+void clsDataAccess::getBalanceUsers(const QString& DatabaseName, int SecurityLevel, ResultTable& Users)
+{
+    fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
+        return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
+            return db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE BalanceNext = ? ORDER BY LastName ASC, ID"),
+                {yes()});
+        });
+    });
+}
+
+void clsDataAccess::getUsersWithNoAccount(const QString& DatabaseName, int SecurityLevel, ResultTable& Users)
+{
+    fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
+        return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
+            return db.query(QStringLiteral("SELECT Tbl_Users.* FROM Tbl_Users "
+                                           "LEFT JOIN Tbl_Accounts ON Tbl_Users.ID = Tbl_Accounts.UserID "
+                                           "WHERE Tbl_Accounts.ID IS NULL ORDER BY Tbl_Users.ID"));
+        });
+    });
+}
+
+void clsDataAccess::getUsersLoggedInII(const QString& DatabaseName, int SecurityLevel, ResultTable& Recordset)
+{
+    fillRecordset(Recordset, RecordsetRule::Keep, [&] {
+        return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
+            return db.query(
+                QStringLiteral(
+                    "SELECT Tbl_Accounts.ID AS \"Tbl_Accounts.ID\", Tbl_Accounts.UserName, Tbl_Users.ID AS \"Tbl_Users.ID\", "
+                    "Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.AccountType, Tbl_Accounts.AccountAmount, "
+                    "Tbl_Accounts.LoggedIn, Tbl_Accounts.LastLogin, '' AS PassWord, Tbl_Accounts.DateExpiring "
+                    "FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
+                    "WHERE Tbl_Accounts.LoggedIn = ? ORDER BY Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.ID"),
+                {yes()});
+        });
+    });
+}
+
+QStringList clsDataAccess::getUsersLoggedIn(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return recordsOf(db.query(QStringLiteral("SELECT Tbl_Users.* FROM Tbl_Users "
+                                                 "INNER JOIN Tbl_Accounts ON Tbl_Users.ID = Tbl_Accounts.UserID "
+                                                 "WHERE Tbl_Accounts.LoggedIn = ? "
+                                                 "ORDER BY Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.ID"),
+                             {yes()}),
+            userRecordColumns);
+    });
+}
+
+QStringList clsDataAccess::getUserByID(const QString& DatabaseName, int SecurityLevel, int UserID)
+{
+    return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE ID = ?"), {UserID}), userRecordColumns);
+    });
+}
+
+QStringList clsDataAccess::getUserByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
+    const QString& FirstName)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
+                                                 "ORDER BY LastName, FirstName ASC, ID"),
+                             {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
+            userRecordColumns);
+    });
+}
+
+int clsDataAccess::getUserID(const QString& DatabaseName, const QString& FirstName, const QString& LastName)
+{
+    return ownErrorOnFailure(Err::ERR_USER_ID_NOT_READ, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const QVariant id = db.scalar(
+                QStringLiteral("SELECT MAX(ID) AS ID FROM Tbl_Users WHERE FirstName = ? AND LastName = ?"),
+                {FirstName, LastName});
+            if (id.isNull())
+                raise(Err::ERR_USER_ID_NOT_READ);
+            return id.toInt();
+        });
+    });
+}
+
+// ---- Customer and account changes ------------------------------------------------------------------------
+
+void clsDataAccess::createUserAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
+    const QString& LastName, const QString& BirthDate, const QString& Gender, const QString& Country,
+    const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
+    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
+{
+    guardedWrite(QStringLiteral("CreateUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        const QDateTime now = Clock::now();
+        QVariantList params = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
+            PhoneNumber, MobileNumber, EmailAddress, HomePage);
+        params << now << now << yes();
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName, BirthDate, Gender, Country, City, Zip, "
+                               "Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, DateCreated, "
+                               "DateLastModified, BalanceNext) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            params);
+    });
+}
+
+void clsDataAccess::updateUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
+    const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
+    const QString& Country, const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
+    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
+{
+    guardedWrite(QStringLiteral("EditUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        QVariantList params = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
+            PhoneNumber, MobileNumber, EmailAddress, HomePage);
+        params << Clock::now() << yes() << UserID;
+        db.exec(QStringLiteral("UPDATE Tbl_Users SET FirstName = ?, LastName = ?, BirthDate = ?, Gender = ?, "
+                               "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
+                               "EmailAddress = ?, HomePage = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ?"),
+            params);
+    });
+}
+
+void clsDataAccess::updateUserLogOut(const QString& DatabaseName, int SecurityLevelWrite, int UserID)
+{
+    guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName,
+        [&](Database& db) { logOutAccounts(db, QStringLiteral("UserID = ?"), {UserID}); });
+}
+
+void clsDataAccess::updateAccountLogOut(const QString& DatabaseName, int SecurityLevelWrite, int AccountID)
+{
+    guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName,
+        [&](Database& db) { logOutAccounts(db, QStringLiteral("ID = ?"), {AccountID}); });
+}
+
+void clsDataAccess::updateAccountLogOutBatch(const QString& DatabaseName, int SecurityLevelWrite,
+    const QVariantList& AccountCollection)
+{
+    run([&] {
+        requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
+        const QList<int> ids = batchIds(AccountCollection);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        forChunks(ids, [&](const QVariantList& chunk) {
+            logOutAccounts(db, QStringLiteral("ID IN (%1)").arg(placeholders(int(chunk.size()))), chunk);
+        });
+        tx.commit();
+    });
+}
+
+void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+    const QString& UserName, const QString& RootCafe, const QString& Password, double AccountAmount,
+    const QString& AccountType, double CurrentRate, bool LoggedIn, const QString& LastComputer, bool AllowPhoneCalls,
+    bool Enabled, const QString& DateExpiring)
+{
+    run([&] {
+        // The expiry date is read before anything else; its time of day is dropped.
+        QVariant expiring;
+        if (!DateExpiring.isEmpty()) {
+            QDateTime parsed;
+            if (!parseDateTimeText(DateExpiring, &parsed))
+                throw ConversionError(DateExpiring);
+            expiring = QDateTime(parsed.date(), QTime(0, 0));
+        }
+        requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
+        requireAmount(AccountAmount);
+        requireAmount(CurrentRate);
+        // An empty password box keeps the stored password.
+        const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        lockTable(db, QStringLiteral("Tbl_Accounts"));
+        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? AND RootCafe = ? AND ID <> ?"),
+                  {UserName, RootCafe, AccountID})
+                .rowCount()
+            > 0)
+            raise(Err::ERR_ACCOUNT_EXISTS);
+        QVariantList params{UserName, AccountAmount, AccountType, CurrentRate, LoggedIn, LastComputer, AllowPhoneCalls,
+            Enabled, expiring, Clock::now(), yes()};
+        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, AccountAmount = ?, AccountType = ?, "
+                                     "CurrentRate = ?, LoggedIn = ?, LastComputer = ?, AllowPhoneCalls = ?, Enabled = ?, "
+                                     "DateExpiring = ?, DateLastModified = ?, BalanceNext = ?");
+        if (!hash.isEmpty()) {
+            sql += QStringLiteral(", PassWord = ?");
+            params << hash;
+        }
+        sql += QStringLiteral(" WHERE ID = ?");
+        params << AccountID;
+        db.exec(sql, params);
+        tx.commit();
+    });
+}
+
+void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
+    const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
+    double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled, int ExpiryDays)
+{
+    run([&] {
+        requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
+        requireAmount(AccountAmount);
+        requireAmount(CurrentRate);
+        const QString hash = PasswordHash::hash(Password);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        lockTable(db, QStringLiteral("Tbl_Accounts"));
+        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? AND RootCafe = ?"),
+                  {UserName, RootCafe})
+                .rowCount()
+            > 0)
+            raise(Err::ERR_ACCOUNT_EXISTS);
+        const QDateTime now = Clock::now();
+        // An expiry of 0 days means the account never expires; a negative one lies in the past.
+        const QVariant expiring = ExpiryDays != 0 ? QVariant(now.addDays(ExpiryDays)) : QVariant();
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, AccountType, "
+                               "AccountAmount, LoggedIn, CurrentRate, DateCreated, DateExpiring, LastComputer, "
+                               "AllowPhoneCalls, Enabled, DateLastModified, BalanceNext) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {UserID, UserName, RootCafe, hash, AccountType, AccountAmount, no(), CurrentRate, now, expiring,
+                LastComputer, AllowPhoneCalls != 0, Enabled, now, yes()});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::assignAccount(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int AccountID)
+{
+    guardedWrite(QStringLiteral("AssignAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Users WHERE ID = ?"), {UserID}).rowCount() == 0)
+            raise(Err::ERR_USER_NOT_FOUND);
+        // Only a free account can be handed out, and only once.
+        if (db.exec(QStringLiteral("UPDATE Tbl_Accounts SET UserID = ? WHERE ID = ? AND UserID = 0"),
+                {UserID, AccountID})
+            == 0)
+            raise(Err::ERR_ACCOUNT_NOT_FREE);
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, bool FlagDelete)
+{
+    guardedWrite(QStringLiteral("DeleteUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        if (FlagDelete)
+            markUsers(db, {UserID});
+        else
+            deleteUsers(db, {UserID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteUserBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& UserCollection, bool FlagDelete)
+{
+    run([&] {
+        requireAction(QStringLiteral("DeleteUser"), SecurityLevelWrite);
+        const QList<int> ids = batchIds(UserCollection);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        // A customer's accounts go with the customer, so no account with money is left without an owner.
+        forChunks(ids, [&](const QVariantList& chunk) {
+            if (FlagDelete)
+                markUsers(db, chunk);
+            else
+                deleteUsers(db, chunk);
+        });
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteBalanceDeleteNext(int SecurityLevelWrite, const QString& DatabaseName)
+{
+    guardedWrite(QStringLiteral("DeleteUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE DeleteNext = ?"), {yes()});
+        db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE DeleteNext = ?"), {yes()});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+    bool FlagDelete)
+{
+    guardedWrite(QStringLiteral("DeleteAccount"), SecurityLevelWrite, DatabaseName,
+        [&](Database& db) { removeAccounts(db, {AccountID}, FlagDelete); });
+}
+
+void clsDataAccess::deleteAccountBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& AccountCollection, bool FlagDelete)
+{
+    run([&] {
+        requireAction(QStringLiteral("DeleteAccount"), SecurityLevelWrite);
+        const QList<int> ids = batchIds(AccountCollection);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        forChunks(ids, [&](const QVariantList& chunk) { removeAccounts(db, chunk, FlagDelete); });
+        tx.commit();
+    });
+}
+
+} // namespace cafe::KolmDataEngine

@@ -1,0 +1,552 @@
+// Operations of orders, stock and payments.
+
+#include "common/ConversionError.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
+#include "engine/EngineSupport.h"
+#include "engine/clsDataAccess.h"
+
+#include <cmath>
+#include <limits>
+
+namespace cafe::KolmDataEngine {
+
+using namespace cafe::engine;
+
+namespace {
+
+const QString reservedPaymentForm = QStringLiteral("ACCOUNT");
+
+bool isReservedPaymentForm(const QString& name)
+{
+    return name.toUpper() == reservedPaymentForm;
+}
+
+// Two callers creating the same name at once must not both pass the name check. SQLite's write transaction
+// already serialises them; PostgreSQL's default isolation does not, so the table is locked against writers.
+void lockAgainstWriters(Database& db, const char* table)
+{
+    if (db.backend() == Database::Backend::PostgreSQL)
+        db.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(QLatin1String(table)));
+}
+
+// ---- order lists ----------------------------------------------------------------------------------------
+
+// Quoted aliases keep the column names' case on PostgreSQL too.
+const QString orderListColumns = QStringLiteral(
+    "SELECT o.ID AS \"ID\", %1 AS \"UserID\", o.TotalPrice AS \"TotalPrice\", u.LastName AS \"LastName\", "
+    "u.FirstName AS \"FirstName\", c.ComputerName AS \"ComputerName\", o.DatePlaced AS \"DatePlaced\" ");
+const QString orderInnerJoins = QStringLiteral(
+    "FROM Tbl_Orders o INNER JOIN Tbl_Users u ON u.ID = o.UserID INNER JOIN Tbl_Computer c ON c.ID = o.ComputerID ");
+// Orders typed at the counter have neither customer nor computer and still belong in these lists.
+const QString orderOuterJoins = QStringLiteral(
+    "FROM Tbl_Orders o LEFT JOIN Tbl_Users u ON u.ID = o.UserID LEFT JOIN Tbl_Computer c ON c.ID = o.ComputerID ");
+// Explicit NULL placement keeps both backends in the same order as the original database.
+const QString newestFirst = QStringLiteral("ORDER BY o.DatePlaced DESC NULLS LAST, o.ID DESC");
+
+// ---- payment lists --------------------------------------------------------------------------------------
+
+const QString paymentColumns = QStringLiteral(
+    "SELECT p.ID, p.EmployeeID, p.UserID, e.LastName AS EmployeeLastName, e.FirstName AS EmployeeFirstName, "
+    "%1, p.Amount, f.PaymentForm, p.PaymentDate, p.AccountID ");
+const QString customerNameColumns = QStringLiteral("u.LastName AS UserLastName, u.FirstName AS UserFirstName");
+const QString noCustomerNameColumns = QStringLiteral("'' AS UserLastName, '' AS UserFirstName");
+const QString paymentJoins = QStringLiteral(
+    "FROM ((Tbl_Payments p INNER JOIN Tbl_Users u ON p.UserID = u.ID) "
+    "INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID) "
+    "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID ");
+const QString paymentJoinsWithoutCustomer = QStringLiteral(
+    "FROM (Tbl_Payments p INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID) "
+    "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID ");
+const QString paymentsNewestFirst = QStringLiteral("ORDER BY p.PaymentDate DESC NULLS LAST, p.ID DESC");
+
+QString personName(const QVariant& lastName, const QVariant& firstName)
+{
+    return Regional::valueText(lastName) + QLatin1Char(' ') + Regional::valueText(firstName);
+}
+
+QStringList paymentRecords(const ResultTable& rows)
+{
+    QStringList records;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        records << RecordString::fromValues({
+            rows.value(r, "ID"),
+            rows.value(r, "EmployeeID"),
+            rows.value(r, "UserID"),
+            personName(rows.value(r, "EmployeeLastName"), rows.value(r, "EmployeeFirstName")),
+            personName(rows.value(r, "UserLastName"), rows.value(r, "UserFirstName")),
+            rows.value(r, "Amount"),
+            rows.value(r, "PaymentForm"),
+            rows.value(r, "PaymentDate"),
+            rows.value(r, "AccountID"),
+        });
+    }
+    return records;
+}
+
+QStringList paymentsWhere(Database& db, const QString& nameColumns, const QString& from, const QString& where,
+    const QVariantList& params)
+{
+    return paymentRecords(db.query(paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst, params));
+}
+
+// The newest `count` payments; like the original Top, payments sharing the date of the last one counted
+// come along.
+QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& kind,
+    int count)
+{
+    if (count <= 0)
+        return {};
+    const QVariant cutoff = db.scalar(QStringLiteral("SELECT p.PaymentDate ") + from + QStringLiteral("WHERE ")
+            + kind + QStringLiteral(" ORDER BY p.PaymentDate DESC NULLS LAST LIMIT 1 OFFSET ?"),
+        {qint64(count) - 1});
+    if (cutoff.isNull())
+        return paymentsWhere(db, nameColumns, from, QStringLiteral("WHERE ") + kind + QLatin1Char(' '), {});
+    return paymentsWhere(db, nameColumns, from,
+        QStringLiteral("WHERE ") + kind + QStringLiteral(" AND p.PaymentDate >= ? "), {cutoff});
+}
+
+// An ID of a caller's batch: a whole number or the batch is refused.
+int batchId(const QVariant& item)
+{
+    bool ok = false;
+    qint64 id = 0;
+    switch (item.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = item.toDouble();
+        ok = std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= double(std::numeric_limits<int>::max());
+        id = ok ? qint64(d) : 0;
+        break;
+    }
+    case QMetaType::Bool:
+        break;
+    default:
+        if (item.canConvert<qint64>())
+            id = item.toString().trimmed().toLongLong(&ok);
+        break;
+    }
+    if (!ok || id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
+        throw ConversionError(item.toString());
+    return int(id);
+}
+
+void deleteOrderWithLines(Database& db, int OrderID)
+{
+    db.exec(QStringLiteral("DELETE FROM Tbl_Orders WHERE ID = ?"), {OrderID});
+    db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID = ?"), {OrderID});
+}
+
+int lookUpPaymentForm(Database& db, const QString& PaymentForm)
+{
+    const QVariant id = db.scalar(
+        QStringLiteral("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = ? ORDER BY ID"), {PaymentForm});
+    if (id.isNull())
+        raise(Err::ERR_PAYMENT_FORM_NOT_FOUND);
+    return id.toInt();
+}
+
+} // namespace
+
+// ---- stock items and payment forms: reads ---------------------------------------------------------------
+
+QStringList clsDataAccess::getStocks(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ReadStockItem"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return db
+            .query(QStringLiteral(
+                "SELECT s.ID, s.StockName, s.SinglePrice, s.Description, w.Quantity, w.InputDate "
+                "FROM Tbl_Stocks s LEFT JOIN Tbl_WareHouse w ON s.ID = w.StockID ORDER BY s.StockName ASC, s.ID"))
+            .recordStrings();
+    });
+}
+
+QStringList clsDataAccess::getStockByID(const QString& DatabaseName, int SecurityLevel, int StockID)
+{
+    return guardedRead(QStringLiteral("ReadStockItem"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return db
+            .query(QStringLiteral(
+                       "SELECT s.ID, s.StockName, s.SinglePrice, s.Description, w.Quantity, w.InputDate "
+                       "FROM Tbl_Stocks s INNER JOIN Tbl_WareHouse w ON s.ID = w.StockID WHERE s.ID = ? "
+                       "ORDER BY s.StockName ASC"),
+                {StockID})
+            .recordStrings();
+    });
+}
+
+int clsDataAccess::countMinWarehouseQuantity(const QString& DatabaseName)
+{
+    return ownErrorOnFailure(Err::ERR_UNKNOWN, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const QVariant n = db.scalar(QStringLiteral("SELECT MIN(Quantity) AS N FROM Tbl_WareHouse"));
+            // Without any stock row nothing can run low: the largest number stays above every warning limit.
+            if (n.isNull())
+                return std::numeric_limits<int>::max();
+            return int(n.toLongLong());
+        });
+    });
+}
+
+QStringList clsDataAccess::getPaymentForms(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ReadPaymentForm"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return db
+            .query(QStringLiteral(
+                "SELECT ID, PaymentForm, Description FROM Tbl_PaymentForms ORDER BY PaymentForm ASC, ID"))
+            .recordStrings();
+    });
+}
+
+QStringList clsDataAccess::getPaymentFormByID(const QString& DatabaseName, int SecurityLevel, int PaymentFormID)
+{
+    return guardedRead(QStringLiteral("ReadPaymentForm"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return db
+            .query(QStringLiteral("SELECT ID, PaymentForm, Description FROM Tbl_PaymentForms WHERE ID = ?"),
+                {PaymentFormID})
+            .recordStrings();
+    });
+}
+
+// ---- stock items and payment forms: changes -------------------------------------------------------------
+
+void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
+    double SinglePrice, const QString& Description, int Quantity, const QString& InputDate)
+{
+    guardedWrite(QStringLiteral("CreateStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        lockAgainstWriters(db, "Tbl_Stocks");
+        if (!db.query(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = ?"), {StockName}).isEmpty())
+            raise(Err::ERR_STOCK_ITEM_EXISTS);
+        const qint64 id = db.insert(
+            QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice, Description) VALUES (?, ?, ?)"),
+            {StockName, SinglePrice, Description});
+        db.exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, ?, ?)"),
+            {id, Quantity, InputDate});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
+    const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
+    const QString& LastInput)
+{
+    guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE Tbl_Stocks SET StockName = ?, SinglePrice = ?, Description = ? WHERE ID = ?"),
+            {StockName, SinglePrice, Description, StockID});
+        db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = ?, InputDate = ? WHERE StockID = ?"),
+            {Quantity, LastInput, StockID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID)
+{
+    guardedWrite(QStringLiteral("DeleteStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Tbl_Stocks WHERE ID = ?"), {StockID});
+        db.exec(QStringLiteral("DELETE FROM Tbl_WareHouse WHERE StockID = ?"), {StockID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QString& PaymentForm, const QString& Description)
+{
+    run([&] {
+        if (isReservedPaymentForm(PaymentForm))
+            raise(Err::ERR_RESERVED_KEYWORD);
+    });
+    guardedWrite(QStringLiteral("CreatePaymentForm"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        lockAgainstWriters(db, "Tbl_PaymentForms");
+        if (!db.query(QStringLiteral("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = ?"), {PaymentForm})
+                 .isEmpty())
+            raise(Err::ERR_PAYMENT_FORM_EXISTS);
+        db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES (?, ?)"),
+            {PaymentForm, Description});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::updatePaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, int PaymentFormID,
+    const QString& PaymentForm, const QString& Description)
+{
+    run([&] {
+        if (isReservedPaymentForm(PaymentForm))
+            raise(Err::ERR_RESERVED_KEYWORD);
+    });
+    guardedWrite(QStringLiteral("EditPaymentForm"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        // Payment from an account depends on the reserved row keeping its name.
+        const QVariant current =
+            db.scalar(QStringLiteral("SELECT PaymentForm FROM Tbl_PaymentForms WHERE ID = ?"), {PaymentFormID});
+        if (isReservedPaymentForm(current.toString()))
+            raise(Err::ERR_RESERVED_KEYWORD);
+        db.exec(QStringLiteral("UPDATE Tbl_PaymentForms SET PaymentForm = ?, Description = ? WHERE ID = ?"),
+            {PaymentForm, Description, PaymentFormID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deletePaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, int PaymentFormID)
+{
+    guardedWrite(QStringLiteral("DeletePaymentForm"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        const QVariant current =
+            db.scalar(QStringLiteral("SELECT PaymentForm FROM Tbl_PaymentForms WHERE ID = ?"), {PaymentFormID});
+        if (isReservedPaymentForm(current.toString()))
+            raise(Err::ERR_RESERVED_KEYWORD);
+        db.exec(QStringLiteral("DELETE FROM Tbl_PaymentForms WHERE ID = ?"), {PaymentFormID});
+        tx.commit();
+    });
+}
+
+// ---- order lists and lines --------------------------------------------------------------------------------
+
+void clsDataAccess::getOpenOrdersOLD(const QString& /*DatabaseName*/, int /*SecurityLevel*/)
+{
+}
+
+void clsDataAccess::getAllOrdersOLD(const QString& /*DatabaseName*/, int /*SecurityLevel*/)
+{
+}
+
+void clsDataAccess::getNotPayedOrdersOLD(const QString& /*DatabaseName*/, int /*SecurityLevel*/, int /*UserID*/)
+{
+}
+
+void clsDataAccess::getOpenOrders(const QString& DatabaseName, int SecurityLevel, ResultTable& Orders)
+{
+    fillRecordset(Orders, RecordsetRule::ClearOnFailure, [&] {
+        return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
+            return db.query(orderListColumns.arg(QStringLiteral("u.ID")) + orderInnerJoins
+                + QStringLiteral("WHERE o.Done = FALSE AND o.Payed = FALSE ORDER BY o.DatePlaced NULLS FIRST, o.ID"));
+        });
+    });
+}
+
+void clsDataAccess::getAllOrders(const QString& DatabaseName, int SecurityLevel, ResultTable& Orders)
+{
+    fillRecordset(Orders, RecordsetRule::ClearOnFailure, [&] {
+        return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
+            return db.query(orderListColumns.arg(QStringLiteral("o.UserID")) + orderOuterJoins + newestFirst);
+        });
+    });
+}
+
+void clsDataAccess::getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID,
+    ResultTable& Orders)
+{
+    fillRecordset(Orders, RecordsetRule::ClearOnFailure, [&] {
+        return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
+            const QString columns = orderListColumns.arg(QStringLiteral("o.UserID"));
+            const QString inHand = QStringLiteral("WHERE o.Done = TRUE AND o.Payed = FALSE ");
+            if (UserID != 0)
+                return db.query(columns + orderInnerJoins + inHand + QStringLiteral("AND o.UserID = ? ") + newestFirst,
+                    {UserID});
+            return db.query(columns + orderOuterJoins + inHand + newestFirst);
+        });
+    });
+}
+
+QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID)
+{
+    return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
+        const ResultTable lines = db.query(
+            QStringLiteral("SELECT d.ID, s.ID, s.StockName, d.Quantity, d.Price "
+                           "FROM Tbl_Stocks s INNER JOIN Tbl_OrderDetail d ON s.ID = d.StockID "
+                           "WHERE d.OrderID = ? ORDER BY d.ID"),
+            {OrderID});
+        // Reading the lines at the counter takes the order in hand; an order without lines stays as it is.
+        if (!lines.isEmpty())
+            db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ?"), {OrderID});
+        return lines.recordStrings();
+    });
+}
+
+// ---- order changes --------------------------------------------------------------------------------------
+
+int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+    int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed)
+{
+    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        const QDateTime placed = Clock::now();
+        return int(db.insert(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, "
+                                            "TotalPrice, Done, Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, placed}));
+    });
+}
+
+int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+    int StockID, int Quantity, double Price)
+{
+    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        return int(db.insert(
+            QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, ?, ?, ?)"),
+            {OrderID, StockID, Quantity, Price}));
+    });
+}
+
+void clsDataAccess::setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done)
+{
+    guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = ? WHERE ID = ?"), {Done, OrderID});
+    });
+}
+
+void clsDataAccess::deleteOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID)
+{
+    guardedWrite(QStringLiteral("DeleteOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        deleteOrderWithLines(db, OrderID);
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& IDCollection)
+{
+    run([&] { requireAction(QStringLiteral("DeleteOrder"), SecurityLevelWrite); });
+    QList<int> ids;
+    run([&] {
+        for (const QVariant& item : IDCollection)
+            ids << batchId(item);
+    });
+    withDatabase(DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        for (int id : ids)
+            deleteOrderWithLines(db, id);
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID)
+{
+    guardedWrite(QStringLiteral("DeleteOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE ID = ?"), {OrderDetailID});
+    });
+}
+
+void clsDataAccess::processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName,
+    int OrderDetailID, int StockID)
+{
+    guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        const ResultTable line = db.query(
+            QStringLiteral("SELECT Quantity FROM Tbl_OrderDetail WHERE ID = ? AND StockID = ?"), {OrderDetailID, StockID});
+        if (line.isEmpty())
+            raise(Err::ERR_ORDER_DETAIL_NOT_FOUND);
+        // The subtraction happens in the database, so concurrent bookings do not lose each other.
+        db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = Quantity - ? WHERE StockID = ?"),
+            {line.value(0, 0).toLongLong(), StockID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+    double RealAmount)
+{
+    guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {RealAmount, OrderID}) == 0)
+            raise(Err::ERR_ORDER_NOT_FOUND);
+    });
+}
+
+// ---- payments -----------------------------------------------------------------------------------------------
+
+int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+    int UserID, int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer)
+{
+    return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        const QDateTime paidAt = Clock::now();
+        Transaction tx(db);
+        const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
+
+        // Testing and marking the order in one statement lets only one of two simultaneous payments through.
+        if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET Payed = TRUE, PaymentFormID = ? "
+                                   "WHERE ID = ? AND Done = TRUE AND Payed = FALSE"),
+                {paymentFormId, OrderID})
+            == 0)
+            raise(Err::ERR_ORDER_NOT_PAYABLE);
+
+        if (isReservedPaymentForm(PaymentForm)) {
+            const QVariant accountId = db.scalar(
+                QStringLiteral("SELECT a.ID FROM Tbl_Users u INNER JOIN Tbl_Accounts a ON u.ID = a.UserID "
+                               "WHERE u.ID = ? ORDER BY a.ID"),
+                {UserID});
+            if (accountId.isNull())
+                raise(Err::ERR_PAYMENT_NOT_POSSIBLE);
+            // The balance is tested where it is taken down, so two charges cannot overdraw it together.
+            if (db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ?, "
+                                       "DateLastModified = ?, BalanceNext = TRUE "
+                                       "WHERE ID = ? AND AccountAmount - ? >= 0"),
+                    {Amount, paidAt, accountId, Amount})
+                == 0)
+                raise(Err::ERR_INSUFFICIENT_FUNDS);
+        }
+
+        const qint64 paymentId = db.insert(
+            QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
+                           "OrderID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {UserID, EmployeeID, paymentFormId, Amount, paidAt, OrderID, SpecialOffer});
+        tx.commit();
+        return int(paymentId);
+    });
+}
+
+int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+    int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer)
+{
+    run([&] {
+        if (isReservedPaymentForm(PaymentForm))
+            raise(Err::ERR_SELF_PAYMENT);
+    });
+    return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        const QDateTime paidAt = Clock::now();
+        Transaction tx(db);
+        const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
+        // A missing account is no error: the payment is booked without an owner.
+        const QVariant owner = db.scalar(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+        const qint64 paymentId = db.insert(
+            QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
+                           "AccountID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {owner.isNull() ? qint64(0) : owner.toLongLong(), EmployeeID, paymentFormId, Amount, paidAt, AccountID,
+                SpecialOffer});
+        tx.commit();
+        return int(paymentId);
+    });
+}
+
+QStringList clsDataAccess::getPaymentsForUser(const QString& DatabaseName, int SecurityLevel, int UserID)
+{
+    return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return paymentsWhere(db, customerNameColumns, paymentJoins, QStringLiteral("WHERE p.UserID = ? "), {UserID});
+    });
+}
+
+QStringList clsDataAccess::getPaymentsForEmployee(const QString& DatabaseName, int SecurityLevel, int EmployeeID)
+{
+    return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return paymentsWhere(
+            db, customerNameColumns, paymentJoins, QStringLiteral("WHERE p.EmployeeID = ? "), {EmployeeID});
+    });
+}
+
+QStringList clsDataAccess::getLastAccountPayments(const QString& DatabaseName, int SecurityLevel, int PaymentCount)
+{
+    return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return newestPayments(db, customerNameColumns, paymentJoins,
+            QStringLiteral("(p.OrderID = 0 OR p.OrderID IS NULL)"), PaymentCount);
+    });
+}
+
+QStringList clsDataAccess::getLastOrderPayments(const QString& DatabaseName, int SecurityLevel, int PaymentCount)
+{
+    return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return newestPayments(db, noCustomerNameColumns, paymentJoinsWithoutCustomer,
+            QStringLiteral("(p.AccountID = 0 OR p.AccountID IS NULL)"), PaymentCount);
+    });
+}
+
+} // namespace cafe::KolmDataEngine

@@ -1,0 +1,628 @@
+// Operations of the workstation session, rates, offers and client configuration.
+
+#include "engine/EngineSupport.h"
+#include "engine/SessionSupport.h"
+#include "engine/clsDataAccess.h"
+#include "engine/clsSecurity.h"
+
+#include "common/ConversionError.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
+#include "platform/PasswordHash.h"
+
+#include <QVector>
+
+#include <cmath>
+
+namespace cafe::KolmDataEngine {
+
+using namespace cafe::engine;
+using namespace cafe::engine::session;
+
+namespace {
+
+bool isPostgreSQL(const Database& db)
+{
+    return db.backend() == Database::Backend::PostgreSQL;
+}
+
+// One setting of the rate row, or the fallback when the row is missing.
+QVariant rateSetting(const QString& DatabaseName, const QString& column, const QVariant& fallback)
+{
+    return withDatabase(DatabaseName, [&](Database& db) -> QVariant {
+        const ResultTable t = db.query(QStringLiteral("SELECT %1 FROM Tbl_Rate").arg(column));
+        if (t.rowCount() == 0)
+            return fallback;
+        return t.value(0, 0);
+    });
+}
+
+double maxRateOf(Database& db)
+{
+    const ResultTable t = db.query(QStringLiteral("SELECT MaxRate FROM Tbl_Rate"));
+    return t.rowCount() == 0 ? 0.0 : toDouble(t.value(0, 0));
+}
+
+void requireFinite(double value, const char* name)
+{
+    if (!std::isfinite(value))
+        raiseInvalidArgument(QString::fromLatin1(name));
+}
+
+QString printManagementRecord(Database& db)
+{
+    const ResultTable t = db.query(QStringLiteral("SELECT * FROM Tbl_PrintManagement ORDER BY ID"));
+    if (t.rowCount() == 0)
+        return RecordString::join({QString(), QStringLiteral("0"), QString(), QStringLiteral("0"),
+            QStringLiteral("False")});
+    QStringList fields;
+    for (const char* column :
+        {"ColorPrinterName", "ColorPagePrice", "BWPrinterName", "BWPagePrice", "ActivatePrintManagement"})
+        fields << Regional::valueText(t.value(0, QString::fromLatin1(column)));
+    return RecordString::join(fields);
+}
+
+struct DayOffer {
+    QString start;
+    QString end;
+    double rate;
+    QString file;
+    bool active;
+};
+
+// The forty values of the offer row, weekdays first as the table lists them.
+QStringList offerColumnList(bool withSystemDate)
+{
+    QStringList columns;
+    if (withSystemDate)
+        columns << QStringLiteral("SystemDate");
+    for (const char* day : offerColumnDays())
+        for (const char* field : offerFields())
+            columns << offerColumn(day, field);
+    return columns;
+}
+
+bool saveSpecialOffers(const QString& DatabaseName, int SecurityLevel, const QVector<DayOffer>& offers)
+{
+    return answerOnFailure(false, [&] {
+        if (!clsSecurity().allowAction(QStringLiteral("SetSpecialOffer"), SecurityLevel))
+            return false;
+        // Every value is checked before the old row goes, so a bad one keeps it.
+        QVariantList values;
+        for (const char* day : offerColumnDays()) {
+            const int index = int(std::find_if(offerDays().begin(), offerDays().end(),
+                                      [&](const char* d) { return qstrcmp(d, day) == 0; })
+                - offerDays().begin());
+            const DayOffer& offer = offers[index];
+            QTime start;
+            QTime end;
+            if (!parseTimeOfDay(offer.start, &start) || !parseTimeOfDay(offer.end, &end))
+                return false;
+            if (!std::isfinite(offer.rate))
+                return false;
+            values << start << end << offer.rate / 60.0 << offer.file << offer.active;
+        }
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Tbl_SpecialOffers"));
+        db.exec(insertStatement(QStringLiteral("Tbl_SpecialOffers"), offerColumnList(false)), values);
+        tx.commit();
+        return true;
+    });
+}
+
+} // namespace
+
+// ---- Client configuration and print management ----
+
+QString clsDataAccess::getClientConfig(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ShowClientConfig"), SecurityLevel, DatabaseName, [&](Database& db) {
+        const ResultTable t = db.query(QStringLiteral("SELECT * FROM Tbl_ClientConfig"));
+        QStringList fields;
+        if (t.rowCount() == 0) {
+            fields = {QString(), QStringLiteral("True"), QString(), QStringLiteral("1"), QStringLiteral("True"),
+                QString(), QStringLiteral("01:00"), QStringLiteral("False"), QStringLiteral("1"),
+                QStringLiteral("False")};
+        } else {
+            for (const QString& column : clientConfigColumns())
+                fields << Regional::valueText(t.value(0, column));
+        }
+        return RecordString::join(fields) + RecordString::separator() + printManagementRecord(db);
+    });
+}
+
+QString clsDataAccess::getPrintManagement(const QString& DatabaseName)
+{
+    return withDatabase(DatabaseName, [&](Database& db) { return printManagementRecord(db); });
+}
+
+bool clsDataAccess::setPrintManagement(int SecurityLevelWrite, const QString& DatabaseName,
+    const QString& ColorPrinterName, const QString& BWPrinterName, double ColorPagePrice, double BWPagePrice,
+    bool ActivatePrintManagement)
+{
+    return guardedWrite(QStringLiteral("SetRate"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        requireFinite(ColorPagePrice, "ColorPagePrice");
+        requireFinite(BWPagePrice, "BWPagePrice");
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Tbl_PrintManagement"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_PrintManagement "
+                               "(ID,ColorPrinterName,BWPrinterName,ColorPagePrice,BWPagePrice,ActivatePrintManagement) "
+                               "VALUES (1,?,?,?,?,?)"),
+            {ColorPrinterName, BWPrinterName, ColorPagePrice, BWPagePrice, ActivatePrintManagement});
+        tx.commit();
+        return true;
+    });
+}
+
+bool clsDataAccess::setClientConfig(const QString& DatabaseName, int SecurityLevel, const QString& Disclaimer,
+    bool DisclaimerActive, const QString& RateDisplayString, bool RateDisplayOptionStandard,
+    const QVariant& RateDisplayCalculationBase, const QString& ShutDownAt, const QString& ShutDownWarning,
+    bool ShutDownActivate, int ShutDownOption, bool BookCallsOnly)
+{
+    return answerOnFailure(false, [&] {
+        if (!clsSecurity().allowAction(QStringLiteral("SetClientConfig"), SecurityLevel))
+            return false;
+        QTime shutDownAt;
+        if (!parseTimeOfDay(ShutDownAt, &shutDownAt))
+            return false;
+        double base = 0.0;
+        bool ok = false;
+        if (RateDisplayCalculationBase.isNull() || !RateDisplayCalculationBase.isValid())
+            return false;
+        if (RateDisplayCalculationBase.typeId() == QMetaType::QString)
+            base = Regional::parseNumber(RateDisplayCalculationBase.toString(), &ok);
+        else
+            base = RateDisplayCalculationBase.toDouble(&ok);
+        if (!ok || !std::isfinite(base))
+            return false;
+
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Tbl_ClientConfig"));
+        db.exec(insertStatement(QStringLiteral("Tbl_ClientConfig"), clientConfigColumns()),
+            {Disclaimer, DisclaimerActive, RateDisplayString, base, RateDisplayOptionStandard, shutDownAt,
+                ShutDownWarning, ShutDownActivate, ShutDownOption, BookCallsOnly});
+        tx.commit();
+        return true;
+    });
+}
+
+bool clsDataAccess::TransferClientData(const QString& SourceDataBase, const QString& TargetDataBase)
+{
+    return answerOnFailure(false, [&] {
+        Database source = openDatabase(SourceDataBase);
+        Database target = openDatabase(TargetDataBase);
+
+        // The source is read completely before the target is touched.
+        const ResultTable offers = source.query(QStringLiteral("SELECT * FROM Tbl_SpecialOffers"));
+        QVariantList offerValues{Clock::now()};
+        for (const char* day : offerColumnDays()) {
+            if (offers.rowCount() == 0) {
+                offerValues << QTime(0, 0) << QTime(0, 0) << 0.0 << QString() << false;
+                continue;
+            }
+            const QVariant file = offers.value(0, offerColumn(day, "File"));
+            // A missing time, rate or switch has no meaning on the workstation: the copy fails.
+            const QVariant start = offers.value(0, offerColumn(day, "Start"));
+            const QVariant end = offers.value(0, offerColumn(day, "End"));
+            const QVariant rate = offers.value(0, offerColumn(day, "Rate"));
+            const QVariant active = offers.value(0, offerColumn(day, "Active"));
+            if (start.isNull() || end.isNull() || rate.isNull() || active.isNull())
+                raiseInvalidUseOfNull();
+            offerValues << start << end << rate << (file.isNull() ? QVariant(QString()) : file) << active;
+        }
+
+        const ResultTable config = source.query(QStringLiteral("SELECT * FROM Tbl_ClientConfig"));
+        QVariantList configValues;
+        if (config.rowCount() > 0) {
+            static const QStringList textColumns{
+                QStringLiteral("DisclaimerPage"), QStringLiteral("RateDisplayString"), QStringLiteral("ShutDownWarning")};
+            for (const QString& column : clientConfigColumns()) {
+                const QVariant v = config.value(0, column);
+                if (v.isNull() && !textColumns.contains(column))
+                    raiseInvalidUseOfNull();
+                configValues << (v.isNull() ? QVariant(QString()) : v);
+            }
+        }
+
+        Transaction tx(target);
+        target.exec(QStringLiteral("DELETE FROM Tbl_SpecialOffers"));
+        target.exec(insertStatement(QStringLiteral("Tbl_SpecialOffers"), offerColumnList(true)), offerValues);
+        target.exec(QStringLiteral("DELETE FROM Tbl_ClientConfig"));
+        if (!configValues.isEmpty())
+            target.exec(insertStatement(QStringLiteral("Tbl_ClientConfig"), clientConfigColumns()), configValues);
+        tx.commit();
+        return true;
+    });
+}
+
+// ---- Special offers ----
+
+QStringList clsDataAccess::getSpecialOffer(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ShowSpecialOffer"), SecurityLevel, DatabaseName, [&](Database& db) {
+        const ResultTable t = db.query(QStringLiteral("SELECT * FROM Tbl_SpecialOffers"));
+        QStringList records;
+        for (const char* day : offerDays()) {
+            if (t.rowCount() == 0) {
+                records << RecordString::join({QStringLiteral("00:00"), QStringLiteral("00:00"), QStringLiteral("0"),
+                    QString(), QStringLiteral("False")});
+                continue;
+            }
+            const QVariant rate = t.value(0, offerColumn(day, "Rate"));
+            records << RecordString::join({Regional::valueText(t.value(0, offerColumn(day, "Start"))),
+                Regional::valueText(t.value(0, offerColumn(day, "End"))),
+                rate.isNull() ? QString() : Regional::numberText(Regional::roundHalfEven(rate.toDouble() * 60.0, 2)),
+                Regional::valueText(t.value(0, offerColumn(day, "File"))),
+                Regional::valueText(t.value(0, offerColumn(day, "Active")))});
+        }
+        return records;
+    });
+}
+
+bool clsDataAccess::setSpecialOffer(const QString& DatabaseName, int SecurityLevel,
+    const QString& EveryDaySpecialOfferStart, const QString& EveryDaySpecialOfferEnd, double EveryDaySpecialOfferRate,
+    const QString& EveryDaySpecialOfferFile, bool EveryDaySpecialOfferActive, const QString& MoSpecialOfferStart,
+    const QString& MoSpecialOfferEnd, double MoSpecialOfferRate, const QString& MoSpecialOfferFile,
+    bool MoSpecialOfferActive, const QString& DiSpecialOfferStart, const QString& DiSpecialOfferEnd,
+    double DiSpecialOfferRate, const QString& DiSpecialOfferFile, bool DiSpecialOfferActive,
+    const QString& MiSpecialOfferStart, const QString& MiSpecialOfferEnd, double MiSpecialOfferRate,
+    const QString& MiSpecialOfferFile, bool MiSpecialOfferActive, const QString& DoSpecialOfferStart,
+    const QString& DoSpecialOfferEnd, double DoSpecialOfferRate, const QString& DoSpecialOfferFile,
+    bool DoSpecialOfferActive, const QString& FrSpecialOfferStart, const QString& FrSpecialOfferEnd,
+    double FrSpecialOfferRate, const QString& FrSpecialOfferFile, bool FrSpecialOfferActive,
+    const QString& SaSpecialOfferStart, const QString& SaSpecialOfferEnd, double SaSpecialOfferRate,
+    const QString& SaSpecialOfferFile, bool SaSpecialOfferActive, const QString& SoSpecialOfferStart,
+    const QString& SoSpecialOfferEnd, double SoSpecialOfferRate, const QString& SoSpecialOfferFile,
+    bool SoSpecialOfferActive)
+{
+    const QVector<DayOffer> offers{
+        {EveryDaySpecialOfferStart, EveryDaySpecialOfferEnd, EveryDaySpecialOfferRate, EveryDaySpecialOfferFile,
+            EveryDaySpecialOfferActive},
+        {MoSpecialOfferStart, MoSpecialOfferEnd, MoSpecialOfferRate, MoSpecialOfferFile, MoSpecialOfferActive},
+        {DiSpecialOfferStart, DiSpecialOfferEnd, DiSpecialOfferRate, DiSpecialOfferFile, DiSpecialOfferActive},
+        {MiSpecialOfferStart, MiSpecialOfferEnd, MiSpecialOfferRate, MiSpecialOfferFile, MiSpecialOfferActive},
+        {DoSpecialOfferStart, DoSpecialOfferEnd, DoSpecialOfferRate, DoSpecialOfferFile, DoSpecialOfferActive},
+        {FrSpecialOfferStart, FrSpecialOfferEnd, FrSpecialOfferRate, FrSpecialOfferFile, FrSpecialOfferActive},
+        {SaSpecialOfferStart, SaSpecialOfferEnd, SaSpecialOfferRate, SaSpecialOfferFile, SaSpecialOfferActive},
+        {SoSpecialOfferStart, SoSpecialOfferEnd, SoSpecialOfferRate, SoSpecialOfferFile, SoSpecialOfferActive},
+    };
+    return saveSpecialOffers(DatabaseName, SecurityLevel, offers);
+}
+
+// ---- Progressive rate steps ----
+
+QStringList clsDataAccess::getProgressiveRate(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("SetRate"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return db.query(QStringLiteral("SELECT Time, Money FROM Tbl_ProgressiveRate ORDER BY Time ASC"))
+            .recordStrings();
+    });
+}
+
+void clsDataAccess::createProgressiveRate(int SecurityLevelWrite, const QString& DatabaseName,
+    const QStringList& RateCollection)
+{
+    guardedWrite(QStringLiteral("SetRate"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        // All entries are read before the old steps go, so a bad entry keeps them.
+        QList<QVariantList> steps;
+        for (const QString& entry : RateCollection) {
+            const qsizetype cut = entry.indexOf(RecordString::separator());
+            if (cut < 0)
+                throw ConversionError(entry);
+            bool minutesOk = false;
+            bool amountOk = false;
+            const double minutes = Regional::parseNumber(entry.left(cut), &minutesOk);
+            const double amount = Regional::parseNumber(entry.mid(cut + 1), &amountOk);
+            if (!minutesOk || !amountOk)
+                throw ConversionError(entry);
+            steps << QVariantList{minutes, amount};
+        }
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Tbl_ProgressiveRate"));
+        for (const QVariantList& step : steps)
+            db.exec(QStringLiteral("INSERT INTO Tbl_ProgressiveRate (Time, Money) VALUES (?, ?)"), step);
+        tx.commit();
+    });
+}
+
+double clsDataAccess::getRateForTime(const QString& DatabaseName, double Time)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        const ResultTable t = db.query(QStringLiteral("SELECT Money FROM Tbl_ProgressiveRate WHERE Time = ?"), {Time});
+        if (t.rowCount() == 0)
+            return maxRateOf(db);
+        return divide(toDouble(t.value(0, 0)), Time);
+    });
+}
+
+double clsDataAccess::getTimeForRate(const QString& DatabaseName, double Money)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        const ResultTable t = db.query(QStringLiteral("SELECT Time FROM Tbl_ProgressiveRate WHERE Money = ?"), {Money});
+        if (t.rowCount() == 0)
+            return divide(Money, maxRateOf(db));
+        return toDouble(t.value(0, 0));
+    });
+}
+
+// ---- Cafe rate ----
+
+void clsDataAccess::setRateAs(int SecurityLevelWrite, const QString& DatabaseName, double MinRate, double MaxRate,
+    double CurrentRate, int WaitForRecalc, const QString& DynamicMode, double TouristMinimumAmount)
+{
+    guardedWrite(QStringLiteral("SetRate"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        requireFinite(MinRate, "MinRate");
+        requireFinite(MaxRate, "MaxRate");
+        requireFinite(CurrentRate, "CurrentRate");
+        requireFinite(TouristMinimumAmount, "TouristMinimumAmount");
+        const QVariantList values{MinRate, MaxRate, CurrentRate, WaitForRecalc, DynamicMode, TouristMinimumAmount};
+        Transaction tx(db);
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Rate")).toLongLong() == 0) {
+            db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
+                                   "DynamicMode, TouristMinimumAmount) VALUES (?, ?, ?, ?, ?, ?)"),
+                values);
+        } else {
+            db.exec(QStringLiteral("UPDATE Tbl_Rate SET MinRate = ?, MaxRate = ?, CurrentRate = ?, "
+                                   "WaitForRecalcAfterLogin = ?, DynamicMode = ?, TouristMinimumAmount = ?"),
+                values);
+        }
+        tx.commit();
+    });
+}
+
+double clsDataAccess::getMinRate(const QString& DatabaseName)
+{
+    return toDouble(rateSetting(DatabaseName, QStringLiteral("MinRate"), 0.0));
+}
+
+double clsDataAccess::getMaxRate(const QString& DatabaseName)
+{
+    return toDouble(rateSetting(DatabaseName, QStringLiteral("MaxRate"), 0.0));
+}
+
+double clsDataAccess::getCurrentRate(const QString& DatabaseName)
+{
+    return toDouble(rateSetting(DatabaseName, QStringLiteral("CurrentRate"), 0.0));
+}
+
+double clsDataAccess::getTouristMinimumAmount(const QString& DatabaseName)
+{
+    return toDouble(rateSetting(DatabaseName, QStringLiteral("TouristMinimumAmount"), 0.0));
+}
+
+int clsDataAccess::getWaitForRecalc(const QString& DatabaseName)
+{
+    return int(toDouble(rateSetting(DatabaseName, QStringLiteral("WaitForRecalcAfterLogin"), 1)));
+}
+
+QString clsDataAccess::getDynamicMode(const QString& DatabaseName)
+{
+    const QVariant mode = rateSetting(DatabaseName, QStringLiteral("DynamicMode"), QStringLiteral("Linear"));
+    return mode.isNull() ? QStringLiteral("Linear") : mode.toString();
+}
+
+QString clsDataAccess::setCafeRate(const QString& DatabaseName)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        const ResultTable settings = db.query(QStringLiteral("SELECT MinRate, MaxRate, DynamicMode FROM Tbl_Rate"));
+        if (settings.rowCount() == 0)
+            raise(Err::ERR_RATE_NOT_SET);
+        const double minRate = toDouble(settings.value(0, 0));
+        const double maxRate = toDouble(settings.value(0, 1));
+        const QString mode = toText(settings.value(0, 2)).toUpper();
+        const double computers = db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer WHERE Enabled = ?"),
+                                      {true})
+                                     .toDouble();
+        const double loggedIn = db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Accounts WHERE LoggedIn = ?"),
+                                    {true})
+                                    .toDouble();
+        double rate = 0.0;
+        if (mode == QLatin1String("LINEAR")) {
+            rate = (maxRate - minRate) * divide(loggedIn, computers) + minRate;
+        } else if (mode == QLatin1String("EXPONENTIAL")) {
+            rate = minRate * std::exp(divide(loggedIn, computers));
+            if (rate > maxRate)
+                rate = maxRate;
+            if (rate < minRate)
+                rate = minRate;
+        }
+        // Only a finite rate is ever stored.
+        if (!std::isfinite(rate))
+            raiseOverflow();
+        db.exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = ?"), {rate});
+        tx.commit();
+        return QString();
+    });
+}
+
+QString clsDataAccess::createRateDisplay(const QString& DataBase)
+{
+    double rate = 0.0;
+    QString text;
+    double base = 0.0;
+    bool standard = false;
+    ignoreFailure([&] {
+        Database db = openDatabase(DataBase);
+        ignoreFailure([&] {
+            const ResultTable t = db.query(QStringLiteral("SELECT CurrentRate FROM Tbl_Rate"));
+            if (t.rowCount() > 0)
+                rate = toDouble(t.value(0, 0));
+        });
+        ignoreFailure([&] {
+            const ResultTable t = db.query(
+                QStringLiteral("SELECT RateDisplayString, RateDisplayBase, RateDisplayOptionStandard FROM Tbl_ClientConfig"));
+            if (t.rowCount() == 0) {
+                standard = true;
+                return;
+            }
+            text = t.value(0, 0).toString();
+            ignoreFailure([&] { base = toDouble(t.value(0, 1)); });
+            standard = !t.value(0, 2).isNull() && t.value(0, 2).toBool();
+        });
+    });
+    if (standard)
+        return Regional::currencyText(rate * 60.0) + QStringLiteral("/h");
+    if (rate == 0.0)
+        return QStringLiteral("Free");
+    const double minutes = Regional::roundHalfEven(base / rate, 0);
+    const QString minutesText = std::isfinite(minutes) && std::fabs(minutes) < 1e15
+        ? Regional::integerText(qint64(minutes))
+        : Regional::numberText(minutes);
+    text.replace(QLatin1Char('$'), Regional::numberText(base));
+    text.replace(QChar(0x00A7), minutesText);
+    return text;
+}
+
+// ---- Workstation session ----
+
+QString clsDataAccess::OLDUserLogin(const QString& /*DatabaseName*/, const QString& /*UserName*/,
+    const QString& /*Password*/, const QString& /*ComputerName*/)
+{
+    return QString();
+}
+
+QString clsDataAccess::UserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
+    const QString& ComputerName)
+{
+    return withDatabase(DatabaseName, [&](Database& db) -> QString {
+        const ResultTable computer = db.query(
+            QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = ? ORDER BY ID"),
+            {ComputerName, true});
+        if (computer.rowCount() == 0)
+            raise(Err::ERR_COMPUTER_NOT_ENABLED);
+        const qint64 computerId = computer.value(0, 0).toLongLong();
+
+        const ResultTable rate = db.query(QStringLiteral("SELECT MinRate, MaxRate, CurrentRate FROM Tbl_Rate"));
+        if (rate.rowCount() == 0)
+            raise(Err::ERR_RATE_NOT_SET);
+        const double minRate = toDouble(rate.value(0, 0));
+        const double maxRate = toDouble(rate.value(0, 1));
+        const double cafeRate = toDouble(rate.value(0, 2));
+
+        const ResultTable candidates = db.query(
+            QStringLiteral("SELECT ID, UserID, PassWord, AllowPhoneCalls, AccountType, CurrentRate, AccountAmount, "
+                           "LoggedIn, DateExpiring, Enabled FROM Tbl_Accounts WHERE UserName = ? ORDER BY ID"),
+            {UserName});
+        int row = -1;
+        for (int i = 0; i < candidates.rowCount() && row < 0; ++i) {
+            if (PasswordHash::verify(candidates.value(i, QStringLiteral("PassWord")).toString(), Password))
+                row = i;
+        }
+        if (row < 0)
+            return QString();
+        auto column = [&](const char* name) { return candidates.value(row, QString::fromLatin1(name)); };
+
+        if (toBool(column("LoggedIn")))
+            raise(Err::ERR_ALREADY_LOGGED_IN);
+        const QDateTime now = Clock::now();
+        const QString loginDate = loginDateText(now);
+        const qint64 accountId = column("ID").toLongLong();
+        const qint64 userId = qint64(toDouble(column("UserID")));
+
+        const QVariant expiring = column("DateExpiring");
+        if (!expiring.isNull() && expiring.toDateTime().date() < now.date()) {
+            const QString date = Regional::dateOnlyText(expiring.toDateTime().date());
+            raise(Err::ERR_ACCOUNT_EXPIRED, errorText(Err::ERR_ACCOUNT_EXPIRED).replace(QLatin1Char('$'), date));
+        }
+        const QVariant enabled = column("Enabled");
+        if (!enabled.isNull() && !enabled.toBool())
+            raise(Err::ERR_ACCOUNT_DISABLED);
+        const QVariant amount = column("AccountAmount");
+        if (amount.isNull() || !(amount.toDouble() > 0.0))
+            raise(Err::ERR_NO_MONEY);
+
+        // The owner's names are read before anything is written, so a failure leaves no session behind.
+        QString lastName = QStringLiteral("N/A");
+        QString firstName = QStringLiteral("N/A");
+        const ResultTable owner =
+            db.query(QStringLiteral("SELECT LastName, FirstName FROM Tbl_Users WHERE ID = ?"), {userId});
+        if (owner.rowCount() > 0) {
+            lastName = Regional::valueText(owner.value(0, 0));
+            firstName = Regional::valueText(owner.value(0, 1));
+        }
+
+        const QString result = RecordString::join({lastName, firstName, Regional::valueText(column("ID")),
+            Regional::valueText(column("AllowPhoneCalls")), Regional::valueText(column("UserID")),
+            Regional::valueText(column("AccountType")), Regional::valueText(column("CurrentRate")),
+            Regional::valueText(amount), loginDate, Regional::integerText(computerId), Regional::numberText(minRate),
+            Regional::numberText(maxRate), Regional::numberText(cafeRate)});
+
+        // Only the caller whose update finds the account still logged out opens the session.
+        Transaction tx(db);
+        const int marked = db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = ?, "
+                                                  "LastComputer = ?, DateLastModified = ?, BalanceNext = ? "
+                                                  "WHERE ID = ? AND LoggedIn = ?"),
+            {now, true, ComputerName, now, true, accountId, false});
+        if (marked != 1)
+            raise(Err::ERR_ALREADY_LOGGED_IN);
+        db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
+            {computerId, accountId, now});
+        tx.commit();
+        return result;
+    });
+}
+
+bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
+    double& ReturnAmount)
+{
+    return run([&] {
+        if (!std::isfinite(BookAmount) || BookAmount < 0.0)
+            raiseInvalidArgument(QStringLiteral("BookAmount"));
+        return withDatabase(DatabaseName, [&](Database& db) {
+            Transaction tx(db);
+            const QString read = QStringLiteral("SELECT LoggedIn, AccountAmount FROM Tbl_Accounts WHERE ID = ?");
+            const ResultTable before = db.query(isPostgreSQL(db) ? read + QStringLiteral(" FOR UPDATE") : read,
+                {AccountID});
+            if (before.rowCount() == 0)
+                raiseNoCurrentRecord();
+            const bool loggedIn = toBool(before.value(0, 0));
+            toDouble(before.value(0, 1));
+            // The new balance comes from the stored one, so a charge booked meanwhile is kept.
+            db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
+                                   "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? "
+                                   "WHERE ID = ?"),
+                {BookAmount, BookAmount, Clock::now(), true, AccountID});
+            const double balance =
+                toDouble(db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID}));
+            tx.commit();
+            ReturnAmount = balance;
+            return loggedIn;
+        });
+    });
+}
+
+void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
+    const QString& LoginDate)
+{
+    run([&] {
+        QDateTime loginTime;
+        if (!parseLoginDate(LoginDate, &loginTime))
+            throw ConversionError(LoginDate);
+        requireFinite(AccountAmount, "AccountAmount");
+        withDatabase(DatabaseName, [&](Database& db) {
+            const QDateTime now = Clock::now();
+            Transaction tx(db);
+            db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = ?, DateLastModified = ?, "
+                                   "BalanceNext = ? WHERE ID = ?"),
+                {AccountAmount, false, now, true, AccountID});
+            db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? "
+                                   "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
+                {now, loginTime, ComputerID, AccountID});
+            tx.commit();
+        });
+    });
+}
+
+void clsDataAccess::ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password)
+{
+    withDatabase(DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET PassWord = ?, DateLastModified = ?, BalanceNext = ? "
+                               "WHERE ID = ?"),
+            {PasswordHash::hash(Password), Clock::now(), true, AccountID});
+    });
+}
+
+} // namespace cafe::KolmDataEngine

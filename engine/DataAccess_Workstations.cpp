@@ -1,0 +1,610 @@
+// Operations of computers, programs, advertising pages, telephone prefixes, logs and the cafe.
+
+#include "engine/EngineSupport.h"
+#include "engine/clsDataAccess.h"
+
+#include "common/ConversionError.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
+
+#include <cstdio>
+
+namespace cafe::KolmDataEngine {
+
+using namespace cafe::engine;
+
+namespace {
+
+const QString NotAvailable = QStringLiteral("N/A");
+
+QStringList records(Database& db, const QString& sql, const QVariantList& params = {})
+{
+    return db.query(sql, params).recordStrings();
+}
+
+// Raises the given error when the query finds a row.
+void refuseIfFound(Database& db, ErrNumber error, const QString& sql, const QVariantList& params)
+{
+    if (!db.query(sql, params).isEmpty())
+        raise(error);
+}
+
+// Prices arrive as the employee typed them, in the host's regional number form.
+double priceFromText(const QString& text)
+{
+    bool ok = false;
+    const double value = Regional::parseNumber(text, &ok);
+    if (!ok)
+        throw ConversionError(text);
+    return value;
+}
+
+// Every item of a batch must be a whole number, or nothing is deleted at all.
+QVariantList idsFromItems(const QVariantList& items)
+{
+    QVariantList ids;
+    ids.reserve(items.size());
+    for (const QVariant& item : items) {
+        const QString text = item.toString().trimmed();
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        if (!ok)
+            throw ConversionError(text);
+        ids.append(id);
+    }
+    return ids;
+}
+
+// One statement per slice keeps within the backends' limits on bound values; all slices commit together.
+void deleteByIds(Database& db, const QString& table, const QVariantList& ids)
+{
+    constexpr qsizetype slice = 500;
+    Transaction tx(db);
+    for (qsizetype start = 0; start < ids.size(); start += slice) {
+        const QVariantList part = ids.mid(start, slice);
+        QStringList marks;
+        marks.reserve(part.size());
+        for (qsizetype i = 0; i < part.size(); ++i)
+            marks << QStringLiteral("?");
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(table, marks.join(QLatin1Char(','))), part);
+    }
+    tx.commit();
+}
+
+// Asks first, then refuses a batch with an item that is no whole number before anything is opened.
+void deleteLogRows(int SecurityLevelWrite, const QString& DatabaseName, const QString& table, const QVariantList& items)
+{
+    run([&] {
+        requireAction(QStringLiteral("DeleteLog"), SecurityLevelWrite);
+        const QVariantList ids = idsFromItems(items);
+        Database db = openDatabase(DatabaseName);
+        if (!ids.isEmpty())
+            deleteByIds(db, table, ids);
+    });
+}
+
+// A date-time text of the workstation, as its regional form writes it.
+QDateTime dateTimeFromText(const QString& text)
+{
+    bool ok = false;
+    const QDateTime value = Regional::parseDateTime(text, &ok);
+    if (!ok)
+        throw ConversionError(text);
+    return value;
+}
+
+} // namespace
+
+// ---- Cafe identity, languages, cafe information, report programs ------------------------------------------
+
+void clsDataAccess::getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset)
+{
+    withDatabase(DatabaseName, [&](Database& db) {
+        fillRecordset(Recordset, RecordsetRule::Keep, [&] {
+            return db.query(QStringLiteral("SELECT CafeID AS \"CafeID\", CafeLongName AS \"CafeLongName\", "
+                                           "Active AS \"Active\", IsLocal AS \"IsLocal\", "
+                                           "IPAddress AS \"IPAddress\", Port AS \"Port\" "
+                                           "FROM Tbl_NetworkCafes WHERE Active = ?"),
+                {true});
+        });
+    });
+}
+
+QStringList clsDataAccess::getAvailableLanguages(const QString& DatabaseName)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        const ResultTable t =
+            db.query(QStringLiteral("SELECT DISTINCT Language FROM Tbl_Translations ORDER BY Language ASC"));
+        QStringList languages;
+        for (int row = 0; row < t.rowCount(); ++row)
+            languages << Regional::valueText(t.value(row, 0));
+        return languages;
+    });
+}
+
+QStringList clsDataAccess::getLanguage(const QString& DatabaseName, const QString& LanguageDef)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        return records(db,
+            QStringLiteral("SELECT ID, ControlName, CaptionName FROM Tbl_Translations WHERE Language = ? ORDER BY ID"),
+            {LanguageDef});
+    });
+}
+
+QString clsDataAccess::getCafeNetworkInfo(const QString& DatabaseName, QString& CafeID, QString& CafeLongName)
+{
+    // An unreachable database raises: the caller writes CafeID into new accounts and must not get "N/A" by
+    // accident. A database without a local row is answered with "N/A".
+    withDatabase(DatabaseName, [&](Database& db) {
+        const ResultTable t = db.query(
+            QStringLiteral("SELECT CafeID, CafeLongName FROM Tbl_NetworkCafes WHERE IsLocal = ?"), {true});
+        if (t.isEmpty()) {
+            CafeID = NotAvailable;
+            CafeLongName = NotAvailable;
+            return;
+        }
+        // A NULL column leaves the caller's value.
+        if (const QVariant id = t.value(0, 0); !id.isNull())
+            CafeID = Regional::valueText(id);
+        if (const QVariant name = t.value(0, 1); !name.isNull())
+            CafeLongName = Regional::valueText(name);
+    });
+    return QString();
+}
+
+QStringList clsDataAccess::getCafeInformation(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ReadGeneralInformation"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db, QStringLiteral("SELECT ID, CafeName, OwnerName, OpeningTimeStart, OpeningTimeEnd, Street, "
+                                          "Zip, City, Country, PhoneNumber, FaxNumber, EmailAddress, HomePage, "
+                                          "TaxText1, TaxText2, TaxText3, TaxText4 FROM Tbl_CafeInformation "
+                                          "ORDER BY ID"));
+    });
+}
+
+QStringList clsDataAccess::getReportingPackages(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("LoadReportingPackage"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db, QStringLiteral("SELECT ID, PackageName, PackageExeFile FROM Tbl_ReportingPackages "
+                                          "ORDER BY PackageExeFile ASC"));
+    });
+}
+
+void clsDataAccess::createGeneralInformationAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QString& CafeName, const QString& OwnerName, const QString& OpeningTimeStart,
+    const QString& OpeningTimeEnd, const QString& Country, const QString& City, const QString& ZIP,
+    const QString& Street, const QString& PhoneNumber, const QString& FaxNumber, const QString& EmailAddress,
+    const QString& HomePage, const QString& TaxText1, const QString& TaxText2, const QString& TaxText3,
+    const QString& TaxText4)
+{
+    guardedWrite(QStringLiteral("EditGeneralInformation"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        // Replaced as a whole: a failed insert keeps the old row.
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Tbl_CafeInformation"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_CafeInformation (CafeName, OwnerName, OpeningTimeStart, "
+                               "OpeningTimeEnd, Country, City, Zip, Street, PhoneNumber, FaxNumber, EmailAddress, "
+                               "HomePage, TaxText1, TaxText2, TaxText3, TaxText4) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {CafeName, OwnerName, OpeningTimeStart, OpeningTimeEnd, Country, City, ZIP, Street, PhoneNumber,
+                FaxNumber, EmailAddress, HomePage, TaxText1, TaxText2, TaxText3, TaxText4});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::createReportingPackagesAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QStringList& Packages)
+{
+    guardedWrite(QStringLiteral("LoadReportingPackage"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Tbl_ReportingPackages"));
+        for (const QString& package : Packages)
+            db.exec(QStringLiteral("INSERT INTO Tbl_ReportingPackages (PackageName, PackageExeFile) VALUES (?, ?)"),
+                {package, package});
+        tx.commit();
+    });
+}
+
+// ---- Computers ----------------------------------------------------------------------------------------------
+
+QStringList clsDataAccess::GetComputers(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ReadComputer"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db, QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
+                                          "FROM Tbl_Computer ORDER BY ComputerName ASC"));
+    });
+}
+
+QStringList clsDataAccess::getComputerByID(const QString& DatabaseName, int SecurityLevel, int ComputerID)
+{
+    return guardedRead(QStringLiteral("ReadComputer"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db,
+            QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
+                           "FROM Tbl_Computer WHERE ID = ? ORDER BY ComputerName ASC"),
+            {ComputerID});
+    });
+}
+
+QStringList clsDataAccess::getComputersByComputerName(const QString& DatabaseName, const QString& ComputerName)
+{
+    // The caller's text stays a pattern: % and _ keep their wildcard meaning.
+    return withDatabase(DatabaseName, [&](Database& db) {
+        return records(db,
+            QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD FROM Tbl_Computer "
+                           "WHERE ComputerName LIKE ? ORDER BY ComputerName ASC"),
+            {ComputerName + QLatin1Char('%')});
+    });
+}
+
+int clsDataAccess::countComputers(const QString& DatabaseName)
+{
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_COUNT_FAILED, [&] {
+        Database db = openDatabase(DatabaseName);
+        return int(db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer WHERE Enabled = ?"), {true})
+                       .toLongLong());
+    });
+}
+
+int clsDataAccess::countAllComputers(const QString& DatabaseName)
+{
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_COUNT_FAILED, [&] {
+        Database db = openDatabase(DatabaseName);
+        return int(db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer")).toLongLong());
+    });
+}
+
+void clsDataAccess::createComputerAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QString& ComputerName, const QString& Processor, const QString& Clock, const QString& Ram,
+    const QString& HD, bool Enabled)
+{
+    guardedWrite(QStringLiteral("CreateComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        refuseIfFound(db, Err::ERR_COMPUTER_EXISTS, QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ComputerName = ?"),
+            {ComputerName});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+            {ComputerName, Processor, Clock, Ram, HD, Enabled});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::updateComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID,
+    const QString& ComputerName, const QString& Processor, const QString& Clock, const QString& Ram,
+    const QString& HD, bool Enabled)
+{
+    // No uniqueness check here: the editor may give a computer a name another one has.
+    guardedWrite(QStringLiteral("EditComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("UPDATE Tbl_Computer SET ComputerName = ?, Processor = ?, Clock = ?, RAM = ?, HD = ?, "
+                               "Enabled = ? WHERE ID = ?"),
+            {ComputerName, Processor, Clock, Ram, HD, Enabled, ComputerID});
+    });
+}
+
+void clsDataAccess::deleteComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID)
+{
+    // Its programs, sessions and orders keep their rows.
+    guardedWrite(QStringLiteral("DeleteComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("DELETE FROM Tbl_Computer WHERE ID = ?"), {ComputerID});
+    });
+}
+
+// ---- Programs of a computer ---------------------------------------------------------------------------------
+
+QStringList clsDataAccess::getApplications(const QString& DatabaseName, int SecurityLevel, int ComputerID)
+{
+    return guardedRead(QStringLiteral("ReadApplication"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db,
+            QStringLiteral("SELECT ID, ComputerID, AppName, AppExeName FROM Tbl_Application WHERE ComputerID = ? "
+                           "ORDER BY AppName ASC"),
+            {ComputerID});
+    });
+}
+
+QStringList clsDataAccess::getApplication(const QString& DatabaseName, int SecurityLevel, int ApplicationID,
+    int ComputerID)
+{
+    return guardedRead(QStringLiteral("ReadApplication"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db,
+            QStringLiteral("SELECT ID, ComputerID, AppName, AppExeName FROM Tbl_Application "
+                           "WHERE ComputerID = ? AND ID = ? ORDER BY AppName ASC"),
+            {ComputerID, ApplicationID});
+    });
+}
+
+void clsDataAccess::createApplicationAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QString& AppName, const QString& AppExeName, int ComputerID)
+{
+    guardedWrite(QStringLiteral("CreateApplication"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        refuseIfFound(db, Err::ERR_APPLICATION_EXISTS,
+            QStringLiteral("SELECT ID FROM Tbl_Application WHERE AppName = ? AND ComputerID = ?"),
+            {AppName, ComputerID});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Application (AppName, AppExeName, ComputerID) VALUES (?, ?, ?)"),
+            {AppName, AppExeName, ComputerID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::updateApplicationAs(int SecurityLevelWrite, const QString& DatabaseName, int ApplicationID,
+    int ComputerID, const QString& AppName, const QString& AppExeName)
+{
+    // ComputerID only selects the row: a program is never moved to another computer.
+    guardedWrite(QStringLiteral("EditApplication"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("UPDATE Tbl_Application SET AppName = ?, AppExeName = ? WHERE ID = ? AND ComputerID = ?"),
+            {AppName, AppExeName, ApplicationID, ComputerID});
+    });
+}
+
+void clsDataAccess::deleteApplicationAs(int SecurityLevelWrite, const QString& DatabaseName, int ApplicationID,
+    int ComputerID)
+{
+    guardedWrite(QStringLiteral("DeleteApplication"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("DELETE FROM Tbl_Application WHERE ID = ? AND ComputerID = ?"),
+            {ApplicationID, ComputerID});
+    });
+}
+
+// ---- Advertising pages --------------------------------------------------------------------------------------
+
+QStringList clsDataAccess::getScreenSaverSites(const QString& DatabaseName, int SecurityLevel)
+{
+    // Disabled pages are listed too; the workstation picks the enabled ones.
+    return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db, QStringLiteral("SELECT ID, URL, DisplayTime, UserTimeOut, Enable FROM Tbl_ScreenSaverSites "
+                                          "ORDER BY URL ASC"));
+    });
+}
+
+QStringList clsDataAccess::getScreenSaverSiteByID(const QString& DatabaseName, int SecurityLevel,
+    int ScreenSaverSiteID)
+{
+    return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db,
+            QStringLiteral("SELECT ID, URL, DisplayTime, UserTimeOut, Enable FROM Tbl_ScreenSaverSites "
+                           "WHERE ID = ? ORDER BY URL ASC"),
+            {ScreenSaverSiteID});
+    });
+}
+
+void clsDataAccess::createScreenSaverSite(int SecurityLevelWrite, const QString& DatabaseName, const QString& URL,
+    int DisplayTime, int UserTimeOut, bool Enabled)
+{
+    guardedWrite(QStringLiteral("CreateScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        refuseIfFound(db, Err::ERR_SCREENSAVER_SITE_EXISTS,
+            QStringLiteral("SELECT URL FROM Tbl_ScreenSaverSites WHERE URL = ?"), {URL});
+        db.exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) "
+                               "VALUES (?, ?, ?, ?)"),
+            {URL, DisplayTime, UserTimeOut, Enabled});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::updateScreenSaverSiteAs(int SecurityLevelWrite, const QString& DatabaseName,
+    int ScreenSaverSiteID, const QString& URL, int DisplayTime, int UserTimeOut, bool Enabled)
+{
+    guardedWrite(QStringLiteral("EditScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("UPDATE Tbl_ScreenSaverSites SET URL = ?, DisplayTime = ?, UserTimeOut = ?, Enable = ? "
+                               "WHERE ID = ?"),
+            {URL, DisplayTime, UserTimeOut, Enabled, ScreenSaverSiteID});
+    });
+}
+
+void clsDataAccess::enableScreenSaverFunction(int SecurityLevelWrite, const QString& DatabaseName, bool Enabled)
+{
+    guardedWrite(QStringLiteral("EditScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("UPDATE Tbl_ScreenSaverSites SET Enable = ?"), {Enabled});
+    });
+}
+
+void clsDataAccess::deleteScreenSaverSiteAs(int SecurityLevelWrite, const QString& DatabaseName,
+    int ScreenSaverSiteID)
+{
+    guardedWrite(QStringLiteral("DeleteScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("DELETE FROM Tbl_ScreenSaverSites WHERE ID = ?"), {ScreenSaverSiteID});
+    });
+}
+
+// ---- Telephone prefixes -------------------------------------------------------------------------------------
+
+QStringList clsDataAccess::getPhoneNumbers(const QString& DatabaseName, int SecurityLevel)
+{
+    return guardedRead(QStringLiteral("ReadPhoneNumber"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db, QStringLiteral("SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
+                                          "FROM Tbl_IPPhone ORDER BY Description ASC"));
+    });
+}
+
+QStringList clsDataAccess::getPhoneNumberByID(const QString& DatabaseName, int SecurityLevel, int PhoneNumberID)
+{
+    return guardedRead(QStringLiteral("ReadPhoneNumber"), SecurityLevel, DatabaseName, [&](Database& db) {
+        return records(db,
+            QStringLiteral("SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
+                           "FROM Tbl_IPPhone WHERE ID = ? ORDER BY Prefix ASC"),
+            {PhoneNumberID});
+    });
+}
+
+QStringList clsDataAccess::searchPhoneInfo(const QString& DatabaseName, const QString& Prefix,
+    const QString& Destination)
+{
+    return withDatabase(DatabaseName, [&](Database& db) {
+        const QString anywhere = QStringLiteral("%%1%");
+        const ResultTable t = db.query(
+            QStringLiteral("SELECT ID, Prefix, PricePerMinute, Description FROM Tbl_IPPhone "
+                           "WHERE Prefix LIKE ? AND Description LIKE ? ORDER BY Description ASC"),
+            {anywhere.arg(Prefix), anywhere.arg(Destination)});
+        QStringList result;
+        for (int row = 0; row < t.rowCount(); ++row) {
+            const QString prefix = Regional::valueText(t.value(row, 1));
+            result << RecordString::join({Regional::valueText(t.value(row, 0)), prefix,
+                Regional::valueText(t.value(row, 2)),
+                Regional::valueText(t.value(row, 3)) + QStringLiteral(" - ") + prefix});
+        }
+        return result;
+    });
+}
+
+void clsDataAccess::getPrefixListForClientInfo(ResultTable& Prefixes, const QString& DatabaseName)
+{
+    // The price list is a convenience for the customer: no failure reaches the caller, whose table stays as it was.
+    ignoreFailure([&] {
+        Database db = openDatabase(DatabaseName);
+        Prefixes = db.query(QStringLiteral("SELECT Description AS \"Description\", Prefix AS \"Prefix\", "
+                                           "PricePerMinute AS \"PricePerMinute\" FROM Tbl_IPPhone "
+                                           "ORDER BY Description ASC"));
+    });
+}
+
+double clsDataAccess::getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
+    double& ProviderPriceForPrefix, QString& Destination)
+{
+    // The longest stored prefix that begins the number wins, compared with exact letter case; chosen here
+    // rather than by a text ordering that a collation could change. A NULL or empty prefix matches every
+    // number and so applies only where nothing longer does.
+    return withDatabase(DatabaseName, [&](Database& db) {
+        const ResultTable t = db.query(QStringLiteral(
+            "SELECT Prefix, PricePerMinute, ProviderPricePerMinute, Description FROM Tbl_IPPhone ORDER BY ID"));
+        int best = -1;
+        qsizetype bestLength = -1;
+        for (int row = 0; row < t.rowCount(); ++row) {
+            const QString prefix = t.value(row, 0).toString();
+            if (prefix.size() > bestLength && PhoneNumber.startsWith(prefix, Qt::CaseSensitive)) {
+                best = row;
+                bestLength = prefix.size();
+            }
+        }
+        if (best < 0)
+            return 0.0;
+        ProviderPriceForPrefix = t.value(best, 2).toDouble();
+        const QVariant description = t.value(best, 3);
+        Destination = description.isNull() ? NotAvailable : Regional::valueText(description);
+        return t.value(best, 1).toDouble();
+    });
+}
+
+void clsDataAccess::createPhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& Prefix,
+    const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description)
+{
+    guardedWrite(QStringLiteral("CreatePhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        const double price = priceFromText(PricePerMinute);
+        const double providerPrice = priceFromText(ProviderPricePerMinute);
+        Transaction tx(db);
+        refuseIfFound(db, Err::ERR_PREFIX_EXISTS, QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ?"),
+            {Prefix});
+        db.exec(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, ProviderPricePerMinute, Description) "
+                               "VALUES (?, ?, ?, ?)"),
+            {Prefix, price, providerPrice, Description});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::updatePhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, int PrefixID,
+    const QString& Prefix, const QString& PricePerMinute, const QString& ProviderPricePerMinute,
+    const QString& Description)
+{
+    guardedWrite(QStringLiteral("EditPhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        const double price = priceFromText(PricePerMinute);
+        const double providerPrice = priceFromText(ProviderPricePerMinute);
+        Transaction tx(db);
+        refuseIfFound(db, Err::ERR_PREFIX_EXISTS,
+            QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ? AND ID <> ?"), {Prefix, PrefixID});
+        db.exec(QStringLiteral("UPDATE Tbl_IPPhone SET Prefix = ?, PricePerMinute = ?, ProviderPricePerMinute = ?, "
+                               "Description = ? WHERE ID = ?"),
+            {Prefix, price, providerPrice, Description, PrefixID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::deletePhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, int PhoneNumberID)
+{
+    guardedWrite(QStringLiteral("DeletePhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        db.exec(QStringLiteral("DELETE FROM Tbl_IPPhone WHERE ID = ?"), {PhoneNumberID});
+    });
+}
+
+// ---- Logs ---------------------------------------------------------------------------------------------------
+
+void clsDataAccess::getIPCallLog(const QString& DatabaseName, int SecurityLevel, ResultTable& Log)
+{
+    guardedRead(QStringLiteral("ReadLog"), SecurityLevel, DatabaseName, [&](Database& db) {
+        fillRecordset(Log, RecordsetRule::ClearOnFailure, [&] {
+            return db.query(QStringLiteral(
+                "SELECT ID AS \"ID\", ComputerName AS \"ComputerName\", ComputerIP AS \"ComputerIP\", "
+                "UserName AS \"UserName\", Lastname AS \"Lastname\", Firstname AS \"Firstname\", "
+                "PhoneLine AS \"PhoneLine\", CalledNumber AS \"CalledNumber\", StartOfcall AS \"StartOfcall\", "
+                "EndOfcall AS \"EndOfcall\", CallLength AS \"CallLength\", ServerDelay AS \"ServerDelay\", "
+                "PricePerSecond AS \"PricePerSecond\", CostOfcall AS \"CostOfcall\", "
+                "AccountAmountBooked AS \"AccountAmountBooked\", ProviderPricePerSecond AS \"ProviderPricePerSecond\", "
+                "ProviderCallCost AS \"ProviderCallCost\" FROM Tbl_IpCallLog ORDER BY StartOfcall DESC"));
+        });
+    });
+}
+
+void clsDataAccess::getComputerLog(const QString& DatabaseName, int SecurityLevel, ResultTable& Log)
+{
+    // Inner joins: sessions of free accounts or of deleted computers, accounts or owners are not listed.
+    guardedRead(QStringLiteral("ReadLog"), SecurityLevel, DatabaseName, [&](Database& db) {
+        fillRecordset(Log, RecordsetRule::ClearOnFailure, [&] {
+            return db.query(QStringLiteral(
+                "SELECT l.ID AS \"ID\", c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", "
+                "u.LastName AS \"LastName\", u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", "
+                "l.DateLoggedOut AS \"DateLoggedOut\" "
+                "FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
+                "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
+                "INNER JOIN Tbl_Users u ON a.UserID = u.ID "
+                "ORDER BY l.DateLoggedIn DESC"));
+        });
+    });
+}
+
+void clsDataAccess::WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName,
+    const QString& ComputerIP, const QString& UserName, const QString& LastName, const QString& FirstName,
+    const QString& PhoneLine, const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall,
+    int CallLength, int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
+    double ProviderPricePerSecond, double ProviderCallCost)
+{
+    // The workstation's call flow must go on whatever happens here, so nothing is raised; but a billed call
+    // that could not be logged is reported, never lost without a trace.
+    try {
+        Database db = openDatabase(DatabaseName);
+        db.exec(QStringLiteral("INSERT INTO Tbl_IpCallLog (ComputerName, ComputerIP, UserName, Lastname, Firstname, "
+                               "PhoneLine, CalledNumber, StartOfcall, EndOfcall, CallLength, ServerDelay, "
+                               "PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond, "
+                               "ProviderCallCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {ComputerName, ComputerIP, UserName, LastName, FirstName, PhoneLine, CalledNumber,
+                dateTimeFromText(StartOfcall), dateTimeFromText(EndOfcall), CallLength, ServerDelay, PricePerSecond,
+                CostOfcall, AccountAmountBooked, ProviderPricePerSecond, ProviderCallCost});
+    } catch (const std::exception& e) {
+        const EngineError error = toEngineError(e);
+        const QString line = QStringLiteral("KolmDataEngine: call of %1 to %2 on %3 (%4, cost %5) not logged: "
+                                            "error %6: %7\n")
+                                 .arg(StartOfcall, CalledNumber, ComputerName, UserName,
+                                     Regional::numberText(CostOfcall), QString::number(error.number()), error.text());
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+void clsDataAccess::deleteIpCallLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& IpCallLogCollection)
+{
+    deleteLogRows(SecurityLevelWrite, DatabaseName, QStringLiteral("Tbl_IpCallLog"), IpCallLogCollection);
+}
+
+void clsDataAccess::deleteComputerLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& ComputerLogCollection)
+{
+    deleteLogRows(SecurityLevelWrite, DatabaseName, QStringLiteral("Tbl_ComputerLog"), ComputerLogCollection);
+}
+
+void clsDataAccess::ClearLog(int SecurityLevelWrite, const QString& DatabaseName, int LogType)
+{
+    guardedWrite(QStringLiteral("DeleteLog"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        if (LogType == 0)
+            db.exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        else if (LogType == 2)
+            db.exec(QStringLiteral("DELETE FROM Tbl_IpCallLog"));
+    });
+}
+
+} // namespace cafe::KolmDataEngine

@@ -1,0 +1,172 @@
+#include "engine/EngineSupport.h"
+
+#include "common/ConversionError.h"
+#include "engine/clsSecurity.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace cafe::engine {
+
+QString errorText(ErrNumber number)
+{
+    switch (number) {
+    case Err::ERR_CONNECTION_FAILED:
+        return QStringLiteral("Datenbank Verbindung nicht möglich");;
+    case Err::ERR_ADMIN_NOT_CREATED:
+        return QStringLiteral("Administrator Account konnte nicht angelegt werden");;
+    case Err::ERR_USER_ID_NOT_READ:
+        return QStringLiteral("Konnte nicht UserID lesen");;
+    case Err::ERR_ACCOUNT_ID_NOT_READ:
+        return QStringLiteral("Konnte nicht AccountID lesen");;
+    case Err::ERR_ACCOUNT_COUNT_FAILED:
+        return QStringLiteral("Accountzählung fehlgeschlagen");;
+    case Err::ERR_SECURITY_LEVEL_NOT_READ:
+        return QStringLiteral("Sicherheitslevel konnte nicht bestimmt werden");;
+    case Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET:
+        return QStringLiteral("Startdatum für Employeelog konnte nicht gesetzt werden");;
+    case Err::ERR_OPERATION_DENIED:
+        return QStringLiteral("Zugriff verweigert! Sie haben nicht genügend Rechte um diese Operation durchzuführen.");;
+    case Err::ERR_APPLICATION_EXISTS:
+        return QStringLiteral("Applikation konnte niht erstellt werden. Eine Applikation mit demselben Namen ist diesem Computer bereits zugewiesen.");;
+    case Err::ERR_EMPLOYEE_EXISTS:
+        return QStringLiteral("Mitarbeiter konnte nicht erstellt werden. Ein Mitarbeiter mit diesen Daten existiert schon in der Datenbank");;
+    case Err::ERR_COMPUTER_NOT_ENABLED:
+        return QStringLiteral("This Computer is not Enabled. Please contact the Administrator."
+            "\r\n\r\n"
+            "Dieser Computer ist nicht freigeschaltet. Bitte kontaktieren Sie den Administrator.");
+    case Err::ERR_ACCOUNT_EXISTS:
+        return QStringLiteral("Account konnte nicht erstellt werden. Ein Account mit diesem Usernamen existiert schon in der Datenbank.");;
+    case Err::ERR_COMPUTER_EXISTS:
+        return QStringLiteral("Computer konnte nicht erstellt oder geändert werden. Ein Computer mit diesem Netzwerknamen exisiert schon in der Datenbank.");;
+    case Err::ERR_SCREENSAVER_SITE_EXISTS:
+        return QStringLiteral("Screensaver Seite konnte nicht erstellt werden. Eine Screensaver Seite mit derselben URL existiert schon in der Datenbank.");;
+    case Err::ERR_PREFIX_EXISTS:
+        return QStringLiteral("Vorwahl konnte nicht erstellt oder geändert werden. Diese Vorwahl exisiert schon in der Datenbank.");;
+    case Err::ERR_USER_NOT_FOUND:
+        return QStringLiteral("Der angegebene User existiert nicht.");;
+    case Err::ERR_ACCOUNT_NOT_FREE:
+        return QStringLiteral("Das angegebene Account existiert nicht oder ist schon einem anderen User zugewiesen.");;
+    case Err::ERR_STOCK_ITEM_EXISTS:
+        return QStringLiteral("Die angegebene Ware existiert bereits in der Datenbank.");;
+    case Err::ERR_PAYMENT_FORM_EXISTS:
+        return QStringLiteral("Die angegebene Zahlungsform exisitiert bereits in der Datenbank.");;
+    case Err::ERR_ORDER_DETAIL_NOT_FOUND:
+        return QStringLiteral("Konnte Anfrage nicht bearbeiten. Das Detail der Bestellung konnte nicht gefunden werden. Mögliche Fehler im Lagerbestand.");;
+    case Err::ERR_RESERVED_KEYWORD:
+        return QStringLiteral("Sie haben ein reserviertes Schlüsselwort verwendet. Dies ist leider nicht erlaubt.");;
+    case Err::ERR_PAYMENT_FORM_NOT_FOUND:
+        return QStringLiteral("Die angegebene Zahlungsart konnte nicht gefuinden werden");;
+    case Err::ERR_PAYMENT_NOT_POSSIBLE:
+        return QStringLiteral("Die Bezahlung mit der angegebenen Zahlungsart ist nicht möglich.");;
+    case Err::ERR_ORDER_NOT_PAYABLE:
+        return QStringLiteral("Die angegebene Bestellung ist schon bezahlt, oder noch nicht bearbeitet worden");;
+    case Err::ERR_INSUFFICIENT_FUNDS:
+        return QStringLiteral("Die Zahlung kann nicht vom Account erfolgen. Am Account ist nicht genug Geld vorhanden.");;
+    case Err::ERR_ORDER_NOT_FOUND:
+        return QStringLiteral("Die angegebene Bestellung konnte nicht gefunden werden");;
+    case Err::ERR_SELF_PAYMENT:
+        return QStringLiteral("Die Bezahlung eines Accounts kann nicht vom Account selbst durchgeführt werden.");;
+    case Err::ERR_RATE_NOT_SET:
+        return QStringLiteral("Der Stundensatz für das Cafe ist nicht gesetzt. Bitte kontaktieren Sie den Administrator.");;
+    case Err::ERR_ACCOUNT_EXPIRED:
+        return QStringLiteral("Your Account has expired on $."
+            "\r\n\r\n"
+            "Ihr Account ist am $ abgelaufen.");
+    case Err::ERR_NO_MONEY:
+        return QStringLiteral("There is no Money on your Account."
+            "\r\n\r\n"
+            "Sie haben kein Guthaben auf Ihrem Konto.");
+    case Err::ERR_ALREADY_LOGGED_IN:
+        return QStringLiteral("Your are already logged on in the System. Please contact the Administrator"
+            "\r\n\r\n"
+            "Sie sind bereits am System angemeldet. Bitte kontaktieren sie den Administrator.");
+    case Err::ERR_ACCOUNT_DISABLED:
+        return QStringLiteral("Your Account has been disabled."
+            "\r\n\r\n"
+            "Ihr Konto ist gesperrt worden.");
+    case Err::ERR_UNKNOWN:
+        return QStringLiteral("Ein unbekannter Fehler ist aufgetreten.");;
+    }
+    return QString();
+}
+
+void raise(ErrNumber number)
+{
+    throw EngineError(number, errorText(number));
+}
+
+void raise(ErrNumber number, const QString& text)
+{
+    throw EngineError(number, text);
+}
+
+void notBuiltYet(const char* opName)
+{
+    throw EngineError(ERR_NOT_BUILT_YET,
+        QStringLiteral("The operation %1 is not built yet.").arg(QString::fromLatin1(opName)));
+}
+
+EngineError toEngineError(const std::exception& error)
+{
+    if (auto* e = dynamic_cast<const EngineError*>(&error))
+        return *e;
+    if (auto* e = dynamic_cast<const DbError*>(&error))
+        return EngineError(e->number(), e->text());
+    if (auto* e = dynamic_cast<const ConversionError*>(&error))
+        return EngineError(e->number(), e->text());
+    return EngineError(ERR_INTERNAL, QStringLiteral("Interner Fehler: %1").arg(QString::fromUtf8(error.what())));
+}
+
+Database openDatabase(const QString& DatabaseName)
+{
+    try {
+        return Database::open(DatabaseName, Database::OpenMode::MustExist);
+    } catch (const std::exception& e) {
+        throw toEngineError(e);
+    }
+}
+
+void requireAction(const QString& action, int level)
+{
+    KolmDataEngine::clsSecurity security;
+    if (!security.allowAction(action, level))
+        raise(Err::ERR_OPERATION_DENIED);
+}
+
+namespace {
+QMutex clockMutex;
+QDateTime fixedTime;
+} // namespace
+
+QDateTime Clock::now()
+{
+    {
+        QMutexLocker lock(&clockMutex);
+        if (fixedTime.isValid())
+            return fixedTime;
+    }
+    QDateTime t = QDateTime::currentDateTime();
+    QTime time = t.time();
+    t.setTime(QTime(time.hour(), time.minute(), time.second()));
+    return t;
+}
+
+void Clock::setFixed(const QDateTime& time)
+{
+    QMutexLocker lock(&clockMutex);
+    QDateTime t = time;
+    if (t.isValid()) {
+        QTime tod = t.time();
+        t.setTime(QTime(tod.hour(), tod.minute(), tod.second()));
+    }
+    fixedTime = t;
+}
+
+void Clock::clearFixed()
+{
+    QMutexLocker lock(&clockMutex);
+    fixedTime = QDateTime();
+}
+
+} // namespace cafe::engine

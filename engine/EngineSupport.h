@@ -1,0 +1,186 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "platform/EngineError.h"
+#include "platform/ResultTable.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+namespace cafe::engine {
+
+// The engine's own error numbers; any other number comes from the database or a conversion, passed on.
+namespace Err {
+enum Number : int {
+    ERR_CONNECTION_FAILED = 10,
+    ERR_ADMIN_NOT_CREATED = 20,
+    ERR_USER_ID_NOT_READ = 40,
+    ERR_ACCOUNT_ID_NOT_READ = 41,
+    ERR_ACCOUNT_COUNT_FAILED = 42,
+    ERR_SECURITY_LEVEL_NOT_READ = 50,
+    ERR_EMPLOYEE_LOG_DATE_NOT_SET = 60,
+    ERR_OPERATION_DENIED = 70,
+    ERR_APPLICATION_EXISTS = 81,
+    ERR_EMPLOYEE_EXISTS = 90,
+    ERR_COMPUTER_NOT_ENABLED = 99,
+    ERR_ACCOUNT_EXISTS = 100,
+    ERR_COMPUTER_EXISTS = 110,
+    ERR_SCREENSAVER_SITE_EXISTS = 111,
+    ERR_PREFIX_EXISTS = 113,
+    ERR_USER_NOT_FOUND = 120,
+    ERR_ACCOUNT_NOT_FREE = 130,
+    ERR_STOCK_ITEM_EXISTS = 140,
+    ERR_PAYMENT_FORM_EXISTS = 150,
+    ERR_ORDER_DETAIL_NOT_FOUND = 160,
+    ERR_RESERVED_KEYWORD = 170,
+    ERR_PAYMENT_FORM_NOT_FOUND = 180,
+    ERR_PAYMENT_NOT_POSSIBLE = 181,
+    ERR_ORDER_NOT_PAYABLE = 190,
+    ERR_INSUFFICIENT_FUNDS = 200,
+    ERR_ORDER_NOT_FOUND = 210,
+    ERR_SELF_PAYMENT = 230,
+    ERR_RATE_NOT_SET = 250,
+    ERR_ACCOUNT_EXPIRED = 251,
+    ERR_NO_MONEY = 252,
+    ERR_ALREADY_LOGGED_IN = 253,
+    ERR_ACCOUNT_DISABLED = 300,
+    ERR_UNKNOWN = 1973,
+};
+} // namespace Err
+using ErrNumber = Err::Number;
+
+// Raised by an operation that is not built yet; deliberately outside the error table.
+inline constexpr int ERR_NOT_BUILT_YET = 1999;
+// A failure that is neither a database nor a conversion error.
+inline constexpr int ERR_INTERNAL = 51;
+
+QString errorText(ErrNumber number);
+[[noreturn]] void raise(ErrNumber number);
+// The same number with a text the operation composed (the expiry date of 251, the detail of 1973).
+[[noreturn]] void raise(ErrNumber number, const QString& text);
+[[noreturn]] void notBuiltYet(const char* opName);
+
+// The error as a caller receives it: database and conversion failures keep their own number and text.
+EngineError toEngineError(const std::exception& error);
+
+// The per-call connection. A missing SQLite file is the database's own error, never a new empty file.
+Database openDatabase(const QString& DatabaseName);
+
+// Raises 70 when the level may not perform the action.
+void requireAction(const QString& action, int level);
+
+// The engine's "now"; tests pin it.
+class Clock {
+public:
+    // Current local time cut to whole seconds, or the fixed time when one is set.
+    static QDateTime now();
+    static void setFixed(const QDateTime& time);
+    static void clearFixed();
+};
+
+// The steps of an operation. Each runs its body with the connection and hands every failure to the caller
+// as an EngineError; the connection closes whichever way the body leaves.
+
+// Runs body() and turns any failure into the EngineError the caller receives.
+template <class F>
+auto run(F&& body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const EngineError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw toEngineError(e);
+    }
+}
+
+// An operation that asks no permission.
+template <class F>
+auto withDatabase(const QString& DatabaseName, F&& body)
+{
+    return run([&]() -> decltype(auto) {
+        Database db = openDatabase(DatabaseName);
+        return body(db);
+    });
+}
+
+// A guarded write asks before it opens anything.
+template <class F>
+auto guardedWrite(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, F&& body)
+{
+    return run([&]() -> decltype(auto) {
+        requireAction(action, SecurityLevelWrite);
+        Database db = openDatabase(DatabaseName);
+        return body(db);
+    });
+}
+
+// A guarded read connects first and asks afterwards, so a bad path reports the database's error.
+template <class F>
+auto guardedRead(const QString& action, int SecurityLevel, const QString& DatabaseName, F&& body)
+{
+    return run([&]() -> decltype(auto) {
+        Database db = openDatabase(DatabaseName);
+        requireAction(action, SecurityLevel);
+        return body(db);
+    });
+}
+
+// Operations that report every failure under their own number.
+template <class F>
+auto ownErrorOnFailure(ErrNumber number, F&& body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const std::exception&) {
+        raise(number);
+    }
+}
+
+// Operations that answer a failure with a result instead of an error.
+template <class T, class F>
+T answerOnFailure(T answer, F&& body)
+{
+    try {
+        return body();
+    } catch (const std::exception&) {
+        return answer;
+    }
+}
+
+// A step whose failure is passed over; tells whether it ran.
+template <class F>
+bool ignoreFailure(F&& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// How an operation treats the caller's result table.
+enum class RecordsetRule {
+    Keep,                // left as it was when the operation fails
+    ClearOnFailure,      // emptied when the operation fails
+};
+
+// Fills the caller's table with what body() returns; the table changes only on success unless the rule
+// says to empty it on failure.
+template <class F>
+void fillRecordset(ResultTable& recordset, RecordsetRule rule, F&& body)
+{
+    try {
+        recordset = body();
+    } catch (...) {
+        if (rule == RecordsetRule::ClearOnFailure)
+            recordset = ResultTable();
+        throw;
+    }
+}
+
+} // namespace cafe::engine

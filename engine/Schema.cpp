@@ -1,0 +1,396 @@
+#include "engine/Schema.h"
+
+#include "engine/Translations.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace cafe::engine {
+
+namespace {
+
+using K = ColumnKind;
+
+// Fields shared by customers and employees.
+void addContactColumns(std::vector<ColumnDef>& cols)
+{
+    for (const char* name : {"Gender", "Country", "City", "Zip", "Street", "PhoneNumber", "MobileNumber",
+                             "EmailAddress", "HomePage"})
+        cols.push_back({name, K::Text});
+}
+
+TableDef specialOffersTable(bool local)
+{
+    TableDef t{"Tbl_SpecialOffers", {}};
+    for (const char* day : {"EveryDay", "Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}) {
+        const QString d = QString::fromLatin1(day);
+        t.columns.push_back({d + "SpecialOfferStart", K::TimeOfDay});
+        t.columns.push_back({d + "SpecialOfferEnd", K::TimeOfDay});
+        t.columns.push_back({d + "SpecialOfferRate", K::Money});
+        t.columns.push_back({d + "SpecialOfferFile", K::Text});
+        t.columns.push_back({d + "SpecialOfferActive", K::YesNo});
+    }
+    if (local)
+        t.columns.push_back({"SystemDate", K::DateTime});
+    return t;
+}
+
+TableDef clientConfigTable()
+{
+    return {"Tbl_ClientConfig",
+            {{"DisclaimerPage", K::Text},
+             {"DisclaimerPageActivate", K::YesNo},
+             {"RateDisplayString", K::Text},
+             {"RateDisplayBase", K::Money},
+             {"RateDisplayOptionStandard", K::YesNo},
+             {"ShutDownAt", K::TimeOfDay},
+             {"ShutDownWarning", K::Text},
+             {"ShutDownActivate", K::YesNo},
+             {"ShutDownOption", K::Whole},
+             {"BookCallsOnly", K::YesNo}}};
+}
+
+std::vector<TableDef> buildTables()
+{
+    std::vector<TableDef> t;
+
+    t.push_back({"Tbl_Accounts",
+                 {{"ID", K::AutoNumber},
+                  {"UserID", K::Whole},
+                  {"UserName", K::Text},
+                  {"RootCafe", K::Text},
+                  {"PassWord", K::Text},
+                  {"AccountType", K::Text},
+                  {"AccountAmount", K::Money},
+                  {"CurrentRate", K::Money},
+                  {"LoggedIn", K::YesNo},
+                  {"LastLogin", K::DateTime},
+                  {"LastComputer", K::Text},
+                  {"AllowPhoneCalls", K::YesNo},
+                  {"Enabled", K::YesNo},
+                  {"DateCreated", K::DateTime},
+                  {"DateExpiring", K::DateTime},
+                  {"DateLastModified", K::DateTime},
+                  {"BalanceNext", K::YesNo},
+                  {"DeleteNext", K::YesNo}}});
+
+    TableDef users{"Tbl_Users",
+                   {{"ID", K::AutoNumber}, {"FirstName", K::Text}, {"LastName", K::Text}, {"BirthDate", K::Text}}};
+    addContactColumns(users.columns);
+    users.columns.insert(users.columns.end(), {{"DateCreated", K::DateTime},
+                                               {"DateLastModified", K::DateTime},
+                                               {"BalanceNext", K::YesNo},
+                                               {"DeleteNext", K::YesNo}});
+    t.push_back(users);
+
+    TableDef employees{"Tbl_Employees",
+                       {{"ID", K::AutoNumber},
+                        {"FirstName", K::Text},
+                        {"LastName", K::Text},
+                        {"Password", K::Text},
+                        {"BirthDate", K::Text}}};
+    addContactColumns(employees.columns);
+    employees.columns.insert(employees.columns.end(), {{"SecurityLevel", K::Whole},
+                                                       {"DateCreated", K::DateTime},
+                                                       {"DateLastModified", K::DateTime}});
+    t.push_back(employees);
+
+    t.push_back({"Tbl_EmployeeLog",
+                 {{"EmployeeID", K::Whole}, {"DateStart", K::DateTime}, {"DateEnd", K::DateTime}}});
+
+    t.push_back({"Tbl_Computer",
+                 {{"ID", K::AutoNumber},
+                  {"ComputerName", K::Text},
+                  {"Processor", K::Text},
+                  {"Clock", K::Text},
+                  {"RAM", K::Text},
+                  {"HD", K::Text},
+                  {"Enabled", K::YesNo}}});
+
+    t.push_back({"Tbl_ComputerLog",
+                 {{"ID", K::AutoNumber},
+                  {"ComputerID", K::Whole},
+                  {"AccountID", K::Whole},
+                  {"DateLoggedIn", K::DateTime},
+                  {"DateLoggedOut", K::DateTime}}});
+
+    t.push_back({"Tbl_Application",
+                 {{"ID", K::AutoNumber}, {"ComputerID", K::Whole}, {"AppName", K::Text}, {"AppExeName", K::Text}}});
+
+    t.push_back({"Tbl_Orders",
+                 {{"ID", K::AutoNumber},
+                  {"UserID", K::Whole},
+                  {"ComputerID", K::Whole},
+                  {"EmployeeID", K::Whole},
+                  {"PaymentFormID", K::Whole},
+                  {"TotalPrice", K::Money},
+                  {"Done", K::YesNo},
+                  {"Payed", K::YesNo},
+                  {"DatePlaced", K::DateTime}}});
+
+    t.push_back({"Tbl_OrderDetail",
+                 {{"ID", K::AutoNumber},
+                  {"OrderID", K::Whole},
+                  {"StockID", K::Whole},
+                  {"Quantity", K::Whole},
+                  {"Price", K::Money}}});
+
+    t.push_back({"Tbl_Stocks",
+                 {{"ID", K::AutoNumber}, {"StockName", K::Text}, {"SinglePrice", K::Money}, {"Description", K::Text}}});
+
+    t.push_back({"Tbl_WareHouse", {{"StockID", K::Whole}, {"Quantity", K::Whole}, {"InputDate", K::Text}}});
+
+    t.push_back({"Tbl_PaymentForms", {{"ID", K::AutoNumber}, {"PaymentForm", K::Text}, {"Description", K::Text}}});
+
+    t.push_back({"Tbl_Payments",
+                 {{"ID", K::AutoNumber},
+                  {"UserID", K::Whole},
+                  {"EmployeeID", K::Whole},
+                  {"PaymentFormID", K::Whole},
+                  {"Amount", K::Money},
+                  {"PaymentDate", K::DateTime},
+                  {"OrderID", K::Whole},
+                  {"AccountID", K::Whole},
+                  {"IsSpecialOffer", K::YesNo}}});
+
+    t.push_back({"Tbl_Rate",
+                 {{"MinRate", K::Money},
+                  {"MaxRate", K::Money},
+                  {"CurrentRate", K::Money},
+                  {"WaitForRecalcAfterLogin", K::Whole},
+                  {"DynamicMode", K::Text},
+                  {"TouristMinimumAmount", K::Money}}});
+
+    // Steps of fractional minutes (90.5) are allowed.
+    t.push_back({"Tbl_ProgressiveRate", {{"Time", K::Double}, {"Money", K::Money}}});
+
+    t.push_back(specialOffersTable(false));
+    t.push_back(clientConfigTable());
+
+    t.push_back({"Tbl_PrintManagement",
+                 {{"ID", K::Whole},
+                  {"ColorPrinterName", K::Text},
+                  {"BWPrinterName", K::Text},
+                  {"ColorPagePrice", K::Money},
+                  {"BWPagePrice", K::Money},
+                  {"ActivatePrintManagement", K::YesNo}}});
+
+    t.push_back({"Tbl_IPPhone",
+                 {{"ID", K::AutoNumber},
+                  {"Prefix", K::Text},
+                  {"PricePerMinute", K::Money},
+                  {"ProviderPricePerMinute", K::Money},
+                  {"Description", K::Text}}});
+
+    TableDef callLog{"Tbl_IpCallLog", {{"ID", K::AutoNumber}}};
+    for (const char* name : {"ComputerName", "ComputerIP", "UserName", "Lastname", "Firstname", "PhoneLine",
+                             "CalledNumber"})
+        callLog.columns.push_back({name, K::Text});
+    callLog.columns.insert(callLog.columns.end(), {{"StartOfcall", K::DateTime},
+                                                   {"EndOfcall", K::DateTime},
+                                                   {"CallLength", K::Whole},
+                                                   {"ServerDelay", K::Whole}});
+    for (const char* name : {"PricePerSecond", "CostOfcall", "AccountAmountBooked", "ProviderPricePerSecond",
+                             "ProviderCallCost"})
+        callLog.columns.push_back({name, K::Money});
+    t.push_back(callLog);
+
+    t.push_back({"Tbl_ScreenSaverSites",
+                 {{"ID", K::AutoNumber},
+                  {"URL", K::Text},
+                  {"DisplayTime", K::Whole},
+                  {"UserTimeOut", K::Whole},
+                  {"Enable", K::YesNo}}});
+
+    t.push_back({"Tbl_ReportingPackages",
+                 {{"ID", K::AutoNumber}, {"PackageName", K::Text}, {"PackageExeFile", K::Text}}});
+
+    TableDef info{"Tbl_CafeInformation", {{"ID", K::AutoNumber}}};
+    for (const char* name : {"CafeName", "OwnerName", "OpeningTimeStart", "OpeningTimeEnd", "Country", "City", "Zip",
+                             "Street", "PhoneNumber", "FaxNumber", "EmailAddress", "HomePage", "TaxText1",
+                             "TaxText2", "TaxText3", "TaxText4"})
+        info.columns.push_back({name, K::Text});
+    t.push_back(info);
+
+    t.push_back({"Tbl_NetworkCafes",
+                 {{"CafeID", K::Text},
+                  {"CafeLongName", K::Text},
+                  {"Active", K::YesNo},
+                  {"IsLocal", K::YesNo},
+                  {"IPAddress", K::Text},
+                  {"Port", K::Whole}}});
+
+    t.push_back({"Tbl_Translations",
+                 {{"ID", K::AutoNumber}, {"Language", K::Text}, {"ControlName", K::Text}, {"CaptionName", K::Text}}});
+
+    return t;
+}
+
+QStringList namesOf(const std::vector<TableDef>& tables)
+{
+    QStringList names;
+    for (const TableDef& t : tables)
+        names << t.name;
+    return names;
+}
+
+void createTables(Database& db, const std::vector<TableDef>& tables)
+{
+    if (db.backend() == Database::Backend::PostgreSQL
+        && db.scalar(QStringLiteral("SELECT count(*) FROM pg_extension WHERE extname = 'citext'")).toLongLong() == 0)
+        db.exec(QStringLiteral("CREATE EXTENSION citext"));
+    for (const TableDef& t : tables)
+        db.exec(Schema::createStatement(db.backend(), t));
+}
+
+bool holdsTables(Database& db)
+{
+    const QVariant n = db.backend() == Database::Backend::PostgreSQL
+        ? db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                   "WHERE table_schema = current_schema()"))
+        : db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+    return n.toLongLong() > 0;
+}
+
+// Creates a database at the locator with `fill`, refusing one that holds anything already.
+template <typename Fill>
+void createAt(const QString& locator, Fill fill)
+{
+    const QFileInfo file(locator);
+    const bool fileExisted = file.exists();
+    if (fileExisted && (file.isDir() || file.size() > 0))
+        throw DbError(Schema::errDatabaseExists, Schema::databaseExistsText(locator));
+
+    bool sqliteFile = false;
+    try {
+        Database db = Database::open(locator, Database::OpenMode::CreateIfMissing);
+        sqliteFile = db.backend() == Database::Backend::SQLite;
+        if (holdsTables(db))
+            throw DbError(Schema::errDatabaseExists, Schema::databaseExistsText(locator));
+        Transaction tx(db);
+        fill(db);
+        tx.commit();
+    } catch (...) {
+        // Leave no half-made file behind for the next attempt to trip over.
+        if (sqliteFile && !fileExisted) {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(locator + QLatin1String(suffix));
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+const std::vector<TableDef>& Schema::tables()
+{
+    static const std::vector<TableDef> all = buildTables();
+    return all;
+}
+
+const std::vector<TableDef>& Schema::localTables()
+{
+    static const std::vector<TableDef> local = {specialOffersTable(true), clientConfigTable()};
+    return local;
+}
+
+QStringList Schema::tableNames()
+{
+    return namesOf(tables());
+}
+
+QStringList Schema::localTableNames()
+{
+    return namesOf(localTables());
+}
+
+QString Schema::columnType(Database::Backend backend, ColumnKind kind)
+{
+    const bool pg = backend == Database::Backend::PostgreSQL;
+    switch (kind) {
+    case K::AutoNumber:
+        // AUTOINCREMENT keeps SQLite from handing out the ID of a deleted row again.
+        return pg ? QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case K::Whole:
+        return pg ? QStringLiteral("integer") : QStringLiteral("INTEGER");
+    case K::Money:
+    case K::Double:
+        return pg ? QStringLiteral("double precision") : QStringLiteral("DOUBLE");
+    case K::DateTime:
+        return pg ? QStringLiteral("timestamp(0)") : QStringLiteral("DATETIME");
+    case K::TimeOfDay:
+        return pg ? QStringLiteral("time(0)") : QStringLiteral("TIME");
+    case K::YesNo:
+        return pg ? QStringLiteral("boolean NOT NULL DEFAULT false") : QStringLiteral("BOOLEAN NOT NULL DEFAULT 0");
+    case K::Text:
+        return pg ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE UNICASE");
+    }
+    return {};
+}
+
+QString Schema::createStatement(Database::Backend backend, const TableDef& table)
+{
+    QStringList cols;
+    for (const ColumnDef& c : table.columns)
+        cols << c.name + QLatin1Char(' ') + columnType(backend, c.kind);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")));
+}
+
+QString Schema::defaultLongName()
+{
+    return QStringLiteral("Internet Cafe");
+}
+
+QString Schema::databaseExistsText(const QString& locator)
+{
+    // A PostgreSQL locator may carry a password, so only a file path is named.
+    if (Database::isPostgreSQLLocator(locator))
+        return QStringLiteral("The database already holds tables; a cafe database is only created in an empty "
+                              "database.");
+    return QStringLiteral("The file %1 exists already; a new cafe database is never written over an existing one.")
+        .arg(locator);
+}
+
+void Schema::create(Database& db)
+{
+    createTables(db, tables());
+}
+
+void Schema::createLocal(Database& db)
+{
+    createTables(db, localTables());
+}
+
+void Schema::installDefaults(Database& db, int cafeId, const QString& longName)
+{
+    db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES (?, ?)"),
+            {QStringLiteral("ACCOUNT"), QStringLiteral("Payment from the customer's account")});
+
+    db.exec(QStringLiteral("INSERT INTO Tbl_NetworkCafes (CafeID, CafeLongName, Active, IsLocal, IPAddress, Port) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {QString::number(cafeId), longName, true, true, QStringLiteral("127.0.0.1"), defaultBalancePort});
+
+    const QString sql =
+        QStringLiteral("INSERT INTO Tbl_Translations (Language, ControlName, CaptionName) VALUES (?, ?, ?)");
+    for (const auto& [language, pick] : {std::pair{englishLanguage(), &TranslationText::english},
+                                         std::pair{germanLanguage(), &TranslationText::german}}) {
+        for (const TranslationText& t : clientTranslations())
+            db.exec(sql, {language, QString::fromUtf8(t.key), QString::fromUtf8(t.*pick)});
+    }
+}
+
+void Schema::createCafeDatabase(const QString& locator, int cafeId, const QString& longName)
+{
+    createAt(locator, [&](Database& db) {
+        create(db);
+        installDefaults(db, cafeId, longName);
+    });
+}
+
+void Schema::createLocalDatabase(const QString& locator)
+{
+    createAt(locator, [](Database& db) { createLocal(db); });
+}
+
+} // namespace cafe::engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "platform/Database.h"
+
+namespace cafe::engine {
+
+// Column kinds of the cafe database; each backend maps them to its own types.
+enum class ColumnKind {
+    AutoNumber,  // key assigned by the database, never reused
+    Whole,       // signed 32-bit
+    Money,       // double
+    Double,      // fractional quantity that is not money
+    DateTime,
+    TimeOfDay,
+    YesNo,       // not null, default false
+    Text         // compares without regard to case
+};
+
+struct ColumnDef {
+    QString name;
+    ColumnKind kind;
+};
+
+struct TableDef {
+    QString name;
+    std::vector<ColumnDef> columns;
+};
+
+class Schema {
+public:
+    // The 25 tables of a cafe database. Fails when any of them exists already.
+    static void create(Database& db);
+    // The workstation's local database (Local.mdb).
+    static void createLocal(Database& db);
+    // What an installation holds: the payment form "ACCOUNT", the local cafe row, the client's texts.
+    static void installDefaults(Database& db, int cafeId, const QString& longName);
+
+    // Creates a new cafe database at the locator (schema and installation rows, all or nothing).
+    // Refuses a locator that already holds a database. Throws DbError.
+    static void createCafeDatabase(const QString& locator, int cafeId, const QString& longName);
+    static void createLocalDatabase(const QString& locator);
+
+    static const std::vector<TableDef>& tables();
+    static const std::vector<TableDef>& localTables();
+    static QStringList tableNames();
+    static QStringList localTableNames();
+    // The type a column kind takes on a backend, e.g. for the balance files' tables.
+    static QString columnType(Database::Backend backend, ColumnKind kind);
+    static QString createStatement(Database::Backend backend, const TableDef& table);
+
+    static constexpr int defaultCafeId = 1;
+    static constexpr int defaultBalancePort = 8200;
+    static QString defaultLongName();
+
+    // Raised by the create functions when the locator holds a database already.
+    static constexpr int errDatabaseExists = 2001;
+    static QString databaseExistsText(const QString& locator);
+};
+
+} // namespace cafe::engine

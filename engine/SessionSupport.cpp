@@ -1,0 +1,123 @@
+#include "engine/SessionSupport.h"
+
+#include "common/Regional.h"
+#include "platform/EngineError.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace cafe::engine::session {
+
+void raiseInvalidArgument(const QString& what)
+{
+    throw EngineError(ERR_INVALID_ARGUMENT, QStringLiteral("Invalid procedure call or argument: %1").arg(what));
+}
+
+void raiseOverflow()
+{
+    throw EngineError(ERR_OVERFLOW, QStringLiteral("Overflow"));
+}
+
+void raiseDivisionByZero()
+{
+    throw EngineError(ERR_DIVISION_BY_ZERO, QStringLiteral("Division by zero"));
+}
+
+void raiseInvalidUseOfNull()
+{
+    throw EngineError(ERR_INVALID_USE_OF_NULL, QStringLiteral("Invalid use of Null"));
+}
+
+void raiseNoCurrentRecord()
+{
+    throw EngineError(ERR_NO_CURRENT_RECORD,
+        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                       "Requested operation requires a current record."));
+}
+
+double toDouble(const QVariant& value)
+{
+    if (value.isNull())
+        raiseInvalidUseOfNull();
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        raiseInvalidArgument(value.toString());
+    return d;
+}
+
+bool toBool(const QVariant& value)
+{
+    if (value.isNull())
+        raiseInvalidUseOfNull();
+    return value.toBool();
+}
+
+QString toText(const QVariant& value)
+{
+    if (value.isNull())
+        raiseInvalidUseOfNull();
+    return value.toString();
+}
+
+double divide(double dividend, double divisor)
+{
+    if (divisor == 0.0)
+        raiseDivisionByZero();
+    const double result = dividend / divisor;
+    if (!std::isfinite(result))
+        raiseOverflow();
+    return result;
+}
+
+QString loginDateText(const QDateTime& time)
+{
+    return Regional::dateOnlyText(time.date()) + QLatin1Char(' ') + Regional::timeText(time.time());
+}
+
+bool parseLoginDate(const QString& text, QDateTime* time)
+{
+    const QString s = text.trimmed();
+    if (!s.contains(QLatin1Char(' ')))
+        return false;
+    bool ok = false;
+    QDateTime t = Regional::parseDateTime(s, &ok);
+    if (!ok || t.date() == Regional::zeroDate())
+        t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        return false;
+    *time = t;
+    return true;
+}
+
+bool parseTimeOfDay(const QString& text, QTime* time)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    const QLocale locale;
+    QTime t = locale.toTime(s, Regional::longTimeFormat());
+    for (const char* format : {"H:mm", "H:mm:ss", "h:mm AP", "h:mm:ss AP", "h:mmAP", "h:mm:ssAP"}) {
+        if (t.isValid())
+            break;
+        t = QTime::fromString(s, QString::fromLatin1(format));
+    }
+    if (!t.isValid())
+        t = locale.toTime(s, QLocale::ShortFormat);
+    if (!t.isValid())
+        return false;
+    *time = QTime(t.hour(), t.minute(), t.second());
+    return true;
+}
+
+QString insertStatement(const QString& table, const QStringList& columns)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+} // namespace cafe::engine::session

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <array>
+
+namespace cafe::engine::session {
+
+// Run-time errors of the client's Basic, passed on with their usual numbers.
+inline constexpr int ERR_INVALID_ARGUMENT = 5;   // "Invalid procedure call or argument"
+inline constexpr int ERR_OVERFLOW = 6;           // "Overflow"
+inline constexpr int ERR_DIVISION_BY_ZERO = 11;  // "Division by zero"
+inline constexpr int ERR_INVALID_USE_OF_NULL = 94; // "Invalid use of Null"
+inline constexpr int ERR_NO_CURRENT_RECORD = 3021; // a value read from a row that is not there
+
+[[noreturn]] void raiseInvalidArgument(const QString& what);
+[[noreturn]] void raiseOverflow();
+[[noreturn]] void raiseDivisionByZero();
+[[noreturn]] void raiseInvalidUseOfNull();
+[[noreturn]] void raiseNoCurrentRecord();
+
+// A column value that must not be NULL.
+double toDouble(const QVariant& value);
+bool toBool(const QVariant& value);
+QString toText(const QVariant& value);
+// Divides, raising Basic's error on a zero divisor.
+double divide(double dividend, double divisor);
+
+// The login time as the client sees it: short date, blank, long time, also at midnight.
+QString loginDateText(const QDateTime& time);
+// Reads a text of loginDateText back, under the current locale or in ISO form; false when it is no
+// date with a time of day.
+bool parseLoginDate(const QString& text, QDateTime* time);
+
+// A time of day as the counter types it (22:00, 8:05:30, 10:00 PM) or as the regional long time.
+bool parseTimeOfDay(const QString& text, QTime* time);
+
+// The special-offer windows: EveryDay first, as the counter lists them.
+inline const std::array<const char*, 8>& offerDays()
+{
+    static const std::array<const char*, 8> days{"EveryDay", "Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+    return days;
+}
+// The same days as the tables list their columns: weekdays first, EveryDay last.
+inline const std::array<const char*, 8>& offerColumnDays()
+{
+    static const std::array<const char*, 8> days{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So", "EveryDay"};
+    return days;
+}
+inline const std::array<const char*, 5>& offerFields()
+{
+    static const std::array<const char*, 5> fields{"Start", "End", "Rate", "File", "Active"};
+    return fields;
+}
+inline QString offerColumn(const char* day, const char* field)
+{
+    return QString::fromLatin1(day) + QStringLiteral("SpecialOffer") + QString::fromLatin1(field);
+}
+
+// The ten columns of the client configuration, in the order of its record and its insert.
+inline const QStringList& clientConfigColumns()
+{
+    static const QStringList columns{QStringLiteral("DisclaimerPage"), QStringLiteral("DisclaimerPageActivate"),
+        QStringLiteral("RateDisplayString"), QStringLiteral("RateDisplayBase"),
+        QStringLiteral("RateDisplayOptionStandard"), QStringLiteral("ShutDownAt"), QStringLiteral("ShutDownWarning"),
+        QStringLiteral("ShutDownActivate"), QStringLiteral("ShutDownOption"), QStringLiteral("BookCallsOnly")};
+    return columns;
+}
+
+// "INSERT INTO table (a,b,c) VALUES (?,?,?)" for column names of our own.
+QString insertStatement(const QString& table, const QStringList& columns);
+
+} // namespace cafe::engine::session

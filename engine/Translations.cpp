@@ -1,0 +1,86 @@
+#include "engine/Translations.h"
+
+namespace cafe::engine {
+
+namespace {
+
+// "$" is filled in by the client at run time (a price, a time, a cost).
+constexpr TranslationText texts[] = {
+    // Login window
+    {"lblUserName", "&User Name:", "&Benutzername:"},
+    {"lblPassword", "&Password:", "&Passwort:"},
+    {"lblSelectLanguage", "Select a Language", "Sprache wählen"},
+    // Shared by several windows: the same key sets every window's button
+    {"CmdOK", "&OK", "&OK"},
+    {"cmdCancel", "&Cancel", "&Abbrechen"},
+    {"cmdDelete", "&Delete", "&Löschen"},
+    // User window
+    {"cmdLogoff", "Log&off", "&Abmelden"},
+    {"lblDescriptionTimeRemaining", "Time Remaining:", "Restzeit:"},
+    {"lblDescriptionAmountRemaining", "Amount Remaining:", "Restguthaben:"},
+    {"cmdChangePassword", "Change Password", "Passwort ändern"},
+    {"cmdOrder", "Order", "Bestellen"},
+    {"lblDescriptionRate", "Your Rate:", "Ihr Tarif:"},
+    {"cmdPhoneCall", "Phone Call", "Telefonieren"},
+    // Order window; its title is also shown as the window's message line
+    {"frmOrders", "Please choose your items", "Bitte wählen Sie Ihre Artikel"},
+    {"lblQuickFind", "Quick Find", "Schnellsuche"},
+    {"lblQuantity", "Quantity", "Menge"},
+    {"cmdAdd", "&Add to Order", "&Zur Bestellung"},
+    {"lblAvailableItems", "Available Items", "Verfügbare Artikel"},
+    {"frameOrderStatus", "Order Status", "Bestellung"},
+    {"frameStockItems", "Stock Items", "Artikel"},
+    {"OrderCol0", "ID", "Nr."},
+    {"OrderCol1", "Item Name", "Artikel"},
+    {"OrderCol2", "Single Price", "Einzelpreis"},
+    {"OrderCol3", "Quantity", "Menge"},
+    {"OrderCol4", "Total Price", "Gesamtpreis"},
+    // Password change window
+    {"frmChangePassword", "Change Password", "Passwort ändern"},
+    {"lblNewPassword", "New Password", "Neues Passwort"},
+    {"lblConfirmPassword", "Confirm Password", "Passwort bestätigen"},
+    // Call window, page window
+    {"frmCallInfo", "Zorvane - Call", "Zorvane - Telefonat"},
+    {"cmdClose", "&Close", "&Schließen"},
+    // Messages
+    {"MSG_QUESTION_USER_LOGOUT", "Do you really want to log off?", "Möchten Sie sich wirklich abmelden?"},
+    {"MSG_USER_LOGOUT_5_MINUTES", "Your credit lasts only 5 more minutes. Please top up your account at the counter.",
+     "Ihr Guthaben reicht nur noch für 5 Minuten. Bitte laden Sie Ihr Konto an der Theke auf."},
+    {"MSG_USER_LOGOUT_1_MINUTES", "Your credit lasts only 1 more minute. You will be logged off shortly.",
+     "Ihr Guthaben reicht nur noch für 1 Minute. Sie werden gleich abgemeldet."},
+    {"MSG_USER_LOGOUT_NO_MORE_MONEY", "Your credit is used up. You have been logged off.",
+     "Ihr Guthaben ist aufgebraucht. Sie wurden abgemeldet."},
+    {"MSG_ADMIN_LOGOUT", "Your session has been ended at the counter.",
+     "Ihre Sitzung wurde an der Theke beendet."},
+    {"MSG_LOGIN_FAILURE", "Login failed. Please check your user name and password.",
+     "Anmeldung fehlgeschlagen. Bitte prüfen Sie Benutzername und Passwort."},
+    {"MSG_PASSWORD_MISMATCH", "The two passwords do not match.", "Die beiden Passwörter stimmen nicht überein."},
+    {"MSG_ORDER_CONFIRM", "Do you want to place this order?", "Möchten Sie diese Bestellung aufgeben?"},
+    {"MSG_PRINT_WARNING", "This print job costs $. Do you want to print it?",
+     "Dieser Druckauftrag kostet $. Möchten Sie ihn drucken?"},
+    {"MSG_IPCALLS_NOT_ALLOWED", "Telephone calls are not allowed on your account.",
+     "Mit Ihrem Konto sind keine Telefonate erlaubt."},
+    {"CALL_NUMBER_NOT_DEFINED", "This number cannot be called from here.",
+     "Diese Nummer kann von hier nicht angerufen werden."},
+    {"CALL_TIME", "Elapsed Time: $", "Gesprächsdauer: $"},
+    {"CALL_COST", "Call Cost: $", "Gesprächskosten: $"},
+};
+
+} // namespace
+
+std::span<const TranslationText> clientTranslations()
+{
+    return texts;
+}
+
+QString englishLanguage()
+{
+    return QStringLiteral("English");
+}
+
+QString germanLanguage()
+{
+    return QStringLiteral("Deutsch");
+}
+
+} // namespace cafe::engine

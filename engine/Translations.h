@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+namespace cafe::engine {
+
+// One text of the workstation client, keyed as the client looks it up.
+struct TranslationText {
+    const char* key;
+    const char* english;
+    const char* german;
+};
+
+// The texts an installation puts into Tbl_Translations, in the order they are inserted.
+std::span<const TranslationText> clientTranslations();
+
+QString englishLanguage();
+QString germanLanguage();
+
+} // namespace cafe::engine

@@ -1,0 +1,212 @@
+#include "engine/EngineSupport.h"
+#include "engine/tests/orders/OrdersFixture.h"
+
+namespace cafe::test {
+namespace {
+
+class OrderFlowTest : public OrdersTest {
+protected:
+    // The IDs in column 0 of an order list, in its order.
+    static QList<qint64> ids(const ResultTable& orders)
+    {
+        QList<qint64> list;
+        for (int r = 0; r < orders.rowCount(); ++r)
+            list << orders.value(r, 0).toLongLong();
+        return list;
+    }
+    ResultTable openOrders()
+    {
+        ResultTable t;
+        engine().getOpenOrders(locator(), 16, t);
+        return t;
+    }
+    ResultTable allOrders()
+    {
+        ResultTable t;
+        engine().getAllOrders(locator(), 16, t);
+        return t;
+    }
+    ResultTable unpaidOrders(int userId)
+    {
+        ResultTable t;
+        engine().getNotPayedOrders(locator(), 16, userId, t);
+        return t;
+    }
+};
+
+TEST_P(OrderFlowTest, WorkstationOrderIsTakenInHandByReadingItsLines)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 pc = addComputer("PC01");
+    const qint64 cola = addStock("Cola", 1.5, 10);
+    const qint64 chips = addStock("Chips", 2.0, 10);
+
+    const int earlier = engine().createOrderAs(0, locator(), int(user), int(pc), 0, 0, 8.5, false, false);
+    engine::Clock::setFixed(fixedNow().addSecs(90));
+    const int order = engine().createOrderAs(0, locator(), int(user), int(pc), 0, 0, 8.5, false, false);
+    EXPECT_EQ(valueOf("SELECT DatePlaced FROM Tbl_Orders WHERE ID = ?", {earlier}).toDateTime(), fixedNow());
+    EXPECT_FALSE(orderFlag(order, "Done"));
+    EXPECT_FALSE(orderFlag(order, "Payed"));
+
+    // The line's price is its total, not the unit price times the quantity.
+    const int line = engine().createOrderDetailAs(0, locator(), order, int(cola), 3, 4.5);
+    engine().createOrderDetailAs(0, locator(), order, int(chips), 2, 4.0);
+    EXPECT_EQ(valueOf("SELECT Price FROM Tbl_OrderDetail WHERE ID = ?", {line}).toDouble(), 4.5);
+
+    const ResultTable open = openOrders();
+    EXPECT_EQ(ids(open), (QList<qint64>{earlier, order})); // oldest first
+    EXPECT_EQ(open.value(1, "LastName").toString(), "Maier");
+    EXPECT_EQ(open.value(1, "ComputerName").toString(), "PC01");
+    EXPECT_EQ(open.value(1, "TotalPrice").toDouble(), 8.5);
+    EXPECT_EQ(open.value(1, 1).toLongLong(), user);
+    EXPECT_EQ(open.value(1, "DatePlaced"), QVariant(fixedNow().addSecs(90)));
+
+    const QStringList lines = engine().getOrderDetailByOrderID(locator(), 16, order);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(fields(lines[0]), (QStringList{QString::number(line), QString::number(cola), "Cola", "3", "4,5"}));
+    EXPECT_TRUE(orderFlag(order, "Done"));
+    EXPECT_FALSE(orderFlag(order, "Payed"));
+    EXPECT_EQ(ids(openOrders()), QList<qint64>{earlier});
+    EXPECT_EQ(ids(unpaidOrders(int(user))), QList<qint64>{order});
+
+    // Cancelling the detail window makes it open again.
+    engine().setDoneFlagOnOrder(8, locator(), order, false);
+    EXPECT_EQ(ids(openOrders()), (QList<qint64>{earlier, order}));
+
+    // An order without lines keeps its flag.
+    EXPECT_TRUE(engine().getOrderDetailByOrderID(locator(), 16, earlier).isEmpty());
+    EXPECT_FALSE(orderFlag(earlier, "Done"));
+}
+
+TEST_P(OrderFlowTest, ListsTellWorkstationAndCounterOrdersApart)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 gone = addCustomer("Bernd", "Weg");
+    const qint64 pc = addComputer("PC01");
+    const qint64 inHand = addOrder(user, pc, true, false, fixedNow());
+    const qint64 counter = addOrder(0, 0, true, false, fixedNow().addSecs(60));
+    const qint64 orphan = addOrder(gone, pc, false, false, fixedNow().addSecs(120));
+    const qint64 paid = addOrder(user, pc, true, true, fixedNow().addSecs(180));
+    db().exec("DELETE FROM Tbl_Users WHERE ID = ?", {gone});
+
+    EXPECT_TRUE(openOrders().isEmpty()); // the orphan's customer is gone
+
+    const ResultTable all = allOrders();
+    EXPECT_EQ(ids(all), (QList<qint64>{paid, orphan, counter, inHand})); // newest first
+    EXPECT_EQ(all.columnNames(),
+              (QStringList{"ID", "UserID", "TotalPrice", "LastName", "FirstName", "ComputerName", "DatePlaced"}));
+    EXPECT_TRUE(all.value(1, "LastName").isNull());
+    EXPECT_EQ(all.value(1, "UserID").toLongLong(), gone);
+    EXPECT_TRUE(all.value(2, "ComputerName").isNull());
+
+    EXPECT_EQ(ids(unpaidOrders(0)), (QList<qint64>{counter, inHand}));
+    EXPECT_EQ(ids(unpaidOrders(int(user))), QList<qint64>{inHand});
+}
+
+TEST_P(OrderFlowTest, ListsNeedReadOrderAndClearTheTableWhenRefused)
+{
+    ResultTable t({"stale"}, {{1}});
+    EXPECT_EQ(errorOf([&] { engine().getOpenOrders(locator(), 32, t); }).number(), 70);
+    EXPECT_EQ(t.columnCount(), 0);
+    EXPECT_EQ(errorOf([&] { engine().getOrderDetailByOrderID(locator(), 32, 1); }).number(), 70);
+    EXPECT_EQ(errorOf([&] { engine().createOrderAs(16, locator(), 1, 1, 0, 0, 1, false, false); }).number(), 70);
+    EXPECT_EQ(count("Tbl_Orders"), 0);
+}
+
+TEST_P(OrderFlowTest, IdenticalOrdersInTheSameSecondGetTheirOwnIds)
+{
+    const int a = engine().createOrderAs(0, locator(), 5, 6, 0, 0, 12.5, false, false);
+    const int b = engine().createOrderAs(0, locator(), 5, 6, 0, 0, 12.5, false, false);
+    EXPECT_NE(a, b);
+    const int lineA = engine().createOrderDetailAs(0, locator(), a, 1, 1, 12.5);
+    const int lineB = engine().createOrderDetailAs(0, locator(), a, 1, 1, 12.5);
+    EXPECT_NE(lineA, lineB);
+    EXPECT_EQ(count("Tbl_Orders", "ID IN (?, ?) AND TotalPrice = 12.5", {a, b}), 2);
+}
+
+class OrderProcessingTest : public OrdersTest {};
+
+TEST_P(OrderProcessingTest, StockIsTakenPerLineAndUnknownLinesChangeNothing)
+{
+    const qint64 cola = addStock("Cola", 1.5, 10);
+    const qint64 fanta = addStock("Fanta", 1.5, 10);
+    const qint64 order = addOrder(0, 0, true, false);
+    const qint64 line = addLine(order, cola, 3, 4.5);
+    auto stockOf = [&](qint64 id) {
+        return valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {id}).toInt();
+    };
+
+    engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
+    engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
+    EXPECT_EQ(stockOf(cola), 4);
+
+    for (auto [detail, stock] : {std::pair{line, fanta}, std::pair{qint64(999), cola}}) {
+        const EngineError e = errorOf([&] { engine().processWareHouseForOrderDetail(8, locator(), int(detail), int(stock)); });
+        EXPECT_EQ(e.number(), 160);
+        EXPECT_EQ(e.text(), "Konnte Anfrage nicht bearbeiten. Das Detail der Bestellung konnte nicht gefunden werden. "
+                            "Mögliche Fehler im Lagerbestand.");
+    }
+    EXPECT_EQ(stockOf(cola), 4);
+    EXPECT_EQ(stockOf(fanta), 10);
+
+    // Below zero is allowed.
+    engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
+    engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
+    EXPECT_EQ(stockOf(cola), -2);
+
+    EXPECT_EQ(errorOf([&] { engine().processWareHouseForOrderDetail(16, locator(), int(line), int(cola)); }).number(), 70);
+    EXPECT_EQ(stockOf(cola), -2);
+}
+
+TEST_P(OrderProcessingTest, FinalTotalReplacesTheOrdersTotalOnly)
+{
+    const qint64 order = addOrder(1, 1, true, false);
+    engine().processOrderForOrderDetail(8, locator(), int(order), 2.5);
+    EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 2.5);
+    EXPECT_TRUE(orderFlag(order, "Done"));
+    EXPECT_FALSE(orderFlag(order, "Payed"));
+
+    const EngineError e = errorOf([&] { engine().processOrderForOrderDetail(8, locator(), 999, 1); });
+    EXPECT_EQ(e.number(), 210);
+    EXPECT_EQ(e.text(), "Die angegebene Bestellung konnte nicht gefunden werden");
+    EXPECT_EQ(errorOf([&] { engine().processOrderForOrderDetail(16, locator(), int(order), 9); }).number(), 70);
+    EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 2.5);
+}
+
+TEST_P(OrderProcessingTest, DeletionsTakeTheLinesAndLeaveThePayments)
+{
+    const qint64 a = addOrder(0, 0, true, true);
+    const qint64 b = addOrder(0, 0, true, false);
+    const qint64 c = addOrder(0, 0, true, false);
+    for (qint64 o : {a, b, c})
+        addLine(o, 1, 1, 1.0);
+    const qint64 lineOfC = addLine(c, 2, 1, 1.0);
+    insertRow("Tbl_Payments", {{"UserID", 0}, {"EmployeeID", 1}, {"PaymentFormID", 1}, {"Amount", 1.0}, {"OrderID", a}});
+
+    engine().deleteOrderAs(2, locator(), int(a));
+    EXPECT_EQ(count("Tbl_Orders", "ID = ?", {a}), 0);
+    EXPECT_EQ(count("Tbl_OrderDetail", "OrderID = ?", {a}), 0);
+    EXPECT_EQ(count("Tbl_Payments"), 1);
+
+    // A batch with an item that is no whole number is refused whole.
+    for (const QVariantList& bad : {QVariantList{b, "x"}, QVariantList{b, 1.5}, QVariantList{b, QVariant()}}) {
+        EXPECT_EQ(errorOf([&] { engine().deleteOrderBatchAs(2, locator(), bad); }).number(), 13);
+        EXPECT_EQ(count("Tbl_Orders"), 2);
+    }
+    EXPECT_EQ(errorOf([&] { engine().deleteOrderBatchAs(4, locator(), {b, c}); }).number(), 70);
+    EXPECT_NO_THROW(engine().deleteOrderBatchAs(2, locator(), {}));
+    EXPECT_EQ(count("Tbl_Orders"), 2);
+
+    engine().deleteOrderDetailAS(2, locator(), int(lineOfC));
+    EXPECT_EQ(count("Tbl_OrderDetail", "OrderID = ?", {c}), 1);
+
+    engine().deleteOrderBatchAs(2, locator(), {QString::number(b), c});
+    EXPECT_EQ(count("Tbl_Orders"), 0);
+    EXPECT_EQ(count("Tbl_OrderDetail"), 0);
+}
+
+CAFE_ENGINE_TEST_SUITE(OrderFlowTest);
+CAFE_ENGINE_TEST_SUITE(OrderProcessingTest);
+
+} // namespace
+} // namespace cafe::test

@@ -1,0 +1,260 @@
+#include "engine/EngineSupport.h"
+#include "engine/tests/orders/OrdersFixture.h"
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+namespace cafe::test {
+namespace {
+
+class PaymentTest : public OrdersTest {
+protected:
+    void SetUp() override
+    {
+        OrdersTest::SetUp();
+        employee = addEmployee("Eva", "Kasse");
+        cash = insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}, {"Description", ""}});
+    }
+    double balance(qint64 account)
+    {
+        return valueOf("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?", {account}).toDouble();
+    }
+    int payOrder(qint64 order, qint64 user, const QString& form, double amount, int level = 8)
+    {
+        return engine().processPaymentForOrder(level, locator(), int(order), int(user), int(employee), form, amount,
+                                               false);
+    }
+
+    qint64 employee = 0;
+    qint64 cash = 0;
+};
+
+TEST_P(PaymentTest, OrderPaymentRefusalsChangeNothing)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 account = addAccount(user, 4.49);
+    const qint64 inHand = addOrder(user, 1, true, false);
+    const qint64 open = addOrder(user, 1, false, false);
+    const qint64 paid = addOrder(user, 1, true, true);
+    const qint64 counter = addOrder(0, 0, true, false);
+
+    struct Case {
+        const char* what;
+        qint64 order;
+        qint64 user;
+        QString form;
+        int number;
+    };
+    const std::vector<Case> cases = {
+        {"unknown form comes before the order", open, user, "Scheck", 180},
+        {"order not yet in hand", open, user, "Bar", 190},
+        {"order paid already", paid, user, "Bar", 190},
+        {"order unknown", 999, user, "Bar", 190},
+        {"account of no customer", counter, 0, "ACCOUNT", 181},
+        {"balance short by a cent", inHand, user, "account", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EngineError e = errorOf([&] { payOrder(c.order, c.user, c.form, 4.5); });
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_EQ(e.text(), engine::errorText(engine::ErrNumber(c.number)));
+    }
+    EXPECT_EQ(count("Tbl_Payments"), 0);
+    EXPECT_FALSE(orderFlag(inHand, "Payed"));
+    EXPECT_FALSE(orderFlag(counter, "Payed"));
+    EXPECT_EQ(balance(account), 4.49);
+
+    EXPECT_EQ(errorOf([&] { payOrder(inHand, user, "Bar", 4.5, 16); }).number(), 70);
+    EXPECT_EQ(count("Tbl_Payments"), 0);
+}
+
+TEST_P(PaymentTest, PaymentFromTheAccountTakesTheWholeBalanceAndMarksIt)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 first = addAccount(user, 4.5);
+    const qint64 second = addAccount(user, 100);
+    const qint64 order = addOrder(user, 1, true, false);
+
+    const int payment = payOrder(order, user, "Account", 4.5);
+    EXPECT_EQ(balance(first), 0);
+    EXPECT_EQ(balance(second), 100);
+    EXPECT_TRUE(valueOf("SELECT BalanceNext FROM Tbl_Accounts WHERE ID = ?", {first}).toBool());
+    EXPECT_EQ(valueOf("SELECT DateLastModified FROM Tbl_Accounts WHERE ID = ?", {first}).toDateTime(), fixedNow());
+    EXPECT_TRUE(orderFlag(order, "Payed"));
+
+    const auto row = db().query("SELECT UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, OrderID, AccountID "
+                                "FROM Tbl_Payments WHERE ID = ?",
+                                {payment});
+    ASSERT_EQ(row.rowCount(), 1);
+    const qint64 accountForm = valueOf("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = 'ACCOUNT'").toLongLong();
+    EXPECT_EQ(row.value(0, "UserID").toLongLong(), user);
+    EXPECT_EQ(row.value(0, "PaymentFormID").toLongLong(), accountForm);
+    EXPECT_EQ(row.value(0, "Amount").toDouble(), 4.5);
+    EXPECT_EQ(row.value(0, "PaymentDate").toDateTime(), fixedNow());
+    EXPECT_EQ(row.value(0, "OrderID").toLongLong(), order);
+    EXPECT_TRUE(row.value(0, "AccountID").isNull());
+    EXPECT_EQ(valueOf("SELECT PaymentFormID FROM Tbl_Orders WHERE ID = ?", {order}).toLongLong(), accountForm);
+
+    EXPECT_EQ(errorOf([&] { payOrder(order, user, "Bar", 4.5); }).number(), 190);
+}
+
+TEST_P(PaymentTest, CashPaymentLeavesAccountsAlone)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 account = addAccount(user, 1);
+    const qint64 order = addOrder(0, 0, true, false);
+    const int payment = payOrder(order, 0, "Bar", 2.5);
+    EXPECT_GT(payment, 0);
+    EXPECT_EQ(balance(account), 1);
+    EXPECT_EQ(valueOf("SELECT PaymentFormID FROM Tbl_Payments WHERE ID = ?", {payment}).toLongLong(), cash);
+}
+
+TEST_P(PaymentTest, AccountPaymentRecordsTheOwnerOnly)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 account = addAccount(user, 3);
+
+    const EngineError self = errorOf([&] {
+        engine().processPaymentForAccount(8, missingDatabase(), int(account), int(employee), "Account", 5, false);
+    });
+    EXPECT_EQ(self.number(), 230);
+    EXPECT_EQ(self.text(), "Die Bezahlung eines Accounts kann nicht vom Account selbst durchgeführt werden.");
+    EXPECT_EQ(errorOf([&] {
+                  engine().processPaymentForAccount(8, locator(), int(account), int(employee), "Scheck", 5, false);
+              }).number(),
+              180);
+    EXPECT_EQ(errorOf([&] {
+                  engine().processPaymentForAccount(16, locator(), int(account), int(employee), "Bar", 5, false);
+              }).number(),
+              70);
+    EXPECT_EQ(count("Tbl_Payments"), 0);
+
+    const int payment = engine().processPaymentForAccount(4, locator(), int(account), int(employee), "bar", 5, true);
+    const auto row = db().query("SELECT UserID, AccountID, OrderID, IsSpecialOffer FROM Tbl_Payments WHERE ID = ?",
+                                {payment});
+    EXPECT_EQ(row.value(0, "UserID").toLongLong(), user);
+    EXPECT_EQ(row.value(0, "AccountID").toLongLong(), account);
+    EXPECT_TRUE(row.value(0, "OrderID").isNull());
+    EXPECT_TRUE(row.value(0, "IsSpecialOffer").toBool());
+    EXPECT_EQ(balance(account), 3);
+
+    const int unknown = engine().processPaymentForAccount(4, locator(), 999, int(employee), "Bar", 5, false);
+    EXPECT_EQ(valueOf("SELECT UserID FROM Tbl_Payments WHERE ID = ?", {unknown}).toLongLong(), 0);
+}
+
+// Payments started at the same moment from two connections.
+TEST_P(PaymentTest, SimultaneousPaymentsNeitherRepeatNorOverdraw)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 account = addAccount(user, 5);
+    const qint64 shared = addOrder(user, 1, true, false);
+    const qint64 other = addOrder(user, 1, true, false);
+
+    struct Race {
+        const char* what;
+        qint64 orders[2];
+        const char* form;
+        int loserError;
+    };
+    const Race races[] = {{"one order paid twice", {shared, shared}, "Bar", 190},
+                          {"two orders overdrawing one account", {shared, other}, "ACCOUNT", 200}};
+    for (const Race& race : races) {
+        SCOPED_TRACE(race.what);
+        db().exec("UPDATE Tbl_Orders SET Payed = FALSE");
+        db().exec("DELETE FROM Tbl_Payments");
+        std::atomic<int> succeeded{0};
+        std::atomic<int> refused{0};
+        std::latch start(2);
+        std::vector<std::thread> threads;
+        for (qint64 order : race.orders) {
+            threads.emplace_back([&, order] {
+                KolmDataEngine::clsDataAccess own;
+                start.arrive_and_wait();
+                try {
+                    own.processPaymentForOrder(8, locator(), int(order), int(user), int(employee), race.form, 4, false);
+                    ++succeeded;
+                } catch (const EngineError& e) {
+                    if (e.number() == race.loserError)
+                        ++refused;
+                }
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(succeeded, 1);
+        EXPECT_EQ(refused, 1);
+        EXPECT_EQ(count("Tbl_Payments"), 1);
+    }
+    EXPECT_EQ(balance(account), 1);
+}
+
+class PaymentListTest : public PaymentTest {
+protected:
+    qint64 addPayment(qint64 user, double amount, const QDateTime& when, const QVariant& order,
+                      const QVariant& account)
+    {
+        return insertRow("Tbl_Payments", {{"UserID", user},
+                                          {"EmployeeID", employee},
+                                          {"PaymentFormID", cash},
+                                          {"Amount", amount},
+                                          {"PaymentDate", when},
+                                          {"OrderID", order},
+                                          {"AccountID", account}});
+    }
+    static QStringList column(const QStringList& records, int field)
+    {
+        QStringList values;
+        for (const QString& r : records)
+            values << fields(r).value(field);
+        return values;
+    }
+};
+
+TEST_P(PaymentListTest, RecordsAndSelections)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const QDateTime t = fixedNow();
+    const qint64 orderPay = addPayment(user, 2.5, t, 7, QVariant());
+    const qint64 topUp = addPayment(user, 10, t.addSecs(60), 0, 3);
+    addPayment(0, 20, t.addSecs(120), QVariant(), 4); // a top-up of an account without owner
+
+    const QStringList forUser = engine().getPaymentsForUser(locator(), 16, int(user));
+    ASSERT_EQ(forUser.size(), 2);
+    EXPECT_EQ(fields(forUser[1]), (QStringList{QString::number(orderPay), QString::number(employee),
+                                               QString::number(user), "Kasse Eva", "Maier Anna", "2,5", "Bar",
+                                               "02.03.2026 17:30:00", ""}));
+    EXPECT_EQ(column(forUser, 0), (QStringList{QString::number(topUp), QString::number(orderPay)}));
+    EXPECT_EQ(engine().getPaymentsForEmployee(locator(), 16, int(employee)).size(), 2);
+
+    EXPECT_EQ(column(engine().getLastAccountPayments(locator(), 16, 50), 0), QStringList{QString::number(topUp)});
+
+    const QStringList orderPayments = engine().getLastOrderPayments(locator(), 16, 50);
+    ASSERT_EQ(orderPayments.size(), 1);
+    EXPECT_EQ(fields(orderPayments[0]).value(4), " ");
+
+    EXPECT_EQ(errorOf([&] { engine().getPaymentsForUser(locator(), 32, int(user)); }).number(), 70);
+}
+
+TEST_P(PaymentListTest, NewestTopUpsKeepTiesWithTheLastOneCounted)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const QDateTime t = fixedNow();
+    addPayment(user, 1, t, 0, 1);
+    addPayment(user, 2, t.addSecs(60), 0, 1);
+    addPayment(user, 3, t.addSecs(60), QVariant(), 1);
+    addPayment(user, 4, t.addSecs(120), 0, 1);
+
+    EXPECT_EQ(column(engine().getLastAccountPayments(locator(), 16, 1), 5), QStringList{"4"});
+    const QStringList two = column(engine().getLastAccountPayments(locator(), 16, 2), 5);
+    EXPECT_EQ(two.size(), 3);
+    EXPECT_EQ(two.value(0), "4");
+    EXPECT_EQ(engine().getLastAccountPayments(locator(), 16, 4).size(), 4);
+    EXPECT_EQ(engine().getLastAccountPayments(locator(), 16, 9).size(), 4);
+}
+
+CAFE_ENGINE_TEST_SUITE(PaymentTest);
+CAFE_ENGINE_TEST_SUITE(PaymentListTest);
+
+} // namespace
+} // namespace cafe::test
