@@ -1,0 +1,392 @@
+#include "AccountsTestSupport.h"
+
+#include "platform/PasswordHash.h"
+
+#include <QAtomicInt>
+
+#include <functional>
+#include <limits>
+#include <thread>
+#include <vector>
+
+using namespace cafe;
+using namespace cafe::test;
+
+namespace {
+
+class AccountChanges : public AccountsTest {
+protected:
+    void createAccount(const QString& userName, const QString& rootCafe, int expiryDays = 0, qint64 userId = 0)
+    {
+        engine().createAccountAs(4, locator(), userName, rootCafe, "Pass1", "FLAT", 10.5, 0.04, int(userId), "",
+            1, true, expiryDays);
+    }
+    void updateAccount(qint64 id, const QString& userName, const QString& password = {},
+        const QString& expiring = {}, int level = 8)
+    {
+        engine().updateAccountAs(level, locator(), int(id), userName, "1", password, 3.25, "DYNAMIC", 0.03, false,
+            "PC9", true, false, expiring);
+    }
+    QVariant accountValue(qint64 id, const QString& column)
+    {
+        return valueOf("SELECT " + column + " FROM Tbl_Accounts WHERE ID = ?", {id});
+    }
+    qint64 accountsNamed(const QString& userName)
+    {
+        return valueOf("SELECT COUNT(*) FROM Tbl_Accounts WHERE UserName = ?", {userName}).toLongLong();
+    }
+};
+
+// Which bookkeeping marks each change sets, for the network balance.
+TEST_P(AccountChanges, BalanceMarks)
+{
+    const QDateTime old(QDate(2025, 1, 1), QTime(12, 0));
+    const qint64 user = addUser("Anna", "Berg");
+    const qint64 a1 = addAccount("a1", user, {{"LoggedIn", true}});
+    const qint64 a2 = addAccount("a2", user);
+    const qint64 free = addAccount("free", 0);
+    const qint64 other = addAccount("other", addUser("Otto", "Adler"), {{"LoggedIn", true}});
+
+    struct Mark {
+        QString table;
+        std::function<qint64()> row;
+    };
+    auto newest = [this](const char* table) {
+        return [this, table] { return valueOf(QString("SELECT MAX(ID) FROM %1").arg(table)).toLongLong(); };
+    };
+    auto fixed = [](qint64 id) { return [id] { return id; }; };
+    const Mark userRow{"Tbl_Users", fixed(user)};
+    const Mark a1Row{"Tbl_Accounts", fixed(a1)};
+    const Mark a2Row{"Tbl_Accounts", fixed(a2)};
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Mark> rows;
+        bool modifiedNow, balanceNext, deleteNext;
+    } cases[] = {
+        {"createUserAs", [&] { engine().createUserAs(4, locator(), "N", "M", "", "", "", "", "", "", "", "", "", ""); },
+            {{"Tbl_Users", newest("Tbl_Users")}}, true, true, false},
+        {"updateUserAs",
+            [&] { engine().updateUserAs(8, locator(), int(user), "Anna", "Berg", "", "", "", "", "", "", "", "", "", ""); },
+            {userRow}, true, true, false},
+        {"createAccountAs", [&] { createAccount("neu", "1"); }, {{"Tbl_Accounts", newest("Tbl_Accounts")}}, true, true,
+            false},
+        {"updateAccountAs", [&] { updateAccount(a1, "a1"); }, {a1Row}, true, true, false},
+        {"updateUserLogOut", [&] { engine().updateUserLogOut(locator(), 8, int(user)); }, {a1Row, a2Row}, true, true,
+            false},
+        {"updateAccountLogOut", [&] { engine().updateAccountLogOut(locator(), 8, int(a1)); }, {a1Row}, true, true,
+            false},
+        {"updateAccountLogOutBatch", [&] { engine().updateAccountLogOutBatch(locator(), 8, {a1, QString::number(a2)}); },
+            {a1Row, a2Row}, true, true, false},
+        {"deleteUserAs marked", [&] { engine().deleteUserAs(4, locator(), int(user), true); }, {userRow, a1Row, a2Row},
+            false, true, true},
+        {"deleteUserBatchAs marked", [&] { engine().deleteUserBatchAs(4, locator(), {user}, true); },
+            {userRow, a1Row, a2Row}, false, true, true},
+        {"deleteAccountAs marked", [&] { engine().deleteAccountAs(4, locator(), int(a1), true); }, {a1Row}, false, true,
+            true},
+        {"deleteAccountBatchAs marked", [&] { engine().deleteAccountBatchAs(4, locator(), {a1, a2}, true); },
+            {a1Row, a2Row}, false, true, true},
+        {"assignAccount", [&] { engine().assignAccount(8, locator(), int(user), int(free)); },
+            {{"Tbl_Accounts", fixed(free)}}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"Tbl_Users", "Tbl_Accounts"})
+            db().exec(QString("UPDATE %1 SET DateCreated = ?, DateLastModified = ?, BalanceNext = ?, DeleteNext = ?")
+                          .arg(table),
+                {old, old, false, false});
+        db().exec("UPDATE Tbl_Accounts SET UserID = 0 WHERE ID = ?", {free});
+        c.change();
+        for (const Mark& m : c.rows) {
+            const ResultTable row = db().query(
+                "SELECT DateCreated, DateLastModified, BalanceNext, DeleteNext FROM " + m.table + " WHERE ID = ?",
+                {m.row()});
+            ASSERT_EQ(row.rowCount(), 1);
+            const bool created = QString(c.name).startsWith("create");
+            EXPECT_EQ(row.value(0, "DateCreated").toDateTime(), created ? now() : old);
+            EXPECT_EQ(row.value(0, "DateLastModified").toDateTime(), c.modifiedNow ? now() : old);
+            EXPECT_EQ(row.value(0, "BalanceNext").toBool(), c.balanceNext);
+            EXPECT_EQ(row.value(0, "DeleteNext").toBool(), c.deleteNext);
+        }
+    }
+    // Log-outs only clear LoggedIn, and only of the accounts named.
+    EXPECT_FALSE(accountValue(a1, "LoggedIn").toBool());
+    EXPECT_TRUE(accountValue(other, "LoggedIn").toBool());
+    EXPECT_EQ(accountValue(other, "BalanceNext").toBool(), false);
+}
+
+TEST_P(AccountChanges, CreateAccount)
+{
+    struct Case {
+        QString userName;
+        int expiryDays;
+        QVariant expiring;
+    } cases[] = {
+        {"never", 0, QVariant()},
+        {"month", 30, now().addDays(30)},
+        {"past", -1, now().addDays(-1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userName.toStdString());
+        createAccount(c.userName, "1", c.expiryDays);
+        const int id = engine().getAccountIDbyUserName(locator(), c.userName);
+        const ResultTable row = db().query("SELECT * FROM Tbl_Accounts WHERE ID = ?", {id});
+        EXPECT_EQ(row.value(0, "DateExpiring").toDateTime(), c.expiring.toDateTime());
+        EXPECT_EQ(row.value(0, "DateExpiring").isNull(), c.expiring.isNull());
+        EXPECT_FALSE(row.value(0, "LoggedIn").toBool());
+        EXPECT_TRUE(row.value(0, "AllowPhoneCalls").toBool());
+        EXPECT_TRUE(row.value(0, "LastLogin").isNull());
+        EXPECT_DOUBLE_EQ(row.value(0, "AccountAmount").toDouble(), 10.5);
+        EXPECT_EQ(row.value(0, "RootCafe").toString(), "1");
+        const QString stored = row.value(0, "PassWord").toString();
+        EXPECT_NE(stored, "Pass1");
+        EXPECT_TRUE(PasswordHash::verify(stored, "Pass1"));
+        EXPECT_FALSE(PasswordHash::verify(stored, "pass1"));
+    }
+}
+
+TEST_P(AccountChanges, UserNamesAreUniquePerCafe)
+{
+    createAccount("gast", "1");
+    createAccount("gast", "2");
+    EXPECT_EQ(accountsNamed("gast"), 2);
+    const EngineError e = errorFrom([&] { createAccount("GAST", "1"); });
+    EXPECT_EQ(e.number(), 100);
+    EXPECT_EQ(e.text(),
+        "Account konnte nicht erstellt werden. Ein Account mit diesem Usernamen existiert schon in der Datenbank.");
+    EXPECT_EQ(accountsNamed("gast"), 2);
+
+    const qint64 other = addAccount("other", 0);
+    updateAccount(other, "other");
+    EXPECT_EQ(errorFrom([&] { updateAccount(other, "Gast"); }).number(), 100);
+    EXPECT_EQ(accountValue(other, "UserName").toString(), "other");
+}
+
+TEST_P(AccountChanges, ConcurrentCreatorsOfOneNameGetOneAccount)
+{
+    constexpr int callers = 8;
+    QAtomicInt created = 0;
+    QAtomicInt refused = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < callers; ++i) {
+        threads.emplace_back([&] {
+            KolmDataEngine::clsDataAccess engine;
+            try {
+                engine.createAccountAs(0, locator(), "race", "1", "pw", "FLAT", 1.0, 0.05, 0, "", 0, true, 0);
+                created.fetchAndAddOrdered(1);
+            } catch (const EngineError& e) {
+                if (e.number() == 100)
+                    refused.fetchAndAddOrdered(1);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(created.loadAcquire(), 1);
+    EXPECT_EQ(refused.loadAcquire(), callers - 1);
+    EXPECT_EQ(accountsNamed("race"), 1);
+}
+
+TEST_P(AccountChanges, UpdateAccount)
+{
+    createAccount("anna", "1");
+    const qint64 id = engine().getAccountID(locator(), "anna");
+    const QString hash = accountValue(id, "PassWord").toString();
+
+    struct Case {
+        QString expiring;
+        QVariant stored;
+    } cases[] = {
+        {"31.12.2026", QDateTime(QDate(2026, 12, 31), QTime(0, 0))},
+        {"31.12.2026 15:45:00", QDateTime(QDate(2026, 12, 31), QTime(0, 0))},
+        {"", QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expiring.toStdString());
+        updateAccount(id, "anna", {}, c.expiring);
+        EXPECT_EQ(accountValue(id, "DateExpiring").toDateTime(), c.stored.toDateTime());
+        EXPECT_EQ(accountValue(id, "DateExpiring").isNull(), c.stored.isNull());
+    }
+    EXPECT_EQ(accountValue(id, "PassWord").toString(), hash) << "an empty password keeps the stored one";
+    EXPECT_EQ(accountValue(id, "AccountType").toString(), "DYNAMIC");
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 3.25);
+    EXPECT_FALSE(accountValue(id, "Enabled").toBool());
+
+    updateAccount(id, "anna", "Neu");
+    EXPECT_TRUE(PasswordHash::verify(accountValue(id, "PassWord").toString(), "Neu"));
+
+    // The date is read before anything else, even before the permission.
+    const EngineError bad = errorFrom([&] { updateAccount(id, "renamed", {}, "kein Datum", 32); });
+    EXPECT_EQ(bad.number(), 13);
+    EXPECT_EQ(accountValue(id, "UserName").toString(), "anna");
+    EXPECT_EQ(errorFrom([&] { updateAccount(id, "renamed", {}, {}, 16); }).number(), 70);
+
+    updateAccount(4711, "ghost");
+    EXPECT_EQ(accountsNamed("ghost"), 0);
+}
+
+TEST_P(AccountChanges, CustomerDeletionsTakeTheAccountsAlong)
+{
+    const qint64 anna = addUser("Anna", "Berg");
+    const qint64 otto = addUser("Otto", "Adler");
+    const qint64 keep = addUser("Bleibt", "Hier");
+    for (qint64 user : {anna, anna, otto, keep})
+        addAccount(QString("acc%1").arg(count("Tbl_Accounts")), user, {{"AccountAmount", 20.0}});
+
+    auto usersLeft = [&] { return count("Tbl_Users"); };
+    auto orphans = [&] {
+        return valueOf("SELECT COUNT(*) FROM Tbl_Accounts WHERE UserID NOT IN (SELECT ID FROM Tbl_Users)").toLongLong();
+    };
+
+    engine().deleteUserBatchAs(4, locator(), {anna, QString::number(otto)}, true);
+    EXPECT_EQ(usersLeft(), 3);
+    EXPECT_EQ(valueOf("SELECT COUNT(*) FROM Tbl_Accounts WHERE DeleteNext = ?", {true}).toInt(), 3);
+    engine().deleteBalanceDeleteNext(4, locator());
+    EXPECT_EQ(usersLeft(), 1);
+    EXPECT_EQ(count("Tbl_Accounts"), 1);
+
+    const qint64 eva = addUser("Eva", "Klein");
+    addAccount("eva1", eva);
+    const qint64 max = addUser("Max", "Groß");
+    addAccount("max1", max);
+    engine().deleteUserAs(4, locator(), int(eva), false);
+    engine().deleteUserBatchAs(4, locator(), {max}, false);
+    EXPECT_EQ(usersLeft(), 1);
+    EXPECT_EQ(count("Tbl_Accounts"), 1);
+    EXPECT_EQ(orphans(), 0) << "no account is left without its owner";
+
+    engine().deleteUserBatchAs(4, locator(), {}, false);
+    EXPECT_EQ(usersLeft(), 1);
+}
+
+// A batch with an item that is no ID changes nothing at all.
+TEST_P(AccountChanges, BadBatchItemRefusesTheWholeBatch)
+{
+    const qint64 user = addUser("Anna", "Berg");
+    const qint64 a1 = addAccount("a1", user, {{"LoggedIn", true}});
+    const QVariantList bad{a1, QString("1 OR 1=1")};
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"deleteUserBatchAs", [&] { engine().deleteUserBatchAs(0, locator(), {user, "x"}, false); }},
+        {"deleteAccountBatchAs", [&] { engine().deleteAccountBatchAs(0, locator(), bad, false); }},
+        {"deleteAccountBatchAs marked", [&] { engine().deleteAccountBatchAs(0, locator(), {a1, 2.5}, true); }},
+        {"updateAccountLogOutBatch", [&] { engine().updateAccountLogOutBatch(locator(), 0, bad); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorFrom(c.call).number(), 13);
+        EXPECT_EQ(count("Tbl_Users"), 1);
+        EXPECT_EQ(count("Tbl_Accounts"), 1);
+        EXPECT_TRUE(accountValue(a1, "LoggedIn").toBool());
+        EXPECT_FALSE(accountValue(a1, "DeleteNext").toBool());
+    }
+}
+
+TEST_P(AccountChanges, AmountsMustBeNumbers)
+{
+    const qint64 id = addAccount("a", 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double amount, rate;
+    } cases[] = {{nan, 0.05}, {inf, 0.05}, {1.0, -inf}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorFrom([&] {
+            engine().createAccountAs(0, locator(), "b", "1", "p", "FLAT", c.amount, c.rate, 0, "", 0, true);
+        }).number(), 5);
+        EXPECT_EQ(errorFrom([&] {
+            engine().updateAccountAs(0, locator(), int(id), "a", "1", "", c.amount, "FLAT", c.rate, false, "", false, true);
+        }).number(), 5);
+    }
+    EXPECT_EQ(count("Tbl_Accounts"), 1);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 5.0);
+}
+
+TEST_P(AccountChanges, AccountDeletions)
+{
+    const qint64 a1 = addAccount("a1", 0);
+    const qint64 a2 = addAccount("a2", 0);
+    const qint64 a3 = addAccount("a3", 0);
+    engine().deleteAccountAs(4, locator(), int(a1), false);
+    engine().deleteAccountAs(4, locator(), 4711, false);
+    EXPECT_EQ(count("Tbl_Accounts"), 2);
+    engine().deleteAccountBatchAs(4, locator(), {a2, a3}, false);
+    EXPECT_EQ(count("Tbl_Accounts"), 0);
+}
+
+TEST_P(AccountChanges, AssignAccount)
+{
+    const qint64 anna = addUser("Anna", "Berg");
+    const qint64 otto = addUser("Otto", "Adler");
+    const qint64 owned = addAccount("owned", otto);
+    const qint64 free = addAccount("free", 0);
+    struct Case {
+        qint64 user, account;
+        int error;
+    } cases[] = {
+        {4711, free, 120},
+        {4711, 4712, 120},
+        {anna, owned, 130},
+        {anna, 4712, 130},
+        {anna, free, 0},
+        {otto, free, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.user << " gets " << c.account);
+        auto call = [&] { engine().assignAccount(8, locator(), int(c.user), int(c.account)); };
+        if (c.error == 0)
+            call();
+        else
+            EXPECT_EQ(errorFrom(call).number(), c.error);
+    }
+    EXPECT_EQ(accountValue(free, "UserID").toLongLong(), anna);
+    EXPECT_EQ(accountValue(owned, "UserID").toLongLong(), otto);
+    EXPECT_EQ(errorFrom([&] { engine().assignAccount(16, locator(), int(anna), int(free)); }).number(), 70);
+}
+
+TEST_P(AccountChanges, CustomerEditsAndLogOuts)
+{
+    engine().createUserAs(4, locator(), "O'Brien", "Anna", "01.02.1990", "w", "D", "Köln", "50667", "Ring 1", "1", "2",
+        "a@b.de", "www");
+    const int id = engine().getUserID(locator(), "o'brien", "anna");
+    EXPECT_EQ(fields(engine().getUserByID(locator(), 0, id).value(0)),
+        (QStringList{QString::number(id), "Anna", "O'Brien", "01.02.1990", "w", "Ring 1", "50667", "Köln", "D", "1",
+            "2", "a@b.de", "www"}));
+    engine().updateUserAs(8, locator(), id, "Otto", "Berg", "", "", "", "", "", "", "", "", "", "");
+    EXPECT_EQ(engine().getUserID(locator(), "Otto", "Berg"), id);
+
+    addAccount("in", id, {{"LoggedIn", true}});
+    addAccount("out", id);
+    engine().updateUserLogOut(locator(), 8, id);
+    EXPECT_EQ(engine().countUsersLoggedIn(locator()), 0);
+    EXPECT_EQ(valueOf("SELECT COUNT(*) FROM Tbl_Accounts WHERE BalanceNext = ?", {true}).toInt(), 2);
+}
+
+TEST_P(AccountChanges, RefusedWritesOpenNothing)
+{
+    const QString missing = freshLocator();
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"createUserAs", [&] { engine().createUserAs(8, missing, "", "", "", "", "", "", "", "", "", "", "", ""); }},
+        {"updateUserAs", [&] { engine().updateUserAs(16, missing, 1, "", "", "", "", "", "", "", "", "", "", "", ""); }},
+        {"createAccountAs", [&] { engine().createAccountAs(8, missing, "a", "1", "p", "FLAT", 1, 1, 0, "", 0, true); }},
+        {"updateAccountLogOut", [&] { engine().updateAccountLogOut(missing, 16, 1); }},
+        {"deleteUserAs", [&] { engine().deleteUserAs(8, missing, 1, false); }},
+        {"deleteBalanceDeleteNext", [&] { engine().deleteBalanceDeleteNext(8, missing); }},
+        {"deleteAccountBatchAs", [&] { engine().deleteAccountBatchAs(8, missing, {1}, false); }},
+        {"assignAccount", [&] { engine().assignAccount(16, missing, 1, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorFrom(c.call).number(), 70);
+    }
+}
+
+} // namespace
+
+CAFE_ENGINE_TEST_SUITE(AccountChanges);
