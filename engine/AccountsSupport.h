@@ -16,16 +16,6 @@ namespace cafe::engine::accounts {
 QString recordOf(const ResultTable& table, int row, const QStringList& columns);
 QStringList recordsOf(const ResultTable& table, const QStringList& columns);
 
-// The IDs of a caller's collection. Every item must be a whole number that fits a Long; otherwise the whole
-// batch is refused with a conversion error before anything is touched.
-QList<int> batchIds(const QVariantList& items);
-// "?,?,?" for an IN list of n values.
-QString placeholders(int n);
-
-// Keeps a second writer of the table waiting until the transaction ends, so that a check and the write that
-// depends on it cannot interleave. SQLite's BEGIN IMMEDIATE already serialises writers.
-void lockTable(Database& db, const QString& table);
-
 // A date-time typed by a caller in the regional form (date alone means midnight) or in ISO form.
 // A time of day without a date is refused.
 bool parseDateTimeText(const QString& text, QDateTime* value);

@@ -227,7 +227,7 @@ void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& Firs
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
-        lockTable(db, QStringLiteral("Tbl_Employees"));
+        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         // Only the very first administrator is created this way.
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() > 0)
             raise(Err::ERR_ADMIN_NOT_CREATED);
@@ -375,7 +375,7 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
-        lockTable(db, QStringLiteral("Tbl_Employees"));
+        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         if (db.query(QStringLiteral("SELECT ID FROM Tbl_Employees WHERE FirstName = ? AND LastName = ?"),
                   {FirstName, LastName})
                 .rowCount()
@@ -427,7 +427,7 @@ void clsDataAccess::deleteEmployeeAs(int SecurityLevelWrite, const QString& Data
 {
     guardedWrite(QStringLiteral("DeleteEmployee"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
-        lockTable(db, QStringLiteral("Tbl_Employees"));
+        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         const std::optional<int> level = employeeLevel(db, EmployeeID);
         if (!level)
             return;
@@ -739,7 +739,7 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
-        lockTable(db, QStringLiteral("Tbl_Accounts"));
+        lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? AND RootCafe = ? AND ID <> ?"),
                   {UserName, RootCafe, AccountID})
                 .rowCount()
@@ -772,7 +772,7 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
-        lockTable(db, QStringLiteral("Tbl_Accounts"));
+        lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? AND RootCafe = ?"),
                   {UserName, RootCafe})
                 .rowCount()

@@ -22,13 +22,6 @@ bool isReservedPaymentForm(const QString& name)
     return name.toUpper() == reservedPaymentForm;
 }
 
-// Two callers creating the same name at once must not both pass the name check. SQLite's write transaction
-// already serialises them; PostgreSQL's default isolation does not, so the table is locked against writers.
-void lockAgainstWriters(Database& db, const char* table)
-{
-    if (db.backend() == Database::Backend::PostgreSQL)
-        db.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(QLatin1String(table)));
-}
 
 // ---- order lists ----------------------------------------------------------------------------------------
 
@@ -106,30 +99,6 @@ QStringList newestPayments(Database& db, const QString& nameColumns, const QStri
         QStringLiteral("WHERE ") + kind + QStringLiteral(" AND p.PaymentDate >= ? "), {cutoff});
 }
 
-// An ID of a caller's batch: a whole number or the batch is refused.
-int batchId(const QVariant& item)
-{
-    bool ok = false;
-    qint64 id = 0;
-    switch (item.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = item.toDouble();
-        ok = std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= double(std::numeric_limits<int>::max());
-        id = ok ? qint64(d) : 0;
-        break;
-    }
-    case QMetaType::Bool:
-        break;
-    default:
-        if (item.canConvert<qint64>())
-            id = item.toString().trimmed().toLongLong(&ok);
-        break;
-    }
-    if (!ok || id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
-        throw ConversionError(item.toString());
-    return int(id);
-}
 
 void deleteOrderWithLines(Database& db, int OrderID)
 {
@@ -214,7 +183,7 @@ void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& Dat
 {
     guardedWrite(QStringLiteral("CreateStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
-        lockAgainstWriters(db, "Tbl_Stocks");
+        lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
         if (!db.query(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = ?"), {StockName}).isEmpty())
             raise(Err::ERR_STOCK_ITEM_EXISTS);
         const qint64 id = db.insert(
@@ -259,7 +228,7 @@ void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& D
     });
     guardedWrite(QStringLiteral("CreatePaymentForm"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
-        lockAgainstWriters(db, "Tbl_PaymentForms");
+        lockAgainstWriters(db, QStringLiteral("Tbl_PaymentForms"));
         if (!db.query(QStringLiteral("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = ?"), {PaymentForm})
                  .isEmpty())
             raise(Err::ERR_PAYMENT_FORM_EXISTS);
@@ -409,10 +378,7 @@ void clsDataAccess::deleteOrderBatchAs(int SecurityLevelWrite, const QString& Da
 {
     run([&] { requireAction(QStringLiteral("DeleteOrder"), SecurityLevelWrite); });
     QList<int> ids;
-    run([&] {
-        for (const QVariant& item : IDCollection)
-            ids << batchId(item);
-    });
+    run([&] { ids = batchIds(IDCollection); });
     withDatabase(DatabaseName, [&](Database& db) {
         Transaction tx(db);
         for (int id : ids)

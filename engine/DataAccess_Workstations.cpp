@@ -39,21 +39,6 @@ double priceFromText(const QString& text)
     return value;
 }
 
-// Every item of a batch must be a whole number, or nothing is deleted at all.
-QVariantList idsFromItems(const QVariantList& items)
-{
-    QVariantList ids;
-    ids.reserve(items.size());
-    for (const QVariant& item : items) {
-        const QString text = item.toString().trimmed();
-        bool ok = false;
-        const qint64 id = text.toLongLong(&ok);
-        if (!ok)
-            throw ConversionError(text);
-        ids.append(id);
-    }
-    return ids;
-}
 
 // One statement per slice keeps within the backends' limits on bound values; all slices commit together.
 void deleteByIds(Database& db, const QString& table, const QVariantList& ids)
@@ -62,11 +47,7 @@ void deleteByIds(Database& db, const QString& table, const QVariantList& ids)
     Transaction tx(db);
     for (qsizetype start = 0; start < ids.size(); start += slice) {
         const QVariantList part = ids.mid(start, slice);
-        QStringList marks;
-        marks.reserve(part.size());
-        for (qsizetype i = 0; i < part.size(); ++i)
-            marks << QStringLiteral("?");
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(table, marks.join(QLatin1Char(','))), part);
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(table, placeholders(int(part.size()))), part);
     }
     tx.commit();
 }
@@ -76,7 +57,9 @@ void deleteLogRows(int SecurityLevelWrite, const QString& DatabaseName, const QS
 {
     run([&] {
         requireAction(QStringLiteral("DeleteLog"), SecurityLevelWrite);
-        const QVariantList ids = idsFromItems(items);
+        QVariantList ids;
+        for (int id : batchIds(items))
+            ids.append(id);
         Database db = openDatabase(DatabaseName);
         if (!ids.isEmpty())
             deleteByIds(db, table, ids);
@@ -258,6 +241,7 @@ void clsDataAccess::createComputerAs(int SecurityLevelWrite, const QString& Data
 {
     guardedWrite(QStringLiteral("CreateComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
         refuseIfFound(db, Err::ERR_COMPUTER_EXISTS, QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ComputerName = ?"),
             {ComputerName});
         db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
@@ -315,6 +299,7 @@ void clsDataAccess::createApplicationAs(int SecurityLevelWrite, const QString& D
 {
     guardedWrite(QStringLiteral("CreateApplication"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_Application"));
         refuseIfFound(db, Err::ERR_APPLICATION_EXISTS,
             QStringLiteral("SELECT ID FROM Tbl_Application WHERE AppName = ? AND ComputerID = ?"),
             {AppName, ComputerID});
@@ -370,6 +355,7 @@ void clsDataAccess::createScreenSaverSite(int SecurityLevelWrite, const QString&
 {
     guardedWrite(QStringLiteral("CreateScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_ScreenSaverSites"));
         refuseIfFound(db, Err::ERR_SCREENSAVER_SITE_EXISTS,
             QStringLiteral("SELECT URL FROM Tbl_ScreenSaverSites WHERE URL = ?"), {URL});
         db.exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) "
@@ -489,6 +475,7 @@ void clsDataAccess::createPhoneNumberAs(int SecurityLevelWrite, const QString& D
         const double price = priceFromText(PricePerMinute);
         const double providerPrice = priceFromText(ProviderPricePerMinute);
         Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
         refuseIfFound(db, Err::ERR_PREFIX_EXISTS, QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ?"),
             {Prefix});
         db.exec(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, ProviderPricePerMinute, Description) "
@@ -506,6 +493,7 @@ void clsDataAccess::updatePhoneNumberAs(int SecurityLevelWrite, const QString& D
         const double price = priceFromText(PricePerMinute);
         const double providerPrice = priceFromText(ProviderPricePerMinute);
         Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
         refuseIfFound(db, Err::ERR_PREFIX_EXISTS,
             QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ? AND ID <> ?"), {Prefix, PrefixID});
         db.exec(QStringLiteral("UPDATE Tbl_IPPhone SET Prefix = ?, PricePerMinute = ?, ProviderPricePerMinute = ?, "

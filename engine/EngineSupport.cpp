@@ -3,6 +3,8 @@
 #include "common/ConversionError.h"
 #include "engine/clsSecurity.h"
 
+#include <cmath>
+#include <limits>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -121,7 +123,7 @@ EngineError toEngineError(const std::exception& error)
 Database openDatabase(const QString& DatabaseName)
 {
     try {
-        return Database::open(DatabaseName, Database::OpenMode::MustExist);
+        return Database::open(DatabaseName);
     } catch (const std::exception& e) {
         throw toEngineError(e);
     }
@@ -168,5 +170,77 @@ void Clock::clearFixed()
     QMutexLocker lock(&clockMutex);
     fixedTime = QDateTime();
 }
+
+namespace {
+
+bool toLong(const QVariant& item, int* id)
+{
+    qint64 value = 0;
+    switch (item.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        bool ok = false;
+        value = item.toLongLong(&ok);
+        if (!ok)
+            return false;
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = item.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 1e10)
+            return false;
+        value = qint64(d);
+        break;
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        value = item.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return false;
+    *id = int(value);
+    return true;
+}
+
+} // namespace
+
+QList<int> batchIds(const QVariantList& items)
+{
+    QList<int> ids;
+    ids.reserve(items.size());
+    for (const QVariant& item : items) {
+        int id = 0;
+        if (!toLong(item, &id))
+            throw ConversionError(item.toString());
+        ids << id;
+    }
+    return ids;
+}
+
+QString placeholders(int n)
+{
+    QStringList marks;
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+void lockAgainstWriters(Database& db, const QString& table)
+{
+    if (db.backend() == Database::Backend::PostgreSQL)
+        db.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table));
+}
+
 
 } // namespace cafe::engine

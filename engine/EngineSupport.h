@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QVariantList>
+
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 #include "platform/ResultTable.h"
@@ -65,6 +68,16 @@ QString errorText(ErrNumber number);
 
 // The error as a caller receives it: database and conversion failures keep their own number and text.
 EngineError toEngineError(const std::exception& error);
+
+// The IDs of a caller's collection. Every item must be a whole number that fits a Long; otherwise the whole
+// batch is refused with a conversion error before anything is touched.
+QList<int> batchIds(const QVariantList& items);
+// "?,?,?" for an IN list of n values.
+QString placeholders(int n);
+
+// Keeps a second writer of the table waiting until the transaction ends, so that a check and the write that
+// depends on it cannot interleave. SQLite's BEGIN IMMEDIATE already serialises writers.
+void lockAgainstWriters(Database& db, const QString& table);
 
 // The per-call connection. A missing SQLite file is the database's own error, never a new empty file.
 Database openDatabase(const QString& DatabaseName);
