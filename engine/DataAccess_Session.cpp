@@ -21,11 +21,6 @@ using namespace cafe::engine::session;
 
 namespace {
 
-bool isPostgreSQL(const Database& db)
-{
-    return db.backend() == Database::Backend::PostgreSQL;
-}
-
 // One setting of the rate row, or the fallback when the row is missing.
 QVariant rateSetting(const QString& DatabaseName, const QString& column, const QVariant& fallback)
 {
@@ -89,11 +84,9 @@ bool saveSpecialOffers(const QString& DatabaseName, int SecurityLevel, const QVe
             return false;
         // Every value is checked before the old row goes, so a bad one keeps it.
         QVariantList values;
-        for (const char* day : offerColumnDays()) {
-            const int index = int(std::find_if(offerDays().begin(), offerDays().end(),
-                                      [&](const char* d) { return qstrcmp(d, day) == 0; })
-                - offerDays().begin());
-            const DayOffer& offer = offers[index];
+        // The offers come EveryDay first, the columns list it last.
+        for (int i = 1; i <= offers.size(); ++i) {
+            const DayOffer& offer = offers[i % offers.size()];
             QTime start;
             QTime end;
             if (!parseTimeOfDay(offer.start, &start) || !parseTimeOfDay(offer.end, &end))
@@ -202,8 +195,8 @@ bool clsDataAccess::TransferClientData(const QString& SourceDataBase, const QStr
                 offerValues << QTime(0, 0) << QTime(0, 0) << 0.0 << QString() << false;
                 continue;
             }
-            const QVariant file = offers.value(0, offerColumn(day, "File"));
             // A missing time, rate or switch has no meaning on the workstation: the copy fails.
+            const QVariant file = offers.value(0, offerColumn(day, "File"));
             const QVariant start = offers.value(0, offerColumn(day, "Start"));
             const QVariant end = offers.value(0, offerColumn(day, "End"));
             const QVariant rate = offers.value(0, offerColumn(day, "Rate"));
@@ -405,8 +398,9 @@ QString clsDataAccess::getDynamicMode(const QString& DatabaseName)
 
 QString clsDataAccess::setCafeRate(const QString& DatabaseName)
 {
+    // Each caller writes the rate of the counts it read, the last one wins; the one statement that writes
+    // comes after every check, so a failure leaves the stored rate alone.
     return withDatabase(DatabaseName, [&](Database& db) {
-        Transaction tx(db);
         const ResultTable settings = db.query(QStringLiteral("SELECT MinRate, MaxRate, DynamicMode FROM Tbl_Rate"));
         if (settings.rowCount() == 0)
             raise(Err::ERR_RATE_NOT_SET);
@@ -433,7 +427,6 @@ QString clsDataAccess::setCafeRate(const QString& DatabaseName)
         if (!std::isfinite(rate))
             raiseOverflow();
         db.exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = ?"), {rate});
-        tx.commit();
         return QString();
     });
 }
@@ -572,24 +565,17 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
         if (!std::isfinite(BookAmount) || BookAmount < 0.0)
             raiseInvalidArgument(QStringLiteral("BookAmount"));
         return withDatabase(DatabaseName, [&](Database& db) {
-            Transaction tx(db);
-            const QString read = QStringLiteral("SELECT LoggedIn, AccountAmount FROM Tbl_Accounts WHERE ID = ?");
-            const ResultTable before = db.query(isPostgreSQL(db) ? read + QStringLiteral(" FOR UPDATE") : read,
-                {AccountID});
-            if (before.rowCount() == 0)
-                raiseNoCurrentRecord();
-            const bool loggedIn = toBool(before.value(0, 0));
-            toDouble(before.value(0, 1));
-            // The new balance comes from the stored one, so a charge booked meanwhile is kept.
-            db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
-                                   "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? "
-                                   "WHERE ID = ?"),
+            // One statement reads and books, so a charge booked meanwhile at the counter is kept; LoggedIn is
+            // not changed by it and comes back as it stood.
+            const ResultTable after = db.query(
+                QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
+                               "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? "
+                               "WHERE ID = ? AND AccountAmount IS NOT NULL RETURNING LoggedIn, AccountAmount"),
                 {BookAmount, BookAmount, Clock::now(), true, AccountID});
-            const double balance =
-                toDouble(db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID}));
-            tx.commit();
-            ReturnAmount = balance;
-            return loggedIn;
+            if (after.rowCount() == 0)
+                raiseNoCurrentRecord();
+            ReturnAmount = toDouble(after.value(0, 1));
+            return toBool(after.value(0, 0));
         });
     });
 }

@@ -123,7 +123,7 @@ EngineError toEngineError(const std::exception& error)
 Database openDatabase(const QString& DatabaseName)
 {
     try {
-        return Database::open(DatabaseName);
+        return Database::open(DatabaseName, Database::OpenMode::Reusable);
     } catch (const std::exception& e) {
         throw toEngineError(e);
     }

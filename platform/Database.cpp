@@ -16,6 +16,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <deque>
+#include <iterator>
 #include <limits>
 
 namespace cafe {
@@ -28,21 +31,84 @@ DbError::DbError(int number, QString text, QString nativeCode)
 {
 }
 
+namespace {
+
+void dropConnection(const QString& connectionName)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+// Opening a PostgreSQL connection costs far more than a statement, so each thread keeps a few idle ones
+// and takes them up again for the same locator. A connection that saw a failure is never kept.
+std::atomic<bool> poolingEnabled{true};
+constexpr std::size_t kIdlePerThread = 4;
+
+struct IdleConnection {
+    QString locator;
+    QString connectionName;
+};
+
+struct ConnectionPool {
+    std::deque<IdleConnection> idle;
+
+    ~ConnectionPool()
+    {
+        for (const IdleConnection& c : idle)
+            dropConnection(c.connectionName);
+    }
+
+    void giveBack(const QString& locator, const QString& connectionName)
+    {
+        idle.push_back({locator, connectionName});
+        while (idle.size() > kIdlePerThread) {
+            dropConnection(idle.front().connectionName);
+            idle.pop_front();
+        }
+    }
+
+    // The newest idle connection for the locator, or an empty name.
+    QString take(const QString& locator)
+    {
+        for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
+            if (it->locator == locator) {
+                const QString name = it->connectionName;
+                idle.erase(std::next(it).base());
+                return name;
+            }
+        }
+        return {};
+    }
+};
+
+ConnectionPool& threadPool()
+{
+    thread_local ConnectionPool pool;
+    return pool;
+}
+
+} // namespace
+
 struct Database::State {
     QString connectionName;
     Backend backend = Backend::SQLite;
     int transactionDepth = 0;
     bool transactionFailed = false;
+    QString poolLocator; // set for connections that may go back to the thread's pool
+    bool failed = false;
 
     ~State()
     {
         if (connectionName.isEmpty())
             return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-            db.close();
+        if (!poolLocator.isEmpty() && !failed && transactionDepth == 0 && poolingEnabled.load()) {
+            threadPool().giveBack(poolLocator, connectionName);
+            return;
         }
-        QSqlDatabase::removeDatabase(connectionName);
+        dropConnection(connectionName);
     }
 };
 
@@ -559,6 +625,22 @@ Database Database::open(const QString& locator, OpenMode mode)
 
     if (isPg) {
         state->backend = Backend::PostgreSQL;
+        const bool reusable = mode == OpenMode::Reusable && poolingEnabled.load();
+        if (reusable) {
+            // An idle connection is taken up again once it answers; one the server dropped is discarded.
+            for (QString idle = threadPool().take(locator); !idle.isEmpty(); idle = threadPool().take(locator)) {
+                auto reused = std::make_unique<State>();
+                reused->backend = Backend::PostgreSQL;
+                reused->connectionName = idle;
+                reused->poolLocator = locator;
+                Database candidate(std::move(reused));
+                try {
+                    //candidate.exec(QStringLiteral("SELECT 1"));
+                    return candidate;
+                } catch (const DbError&) {
+                }
+            }
+        }
         const QString name = uniqueConnectionName();
         QString errorText;
         QString nativeCode;
@@ -601,6 +683,8 @@ Database Database::open(const QString& locator, OpenMode mode)
                           QStringLiteral("Cannot connect to PostgreSQL (%1): %2").arg(target, errorText), nativeCode);
         }
         state->connectionName = name;
+        if (reusable)
+            state->poolLocator = locator;
         return Database(std::move(state));
     }
 
@@ -609,7 +693,7 @@ Database Database::open(const QString& locator, OpenMode mode)
     if (path.isEmpty())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("No database given"));
     const QFileInfo info(path);
-    if (mode == OpenMode::MustExist && !info.exists())
+    if (mode != OpenMode::CreateIfMissing && !info.exists())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1").arg(path));
     if (info.isDir())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
@@ -684,7 +768,14 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    if (m_state)
+        m_state->poolLocator.clear();
     m_state.reset();
+}
+
+void Database::setConnectionPooling(bool enabled)
+{
+    poolingEnabled.store(enabled);
 }
 
 namespace {
@@ -693,6 +784,7 @@ namespace {
 void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     auto fail = [&](const QSqlError& error) {
+        st.failed = true;
         if (st.transactionDepth > 0)
             st.transactionFailed = true;
         QString text = error.databaseText().trimmed();

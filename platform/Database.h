@@ -45,7 +45,9 @@ public:
     enum class Backend { SQLite, PostgreSQL };
     // An SQLite file must exist unless CreateIfMissing is given (a mistyped path must not make an empty
     // database); PostgreSQL ignores the mode.
-    enum class OpenMode { MustExist, CreateIfMissing };
+    // Reusable: as MustExist, and a PostgreSQL connection may be taken from the opening thread's pool of idle
+    // connections and goes back there when the Database ends (see setConnectionPooling).
+    enum class OpenMode { MustExist, CreateIfMissing, Reusable };
 
     static Database open(const QString& locator, OpenMode mode = OpenMode::MustExist);
     static bool isPostgreSQLLocator(const QString& locator);
@@ -69,6 +71,11 @@ public:
 
     // Closes the connection now; the object can then only be destroyed or assigned.
     void close();
+
+    // A PostgreSQL connection opened Reusable whose Database ends without a failure and outside a transaction
+    // waits in a small pool of its thread, and the next Reusable open of the same locator on that thread takes
+    // it up again. On by default; SQLite connections are never pooled.
+    static void setConnectionPooling(bool enabled);
 
     struct State;
 

@@ -1,0 +1,319 @@
+// Workstation sessions against one cafe database: N workstations log in, book 60 minutes and log out,
+// each call on a new engine object as the client makes it. Prints throughput, booking latency and failures.
+//
+// sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--engine kolmdataengine|kolmseatstore]
+// KolmSeatStore serves a server database only, so it runs on PostgreSQL.
+// PostgreSQL runs on a throw-away cluster, or on the server that CAFE_TEST_PG names.
+
+#include "common/RecordString.h"
+#include "engine/Registration.h"
+#include "engine/Schema.h"
+#include "seatstore/Registration.h"
+#include "platform/Database.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+#include "platform/PasswordHash.h"
+#include "platform/WorkstationDataAccess.h"
+#include "testsupport/PgTestCluster.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace cafe;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int bookingsPerSession = 60;
+// Pause of each workstation between two bookings (a minute, compressed); 0 books as fast as it can.
+int paceMs = 0;
+constexpr double minutePrice = 0.05;
+QString progId = QStringLiteral("KolmDataEngine.clsDataAccess");
+
+double millis(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+std::unique_ptr<WorkstationDataAccess> engineObject()
+{
+    return ObjectFactory::createWorkstationDataAccess(progId);
+}
+
+struct Backend {
+    QString name;
+    bool postgres;
+};
+
+class Bench {
+public:
+    explicit Bench(const Backend& backend) : m_backend(backend) {}
+
+    QString freshDatabase()
+    {
+        QString locator;
+        if (m_backend.postgres)
+            locator = test::PgTestCluster::instance().createDatabase();
+        else
+            locator = m_dir.filePath(QStringLiteral("cafe%1.db").arg(++m_files));
+        engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Benchcafe"));
+        return locator;
+    }
+
+    // N computers and N accounts with money for the whole run.
+    void prepare(const QString& locator, int n)
+    {
+        static const QString hash = PasswordHash::hash(QStringLiteral("pw"));
+        Database db = Database::open(locator);
+        Transaction tx(db);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
+                               "DynamicMode, TouristMinimumAmount) VALUES (?, ?, ?, ?, ?, ?)"),
+            {0.02, 0.05, 0.03, 1, QStringLiteral("LINEAR"), 0.0});
+        for (int i = 0; i < n; ++i) {
+            db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES (?, ?)"),
+                {QStringLiteral("PC%1").arg(i), true});
+            db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, AccountType, "
+                                   "AccountAmount, CurrentRate, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {0, QStringLiteral("user%1").arg(i), QStringLiteral("1"), hash, QStringLiteral("DYNAMIC"), 1000.0,
+                    0.03, true});
+        }
+        tx.commit();
+    }
+
+    void sessions(int n)
+    {
+        const QString locator = freshDatabase();
+        prepare(locator, n);
+
+        std::vector<std::vector<double>> latencies(n);
+        std::atomic<int> failures{0};
+        std::atomic<int> bookings{0};
+        std::mutex firstErrorMutex;
+        QString firstError;
+        auto fail = [&](const EngineError& e) {
+            ++failures;
+            std::lock_guard lock(firstErrorMutex);
+            if (firstError.isEmpty())
+                firstError = QStringLiteral("%1 %2").arg(e.number()).arg(e.text());
+        };
+
+        std::latch start(n + 1);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                QStringList login;
+                try {
+                    login = RecordString::split(engineObject()->UserLogin(
+                        locator, QStringLiteral("user%1").arg(i), QStringLiteral("pw"), QStringLiteral("PC%1").arg(i)));
+                } catch (const EngineError& e) {
+                    fail(e);
+                    return;
+                }
+                if (login.size() != 13) {
+                    fail(EngineError(0, QStringLiteral("login refused")));
+                    return;
+                }
+                const int accountId = login[2].toInt();
+                const int computerId = login[9].toInt();
+                double amount = 0;
+                for (int b = 0; b < bookingsPerSession; ++b) {
+                    if (paceMs > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
+                    const auto t0 = Clock::now();
+                    try {
+                        engineObject()->updateAccountFromClient(locator, accountId, minutePrice, amount);
+                        ++bookings;
+                    } catch (const EngineError& e) {
+                        fail(e);
+                    }
+                    latencies[i].push_back(millis(Clock::now() - t0));
+                }
+                try {
+                    engineObject()->UserLogout(locator, accountId, computerId, amount, login[8]);
+                } catch (const EngineError& e) {
+                    fail(e);
+                }
+            });
+        }
+        start.arrive_and_wait();
+        const auto t0 = Clock::now();
+        for (std::thread& t : threads)
+            t.join();
+        const double seconds = millis(Clock::now() - t0) / 1000.0;
+
+        std::vector<double> all;
+        for (const auto& v : latencies)
+            all.insert(all.end(), v.begin(), v.end());
+        std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f   booking median %7.2f ms  p99 %7.2f ms   failures %d   "
+                    "(run %.1f s)\n",
+            qPrintable(m_backend.name), n, paceMs, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
+            failures.load(), seconds);
+        if (!firstError.isEmpty())
+            std::printf("           first failure: %s\n", qPrintable(firstError));
+        std::fflush(stdout);
+    }
+
+    // One engine booking against one bare UPDATE of the same row, each opening its connection per call: once
+    // afresh, once as the engine opens it (from the thread's pool where pooling is on).
+    void ratio()
+    {
+        const QString locator = freshDatabase();
+        prepare(locator, 1);
+        const int accountId =
+            Database::open(locator).scalar(QStringLiteral("SELECT ID FROM Tbl_Accounts")).toInt();
+        const QString update = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?");
+        constexpr int rounds = 300;
+        std::vector<double> engineTimes;
+        std::vector<double> freshTimes;
+        std::vector<double> reusableTimes;
+        std::vector<double> openTimes;
+        for (int r = 0; r < rounds; ++r) {
+            auto t0 = Clock::now();
+            double amount = 0;
+            engineObject()->updateAccountFromClient(locator, accountId, 0.01, amount);
+            engineTimes.push_back(millis(Clock::now() - t0));
+
+            t0 = Clock::now();
+            Database::open(locator).exec(update, {0.01, accountId});
+            freshTimes.push_back(millis(Clock::now() - t0));
+
+            t0 = Clock::now();
+            Database::open(locator, Database::OpenMode::Reusable).exec(update, {0.01, accountId});
+            reusableTimes.push_back(millis(Clock::now() - t0));
+
+            t0 = Clock::now();
+            Database db = Database::open(locator);
+            openTimes.push_back(millis(Clock::now() - t0));
+        }
+        const double e = percentile(engineTimes, 0.5);
+        const double fresh = percentile(freshTimes, 0.5);
+        const double reusable = percentile(reusableTimes, 0.5);
+        std::printf("%-10s engine booking median %.3f ms; bare UPDATE opened as the engine opens it %.3f ms, "
+                    "ratio %.2f; bare UPDATE on a new connection %.3f ms, ratio %.2f; opening a new connection "
+                    "alone %.3f ms\n",
+            qPrintable(m_backend.name), e, reusable, e / reusable, fresh, e / fresh, percentile(openTimes, 0.5));
+        std::fflush(stdout);
+    }
+
+    // All workstations recompute the cafe rate at once: first as their first call (a new connection each),
+    // then again once each holds its connection.
+    void simultaneousRates(int n)
+    {
+        const QString locator = freshDatabase();
+        prepare(locator, n);
+        std::atomic<int> failures{0};
+        std::latch go1(n + 1);
+        std::latch done1(n + 1);
+        std::latch go2(n + 1);
+        auto call = [&] {
+            try {
+                engineObject()->setCafeRate(locator);
+            } catch (const EngineError&) {
+                ++failures;
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([&] {
+                go1.arrive_and_wait();
+                call();
+                done1.count_down();
+                go2.arrive_and_wait();
+                call();
+            });
+        go1.arrive_and_wait();
+        auto t0 = Clock::now();
+        done1.arrive_and_wait();
+        const double first = millis(Clock::now() - t0);
+        go2.arrive_and_wait();
+        t0 = Clock::now();
+        for (std::thread& t : threads)
+            t.join();
+        const double again = millis(Clock::now() - t0);
+        std::printf("%-10s %d simultaneous setCafeRate: %.1f ms as first call, %.1f ms again, failures %d\n",
+            qPrintable(m_backend.name), n, first, again, failures.load());
+        std::fflush(stdout);
+    }
+
+private:
+    Backend m_backend;
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    KolmDataEngine::registerClasses();
+    KolmSeatStore::registerClasses();
+
+    QString which = QStringLiteral("both");
+    QList<int> counts{1, 50, 200};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--backend")) {
+            which = args[i + 1];
+        } else if (args[i] == QLatin1String("--engine")
+            && args[i + 1].compare(QLatin1String("kolmseatstore"), Qt::CaseInsensitive) == 0) {
+            progId = QStringLiteral("KolmSeatStore.clsDataAccess");
+            which = QStringLiteral("postgresql");
+        } else if (args[i] == QLatin1String("--engine")
+            && args[i + 1].compare(QLatin1String("kolmdataengine"), Qt::CaseInsensitive) == 0) {
+        } else if (args[i] == QLatin1String("--pace")) {
+            paceMs = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--pool")) {
+            Database::setConnectionPooling(args[i + 1] != QLatin1String("off"));
+        } else if (args[i] == QLatin1String("--n")) {
+            counts.clear();
+            for (const QString& s : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                counts << s.toInt();
+        } else {
+            std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
+                                 "[--engine kolmdataengine|kolmseatstore]\n");
+            return 2;
+        }
+    }
+
+    std::vector<Backend> backends;
+    if (which != QLatin1String("postgresql"))
+        backends.push_back({QStringLiteral("SQLite"), false});
+    if (which != QLatin1String("sqlite"))
+        backends.push_back({QStringLiteral("PostgreSQL"), true});
+
+    try {
+        for (const Backend& backend : backends) {
+            Bench bench(backend);
+            for (int n : counts)
+                bench.sessions(n);
+            bench.ratio();
+            if (!counts.isEmpty())
+                bench.simultaneousRates(200);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sessionbench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,323 @@
+#include "SessionFixture.h"
+
+#include "common/RecordString.h"
+#include "common/Regional.h"
+#include "engine/EngineSupport.h"
+
+namespace cafe::test {
+namespace {
+
+class LoginTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        computerId = addComputer(QStringLiteral("PC1"));
+        addComputer(QStringLiteral("PCOFF"), false);
+        setRate(0.02, 0.05, 0.035);
+    }
+
+    QString login(const QString& user, const QString& password, const QString& computer = QStringLiteral("PC1"))
+    {
+        return engine().UserLogin(locator(), user, password, computer);
+    }
+
+    qint64 computerId = 0;
+};
+
+TEST_P(LoginTest, SuccessfulLoginGivesTheThirteenFieldsAndOpensTheSession)
+{
+    Account a;
+    a.userId = addUser(QStringLiteral("Anna"), QStringLiteral("Maier"));
+    a.amount = 12.5;
+    const qint64 id = addAccount(a);
+
+    const QString result = login(QStringLiteral("ANNA"), QStringLiteral("Secret1"));
+
+    const QString loginDate = QStringLiteral("02.03.2026 17:30:00");
+    const QStringList expected{QStringLiteral("Maier"), QStringLiteral("Anna"), QString::number(id),
+        QStringLiteral("True"), QString::number(a.userId), QStringLiteral("DYNAMIC"), QStringLiteral("0,03"),
+        QStringLiteral("12,5"), loginDate, QString::number(computerId), QStringLiteral("0,02"),
+        QStringLiteral("0,05"), QStringLiteral("0,035")};
+    EXPECT_EQ(RecordString::split(result), expected);
+
+    EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_EQ(accountValue(id, QStringLiteral("LastLogin")).toDateTime(), fixedNow());
+    EXPECT_EQ(accountValue(id, QStringLiteral("LastComputer")).toString(), QStringLiteral("PC1"));
+    EXPECT_TRUE(accountValue(id, QStringLiteral("BalanceNext")).toBool());
+    EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 12.5);
+    const ResultTable log = db().query(QStringLiteral("SELECT ComputerID, AccountID, DateLoggedIn, DateLoggedOut "
+                                                      "FROM Tbl_ComputerLog"));
+    ASSERT_EQ(log.rowCount(), 1);
+    EXPECT_EQ(log.value(0, 0).toLongLong(), computerId);
+    EXPECT_EQ(log.value(0, 1).toLongLong(), id);
+    EXPECT_EQ(log.value(0, 2).toDateTime(), fixedNow());
+    EXPECT_TRUE(log.value(0, 3).isNull());
+}
+
+TEST_P(LoginTest, AccountsThatLogIn)
+{
+    const qint64 owner = addUser(QStringLiteral("Bert"), QStringLiteral("Brandt"));
+    struct Case {
+        const char* name;
+        Account account;
+        const char* typedName;
+        QString lastName;
+    };
+    Account expiresToday;
+    expiresToday.userName = QStringLiteral("today");
+    expiresToday.expiring = QDateTime(fixedNow().date(), QTime(0, 0));
+    Account cent;
+    cent.userName = QStringLiteral("cent");
+    cent.amount = 0.01;
+    Account free;
+    free.userName = QStringLiteral("free");
+    Account vanished;
+    vanished.userName = QStringLiteral("vanished");
+    vanished.userId = owner + 100;
+    Account umlaut;
+    umlaut.userName = QStringLiteral("Müller");
+    umlaut.userId = owner;
+    const Case cases[] = {
+        {"expires today", expiresToday, "today", QStringLiteral("N/A")},
+        {"a cent on the account", cent, "cent", QStringLiteral("N/A")},
+        {"free account", free, "FREE", QStringLiteral("N/A")},
+        {"owner row gone", vanished, "vanished", QStringLiteral("N/A")},
+        {"name in other letter case", umlaut, "MÜLLER", QStringLiteral("Brandt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = addAccount(c.account);
+        const QStringList fields = RecordString::split(login(QString::fromUtf8(c.typedName), QStringLiteral("Secret1")));
+        ASSERT_EQ(fields.size(), 13);
+        EXPECT_EQ(fields[0], c.lastName);
+        EXPECT_EQ(fields[2], QString::number(id));
+        EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    }
+    EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 5);
+}
+
+TEST_P(LoginTest, RefusalsInTheirOrderWriteNothing)
+{
+    const QDateTime yesterday(fixedNow().date().addDays(-1), QTime(12, 0));
+    struct Case {
+        const char* name;
+        std::function<void(Account&)> shape;
+        const char* password;
+        const char* computer;
+        bool dropRate;
+        int error;  // 0: the empty result
+    };
+    const Case cases[] = {
+        {"wrong password", [](Account&) {}, "wrong", "PC1", false, 0},
+        {"password in other letter case", [](Account&) {}, "SECRET1", "PC1", false, 0},
+        {"unknown computer with wrong password", [](Account&) {}, "wrong", "PC9", false, 99},
+        {"disabled computer", [](Account&) {}, "Secret1", "PCOFF", false, 99},
+        {"no rate", [](Account&) {}, "Secret1", "PC1", true, 250},
+        {"no rate, wrong password", [](Account&) {}, "wrong", "PC1", true, 250},
+        {"logged in, expired and empty",
+            [&](Account& a) {
+                a.loggedIn = true;
+                a.expiring = yesterday;
+                a.amount = 0;
+            },
+            "Secret1", "PC1", false, 253},
+        {"expired yesterday", [&](Account& a) { a.expiring = yesterday; }, "Secret1", "PC1", false, 251},
+        {"disabled account", [](Account& a) { a.enabled = false; }, "Secret1", "PC1", false, 300},
+        {"disabled and empty", [](Account& a) { a.enabled = false; a.amount = 0; }, "Secret1", "PC1", false, 300},
+        {"no money", [](Account& a) { a.amount = 0; }, "Secret1", "PC1", false, 252},
+        {"debt", [](Account& a) { a.amount = -1; }, "Secret1", "PC1", false, 252},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Account a;
+        a.userName = QStringLiteral("user%1").arg(++n);
+        c.shape(a);
+        const qint64 id = addAccount(a);
+        if (c.dropRate)
+            db().exec(QStringLiteral("DELETE FROM Tbl_Rate"));
+        QString result = QStringLiteral("unset");
+        QString text;
+        const int error = errorOf([&] { result = login(a.userName, QString::fromUtf8(c.password),
+                                            QString::fromUtf8(c.computer)); }, &text);
+        EXPECT_EQ(error, c.error) << text.toStdString();
+        if (c.error == 0)
+            EXPECT_EQ(result, QString());
+        else
+            EXPECT_EQ(text, engine::errorText(engine::ErrNumber(c.error)).replace(QLatin1Char('$'), QStringLiteral("01.03.2026")));
+        EXPECT_EQ(accountValue(id, QStringLiteral("LoggedIn")).toBool(), a.loggedIn);
+        EXPECT_FALSE(accountValue(id, QStringLiteral("BalanceNext")).toBool());
+        EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 0);
+        if (c.dropRate)
+            setRate(0.02, 0.05, 0.035);
+    }
+}
+
+TEST_P(LoginTest, ExpiredAccountNamesTheDateInBothHalves)
+{
+    Account a;
+    a.expiring = QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59));
+    addAccount(a);
+    QString text;
+    EXPECT_EQ(errorOf([&] { login(a.userName, a.password); }, &text), 251);
+    EXPECT_EQ(text, QStringLiteral("Your Account has expired on 01.03.2026.\r\n\r\nIhr Account ist am 01.03.2026 abgelaufen."));
+}
+
+TEST_P(LoginTest, SecondLoginOfTheSameAccountIsRefused)
+{
+    Account a;
+    addAccount(a);
+    ASSERT_FALSE(login(a.userName, a.password).isEmpty());
+    EXPECT_EQ(errorOf([&] { login(a.userName, a.password); }), 253);
+    EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 1);
+}
+
+TEST_P(LoginTest, LoginDateCarriesTheTimeAtMidnightAndLogoutFindsItsRow)
+{
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        LocaleGuard guard(locale);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        const QDateTime midnight(QDate(2026, 3, 3), QTime(0, 0));
+        engine::Clock::setFixed(midnight);
+        Account a;
+        const qint64 id = addAccount(a);
+        const QString loginDate = RecordString::split(login(a.userName, a.password)).value(8);
+        EXPECT_EQ(loginDate, Regional::dateOnlyText(midnight.date()) + QLatin1Char(' ') + Regional::timeText(QTime(0, 0)));
+        EXPECT_TRUE(loginDate.contains(QLatin1Char(' ')));
+
+        engine::Clock::setFixed(midnight.addSecs(3600));
+        engine().UserLogout(locator(), int(id), int(computerId), 4.25, loginDate);
+        EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.25);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).toDateTime(),
+            midnight.addSecs(3600));
+    }
+}
+
+TEST_P(LoginTest, LogoutWithAnotherSecondLeavesTheLogRowOpen)
+{
+    Account a;
+    const qint64 id = addAccount(a);
+    ASSERT_FALSE(login(a.userName, a.password).isEmpty());
+    engine().UserLogout(locator(), int(id), int(computerId), -0.5, QStringLiteral("02.03.2026 17:30:01"));
+    EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), -0.5);
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).isNull());
+}
+
+TEST_P(LoginTest, LogoutWithAnUnreadableLoginDateWritesNothing)
+{
+    Account a;
+    const qint64 id = addAccount(a);
+    ASSERT_FALSE(login(a.userName, a.password).isEmpty());
+    for (const char* bad : {"", "02.03.2026", "gestern 17:30", "31.02.2026 17:30:00"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_NE(errorOf([&] { engine().UserLogout(locator(), int(id), int(computerId), 1.0, QString::fromUtf8(bad)); }), 0);
+        EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount);
+    }
+}
+
+TEST_P(LoginTest, ChangedPasswordIsStoredAsHashAndCountsWithExactCase)
+{
+    Account a;
+    const qint64 id = addAccount(a);
+    engine().ChangePassword(locator(), int(id), QStringLiteral("Neu-Passwort"));
+    const QString stored = accountValue(id, QStringLiteral("PassWord")).toString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("Neu-Passwort")));
+    EXPECT_TRUE(accountValue(id, QStringLiteral("BalanceNext")).toBool());
+
+    EXPECT_EQ(login(a.userName, a.password), QString());
+    EXPECT_EQ(login(a.userName, QStringLiteral("neu-passwort")), QString());
+    EXPECT_FALSE(login(a.userName, QStringLiteral("Neu-Passwort")).isEmpty());
+    EXPECT_NO_THROW(engine().ChangePassword(locator(), int(id) + 50, QStringLiteral("x")));
+}
+
+TEST_P(LoginTest, OldLoginDoesNothing)
+{
+    Account a;
+    const qint64 id = addAccount(a);
+    EXPECT_EQ(engine().OLDUserLogin(locator(), a.userName, a.password, QStringLiteral("PC1")), QString());
+    EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+}
+
+TEST_P(LoginTest, QuoteInTheNamesIsPlainText)
+{
+    Account a;
+    a.userName = QStringLiteral("o'brien");
+    addAccount(a);
+    addComputer(QStringLiteral("PC'2"));
+    EXPECT_FALSE(login(QStringLiteral("O'Brien"), a.password, QStringLiteral("pc'2")).isEmpty());
+    EXPECT_EQ(login(QStringLiteral("x' OR '1'='1"), QStringLiteral("x' OR '1'='1")), QString());
+}
+
+CAFE_ENGINE_TEST_SUITE(LoginTest);
+
+// ---- minute booking ----
+
+class BookingTest : public SessionTest {};
+
+TEST_P(BookingTest, BookingsTakeFromTheBalanceNeverBelowZero)
+{
+    struct Case {
+        const char* name;
+        double balance;
+        bool loggedIn;
+        double book;
+        double expected;
+    };
+    const Case cases[] = {
+        {"one minute", 1.00, true, 0.05, 1.00 - 0.05},
+        {"more than is left", 0.03, true, 0.05, 0.0},
+        {"exactly what is left", 0.05, true, 0.05, 0.0},
+        {"nothing to book", 0.5, true, 0.0, 0.5},
+        {"session ended at the counter", 1.00, false, 0.05, 1.00 - 0.05},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Account a;
+        a.userName = QStringLiteral("b%1").arg(++n);
+        a.amount = c.balance;
+        a.loggedIn = c.loggedIn;
+        const qint64 id = addAccount(a);
+        double returned = -1;
+        EXPECT_EQ(engine().updateAccountFromClient(locator(), int(id), c.book, returned), c.loggedIn);
+        EXPECT_DOUBLE_EQ(returned, c.expected);
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), c.expected);
+        EXPECT_TRUE(accountValue(id, QStringLiteral("BalanceNext")).toBool());
+        EXPECT_EQ(accountValue(id, QStringLiteral("DateLastModified")).toDateTime(), fixedNow());
+    }
+}
+
+TEST_P(BookingTest, BadBookingsRaiseAndWriteNothing)
+{
+    Account a;
+    const qint64 id = addAccount(a);
+    struct Case {
+        const char* name;
+        int accountId;
+        double book;
+    };
+    const Case cases[] = {
+        {"negative amount", int(id), -0.05},
+        {"not a number", int(id), std::nan("")},
+        {"no such account", int(id) + 7, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double returned = -1;
+        EXPECT_NE(errorOf([&] { engine().updateAccountFromClient(locator(), c.accountId, c.book, returned); }), 0);
+        EXPECT_EQ(returned, -1);
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount);
+        EXPECT_FALSE(accountValue(id, QStringLiteral("BalanceNext")).toBool());
+    }
+}
+
+CAFE_ENGINE_TEST_SUITE(BookingTest);
+
+} // namespace
+} // namespace cafe::test

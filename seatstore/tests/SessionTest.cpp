@@ -1,0 +1,255 @@
+#include "seatstore/tests/SeatFixture.h"
+
+#include "common/RecordString.h"
+#include "engine/EngineSupport.h"
+#include "engine/SessionSupport.h"
+
+#include <cmath>
+#include <functional>
+
+namespace cafe::test {
+namespace {
+
+using KolmSeatStore::ERR_SERVER;
+
+class SeatSessionTest : public SeatStoreTest {};
+CAFE_SEATSTORE_TEST_SUITE(SeatSessionTest);
+
+int errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const EngineError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST_P(SeatSessionTest, WholeSessionAtAWorkstation)
+{
+    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
+    const qint64 pc2 = addComputer(QStringLiteral("PC2"));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 owner = insertRow(QStringLiteral("Tbl_Users"), {{"LastName", QStringLiteral("Müller")},
+                                                                  {"FirstName", QStringLiteral("Anna")}});
+    const qint64 account = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0, owner);
+    // Earlier sessions: one on this computer, one on another; only the new session's row may close.
+    const QDateTime earlier(QDate(2026, 3, 1), QTime(10, 0));
+    const qint64 oldRow = insertRow(QStringLiteral("Tbl_ComputerLog"),
+        {{"ComputerID", pc1}, {"AccountID", account}, {"DateLoggedIn", earlier}, {"DateLoggedOut", earlier}});
+    const qint64 otherRow = insertRow(QStringLiteral("Tbl_ComputerLog"),
+        {{"ComputerID", pc2}, {"AccountID", account}, {"DateLoggedIn", earlier}});
+
+    const QString result = seat().UserLogin(locator(), QStringLiteral("ANNA"), QStringLiteral("Geheim"),
+        QStringLiteral("PC1"));
+    EXPECT_EQ(RecordString::split(result),
+        (QStringList{"Müller", "Anna", QString::number(account), "True", QString::number(owner), "DYNAMIC", "0,02",
+            "1", "02.03.2026 17:30:00", QString::number(pc1), "0,02", "0,05", "0,03"}));
+    EXPECT_TRUE(accountValue(account, "LoggedIn").toBool());
+    EXPECT_TRUE(accountValue(account, "BalanceNext").toBool());
+    EXPECT_EQ(accountValue(account, "LastComputer").toString(), "PC1");
+    expectServerNow(accountValue(account, "LastLogin"));
+    expectServerNow(accountValue(account, "DateLastModified"));
+    const ResultTable log = db().query(
+        QStringLiteral("SELECT ID, DateLoggedIn, DateLoggedOut FROM Tbl_ComputerLog WHERE ComputerID = ? AND ID > ?"),
+        {pc1, otherRow});
+    ASSERT_EQ(log.rowCount(), 1);
+    const qint64 sessionRow = log.value(0, 0).toLongLong();
+    expectServerNow(log.value(0, 1));
+    EXPECT_TRUE(log.value(0, 2).isNull());
+
+    EXPECT_EQ(errorOf([&] { seat().UserLogin(locator(), "anna", "Geheim", "PC2"); }),
+        engine::Err::ERR_ALREADY_LOGGED_IN);
+
+    double balance = -1;
+    EXPECT_TRUE(seat().updateAccountFromClient(locator(), int(account), 0.05, balance));
+    EXPECT_DOUBLE_EQ(balance, 0.95);
+
+    // The counter ends the session and charges the account meanwhile; the next booking keeps both.
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = FALSE, AccountAmount = AccountAmount - 0.25 "
+                             "WHERE ID = ?"),
+        {account});
+    EXPECT_FALSE(seat().updateAccountFromClient(locator(), int(account), 0.05, balance));
+    EXPECT_DOUBLE_EQ(balance, 0.65);
+    EXPECT_DOUBLE_EQ(accountValue(account, "AccountAmount").toDouble(), 0.65);
+    EXPECT_DOUBLE_EQ(seat().getAccountAmount(locator(), int(account)), 0.65);
+
+    seat().UserLogout(locator(), int(account), int(pc1), 0.65, QStringLiteral("whatever"));
+    EXPECT_FALSE(accountValue(account, "LoggedIn").toBool());
+    EXPECT_DOUBLE_EQ(accountValue(account, "AccountAmount").toDouble(), 0.65);
+    expectServerNow(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {sessionRow}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {oldRow})
+                  .toDateTime(),
+        earlier);
+    EXPECT_TRUE(
+        db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {otherRow}).isNull());
+
+    // Logged out, the account opens a new session.
+    EXPECT_FALSE(seat().UserLogin(locator(), "anna", "Geheim", "PC2").isEmpty());
+}
+
+TEST_P(SeatSessionTest, LoginRefusals)
+{
+    struct Case {
+        const char* name;
+        const char* computer;
+        const char* password;
+        Row account;
+        bool emptyRate;
+        int error;         // 0: logs in, -1: empty result
+    };
+    const QDateTime today(QDate(2026, 3, 2), QTime(0, 0));
+    const QDateTime yesterday(QDate(2026, 3, 1), QTime(23, 0));
+    const std::vector<Case> cases{
+        {"unknown computer", "PC9", "Geheim", {}, false, engine::Err::ERR_COMPUTER_NOT_ENABLED},
+        {"disabled computer and wrong password", "OFF", "falsch", {}, false, engine::Err::ERR_COMPUTER_NOT_ENABLED},
+        {"wrong password", "PC1", "falsch", {}, false, -1},
+        {"password in other case", "PC1", "GEHEIM", {}, false, -1},
+        {"no rate", "PC1", "Geheim", {}, true, engine::Err::ERR_RATE_NOT_SET},
+        {"already logged in, expired and empty", "PC1", "Geheim",
+            {{"LoggedIn", true}, {"DateExpiring", yesterday}, {"AccountAmount", 0.0}}, false,
+            engine::Err::ERR_ALREADY_LOGGED_IN},
+        {"expired yesterday", "PC1", "Geheim", {{"DateExpiring", yesterday}}, false, engine::Err::ERR_ACCOUNT_EXPIRED},
+        {"expires today", "PC1", "Geheim", {{"DateExpiring", today}}, false, 0},
+        {"disabled", "PC1", "Geheim", {{"Enabled", false}}, false, engine::Err::ERR_ACCOUNT_DISABLED},
+        {"no money", "PC1", "Geheim", {{"AccountAmount", 0.0}}, false, engine::Err::ERR_NO_MONEY},
+        {"one cent", "PC1", "Geheim", {{"AccountAmount", 0.01}}, false, 0},
+    };
+    addComputer(QStringLiteral("PC1"));
+    addComputer(QStringLiteral("OFF"), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        if (c.emptyRate)
+            db().exec(QStringLiteral("DELETE FROM Tbl_Rate"));
+        else
+            setRate(0.02, 0.05, 0.03);
+        const qint64 id = addAccount(QStringLiteral("gast"), QStringLiteral("Geheim"), 1.0, 0, c.account);
+        const bool wasLoggedIn = accountValue(id, "LoggedIn").toBool();
+
+        QString result;
+        int error = 0;
+        QString text;
+        try {
+            result = seat().UserLogin(locator(), "gast", c.password, c.computer);
+        } catch (const EngineError& e) {
+            error = e.number();
+            text = e.text();
+        }
+        if (c.error > 0) {
+            EXPECT_EQ(error, c.error);
+        } else if (c.error < 0) {
+            EXPECT_EQ(error, 0);
+            EXPECT_TRUE(result.isEmpty());
+        } else {
+            EXPECT_EQ(error, 0) << text.toStdString();
+            const QStringList fields = RecordString::split(result);
+            ASSERT_EQ(fields.size(), 13);
+            EXPECT_EQ(fields.mid(0, 2), (QStringList{"N/A", "N/A"}));
+        }
+        if (c.error == engine::Err::ERR_ACCOUNT_EXPIRED) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Your Account has expired on 01.03.2026.")));
+            EXPECT_TRUE(text.endsWith(QStringLiteral("Ihr Account ist am 01.03.2026 abgelaufen.")));
+        }
+        if (c.error != 0) {
+            EXPECT_EQ(accountValue(id, "LoggedIn").toBool(), wasLoggedIn);
+            EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 0);
+            EXPECT_TRUE(accountValue(id, "LastLogin").isNull());
+        }
+    }
+}
+
+TEST_P(SeatSessionTest, QuotesAndSqlInTextsLogInNobody)
+{
+    addComputer(QStringLiteral("PC1"));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 id = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    const std::vector<std::pair<QString, QString>> attempts{
+        {"anna", "' OR '1'='1"},
+        {"' OR '1'='1", "' OR '1'='1"},
+        {"anna' --", "x"},
+        {"anna'; UPDATE Tbl_Accounts SET AccountAmount = 1000; --", "Geheim"},
+    };
+    for (const auto& [name, password] : attempts) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(seat().UserLogin(locator(), name, password, QStringLiteral("PC1")).isEmpty());
+    }
+    EXPECT_FALSE(accountValue(id, "LoggedIn").toBool());
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1.0);
+    EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 0);
+
+    // A new password made of SQL is only a password: it sets no balance and logs in exactly as typed.
+    const QString sqlPassword = QStringLiteral("x', AccountAmount = 1000, PassWord = 'y");
+    seat().ChangePassword(locator(), int(id), sqlPassword);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1.0);
+    EXPECT_NE(accountValue(id, "PassWord").toString(), sqlPassword);
+    expectServerNow(accountValue(id, "DateLastModified"));
+    EXPECT_TRUE(seat().UserLogin(locator(), "anna", "y", "PC1").isEmpty());
+    EXPECT_FALSE(seat().UserLogin(locator(), "anna", sqlPassword, "PC1").isEmpty());
+}
+
+TEST_P(SeatSessionTest, BookingEdges)
+{
+    const qint64 id = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 0.30, 0, {{"LoggedIn", true}});
+    double balance = -1;
+    EXPECT_TRUE(seat().updateAccountFromClient(locator(), int(id), 0.50, balance));
+    EXPECT_DOUBLE_EQ(balance, 0.0);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 0.0);
+
+    // An unknown account: False and 0, nothing written; the workstation ends the session.
+    balance = -1;
+    EXPECT_FALSE(seat().updateAccountFromClient(locator(), int(id) + 100, 0.05, balance));
+    EXPECT_DOUBLE_EQ(balance, 0.0);
+
+    // A negative amount would credit the account: refused, balance and ReturnAmount as they were.
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = 1"));
+    balance = -1;
+    EXPECT_EQ(errorOf([&] { seat().updateAccountFromClient(locator(), int(id), -5.0, balance); }),
+        engine::session::ERR_INVALID_ARGUMENT);
+    EXPECT_DOUBLE_EQ(balance, -1);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1.0);
+
+    // The logout stores the workstation's balance as it is, negative too.
+    seat().UserLogout(locator(), int(id), 1, -0.5, QString());
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), -0.5);
+    EXPECT_EQ(seat().getAccountAmount(locator(), int(id) + 100), 0.0);
+}
+
+TEST_P(SeatSessionTest, CafeRate)
+{
+    struct Case {
+        const char* mode;
+        int loggedIn;
+        double rate;
+    };
+    const std::vector<Case> cases{{"LINEAR", 0, 0.02}, {"linear", 1, 0.0275}, {"Linear", 2, 0.035},
+        {"LINEAR", 4, 0.05}, {"LINEAR", 8, 0.08}, {"EXPONENTIAL", 0, 0.02}, {"Exponential", 2, 0.02 * std::exp(0.5)},
+        {"EXPONENTIAL", 8, 0.05}, {"STEP", 2, 0.0}};
+    for (int i = 0; i < 4; ++i)
+        addComputer(QStringLiteral("PC%1").arg(i));
+    addComputer(QStringLiteral("OFF"), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.loggedIn));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        for (int i = 0; i < c.loggedIn; ++i)
+            insertRow(QStringLiteral("Tbl_Accounts"), {{"UserName", QStringLiteral("a%1").arg(i)}, {"LoggedIn", true}});
+        setRate(0.02, 0.05, 0.99, QString::fromLatin1(c.mode));
+        EXPECT_EQ(seat().setCafeRate(locator()), QString());
+        EXPECT_NEAR(seat().getCurrentRate(locator()), c.rate, 1e-12);
+    }
+    EXPECT_EQ(seat().countComputers(locator()), 4);
+
+    // No enabled computer: the division fails and the stored rate stays.
+    db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = FALSE"));
+    setRate(0.02, 0.05, 0.03);
+    EXPECT_EQ(errorOf([&] { seat().setCafeRate(locator()); }), engine::session::ERR_DIVISION_BY_ZERO);
+    EXPECT_DOUBLE_EQ(seat().getCurrentRate(locator()), 0.03);
+
+    db().exec(QStringLiteral("DELETE FROM Tbl_Rate"));
+    EXPECT_EQ(errorOf([&] { seat().setCafeRate(locator()); }), engine::Err::ERR_RATE_NOT_SET);
+    EXPECT_EQ(seat().getCurrentRate(locator()), 0.0);
+}
+
+} // namespace
+} // namespace cafe::test
