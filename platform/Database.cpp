@@ -635,7 +635,7 @@ Database Database::open(const QString& locator, OpenMode mode)
                 reused->poolLocator = locator;
                 Database candidate(std::move(reused));
                 try {
-                    //candidate.exec(QStringLiteral("SELECT 1"));
+                    candidate.exec(QStringLiteral("SELECT 1"));
                     return candidate;
                 } catch (const DbError&) {
                 }
