@@ -4,6 +4,7 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "engine/EngineSupport.h"
+#include "engine/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 
 #include <cmath>
@@ -340,10 +341,8 @@ int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& Database
     int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed)
 {
     return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime placed = Clock::now();
-        return int(db.insert(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, "
-                                            "TotalPrice, Done, Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, placed}));
+        return int(session::placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed,
+            session::SessionClock(session::TimeSource::Host)));
     });
 }
 

@@ -2,13 +2,13 @@
 
 #include "engine/EngineSupport.h"
 #include "engine/SessionSupport.h"
+#include "engine/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 #include "engine/clsSecurity.h"
 
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
-#include "platform/PasswordHash.h"
 
 #include <QVector>
 
@@ -38,12 +38,6 @@ double maxRateOf(Database& db)
     return t.rowCount() == 0 ? 0.0 : toDouble(t.value(0, 0));
 }
 
-void requireFinite(double value, const char* name)
-{
-    if (!std::isfinite(value))
-        raiseInvalidArgument(QString::fromLatin1(name));
-}
-
 QString printManagementRecord(Database& db)
 {
     const ResultTable t = db.query(QStringLiteral("SELECT * FROM Tbl_PrintManagement ORDER BY ID"));
@@ -64,18 +58,6 @@ struct DayOffer {
     QString file;
     bool active;
 };
-
-// The forty values of the offer row, weekdays first as the table lists them.
-QStringList offerColumnList(bool withSystemDate)
-{
-    QStringList columns;
-    if (withSystemDate)
-        columns << QStringLiteral("SystemDate");
-    for (const char* day : offerColumnDays())
-        for (const char* field : offerFields())
-            columns << offerColumn(day, field);
-    return columns;
-}
 
 bool saveSpecialOffers(const QString& DatabaseName, int SecurityLevel, const QVector<DayOffer>& offers)
 {
@@ -186,46 +168,7 @@ bool clsDataAccess::TransferClientData(const QString& SourceDataBase, const QStr
     return answerOnFailure(false, [&] {
         Database source = openDatabase(SourceDataBase);
         Database target = openDatabase(TargetDataBase);
-
-        // The source is read completely before the target is touched.
-        const ResultTable offers = source.query(QStringLiteral("SELECT * FROM Tbl_SpecialOffers"));
-        QVariantList offerValues{Clock::now()};
-        for (const char* day : offerColumnDays()) {
-            if (offers.rowCount() == 0) {
-                offerValues << QTime(0, 0) << QTime(0, 0) << 0.0 << QString() << false;
-                continue;
-            }
-            // A missing time, rate or switch has no meaning on the workstation: the copy fails.
-            const QVariant file = offers.value(0, offerColumn(day, "File"));
-            const QVariant start = offers.value(0, offerColumn(day, "Start"));
-            const QVariant end = offers.value(0, offerColumn(day, "End"));
-            const QVariant rate = offers.value(0, offerColumn(day, "Rate"));
-            const QVariant active = offers.value(0, offerColumn(day, "Active"));
-            if (start.isNull() || end.isNull() || rate.isNull() || active.isNull())
-                raiseInvalidUseOfNull();
-            offerValues << start << end << rate << (file.isNull() ? QVariant(QString()) : file) << active;
-        }
-
-        const ResultTable config = source.query(QStringLiteral("SELECT * FROM Tbl_ClientConfig"));
-        QVariantList configValues;
-        if (config.rowCount() > 0) {
-            static const QStringList textColumns{
-                QStringLiteral("DisclaimerPage"), QStringLiteral("RateDisplayString"), QStringLiteral("ShutDownWarning")};
-            for (const QString& column : clientConfigColumns()) {
-                const QVariant v = config.value(0, column);
-                if (v.isNull() && !textColumns.contains(column))
-                    raiseInvalidUseOfNull();
-                configValues << (v.isNull() ? QVariant(QString()) : v);
-            }
-        }
-
-        Transaction tx(target);
-        target.exec(QStringLiteral("DELETE FROM Tbl_SpecialOffers"));
-        target.exec(insertStatement(QStringLiteral("Tbl_SpecialOffers"), offerColumnList(true)), offerValues);
-        target.exec(QStringLiteral("DELETE FROM Tbl_ClientConfig"));
-        if (!configValues.isEmpty())
-            target.exec(insertStatement(QStringLiteral("Tbl_ClientConfig"), clientConfigColumns()), configValues);
-        tx.commit();
+        copyClientSettings(source, target, SessionClock(TimeSource::Host));
         return true;
     });
 }
@@ -480,81 +423,8 @@ QString clsDataAccess::OLDUserLogin(const QString& /*DatabaseName*/, const QStri
 QString clsDataAccess::UserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
     const QString& ComputerName)
 {
-    return withDatabase(DatabaseName, [&](Database& db) -> QString {
-        const ResultTable computer = db.query(
-            QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = ? ORDER BY ID"),
-            {ComputerName, true});
-        if (computer.rowCount() == 0)
-            raise(Err::ERR_COMPUTER_NOT_ENABLED);
-        const qint64 computerId = computer.value(0, 0).toLongLong();
-
-        const ResultTable rate = db.query(QStringLiteral("SELECT MinRate, MaxRate, CurrentRate FROM Tbl_Rate"));
-        if (rate.rowCount() == 0)
-            raise(Err::ERR_RATE_NOT_SET);
-        const double minRate = toDouble(rate.value(0, 0));
-        const double maxRate = toDouble(rate.value(0, 1));
-        const double cafeRate = toDouble(rate.value(0, 2));
-
-        const ResultTable candidates = db.query(
-            QStringLiteral("SELECT ID, UserID, PassWord, AllowPhoneCalls, AccountType, CurrentRate, AccountAmount, "
-                           "LoggedIn, DateExpiring, Enabled FROM Tbl_Accounts WHERE UserName = ? ORDER BY ID"),
-            {UserName});
-        int row = -1;
-        for (int i = 0; i < candidates.rowCount() && row < 0; ++i) {
-            if (PasswordHash::verify(candidates.value(i, QStringLiteral("PassWord")).toString(), Password))
-                row = i;
-        }
-        if (row < 0)
-            return QString();
-        auto column = [&](const char* name) { return candidates.value(row, QString::fromLatin1(name)); };
-
-        if (toBool(column("LoggedIn")))
-            raise(Err::ERR_ALREADY_LOGGED_IN);
-        const QDateTime now = Clock::now();
-        const QString loginDate = loginDateText(now);
-        const qint64 accountId = column("ID").toLongLong();
-        const qint64 userId = qint64(toDouble(column("UserID")));
-
-        const QVariant expiring = column("DateExpiring");
-        if (!expiring.isNull() && expiring.toDateTime().date() < now.date()) {
-            const QString date = Regional::dateOnlyText(expiring.toDateTime().date());
-            raise(Err::ERR_ACCOUNT_EXPIRED, errorText(Err::ERR_ACCOUNT_EXPIRED).replace(QLatin1Char('$'), date));
-        }
-        const QVariant enabled = column("Enabled");
-        if (!enabled.isNull() && !enabled.toBool())
-            raise(Err::ERR_ACCOUNT_DISABLED);
-        const QVariant amount = column("AccountAmount");
-        if (amount.isNull() || !(amount.toDouble() > 0.0))
-            raise(Err::ERR_NO_MONEY);
-
-        // The owner's names are read before anything is written, so a failure leaves no session behind.
-        QString lastName = QStringLiteral("N/A");
-        QString firstName = QStringLiteral("N/A");
-        const ResultTable owner =
-            db.query(QStringLiteral("SELECT LastName, FirstName FROM Tbl_Users WHERE ID = ?"), {userId});
-        if (owner.rowCount() > 0) {
-            lastName = Regional::valueText(owner.value(0, 0));
-            firstName = Regional::valueText(owner.value(0, 1));
-        }
-
-        const QString result = RecordString::join({lastName, firstName, Regional::valueText(column("ID")),
-            Regional::valueText(column("AllowPhoneCalls")), Regional::valueText(column("UserID")),
-            Regional::valueText(column("AccountType")), Regional::valueText(column("CurrentRate")),
-            Regional::valueText(amount), loginDate, Regional::integerText(computerId), Regional::numberText(minRate),
-            Regional::numberText(maxRate), Regional::numberText(cafeRate)});
-
-        // Only the caller whose update finds the account still logged out opens the session.
-        Transaction tx(db);
-        const int marked = db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = ?, "
-                                                  "LastComputer = ?, DateLastModified = ?, BalanceNext = ? "
-                                                  "WHERE ID = ? AND LoggedIn = ?"),
-            {now, true, ComputerName, now, true, accountId, false});
-        if (marked != 1)
-            raise(Err::ERR_ALREADY_LOGGED_IN);
-        db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
-            {computerId, accountId, now});
-        tx.commit();
-        return result;
+    return withDatabase(DatabaseName, [&](Database& db) {
+        return openSession(db, UserName, Password, ComputerName, SessionClock(TimeSource::Host));
     });
 }
 
@@ -562,20 +432,10 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
     double& ReturnAmount)
 {
     return run([&] {
-        if (!std::isfinite(BookAmount) || BookAmount < 0.0)
-            raiseInvalidArgument(QStringLiteral("BookAmount"));
+        requireBookAmount(BookAmount);
         return withDatabase(DatabaseName, [&](Database& db) {
-            // One statement reads and books, so a charge booked meanwhile at the counter is kept; LoggedIn is
-            // not changed by it and comes back as it stood.
-            const ResultTable after = db.query(
-                QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
-                               "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? "
-                               "WHERE ID = ? AND AccountAmount IS NOT NULL RETURNING LoggedIn, AccountAmount"),
-                {BookAmount, BookAmount, Clock::now(), true, AccountID});
-            if (after.rowCount() == 0)
-                raiseNoCurrentRecord();
-            ReturnAmount = toDouble(after.value(0, 1));
-            return toBool(after.value(0, 0));
+            return bookPeriod(
+                db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Host), UnbookableAccount::Raise);
         });
     });
 }
@@ -589,26 +449,15 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
             throw ConversionError(LoginDate);
         requireFinite(AccountAmount, "AccountAmount");
         withDatabase(DatabaseName, [&](Database& db) {
-            const QDateTime now = Clock::now();
-            Transaction tx(db);
-            db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = ?, DateLastModified = ?, "
-                                   "BalanceNext = ? WHERE ID = ?"),
-                {AccountAmount, false, now, true, AccountID});
-            db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? "
-                                   "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
-                {now, loginTime, ComputerID, AccountID});
-            tx.commit();
+            closeSession(db, AccountID, ComputerID, AccountAmount, loginTime, SessionClock(TimeSource::Host));
         });
     });
 }
 
 void clsDataAccess::ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password)
 {
-    withDatabase(DatabaseName, [&](Database& db) {
-        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET PassWord = ?, DateLastModified = ?, BalanceNext = ? "
-                               "WHERE ID = ?"),
-            {PasswordHash::hash(Password), Clock::now(), true, AccountID});
-    });
+    withDatabase(DatabaseName,
+        [&](Database& db) { changePassword(db, AccountID, Password, SessionClock(TimeSource::Host)); });
 }
 
 } // namespace cafe::KolmDataEngine

@@ -1,13 +1,12 @@
 // Operations of computers, programs, advertising pages, telephone prefixes, logs and the cafe.
 
 #include "engine/EngineSupport.h"
+#include "engine/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
-
-#include <cstdio>
 
 namespace cafe::KolmDataEngine {
 
@@ -444,21 +443,10 @@ void clsDataAccess::getPrefixListForClientInfo(ResultTable& Prefixes, const QStr
 double clsDataAccess::getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
     double& ProviderPriceForPrefix, QString& Destination)
 {
-    // The longest stored prefix that begins the number wins, compared with exact letter case; chosen here
-    // rather than by a text ordering that a collation could change. A NULL or empty prefix matches every
-    // number and so applies only where nothing longer does.
+    // A NULL or empty prefix matches every number and so applies only where nothing longer does.
     return withDatabase(DatabaseName, [&](Database& db) {
-        const ResultTable t = db.query(QStringLiteral(
-            "SELECT Prefix, PricePerMinute, ProviderPricePerMinute, Description FROM Tbl_IPPhone ORDER BY ID"));
-        int best = -1;
-        qsizetype bestLength = -1;
-        for (int row = 0; row < t.rowCount(); ++row) {
-            const QString prefix = t.value(row, 0).toString();
-            if (prefix.size() > bestLength && PhoneNumber.startsWith(prefix, Qt::CaseSensitive)) {
-                best = row;
-                bestLength = prefix.size();
-            }
-        }
+        const ResultTable t = session::phonePrefixes(db);
+        const int best = session::longestPrefixRow(t, PhoneNumber, session::NullPrefix::MatchesAll);
         if (best < 0)
             return 0.0;
         ProviderPriceForPrefix = t.value(best, 2).toDouble();
@@ -551,26 +539,13 @@ void clsDataAccess::WriteIpCallLog(const QString& DatabaseName, const QString& C
     int CallLength, int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
     double ProviderPricePerSecond, double ProviderCallCost)
 {
-    // The workstation's call flow must go on whatever happens here, so nothing is raised; but a billed call
-    // that could not be logged is reported, never lost without a trace.
-    try {
-        Database db = openDatabase(DatabaseName);
-        db.exec(QStringLiteral("INSERT INTO Tbl_IpCallLog (ComputerName, ComputerIP, UserName, Lastname, Firstname, "
-                               "PhoneLine, CalledNumber, StartOfcall, EndOfcall, CallLength, ServerDelay, "
-                               "PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond, "
-                               "ProviderCallCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {ComputerName, ComputerIP, UserName, LastName, FirstName, PhoneLine, CalledNumber,
-                dateTimeFromText(StartOfcall), dateTimeFromText(EndOfcall), CallLength, ServerDelay, PricePerSecond,
-                CostOfcall, AccountAmountBooked, ProviderPricePerSecond, ProviderCallCost});
-    } catch (const std::exception& e) {
-        const EngineError error = toEngineError(e);
-        const QString line = QStringLiteral("KolmDataEngine: call of %1 to %2 on %3 (%4, cost %5) not logged: "
-                                            "error %6: %7\n")
-                                 .arg(StartOfcall, CalledNumber, ComputerName, UserName,
-                                     Regional::numberText(CostOfcall), QString::number(error.number()), error.text());
-        std::fputs(line.toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
-    }
+    session::writeCallLog(
+        QStringLiteral("KolmDataEngine"), [&] { return openDatabase(DatabaseName); },
+        [](const QString& text) { return QVariant(dateTimeFromText(text)); },
+        [](const std::exception& e) { return toEngineError(e); },
+        {ComputerName, ComputerIP, UserName, LastName, FirstName, PhoneLine, CalledNumber, StartOfcall, EndOfcall,
+            CallLength, ServerDelay, PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond,
+            ProviderCallCost});
 }
 
 void clsDataAccess::deleteIpCallLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,

@@ -36,6 +36,12 @@ void raiseNoCurrentRecord()
                        "Requested operation requires a current record."));
 }
 
+void requireFinite(double value, const char* name)
+{
+    if (!std::isfinite(value))
+        raiseInvalidArgument(QString::fromLatin1(name));
+}
+
 double toDouble(const QVariant& value)
 {
     if (value.isNull())
@@ -109,6 +115,17 @@ bool parseTimeOfDay(const QString& text, QTime* time)
         return false;
     *time = QTime(t.hour(), t.minute(), t.second());
     return true;
+}
+
+QStringList offerColumnList(bool withSystemDate)
+{
+    QStringList columns;
+    if (withSystemDate)
+        columns << QStringLiteral("SystemDate");
+    for (const char* day : offerColumnDays())
+        for (const char* field : offerFields())
+            columns << offerColumn(day, field);
+    return columns;
 }
 
 QString insertStatement(const QString& table, const QStringList& columns)

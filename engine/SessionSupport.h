@@ -25,6 +25,9 @@ inline constexpr int ERR_NO_CURRENT_RECORD = 3021; // a value read from a row th
 [[noreturn]] void raiseInvalidUseOfNull();
 [[noreturn]] void raiseNoCurrentRecord();
 
+// Refuses an infinite or NaN argument, which no column may take.
+void requireFinite(double value, const char* name);
+
 // A column value that must not be NULL.
 double toDouble(const QVariant& value);
 bool toBool(const QVariant& value);
@@ -62,6 +65,10 @@ inline QString offerColumn(const char* day, const char* field)
 {
     return QString::fromLatin1(day) + QStringLiteral("SpecialOffer") + QString::fromLatin1(field);
 }
+
+// The forty offer values, weekdays first as the tables list their columns; the workstation's copy begins
+// with the date it was taken.
+QStringList offerColumnList(bool withSystemDate);
 
 // The ten columns of the client configuration, in the order of its record and its insert.
 inline const QStringList& clientConfigColumns()

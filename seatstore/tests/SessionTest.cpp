@@ -1,4 +1,5 @@
 #include "seatstore/tests/SeatFixture.h"
+#include "testsupport/RaisedError.h"
 
 #include "common/RecordString.h"
 #include "engine/EngineSupport.h"
@@ -14,16 +15,6 @@ using KolmSeatStore::ERR_SERVER;
 
 class SeatSessionTest : public SeatStoreTest {};
 CAFE_SEATSTORE_TEST_SUITE(SeatSessionTest);
-
-int errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EngineError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST_P(SeatSessionTest, WholeSessionAtAWorkstation)
 {
@@ -58,7 +49,7 @@ TEST_P(SeatSessionTest, WholeSessionAtAWorkstation)
     expectServerNow(log.value(0, 1));
     EXPECT_TRUE(log.value(0, 2).isNull());
 
-    EXPECT_EQ(errorOf([&] { seat().UserLogin(locator(), "anna", "Geheim", "PC2"); }),
+    EXPECT_EQ(raisedBy([&] { seat().UserLogin(locator(), "anna", "Geheim", "PC2"); }),
         engine::Err::ERR_ALREADY_LOGGED_IN);
 
     double balance = -1;
@@ -205,7 +196,7 @@ TEST_P(SeatSessionTest, BookingEdges)
     // A negative amount would credit the account: refused, balance and ReturnAmount as they were.
     db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = 1"));
     balance = -1;
-    EXPECT_EQ(errorOf([&] { seat().updateAccountFromClient(locator(), int(id), -5.0, balance); }),
+    EXPECT_EQ(raisedBy([&] { seat().updateAccountFromClient(locator(), int(id), -5.0, balance); }),
         engine::session::ERR_INVALID_ARGUMENT);
     EXPECT_DOUBLE_EQ(balance, -1);
     EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1.0);
@@ -243,11 +234,11 @@ TEST_P(SeatSessionTest, CafeRate)
     // No enabled computer: the division fails and the stored rate stays.
     db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = FALSE"));
     setRate(0.02, 0.05, 0.03);
-    EXPECT_EQ(errorOf([&] { seat().setCafeRate(locator()); }), engine::session::ERR_DIVISION_BY_ZERO);
+    EXPECT_EQ(raisedBy([&] { seat().setCafeRate(locator()); }), engine::session::ERR_DIVISION_BY_ZERO);
     EXPECT_DOUBLE_EQ(seat().getCurrentRate(locator()), 0.03);
 
     db().exec(QStringLiteral("DELETE FROM Tbl_Rate"));
-    EXPECT_EQ(errorOf([&] { seat().setCafeRate(locator()); }), engine::Err::ERR_RATE_NOT_SET);
+    EXPECT_EQ(raisedBy([&] { seat().setCafeRate(locator()); }), engine::Err::ERR_RATE_NOT_SET);
     EXPECT_EQ(seat().getCurrentRate(locator()), 0.0);
 }
 

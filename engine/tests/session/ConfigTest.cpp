@@ -103,7 +103,7 @@ TEST_P(ConfigTest, BadOrRefusedOfferKeepsTheOldRow)
         EXPECT_FALSE(saveOffers(changed, c.level));
         EXPECT_EQ(engine().getSpecialOffer(locator(), 0), before);
     }
-    EXPECT_EQ(errorOf([&] { engine().getSpecialOffer(QStringLiteral("/no/such/cafe.db"), 0); }) != 0, true);
+    EXPECT_EQ(raisedBy([&] { engine().getSpecialOffer(QStringLiteral("/no/such/cafe.db"), 0); }) != 0, true);
 }
 
 TEST_P(ConfigTest, ClientConfigAndPrintManagementRoundTrip)
@@ -151,15 +151,15 @@ TEST_P(ConfigTest, BadOrRefusedClientConfigKeepsTheOldRow)
     }
     EXPECT_TRUE(saveConfig(QStringLiteral("21:00"), 0, 3.0));
     EXPECT_EQ(RecordString::split(engine().getClientConfig(locator(), 0)).value(3), QStringLiteral("3"));
-    EXPECT_EQ(errorOf([&] { engine().getClientConfig(locator(), -1); }), 0);
+    EXPECT_EQ(raisedBy([&] { engine().getClientConfig(locator(), -1); }), 0);
 }
 
 TEST_P(ConfigTest, PrintManagementRefusedOrBadChangesNothing)
 {
     ASSERT_TRUE(engine().setPrintManagement(0, locator(), QStringLiteral("A"), QStringLiteral("B"), 0.5, 0.1, false));
     const QString before = engine().getPrintManagement(locator());
-    EXPECT_EQ(errorOf([&] { engine().setPrintManagement(4, locator(), QStringLiteral("X"), QStringLiteral("Y"), 1, 1, true); }), 70);
-    EXPECT_EQ(errorOf([&] { engine().setPrintManagement(2, locator(), QStringLiteral("X"), QStringLiteral("Y"), INFINITY, 1, true); }), 5);
+    EXPECT_EQ(raisedBy([&] { engine().setPrintManagement(4, locator(), QStringLiteral("X"), QStringLiteral("Y"), 1, 1, true); }), 70);
+    EXPECT_EQ(raisedBy([&] { engine().setPrintManagement(2, locator(), QStringLiteral("X"), QStringLiteral("Y"), INFINITY, 1, true); }), 5);
     EXPECT_EQ(engine().getPrintManagement(locator()), before);
 }
 

@@ -139,8 +139,8 @@ TEST_P(LoginTest, RefusalsInTheirOrderWriteNothing)
             db().exec(QStringLiteral("DELETE FROM Tbl_Rate"));
         QString result = QStringLiteral("unset");
         QString text;
-        const int error = errorOf([&] { result = login(a.userName, QString::fromUtf8(c.password),
-                                            QString::fromUtf8(c.computer)); }, &text);
+        const int error = raisedBy([&] { result = login(a.userName, QString::fromUtf8(c.password),
+                                             QString::fromUtf8(c.computer)); }, &text);
         EXPECT_EQ(error, c.error) << text.toStdString();
         if (c.error == 0)
             EXPECT_EQ(result, QString());
@@ -160,7 +160,7 @@ TEST_P(LoginTest, ExpiredAccountNamesTheDateInBothHalves)
     a.expiring = QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59));
     addAccount(a);
     QString text;
-    EXPECT_EQ(errorOf([&] { login(a.userName, a.password); }, &text), 251);
+    EXPECT_EQ(raisedBy([&] { login(a.userName, a.password); }, &text), 251);
     EXPECT_EQ(text, QStringLiteral("Your Account has expired on 01.03.2026.\r\n\r\nIhr Account ist am 01.03.2026 abgelaufen."));
 }
 
@@ -169,7 +169,7 @@ TEST_P(LoginTest, SecondLoginOfTheSameAccountIsRefused)
     Account a;
     addAccount(a);
     ASSERT_FALSE(login(a.userName, a.password).isEmpty());
-    EXPECT_EQ(errorOf([&] { login(a.userName, a.password); }), 253);
+    EXPECT_EQ(raisedBy([&] { login(a.userName, a.password); }), 253);
     EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 1);
 }
 
@@ -215,7 +215,7 @@ TEST_P(LoginTest, LogoutWithAnUnreadableLoginDateWritesNothing)
     ASSERT_FALSE(login(a.userName, a.password).isEmpty());
     for (const char* bad : {"", "02.03.2026", "gestern 17:30", "31.02.2026 17:30:00"}) {
         SCOPED_TRACE(bad);
-        EXPECT_NE(errorOf([&] { engine().UserLogout(locator(), int(id), int(computerId), 1.0, QString::fromUtf8(bad)); }), 0);
+        EXPECT_NE(raisedBy([&] { engine().UserLogout(locator(), int(id), int(computerId), 1.0, QString::fromUtf8(bad)); }), 0);
         EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
         EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount);
     }
@@ -310,7 +310,7 @@ TEST_P(BookingTest, BadBookingsRaiseAndWriteNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double returned = -1;
-        EXPECT_NE(errorOf([&] { engine().updateAccountFromClient(locator(), c.accountId, c.book, returned); }), 0);
+        EXPECT_NE(raisedBy([&] { engine().updateAccountFromClient(locator(), c.accountId, c.book, returned); }), 0);
         EXPECT_EQ(returned, -1);
         EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount);
         EXPECT_FALSE(accountValue(id, QStringLiteral("BalanceNext")).toBool());

@@ -75,7 +75,7 @@ TEST_P(RateTest, NoEnabledComputerKeepsTheRate)
         setRate(0.02, 0.05, 0.04, QString::fromLatin1(mode));
         for (int loggedIn : {0, 1}) {
             setLoad(loggedIn);
-            EXPECT_EQ(errorOf([&] { engine().setCafeRate(locator()); }), 11);
+            EXPECT_EQ(raisedBy([&] { engine().setCafeRate(locator()); }), 11);
             EXPECT_DOUBLE_EQ(currentRate(), 0.04);
         }
     }
@@ -91,12 +91,12 @@ TEST_P(RateTest, NullSettingsRaiseAndWriteNothing)
         SCOPED_TRACE(column);
         setRate(0.02, 0.05, 0.04);
         db().exec(QStringLiteral("UPDATE Tbl_Rate SET %1 = NULL").arg(QString::fromLatin1(column)));
-        EXPECT_EQ(errorOf([&] { engine().setCafeRate(locator()); }), 94);
+        EXPECT_EQ(raisedBy([&] { engine().setCafeRate(locator()); }), 94);
         EXPECT_DOUBLE_EQ(currentRate(), 0.04);
     }
-    EXPECT_EQ(errorOf([&] { engine().getMinRate(locator()); }), 0);
+    EXPECT_EQ(raisedBy([&] { engine().getMinRate(locator()); }), 0);
     db().exec(QStringLiteral("UPDATE Tbl_Rate SET MinRate = NULL"));
-    EXPECT_EQ(errorOf([&] { engine().getMinRate(locator()); }), 94);
+    EXPECT_EQ(raisedBy([&] { engine().getMinRate(locator()); }), 94);
     EXPECT_EQ(engine().getDynamicMode(locator()), QStringLiteral("Linear"));
 }
 
@@ -104,7 +104,7 @@ TEST_P(RateTest, EmptyRateTable)
 {
     addComputers(2);
     QString text;
-    EXPECT_EQ(errorOf([&] { engine().setCafeRate(locator()); }, &text), 250);
+    EXPECT_EQ(raisedBy([&] { engine().setCafeRate(locator()); }, &text), 250);
     EXPECT_EQ(text, QStringLiteral("Der Stundensatz für das Cafe ist nicht gesetzt. Bitte kontaktieren Sie den Administrator."));
     EXPECT_EQ(count(QStringLiteral("Tbl_Rate")), 0);
     EXPECT_EQ(engine().getMinRate(locator()), 0.0);
@@ -133,9 +133,9 @@ TEST_P(RateTest, SetRateInsertsOnceThenUpdates)
 TEST_P(RateTest, SetRateRefusedOrBadChangesNothing)
 {
     setRate(0.02, 0.05, 0.04);
-    EXPECT_EQ(errorOf([&] { engine().setRateAs(4, locator(), 1, 1, 1, 1, QStringLiteral("LINEAR")); }), 70);
-    EXPECT_EQ(errorOf([&] { engine().setRateAs(0, locator(), std::nan(""), 1, 1, 1, QStringLiteral("LINEAR")); }), 5);
-    EXPECT_EQ(errorOf([&] { engine().setRateAs(0, locator(), 1, INFINITY, 1, 1, QStringLiteral("LINEAR")); }), 5);
+    EXPECT_EQ(raisedBy([&] { engine().setRateAs(4, locator(), 1, 1, 1, 1, QStringLiteral("LINEAR")); }), 70);
+    EXPECT_EQ(raisedBy([&] { engine().setRateAs(0, locator(), std::nan(""), 1, 1, 1, QStringLiteral("LINEAR")); }), 5);
+    EXPECT_EQ(raisedBy([&] { engine().setRateAs(0, locator(), 1, INFINITY, 1, 1, QStringLiteral("LINEAR")); }), 5);
     EXPECT_EQ(engine().getMinRate(locator()), 0.02);
     EXPECT_EQ(engine().getCurrentRate(locator()), 0.04);
 }
@@ -211,13 +211,13 @@ TEST_P(ProgressiveRateTest, StepsAndLookups)
 
     db().exec(QStringLiteral("DELETE FROM Tbl_Rate"));
     EXPECT_EQ(engine().getRateForTime(locator(), 90), 0.0);
-    EXPECT_EQ(errorOf([&] { engine().getTimeForRate(locator(), 2.0); }), 11);
+    EXPECT_EQ(raisedBy([&] { engine().getTimeForRate(locator(), 2.0); }), 11);
 }
 
 TEST_P(ProgressiveRateTest, ZeroMinuteStepDividesByZero)
 {
     engine().createProgressiveRate(0, locator(), {step("0", "1")});
-    EXPECT_EQ(errorOf([&] { engine().getRateForTime(locator(), 0); }), 11);
+    EXPECT_EQ(raisedBy([&] { engine().getRateForTime(locator(), 0); }), 11);
 }
 
 TEST_P(ProgressiveRateTest, SaveReplacesAllStepsOrNone)
@@ -230,11 +230,11 @@ TEST_P(ProgressiveRateTest, SaveReplacesAllStepsOrNone)
         {step("20", "")}, {step("20", "1") + RecordString::separator() + QStringLiteral("2")}};
     for (const QStringList& entries : bad) {
         SCOPED_TRACE(entries.join(QLatin1Char('|')).toStdString());
-        EXPECT_EQ(errorOf([&] { engine().createProgressiveRate(0, locator(), entries); }), 13);
+        EXPECT_EQ(raisedBy([&] { engine().createProgressiveRate(0, locator(), entries); }), 13);
         EXPECT_EQ(count(QStringLiteral("Tbl_ProgressiveRate")), 2);
     }
-    EXPECT_EQ(errorOf([&] { engine().createProgressiveRate(4, locator(), {}); }), 70);
-    EXPECT_EQ(errorOf([&] { engine().getProgressiveRate(locator(), 4); }), 70);
+    EXPECT_EQ(raisedBy([&] { engine().createProgressiveRate(4, locator(), {}); }), 70);
+    EXPECT_EQ(raisedBy([&] { engine().getProgressiveRate(locator(), 4); }), 70);
     EXPECT_EQ(count(QStringLiteral("Tbl_ProgressiveRate")), 2);
 
     engine().createProgressiveRate(0, locator(), {});

@@ -4,6 +4,7 @@
 #include "platform/EngineError.h"
 #include "platform/PasswordHash.h"
 #include "testsupport/EngineFixture.h"
+#include "testsupport/RaisedError.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 
 namespace cafe::test {
@@ -87,19 +87,6 @@ protected:
     qint64 count(const QString& table)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
-    }
-
-    // The error number an engine call raises; 0 when it returns.
-    static int errorOf(const std::function<void()>& call, QString* text = nullptr)
-    {
-        try {
-            call();
-        } catch (const EngineError& e) {
-            if (text)
-                *text = e.text();
-            return e.number();
-        }
-        return 0;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "common/RecordString.h"
 #include "platform/EngineError.h"
 #include "testsupport/EngineFixture.h"
+#include "testsupport/RaisedError.h"
 
 #include <QTemporaryDir>
 
@@ -13,19 +14,6 @@
 namespace cafe::test {
 
 constexpr int Denied = 70;
-
-// The error number a call raises; 0 when it raises nothing.
-inline int raisedBy(const std::function<void()>& call, QString* text = nullptr)
-{
-    try {
-        call();
-    } catch (const EngineError& e) {
-        if (text)
-            *text = e.text();
-        return e.number();
-    }
-    return 0;
-}
 
 inline QStringList fields(const QString& record)
 {

@@ -1,0 +1,336 @@
+#include "engine/WorkstationSession.h"
+
+#include "engine/EngineSupport.h"
+#include "engine/SessionSupport.h"
+
+#include "common/RecordString.h"
+#include "common/Regional.h"
+#include "platform/PasswordHash.h"
+
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace cafe::engine::session {
+
+namespace {
+
+// Stands among a statement's values for the server's clock.
+struct ServerClockMark {};
+
+const QString ServerNowSql = QStringLiteral("LOCALTIMESTAMP(0)");
+
+bool isServerClock(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<ServerClockMark>();
+}
+
+// Our statements hold no "?" inside a literal, so each one is a placeholder.
+std::pair<QString, QVariantList> withServerClock(const QString& sql, const QVariantList& values)
+{
+    if (std::none_of(values.begin(), values.end(), isServerClock))
+        return {sql, values};
+    QString text;
+    QVariantList bound;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c == u'?' && next < values.size()) {
+            const QVariant& value = values[next++];
+            if (isServerClock(value)) {
+                text += ServerNowSql;
+                continue;
+            }
+            bound << value;
+        }
+        text += c;
+    }
+    bound << values.mid(next);
+    return {text, bound};
+}
+
+} // namespace
+
+SessionClock::SessionClock(TimeSource source)
+    : m_source(source)
+    , m_hostNow(Clock::now())
+{
+}
+
+QVariant SessionClock::now() const
+{
+    return m_source == TimeSource::Host ? QVariant(m_hostNow) : QVariant::fromValue(ServerClockMark{});
+}
+
+QVariant SessionClock::current(Database& db) const
+{
+    return m_source == TimeSource::Host ? QVariant(m_hostNow) : db.scalar(QStringLiteral("SELECT ") + ServerNowSql);
+}
+
+int SessionClock::exec(Database& db, const QString& sql, const QVariantList& values)
+{
+    const auto [text, bound] = withServerClock(sql, values);
+    return db.exec(text, bound);
+}
+
+ResultTable SessionClock::query(Database& db, const QString& sql, const QVariantList& values)
+{
+    const auto [text, bound] = withServerClock(sql, values);
+    return db.query(text, bound);
+}
+
+qint64 SessionClock::insert(Database& db, const QString& sql, const QVariantList& values)
+{
+    const auto [text, bound] = withServerClock(sql, values);
+    return db.insert(text, bound);
+}
+
+// ---- Login, booking, logout ----
+
+QString openSession(Database& db, const QString& UserName, const QString& Password, const QString& ComputerName,
+    const SessionClock& clock)
+{
+    const ResultTable computer =
+        db.query(QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = ? ORDER BY ID"),
+            {ComputerName, true});
+    if (computer.rowCount() == 0)
+        raise(Err::ERR_COMPUTER_NOT_ENABLED);
+    const qint64 computerId = computer.value(0, 0).toLongLong();
+
+    const ResultTable rate = db.query(QStringLiteral("SELECT MinRate, MaxRate, CurrentRate FROM Tbl_Rate"));
+    if (rate.rowCount() == 0)
+        raise(Err::ERR_RATE_NOT_SET);
+    const double minRate = toDouble(rate.value(0, 0));
+    const double maxRate = toDouble(rate.value(0, 1));
+    const double cafeRate = toDouble(rate.value(0, 2));
+
+    // The name finds the candidates; only the stored hash decides, with exact letter case.
+    const ResultTable candidates = db.query(
+        QStringLiteral("SELECT ID, UserID, PassWord, AllowPhoneCalls, AccountType, CurrentRate, AccountAmount, "
+                       "LoggedIn, DateExpiring, Enabled FROM Tbl_Accounts WHERE UserName = ? ORDER BY ID"),
+        {UserName});
+    int row = -1;
+    for (int i = 0; i < candidates.rowCount() && row < 0; ++i) {
+        if (PasswordHash::verify(candidates.value(i, QStringLiteral("PassWord")).toString(), Password))
+            row = i;
+    }
+    if (row < 0)
+        return QString();
+    auto column = [&](const char* name) { return candidates.value(row, QString::fromLatin1(name)); };
+
+    if (toBool(column("LoggedIn")))
+        raise(Err::ERR_ALREADY_LOGGED_IN);
+    // The workstation keeps this computer's time as the login time, whichever clock the rows take.
+    const QDateTime& now = clock.hostNow();
+    const qint64 accountId = column("ID").toLongLong();
+    const qint64 userId = qint64(toDouble(column("UserID")));
+
+    const QVariant expiring = column("DateExpiring");
+    if (!expiring.isNull() && expiring.toDateTime().date() < now.date()) {
+        const QString date = Regional::dateOnlyText(expiring.toDateTime().date());
+        raise(Err::ERR_ACCOUNT_EXPIRED, errorText(Err::ERR_ACCOUNT_EXPIRED).replace(QLatin1Char('$'), date));
+    }
+    const QVariant enabled = column("Enabled");
+    if (!enabled.isNull() && !enabled.toBool())
+        raise(Err::ERR_ACCOUNT_DISABLED);
+    const QVariant amount = column("AccountAmount");
+    if (amount.isNull() || !(amount.toDouble() > 0.0))
+        raise(Err::ERR_NO_MONEY);
+
+    // The owner's names are read before anything is written, so a failure leaves no session behind.
+    QString lastName = QStringLiteral("N/A");
+    QString firstName = QStringLiteral("N/A");
+    const ResultTable owner =
+        db.query(QStringLiteral("SELECT LastName, FirstName FROM Tbl_Users WHERE ID = ?"), {userId});
+    if (owner.rowCount() > 0) {
+        lastName = Regional::valueText(owner.value(0, 0));
+        firstName = Regional::valueText(owner.value(0, 1));
+    }
+
+    const QString result = RecordString::join({lastName, firstName, Regional::valueText(column("ID")),
+        Regional::valueText(column("AllowPhoneCalls")), Regional::valueText(column("UserID")),
+        Regional::valueText(column("AccountType")), Regional::valueText(column("CurrentRate")),
+        Regional::valueText(amount), loginDateText(now), Regional::integerText(computerId),
+        Regional::numberText(minRate), Regional::numberText(maxRate), Regional::numberText(cafeRate)});
+
+    // Only the caller whose update finds the account still logged out opens the session.
+    Transaction tx(db);
+    const int marked = SessionClock::exec(db,
+        QStringLiteral("UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = ?, LastComputer = ?, DateLastModified = ?, "
+                       "BalanceNext = ? WHERE ID = ? AND LoggedIn = ?"),
+        {clock.now(), true, ComputerName, clock.now(), true, accountId, false});
+    if (marked != 1)
+        raise(Err::ERR_ALREADY_LOGGED_IN);
+    SessionClock::exec(db,
+        QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
+        {computerId, accountId, clock.now()});
+    tx.commit();
+    return result;
+}
+
+void requireBookAmount(double BookAmount)
+{
+    if (!std::isfinite(BookAmount) || BookAmount < 0.0)
+        raiseInvalidArgument(QStringLiteral("BookAmount"));
+}
+
+bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
+    UnbookableAccount unbookable)
+{
+    // One statement reads and books, so a charge booked meanwhile at the counter is kept; LoggedIn is not
+    // changed by it and comes back as it stood.
+    const bool raises = unbookable == UnbookableAccount::Raise;
+    const ResultTable after = SessionClock::query(db,
+        QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
+                       "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1 "
+                       "RETURNING LoggedIn, AccountAmount")
+            .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString()),
+        {BookAmount, BookAmount, clock.now(), true, AccountID});
+    if (after.rowCount() == 0) {
+        if (raises)
+            raiseNoCurrentRecord();
+        ReturnAmount = 0.0;
+        return false;
+    }
+    const bool loggedIn = toBool(after.value(0, 0));
+    ReturnAmount = toDouble(after.value(0, 1));
+    return loggedIn;
+}
+
+void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmount,
+    const std::optional<QDateTime>& loginTime, const SessionClock& clock)
+{
+    Transaction tx(db);
+    SessionClock::exec(db,
+        QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = ?, DateLastModified = ?, "
+                       "BalanceNext = ? WHERE ID = ?"),
+        {AccountAmount, false, clock.now(), true, AccountID});
+    if (loginTime) {
+        SessionClock::exec(db,
+            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? "
+                           "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
+            {clock.now(), *loginTime, ComputerID, AccountID});
+    } else {
+        SessionClock::exec(db,
+            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE ID = "
+                           "(SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
+            {clock.now(), AccountID, ComputerID});
+    }
+    tx.commit();
+}
+
+void changePassword(Database& db, int AccountID, const QString& Password, const SessionClock& clock)
+{
+    SessionClock::exec(db,
+        QStringLiteral("UPDATE Tbl_Accounts SET PassWord = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ?"),
+        {PasswordHash::hash(Password), clock.now(), true, AccountID});
+}
+
+// ---- Settings copy ----
+
+void copyClientSettings(Database& source, Database& target, const SessionClock& clock)
+{
+    QVariantList offerValues{clock.current(source)};
+    const ResultTable offers = source.query(QStringLiteral("SELECT * FROM Tbl_SpecialOffers"));
+    for (const char* day : offerColumnDays()) {
+        if (offers.rowCount() == 0) {
+            offerValues << QTime(0, 0) << QTime(0, 0) << 0.0 << QString() << false;
+            continue;
+        }
+        // A missing time, rate or switch has no meaning on the workstation: the copy fails.
+        const QVariant start = offers.value(0, offerColumn(day, "Start"));
+        const QVariant end = offers.value(0, offerColumn(day, "End"));
+        const QVariant rate = offers.value(0, offerColumn(day, "Rate"));
+        const QVariant file = offers.value(0, offerColumn(day, "File"));
+        const QVariant active = offers.value(0, offerColumn(day, "Active"));
+        if (start.isNull() || end.isNull() || rate.isNull() || active.isNull())
+            raiseInvalidUseOfNull();
+        offerValues << start << end << rate << (file.isNull() ? QVariant(QString()) : file) << active;
+    }
+
+    const ResultTable config = source.query(QStringLiteral("SELECT * FROM Tbl_ClientConfig"));
+    QVariantList configValues;
+    if (config.rowCount() > 0) {
+        static const QStringList textColumns{
+            QStringLiteral("DisclaimerPage"), QStringLiteral("RateDisplayString"), QStringLiteral("ShutDownWarning")};
+        for (const QString& column : clientConfigColumns()) {
+            const QVariant v = config.value(0, column);
+            if (v.isNull() && !textColumns.contains(column))
+                raiseInvalidUseOfNull();
+            configValues << (v.isNull() ? QVariant(QString()) : v);
+        }
+    }
+    source.close();
+
+    Transaction tx(target);
+    target.exec(QStringLiteral("DELETE FROM Tbl_SpecialOffers"));
+    target.exec(insertStatement(QStringLiteral("Tbl_SpecialOffers"), offerColumnList(true)), offerValues);
+    target.exec(QStringLiteral("DELETE FROM Tbl_ClientConfig"));
+    if (!configValues.isEmpty())
+        target.exec(insertStatement(QStringLiteral("Tbl_ClientConfig"), clientConfigColumns()), configValues);
+    tx.commit();
+}
+
+// ---- Phone prefixes, call log, orders ----
+
+ResultTable phonePrefixes(Database& db)
+{
+    return db.query(QStringLiteral(
+        "SELECT Prefix, PricePerMinute, ProviderPricePerMinute, Description FROM Tbl_IPPhone ORDER BY ID"));
+}
+
+int longestPrefixRow(const ResultTable& prefixes, const QString& PhoneNumber, NullPrefix nullPrefix)
+{
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (int row = 0; row < prefixes.rowCount(); ++row) {
+        const QVariant prefix = prefixes.value(row, 0);
+        if (prefix.isNull() && nullPrefix == NullPrefix::Skip)
+            continue;
+        const QString text = prefix.toString();
+        if (text.size() > bestLength && PhoneNumber.startsWith(text, Qt::CaseSensitive)) {
+            best = row;
+            bestLength = text.size();
+        }
+    }
+    return best;
+}
+
+void writeCallLog(const QString& engineName, const std::function<Database()>& open,
+    const std::function<QVariant(const QString&)>& timeOf,
+    const std::function<EngineError(const std::exception&)>& toError, const CallLogRow& call)
+{
+    try {
+        Database db = open();
+        const QVariant start = timeOf(call.start);
+        const QVariant end = timeOf(call.end);
+        SessionClock::exec(db,
+            QStringLiteral("INSERT INTO Tbl_IpCallLog (ComputerName, ComputerIP, UserName, Lastname, Firstname, "
+                           "PhoneLine, CalledNumber, StartOfcall, EndOfcall, CallLength, ServerDelay, "
+                           "PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond, "
+                           "ProviderCallCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {call.computerName, call.computerIp, call.userName, call.lastName, call.firstName, call.phoneLine,
+                call.calledNumber, start, end, call.callLength, call.serverDelay, call.pricePerSecond,
+                call.cost, call.amountBooked, call.providerPricePerSecond, call.providerCost});
+    } catch (const std::exception& e) {
+        const EngineError error = toError(e);
+        const QString line = QStringLiteral("%1: call of %2 to %3 on %4 (%5, cost %6) not logged: error %7: %8\n")
+                                 .arg(engineName, call.start, call.calledNumber, call.computerName, call.userName,
+                                     Regional::numberText(call.cost), QString::number(error.number()), error.text());
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID, double TotalPrice,
+    bool Done, bool Payed, const SessionClock& clock)
+{
+    return SessionClock::insert(db,
+        QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, "
+                       "Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock.now()});
+}
+
+} // namespace cafe::engine::session

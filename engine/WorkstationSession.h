@@ -1,0 +1,126 @@
+#pragma once
+
+// The workstation's session steps as both engines run them on an open connection. What differs between the
+// engines is passed in: where the times written come from, and how a few rows without a value are taken.
+// Opening the connection and the numbers under which its failures reach the caller stay with each engine.
+
+#include "platform/Database.h"
+#include "platform/EngineError.h"
+#include "platform/ResultTable.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace cafe::engine::session {
+
+// Where the times a session writes come from.
+enum class TimeSource {
+    Host,    // this computer's clock (Clock::now()), bound as a value
+    Server,  // the server's clock, LOCALTIMESTAMP(0): PostgreSQL only
+};
+
+class SessionClock {
+public:
+    explicit SessionClock(TimeSource source);
+
+    // This computer's time, taken once: what the workstation keeps as its login time and the day by which
+    // an expiry is judged, whichever clock the database writes.
+    const QDateTime& hostNow() const { return m_hostNow; }
+
+    // The time a statement writes, as one of its values; the statement must run through exec/query/insert.
+    QVariant now() const;
+    // The time as a value that is read back: the host's, or the server's from `db`.
+    QVariant current(Database& db) const;
+
+    // Database::exec/query/insert that put the server's clock in place of each placeholder whose value is it.
+    static int exec(Database& db, const QString& sql, const QVariantList& values = {});
+    static ResultTable query(Database& db, const QString& sql, const QVariantList& values = {});
+    static qint64 insert(Database& db, const QString& sql, const QVariantList& values = {});
+
+private:
+    TimeSource m_source;
+    QDateTime m_hostNow;
+};
+
+// UserLogin: the refusals in their order, then the account marked and the computer-log row opened in one
+// transaction. Returns the 13-field LoginResult, or an empty text for a wrong user name or password.
+QString openSession(Database& db, const QString& UserName, const QString& Password, const QString& ComputerName,
+    const SessionClock& clock);
+
+// How the booking answers an account it cannot book.
+enum class UnbookableAccount {
+    Raise,             // no such account, or one without a balance: error 3021
+    AnswerLoggedOut,   // no such account: false with a balance of 0; a balance without value books to 0
+};
+
+// Refuses a booking amount that is not a finite number of 0 or more.
+void requireBookAmount(double BookAmount);
+
+// updateAccountFromClient: books in one statement, never below zero, and answers LoggedIn as it stood.
+bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
+    UnbookableAccount unbookable);
+
+// UserLogout: stores the balance, clears LoggedIn and closes the session's computer-log row in one
+// transaction. The row is the one opened at `loginTime`, or without it the newest of the account and computer.
+void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmount,
+    const std::optional<QDateTime>& loginTime, const SessionClock& clock);
+
+// ChangePassword: the hash of the new password.
+void changePassword(Database& db, int AccountID, const QString& Password, const SessionClock& clock);
+
+// TransferClientData: the source is read completely and closed before the target's offer and configuration
+// rows are replaced in one transaction. The copy's date is the clock's current time.
+void copyClientSettings(Database& source, Database& target, const SessionClock& clock);
+
+// The phone prefixes in the order the lookup walks them: Prefix, PricePerMinute, ProviderPricePerMinute,
+// Description.
+ResultTable phonePrefixes(Database& db);
+
+// How a prefix without a value takes part in the lookup.
+enum class NullPrefix {
+    Skip,        // matches nothing
+    MatchesAll,  // like the empty prefix: the last resort when nothing longer matches
+};
+
+// The row of the longest prefix that begins `PhoneNumber`, compared with exact letter case and chosen here
+// rather than by a text ordering a collation could change; -1 when none does.
+int longestPrefixRow(const ResultTable& prefixes, const QString& PhoneNumber, NullPrefix nullPrefix);
+
+// One row of the IP call log, the times as the workstation passed them.
+struct CallLogRow {
+    QString computerName;
+    QString computerIp;
+    QString userName;
+    QString lastName;
+    QString firstName;
+    QString phoneLine;
+    QString calledNumber;
+    QString start;
+    QString end;
+    int callLength = 0;
+    int serverDelay = 0;
+    double pricePerSecond = 0.0;
+    double cost = 0.0;
+    double amountBooked = 0.0;
+    double providerPricePerSecond = 0.0;
+    double providerCost = 0.0;
+};
+
+// WriteIpCallLog: the workstation's call flow goes on whatever happens here, so nothing is raised; but a
+// billed call that could not be logged is reported on standard error, never lost without a trace.
+// `timeOf` turns a time text of the call into the value written: a bound time or the server's clock.
+void writeCallLog(const QString& engineName, const std::function<Database()>& open,
+    const std::function<QVariant(const QString&)>& timeOf,
+    const std::function<EngineError(const std::exception&)>& toError, const CallLogRow& call);
+
+// A new order as the workstation places it; its ID comes from the insert itself.
+qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID, double TotalPrice,
+    bool Done, bool Payed, const SessionClock& clock);
+
+} // namespace cafe::engine::session
