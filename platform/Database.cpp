@@ -16,10 +16,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace cafe {
 
@@ -90,9 +96,100 @@ ConnectionPool& threadPool()
     return pool;
 }
 
+const int kBusyTimeoutMs = 10000;
+
+// SQLite's own busy handler sleeps up to 100 ms between tries and serves waiters in no order, so threads of one
+// process that write the same file take turns here, first come first served, waiting at most the busy timeout;
+// other processes are still met by the busy handler.
+class WriteQueue {
+public:
+    bool acquire()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_held && m_waiters.empty()) {
+            m_held = true;
+            return true;
+        }
+        Waiter self;
+        m_waiters.push_back(&self);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        if (self.cv.wait_until(lock, deadline, [&] { return self.granted; }))
+            return true;
+        m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &self));
+        return false;
+    }
+
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_waiters.empty()) {
+            m_held = false;
+            return;
+        }
+        // Handed over directly, so no newcomer overtakes; notified under the lock because the waiter lives on its
+        // own stack.
+        Waiter* next = m_waiters.front();
+        m_waiters.pop_front();
+        next->granted = true;
+        next->cv.notify_one();
+    }
+
+private:
+    struct Waiter {
+        std::condition_variable cv;
+        bool granted = false;
+    };
+    std::mutex m_mutex;
+    bool m_held = false;
+    std::deque<Waiter*> m_waiters;
+};
+
+std::shared_ptr<WriteQueue> writeQueueFor(const QString& canonicalPath)
+{
+    static std::mutex mutex;
+    static std::unordered_map<QString, std::weak_ptr<WriteQueue>> queues;
+    static std::size_t pruneAt = 64;
+    std::lock_guard lock(mutex);
+    std::weak_ptr<WriteQueue>& slot = queues[canonicalPath];
+    if (std::shared_ptr<WriteQueue> queue = slot.lock())
+        return queue;
+    auto queue = std::make_shared<WriteQueue>();
+    slot = queue;
+    if (queues.size() >= pruneAt) {
+        std::erase_if(queues, [](const auto& entry) { return entry.second.expired(); });
+        pruneAt = std::max<std::size_t>(64, 2 * queues.size());
+    }
+    return queue;
+}
+
+// A connection's place in its file's write queue.
+struct WriteTurn {
+    std::shared_ptr<WriteQueue> queue;
+    bool held = false;
+
+    ~WriteTurn() { release(); }
+
+    bool take()
+    {
+        if (!held && queue)
+            held = queue->acquire();
+        return held || !queue;
+    }
+
+    void release()
+    {
+        if (held) {
+            held = false;
+            queue->release();
+        }
+    }
+};
+
 } // namespace
 
 struct Database::State {
+    // First member, so that the turn is given up only after the connection below has been closed.
+    WriteTurn turn;
     QString connectionName;
     Backend backend = Backend::SQLite;
     int transactionDepth = 0;
@@ -113,8 +210,6 @@ struct Database::State {
 };
 
 namespace {
-
-const int kBusyTimeoutMs = 10000;
 
 QString uniqueConnectionName()
 {
@@ -229,6 +324,20 @@ void functionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (escape)
         escape = QString::fromUcs4(reinterpret_cast<const char32_t*>(&escape), 1).toCaseFolded().toUcs4().value(0, escape);
     sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+}
+
+// Busy handler for locks held by other processes (this process's writers queue in WriteQueue): short sleeps, so
+// the lock is taken soon after it is freed, for at most the busy timeout.
+int busyWait(void*, int count)
+{
+    thread_local std::chrono::steady_clock::time_point since;
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        since = now;
+    if (now - since >= std::chrono::milliseconds(kBusyTimeoutMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db)
@@ -720,7 +829,10 @@ Database Database::open(const QString& locator, OpenMode mode)
             QSqlDatabase::removeDatabase(name);
             throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver gives no handle"));
         }
+        sqlite3_busy_handler(handle, busyWait, nullptr);
     }
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    state->turn.queue = writeQueueFor(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
     state->connectionName = name;
     Database result(std::move(state)); // removes the connection again if anything below throws
     try {
@@ -729,7 +841,6 @@ Database Database::open(const QString& locator, OpenMode mode)
         if (journal.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot switch the database to WAL mode"));
         result.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        result.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyTimeoutMs));
         result.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     } catch (const DbError& e) {
         if (e.number() == DbError::ConnectionFailed)
@@ -780,8 +891,58 @@ void Database::setConnectionPooling(bool enabled)
 
 namespace {
 
+DbError lockedError(const QString& sql)
+{
+    return DbError(DbError::StatementFailed, QStringLiteral("database is locked (statement: %1)").arg(firstLine(sql)),
+                   QString::number(SQLITE_BUSY));
+}
+
+// Gives the write turn back once the connection has left its transaction; a connection still inside one (a
+// failed ROLLBACK) keeps it until the Database ends.
+void endTransactionTurn(Database::State& st)
+{
+    if (!st.turn.held)
+        return;
+    sqlite3* h = st.connectionName.isEmpty() ? nullptr : sqliteHandle(QSqlDatabase::database(st.connectionName, false));
+    if (!h || sqlite3_get_autocommit(h))
+        st.turn.release();
+}
+
+// The write turn taken for one statement outside a transaction, held until its query has been finished.
+struct StatementTurn {
+    Database::State* st = nullptr;
+    ~StatementTurn()
+    {
+        if (st)
+            st->turn.release();
+    }
+};
+
+bool isPragma(const QString& sql)
+{
+    return QStringView(sql).trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
+}
+
+// A writing statement outside a transaction waits for the file's write turn. Pragmas (set when opening) do not.
+void takeStatementTurn(Database::State& st, QSqlQuery& q, const QString& sql, StatementTurn& turn)
+{
+    if (!st.turn.queue || st.turn.held || !q.result())
+        return;
+    const QVariant handle = q.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return;
+    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.data());
+    if (!stmt || sqlite3_stmt_readonly(stmt) || !sqlite3_get_autocommit(sqlite3_db_handle(stmt)) || isPragma(sql))
+        return;
+    if (!st.turn.take()) {
+        st.failed = true;
+        throw lockedError(sql);
+    }
+    turn.st = &st;
+}
+
 // Runs one statement; the query is positioned before the first row.
-void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantList& params)
+void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantList& params, StatementTurn& turn)
 {
     auto fail = [&](const QSqlError& error) {
         st.failed = true;
@@ -797,7 +958,7 @@ void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantLi
         q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     // PostgreSQL cannot PREPARE statements such as CREATE or SET, so those without values run directly.
-    if (params.isEmpty()) {
+    if (params.isEmpty() && st.backend == Database::Backend::PostgreSQL) {
         if (!q.exec(sql))
             fail(q.lastError());
         return;
@@ -816,6 +977,8 @@ void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantLi
         fail(q.lastError());
     for (const QVariant& v : values)
         q.addBindValue(v);
+    if (st.backend == Database::Backend::SQLite)
+        takeStatementTurn(st, q, sql, turn);
     if (!q.exec())
         fail(q.lastError());
 }
@@ -868,16 +1031,18 @@ ResultTable readAll(Database::State& st, QSqlQuery& q, const QString& sql)
 int Database::exec(const QString& sql, const QVariantList& params)
 {
     State& st = state();
+    StatementTurn turn; // outlives the query, which ends the statement's own transaction
     QSqlQuery q(QSqlDatabase::database(st.connectionName, false));
-    run(st, q, sql, params);
+    run(st, q, sql, params, turn);
     return q.numRowsAffected();
 }
 
 ResultTable Database::query(const QString& sql, const QVariantList& params)
 {
     State& st = state();
+    StatementTurn turn; // outlives the query, which ends the statement's own transaction
     QSqlQuery q(QSqlDatabase::database(st.connectionName, false));
-    run(st, q, sql, params);
+    run(st, q, sql, params, turn);
     return readAll(st, q, sql);
 }
 
@@ -914,7 +1079,21 @@ Transaction::Transaction(Database& db)
         ++st.transactionDepth;
         return;
     }
-    db.exec(st.backend == Database::Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    if (st.backend == Database::Backend::SQLite) {
+        const QString begin = QStringLiteral("BEGIN IMMEDIATE");
+        if (!st.turn.take()) {
+            st.failed = true;
+            throw lockedError(begin);
+        }
+        try {
+            db.exec(begin);
+        } catch (...) {
+            endTransactionTurn(st);
+            throw;
+        }
+    } else {
+        db.exec(QStringLiteral("BEGIN"));
+    }
     st.transactionDepth = 1;
     st.transactionFailed = false;
     m_outer = true;
@@ -955,8 +1134,10 @@ void Transaction::commit()
             m_db->exec(QStringLiteral("ROLLBACK"));
         } catch (const DbError&) {
         }
+        endTransactionTurn(st);
         throw DbError(DbError::TransactionFailed, QStringLiteral("Commit failed: %1").arg(e.text()), e.nativeCode());
     }
+    endTransactionTurn(st);
 }
 
 void Transaction::rollback()
@@ -974,7 +1155,13 @@ void Transaction::rollback()
     }
     st.transactionDepth = 0;
     st.transactionFailed = false;
-    m_db->exec(QStringLiteral("ROLLBACK"));
+    try {
+        m_db->exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        endTransactionTurn(st);
+        throw;
+    }
+    endTransactionTurn(st);
 }
 
 } // namespace cafe
