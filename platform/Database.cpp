@@ -716,6 +716,16 @@ QString firstLine(const QString& sql)
 
 // ---- Database -------------------------------------------------------------------------------------------
 
+bool Database::keyValuePairs(const QString& locator, QList<QPair<QString, QString>>& out)
+{
+    return parseKeyValues(locator, out);
+}
+
+bool Database::isPostgreSQLUri(const QString& locator)
+{
+    return isUri(locator);
+}
+
 bool Database::isPostgreSQLLocator(const QString& locator)
 {
     if (isUri(locator))

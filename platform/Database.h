@@ -2,6 +2,8 @@
 
 #include "platform/ResultTable.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -51,6 +53,10 @@ public:
 
     static Database open(const QString& locator, OpenMode mode = OpenMode::MustExist);
     static bool isPostgreSQLLocator(const QString& locator);
+    // The pairs of a libpq "key=value key='quoted value'" locator, keys in lower case; false when the text is
+    // not of that form.
+    static bool keyValuePairs(const QString& locator, QList<QPair<QString, QString>>& out);
+    static bool isPostgreSQLUri(const QString& locator);
 
     Database(Database&&) noexcept;
     Database& operator=(Database&&) noexcept;

@@ -13,55 +13,6 @@ namespace cafe::KolmSeatStore {
 
 namespace {
 
-bool isUri(const QString& locator)
-{
-    const QString t = locator.trimmed();
-    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-        || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
-// The pairs of a "key=value key='quoted value'" text as libpq reads them, keys in lower case.
-QList<std::pair<QString, QString>> keyValuePairs(const QString& text)
-{
-    QList<std::pair<QString, QString>> pairs;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto skipSpace = [&] {
-        while (i < n && text[i].isSpace())
-            ++i;
-    };
-    skipSpace();
-    while (i < n) {
-        const qsizetype start = i;
-        while (i < n && text[i] != u'=' && !text[i].isSpace())
-            ++i;
-        const QString key = text.mid(start, i - start).toLower();
-        skipSpace();
-        if (i < n && text[i] == u'=')
-            ++i;
-        skipSpace();
-        const bool quoted = i < n && text[i] == u'\'';
-        if (quoted)
-            ++i;
-        QString value;
-        while (i < n) {
-            if (text[i] == u'\\' && i + 1 < n) {
-                value += text[i + 1];
-                i += 2;
-                continue;
-            }
-            if (quoted ? text[i] == u'\'' : text[i].isSpace())
-                break;
-            value += text[i++];
-        }
-        if (quoted && i < n)
-            ++i;
-        pairs.append({key, value});
-        skipSpace();
-    }
-    return pairs;
-}
-
 QString quotedValue(QString value)
 {
     value.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("'"), QLatin1String("\\'"));
@@ -102,7 +53,7 @@ QString serverLocator(const QString& DatabaseName, int statementTimeoutMs)
         return key == QLatin1String("options") ? ours + QLatin1Char(' ') + callers : callers;
     };
 
-    if (isUri(DatabaseName)) {
+    if (Database::isPostgreSQLUri(DatabaseName)) {
         QUrl url(DatabaseName.trimmed(), QUrl::StrictMode);
         QUrlQuery query(url);
         for (const auto& [key, value] : defaults) {
@@ -122,7 +73,9 @@ QString serverLocator(const QString& DatabaseName, int statementTimeoutMs)
         return url.toString(QUrl::FullyEncoded);
     }
 
-    QList<std::pair<QString, QString>> pairs = keyValuePairs(DatabaseName);
+    QList<QPair<QString, QString>> pairs;
+    if (!Database::keyValuePairs(DatabaseName, pairs))
+        return DatabaseName; // not a locator of ours: opening it reports the fault
     const qsizetype given = pairs.size();
     for (const auto& [key, value] : defaults) {
         auto it = std::find_if(pairs.begin(), pairs.begin() + given, [&](const auto& p) { return p.first == key; });
