@@ -179,9 +179,15 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
     // An account that is not there answers as one the counter logged out.
     return seatRun([&] {
         requireBookAmount(BookAmount);
-        Database db = openServer(DatabaseName, BookingTimeoutMs);
-        return bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Server),
+        // The booking's longer limit holds for this transaction only, so the connection goes back to the pool
+        // with the usual one and every call shares one locator (one pooled connection per workstation).
+        Database db = openServer(DatabaseName);
+        Transaction tx(db);
+        db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(BookingTimeoutMs));
+        const bool loggedIn = bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Server),
             UnbookableAccount::AnswerLoggedOut);
+        tx.commit();
+        return loggedIn;
     });
 }
 

@@ -93,7 +93,7 @@ QString serverLocator(const QString& DatabaseName, int statementTimeoutMs)
 Database openServer(const QString& DatabaseName, int statementTimeoutMs)
 {
     try {
-        return Database::open(serverLocator(DatabaseName, statementTimeoutMs));
+        return Database::open(serverLocator(DatabaseName, statementTimeoutMs), Database::OpenMode::Reusable);
     } catch (const std::exception& e) {
         throw toSeatError(e);
     }
