@@ -174,7 +174,9 @@ void markUsers(Database& db, const QVariantList& ids)
     QVariantList params{yes(), yes()};
     params += ids;
     db.exec(QStringLiteral("UPDATE Tbl_Users SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(in), params);
-    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE UserID IN (%1)").arg(in),
+    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE UserID IN (%1) "
+                           "AND UserID <> 0")
+                .arg(in),
         params);
 }
 
@@ -182,7 +184,8 @@ void deleteUsers(Database& db, const QVariantList& ids)
 {
     const QString in = placeholders(int(ids.size()));
     db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID IN (%1)").arg(in), ids);
-    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserID IN (%1)").arg(in), ids);
+    // UserID 0 marks the free accounts, which belong to no customer.
+    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserID IN (%1) AND UserID <> 0").arg(in), ids);
 }
 
 void removeAccounts(Database& db, const QVariantList& ids, bool FlagDelete)

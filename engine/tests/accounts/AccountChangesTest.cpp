@@ -260,6 +260,27 @@ TEST_P(AccountChanges, CustomerDeletionsTakeTheAccountsAlong)
     EXPECT_EQ(usersLeft(), 1);
 }
 
+// Customer 0 does not exist: deleting it must not take the free accounts along.
+TEST_P(AccountChanges, DeletingCustomerZeroKeepsTheFreeAccounts)
+{
+    const qint64 free = addAccount("ticket", 0, {{"AccountAmount", 15.0}});
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"deleteUserAs marked", [&] { engine().deleteUserAs(4, locator(), 0, true); }},
+        {"deleteUserAs", [&] { engine().deleteUserAs(4, locator(), 0, false); }},
+        {"deleteUserBatchAs marked", [&] { engine().deleteUserBatchAs(4, locator(), {0}, true); }},
+        {"deleteUserBatchAs", [&] { engine().deleteUserBatchAs(4, locator(), {0}, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.call();
+        EXPECT_EQ(count("Tbl_Accounts"), 1);
+        EXPECT_FALSE(valueOf("SELECT DeleteNext FROM Tbl_Accounts WHERE ID = ?", {free}).toBool());
+    }
+}
+
 // A batch with an item that is no ID changes nothing at all.
 TEST_P(AccountChanges, BadBatchItemRefusesTheWholeBatch)
 {
