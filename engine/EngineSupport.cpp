@@ -103,12 +103,6 @@ void raise(ErrNumber number, const QString& text)
     throw EngineError(number, text);
 }
 
-void notBuiltYet(const char* opName)
-{
-    throw EngineError(ERR_NOT_BUILT_YET,
-        QStringLiteral("The operation %1 is not built yet.").arg(QString::fromLatin1(opName)));
-}
-
 EngineError toEngineError(const std::exception& error)
 {
     if (auto* e = dynamic_cast<const EngineError*>(&error))

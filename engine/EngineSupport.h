@@ -55,8 +55,6 @@ enum Number : int {
 } // namespace Err
 using ErrNumber = Err::Number;
 
-// Raised by an operation that is not built yet; deliberately outside the error table.
-inline constexpr int ERR_NOT_BUILT_YET = 1999;
 // A failure that is neither a database nor a conversion error.
 inline constexpr int ERR_INTERNAL = 51;
 
@@ -64,7 +62,6 @@ QString errorText(ErrNumber number);
 [[noreturn]] void raise(ErrNumber number);
 // The same number with a text the operation composed (the expiry date of 251, the detail of 1973).
 [[noreturn]] void raise(ErrNumber number, const QString& text);
-[[noreturn]] void notBuiltYet(const char* opName);
 
 // The error as a caller receives it: database and conversion failures keep their own number and text.
 EngineError toEngineError(const std::exception& error);
