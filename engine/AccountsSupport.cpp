@@ -5,7 +5,6 @@
 #include "common/Regional.h"
 #include "platform/EngineError.h"
 
-#include <cmath>
 #include <limits>
 
 namespace cafe::engine::accounts {
@@ -46,12 +45,6 @@ bool parseDateTimeText(const QString& text, QDateTime* value)
     const QTime t = parsed.time();
     *value = QDateTime(parsed.date(), QTime(t.hour(), t.minute(), t.second()));
     return true;
-}
-
-void requireAmount(double value)
-{
-    if (!std::isfinite(value))
-        throw EngineError(5, QStringLiteral("Invalid procedure call or argument"));
 }
 
 bool mayActOnLevel(int actor, int target)

@@ -20,10 +20,6 @@ QStringList recordsOf(const ResultTable& table, const QStringList& columns);
 // A time of day without a date is refused.
 bool parseDateTimeText(const QString& text, QDateTime* value);
 
-// An amount of money must be a number: infinity or NaN would corrupt every balance computed from it.
-// Raises Basic's "Invalid procedure call or argument" (5) otherwise.
-void requireAmount(double value);
-
 // An employee of level `actor` may act on employees of level `target` or a higher number; level 0 on anyone.
 bool mayActOnLevel(int actor, int target);
 

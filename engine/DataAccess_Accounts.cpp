@@ -2,6 +2,7 @@
 
 #include "engine/AccountsSupport.h"
 #include "engine/EngineSupport.h"
+#include "engine/SessionSupport.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"
@@ -15,6 +16,7 @@ namespace cafe::KolmDataEngine {
 
 using namespace cafe::engine;
 using namespace cafe::engine::accounts;
+using cafe::engine::session::requireFinite;
 
 namespace {
 
@@ -736,8 +738,8 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
             expiring = QDateTime(parsed.date(), QTime(0, 0));
         }
         requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
-        requireAmount(AccountAmount);
-        requireAmount(CurrentRate);
+        requireFinite(AccountAmount, "AccountAmount");
+        requireFinite(CurrentRate, "CurrentRate");
         // An empty password box keeps the stored password.
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
@@ -770,8 +772,8 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
 {
     run([&] {
         requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
-        requireAmount(AccountAmount);
-        requireAmount(CurrentRate);
+        requireFinite(AccountAmount, "AccountAmount");
+        requireFinite(CurrentRate, "CurrentRate");
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
