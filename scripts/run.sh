@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 DATA="${CAFE_DATA:-$HOME/.local/share/cafe}"
 mkdir -p "$DATA"
-if [ -x build/tools/createdb/createcafedb ]; then
-  [ -f "$DATA/Cafe.db" ] || build/tools/createdb/createcafedb "$DATA/Cafe.db"
+if [ -x build/bin/createcafedb ]; then
+  [ -f "$DATA/Cafe.db" ] || build/bin/createcafedb "$DATA/Cafe.db"
   echo "Cafe database ready: $DATA/Cafe.db"
 fi
 echo "Built programs are under build/. The counter program and the workstation client are not built yet."

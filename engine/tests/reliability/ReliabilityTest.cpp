@@ -189,8 +189,9 @@ TEST_P(ReliabilityTest, KilledBookingLoopLeavesASoundDatabase)
     readReports();
 
     Database reopened = Database::open(locator());
-    if (backend() == Backend::SQLite)
+    if (backend() == Backend::SQLite) {
         EXPECT_EQ(reopened.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
     const double left =
         reopened.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {id}).toDouble();
     const double booked = (start - left) / minutePrice;

@@ -123,8 +123,9 @@ TEST_P(SchemaTest, EveryClientKeyHasAnEnglishAndAGermanText)
             keys << key;
             EXPECT_FALSE(text.trimmed().isEmpty()) << key.toStdString();
             // The client puts the value in for "$"; a call text without one is not shown at all.
-            if (key == "CALL_TIME" || key == "CALL_COST" || key == "MSG_PRINT_WARNING")
+            if (key == "CALL_TIME" || key == "CALL_COST" || key == "MSG_PRINT_WARNING") {
                 EXPECT_TRUE(text.contains('$')) << key.toStdString();
+            }
         }
         keys.sort();
         QStringList expected = clientKeys;
