@@ -1,0 +1,16 @@
+#include "tools/diagnosis/window/DiagnosisWindow.h"
+#include "ui/WidgetPrompter.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    cafe::WidgetPrompter prompter;
+    cafe::diagnosis::SystemHostResolver resolver;
+    cafe::diagnosis::IcmpPinger pinger;
+    cafe::diagnosis::DiagnosisWindow window(prompter, resolver, pinger);
+    prompter.setParent(&window);
+    window.show();
+    return app.exec();
+}
