@@ -4,8 +4,8 @@
 #include "common/VersionRecord.h"
 #include "engine/Schema.h"
 #include "platform/Database.h"
-#include "tools/testing/RecordingPrompter.h"
-#include "tools/testing/TestApp.h"
+#include "testsupport/ScriptedPrompter.h"
+#include "tools/testing/ToolTestApplication.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -20,6 +20,8 @@ using namespace cafe;
 using namespace cafe::diagnosis;
 
 namespace {
+
+CAFE_TOOL_TEST_APPLICATION();
 
 QByteArray recordBytes(const VersionRecord& record)
 {
@@ -63,7 +65,6 @@ class DiagnosisTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::testApp();
         ASSERT_TRUE(m_dir.isValid());
         m_db = m_dir.filePath(QStringLiteral("cafe.db"));
         engine::Schema::createCafeDatabase(m_db, 1, QStringLiteral("Testcafe"));
@@ -97,7 +98,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_db;
     QString m_template;
-    test::RecordingPrompter m_prompter;
+    test::ScriptedPrompter m_prompter;
     MapResolver m_resolver;
 };
 
@@ -161,7 +162,6 @@ TEST(PingTest, ThePingProgramsOutcomeGivesTheStatus)
 
 TEST(PingTest, LoopbackAnswersAndNoIcmpAtAllIsASetUpFailure)
 {
-    test::testApp();
     IcmpPinger pinger;
     EXPECT_EQ(pinger.ping(QStringLiteral("127.0.0.1")), PingStatus::Reply);
     EXPECT_EQ(IcmpPinger::pingByProgram(QStringLiteral("127.0.0.1")), PingStatus::Reply);
@@ -200,7 +200,7 @@ TEST_F(DiagnosisTest, AnsweringAndUnresolvableComputers)
     EXPECT_EQ(progress.shown, (QList<std::pair<int, int>>{{1, 2}}));
     EXPECT_EQ(progress.captions, (QStringList{"Status (1 von 2)", "Status (2 von 2)"}));
     EXPECT_EQ(progress.hidden, 1);
-    EXPECT_TRUE(m_prompter.questions.isEmpty());
+    EXPECT_TRUE(m_prompter.questions().isEmpty());
 }
 
 TEST_F(DiagnosisTest, OnlyAnAnsweredEchoReadsTheFiles)
@@ -222,16 +222,18 @@ TEST_F(DiagnosisTest, OnlyAnAnsweredEchoReadsTheFiles)
     m_resolver.addresses.insert(QStringLiteral("pc01"), QStringLiteral("10.0.0.1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_prompter.questions.clear();
+        test::ScriptedPrompter prompter;
+        if (c.status == PingStatus::SetupFailed)
+            prompter.answer(Answer::Ok);
         FakePinger pinger;
         pinger.statuses.insert(QStringLiteral("10.0.0.1"), c.status);
         RecordingProgress progress;
-        DiagnosisPresenter presenter(m_prompter, m_resolver, pinger);
+        DiagnosisPresenter presenter(prompter, m_resolver, pinger);
         presenter.run(m_db, m_template, progress);
         ASSERT_EQ(presenter.rows().rowCount(), 1);
         EXPECT_EQ(presenter.rows().value(0, ColStatus).toInt(), c.icon);
         EXPECT_EQ(presenter.rows().value(0, ColClient).toString(), c.version);
-        EXPECT_EQ(m_prompter.questions.size(), c.status == PingStatus::SetupFailed ? 1 : 0);
+        EXPECT_EQ(prompter.questions().size(), c.status == PingStatus::SetupFailed ? 1 : 0);
     }
 }
 
@@ -245,10 +247,11 @@ TEST_F(DiagnosisTest, AMissingIcmpIsReportedOncePerRun)
         pinger.statuses.insert(QStringLiteral("10.0.0.%1").arg(i), PingStatus::SetupFailed);
     }
     RecordingProgress progress;
+    m_prompter.answer(Answer::Ok);
     DiagnosisPresenter presenter(m_prompter, m_resolver, pinger);
     presenter.run(m_db, m_template, progress);
-    ASSERT_EQ(m_prompter.questions.size(), 1);
-    EXPECT_EQ(m_prompter.questions.first().text, kErrorIntro + "\r\n\r\n" + QString::number(kIcmpSetupError)
+    ASSERT_EQ(m_prompter.questions().size(), 1);
+    EXPECT_EQ(m_prompter.lastQuestion().text, kErrorIntro + "\r\n\r\n" + QString::number(kIcmpSetupError)
                                                      + "\r\n" + kIcmpSetupText);
     EXPECT_EQ(presenter.rows().rowCount(), 3);
 }
@@ -260,7 +263,7 @@ TEST_F(DiagnosisTest, AnEmptyTableShowsNothing)
     DiagnosisPresenter presenter(m_prompter, m_resolver, pinger);
     presenter.run(m_db, m_template, progress);
     EXPECT_TRUE(progress.shown.isEmpty());
-    EXPECT_TRUE(m_prompter.questions.isEmpty());
+    EXPECT_TRUE(m_prompter.questions().isEmpty());
     EXPECT_EQ(presenter.rows().rowCount(), 0);
 }
 
@@ -270,10 +273,11 @@ TEST_F(DiagnosisTest, AMissingDatabaseShowsTheNumberAndText)
     RecordingProgress progress;
     DiagnosisPresenter presenter(m_prompter, m_resolver, pinger);
     for (const QString& path : {m_dir.filePath(QStringLiteral("nothing.db")), QString()}) {
-        m_prompter.questions.clear();
+        const int before = int(m_prompter.questions().size());
+        m_prompter.answer(Answer::Ok);
         presenter.run(path, m_template, progress);
-        ASSERT_EQ(m_prompter.questions.size(), 1);
-        const Question& q = m_prompter.questions.first();
+        ASSERT_EQ(m_prompter.questions().size(), before + 1);
+        const auto q = m_prompter.lastQuestion();
         EXPECT_EQ(q.icon, Icon::Critical);
         const QStringList parts = q.text.split(QStringLiteral("\r\n"));
         ASSERT_GE(parts.size(), 4) << q.text.toStdString();

@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
+
+#include "ui/ResultTableModel.h"
 #include <QVBoxLayout>
 
 namespace cafe::diagnosis {
@@ -51,49 +53,46 @@ QIcon listIcon(int number)
 
 namespace {
 
-// The list over the presenter's rows: text where there is text, the icon number as a picture.
-class DiagnosisModel final : public QAbstractTableModel {
+// The list: text where there is text, the icon number of "Status" and "Aktiviert" as a picture.
+class DiagnosisModel final : public ResultTableModel {
 public:
     explicit DiagnosisModel(DiagnosisPresenter& presenter, QObject* parent)
-        : QAbstractTableModel(parent), m_presenter(presenter)
+        : ResultTableModel(listColumns(), parent)
     {
-        connect(&presenter, &DiagnosisPresenter::cleared, this, [this] {
-            beginResetModel();
-            endResetModel();
-        });
-        connect(&presenter, &DiagnosisPresenter::rowAdded, this, [this](int row) {
-            beginInsertRows({}, row, row);
-            endInsertRows();
-        });
+        auto refresh = [this, &presenter] { setTable(presenter.rows()); };
+        connect(&presenter, &DiagnosisPresenter::cleared, this, refresh);
+        connect(&presenter, &DiagnosisPresenter::rowAdded, this, refresh);
     }
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : m_presenter.rows().rowCount();
-    }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : ColumnCount; }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid())
-            return {};
         const bool icon = index.column() == ColStatus || index.column() == ColEnabled;
-        const QVariant value = m_presenter.rows().value(index.row(), index.column());
+        if (!icon || !index.isValid())
+            return ResultTableModel::data(index, role);
         if (role == Qt::DisplayRole)
-            return icon ? QVariant() : value;
-        if (role == Qt::DecorationRole && icon)
-            return listIcon(value.toInt());
-        if (role == Qt::TextAlignmentRole)
-            return int((icon ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return columnTitles().value(section);
-        return {};
+            return {};
+        if (role == Qt::DecorationRole)
+            return listIcon(value(index.row(), index.column()).toInt());
+        return ResultTableModel::data(index, role);
     }
 
-private:
-    DiagnosisPresenter& m_presenter;
+    static QList<TableColumn> listColumns()
+    {
+        // Design widths in twips at 96 dpi.
+        const int widths[ColumnCount] = {118, 176, 118, 118, 235, 235, 235};
+        QList<TableColumn> columns;
+        const QStringList titles = columnTitles();
+        for (int c = 0; c < ColumnCount; ++c) {
+            TableColumn column;
+            column.index = c;
+            column.caption = titles.at(c);
+            column.width = widths[c];
+            if (c == ColStatus || c == ColEnabled)
+                column.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+            column.form = TableColumn::Form::Text;
+            columns << column;
+        }
+        return columns;
+    }
 };
 
 } // namespace
@@ -166,17 +165,17 @@ DiagnosisWindow::DiagnosisWindow(Prompter& prompter, HostResolver& resolver, Pin
     m_clientPath->setObjectName(QStringLiteral("txtClientPath"));
     auto* start = new QPushButton(QStringLiteral("Diagnose Starten"));
     start->setObjectName(QStringLiteral("cmdStartClientPCDiagnosis"));
-    m_list = new QTreeView;
+    m_list = new QTableView;
     m_list->setObjectName(QStringLiteral("ListClientPC"));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_model = new DiagnosisModel(m_presenter, this);
-    m_list->setModel(m_model);
-    // Design widths in twips at 96 dpi.
-    const int widths[ColumnCount] = {118, 176, 118, 118, 235, 235, 235};
-    for (int c = 0; c < ColumnCount; ++c)
-        m_list->setColumnWidth(c, widths[c]);
+    m_list->setShowGrid(false);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(20);
+    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* model = new DiagnosisModel(m_presenter, this);
+    m_model = model;
+    m_list->setModel(model);
+    applyColumnWidths(*m_list, model->columns());
 
     auto* pcFrame = new QGroupBox(QStringLiteral("PC Diagnose (Zorvane Client)"));
     auto* pcLayout = new QVBoxLayout(pcFrame);

@@ -9,7 +9,7 @@
 
 class QLineEdit;
 class QProgressBar;
-class QTreeView;
+class QTableView;
 
 namespace cafe::diagnosis {
 
@@ -47,7 +47,7 @@ private:
     DiagnosisPresenter m_presenter;
     QLineEdit* m_database;
     QLineEdit* m_clientPath;
-    QTreeView* m_list;
+    QTableView* m_list;
     QAbstractTableModel* m_model;
 };
 

@@ -2,7 +2,7 @@
 
 #include "engine/Schema.h"
 #include "platform/Database.h"
-#include "tools/testing/RecordingPrompter.h"
+#include "testsupport/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +15,14 @@ using namespace cafe;
 using namespace cafe::mailexport;
 
 namespace {
+
+QStringList texts(const test::ScriptedPrompter& prompter)
+{
+    QStringList out;
+    for (const auto& q : prompter.questions())
+        out << q.text;
+    return out;
+}
 
 class MailExportTest : public ::testing::Test {
 protected:
@@ -44,7 +52,6 @@ protected:
     QTemporaryDir m_dir;
     QString m_db;
     QString m_out;
-    test::RecordingPrompter m_prompter;
 };
 
 struct ExportCase {
@@ -76,14 +83,15 @@ TEST_F(MailExportTest, WritesTheAddressesInOneSortedLine)
             db.exec(QStringLiteral("DELETE FROM Tbl_Users"));
         }
         QFile::remove(m_out);
-        m_prompter.questions.clear();
         addAddresses(c.addresses);
 
-        MailExportPresenter presenter(m_prompter);
+        test::ScriptedPrompter prompter;
+        prompter.answer(Answer::Ok);
+        MailExportPresenter presenter(prompter);
         presenter.exportClicked(m_db, m_out, c.separator);
 
-        ASSERT_EQ(m_prompter.texts(), QStringList{c.message});
-        EXPECT_EQ(m_prompter.questions.first().icon, c.line.isEmpty() ? Icon::Exclamation : Icon::Information);
+        ASSERT_EQ(texts(prompter), QStringList{c.message});
+        EXPECT_EQ(prompter.lastQuestion().icon, c.line.isEmpty() ? Icon::Exclamation : Icon::Information);
         if (c.line.isEmpty())
             EXPECT_FALSE(written().has_value());
         else
@@ -93,12 +101,14 @@ TEST_F(MailExportTest, WritesTheAddressesInOneSortedLine)
 
 TEST_F(MailExportTest, AnEmptyFieldIsRefusedBeforeAnythingOpens)
 {
-    MailExportPresenter presenter(m_prompter);
+    test::ScriptedPrompter prompter;
+    prompter.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    MailExportPresenter presenter(prompter);
     const QString missing = m_dir.filePath(QStringLiteral("nothing.db"));
     presenter.exportClicked(missing, m_out, QString());
     presenter.exportClicked(missing, QString(), QStringLiteral(";"));
     presenter.exportClicked(QString(), m_out, QStringLiteral(";"));
-    EXPECT_EQ(m_prompter.texts(), QStringList(3, kFillAllFields));
+    EXPECT_EQ(texts(prompter), QStringList(3, kFillAllFields));
     EXPECT_FALSE(QFile::exists(missing));
 }
 
@@ -110,7 +120,9 @@ TEST_F(MailExportTest, AnExistingFileIsReplacedWhole)
         f.write(QByteArray(5000, 'o'));
     }
     addAddresses({"a@x.org"});
-    MailExportPresenter presenter(m_prompter);
+    test::ScriptedPrompter prompter;
+    prompter.answer(Answer::Ok);
+    MailExportPresenter presenter(prompter);
     presenter.exportClicked(m_db, m_out, QStringLiteral(";"));
     EXPECT_EQ(written().value_or(""), "a@x.org\r\n");
 }
@@ -120,20 +132,24 @@ TEST_F(MailExportTest, AFailedWriteLeavesTheOldFileAndReportsTheError)
     addAddresses({"a@x.org"});
     // A target inside a missing folder cannot be written.
     const QString target = m_dir.filePath(QStringLiteral("missing/mail.txt"));
-    MailExportPresenter presenter(m_prompter);
+    test::ScriptedPrompter prompter;
+    prompter.answer(Answer::Ok);
+    MailExportPresenter presenter(prompter);
     presenter.exportClicked(m_db, target, QStringLiteral(";"));
-    ASSERT_EQ(m_prompter.questions.size(), 1);
-    EXPECT_EQ(m_prompter.questions.first().icon, Icon::Critical);
-    EXPECT_TRUE(m_prompter.questions.first().text.startsWith(kErrorIntro + QStringLiteral("\r\n\r\n")));
+    ASSERT_EQ(prompter.questions().size(), 1);
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(kErrorIntro + QStringLiteral("\r\n\r\n")));
     EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST_F(MailExportTest, AMissingDatabaseIsReportedWithItsText)
 {
-    MailExportPresenter presenter(m_prompter);
+    test::ScriptedPrompter prompter;
+    prompter.answer(Answer::Ok);
+    MailExportPresenter presenter(prompter);
     presenter.exportClicked(m_dir.filePath(QStringLiteral("nothing.db")), m_out, QStringLiteral(";"));
-    ASSERT_EQ(m_prompter.questions.size(), 1);
-    const Question& q = m_prompter.questions.first();
+    ASSERT_EQ(prompter.questions().size(), 1);
+    const auto q = prompter.lastQuestion();
     EXPECT_EQ(q.icon, Icon::Critical);
     EXPECT_TRUE(q.text.startsWith(kErrorIntro + QStringLiteral("\r\n\r\n")));
     EXPECT_GT(q.text.size(), kErrorIntro.size() + 4);
