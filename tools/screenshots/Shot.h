@@ -20,5 +20,7 @@ struct Shot {
 // Each program adds its windows in a file of its own.
 void addSmokeShots(QList<Shot>& shots);
 void addListShots(QList<Shot>& shots);
+// KolmDisplay, KolmDiagnosis and KolmMail.
+void addToolShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "ui/ResultTableModel.h"
@@ -95,6 +96,20 @@ public:
     }
 };
 
+// Centres the icon of the picture columns.
+class IconDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->decorationAlignment = Qt::AlignCenter;
+    }
+};
+
 } // namespace
 
 ProgressWindow::ProgressWindow(QWidget* parent)
@@ -176,6 +191,9 @@ DiagnosisWindow::DiagnosisWindow(Prompter& prompter, HostResolver& resolver, Pin
     m_model = model;
     m_list->setModel(model);
     applyColumnWidths(*m_list, model->columns());
+    auto* icons = new IconDelegate(m_list);
+    m_list->setItemDelegateForColumn(ColStatus, icons);
+    m_list->setItemDelegateForColumn(ColEnabled, icons);
 
     auto* pcFrame = new QGroupBox(QStringLiteral("PC Diagnose (Zorvane Client)"));
     auto* pcLayout = new QVBoxLayout(pcFrame);
