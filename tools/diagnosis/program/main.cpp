@@ -1,7 +1,11 @@
 #include "tools/diagnosis/window/DiagnosisWindow.h"
 #include "ui/WidgetPrompter.h"
 
+#include "common/VersionRecord.h"
+
 #include <QApplication>
+
+CAFE_VERSION_RECORD(KolmDiagnosis, cafe::kReleaseMajor, cafe::kReleaseMinor, cafe::kReleaseBuild, cafe::kReleaseRevision)
 
 int main(int argc, char* argv[])
 {

@@ -324,3 +324,31 @@ TEST_F(DiagnosisTest, TheWindowsListFollowsTheRun)
 }
 
 } // namespace
+
+#include "testsupport/EngineFixture.h"
+
+namespace {
+
+class DiagnosisBackendTest : public cafe::test::EngineTest {};
+
+TEST_P(DiagnosisBackendTest, ReadsTheComputersInNameOrder)
+{
+    for (const char* name : {"pc-b", "PC-A", "pc-c"})
+        insertRow(QStringLiteral("Tbl_Computer"), {{QStringLiteral("ComputerName"), QString::fromLatin1(name)},
+                                                   {QStringLiteral("Enabled"), QString::fromLatin1(name) != "pc-c"}});
+    MapResolver resolver;
+    FakePinger pinger;
+    RecordingProgress progress;
+    test::ScriptedPrompter prompter;
+    DiagnosisPresenter presenter(prompter, resolver, pinger);
+    presenter.run(locator(), kDefaultInstallPath, progress);
+    ASSERT_EQ(presenter.rows().rowCount(), 3);
+    EXPECT_EQ(presenter.rows().value(0, ColName).toString(), QStringLiteral("PC-A"));
+    EXPECT_EQ(presenter.rows().value(2, ColName).toString(), QStringLiteral("pc-c"));
+    EXPECT_EQ(presenter.rows().value(0, ColEnabled).toInt(), IconEnabled);
+    EXPECT_EQ(presenter.rows().value(2, ColEnabled).toInt(), IconOffline);
+}
+
+CAFE_ENGINE_TEST_SUITE(DiagnosisBackendTest);
+
+} // namespace

@@ -1,7 +1,11 @@
 #include "tools/mailexport/window/MailWindow.h"
 #include "ui/WidgetPrompter.h"
 
+#include "common/VersionRecord.h"
+
 #include <QApplication>
+
+CAFE_VERSION_RECORD(KolmMail, cafe::kReleaseMajor, cafe::kReleaseMinor, cafe::kReleaseBuild, cafe::kReleaseRevision)
 
 int main(int argc, char* argv[])
 {

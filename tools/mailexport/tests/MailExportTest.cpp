@@ -157,3 +157,33 @@ TEST_F(MailExportTest, AMissingDatabaseIsReportedWithItsText)
 }
 
 } // namespace
+
+#include "testsupport/EngineFixture.h"
+
+namespace {
+
+using cafe::test::EngineTest;
+
+class MailExportBackendTest : public EngineTest {};
+
+TEST_P(MailExportBackendTest, SortsWithoutRegardToCaseAndSkipsEmptyAddresses)
+{
+    for (const QVariant& address : {QVariant(QStringLiteral("Bob@x.org")), QVariant(QStringLiteral("alice@x.org")),
+                                    QVariant(QString()), QVariant()})
+        insertRow(QStringLiteral("Tbl_Users"), {{QStringLiteral("LastName"), QStringLiteral("x")},
+                                                {QStringLiteral("EmailAddress"), address}});
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("mail.txt"));
+    test::ScriptedPrompter prompter;
+    prompter.answer(Answer::Ok);
+    MailExportPresenter presenter(prompter);
+    presenter.exportClicked(locator(), out, QStringLiteral(";"));
+    EXPECT_EQ(prompter.lastQuestion().text, kExportDone);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "alice@x.org;Bob@x.org\r\n");
+}
+
+CAFE_ENGINE_TEST_SUITE(MailExportBackendTest);
+
+} // namespace
