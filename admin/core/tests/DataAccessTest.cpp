@@ -1,17 +1,17 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
-#include "admin/core/tests/FakePrompter.h"
+#include "testsupport/ScriptedPrompter.h"
 #include "admin/core/tests/RecordingEngine.h"
 #include "platform/EngineError.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace cafe::admin {
 namespace {
 
-using test::FakePrompter;
 using test::RecordingEngine;
 
 enum class Style { Reports, FixedText, PassesOn };
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         RecordingEngine::install();
-        modDataAccess::setPrompter(&prompter);
+        renew();
         modDataAccess::setHourglass([this](bool on) { hourglass << on; });
         ModGlobal::clear();
         ModGlobal::setDataBasePath(P);
@@ -166,7 +166,13 @@ protected:
         };
     }
 
-    FakePrompter prompter;
+    void renew()
+    {
+        prompter = std::make_unique<cafe::test::ScriptedPrompter>();
+        modDataAccess::setPrompter(prompter.get());
+    }
+
+    std::unique_ptr<cafe::test::ScriptedPrompter> prompter;
     QList<bool> hourglass;
 };
 
@@ -184,7 +190,7 @@ TEST_F(DataAccessTest, EachWrapperCallsItsMethodWithItsArgumentOrderOnAFreshEngi
         EXPECT_EQ(s.created, 1);
         EXPECT_EQ(s.liveObjects, 0);
         EXPECT_EQ(hourglass, (row.hourglass ? QList<bool>{true, false} : QList<bool>{}));
-        EXPECT_TRUE(prompter.questions.isEmpty());
+        EXPECT_TRUE(prompter->questions().isEmpty());
     }
 }
 
@@ -194,7 +200,9 @@ TEST_F(DataAccessTest, EachWrapperFailsInItsOwnStyle)
         SCOPED_TRACE(row.wrapper);
         RecordingEngine::script() = {};
         RecordingEngine::script().failures.insert(QLatin1String(row.method), {70, QStringLiteral("Keine Berechtigung")});
-        prompter.questions.clear();
+        renew();
+        if (row.style != Style::PassesOn)
+            prompter->answer(Answer::Ok);
         hourglass.clear();
         int raised = 0;
         QString raisedText;
@@ -210,16 +218,16 @@ TEST_F(DataAccessTest, EachWrapperFailsInItsOwnStyle)
         case Style::PassesOn:
             EXPECT_EQ(raised, 70);
             EXPECT_EQ(raisedText, QStringLiteral("Keine Berechtigung"));
-            EXPECT_TRUE(prompter.questions.isEmpty());
+            EXPECT_TRUE(prompter->questions().isEmpty());
             break;
         case Style::Reports:
         case Style::FixedText:
             EXPECT_EQ(raised, 0);
-            ASSERT_EQ(prompter.questions.size(), 1);
-            EXPECT_EQ(prompter.last().text,
+            ASSERT_EQ(prompter->questions().size(), 1);
+            EXPECT_EQ(prompter->lastQuestion().text,
                 row.style == Style::Reports ? QStringLiteral("Keine Berechtigung") : modDataAccess::unknownErrorText());
-            EXPECT_EQ(prompter.last().icon, Icon::Critical);
-            EXPECT_EQ(prompter.last().title, QStringLiteral("Zorvane"));
+            EXPECT_EQ(prompter->lastQuestion().icon, Icon::Critical);
+            EXPECT_EQ(prompter->lastQuestion().title, QStringLiteral("Zorvane"));
             break;
         }
     }
@@ -228,11 +236,12 @@ TEST_F(DataAccessTest, EachWrapperFailsInItsOwnStyle)
 TEST_F(DataAccessTest, AnEngineThatCannotBeCreatedFailsInTheWrappersStyle)
 {
     RecordingEngine::installMissing();
+    prompter->answer(Answer::Ok).answer(Answer::Ok);
     EXPECT_THROW(modDataAccess::dbComparePassWord("a.b", "c"), EngineError);
     EXPECT_EQ(modDataAccess::dbGetMinRate(), 0.0);
-    EXPECT_EQ(prompter.last().text, modDataAccess::unknownErrorText());
+    EXPECT_EQ(prompter->lastQuestion().text, modDataAccess::unknownErrorText());
     EXPECT_EQ(modDataAccess::dbCountUsersLoggedIn(), 0);
-    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("nicht registriert")));
+    EXPECT_TRUE(prompter->lastQuestion().text.contains(QStringLiteral("nicht registriert")));
     RecordingEngine::install();
 }
 
@@ -249,6 +258,7 @@ TEST_F(DataAccessTest, LoggingOutRecomputesTheCafeRateOnlyAfterASuccessfulLogout
 
     RecordingEngine::script() = {};
     RecordingEngine::script().failures.insert("updateAccountLogOutBatch", {70, "nein"});
+    prompter->answer(Answer::Ok);
     modDataAccess::dbLogoutAccounts(&IDS);
     EXPECT_EQ(RecordingEngine::script().methods(), QStringList{"updateAccountLogOutBatch"});
 }
@@ -260,7 +270,7 @@ TEST_F(DataAccessTest, AnUnknownLogContextCallsAndReportsNothing)
         modDataAccess::dbDeleteLogEntries(IDS, context);
     }
     EXPECT_EQ(RecordingEngine::script().created, 0);
-    EXPECT_TRUE(prompter.questions.isEmpty());
+    EXPECT_TRUE(prompter->questions().isEmpty());
 }
 
 TEST_F(DataAccessTest, RatesComeBackPerHour)
@@ -284,10 +294,12 @@ TEST_F(DataAccessTest, TheOpenOrderPollCountsWaitingOrdersAndLeavesTheQueueAlone
     EXPECT_EQ(queue, QStringLiteral("Offen: 3"));
 
     RecordingEngine::script().failures.insert("getOpenOrders", {300, "Datenbank weg"});
+    prompter->answer(Answer::Ok).answer(Answer::Ok);
     EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
     EXPECT_EQ(queue, QStringLiteral("Offen: 3"));
     EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
-    EXPECT_EQ(prompter.texts(), (QStringList{"Datenbank weg", "Datenbank weg"}));
+    ASSERT_EQ(prompter->questions().size(), 2);
+    EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Datenbank weg"));
 }
 
 TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancelButton)
@@ -301,9 +313,10 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
     RecordingEngine::script().failures.insert("processPaymentForOrder", {240, "Zahlung fehlgeschlagen"});
     for (const char* mode : {"PayOrder", "PayAccount", "PayOrderOnDesk"}) {
         int revealed = 0;
+        prompter->answer(Answer::Ok);
         EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(5, "BAR", false, mode, [&] { ++revealed; }));
         EXPECT_EQ(revealed, QLatin1String(mode) == QLatin1String("PayOrder") ? 1 : 0) << mode;
-        EXPECT_EQ(prompter.last().text, QStringLiteral("Zahlung fehlgeschlagen"));
+        EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Zahlung fehlgeschlagen"));
     }
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
 }
@@ -312,6 +325,7 @@ TEST_F(DataAccessTest, AFailedRecordsetReadLeavesTheCallersRecordsetEmpty)
 {
     ResultTable rs({"ID"}, {{1}});
     RecordingEngine::script().failures.insert("getUsers", {70, "nein"});
+    prompter->answer(Answer::Ok);
     modDataAccess::dbGetUsers(rs);
     EXPECT_EQ(rs.rowCount(), 0);
 }
