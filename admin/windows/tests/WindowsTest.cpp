@@ -12,6 +12,7 @@
 #include "admin/windows/frmLogin.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmSplash.h"
+#include "admin/windows/tests/TestApp.h"
 #include "common/SettingsStore.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
@@ -37,23 +38,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::RecordingEngine;
-
-int argc = 1;
-char arg0[] = "zorvane_windows_tests";
-char* argv[] = {arg0, nullptr};
-
-// One application for the whole program, never destroyed: its end would race the static state of Qt.
-QApplication& app()
-{
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using test::settle;
 
 template <class T>
 T* child(QWidget* window, const char* name)
@@ -67,7 +52,7 @@ class WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        test::testApp();
         SettingsStore::setRootFolder(m_settings.path());
         RecordingEngine::install();
         ModGlobal::clear();
