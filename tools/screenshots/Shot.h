@@ -22,5 +22,6 @@ void addSmokeShots(QList<Shot>& shots);
 void addListShots(QList<Shot>& shots);
 // KolmDisplay, KolmDiagnosis and KolmMail.
 void addToolShots(QList<Shot>& shots);
+void addZorvaneShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -22,6 +22,7 @@ QList<Shot> allShots()
     addSmokeShots(shots);
     addListShots(shots);
     addToolShots(shots);
+    addZorvaneShots(shots);
     return shots;
 }
 
