@@ -13,6 +13,13 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ZorvaneClient"));
 
+    // Before the name is taken: a SIGTERM from then on closes the runner rather than killing the client mutely.
+    cafe::bond::TerminationSignal termination;
+    QObject::connect(&termination, &cafe::bond::TerminationSignal::received, &app, [] {
+        cafe::bond::sendClose(QString::fromLatin1(cafe::bond::RunnerName));
+        QCoreApplication::quit();
+    });
+
     cafe::bond::PresenceServer presence;
     QString error;
     if (!presence.listen(QString::fromLatin1(cafe::bond::ClientName), &error)) {
@@ -23,11 +30,5 @@ int main(int argc, char* argv[])
     cafe::LinuxProcessControl processes(clock);
     processes.start(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(cafe::bond::RunnerName)),
                     {});
-
-    cafe::bond::TerminationSignal termination;
-    QObject::connect(&termination, &cafe::bond::TerminationSignal::received, &app, [] {
-        cafe::bond::sendClose(QString::fromLatin1(cafe::bond::RunnerName));
-        QCoreApplication::quit();
-    });
     return app.exec();
 }

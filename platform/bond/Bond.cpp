@@ -117,12 +117,29 @@ void PresenceServer::accept()
             continue;
         }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                if (socket->readLine().trimmed() == "close")
-                    Q_EMIT closeRequested();
-            }
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLines(socket); });
+        readLines(socket);
+    }
+}
+
+void PresenceServer::readLines(QLocalSocket* socket)
+{
+    while (socket->canReadLine()) {
+        if (socket->readLine().trimmed() == "close")
+            Q_EMIT closeRequested();
+    }
+}
+
+void PresenceServer::handlePending()
+{
+    bool timedOut = false;
+    while (m_server->waitForNewConnection(0, &timedOut) && !timedOut)
+        accept();
+    accept();
+    for (QLocalSocket* socket : m_server->findChildren<QLocalSocket*>()) {
+        if (!socket->canReadLine())
+            socket->waitForReadyRead(0);
+        readLines(socket);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QSocketNotifier;
 
 namespace cafe::bond {
@@ -40,12 +41,16 @@ public:
     QString path() const;
     // Off (the client): every connection is closed at once. On (the runner): lines are read for "close".
     void setAcceptsMessages(bool accepts) { m_messages = accepts; }
+    // Accepts waiting connections and reads what they sent, now rather than at the event loop's next turn, so a
+    // close sent just before its sender ended is not overtaken by a look for the sender.
+    void handlePending();
 
 Q_SIGNALS:
     void closeRequested();
 
 private:
     void accept();
+    void readLines(QLocalSocket* socket);
     QLocalServer* m_server;
     bool m_messages = false;
 };

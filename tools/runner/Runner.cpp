@@ -37,7 +37,7 @@ void Runner::close()
 
 void Runner::check()
 {
-    if (m_closed || m_clientPresent())
+    if (m_closed || m_clientPresent() || m_closed) // the look may deliver a close that was on its way
         return;
     // A failed start is tried again after the quiet period like any other.
     ++m_starts;
@@ -60,6 +60,10 @@ int runRunner(QCoreApplication& app)
     if (!lock.tryLock(0))
         return 0; // another runner already watches
 
+    bond::TerminationSignal termination;
+    bool terminated = false;
+    const auto early = QObject::connect(&termination, &bond::TerminationSignal::received, [&] { terminated = true; });
+
     bond::PresenceServer presence;
     presence.setAcceptsMessages(true);
     if (!presence.listen(QString::fromLatin1(bond::RunnerName)))
@@ -68,12 +72,20 @@ int runRunner(QCoreApplication& app)
     SystemClock clock;
     LinuxProcessControl processes(clock);
     const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::ClientName));
-    Runner runner(clock, processes, [] { return bond::isPresent(QString::fromLatin1(bond::ClientName)); }, client);
+    Runner runner(clock, processes,
+                  [&presence] {
+                      presence.handlePending();
+                      return bond::isPresent(QString::fromLatin1(bond::ClientName));
+                  },
+                  client);
 
-    bond::TerminationSignal termination;
+    QObject::disconnect(early);
+    // Direct: a close read during a look ends the watch before that look starts a client.
     QObject::connect(&presence, &bond::PresenceServer::closeRequested, &runner, &Runner::close);
     QObject::connect(&termination, &bond::TerminationSignal::received, &runner, &Runner::close);
     QObject::connect(&runner, &Runner::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (terminated)
+        return 0;
     return app.exec();
 }
 

@@ -88,6 +88,19 @@ TEST_F(BondTest, CloseMessageReachesAServerThatReadsMessages)
     EXPECT_FALSE(bond::sendClose(QStringLiteral("ZorvaneClient"))); // nobody there
 }
 
+TEST_F(BondTest, PendingCloseIsReadBeforeTheNextLook)
+{
+    bond::PresenceServer runner;
+    runner.setAcceptsMessages(true);
+    ASSERT_TRUE(runner.listen(QStringLiteral("ZorvaneRunner")));
+    QSignalSpy closing(&runner, &bond::PresenceServer::closeRequested);
+    // Sent by a client that ends right after: no event loop turn between the send and the runner's look.
+    ASSERT_TRUE(bond::sendClose(QStringLiteral("ZorvaneRunner")));
+    EXPECT_EQ(closing.count(), 0);
+    runner.handlePending();
+    EXPECT_EQ(closing.count(), 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -118,10 +118,3 @@ TEST_F(RunnerTest, CloseWhileWatchingStartsNoClientAfterwards)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
