@@ -60,8 +60,12 @@ void saveBool(const QString& section, const char* key, bool value)
 
 qint32 settingToLong(const QString& text)
 {
+    const QString trimmed = text.trimmed();
+    // Basic's number conversion takes the truth words too: True is -1.
+    if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return -1;
     bool ok = false;
-    const double number = Regional::parseNumber(text.trimmed(), &ok);
+    const double number = Regional::parseNumber(trimmed, &ok);
     if (!ok || !std::isfinite(number))
         return 0;
     const double rounded = Regional::roundHalfEven(number, 0);

@@ -60,8 +60,8 @@ qint32 getNoChangePasswordSetting();
 void setNoChangePasswordSetting(qint32 value);
 
 // The conversions every typed reader uses, open for tests: a Long rounds a fraction to the nearest whole number
-// (a half to the even one) and reads 0 when the text is no number or outside 32 bits; a Boolean takes
-// "True"/"False" in any case or a number.
+// (a half to the even one), takes "True" as -1 and "False" as 0, and reads 0 when the text is no number or outside
+// 32 bits; a Boolean takes "True"/"False" in any case or a number.
 qint32 settingToLong(const QString& text);
 bool settingToBool(const QString& text);
 

@@ -102,6 +102,8 @@ TEST_F(ClientSettingsTest, LongsConvertWithRoundingAndUnconvertibleReadsZero)
         {"en_US", QStringLiteral("3.5"), 4},
         {"en_US", QStringLiteral("2.6"), 3},
         {"en_US", QStringLiteral(" 9 "), 9},
+        {"en_US", QStringLiteral("true"), -1},
+        {"en_US", QStringLiteral("False"), 0},
         {"en_US", QStringLiteral("99999999999"), 0}, // beyond 32 bits
         {"de_DE", QStringLiteral("2,5"), 2},
         {"de_DE", QStringLiteral("7,7"), 8},
