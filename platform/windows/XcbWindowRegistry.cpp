@@ -289,7 +289,6 @@ bool XcbWindowRegistry::raise(WindowHandle window)
         return false;
     const xcb_window_t outer = m_x->outermost(window);
     const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_map_window(m_x->c, window);
     xcb_configure_window(m_x->c, outer, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     // A window manager decides about stacking and focus itself; ask it as well.
     if (m_x->ewmhReady)
