@@ -188,6 +188,9 @@ struct XcbWindowRegistry::Connection {
         return window;
     }
 
+    // A round trip: the server has carried out every request sent before it returns.
+    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
     bool sendClientMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1)
     {
         if (!exists(window) || type == XCB_NONE)
@@ -200,7 +203,7 @@ struct XcbWindowRegistry::Connection {
         event.data.data32[0] = d0;
         event.data.data32[1] = d1;
         xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(c);
+        sync();
         return true;
     }
 };
@@ -294,7 +297,7 @@ bool XcbWindowRegistry::raise(WindowHandle window)
     if (m_x->ewmhReady)
         xcb_ewmh_request_change_active_window(&m_x->ewmh, 0, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
                                               XCB_CURRENT_TIME, XCB_NONE);
-    xcb_flush(m_x->c);
+    m_x->sync();
     return true;
 }
 
@@ -310,7 +313,7 @@ void XcbWindowRegistry::setPanelsVisible(bool visible)
         else
             xcb_unmap_window(m_x->c, window);
     }
-    xcb_flush(m_x->c);
+    m_x->sync();
 }
 
 } // namespace cafe
