@@ -2,6 +2,8 @@
 
 #include "client/core/ClientSettings.h"
 #include "client/session/ClientSession.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
 #include "common/RegistryWriter.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
@@ -9,6 +11,7 @@
 #include "platform/PasswordHash.h"
 #include "seatstore/Registration.h"
 #include "testsupport/EngineFixture.h"
+#include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 
 #include <QDir>
