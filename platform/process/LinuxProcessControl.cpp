@@ -56,7 +56,7 @@ qint64 LinuxProcessControl::start(const QString& program, const QStringList& arg
         return 0;
     }
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath(), &pid)) {
+    if (!QProcess::startDetached(program, arguments, QString(), &pid)) {
         if (error)
             *error = QStringLiteral("%1 could not be started").arg(program);
         return 0;
