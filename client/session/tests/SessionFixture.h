@@ -13,6 +13,7 @@
 #include "testsupport/EngineFixture.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/PgTestCluster.h"
 
 #include <QDir>
 #include <QTemporaryDir>
