@@ -64,7 +64,7 @@ QVariant no()
 ResultTable accountList(Database& db, int Mode)
 {
     const QString select = QStringLiteral("SELECT ") + accountListColumns + QStringLiteral(", ");
-    const QVariant expiredBefore = Clock::now().addDays(-1);
+    const QVariant expiredBefore = cafe::Clock::current().now().addDays(-1);
     switch (Mode) {
     case 0:
     case 2:
@@ -205,7 +205,7 @@ void removeAccounts(Database& db, const QVariantList& ids, bool FlagDelete)
 
 void logOutAccounts(Database& db, const QString& where, const QVariantList& ids)
 {
-    QVariantList params{no(), Clock::now(), yes()};
+    QVariantList params{no(), cafe::Clock::current().now(), yes()};
     params += ids;
     db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ") + where,
         params);
@@ -238,7 +238,7 @@ void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& Firs
             raise(Err::ERR_ADMIN_NOT_CREATED);
         db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, Password, DateCreated, SecurityLevel) "
                                "VALUES (?, ?, ?, ?, 0)"),
-            {FirstName, LastName, hash, Clock::now()});
+            {FirstName, LastName, hash, cafe::Clock::current().now()});
         tx.commit();
     });
 }
@@ -390,7 +390,7 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
                                "City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, SecurityLevel, "
                                "DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {FirstName, LastName, hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
-                EmailAddress, HomePage, SecurityLevel, Clock::now()});
+                EmailAddress, HomePage, SecurityLevel, cafe::Clock::current().now()});
         tx.commit();
     });
 }
@@ -413,7 +413,7 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
         if (current && !mayActOnLevel(SecurityLevelWrite, *current))
             raise(Err::ERR_OPERATION_DENIED);
         QVariantList params{FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
-            MobileNumber, EmailAddress, HomePage, Clock::now(), SecurityLevel};
+            MobileNumber, EmailAddress, HomePage, cafe::Clock::current().now(), SecurityLevel};
         QString sql = QStringLiteral("UPDATE Tbl_Employees SET FirstName = ?, LastName = ?, BirthDate = ?, Gender = ?, "
                                      "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
                                      "EmailAddress = ?, HomePage = ?, DateLastModified = ?, SecurityLevel = ?");
@@ -669,7 +669,7 @@ void clsDataAccess::createUserAs(int SecurityLevelWrite, const QString& Database
     const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
 {
     guardedWrite(QStringLiteral("CreateUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime now = Clock::now();
+        const QDateTime now = cafe::Clock::current().now();
         QVariantList params = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
             PhoneNumber, MobileNumber, EmailAddress, HomePage);
         params << now << now << yes();
@@ -688,7 +688,7 @@ void clsDataAccess::updateUserAs(int SecurityLevelWrite, const QString& Database
     guardedWrite(QStringLiteral("EditUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         QVariantList params = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
             PhoneNumber, MobileNumber, EmailAddress, HomePage);
-        params << Clock::now() << yes() << UserID;
+        params << cafe::Clock::current().now() << yes() << UserID;
         db.exec(QStringLiteral("UPDATE Tbl_Users SET FirstName = ?, LastName = ?, BirthDate = ?, Gender = ?, "
                                "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
                                "EmailAddress = ?, HomePage = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ?"),
@@ -751,7 +751,7 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
             > 0)
             raise(Err::ERR_ACCOUNT_EXISTS);
         QVariantList params{UserName, AccountAmount, AccountType, CurrentRate, LoggedIn, LastComputer, AllowPhoneCalls,
-            Enabled, expiring, Clock::now(), yes()};
+            Enabled, expiring, cafe::Clock::current().now(), yes()};
         QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, AccountAmount = ?, AccountType = ?, "
                                      "CurrentRate = ?, LoggedIn = ?, LastComputer = ?, AllowPhoneCalls = ?, Enabled = ?, "
                                      "DateExpiring = ?, DateLastModified = ?, BalanceNext = ?");
@@ -783,7 +783,7 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
                 .rowCount()
             > 0)
             raise(Err::ERR_ACCOUNT_EXISTS);
-        const QDateTime now = Clock::now();
+        const QDateTime now = cafe::Clock::current().now();
         // An expiry of 0 days means the account never expires; a negative one lies in the past.
         const QVariant expiring = ExpiryDays != 0 ? QVariant(now.addDays(ExpiryDays)) : QVariant();
         db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, AccountType, "

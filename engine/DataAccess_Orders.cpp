@@ -424,7 +424,7 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
     int UserID, int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer)
 {
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime paidAt = Clock::now();
+        const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
         const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
 
@@ -468,7 +468,7 @@ int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QStrin
             raise(Err::ERR_SELF_PAYMENT);
     });
     return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime paidAt = Clock::now();
+        const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
         const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
         // A missing account is no error: the payment is booked without an owner.

@@ -55,7 +55,7 @@ std::pair<QString, QVariantList> withServerClock(const QString& sql, const QVari
 
 SessionClock::SessionClock(TimeSource source)
     : m_source(source)
-    , m_hostNow(Clock::now())
+    , m_hostNow(cafe::Clock::current().now())
 {
 }
 

@@ -55,6 +55,28 @@ TEST_P(LoginTest, SuccessfulLoginGivesTheThirteenFieldsAndOpensTheSession)
     EXPECT_TRUE(log.value(0, 3).isNull());
 }
 
+TEST_P(LoginTest, TenMinutesOnTheClockBookTenMinutes)
+{
+    Account a;
+    a.amount = 1.0;
+    const qint64 id = addAccount(a);
+    ASSERT_FALSE(login(a.userName, a.password).isEmpty());
+
+    // The workstation books once a minute from its own timer.
+    int bookings = 0;
+    double returned = 0.0;
+    const auto minute = clock().every(std::chrono::minutes(1), [&] {
+        EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.03, returned));
+        ++bookings;
+    });
+    clock().advance(std::chrono::minutes(10));
+
+    EXPECT_EQ(bookings, 10);
+    EXPECT_NEAR(returned, 0.7, 1e-9);
+    EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 0.7, 1e-9);
+    EXPECT_EQ(accountValue(id, QStringLiteral("DateLastModified")).toDateTime(), fixedNow().addSecs(600));
+}
+
 TEST_P(LoginTest, AccountsThatLogIn)
 {
     const qint64 owner = addUser(QStringLiteral("Bert"), QStringLiteral("Brandt"));
@@ -181,14 +203,14 @@ TEST_P(LoginTest, LoginDateCarriesTheTimeAtMidnightAndLogoutFindsItsRow)
         db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
         db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
         const QDateTime midnight(QDate(2026, 3, 3), QTime(0, 0));
-        engine::Clock::setFixed(midnight);
+        clock().set(midnight);
         Account a;
         const qint64 id = addAccount(a);
         const QString loginDate = RecordString::split(login(a.userName, a.password)).value(8);
         EXPECT_EQ(loginDate, Regional::dateOnlyText(midnight.date()) + QLatin1Char(' ') + Regional::timeText(QTime(0, 0)));
         EXPECT_TRUE(loginDate.contains(QLatin1Char(' ')));
 
-        engine::Clock::setFixed(midnight.addSecs(3600));
+        clock().set(midnight.addSecs(3600));
         engine().UserLogout(locator(), int(id), int(computerId), 4.25, loginDate);
         EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
         EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.25);
