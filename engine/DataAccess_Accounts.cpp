@@ -1,8 +1,9 @@
 // Operations of customers, accounts and employees.
 
 #include "engine/AccountsSupport.h"
-#include "engine/EngineSupport.h"
-#include "engine/SessionSupport.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SharedReads.h"
+#include "enginecore/SessionSupport.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"
@@ -495,9 +496,7 @@ QStringList clsDataAccess::getAccountByUserName(const QString& DatabaseName, con
 
 double clsDataAccess::getAccountAmount(const QString& DatabaseName, int AccountID)
 {
-    return withDatabase(DatabaseName, [&](Database& db) {
-        return db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID}).toDouble();
-    });
+    return withDatabase(DatabaseName, [&](Database& db) { return shared::accountAmount(db, AccountID); });
 }
 
 bool clsDataAccess::existsAccount(const QString& DatabaseName, const QString& UserName)

@@ -1,7 +1,8 @@
 // Operations of computers, programs, advertising pages, telephone prefixes, logs and the cafe.
 
-#include "engine/EngineSupport.h"
-#include "engine/WorkstationSession.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SharedReads.h"
+#include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"
@@ -82,35 +83,18 @@ QDateTime dateTimeFromText(const QString& text)
 void clsDataAccess::getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset)
 {
     withDatabase(DatabaseName, [&](Database& db) {
-        fillRecordset(Recordset, RecordsetRule::Keep, [&] {
-            return db.query(QStringLiteral("SELECT CafeID AS \"CafeID\", CafeLongName AS \"CafeLongName\", "
-                                           "Active AS \"Active\", IsLocal AS \"IsLocal\", "
-                                           "IPAddress AS \"IPAddress\", Port AS \"Port\" "
-                                           "FROM Tbl_NetworkCafes WHERE Active = ?"),
-                {true});
-        });
+        fillRecordset(Recordset, RecordsetRule::Keep, [&] { return shared::networkCafes(db); });
     });
 }
 
 QStringList clsDataAccess::getAvailableLanguages(const QString& DatabaseName)
 {
-    return withDatabase(DatabaseName, [&](Database& db) {
-        const ResultTable t =
-            db.query(QStringLiteral("SELECT DISTINCT Language FROM Tbl_Translations ORDER BY Language ASC"));
-        QStringList languages;
-        for (int row = 0; row < t.rowCount(); ++row)
-            languages << Regional::valueText(t.value(row, 0));
-        return languages;
-    });
+    return withDatabase(DatabaseName, [&](Database& db) { return shared::availableLanguages(db); });
 }
 
 QStringList clsDataAccess::getLanguage(const QString& DatabaseName, const QString& LanguageDef)
 {
-    return withDatabase(DatabaseName, [&](Database& db) {
-        return records(db,
-            QStringLiteral("SELECT ID, ControlName, CaptionName FROM Tbl_Translations WHERE Language = ? ORDER BY ID"),
-            {LanguageDef});
-    });
+    return withDatabase(DatabaseName, [&](Database& db) { return shared::language(db, LanguageDef); });
 }
 
 QString clsDataAccess::getCafeNetworkInfo(const QString& DatabaseName, QString& CafeID, QString& CafeLongName)
@@ -221,8 +205,7 @@ int clsDataAccess::countComputers(const QString& DatabaseName)
 {
     return ownErrorOnFailure(Err::ERR_ACCOUNT_COUNT_FAILED, [&] {
         Database db = openDatabase(DatabaseName);
-        return int(db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer WHERE Enabled = ?"), {true})
-                       .toLongLong());
+        return shared::countComputers(db);
     });
 }
 
@@ -332,10 +315,8 @@ void clsDataAccess::deleteApplicationAs(int SecurityLevelWrite, const QString& D
 QStringList clsDataAccess::getScreenSaverSites(const QString& DatabaseName, int SecurityLevel)
 {
     // Disabled pages are listed too; the workstation picks the enabled ones.
-    return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return records(db, QStringLiteral("SELECT ID, URL, DisplayTime, UserTimeOut, Enable FROM Tbl_ScreenSaverSites "
-                                          "ORDER BY URL ASC"));
-    });
+    return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, DatabaseName,
+        [&](Database& db) { return shared::screenSaverSites(db); });
 }
 
 QStringList clsDataAccess::getScreenSaverSiteByID(const QString& DatabaseName, int SecurityLevel,
@@ -434,9 +415,7 @@ void clsDataAccess::getPrefixListForClientInfo(ResultTable& Prefixes, const QStr
     // The price list is a convenience for the customer: no failure reaches the caller, whose table stays as it was.
     ignoreFailure([&] {
         Database db = openDatabase(DatabaseName);
-        Prefixes = db.query(QStringLiteral("SELECT Description AS \"Description\", Prefix AS \"Prefix\", "
-                                           "PricePerMinute AS \"PricePerMinute\" FROM Tbl_IPPhone "
-                                           "ORDER BY Description ASC"));
+        Prefixes = shared::prefixListForClientInfo(db);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "testsupport/EngineFixture.h"
 
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/Schema.h"
 #include "testsupport/PgTestCluster.h"
 

@@ -1,5 +1,5 @@
 #include "common/ConversionError.h"
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/clsDataAccess.h"
 #include "testsupport/EngineFixture.h"
 #include "testsupport/ManualClock.h"

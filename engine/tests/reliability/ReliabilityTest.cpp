@@ -1,4 +1,4 @@
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/clsDataAccess.h"
 #include "platform/EngineError.h"
 #include "platform/PasswordHash.h"

@@ -2,7 +2,7 @@
 
 #include "common/RecordString.h"
 #include "common/Regional.h"
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 
 namespace cafe::test {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "platform/EngineError.h"
 #include "platform/PasswordHash.h"
 #include "testsupport/EngineFixture.h"

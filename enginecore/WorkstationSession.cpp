@@ -1,7 +1,7 @@
-#include "engine/WorkstationSession.h"
+#include "enginecore/WorkstationSession.h"
 
-#include "engine/EngineSupport.h"
-#include "engine/SessionSupport.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SessionSupport.h"
 
 #include "common/RecordString.h"
 #include "common/Regional.h"

@@ -1,7 +1,7 @@
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 
 #include "common/ConversionError.h"
-#include "engine/clsSecurity.h"
+#include "enginecore/Permissions.h"
 
 #include <cmath>
 #include <limits>
@@ -123,8 +123,7 @@ Database openDatabase(const QString& DatabaseName)
 
 void requireAction(const QString& action, int level)
 {
-    KolmDataEngine::clsSecurity security;
-    if (!security.allowAction(action, level))
+    if (!allowAction(action, level))
         raise(Err::ERR_OPERATION_DENIED);
 }
 
