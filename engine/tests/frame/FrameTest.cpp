@@ -1,7 +1,7 @@
 #include "common/ConversionError.h"
 #include "enginecore/EngineSupport.h"
 #include "engine/clsDataAccess.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 #include "testsupport/ManualClock.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "engine/clsDataAccess.h"
 #include "platform/EngineError.h"
 #include "platform/PasswordHash.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 #include <QCoreApplication>
 #include <QProcess>

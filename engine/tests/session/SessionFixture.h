@@ -3,7 +3,7 @@
 #include "enginecore/EngineSupport.h"
 #include "platform/EngineError.h"
 #include "platform/PasswordHash.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 #include "testsupport/RaisedError.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 #include "enginecore/EngineSupport.h"
 #include "engine/Schema.h"
