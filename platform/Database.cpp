@@ -3,6 +3,7 @@
 #include "platform/DbLocator.h"
 #include "platform/DbSqliteFunctions.h"
 #include "platform/DbValues.h"
+#include "platform/StatementFault.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -62,6 +63,7 @@ bool Database::isPostgreSQLLocator(const QString& locator)
 Database Database::open(const QString& locator, OpenMode mode)
 {
     auto state = std::make_unique<State>();
+    state->locator = locator;
     PgParams pg;
     const bool isPg = isUri(locator) || parsePg(locator, pg);
     if (isUri(locator) && !parsePg(locator, pg))
@@ -76,6 +78,7 @@ Database Database::open(const QString& locator, OpenMode mode)
                 auto reused = std::make_unique<State>();
                 reused->backend = Backend::PostgreSQL;
                 reused->connectionName = idle;
+                reused->locator = locator;
                 reused->poolLocator = locator;
                 Database candidate(std::move(reused));
                 try {
@@ -219,6 +222,11 @@ void Database::close()
     m_state.reset();
 }
 
+void Database::failStatementForTest(int k)
+{
+    state().faultCountdown = k > 0 ? k : 0;
+}
+
 void Database::setConnectionPooling(bool enabled)
 {
     poolingEnabled.store(enabled);
@@ -291,6 +299,15 @@ void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantLi
         throw DbError(DbError::StatementFailed,
                       QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), error.nativeErrorCode());
     };
+    // Both are asked, so the process's count goes on whatever the connection's says.
+    const bool connectionFault = st.faultCountdown > 0 && --st.faultCountdown == 0;
+    const bool processFault = StatementFault::due(st.locator);
+    if (connectionFault || processFault) {
+        st.failed = true;
+        if (st.transactionDepth > 0)
+            st.transactionFailed = true;
+        throw DbError(DbError::StatementFailed, QStringLiteral("Injected failure (statement: %1)").arg(firstLine(sql)));
+    }
     if (st.backend == Database::Backend::SQLite)
         q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
