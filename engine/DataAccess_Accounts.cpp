@@ -70,7 +70,7 @@ ResultTable accountList(Database& db, int Mode)
     case 0:
     case 2:
         return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
-            + QStringLiteral("ORDER BY Tbl_Accounts.UserName ASC, Tbl_Accounts.ID"));
+            + QStringLiteral("ORDER BY Tbl_Accounts.UserName ASC NULLS FIRST, Tbl_Accounts.ID"));
     case 1:
         return db.query(select + QStringLiteral("'N/A' AS DisplayName FROM Tbl_Accounts "
                                                 "WHERE Tbl_Accounts.UserID NOT IN (SELECT ID FROM Tbl_Users) "
@@ -79,7 +79,7 @@ ResultTable accountList(Database& db, int Mode)
         return db.query(select + displayName
                 + QStringLiteral(" FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
                                  "WHERE Tbl_Accounts.LoggedIn = ? "
-                                 "ORDER BY Tbl_Accounts.UserName, Tbl_Accounts.LastComputer ASC, Tbl_Accounts.ID"),
+                                 "ORDER BY Tbl_Accounts.UserName NULLS FIRST, Tbl_Accounts.LastComputer ASC NULLS FIRST, Tbl_Accounts.ID"),
             {yes()});
     case 4:
         return db.query(select + displayName
@@ -87,23 +87,23 @@ ResultTable accountList(Database& db, int Mode)
                                  "AND Tbl_Accounts.UserName = Tbl_Users.FirstName "
                                  "AND Tbl_Accounts.UserName = Tbl_Users.LastName "
                                  "WHERE Tbl_Accounts.DateExpiring < ? "
-                                 "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"),
+                                 "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {expiredBefore});
     case 5:
         return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
                 + QStringLiteral("WHERE Tbl_Accounts.UserName <> Tbl_Users.FirstName "
                                  "AND Tbl_Accounts.UserName <> Tbl_Users.LastName "
                                  "AND Tbl_Accounts.DateExpiring < ? "
-                                 "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"),
+                                 "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {expiredBefore});
     case 6:
         return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
             + QStringLiteral("WHERE Tbl_Accounts.UserName <> Tbl_Users.FirstName "
                              "AND Tbl_Accounts.UserName <> Tbl_Users.LastName "
-                             "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"));
+                             "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"));
     case 7:
         return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
-                + QStringLiteral("WHERE Tbl_Accounts.BalanceNext = ? ORDER BY Tbl_Accounts.UserName ASC, Tbl_Accounts.ID"),
+                + QStringLiteral("WHERE Tbl_Accounts.BalanceNext = ? ORDER BY Tbl_Accounts.UserName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {yes()});
     default:
         return ResultTable();
@@ -327,7 +327,7 @@ void clsDataAccess::setEmployeeLogDateEnd(const QString& DatabaseName, int Emplo
 QStringList clsDataAccess::getEmployees(const QString& DatabaseName, int SecurityLevel)
 {
     return guardedRead(QStringLiteral("ReadEmployee"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees ORDER BY LastName ASC, ID")),
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees ORDER BY LastName ASC NULLS FIRST, ID")),
             employeeRecordColumns());
     });
 }
@@ -345,7 +345,7 @@ QStringList clsDataAccess::getEmployeesByFirstAndLastName(const QString& Databas
 {
     return withDatabase(DatabaseName, [&](Database& db) {
         return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName, FirstName ASC, ID"),
+                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID"),
                              {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
             userRecordColumns);
     });
@@ -362,7 +362,7 @@ QStringList clsDataAccess::getEmployeeLog(const QString& DatabaseName, int Secur
             sql += QStringLiteral("WHERE Tbl_Employees.ID = ? ");
             params << EmployeeID;
         }
-        sql += QStringLiteral("ORDER BY Tbl_Employees.LastName ASC, Tbl_EmployeeLog.DateStart DESC");
+        sql += QStringLiteral("ORDER BY Tbl_Employees.LastName ASC NULLS FIRST, Tbl_EmployeeLog.DateStart DESC NULLS LAST");
         return db.query(sql, params).recordStrings();
     });
 }
@@ -485,7 +485,7 @@ QStringList clsDataAccess::getAccountByUserName(const QString& DatabaseName, con
 {
     return withDatabase(DatabaseName, [&](Database& db) {
         return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Accounts WHERE UserName LIKE ? "
-                                                 "ORDER BY UserName ASC, ID"),
+                                                 "ORDER BY UserName ASC NULLS FIRST, ID"),
                              {UserName + QLatin1Char('%')}),
             {QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("UserName"), QString(),
                 QStringLiteral("LastLogin"), QStringLiteral("AccountType"), QStringLiteral("CurrentRate"),
@@ -574,7 +574,7 @@ void clsDataAccess::getUsers(const QString& DatabaseName, int SecurityLevel, Res
 {
     fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
         return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT * FROM Tbl_Users ORDER BY LastName ASC, ID"));
+            return db.query(QStringLiteral("SELECT * FROM Tbl_Users ORDER BY LastName ASC NULLS FIRST, ID"));
         });
     });
 }
@@ -583,7 +583,7 @@ void clsDataAccess::getBalanceUsers(const QString& DatabaseName, int SecurityLev
 {
     fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
         return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE BalanceNext = ? ORDER BY LastName ASC, ID"),
+            return db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE BalanceNext = ? ORDER BY LastName ASC NULLS FIRST, ID"),
                 {yes()});
         });
     });
@@ -610,7 +610,7 @@ void clsDataAccess::getUsersLoggedInII(const QString& DatabaseName, int Security
                     "Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.AccountType, Tbl_Accounts.AccountAmount, "
                     "Tbl_Accounts.LoggedIn, Tbl_Accounts.LastLogin, '' AS PassWord, Tbl_Accounts.DateExpiring "
                     "FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
-                    "WHERE Tbl_Accounts.LoggedIn = ? ORDER BY Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.ID"),
+                    "WHERE Tbl_Accounts.LoggedIn = ? ORDER BY Tbl_Users.LastName NULLS FIRST, Tbl_Users.FirstName NULLS FIRST, Tbl_Accounts.ID"),
                 {yes()});
         });
     });
@@ -622,7 +622,7 @@ QStringList clsDataAccess::getUsersLoggedIn(const QString& DatabaseName, int Sec
         return recordsOf(db.query(QStringLiteral("SELECT Tbl_Users.* FROM Tbl_Users "
                                                  "INNER JOIN Tbl_Accounts ON Tbl_Users.ID = Tbl_Accounts.UserID "
                                                  "WHERE Tbl_Accounts.LoggedIn = ? "
-                                                 "ORDER BY Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.ID"),
+                                                 "ORDER BY Tbl_Users.LastName NULLS FIRST, Tbl_Users.FirstName NULLS FIRST, Tbl_Accounts.ID"),
                              {yes()}),
             userRecordColumns);
     });
@@ -640,7 +640,7 @@ QStringList clsDataAccess::getUserByFirstAndLastName(const QString& DatabaseName
 {
     return withDatabase(DatabaseName, [&](Database& db) {
         return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName, FirstName ASC, ID"),
+                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID"),
                              {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
             userRecordColumns);
     });

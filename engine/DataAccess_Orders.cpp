@@ -134,7 +134,7 @@ QStringList clsDataAccess::getStockByID(const QString& DatabaseName, int Securit
             .query(QStringLiteral(
                        "SELECT s.ID, s.StockName, s.SinglePrice, s.Description, w.Quantity, w.InputDate "
                        "FROM Tbl_Stocks s INNER JOIN Tbl_WareHouse w ON s.ID = w.StockID WHERE s.ID = ? "
-                       "ORDER BY s.StockName ASC"),
+                       "ORDER BY s.StockName ASC NULLS FIRST"),
                 {StockID})
             .recordStrings();
     });
@@ -158,7 +158,7 @@ QStringList clsDataAccess::getPaymentForms(const QString& DatabaseName, int Secu
     return guardedRead(QStringLiteral("ReadPaymentForm"), SecurityLevel, DatabaseName, [&](Database& db) {
         return db
             .query(QStringLiteral(
-                "SELECT ID, PaymentForm, Description FROM Tbl_PaymentForms ORDER BY PaymentForm ASC, ID"))
+                "SELECT ID, PaymentForm, Description FROM Tbl_PaymentForms ORDER BY PaymentForm ASC NULLS FIRST, ID"))
             .recordStrings();
     });
 }

@@ -215,7 +215,7 @@ bool clsDataAccess::setSpecialOffer(const QString& DatabaseName, int SecurityLev
 QStringList clsDataAccess::getProgressiveRate(const QString& DatabaseName, int SecurityLevel)
 {
     return guardedRead(QStringLiteral("SetRate"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return db.query(QStringLiteral("SELECT Time, Money FROM Tbl_ProgressiveRate ORDER BY Time ASC"))
+        return db.query(QStringLiteral("SELECT Time, Money FROM Tbl_ProgressiveRate ORDER BY Time ASC NULLS FIRST"))
             .recordStrings();
     });
 }

@@ -132,7 +132,7 @@ QStringList clsDataAccess::getReportingPackages(const QString& DatabaseName, int
 {
     return guardedRead(QStringLiteral("LoadReportingPackage"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db, QStringLiteral("SELECT ID, PackageName, PackageExeFile FROM Tbl_ReportingPackages "
-                                          "ORDER BY PackageExeFile ASC"));
+                                          "ORDER BY PackageExeFile ASC NULLS FIRST"));
     });
 }
 
@@ -176,7 +176,7 @@ QStringList clsDataAccess::GetComputers(const QString& DatabaseName, int Securit
 {
     return guardedRead(QStringLiteral("ReadComputer"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db, QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
-                                          "FROM Tbl_Computer ORDER BY ComputerName ASC"));
+                                          "FROM Tbl_Computer ORDER BY ComputerName ASC NULLS FIRST"));
     });
 }
 
@@ -185,7 +185,7 @@ QStringList clsDataAccess::getComputerByID(const QString& DatabaseName, int Secu
     return guardedRead(QStringLiteral("ReadComputer"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
-                           "FROM Tbl_Computer WHERE ID = ? ORDER BY ComputerName ASC"),
+                           "FROM Tbl_Computer WHERE ID = ? ORDER BY ComputerName ASC NULLS FIRST"),
             {ComputerID});
     });
 }
@@ -196,7 +196,7 @@ QStringList clsDataAccess::getComputersByComputerName(const QString& DatabaseNam
     return withDatabase(DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD FROM Tbl_Computer "
-                           "WHERE ComputerName LIKE ? ORDER BY ComputerName ASC"),
+                           "WHERE ComputerName LIKE ? ORDER BY ComputerName ASC NULLS FIRST"),
             {ComputerName + QLatin1Char('%')});
     });
 }
@@ -260,7 +260,7 @@ QStringList clsDataAccess::getApplications(const QString& DatabaseName, int Secu
     return guardedRead(QStringLiteral("ReadApplication"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, ComputerID, AppName, AppExeName FROM Tbl_Application WHERE ComputerID = ? "
-                           "ORDER BY AppName ASC"),
+                           "ORDER BY AppName ASC NULLS FIRST"),
             {ComputerID});
     });
 }
@@ -271,7 +271,7 @@ QStringList clsDataAccess::getApplication(const QString& DatabaseName, int Secur
     return guardedRead(QStringLiteral("ReadApplication"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, ComputerID, AppName, AppExeName FROM Tbl_Application "
-                           "WHERE ComputerID = ? AND ID = ? ORDER BY AppName ASC"),
+                           "WHERE ComputerID = ? AND ID = ? ORDER BY AppName ASC NULLS FIRST"),
             {ComputerID, ApplicationID});
     });
 }
@@ -325,7 +325,7 @@ QStringList clsDataAccess::getScreenSaverSiteByID(const QString& DatabaseName, i
     return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, URL, DisplayTime, UserTimeOut, Enable FROM Tbl_ScreenSaverSites "
-                           "WHERE ID = ? ORDER BY URL ASC"),
+                           "WHERE ID = ? ORDER BY URL ASC NULLS FIRST"),
             {ScreenSaverSiteID});
     });
 }
@@ -376,7 +376,7 @@ QStringList clsDataAccess::getPhoneNumbers(const QString& DatabaseName, int Secu
 {
     return guardedRead(QStringLiteral("ReadPhoneNumber"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db, QStringLiteral("SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
-                                          "FROM Tbl_IPPhone ORDER BY Description ASC"));
+                                          "FROM Tbl_IPPhone ORDER BY Description ASC NULLS FIRST"));
     });
 }
 
@@ -385,7 +385,7 @@ QStringList clsDataAccess::getPhoneNumberByID(const QString& DatabaseName, int S
     return guardedRead(QStringLiteral("ReadPhoneNumber"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
-                           "FROM Tbl_IPPhone WHERE ID = ? ORDER BY Prefix ASC"),
+                           "FROM Tbl_IPPhone WHERE ID = ? ORDER BY Prefix ASC NULLS FIRST"),
             {PhoneNumberID});
     });
 }
@@ -397,7 +397,7 @@ QStringList clsDataAccess::searchPhoneInfo(const QString& DatabaseName, const QS
         const QString anywhere = QStringLiteral("%%1%");
         const ResultTable t = db.query(
             QStringLiteral("SELECT ID, Prefix, PricePerMinute, Description FROM Tbl_IPPhone "
-                           "WHERE Prefix LIKE ? AND Description LIKE ? ORDER BY Description ASC"),
+                           "WHERE Prefix LIKE ? AND Description LIKE ? ORDER BY Description ASC NULLS FIRST"),
             {anywhere.arg(Prefix), anywhere.arg(Destination)});
         QStringList result;
         for (int row = 0; row < t.rowCount(); ++row) {
@@ -490,7 +490,7 @@ void clsDataAccess::getIPCallLog(const QString& DatabaseName, int SecurityLevel,
                 "EndOfcall AS \"EndOfcall\", CallLength AS \"CallLength\", ServerDelay AS \"ServerDelay\", "
                 "PricePerSecond AS \"PricePerSecond\", CostOfcall AS \"CostOfcall\", "
                 "AccountAmountBooked AS \"AccountAmountBooked\", ProviderPricePerSecond AS \"ProviderPricePerSecond\", "
-                "ProviderCallCost AS \"ProviderCallCost\" FROM Tbl_IpCallLog ORDER BY StartOfcall DESC"));
+                "ProviderCallCost AS \"ProviderCallCost\" FROM Tbl_IpCallLog ORDER BY StartOfcall DESC NULLS LAST"));
         });
     });
 }
@@ -507,7 +507,7 @@ void clsDataAccess::getComputerLog(const QString& DatabaseName, int SecurityLeve
                 "FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
                 "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
                 "INNER JOIN Tbl_Users u ON a.UserID = u.ID "
-                "ORDER BY l.DateLoggedIn DESC"));
+                "ORDER BY l.DateLoggedIn DESC NULLS LAST"));
         });
     });
 }

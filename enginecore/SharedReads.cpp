@@ -22,7 +22,7 @@ ResultTable prefixListForClientInfo(Database& db)
 {
     return db.query(QStringLiteral("SELECT Description AS \"Description\", Prefix AS \"Prefix\", "
                                    "PricePerMinute AS \"PricePerMinute\" FROM Tbl_IPPhone "
-                                   "ORDER BY Description ASC"));
+                                   "ORDER BY Description ASC NULLS FIRST"));
 }
 
 QString printManagementRecord(Database& db)
@@ -91,7 +91,7 @@ QStringList stocks(Database& db)
     return db
         .query(QStringLiteral(
             "SELECT s.ID, s.StockName, s.SinglePrice, s.Description, w.Quantity, w.InputDate "
-            "FROM Tbl_Stocks s LEFT JOIN Tbl_WareHouse w ON s.ID = w.StockID ORDER BY s.StockName ASC, s.ID"))
+            "FROM Tbl_Stocks s LEFT JOIN Tbl_WareHouse w ON s.ID = w.StockID ORDER BY s.StockName ASC NULLS FIRST, s.ID"))
         .recordStrings();
 }
 
@@ -99,7 +99,7 @@ QStringList screenSaverSites(Database& db)
 {
     return db
         .query(QStringLiteral("SELECT ID, URL, DisplayTime, UserTimeOut, Enable FROM Tbl_ScreenSaverSites "
-                              "ORDER BY URL ASC"))
+                              "ORDER BY URL ASC NULLS FIRST"))
         .recordStrings();
 }
 
@@ -115,7 +115,7 @@ ResultTable networkCafes(Database& db)
 QStringList availableLanguages(Database& db)
 {
     const ResultTable t =
-        db.query(QStringLiteral("SELECT DISTINCT Language FROM Tbl_Translations ORDER BY Language ASC"));
+        db.query(QStringLiteral("SELECT DISTINCT Language FROM Tbl_Translations ORDER BY Language ASC NULLS FIRST"));
     QStringList languages;
     for (int row = 0; row < t.rowCount(); ++row)
         languages << Regional::valueText(t.value(row, 0));
