@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <cmath>
+#include <optional>
 
 namespace cafe::KolmDataEngine {
 
@@ -32,6 +33,30 @@ double maxRateOf(Database& db)
 {
     const ResultTable t = db.query(QStringLiteral("SELECT MaxRate FROM Tbl_Rate"));
     return t.rowCount() == 0 ? 0.0 : toDouble(t.value(0, 0));
+}
+
+// Time and Money of every step.
+ResultTable progressiveSteps(Database& db)
+{
+    return db.query(QStringLiteral("SELECT Time, Money FROM Tbl_ProgressiveRate ORDER BY Time NULLS FIRST, Money NULLS FIRST"));
+}
+
+// Numbers are compared as their 15-digit texts, so a computed 0.1 + 0.2 finds the step stored as 0.3.
+bool sameAt15Digits(double a, double b)
+{
+    return QString::number(a, 'g', 15) == QString::number(b, 'g', 15);
+}
+
+// The other value of the first step whose column (0: Time, 1: Money) equals the value; none when no step does.
+std::optional<QVariant> otherOfStep(Database& db, int column, double value)
+{
+    const ResultTable t = progressiveSteps(db);
+    for (int row = 0; row < t.rowCount(); ++row) {
+        const QVariant stored = t.value(row, column);
+        if (!stored.isNull() && sameAt15Digits(stored.toDouble(), value))
+            return t.value(row, 1 - column);
+    }
+    return std::nullopt;
 }
 
 struct DayOffer {
@@ -249,20 +274,20 @@ void clsDataAccess::createProgressiveRate(int SecurityLevelWrite, const QString&
 double clsDataAccess::getRateForTime(const QString& DatabaseName, double Time)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        const ResultTable t = db.query(QStringLiteral("SELECT Money FROM Tbl_ProgressiveRate WHERE Time = ?"), {Time});
-        if (t.rowCount() == 0)
+        const std::optional<QVariant> money = otherOfStep(db, 0, Time);
+        if (!money)
             return maxRateOf(db);
-        return divide(toDouble(t.value(0, 0)), Time);
+        return divide(toDouble(*money), Time);
     });
 }
 
 double clsDataAccess::getTimeForRate(const QString& DatabaseName, double Money)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        const ResultTable t = db.query(QStringLiteral("SELECT Time FROM Tbl_ProgressiveRate WHERE Money = ?"), {Money});
-        if (t.rowCount() == 0)
+        const std::optional<QVariant> time = otherOfStep(db, 1, Money);
+        if (!time)
             return divide(Money, maxRateOf(db));
-        return toDouble(t.value(0, 0));
+        return toDouble(*time);
     });
 }
 

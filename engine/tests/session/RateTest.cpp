@@ -220,6 +220,18 @@ TEST_P(ProgressiveRateTest, ZeroMinuteStepDividesByZero)
     EXPECT_EQ(raisedBy([&] { engine().getRateForTime(locator(), 0); }), 11);
 }
 
+TEST_P(ProgressiveRateTest, LookupsCompareAtFifteenDigits)
+{
+    setRate(0.02, 0.05, 0.04);
+    engine().createProgressiveRate(0, locator(), {step("0,3", "0,3"), step("60", "2,5")});
+    const double computed = 0.1 + 0.2;
+    ASSERT_NE(computed, 0.3);
+    EXPECT_DOUBLE_EQ(engine().getTimeForRate(locator(), computed), 0.3);
+    EXPECT_DOUBLE_EQ(engine().getRateForTime(locator(), computed), 1.0);
+    // Sixteen digits apart is still another number.
+    EXPECT_DOUBLE_EQ(engine().getRateForTime(locator(), 0.30000000000001), 0.05);
+}
+
 TEST_P(ProgressiveRateTest, SaveReplacesAllStepsOrNone)
 {
     engine().createProgressiveRate(0, locator(), {step("30", "1"), step("60", "2"), step("90", "3")});
