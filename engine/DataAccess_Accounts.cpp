@@ -410,8 +410,13 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         const std::optional<int> current = employeeLevel(db, EmployeeID);
         if (current && !mayActOnLevel(SecurityLevelWrite, *current))
+            raise(Err::ERR_OPERATION_DENIED);
+        // Someone must keep every right: the last employee of level 0 keeps it, as a deletion is refused.
+        if (current && *current == 0 && SecurityLevel != 0
+            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
             raise(Err::ERR_OPERATION_DENIED);
         QVariantList params{FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
             MobileNumber, EmailAddress, HomePage, cafe::Clock::current().now(), SecurityLevel};
