@@ -150,6 +150,17 @@ TEST_P(LoginTest, RefusalsInTheirOrderWriteNothing)
         {"no money", [](Account& a) { a.amount = 0; }, "Secret1", "PC1", false, 252},
         {"debt", [](Account& a) { a.amount = -1; }, "Secret1", "PC1", false, 252},
     };
+    // The texts as the workstation shows them.
+    const QHash<int, QString> refusalTexts{
+        {99, QStringLiteral("This Computer is not Enabled. Please contact the Administrator.\r\n\r\n"
+                            "Dieser Computer ist nicht freigeschaltet. Bitte kontaktieren Sie den Administrator.")},
+        {250, QStringLiteral("Der Stundensatz für das Cafe ist nicht gesetzt. Bitte kontaktieren Sie den Administrator.")},
+        {251, QStringLiteral("Your Account has expired on 01.03.2026.\r\n\r\nIhr Account ist am 01.03.2026 abgelaufen.")},
+        {252, QStringLiteral("There is no Money on your Account.\r\n\r\nSie haben kein Guthaben auf Ihrem Konto.")},
+        {253, QStringLiteral("Your are already logged on in the System. Please contact the Administrator\r\n\r\n"
+                             "Sie sind bereits am System angemeldet. Bitte kontaktieren sie den Administrator.")},
+        {300, QStringLiteral("Your Account has been disabled.\r\n\r\nIhr Konto ist gesperrt worden.")},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +178,7 @@ TEST_P(LoginTest, RefusalsInTheirOrderWriteNothing)
         if (c.error == 0)
             EXPECT_EQ(result, QString());
         else
-            EXPECT_EQ(text, engine::errorText(engine::ErrNumber(c.error)).replace(QLatin1Char('$'), QStringLiteral("01.03.2026")));
+            EXPECT_EQ(text, refusalTexts.value(c.error));
         EXPECT_EQ(accountValue(id, QStringLiteral("LoggedIn")).toBool(), a.loggedIn);
         EXPECT_FALSE(accountValue(id, QStringLiteral("BalanceNext")).toBool());
         EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 0);
