@@ -1,0 +1,106 @@
+#include "admin/core/FirstRunPresenter.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "common/Prompter.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace cafe::admin {
+
+namespace {
+
+template <class F>
+bool showingFailure(Prompter& prompter, F&& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const EngineError& e) {
+        prompter.tell(e.text(), modDataAccess::title(), Icon::Critical);
+    } catch (const std::exception& e) {
+        prompter.tell(QString::fromLocal8Bit(e.what()), modDataAccess::title(), Icon::Critical);
+    }
+    return false;
+}
+
+} // namespace
+
+FirstRunPresenter::FirstRunPresenter(Prompter& prompter, QObject* parent) : QObject(parent), m_prompter(prompter) {}
+
+QString FirstRunPresenter::defaultDataBaseName()
+{
+    QString folder = qEnvironmentVariable("CAFE_DATA");
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.local/share/cafe");
+    return QDir(folder).filePath(QStringLiteral("Cafe.db"));
+}
+
+void FirstRunPresenter::load()
+{
+    m_serverName = ModGlobal::getLocalComputerName();
+    QString stored;
+    try {
+        stored = AdminSettings::readDataBaseName();
+    } catch (const std::exception&) {
+    }
+    const QString fallback = defaultDataBaseName();
+    m_proposedDataBaseName = !stored.isEmpty() ? stored : QFileInfo::exists(fallback) ? fallback : QString();
+}
+
+std::optional<QString> FirstRunPresenter::browse(const QString& current)
+{
+    return m_prompter.askOpenFile(QStringLiteral("Datenbank"),
+        QStringLiteral("Datenbanken (*.db *.mdb *.sqlite);;Alle Dateien (*)"), current);
+}
+
+bool FirstRunPresenter::testConnection(const QString& dataBaseName)
+{
+    const bool ok = showingFailure(m_prompter, [&] {
+        ObjectFactory::createDataAccess(modDataAccess::progId(), m_serverName)->TestConnection(dataBaseName);
+    });
+    if (ok)
+        m_prompter.tell(testedText(), modDataAccess::title(), Icon::Information);
+    return ok;
+}
+
+bool FirstRunPresenter::save(const FirstRunInput& input)
+{
+    // The administrator's password is checked before anything is saved.
+    if (input.createAdmin) {
+        if (input.password.isEmpty()) {
+            m_prompter.tell(passwordMissingText(), modDataAccess::title(), Icon::Exclamation);
+            return false;
+        }
+        if (input.password != input.passwordConfirm) {
+            m_prompter.tell(passwordMismatchText(), modDataAccess::title(), Icon::Exclamation);
+            return false;
+        }
+    }
+    const bool ok = showingFailure(m_prompter, [&] {
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), input.serverName);
+        AdminSettings::writeServerName(input.serverName);
+        AdminSettings::writeDataBaseName(input.dataBaseName);
+        if (input.createAdmin)
+            engine->createAdmin(input.dataBaseName, input.firstName, input.lastName, input.password);
+    });
+    if (!ok)
+        return false;
+    m_prompter.tell(configuredText(), modDataAccess::title(), Icon::Information);
+    Q_EMIT finished();
+    return true;
+}
+
+void FirstRunPresenter::cancel()
+{
+    Q_EMIT finished();
+}
+
+} // namespace cafe::admin

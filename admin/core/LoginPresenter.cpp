@@ -1,0 +1,64 @@
+#include "admin/core/LoginPresenter.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "common/Clock.h"
+#include "common/Prompter.h"
+#include "common/Regional.h"
+#include "platform/EngineError.h"
+
+#include <exception>
+
+namespace cafe::admin {
+
+LoginPresenter::LoginPresenter(Prompter& prompter, QObject* parent) : QObject(parent), m_prompter(prompter) {}
+
+bool LoginPresenter::load()
+{
+    try {
+        ModGlobal::setDataBasePath(AdminSettings::readDataBaseName());
+        ModGlobal::setServerName(AdminSettings::readServerName());
+        return true;
+    } catch (const std::exception&) {
+        Q_EMIT firstRunRequested(false);
+        return false;
+    }
+}
+
+void LoginPresenter::submit(const QString& userName, const QString& password)
+{
+    try {
+        if (!modDataAccess::dbComparePassWord(userName, password)) {
+            m_prompter.tell(refusedText(), modDataAccess::title(), Icon::Exclamation);
+            Q_EMIT focusUserName();
+            return;
+        }
+        QString cafeID;
+        QString cafeLongName;
+        modDataAccess::dbGetCafeNetworkInfo(cafeID, cafeLongName);
+        ModGlobal::setCafeID(cafeID);
+        ModGlobal::setCafeLongName(cafeLongName);
+        ModGlobal::setLoggedInEmployeeID(modDataAccess::dbGetEmployeeID(userName, password));
+        ModGlobal::setLoggedInSecurityLevel(modDataAccess::dbGetSecurityLevel(ModGlobal::getLoggedInEmployeeID()));
+        ModGlobal::setLoggedInUserName(userName);
+        ModGlobal::setLoginTime(Regional::dateText(Clock::current().now()));
+        modDataAccess::dbSetEmployeeLogDateStart(ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime());
+    } catch (const EngineError& e) {
+        m_prompter.tell(e.text(), modDataAccess::title(), Icon::Critical);
+        Q_EMIT firstRunRequested(true);
+        return;
+    } catch (const std::exception& e) {
+        m_prompter.tell(QString::fromLocal8Bit(e.what()), modDataAccess::title(), Icon::Critical);
+        Q_EMIT firstRunRequested(true);
+        return;
+    }
+    Q_EMIT loggedIn();
+}
+
+void LoginPresenter::cancel()
+{
+    Q_EMIT quitRequested();
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace cafe {
+class Prompter;
+}
+
+namespace cafe::admin {
+
+// The employee login: reads the connection settings, checks name and password through the engine, fills the
+// held state, opens the work-time entry. Missing settings or any failure lead to the first-run configuration.
+class LoginPresenter : public QObject {
+    Q_OBJECT
+public:
+    explicit LoginPresenter(Prompter& prompter, QObject* parent = nullptr);
+
+    static QString caption() { return QStringLiteral("Zorvane Administrations Kit Login"); }
+    static QString refusedText()
+    {
+        return QStringLiteral("Die Applikation konnte sie nicht anmelden. Bitte überprüfen Sie ihre Angben und "
+                              "versuchen Sie es erneut.");
+    }
+
+    // The window's load: false when the connection settings are missing (firstRunRequested has been sent).
+    bool load();
+    // OK: loggedIn, or the refusal with focusUserName, or a failure's text and firstRunRequested(true).
+    void submit(const QString& userName, const QString& password);
+    void cancel();
+
+Q_SIGNALS:
+    // modal: the login failed and the first run is shown waiting; otherwise the settings were missing.
+    void firstRunRequested(bool modal);
+    void loggedIn();
+    void focusUserName();
+    void quitRequested();
+
+private:
+    Prompter& m_prompter;
+};
+
+} // namespace cafe::admin

@@ -1,0 +1,27 @@
+#include "admin/core/MainPresenter.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "common/Clock.h"
+#include "common/Prompter.h"
+#include "common/Regional.h"
+#include "platform/EngineError.h"
+
+namespace cafe::admin {
+
+MainPresenter::MainPresenter(Prompter& prompter, QObject* parent) : QObject(parent), m_prompter(prompter) {}
+
+void MainPresenter::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    try {
+        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(),
+            Regional::dateText(Clock::current().now()));
+    } catch (const EngineError& e) {
+        m_prompter.tell(e.text(), modDataAccess::title(), Icon::Critical);
+    }
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace cafe {
+class Prompter;
+}
+
+namespace cafe::admin {
+
+// The main window as far as it stands: its caption, and closing the employee's work-time entry at the end.
+class MainPresenter : public QObject {
+    Q_OBJECT
+public:
+    explicit MainPresenter(Prompter& prompter, QObject* parent = nullptr);
+
+    static QString caption() { return QStringLiteral("Zorvane Administrations Kit"); }
+
+    // The program ends: writes the end of the work-time entry opened at login; a failure is shown.
+    void close();
+
+private:
+    Prompter& m_prompter;
+    bool m_closed = false;
+};
+
+} // namespace cafe::admin

@@ -1,0 +1,448 @@
+#include "admin/core/modDataAccess.h"
+
+#include "admin/core/ModGlobal.h"
+#include "common/Prompter.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+
+#include <QtGlobal>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace cafe::admin {
+
+namespace {
+
+Prompter* g_prompter = nullptr;
+std::function<void(bool)> g_hourglass;
+
+enum class Fail { Reports, FixedText, PassesOn };
+enum class Wait { No, Hourglass };
+
+// The hourglass goes off when the call ends, before any failure is shown.
+class HourglassScope {
+public:
+    explicit HourglassScope(Wait wait) : m_on(wait == Wait::Hourglass && g_hourglass)
+    {
+        if (m_on)
+            g_hourglass(true);
+    }
+    ~HourglassScope()
+    {
+        if (m_on)
+            g_hourglass(false);
+    }
+    HourglassScope(const HourglassScope&) = delete;
+    HourglassScope& operator=(const HourglassScope&) = delete;
+
+private:
+    bool m_on;
+};
+
+void show(const QString& text)
+{
+    if (g_prompter)
+        g_prompter->tell(text, modDataAccess::title(), Icon::Critical);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+void fail(Fail style, int number, const QString& text)
+{
+    switch (style) {
+    case Fail::Reports:
+        show(text);
+        return;
+    case Fail::FixedText:
+        show(modDataAccess::unknownErrorText());
+        return;
+    case Fail::PassesOn:
+        throw EngineError(number, text);
+    }
+}
+
+// One engine object for one wrapper call: created, used, released, also when the call fails.
+template <class F>
+auto call(Fail style, Wait wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
+{
+    using R = std::invoke_result_t<F, DataAccessInterface&>;
+    try {
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId());
+        HourglassScope hourglass(wait);
+        if constexpr (std::is_void_v<R>)
+            body(*engine);
+        else
+            return body(*engine);
+    } catch (const EngineError& e) {
+        fail(style, e.number(), e.text());
+    } catch (const std::exception& e) {
+        fail(style, 440, QString::fromLocal8Bit(e.what()));
+    }
+    if constexpr (!std::is_void_v<R>)
+        return R{};
+}
+
+QString path() { return ModGlobal::getDataBasePath(); }
+int level() { return ModGlobal::getLoggedInSecurityLevel(); }
+int currentComputer() { return ModGlobal::getCurrentComputerID().toInt(); }
+
+void intoRecordset(ResultTable& rs, Fail style, Wait wait, const std::function<void(DataAccessInterface&)>& body)
+{
+    try {
+        call(Fail::PassesOn, wait, body);
+    } catch (const EngineError& e) {
+        rs = ResultTable(); // a failed read leaves nothing behind
+        fail(style, e.number(), e.text());
+    }
+}
+
+} // namespace
+
+void modDataAccess::setPrompter(Prompter* prompter) { g_prompter = prompter; }
+Prompter* modDataAccess::prompter() { return g_prompter; }
+void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourglass = std::move(hourglass); }
+
+void modDataAccess::createRecordset(ResultTable& recordset) { recordset = ResultTable(); }
+void modDataAccess::closeRecordset(ResultTable& recordset) { recordset = ResultTable(); }
+
+// ---- without a level
+
+bool modDataAccess::dbComparePassWord(const QString& userName, const QString& password)
+{
+    return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { return e.comparePassWord(path(), userName, password); });
+}
+
+int modDataAccess::dbGetEmployeeID(const QString& userName, const QString& password)
+{
+    return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { return e.getEmployeeID(path(), userName, password); });
+}
+
+int modDataAccess::dbGetSecurityLevel(int employeeID)
+{
+    return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { return e.getSecurityLevel(path(), employeeID); });
+}
+
+void modDataAccess::dbGetCafeNetworkInfo(QString& cafeID, QString& cafeLongName)
+{
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.getCafeNetworkInfo(path(), cafeID, cafeLongName); });
+}
+
+void modDataAccess::dbSetEmployeeLogDateStart(int employeeID, const QString& dateStart)
+{
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.setEmployeeLogDateStart(path(), employeeID, dateStart); });
+}
+
+void modDataAccess::dbSetEmployeeLogDateEnd(int employeeID, const QString& dateEnd)
+{
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+        e.setEmployeeLogDateEnd(path(), employeeID, ModGlobal::getLoginTime(), dateEnd);
+    });
+}
+
+double modDataAccess::dbGetMinRate()
+{
+    return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getMinRate(path()) * 60; });
+}
+
+double modDataAccess::dbGetMaxRate()
+{
+    return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getMaxRate(path()) * 60; });
+}
+
+double modDataAccess::dbGetCurrentRate()
+{
+    return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getCurrentRate(path()) * 60; });
+}
+
+double modDataAccess::dbGetTouristMinimumAmount()
+{
+    return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getTouristMinimumAmount(path()); });
+}
+
+QString modDataAccess::dbGetDynamicMode()
+{
+    return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getDynamicMode(path()); });
+}
+
+int modDataAccess::dbGetWaitForRecalc()
+{
+    return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getWaitForRecalc(path()); });
+}
+
+int modDataAccess::dbCountUsersLoggedIn()
+{
+    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) { return e.countUsersLoggedIn(path()); });
+}
+
+QStringList modDataAccess::dbSearchUsers(const QString& lastName, const QString& firstName)
+{
+    return call(Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) { return e.getUserByFirstAndLastName(path(), lastName, firstName); });
+}
+
+QStringList modDataAccess::dbSearchEmployees(const QString& lastName, const QString& firstName)
+{
+    return call(Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) { return e.getEmployeesByFirstAndLastName(path(), lastName, firstName); });
+}
+
+QStringList modDataAccess::dbSearchComputers(const QString& computerName)
+{
+    return call(Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) { return e.getComputersByComputerName(path(), computerName); });
+}
+
+QStringList modDataAccess::dbSearchPhoneNumbers(const QString& prefix, const QString& destination)
+{
+    return call(Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) { return e.searchPhoneInfo(path(), prefix, destination); });
+}
+
+QStringList modDataAccess::dbSearchAccounts(const QString& userName)
+{
+    return call(Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) { return e.getAccountByUserName(path(), userName); });
+}
+
+// ---- open-order poll and recordsets
+
+bool modDataAccess::checkOpenOrders(QString& txtQueue)
+{
+    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        ResultTable orders;
+        e.getOpenOrders(path(), level(), orders);
+        txtQueue = QStringLiteral("Offen: ") + QString::number(orders.rowCount());
+        return orders.rowCount() != 0;
+    });
+}
+
+#define CAFE_RECORDSET(Wrapper, style, wait, ...)                                                          \
+    void modDataAccess::Wrapper(ResultTable& rs)                                                           \
+    {                                                                                                      \
+        intoRecordset(rs, Fail::style, Wait::wait, [&](DataAccessInterface& e) { __VA_ARGS__; });          \
+    }
+
+CAFE_RECORDSET(dbGetOpenOrders, FixedText, No, e.getOpenOrders(path(), level(), rs))
+CAFE_RECORDSET(dbGetAllOrders, FixedText, No, e.getAllOrders(path(), level(), rs))
+CAFE_RECORDSET(dbGetNotPayedOrders, FixedText, No,
+    e.getNotPayedOrders(path(), level(), ModGlobal::getCurrentUserID(), rs))
+CAFE_RECORDSET(dbGetAllAccounts, Reports, Hourglass, e.getAccounts(path(), level(), rs, 0))
+CAFE_RECORDSET(dbGetFreeAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 1))
+CAFE_RECORDSET(dbGetLoggedInAccounts, Reports, Hourglass, e.getAccounts(path(), level(), rs, 3, true))
+CAFE_RECORDSET(dbGetExpiredGuestAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 4))
+CAFE_RECORDSET(dbGetExpiredCustomerAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 5))
+CAFE_RECORDSET(dbGetCustomerAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 6))
+CAFE_RECORDSET(dbGetBalanceAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 7))
+CAFE_RECORDSET(dbGetIpCallLog, Reports, Hourglass, e.getIPCallLog(path(), level(), rs))
+CAFE_RECORDSET(dbGetComputerLog, Reports, Hourglass, e.getComputerLog(path(), level(), rs))
+CAFE_RECORDSET(dbGetUsers, Reports, No, e.getUsers(path(), level(), rs))
+CAFE_RECORDSET(dbGetBalanceUsers, Reports, No, e.getBalanceUsers(path(), level(), rs))
+CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, No, e.getUsersWithNoAccount(path(), level(), rs))
+
+#undef CAFE_RECORDSET
+
+// ---- record strings, level second
+
+#define CAFE_RECORDS(Type, Wrapper, style, ...)                                                            \
+    Type modDataAccess::Wrapper()                                                                          \
+    {                                                                                                      \
+        return call(Fail::style, Wait::No, [&](DataAccessInterface& e) { return __VA_ARGS__; });           \
+    }
+
+CAFE_RECORDS(QStringList, dbGetUserByID, PassesOn, e.getUserByID(path(), level(), ModGlobal::getCurrentUserID()))
+CAFE_RECORDS(QStringList, dbGetFoundUser, Reports, e.getUserByID(path(), level(), ModGlobal::getCurrentUserID()))
+CAFE_RECORDS(QStringList, dbGetEmployeeByID, PassesOn,
+    e.getEmployeeByID(path(), level(), ModGlobal::getCurrentEmployeeID()))
+CAFE_RECORDS(QStringList, dbGetAccountByID, PassesOn,
+    e.getAccountByID(path(), level(), ModGlobal::getCurrentAccountID()))
+CAFE_RECORDS(QStringList, dbGetTouristAccountByID, PassesOn,
+    e.getTouristAccountByID(path(), level(), ModGlobal::getCurrentAccountID()))
+CAFE_RECORDS(QStringList, dbGetApplication, PassesOn,
+    e.getApplication(path(), level(), ModGlobal::getCurrentApplicationID(), currentComputer()))
+CAFE_RECORDS(QStringList, dbGetComputerByID, PassesOn, e.getComputerByID(path(), level(), currentComputer()))
+CAFE_RECORDS(QStringList, dbGetPhoneNumberByID, PassesOn,
+    e.getPhoneNumberByID(path(), level(), ModGlobal::getCurrentPhoneNumberID()))
+CAFE_RECORDS(QStringList, dbGetScreenSaverSiteByID, PassesOn,
+    e.getScreenSaverSiteByID(path(), level(), ModGlobal::getCurrentScreenSaverSiteID()))
+CAFE_RECORDS(QStringList, dbGetStockByID, PassesOn, e.getStockByID(path(), level(), ModGlobal::getCurrentStockID()))
+CAFE_RECORDS(QStringList, dbGetPaymentFormByID, PassesOn,
+    e.getPaymentFormByID(path(), level(), ModGlobal::getCurrentPaymentFormID()))
+CAFE_RECORDS(QStringList, dbGetOrderDetailByOrderID, PassesOn,
+    e.getOrderDetailByOrderID(path(), level(), ModGlobal::getCurrentOrderID()))
+CAFE_RECORDS(QStringList, dbGetEmployeeLog, PassesOn,
+    e.getEmployeeLog(path(), level(), ModGlobal::getCurrentEmployeeID()))
+CAFE_RECORDS(QStringList, dbGetEmployees, PassesOn, e.getEmployees(path(), level()))
+CAFE_RECORDS(QStringList, dbGetCafeInformation, Reports, e.getCafeInformation(path(), level()))
+CAFE_RECORDS(QStringList, dbGetReportingPackages, PassesOn, e.getReportingPackages(path(), level()))
+CAFE_RECORDS(QStringList, dbGetComputers, PassesOn, e.GetComputers(path(), level()))
+CAFE_RECORDS(QStringList, dbGetPhoneNumbers, PassesOn, e.getPhoneNumbers(path(), level()))
+CAFE_RECORDS(QStringList, dbGetScreenSaverSites, PassesOn, e.getScreenSaverSites(path(), level()))
+CAFE_RECORDS(QStringList, dbGetApplications, PassesOn, e.getApplications(path(), level(), currentComputer()))
+CAFE_RECORDS(QStringList, dbGetSpecialOffer, PassesOn, e.getSpecialOffer(path(), level()))
+CAFE_RECORDS(QString, dbGetClientConfig, PassesOn, e.getClientConfig(path(), level()))
+CAFE_RECORDS(QStringList, dbGetPaymentsForUser, PassesOn,
+    e.getPaymentsForUser(path(), level(), ModGlobal::getCurrentUserID()))
+CAFE_RECORDS(QStringList, dbGetPaymentsForEmployee, PassesOn,
+    e.getPaymentsForEmployee(path(), level(), ModGlobal::getCurrentEmployeeID()))
+CAFE_RECORDS(QStringList, dbGetStocks, PassesOn, e.getStocks(path(), level()))
+CAFE_RECORDS(QStringList, dbGetProgressiveRate, PassesOn, e.getProgressiveRate(path(), level()))
+CAFE_RECORDS(QStringList, dbGetPaymentForms, PassesOn, e.getPaymentForms(path(), level()))
+
+#undef CAFE_RECORDS
+
+QStringList modDataAccess::dbGetLastAccountPayments(int count)
+{
+    return call(Fail::PassesOn, Wait::No,
+        [&](DataAccessInterface& e) { return e.getLastAccountPayments(path(), level(), count); });
+}
+
+QStringList modDataAccess::dbGetLastOrderPayments(int count)
+{
+    return call(Fail::PassesOn, Wait::No,
+        [&](DataAccessInterface& e) { return e.getLastOrderPayments(path(), level(), count); });
+}
+
+// ---- log-outs, level second
+
+void modDataAccess::dbUpdateUserLogout()
+{
+    call(Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) { e.updateUserLogOut(path(), level(), ModGlobal::getCurrentUserID()); });
+}
+
+void modDataAccess::dbLogoutAccounts(const QVariantList* accounts)
+{
+    call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        if (accounts)
+            e.updateAccountLogOutBatch(path(), level(), *accounts);
+        else
+            e.updateAccountLogOut(path(), level(), ModGlobal::getCurrentAccountID());
+        e.setCafeRate(path());
+    });
+}
+
+// ---- writes, level first
+
+void modDataAccess::dbDeleteUsers(const QVariantList* users, bool flagDelete)
+{
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+        if (users)
+            e.deleteUserBatchAs(level(), path(), *users, flagDelete);
+        else
+            e.deleteUserAs(level(), path(), ModGlobal::getCurrentUserID(), flagDelete);
+    });
+}
+
+void modDataAccess::dbDeleteAccounts(bool flagDelete, const QVariantList* accounts)
+{
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+        if (accounts)
+            e.deleteAccountBatchAs(level(), path(), *accounts, flagDelete);
+        else
+            e.deleteAccountAs(level(), path(), ModGlobal::getCurrentAccountID(), flagDelete);
+    });
+}
+
+void modDataAccess::dbDeleteLogEntries(const QVariantList& entries, const QString& logType)
+{
+    const bool callLog = logType == QLatin1String("AnrufProtokoll");
+    if (!callLog && logType != QLatin1String("ComputerProtokoll"))
+        return;
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+        if (callLog)
+            e.deleteIpCallLogBatchAs(level(), path(), entries);
+        else
+            e.deleteComputerLogBatchAs(level(), path(), entries);
+    });
+}
+
+void modDataAccess::dbClearLog(const QString& logType)
+{
+    int type = -1;
+    if (logType == QLatin1String("AnrufProtokoll"))
+        type = 2;
+    else if (logType == QLatin1String("ComputerProtokoll"))
+        type = 0;
+    else
+        return;
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.ClearLog(level(), path(), type); });
+}
+
+#define CAFE_WRITE(Wrapper, style, ...)                                                                    \
+    void modDataAccess::Wrapper()                                                                          \
+    {                                                                                                      \
+        call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; });                        \
+    }
+
+CAFE_WRITE(dbDeleteEmployeeLog, PassesOn, e.deleteEmployeeLogAs(level(), path()))
+CAFE_WRITE(dbDeleteComputer, PassesOn, e.deleteComputerAs(level(), path(), currentComputer()))
+CAFE_WRITE(dbDeletePhoneNumber, PassesOn, e.deletePhoneNumberAs(level(), path(), ModGlobal::getCurrentPhoneNumberID()))
+CAFE_WRITE(dbDeleteScreenSaverSite, PassesOn,
+    e.deleteScreenSaverSiteAs(level(), path(), ModGlobal::getCurrentScreenSaverSiteID()))
+CAFE_WRITE(dbDeletePaymentForm, PassesOn, e.deletePaymentFormAs(level(), path(), ModGlobal::getCurrentPaymentFormID()))
+CAFE_WRITE(dbDeleteEmployee, PassesOn, e.deleteEmployeeAs(level(), path(), ModGlobal::getCurrentEmployeeID()))
+CAFE_WRITE(dbDeleteStockItem, PassesOn, e.deleteStockItemAs(level(), path(), ModGlobal::getCurrentStockID()))
+CAFE_WRITE(dbDeleteApplication, PassesOn,
+    e.deleteApplicationAs(level(), path(), ModGlobal::getCurrentApplicationID(), currentComputer()))
+CAFE_WRITE(dbDeleteBalanceDeleteNext, PassesOn, e.deleteBalanceDeleteNext(level(), path()))
+CAFE_WRITE(dbAssignAccount, PassesOn,
+    e.assignAccount(level(), path(), ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID()))
+CAFE_WRITE(dbDeleteOrder, Reports, e.deleteOrderAs(level(), path(), ModGlobal::getCurrentOrderID()))
+CAFE_WRITE(dbDeleteOrderDetail, Reports, e.deleteOrderDetailAS(level(), path(), ModGlobal::getCurrentOrderDetailID()))
+CAFE_WRITE(dbProcessWareHouseForOrderDetail, Reports,
+    e.processWareHouseForOrderDetail(level(), path(), ModGlobal::getCurrentOrderDetailID(),
+        ModGlobal::getCurrentStockID()))
+
+#undef CAFE_WRITE
+
+bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
+{
+    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        e.deleteOrderBatchAs(level(), path(), orders);
+        return true;
+    });
+}
+
+void modDataAccess::dbSetDoneFlagOnOrder(bool done)
+{
+    call(Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), ModGlobal::getCurrentOrderID(), done); });
+}
+
+void modDataAccess::dbProcessOrderForOrderDetail(double realAmount)
+{
+    call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        e.processOrderForOrderDetail(level(), path(), ModGlobal::getCurrentOrderID(), realAmount);
+    });
+}
+
+bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
+    const QString& mode, const std::function<void()>& showCancel)
+{
+    try {
+        return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+            ModGlobal::setLastPaymentID(e.processPaymentForOrder(level(), path(), ModGlobal::getCurrentOrderID(),
+                ModGlobal::getCurrentUserID(), ModGlobal::getLoggedInEmployeeID(), paymentForm, amount,
+                specialOffer));
+            return true;
+        });
+    } catch (const EngineError& e) {
+        show(e.text());
+        if (mode == QLatin1String("PayOrder") && showCancel)
+            showCancel();
+        return false;
+    }
+}
+
+bool modDataAccess::dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer)
+{
+    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        ModGlobal::setLastPaymentID(e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(),
+            ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer));
+        return true;
+    });
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/ResultTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+namespace cafe {
+class Prompter;
+}
+
+namespace cafe::admin {
+
+// One wrapper per engine operation the counter uses. Each creates a fresh data engine on this computer, makes
+// its call with the path, level and current IDs of ModGlobal, releases the engine and fails in its own fixed
+// style: it reports (critical box with the error's text, empty result), shows the fixed text
+// unknownErrorText() (empty result), or passes the error on as EngineError with its number and text.
+class modDataAccess {
+public:
+    static QString progId() { return QStringLiteral("KolmDataEngine.clsDataAccess"); }
+    static QString title() { return QStringLiteral("Zorvane"); }
+    static QString unknownErrorText()
+    {
+        return QStringLiteral("Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten.");
+    }
+
+    // Where reported errors go, and the hourglass of the long lists (true: on).
+    static void setPrompter(Prompter* prompter);
+    static Prompter* prompter();
+    static void setHourglass(std::function<void(bool)> hourglass);
+
+    // A recordset is a ResultTable owned by the caller.
+    static void createRecordset(ResultTable& recordset);
+    static void closeRecordset(ResultTable& recordset);
+
+    // Without a level
+    static bool dbComparePassWord(const QString& userName, const QString& password);
+    static int dbGetEmployeeID(const QString& userName, const QString& password);
+    static int dbGetSecurityLevel(int employeeID);
+    static void dbGetCafeNetworkInfo(QString& cafeID, QString& cafeLongName);
+    static void dbSetEmployeeLogDateStart(int employeeID, const QString& dateStart);
+    static void dbSetEmployeeLogDateEnd(int employeeID, const QString& dateEnd);
+    // Money per hour: the engine's per-minute rates times 60.
+    static double dbGetMinRate();
+    static double dbGetMaxRate();
+    static double dbGetCurrentRate();
+    static double dbGetTouristMinimumAmount();
+    static QString dbGetDynamicMode();
+    static int dbGetWaitForRecalc();
+    static int dbCountUsersLoggedIn();
+    // The search results, for the search window's renderers.
+    static QStringList dbSearchUsers(const QString& lastName, const QString& firstName);
+    static QStringList dbSearchEmployees(const QString& lastName, const QString& firstName);
+    static QStringList dbSearchComputers(const QString& computerName);
+    static QStringList dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
+    static QStringList dbSearchAccounts(const QString& userName);
+
+    // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue (left alone on failure).
+    static bool checkOpenOrders(QString& txtQueue);
+
+    // Into the caller's recordset, level second
+    static void dbGetOpenOrders(ResultTable& rs);
+    static void dbGetAllOrders(ResultTable& rs);
+    static void dbGetNotPayedOrders(ResultTable& rs);
+    static void dbGetAllAccounts(ResultTable& rs);
+    static void dbGetFreeAccounts(ResultTable& rs);
+    static void dbGetLoggedInAccounts(ResultTable& rs);
+    static void dbGetExpiredGuestAccounts(ResultTable& rs);
+    static void dbGetExpiredCustomerAccounts(ResultTable& rs);
+    static void dbGetCustomerAccounts(ResultTable& rs);
+    static void dbGetBalanceAccounts(ResultTable& rs);
+    static void dbGetIpCallLog(ResultTable& rs);
+    static void dbGetComputerLog(ResultTable& rs);
+    static void dbGetUsers(ResultTable& rs);
+    static void dbGetBalanceUsers(ResultTable& rs);
+    static void dbGetUsersWithNoAccount(ResultTable& rs);
+
+    // Record strings, level second
+    static QStringList dbGetUserByID();
+    static QStringList dbGetFoundUser();
+    static QStringList dbGetEmployeeByID();
+    static QStringList dbGetAccountByID();
+    static QStringList dbGetTouristAccountByID();
+    static QStringList dbGetApplication();
+    static QStringList dbGetComputerByID();
+    static QStringList dbGetPhoneNumberByID();
+    static QStringList dbGetScreenSaverSiteByID();
+    static QStringList dbGetStockByID();
+    static QStringList dbGetPaymentFormByID();
+    static QStringList dbGetOrderDetailByOrderID();
+    static QStringList dbGetEmployeeLog();
+    static QStringList dbGetEmployees();
+    static QStringList dbGetCafeInformation();
+    static QStringList dbGetReportingPackages();
+    static QStringList dbGetComputers();
+    static QStringList dbGetPhoneNumbers();
+    static QStringList dbGetScreenSaverSites();
+    static QStringList dbGetApplications();
+    static QStringList dbGetSpecialOffer();
+    static QString dbGetClientConfig();
+    static QStringList dbGetPaymentsForUser();
+    static QStringList dbGetPaymentsForEmployee();
+    static QStringList dbGetLastAccountPayments(int count);
+    static QStringList dbGetLastOrderPayments(int count);
+    static QStringList dbGetStocks();
+    static QStringList dbGetProgressiveRate();
+    static QStringList dbGetPaymentForms();
+
+    // Log-outs at the counter, level second. Null: the current ID; otherwise every ID in the list.
+    static void dbUpdateUserLogout();
+    static void dbLogoutAccounts(const QVariantList* accounts = nullptr);
+
+    // Writes, level first
+    static void dbDeleteUsers(const QVariantList* users, bool flagDelete);
+    static void dbDeleteAccounts(bool flagDelete, const QVariantList* accounts);
+    // logType "AnrufProtokoll" or "ComputerProtokoll"; any other text calls nothing.
+    static void dbDeleteLogEntries(const QVariantList& entries, const QString& logType);
+    static void dbClearLog(const QString& logType);
+    static void dbDeleteEmployeeLog();
+    static void dbDeleteComputer();
+    static void dbDeletePhoneNumber();
+    static void dbDeleteScreenSaverSite();
+    static void dbDeletePaymentForm();
+    static void dbDeleteEmployee();
+    static void dbDeleteStockItem();
+    static void dbDeleteApplication();
+    static void dbDeleteBalanceDeleteNext();
+    static void dbAssignAccount();
+    static bool dbDeleteOrderBatch(const QVariantList& orders);
+    static void dbDeleteOrder();
+    static void dbDeleteOrderDetail();
+    static void dbSetDoneFlagOnOrder(bool done);
+    static void dbProcessWareHouseForOrderDetail();
+    static void dbProcessOrderForOrderDetail(double realAmount);
+    // Both store the new payment's ID with ModGlobal::setLastPaymentID. A failure in mode "PayOrder" calls
+    // showCancel, which shows and enables the payment dialog's cancel button.
+    static bool dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
+        const QString& mode, const std::function<void()>& showCancel = {});
+    static bool dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer);
+};
+
+} // namespace cafe::admin
