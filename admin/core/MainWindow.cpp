@@ -45,7 +45,7 @@ void Gauge::setValue(int value)
     m_value = std::clamp(value, m_minimum, m_maximum);
 }
 
-QColor colorFromBackColorSetting(const QString& text)
+quint32 colorFromBackColorSetting(const QString& text)
 {
     const QString t = text.trimmed();
     bool ok = false;
@@ -65,7 +65,7 @@ QColor colorFromBackColorSetting(const QString& text)
     if (!ok || value < 0 || value > 0xFFFFFFFFLL)
         throw ConversionError(text);
     const auto bgr = quint32(value);
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
 MainWindow::MainWindow(Clock& clock, Prompter& prompter, QObject* parent)

@@ -3,7 +3,6 @@
 #include "admin/core/StatusPanel.h"
 #include "common/Clock.h"
 
-#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -60,7 +59,8 @@ public:
 
     QString caption() const { return m_caption; }
     void setCaption(const QString& caption);
-    QColor backColor() const { return m_backColor; }
+    // 0xRRGGBB.
+    quint32 backColor() const { return m_backColor; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
@@ -115,7 +115,7 @@ private:
     Prompter& m_prompter;
     Hooks m_hooks;
     QString m_caption = designCaption();
-    QColor m_backColor = Qt::black;
+    quint32 m_backColor = 0;
     bool m_enabled = true;
     Gauge m_cafeLoad;
     Gauge m_currentRate;
@@ -132,7 +132,8 @@ private:
     std::unique_ptr<Timer> m_timerBG;
 };
 
-// Appearence/BACKCOLOR: a decimal or "&H…&" number holding 0x00BBGGRR. Throws ConversionError on other text.
-QColor colorFromBackColorSetting(const QString& text);
+// Appearence/BACKCOLOR: a decimal or "&H…&" number holding 0x00BBGGRR, as 0xRRGGBB. Throws ConversionError
+// on other text.
+quint32 colorFromBackColorSetting(const QString& text);
 
 } // namespace cafe::admin
