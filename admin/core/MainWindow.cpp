@@ -71,10 +71,13 @@ quint32 colorFromBackColorSetting(const QString& text)
 MainWindow::MainWindow(Clock& clock, Prompter& prompter, QObject* parent)
     : QObject(parent), m_clock(clock), m_prompter(prompter)
 {
+    // Interval 0 in the design: the poll and the load refresh fire once the start-up has set them.
     m_timerOrders = clock.every(0ms, [this] { TimerOrders_Timer(); });
+    m_timerOrders->setEnabled(false);
     m_timerBlink = clock.every(500ms, [this] { TimerBlink_Timer(); });
     m_timerBlink->setEnabled(false);
     m_timerCafeLoad = clock.every(0ms, [this] { TimerCafeLoad_Timer(); });
+    m_timerCafeLoad->setEnabled(false);
     m_timerBG = clock.every(5000ms, [this] { TimerBG_Timer(); });
 }
 
