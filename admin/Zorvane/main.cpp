@@ -1,0 +1,21 @@
+#include "admin/windows/RunZorvane.h"
+#include "engine/Registration.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    // Without any display Qt would abort; say so plainly instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        QTextStream(stderr) << "Zorvane needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n";
+        return 1;
+    }
+    QApplication app(argc, argv);
+    cafe::KolmDataEngine::registerClasses();
+    return cafe::admin::runZorvane(app);
+}

@@ -1,0 +1,334 @@
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "testsupport/ScriptedPrompter.h"
+#include "admin/core/tests/RecordingEngine.h"
+#include "platform/EngineError.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace cafe::admin {
+namespace {
+
+using test::RecordingEngine;
+
+enum class Style { Reports, FixedText, PassesOn };
+
+struct Row {
+    const char* wrapper;
+    std::function<void()> invoke;
+    const char* method;
+    QVariantList args;
+    Style style;
+    bool hourglass = false;
+};
+
+const QString P = QStringLiteral("/srv/cafe/Cafe.db");
+const QVariant RS = QStringLiteral("rs");
+const QVariantList IDS = {QVariant(5), QVariant(6)};
+
+class DataAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RecordingEngine::install();
+        renew();
+        modDataAccess::setHourglass([this](bool on) { hourglass << on; });
+        ModGlobal::clear();
+        ModGlobal::setDataBasePath(P);
+        ModGlobal::setServerName(QStringLiteral("elsewhere"));
+        ModGlobal::setLoggedInSecurityLevel(4);
+        ModGlobal::setLoggedInEmployeeID(22);
+        ModGlobal::setLoginTime(QStringLiteral("14.03.2026 12:00:00"));
+        ModGlobal::setCurrentUserID(11);
+        ModGlobal::setCurrentAccountID(12);
+        ModGlobal::setCurrentEmployeeID(13);
+        ModGlobal::setCurrentComputerID(14);
+        ModGlobal::setCurrentStockID(15);
+        ModGlobal::setCurrentPaymentFormID(16);
+        ModGlobal::setCurrentOrderID(17);
+        ModGlobal::setCurrentOrderDetailID(18);
+        ModGlobal::setCurrentApplicationID(19);
+        ModGlobal::setCurrentScreenSaverSiteID(20);
+        ModGlobal::setCurrentPhoneNumberID(21);
+    }
+    void TearDown() override
+    {
+        modDataAccess::setPrompter(nullptr);
+        modDataAccess::setHourglass({});
+        ModGlobal::clear();
+    }
+
+    static std::vector<Row> rows()
+    {
+        static ResultTable rs;
+        static QString a, b, queue;
+        return {
+            // no level: the path first
+            {"dbComparePassWord", [] { modDataAccess::dbComparePassWord("Anna.Berg", "pw"); }, "comparePassWord", {P, "Anna.Berg", "pw"}, Style::PassesOn},
+            {"dbGetEmployeeID", [] { modDataAccess::dbGetEmployeeID("Anna.Berg", "pw"); }, "getEmployeeID", {P, "Anna.Berg", "pw"}, Style::PassesOn},
+            {"dbGetSecurityLevel", [] { modDataAccess::dbGetSecurityLevel(7); }, "getSecurityLevel", {P, 7}, Style::PassesOn},
+            {"dbGetCafeNetworkInfo", [] { modDataAccess::dbGetCafeNetworkInfo(a, b); }, "getCafeNetworkInfo", {P, a, b}, Style::PassesOn},
+            {"dbSetEmployeeLogDateStart", [] { modDataAccess::dbSetEmployeeLogDateStart(22, "S"); }, "setEmployeeLogDateStart", {P, 22, "S"}, Style::PassesOn},
+            {"dbSetEmployeeLogDateEnd", [] { modDataAccess::dbSetEmployeeLogDateEnd(22, "E"); }, "setEmployeeLogDateEnd", {P, 22, "14.03.2026 12:00:00", "E"}, Style::PassesOn},
+            {"dbGetMinRate", [] { modDataAccess::dbGetMinRate(); }, "getMinRate", {P}, Style::FixedText},
+            {"dbGetMaxRate", [] { modDataAccess::dbGetMaxRate(); }, "getMaxRate", {P}, Style::FixedText},
+            {"dbGetCurrentRate", [] { modDataAccess::dbGetCurrentRate(); }, "getCurrentRate", {P}, Style::FixedText},
+            {"dbGetTouristMinimumAmount", [] { modDataAccess::dbGetTouristMinimumAmount(); }, "getTouristMinimumAmount", {P}, Style::FixedText},
+            {"dbGetDynamicMode", [] { modDataAccess::dbGetDynamicMode(); }, "getDynamicMode", {P}, Style::FixedText},
+            {"dbGetWaitForRecalc", [] { modDataAccess::dbGetWaitForRecalc(); }, "getWaitForRecalc", {P}, Style::FixedText},
+            {"dbCountUsersLoggedIn", [] { modDataAccess::dbCountUsersLoggedIn(); }, "countUsersLoggedIn", {P}, Style::Reports},
+            {"dbSearchUsers", [] { modDataAccess::dbSearchUsers("Berg", "Anna"); }, "getUserByFirstAndLastName", {P, "Berg", "Anna"}, Style::Reports},
+            {"dbSearchEmployees", [] { modDataAccess::dbSearchEmployees("Berg", "Anna"); }, "getEmployeesByFirstAndLastName", {P, "Berg", "Anna"}, Style::Reports},
+            {"dbSearchComputers", [] { modDataAccess::dbSearchComputers("PC1"); }, "getComputersByComputerName", {P, "PC1"}, Style::Reports},
+            {"dbSearchPhoneNumbers", [] { modDataAccess::dbSearchPhoneNumbers("0049", "DE"); }, "searchPhoneInfo", {P, "0049", "DE"}, Style::Reports},
+            {"dbSearchAccounts", [] { modDataAccess::dbSearchAccounts("x.y"); }, "getAccountByUserName", {P, "x.y"}, Style::Reports},
+            // level second, into a recordset
+            {"checkOpenOrders", [] { modDataAccess::checkOpenOrders(queue); }, "getOpenOrders", {P, 4, RS}, Style::Reports},
+            {"dbGetOpenOrders", [] { modDataAccess::dbGetOpenOrders(rs); }, "getOpenOrders", {P, 4, RS}, Style::FixedText},
+            {"dbGetAllOrders", [] { modDataAccess::dbGetAllOrders(rs); }, "getAllOrders", {P, 4, RS}, Style::FixedText},
+            {"dbGetNotPayedOrders", [] { modDataAccess::dbGetNotPayedOrders(rs); }, "getNotPayedOrders", {P, 4, 11, RS}, Style::FixedText},
+            {"dbGetAllAccounts", [] { modDataAccess::dbGetAllAccounts(rs); }, "getAccounts", {P, 4, RS, 0, false}, Style::Reports, true},
+            {"dbGetFreeAccounts", [] { modDataAccess::dbGetFreeAccounts(rs); }, "getAccounts", {P, 4, RS, 1, false}, Style::PassesOn, true},
+            {"dbGetLoggedInAccounts", [] { modDataAccess::dbGetLoggedInAccounts(rs); }, "getAccounts", {P, 4, RS, 3, true}, Style::Reports, true},
+            {"dbGetExpiredGuestAccounts", [] { modDataAccess::dbGetExpiredGuestAccounts(rs); }, "getAccounts", {P, 4, RS, 4, false}, Style::PassesOn, true},
+            {"dbGetExpiredCustomerAccounts", [] { modDataAccess::dbGetExpiredCustomerAccounts(rs); }, "getAccounts", {P, 4, RS, 5, false}, Style::PassesOn, true},
+            {"dbGetCustomerAccounts", [] { modDataAccess::dbGetCustomerAccounts(rs); }, "getAccounts", {P, 4, RS, 6, false}, Style::PassesOn, true},
+            {"dbGetBalanceAccounts", [] { modDataAccess::dbGetBalanceAccounts(rs); }, "getAccounts", {P, 4, RS, 7, false}, Style::PassesOn, true},
+            {"dbGetIpCallLog", [] { modDataAccess::dbGetIpCallLog(rs); }, "getIPCallLog", {P, 4, RS}, Style::Reports, true},
+            {"dbGetComputerLog", [] { modDataAccess::dbGetComputerLog(rs); }, "getComputerLog", {P, 4, RS}, Style::Reports, true},
+            {"dbGetUsers", [] { modDataAccess::dbGetUsers(rs); }, "getUsers", {P, 4, RS}, Style::Reports},
+            {"dbGetBalanceUsers", [] { modDataAccess::dbGetBalanceUsers(rs); }, "getBalanceUsers", {P, 4, RS}, Style::Reports},
+            {"dbGetUsersWithNoAccount", [] { modDataAccess::dbGetUsersWithNoAccount(rs); }, "getUsersWithNoAccount", {P, 4, RS}, Style::Reports},
+            // level second, record strings
+            {"dbGetUserByID", [] { modDataAccess::dbGetUserByID(); }, "getUserByID", {P, 4, 11}, Style::PassesOn},
+            {"dbGetFoundUser", [] { modDataAccess::dbGetFoundUser(); }, "getUserByID", {P, 4, 11}, Style::Reports},
+            {"dbGetEmployeeByID", [] { modDataAccess::dbGetEmployeeByID(); }, "getEmployeeByID", {P, 4, 13}, Style::PassesOn},
+            {"dbGetAccountByID", [] { modDataAccess::dbGetAccountByID(); }, "getAccountByID", {P, 4, 12}, Style::PassesOn},
+            {"dbGetTouristAccountByID", [] { modDataAccess::dbGetTouristAccountByID(); }, "getTouristAccountByID", {P, 4, 12}, Style::PassesOn},
+            {"dbGetApplication", [] { modDataAccess::dbGetApplication(); }, "getApplication", {P, 4, 19, 14}, Style::PassesOn},
+            {"dbGetComputerByID", [] { modDataAccess::dbGetComputerByID(); }, "getComputerByID", {P, 4, 14}, Style::PassesOn},
+            {"dbGetPhoneNumberByID", [] { modDataAccess::dbGetPhoneNumberByID(); }, "getPhoneNumberByID", {P, 4, 21}, Style::PassesOn},
+            {"dbGetScreenSaverSiteByID", [] { modDataAccess::dbGetScreenSaverSiteByID(); }, "getScreenSaverSiteByID", {P, 4, 20}, Style::PassesOn},
+            {"dbGetStockByID", [] { modDataAccess::dbGetStockByID(); }, "getStockByID", {P, 4, 15}, Style::PassesOn},
+            {"dbGetPaymentFormByID", [] { modDataAccess::dbGetPaymentFormByID(); }, "getPaymentFormByID", {P, 4, 16}, Style::PassesOn},
+            {"dbGetOrderDetailByOrderID", [] { modDataAccess::dbGetOrderDetailByOrderID(); }, "getOrderDetailByOrderID", {P, 4, 17}, Style::PassesOn},
+            {"dbGetEmployeeLog", [] { modDataAccess::dbGetEmployeeLog(); }, "getEmployeeLog", {P, 4, 13}, Style::PassesOn},
+            {"dbGetEmployees", [] { modDataAccess::dbGetEmployees(); }, "getEmployees", {P, 4}, Style::PassesOn},
+            {"dbGetCafeInformation", [] { modDataAccess::dbGetCafeInformation(); }, "getCafeInformation", {P, 4}, Style::Reports},
+            {"dbGetReportingPackages", [] { modDataAccess::dbGetReportingPackages(); }, "getReportingPackages", {P, 4}, Style::PassesOn},
+            {"dbGetComputers", [] { modDataAccess::dbGetComputers(); }, "GetComputers", {P, 4}, Style::PassesOn},
+            {"dbGetPhoneNumbers", [] { modDataAccess::dbGetPhoneNumbers(); }, "getPhoneNumbers", {P, 4}, Style::PassesOn},
+            {"dbGetScreenSaverSites", [] { modDataAccess::dbGetScreenSaverSites(); }, "getScreenSaverSites", {P, 4}, Style::PassesOn},
+            {"dbGetApplications", [] { modDataAccess::dbGetApplications(); }, "getApplications", {P, 4, 14}, Style::PassesOn},
+            {"dbGetSpecialOffer", [] { modDataAccess::dbGetSpecialOffer(); }, "getSpecialOffer", {P, 4}, Style::PassesOn},
+            {"dbGetClientConfig", [] { modDataAccess::dbGetClientConfig(); }, "getClientConfig", {P, 4}, Style::PassesOn},
+            {"dbGetPaymentsForUser", [] { modDataAccess::dbGetPaymentsForUser(); }, "getPaymentsForUser", {P, 4, 11}, Style::PassesOn},
+            {"dbGetPaymentsForEmployee", [] { modDataAccess::dbGetPaymentsForEmployee(); }, "getPaymentsForEmployee", {P, 4, 13}, Style::PassesOn},
+            {"dbGetLastAccountPayments", [] { modDataAccess::dbGetLastAccountPayments(50); }, "getLastAccountPayments", {P, 4, 50}, Style::PassesOn},
+            {"dbGetLastOrderPayments", [] { modDataAccess::dbGetLastOrderPayments(9); }, "getLastOrderPayments", {P, 4, 9}, Style::PassesOn},
+            {"dbGetStocks", [] { modDataAccess::dbGetStocks(); }, "getStocks", {P, 4}, Style::PassesOn},
+            {"dbGetProgressiveRate", [] { modDataAccess::dbGetProgressiveRate(); }, "getProgressiveRate", {P, 4}, Style::PassesOn},
+            {"dbGetPaymentForms", [] { modDataAccess::dbGetPaymentForms(); }, "getPaymentForms", {P, 4}, Style::PassesOn},
+            // log-outs, level second
+            {"dbUpdateUserLogout", [] { modDataAccess::dbUpdateUserLogout(); }, "updateUserLogOut", {P, 4, 11}, Style::Reports},
+            {"dbLogoutAccounts current", [] { modDataAccess::dbLogoutAccounts(); }, "updateAccountLogOut", {P, 4, 12}, Style::Reports},
+            {"dbLogoutAccounts batch", [] { modDataAccess::dbLogoutAccounts(&IDS); }, "updateAccountLogOutBatch", {P, 4, IDS}, Style::Reports},
+            // writes, level first
+            {"dbDeleteUsers current", [] { modDataAccess::dbDeleteUsers(nullptr, true); }, "deleteUserAs", {4, P, 11, true}, Style::PassesOn},
+            {"dbDeleteUsers batch", [] { modDataAccess::dbDeleteUsers(&IDS, false); }, "deleteUserBatchAs", {4, P, IDS, false}, Style::PassesOn},
+            {"dbDeleteAccounts current", [] { modDataAccess::dbDeleteAccounts(true, nullptr); }, "deleteAccountAs", {4, P, 12, true}, Style::PassesOn},
+            {"dbDeleteAccounts batch", [] { modDataAccess::dbDeleteAccounts(false, &IDS); }, "deleteAccountBatchAs", {4, P, IDS, false}, Style::PassesOn},
+            {"dbDeleteLogEntries calls", [] { modDataAccess::dbDeleteLogEntries(IDS, "AnrufProtokoll"); }, "deleteIpCallLogBatchAs", {4, P, IDS}, Style::PassesOn},
+            {"dbDeleteLogEntries computers", [] { modDataAccess::dbDeleteLogEntries(IDS, "ComputerProtokoll"); }, "deleteComputerLogBatchAs", {4, P, IDS}, Style::PassesOn},
+            {"dbClearLog calls", [] { modDataAccess::dbClearLog("AnrufProtokoll"); }, "ClearLog", {4, P, 2}, Style::PassesOn},
+            {"dbClearLog computers", [] { modDataAccess::dbClearLog("ComputerProtokoll"); }, "ClearLog", {4, P, 0}, Style::PassesOn},
+            {"dbDeleteEmployeeLog", [] { modDataAccess::dbDeleteEmployeeLog(); }, "deleteEmployeeLogAs", {4, P}, Style::PassesOn},
+            {"dbDeleteComputer", [] { modDataAccess::dbDeleteComputer(); }, "deleteComputerAs", {4, P, 14}, Style::PassesOn},
+            {"dbDeletePhoneNumber", [] { modDataAccess::dbDeletePhoneNumber(); }, "deletePhoneNumberAs", {4, P, 21}, Style::PassesOn},
+            {"dbDeleteScreenSaverSite", [] { modDataAccess::dbDeleteScreenSaverSite(); }, "deleteScreenSaverSiteAs", {4, P, 20}, Style::PassesOn},
+            {"dbDeletePaymentForm", [] { modDataAccess::dbDeletePaymentForm(); }, "deletePaymentFormAs", {4, P, 16}, Style::PassesOn},
+            {"dbDeleteEmployee", [] { modDataAccess::dbDeleteEmployee(); }, "deleteEmployeeAs", {4, P, 13}, Style::PassesOn},
+            {"dbDeleteStockItem", [] { modDataAccess::dbDeleteStockItem(); }, "deleteStockItemAs", {4, P, 15}, Style::PassesOn},
+            {"dbDeleteApplication", [] { modDataAccess::dbDeleteApplication(); }, "deleteApplicationAs", {4, P, 19, 14}, Style::PassesOn},
+            {"dbDeleteBalanceDeleteNext", [] { modDataAccess::dbDeleteBalanceDeleteNext(); }, "deleteBalanceDeleteNext", {4, P}, Style::PassesOn},
+            {"dbAssignAccount", [] { modDataAccess::dbAssignAccount(); }, "assignAccount", {4, P, 11, 12}, Style::PassesOn},
+            {"dbDeleteOrderBatch", [] { modDataAccess::dbDeleteOrderBatch(IDS); }, "deleteOrderBatchAs", {4, P, IDS}, Style::Reports},
+            {"dbDeleteOrder", [] { modDataAccess::dbDeleteOrder(); }, "deleteOrderAs", {4, P, 17}, Style::Reports},
+            {"dbDeleteOrderDetail", [] { modDataAccess::dbDeleteOrderDetail(); }, "deleteOrderDetailAS", {4, P, 18}, Style::Reports},
+            {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
+            {"dbProcessWareHouseForOrderDetail", [] { modDataAccess::dbProcessWareHouseForOrderDetail(); }, "processWareHouseForOrderDetail", {4, P, 18, 15}, Style::Reports},
+            {"dbProcessOrderForOrderDetail", [] { modDataAccess::dbProcessOrderForOrderDetail(2.5); }, "processOrderForOrderDetail", {4, P, 17, 2.5}, Style::Reports},
+            {"dbProcessPaymentForOrder", [] { modDataAccess::dbProcessPaymentForOrder(3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
+            {"dbProcessPaymentForAccount", [] { modDataAccess::dbProcessPaymentForAccount(3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
+        };
+    }
+
+    void renew()
+    {
+        prompter = std::make_unique<cafe::test::ScriptedPrompter>();
+        modDataAccess::setPrompter(prompter.get());
+    }
+
+    std::unique_ptr<cafe::test::ScriptedPrompter> prompter;
+    QList<bool> hourglass;
+};
+
+TEST_F(DataAccessTest, EachWrapperCallsItsMethodWithItsArgumentOrderOnAFreshEngine)
+{
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.wrapper);
+        RecordingEngine::script() = {};
+        hourglass.clear();
+        row.invoke();
+        auto& s = RecordingEngine::script();
+        ASSERT_GE(s.calls.size(), 1u);
+        EXPECT_EQ(s.calls[0].method, QLatin1String(row.method));
+        EXPECT_EQ(s.calls[0].args, row.args);
+        EXPECT_EQ(s.created, 1);
+        EXPECT_EQ(s.liveObjects, 0);
+        EXPECT_EQ(hourglass, (row.hourglass ? QList<bool>{true, false} : QList<bool>{}));
+        EXPECT_TRUE(prompter->questions().isEmpty());
+    }
+}
+
+TEST_F(DataAccessTest, EachWrapperFailsInItsOwnStyle)
+{
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.wrapper);
+        RecordingEngine::script() = {};
+        RecordingEngine::script().failures.insert(QLatin1String(row.method), {70, QStringLiteral("Keine Berechtigung")});
+        renew();
+        if (row.style != Style::PassesOn)
+            prompter->answer(Answer::Ok);
+        hourglass.clear();
+        int raised = 0;
+        QString raisedText;
+        try {
+            row.invoke();
+        } catch (const EngineError& e) {
+            raised = e.number();
+            raisedText = e.text();
+        }
+        EXPECT_EQ(RecordingEngine::script().liveObjects, 0);
+        EXPECT_EQ(hourglass, (row.hourglass ? QList<bool>{true, false} : QList<bool>{}));
+        switch (row.style) {
+        case Style::PassesOn:
+            EXPECT_EQ(raised, 70);
+            EXPECT_EQ(raisedText, QStringLiteral("Keine Berechtigung"));
+            EXPECT_TRUE(prompter->questions().isEmpty());
+            break;
+        case Style::Reports:
+        case Style::FixedText:
+            EXPECT_EQ(raised, 0);
+            ASSERT_EQ(prompter->questions().size(), 1);
+            EXPECT_EQ(prompter->lastQuestion().text,
+                row.style == Style::Reports ? QStringLiteral("Keine Berechtigung") : modDataAccess::unknownErrorText());
+            EXPECT_EQ(prompter->lastQuestion().icon, Icon::Critical);
+            EXPECT_EQ(prompter->lastQuestion().title, QStringLiteral("Zorvane"));
+            break;
+        }
+    }
+}
+
+TEST_F(DataAccessTest, AnEngineThatCannotBeCreatedFailsInTheWrappersStyle)
+{
+    RecordingEngine::installMissing();
+    prompter->answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_THROW(modDataAccess::dbComparePassWord("a.b", "c"), EngineError);
+    EXPECT_EQ(modDataAccess::dbGetMinRate(), 0.0);
+    EXPECT_EQ(prompter->lastQuestion().text, modDataAccess::unknownErrorText());
+    EXPECT_EQ(modDataAccess::dbCountUsersLoggedIn(), 0);
+    EXPECT_TRUE(prompter->lastQuestion().text.contains(QStringLiteral("nicht registriert")));
+    RecordingEngine::install();
+}
+
+TEST_F(DataAccessTest, LoggingOutRecomputesTheCafeRateOnlyAfterASuccessfulLogout)
+{
+    modDataAccess::dbLogoutAccounts();
+    EXPECT_EQ(RecordingEngine::script().methods(), (QStringList{"updateAccountLogOut", "setCafeRate"}));
+    EXPECT_EQ(RecordingEngine::script().calls[1].args, QVariantList{P});
+    EXPECT_EQ(RecordingEngine::script().created, 1); // the same engine object
+
+    RecordingEngine::script() = {};
+    modDataAccess::dbLogoutAccounts(&IDS);
+    EXPECT_EQ(RecordingEngine::script().methods(), (QStringList{"updateAccountLogOutBatch", "setCafeRate"}));
+
+    RecordingEngine::script() = {};
+    RecordingEngine::script().failures.insert("updateAccountLogOutBatch", {70, "nein"});
+    prompter->answer(Answer::Ok);
+    modDataAccess::dbLogoutAccounts(&IDS);
+    EXPECT_EQ(RecordingEngine::script().methods(), QStringList{"updateAccountLogOutBatch"});
+}
+
+TEST_F(DataAccessTest, AnUnknownLogContextCallsAndReportsNothing)
+{
+    for (const QString& context : {QStringLiteral("anrufprotokoll"), QStringLiteral("Alle"), QString()}) {
+        modDataAccess::dbClearLog(context);
+        modDataAccess::dbDeleteLogEntries(IDS, context);
+    }
+    EXPECT_EQ(RecordingEngine::script().created, 0);
+    EXPECT_TRUE(prompter->questions().isEmpty());
+}
+
+TEST_F(DataAccessTest, RatesComeBackPerHour)
+{
+    RecordingEngine::script().results = {{"getMinRate", 0.05}, {"getMaxRate", 0.1}, {"getCurrentRate", 0.075},
+        {"getTouristMinimumAmount", 2.5}};
+    EXPECT_DOUBLE_EQ(modDataAccess::dbGetMinRate(), 3.0);
+    EXPECT_DOUBLE_EQ(modDataAccess::dbGetMaxRate(), 6.0);
+    EXPECT_DOUBLE_EQ(modDataAccess::dbGetCurrentRate(), 4.5);
+    EXPECT_DOUBLE_EQ(modDataAccess::dbGetTouristMinimumAmount(), 2.5);
+}
+
+TEST_F(DataAccessTest, TheOpenOrderPollCountsWaitingOrdersAndLeavesTheQueueAloneOnFailure)
+{
+    QString queue = QStringLiteral("unverändert");
+    EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_EQ(queue, QStringLiteral("Offen: 0"));
+
+    RecordingEngine::script().table = ResultTable({"ID"}, {{1}, {2}, {3}});
+    EXPECT_TRUE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_EQ(queue, QStringLiteral("Offen: 3"));
+
+    RecordingEngine::script().failures.insert("getOpenOrders", {300, "Datenbank weg"});
+    prompter->answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_EQ(queue, QStringLiteral("Offen: 3"));
+    EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
+    ASSERT_EQ(prompter->questions().size(), 2);
+    EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Datenbank weg"));
+}
+
+TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancelButton)
+{
+    RecordingEngine::script().results = {{"processPaymentForOrder", 41}, {"processPaymentForAccount", 42}};
+    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(5, "BAR", false, "PayOrder"));
+    EXPECT_EQ(ModGlobal::getLastPaymentID(), 41);
+    EXPECT_TRUE(modDataAccess::dbProcessPaymentForAccount(5, "BAR", false));
+    EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
+
+    RecordingEngine::script().failures.insert("processPaymentForOrder", {240, "Zahlung fehlgeschlagen"});
+    for (const char* mode : {"PayOrder", "PayAccount", "PayOrderOnDesk"}) {
+        int revealed = 0;
+        prompter->answer(Answer::Ok);
+        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(5, "BAR", false, mode, [&] { ++revealed; }));
+        EXPECT_EQ(revealed, QLatin1String(mode) == QLatin1String("PayOrder") ? 1 : 0) << mode;
+        EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Zahlung fehlgeschlagen"));
+    }
+    EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
+}
+
+TEST_F(DataAccessTest, AFailedRecordsetReadLeavesTheCallersRecordsetEmpty)
+{
+    ResultTable rs({"ID"}, {{1}});
+    RecordingEngine::script().failures.insert("getUsers", {70, "nein"});
+    prompter->answer(Answer::Ok);
+    modDataAccess::dbGetUsers(rs);
+    EXPECT_EQ(rs.rowCount(), 0);
+}
+
+} // namespace
+} // namespace cafe::admin

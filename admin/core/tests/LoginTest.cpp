@@ -1,0 +1,212 @@
+#include "admin/core/AdminSettings.h"
+#include "admin/core/FirstRunPresenter.h"
+#include "admin/core/LoginPresenter.h"
+#include "admin/core/MainPresenter.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "testsupport/EngineFixture.h"
+#include "testsupport/ScriptedPrompter.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace cafe::admin {
+namespace {
+
+using cafe::test::ScriptedPrompter;
+
+// The login and the first run on a real cafe database, through the registered data engine.
+class LoginTest : public cafe::test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        SettingsStore::setRootFolder(m_settings.path());
+        KolmDataEngine::registerClasses();
+        ModGlobal::clear();
+        modDataAccess::setPrompter(&prompter);
+    }
+    void TearDown() override
+    {
+        prompter.expectEmpty();
+        modDataAccess::setPrompter(nullptr);
+        SettingsStore::setRootFolder(QString());
+        ModGlobal::clear();
+        EngineTest::TearDown();
+    }
+
+    FirstRunInput input(bool createAdmin = true) const
+    {
+        FirstRunInput in;
+        in.dataBaseName = locator();
+        in.serverName = QSysInfo::machineHostName();
+        in.createAdmin = createAdmin;
+        in.firstName = QStringLiteral("Anna");
+        in.lastName = QStringLiteral("Berg");
+        in.password = QStringLiteral("Geheim-42");
+        in.passwordConfirm = QStringLiteral("Geheim-42");
+        return in;
+    }
+    // A first run that succeeds: it shows the closing message.
+    void configure(const FirstRunInput& in)
+    {
+        FirstRunPresenter firstRun(prompter);
+        QSignalSpy finished(&firstRun, &FirstRunPresenter::finished);
+        prompter.answer(Answer::Ok);
+        ASSERT_TRUE(firstRun.save(in));
+        EXPECT_EQ(prompter.lastQuestion().text, FirstRunPresenter::configuredText());
+        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
+        EXPECT_EQ(finished.count(), 1);
+    }
+    qint64 admins() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong(); }
+
+    QTemporaryDir m_settings;
+    ScriptedPrompter prompter;
+};
+
+TEST_P(LoginTest, WithoutConnectionSettingsTheFirstRunOpensInsteadOfTheLogin)
+{
+    LoginPresenter login(prompter);
+    QSignalSpy firstRun(&login, &LoginPresenter::firstRunRequested);
+    EXPECT_FALSE(login.load());
+    ASSERT_EQ(firstRun.count(), 1);
+    EXPECT_FALSE(firstRun.at(0).at(0).toBool());
+
+    // An empty path saved by a first run counts as missing at the next start.
+    FirstRunInput in = input(false);
+    in.dataBaseName.clear();
+    configure(in);
+    LoginPresenter again(prompter);
+    QSignalSpy firstRunAgain(&again, &LoginPresenter::firstRunRequested);
+    EXPECT_FALSE(again.load());
+    EXPECT_EQ(firstRunAgain.count(), 1);
+}
+
+TEST_P(LoginTest, AFirstRunWithoutTheBoxSavesBothSettingsAndCreatesNobody)
+{
+    configure(input(false));
+    EXPECT_EQ(AdminSettings::readDataBaseName(), locator());
+    EXPECT_EQ(AdminSettings::readServerName(), QSysInfo::machineHostName());
+    EXPECT_EQ(admins(), 0);
+}
+
+TEST_P(LoginTest, TheFirstAdministratorLogsInAndOpensTheWorkTimeEntry)
+{
+    configure(input(true));
+    EXPECT_EQ(admins(), 1);
+    // The password is kept as a hash only.
+    EXPECT_NE(db().scalar(QStringLiteral("SELECT Password FROM Tbl_Employees")).toString(), QStringLiteral("Geheim-42"));
+
+    LoginPresenter login(prompter);
+    QSignalSpy loggedIn(&login, &LoginPresenter::loggedIn);
+    QSignalSpy focus(&login, &LoginPresenter::focusUserName);
+    QSignalSpy firstRun(&login, &LoginPresenter::firstRunRequested);
+    ASSERT_TRUE(login.load());
+    EXPECT_EQ(ModGlobal::getDataBasePath(), locator());
+
+    // Wrong password, wrong case, names swapped, no point: refused each time, the window stays.
+    const QList<std::pair<QString, QString>> wrong = {{"Anna.Berg", "falsch"}, {"Anna.Berg", "geheim-42"},
+        {"Berg.Anna", "Geheim-42"}, {"AnnaBerg", "Geheim-42"}};
+    for (const auto& [user, password] : wrong) {
+        prompter.answer(Answer::Ok);
+        login.submit(user, password);
+        EXPECT_EQ(prompter.lastQuestion().text, LoginPresenter::refusedText());
+        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+    }
+    EXPECT_EQ(focus.count(), wrong.size());
+    EXPECT_EQ(loggedIn.count(), 0);
+    EXPECT_EQ(firstRun.count(), 0);
+    EXPECT_EQ(ModGlobal::getLoggedInEmployeeID(), 0);
+
+    login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+    ASSERT_EQ(loggedIn.count(), 1);
+    const int id = db().scalar(QStringLiteral("SELECT ID FROM Tbl_Employees")).toInt();
+    EXPECT_EQ(ModGlobal::getLoggedInEmployeeID(), id);
+    EXPECT_EQ(ModGlobal::getLoggedInSecurityLevel(), 0);
+    EXPECT_EQ(ModGlobal::getLoggedInUserName(), QStringLiteral("Anna.Berg"));
+    EXPECT_EQ(ModGlobal::getCafeID(), QString::number(cafeId));
+    EXPECT_EQ(ModGlobal::getCafeLongName(), cafeLongName());
+    EXPECT_FALSE(ModGlobal::getLoginTime().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_EmployeeLog WHERE EmployeeID = ? AND DateEnd IS NULL"),
+                  {id}).toInt(), 1);
+
+    // Ending the program closes that entry.
+    MainPresenter main(prompter);
+    main.close();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_EmployeeLog WHERE EmployeeID = ? AND DateEnd IS NOT NULL"),
+                  {id}).toInt(), 1);
+}
+
+TEST_P(LoginTest, ASecondFirstRunCannotMakeAnotherAdministrator)
+{
+    configure(input(true));
+    FirstRunInput second = input(true);
+    second.firstName = QStringLiteral("Mallory");
+    FirstRunPresenter firstRun(prompter);
+    QSignalSpy finished(&firstRun, &FirstRunPresenter::finished);
+    prompter.answer(Answer::Ok);
+    EXPECT_FALSE(firstRun.save(second));
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    EXPECT_FALSE(prompter.lastQuestion().text.isEmpty());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(admins(), 1);
+}
+
+TEST_P(LoginTest, AnEmptyOrUnconfirmedAdminPasswordIsRefusedBeforeAnythingIsSaved)
+{
+    FirstRunInput empty = input(true);
+    empty.password.clear();
+    empty.passwordConfirm.clear();
+    FirstRunInput mismatch = input(true);
+    mismatch.passwordConfirm = QStringLiteral("Geheim-43");
+    for (const auto& [in, text] : {std::pair{empty, FirstRunPresenter::passwordMissingText()},
+             std::pair{mismatch, FirstRunPresenter::passwordMismatchText()}}) {
+        FirstRunPresenter firstRun(prompter);
+        prompter.answer(Answer::Ok);
+        EXPECT_FALSE(firstRun.save(in));
+        EXPECT_EQ(prompter.lastQuestion().text, text);
+    }
+    EXPECT_FALSE(QFile::exists(SettingsStore::fileOf(QStringLiteral("Zorvane"))));
+    EXPECT_EQ(admins(), 0);
+}
+
+TEST_P(LoginTest, AnEngineFailureAtLoginShowsItsTextAndOpensTheFirstRun)
+{
+    configure(input(true));
+    // The database is gone since the settings were saved.
+    AdminSettings::writeDataBaseName(m_settings.filePath(QStringLiteral("missing/none.db")));
+    LoginPresenter login(prompter);
+    QSignalSpy firstRun(&login, &LoginPresenter::firstRunRequested);
+    QSignalSpy loggedIn(&login, &LoginPresenter::loggedIn);
+    ASSERT_TRUE(login.load());
+    prompter.answer(Answer::Ok);
+    login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    EXPECT_FALSE(prompter.lastQuestion().text.contains(QStringLiteral("Geheim-42")));
+    ASSERT_EQ(firstRun.count(), 1);
+    EXPECT_TRUE(firstRun.at(0).at(0).toBool());
+    EXPECT_EQ(loggedIn.count(), 0);
+}
+
+TEST_P(LoginTest, TheConnectionTestReportsSuccessOrTheEnginesText)
+{
+    FirstRunPresenter firstRun(prompter);
+    firstRun.load();
+    prompter.answer(Answer::Ok);
+    EXPECT_TRUE(firstRun.testConnection(locator()));
+    EXPECT_EQ(prompter.lastQuestion().text, FirstRunPresenter::testedText());
+    prompter.answer(Answer::Ok);
+    EXPECT_FALSE(firstRun.testConnection(m_settings.filePath(QStringLiteral("missing/none.db"))));
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+}
+
+CAFE_ENGINE_TEST_SUITE(LoginTest);
+
+} // namespace
+} // namespace cafe::admin

@@ -1,0 +1,106 @@
+#include "admin/windows/ZorvaneFlow.h"
+
+#include "admin/core/FirstRunPresenter.h"
+#include "admin/core/LoginPresenter.h"
+#include "admin/core/MainPresenter.h"
+#include "admin/core/SplashPresenter.h"
+#include "admin/windows/frmFirstRun.h"
+#include "admin/windows/frmLogin.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmSplash.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace cafe::admin {
+
+namespace {
+
+void centre(QWidget& window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window.size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+// A window goes away after the current event: its own signal may still be on the stack.
+template <class W>
+void retire(std::unique_ptr<W>& window)
+{
+    if (!window)
+        return;
+    window->hide();
+    window.release()->deleteLater();
+}
+
+} // namespace
+
+ZorvaneFlow::ZorvaneFlow(Prompter& prompter, Clock& clock, QObject* parent)
+    : QObject(parent), m_prompter(prompter), m_clock(clock)
+{
+}
+
+ZorvaneFlow::~ZorvaneFlow() = default;
+
+void ZorvaneFlow::start()
+{
+    m_splashPresenter = std::make_unique<SplashPresenter>(m_clock);
+    m_splash = std::make_unique<frmSplash>(*m_splashPresenter);
+    connect(m_splashPresenter.get(), &SplashPresenter::finished, this, [this] {
+        retire(m_splash);
+        showLogin();
+    });
+    centre(*m_splash);
+    m_splash->show();
+    m_splash->repaint();
+    m_splashPresenter->start();
+}
+
+void ZorvaneFlow::showLogin()
+{
+    m_loginPresenter = std::make_unique<LoginPresenter>(m_prompter);
+    connect(m_loginPresenter.get(), &LoginPresenter::firstRunRequested, this, [this] {
+        retire(m_login);
+        showFirstRun();
+    });
+    connect(m_loginPresenter.get(), &LoginPresenter::loggedIn, this, [this] {
+        retire(m_login);
+        showMain();
+    });
+    connect(m_loginPresenter.get(), &LoginPresenter::quitRequested, this, [this] {
+        retire(m_login);
+        Q_EMIT quitRequested();
+    });
+    if (!m_loginPresenter->load())
+        return;
+    m_login = std::make_unique<frmLogin>(*m_loginPresenter);
+    centre(*m_login);
+    m_login->show();
+    m_login->activateWindow();
+}
+
+void ZorvaneFlow::showFirstRun()
+{
+    m_firstRunPresenter = std::make_unique<FirstRunPresenter>(m_prompter);
+    connect(m_firstRunPresenter.get(), &FirstRunPresenter::finished, this, [this] {
+        retire(m_firstRun);
+        Q_EMIT quitRequested();
+    });
+    m_firstRun = std::make_unique<frmFirstRun>(*m_firstRunPresenter);
+    centre(*m_firstRun);
+    m_firstRun->show();
+    m_firstRun->activateWindow();
+}
+
+void ZorvaneFlow::showMain()
+{
+    m_mainPresenter = std::make_unique<MainPresenter>(m_prompter);
+    m_main = std::make_unique<frmMain>(*m_mainPresenter);
+    connect(m_main.get(), &frmMain::closed, this, &ZorvaneFlow::quitRequested);
+    centre(*m_main);
+    m_main->show();
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace cafe {
+class Clock;
+class Prompter;
+}
+
+namespace cafe::admin {
+
+class FirstRunPresenter;
+class LoginPresenter;
+class MainPresenter;
+class SplashPresenter;
+class frmFirstRun;
+class frmLogin;
+class frmMain;
+class frmSplash;
+
+// The program's road: splash, then the login, or the first-run configuration when the connection settings
+// are missing or the login fails; a successful login opens the main window. quitRequested ends the program.
+class ZorvaneFlow : public QObject {
+    Q_OBJECT
+public:
+    ZorvaneFlow(Prompter& prompter, Clock& clock, QObject* parent = nullptr);
+    ~ZorvaneFlow() override;
+
+    void start();
+
+    frmSplash* splash() const { return m_splash.get(); }
+    frmLogin* login() const { return m_login.get(); }
+    frmFirstRun* firstRun() const { return m_firstRun.get(); }
+    frmMain* mainWindow() const { return m_main.get(); }
+
+Q_SIGNALS:
+    void quitRequested();
+
+private:
+    void showLogin();
+    void showFirstRun();
+    void showMain();
+
+    Prompter& m_prompter;
+    Clock& m_clock;
+    std::unique_ptr<SplashPresenter> m_splashPresenter;
+    std::unique_ptr<LoginPresenter> m_loginPresenter;
+    std::unique_ptr<FirstRunPresenter> m_firstRunPresenter;
+    std::unique_ptr<MainPresenter> m_mainPresenter;
+    std::unique_ptr<frmSplash> m_splash;
+    std::unique_ptr<frmLogin> m_login;
+    std::unique_ptr<frmFirstRun> m_firstRun;
+    std::unique_ptr<frmMain> m_main;
+};
+
+} // namespace cafe::admin

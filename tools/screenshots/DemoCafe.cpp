@@ -1,0 +1,76 @@
+#include "tools/screenshots/DemoCafe.h"
+
+#include "engine/Schema.h"
+#include "platform/Database.h"
+#include "platform/PasswordHash.h"
+
+#include <stdexcept>
+
+namespace cafe::screenshots {
+
+DemoCafe::DemoCafe()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot make a temporary folder for the demo cafe");
+    m_locator = m_dir.filePath(QStringLiteral("DemoCafe.db"));
+    engine::Schema::createCafeDatabase(m_locator, engine::Schema::defaultCafeId, engine::Schema::defaultLongName());
+    fill();
+}
+
+void DemoCafe::fill()
+{
+    Database db = Database::open(m_locator);
+    Transaction tx(db);
+    const QDateTime day(QDate(2026, 3, 14), QTime(9, 0));
+
+    const QList<QStringList> computers{{"PC01", "Intel Core i5", "3.2 GHz", "8 GB", "256 GB"},
+                                       {"PC02", "Intel Core i5", "3.2 GHz", "8 GB", "256 GB"},
+                                       {"PC03", "AMD Ryzen 5", "3.6 GHz", "16 GB", "512 GB"},
+                                       {"PC04", "AMD Ryzen 5", "3.6 GHz", "16 GB", "512 GB"}};
+    for (const QStringList& c : computers) {
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                {c[0], c[1], c[2], c[3], c[4], true});
+    }
+
+    struct Person {
+        const char* first;
+        const char* last;
+        const char* user;
+        double amount;
+    };
+    const Person people[] = {{"Anna", "Maier", "amaier", 12.5},
+                             {"Jonas", "Berger", "jberger", 3.2},
+                             {"Lea", "Hofmann", "lhofmann", 0.0},
+                             {"Tim", "Schulz", "tschulz", 25.0}};
+    qint64 userId = 0;
+    for (const Person& p : people) {
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName, DateCreated, DateLastModified) "
+                               "VALUES (?, ?, ?, ?)"),
+                {QString::fromUtf8(p.first), QString::fromUtf8(p.last), day, day});
+        userId = db.scalar(QStringLiteral("SELECT max(ID) FROM Tbl_Users")).toLongLong();
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, PassWord, AccountType, AccountAmount, "
+                               "LoggedIn, Enabled, DateCreated, DateLastModified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {userId, QString::fromUtf8(p.user), PasswordHash::hash(QStringLiteral("demo")),
+                 QStringLiteral("PREPAID"), p.amount, false, true, day, day});
+    }
+
+    const QList<std::pair<QString, double>> stock{{QStringLiteral("Cola 0.33 l"), 1.8},
+                                                  {QStringLiteral("Coffee"), 1.5},
+                                                  {QStringLiteral("Print page"), 0.1}};
+    for (const auto& [name, price] : stock)
+        db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES (?, ?)"), {name, price});
+
+    for (int i = 0; i < 3; ++i) {
+        const double total = i == 2 ? 1.0 : 3.3;
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, "
+                               "Done, Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {qint64(i + 1), qint64(i + 1), qint64(1), qint64(1), total, i == 0, i == 0, day.addSecs(1800 * i)});
+        const qint64 orderId = db.scalar(QStringLiteral("SELECT max(ID) FROM Tbl_Orders")).toLongLong();
+        db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, ?, ?, ?)"),
+                {orderId, qint64(i == 2 ? 3 : 1), qint64(i == 2 ? 10 : 1), i == 2 ? 1.0 : 1.8});
+    }
+    tx.commit();
+}
+
+} // namespace cafe::screenshots

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace cafe::screenshots {
+
+class DemoCafe;
+
+// One picture: a window made on the demo cafe, saved as <name>.png. The tool owns and deletes the widget.
+struct Shot {
+    QString name;
+    std::function<QWidget*(const DemoCafe&)> make;
+};
+
+// Each program adds its windows in a file of its own.
+void addSmokeShots(QList<Shot>& shots);
+void addListShots(QList<Shot>& shots);
+
+} // namespace cafe::screenshots
