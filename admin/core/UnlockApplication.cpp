@@ -17,10 +17,7 @@ UnlockApplication::UnlockApplication(MainWindow& main, Prompter& prompter, QObje
 {
 }
 
-UnlockApplication::~UnlockApplication()
-{
-    unload();
-}
+UnlockApplication::~UnlockApplication() = default;
 
 void UnlockApplication::Form_Activate()
 {

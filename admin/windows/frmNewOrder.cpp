@@ -24,7 +24,7 @@ frmNewOrder::frmNewOrder(MainWindow& main, QWidget* parent)
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.4);
     label->setFont(f);
-    setStyleSheet(QStringLiteral("frmNewOrder { background: #fff3c4; border: 2px solid #d08a00; }"
+    setStyleSheet(QStringLiteral("#frmNewOrder { background: #fff3c4; border: 2px solid #d08a00; }"
                                  "QLabel { color: #8a3b00; }"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
