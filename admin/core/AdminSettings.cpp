@@ -4,7 +4,9 @@
 #include "common/SettingsStore.h"
 #include "platform/EngineError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
@@ -31,9 +33,18 @@ QString readText(const char* section, const char* key, const QString& defaultVal
 void writeText(const char* section, const char* key, const QString& text, OnFailure onFailure)
 {
     const QString app = AdminSettings::applicationName();
+    // The file holds the database location and the accounts' default password: owner only, from its first
+    // byte on (a save replaces the file and keeps the permissions of the one it replaces).
+    const QString file = SettingsStore::fileOf(app);
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(file) && QDir().mkpath(QFileInfo(file).absolutePath())) {
+        QFile empty(file);
+        if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            empty.setPermissions(ownerOnly);
+    }
     const bool saved = SettingsStore::saveSetting(app, QLatin1String(section), QLatin1String(key), text);
-    // The file holds the database location and the accounts' default password: owner only.
-    QFile::setPermissions(SettingsStore::fileOf(app), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (QFileInfo(file).isFile())
+        QFile::setPermissions(file, ownerOnly);
     if (saved || onFailure == OnFailure::Ignore)
         return;
     raise(onFailure == OnFailure::Raise10 ? AdminSettings::ERR_SETTING_NOT_SET : AdminSettings::ERR_SETTING_NOT_SAVED);

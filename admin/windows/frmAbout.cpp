@@ -22,6 +22,8 @@ QTextEdit* centredText(const char* name, const QString& text, QWidget* parent)
     t->setFocusPolicy(Qt::NoFocus);
     t->setFont(QFont(QStringLiteral("Arial"), 10));
     t->setFrameShape(QFrame::NoFrame);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setPlainText(text);
     QTextCursor all(t->document());
     all.select(QTextCursor::Document);
@@ -48,7 +50,7 @@ frmAbout::frmAbout(AboutPresenter& presenter, QWidget* parent) : QDialog(parent)
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("picIcon"));
-    icon->setPixmap(frmSplash::productPicture(QSize(320, 120)));
+    icon->setPixmap(frmSplash::productPicture(QSize(380, 130)));
     icon->setAlignment(Qt::AlignCenter);
 
     const QString version = m_presenter.loadVersionText().value_or(QStringLiteral("Version"));
@@ -60,7 +62,7 @@ frmAbout::frmAbout(AboutPresenter& presenter, QWidget* parent) : QDialog(parent)
                        "Fragen und Anregungen an: ")
             + AboutPresenter::supportAddress(),
         this);
-    info->setFixedHeight(80);
+    info->setFixedHeight(96);
 
     auto* close = new QPushButton(QStringLiteral("&Schliessen"), this);
     close->setObjectName(QStringLiteral("cmdOK"));
@@ -80,7 +82,7 @@ frmAbout::frmAbout(AboutPresenter& presenter, QWidget* parent) : QDialog(parent)
     layout->addWidget(versionInfo);
     layout->addWidget(info);
     layout->addLayout(buttons);
-    setFixedSize(360, sizeHint().height());
+    setFixedSize(420, sizeHint().height());
 
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(mail, &QPushButton::clicked, this, [this] { m_presenter.sendMail(); });

@@ -11,7 +11,7 @@
 namespace cafe::admin {
 
 frmSplash::frmSplash(SplashPresenter& presenter, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_presenter(presenter)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,14 +1,12 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
 
-#include "admin/core/LoginPresenter.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/UnlockApplication.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
-#include "admin/windows/frmLogin.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewOrder.h"
 #include "admin/windows/frmProgress.h"
@@ -68,13 +66,6 @@ QWidget* still(admin::CounterMain& counter, bool withNotice)
 
 void addCounterShots(QList<Shot>& shots)
 {
-    shots.append({QStringLiteral("counter_login"), [](const DemoCafe&) -> QWidget* {
-                      static WidgetPrompter prompter;
-                      auto* presenter = new admin::LoginPresenter(prompter);
-                      auto* window = new admin::frmLogin(*presenter);
-                      presenter->setParent(window);
-                      return window;
-                  }});
     shots.append({QStringLiteral("counter_main_new_order"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
                       counter.presenter().TimerOrders_Timer();

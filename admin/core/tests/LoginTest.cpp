@@ -6,6 +6,7 @@
 #include "admin/core/modDataAccess.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
+#include "platform/EngineError.h"
 #include "testsupport/EngineFixture.h"
 #include "testsupport/ScriptedPrompter.h"
 
@@ -203,6 +204,35 @@ TEST_P(LoginTest, TheConnectionTestReportsSuccessOrTheEnginesText)
     EXPECT_EQ(prompter.lastQuestion().text, FirstRunPresenter::testedText());
     prompter.answer(Answer::Ok);
     EXPECT_FALSE(firstRun.testConnection(m_settings.filePath(QStringLiteral("missing/none.db"))));
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+}
+
+// The wrappers end to end, as the logged-in administrator.
+TEST_P(LoginTest, WrappersReachTheRealEngine)
+{
+    configure(input(true));
+    LoginPresenter login(prompter);
+    ASSERT_TRUE(login.load());
+    login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+    ASSERT_EQ(ModGlobal::getLoggedInSecurityLevel(), 0);
+
+    EXPECT_DOUBLE_EQ(modDataAccess::dbGetMinRate(), engine().getMinRate(locator()) * 60);
+    EXPECT_DOUBLE_EQ(modDataAccess::dbGetCurrentRate(), engine().getCurrentRate(locator()) * 60);
+    QString queue;
+    EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_EQ(queue, QStringLiteral("Offen: 0"));
+    EXPECT_EQ(modDataAccess::dbGetEmployees().size(), 1);
+    EXPECT_EQ(modDataAccess::dbCountUsersLoggedIn(), 0);
+    ResultTable accounts;
+    modDataAccess::dbGetAllAccounts(accounts);
+    EXPECT_EQ(accounts.rowCount(), 0);
+    EXPECT_GT(accounts.columnCount(), 0);
+
+    // A level without the right is refused by the engine and reported in the wrapper's style.
+    ModGlobal::setLoggedInSecurityLevel(32);
+    EXPECT_THROW(modDataAccess::dbGetEmployees(), EngineError);
+    prompter.answer(Answer::Ok);
+    modDataAccess::dbGetUsers(accounts);
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
 }
 

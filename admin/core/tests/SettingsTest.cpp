@@ -186,6 +186,7 @@ TEST_F(SettingsTest, ARefusedSaveRaisesTheErrorOfTheKey)
 TEST_F(SettingsTest, TheSettingsFileIsReadableByItsOwnerOnly)
 {
     AdminSettings::writeDefaultPassword(QStringLiteral("Eintritt"));
+    AdminSettings::writeDataBaseName(QStringLiteral("/srv/cafe/Cafe.db")); // a save that replaces the file
     const QFile::Permissions p = QFileInfo(SettingsStore::fileOf(QStringLiteral("Zorvane"))).permissions();
     EXPECT_TRUE(p.testFlag(QFileDevice::ReadOwner));
     EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther));

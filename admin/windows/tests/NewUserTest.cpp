@@ -1,0 +1,116 @@
+#include "admin/core/modDataAccess.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/windows/ZorvaneFlow.h"
+#include "admin/windows/frmFirstRun.h"
+#include "admin/windows/frmLogin.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmSplash.h"
+#include "admin/windows/tests/TestApp.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "engine/Schema.h"
+#include "platform/Database.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/ScriptedPrompter.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::settle;
+
+// Two starts of the program on a new cafe database, as a new user meets them: the first run proposes the
+// database, creates the administrator and ends; the second start logs the administrator in.
+class NewUserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::testApp();
+        m_cafeDb = m_dir.filePath(QStringLiteral("data/Cafe.db"));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("data")));
+        engine::Schema::createCafeDatabase(m_cafeDb, 1, QStringLiteral("Testcafe"));
+        SettingsStore::setRootFolder(m_dir.filePath(QStringLiteral("config")));
+        m_oldData = qgetenv("CAFE_DATA");
+        qputenv("CAFE_DATA", m_dir.filePath(QStringLiteral("data")).toUtf8());
+        KolmDataEngine::registerClasses();
+        ModGlobal::clear();
+        modDataAccess::setPrompter(&prompter);
+    }
+    void TearDown() override
+    {
+        settle();
+        prompter.expectEmpty();
+        modDataAccess::setPrompter(nullptr);
+        if (m_oldData.isNull())
+            qunsetenv("CAFE_DATA");
+        else
+            qputenv("CAFE_DATA", m_oldData);
+        SettingsStore::setRootFolder(QString());
+        ModGlobal::clear();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_cafeDb;
+    QByteArray m_oldData;
+    cafe::test::ScriptedPrompter prompter;
+    cafe::test::ManualClock clock;
+};
+
+TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
+{
+    {
+        ZorvaneFlow flow(prompter, clock);
+        QSignalSpy quit(&flow, &ZorvaneFlow::quitRequested);
+        flow.start();
+        clock.advance(5s);
+        settle();
+        QWidget* firstRun = flow.firstRun();
+        ASSERT_NE(firstRun, nullptr);
+        EXPECT_EQ(firstRun->findChild<QLineEdit*>("txtDataBaseName")->text(), m_cafeDb);
+        firstRun->findChild<QCheckBox*>("chkCreateAdmin")->setChecked(true);
+        firstRun->findChild<QLineEdit*>("txtFirstName")->setText(QStringLiteral("Anna"));
+        firstRun->findChild<QLineEdit*>("txtLastName")->setText(QStringLiteral("Berg"));
+        firstRun->findChild<QLineEdit*>("txtPassword")->setText(QStringLiteral("Geheim-42"));
+        firstRun->findChild<QLineEdit*>("txtPasswordConfirm")->setText(QStringLiteral("Geheim-42"));
+        prompter.answer(Answer::Ok);
+        QTest::mouseClick(firstRun->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(
+            QStringLiteral("Sie haben das Zorvane Administrationskit erfolgreich konfiguriert.")));
+        EXPECT_EQ(quit.count(), 1);
+        settle();
+    }
+    ModGlobal::clear();
+    {
+        ZorvaneFlow flow(prompter, clock);
+        QSignalSpy quit(&flow, &ZorvaneFlow::quitRequested);
+        flow.start();
+        clock.advance(5s);
+        settle();
+        ASSERT_EQ(flow.firstRun(), nullptr);
+        QWidget* login = flow.login();
+        ASSERT_NE(login, nullptr);
+        login->findChild<QLineEdit*>("txtUserName")->setText(QStringLiteral("Anna.Berg"));
+        login->findChild<QLineEdit*>("txtPassword")->setText(QStringLiteral("Geheim-42"));
+        QTest::mouseClick(login->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        settle();
+        ASSERT_NE(flow.mainWindow(), nullptr);
+        EXPECT_EQ(ModGlobal::getLoggedInUserName(), QStringLiteral("Anna.Berg"));
+        flow.mainWindow()->close();
+        EXPECT_EQ(quit.count(), 1);
+    }
+    Database db = Database::open(m_cafeDb);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_EmployeeLog WHERE DateEnd IS NOT NULL")).toInt(), 1);
+}
+
+} // namespace
+} // namespace cafe::admin

@@ -1,0 +1,207 @@
+#include "admin/core/AboutPresenter.h"
+#include "admin/core/AdminSettings.h"
+#include "admin/core/FirstRunPresenter.h"
+#include "admin/core/LoginPresenter.h"
+#include "admin/core/MainPresenter.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/tests/RecordingEngine.h"
+#include "admin/windows/ZorvaneFlow.h"
+#include "admin/windows/frmAbout.h"
+#include "admin/windows/frmFirstRun.h"
+#include "admin/windows/frmLogin.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmSplash.h"
+#include "admin/windows/tests/TestApp.h"
+#include "common/SettingsStore.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace cafe::admin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordingEngine;
+using test::settle;
+
+template <class T>
+T* child(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+class WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::testApp();
+        SettingsStore::setRootFolder(m_settings.path());
+        RecordingEngine::install();
+        ModGlobal::clear();
+        modDataAccess::setPrompter(&prompter);
+    }
+    void TearDown() override
+    {
+        settle();
+        prompter.expectEmpty();
+        modDataAccess::setPrompter(nullptr);
+        SettingsStore::setRootFolder(QString());
+        ModGlobal::clear();
+    }
+    void configure()
+    {
+        AdminSettings::writeDataBaseName(QStringLiteral("/srv/cafe/Cafe.db"));
+        AdminSettings::writeServerName(QSysInfo::machineHostName());
+    }
+
+    QTemporaryDir m_settings;
+    cafe::test::ScriptedPrompter prompter;
+    cafe::test::ManualClock clock;
+};
+
+TEST_F(WindowsTest, TheSplashGivesWayToTheFirstRunWhenNothingIsConfigured)
+{
+    ZorvaneFlow flow(prompter, clock);
+    flow.start();
+    ASSERT_NE(flow.splash(), nullptr);
+    EXPECT_TRUE(flow.splash()->isVisible());
+    clock.advance(5s);
+    settle();
+    EXPECT_EQ(flow.splash(), nullptr);
+    EXPECT_EQ(flow.login(), nullptr);
+    ASSERT_NE(flow.firstRun(), nullptr);
+    EXPECT_TRUE(flow.firstRun()->isVisible());
+    EXPECT_EQ(flow.firstRun()->windowTitle(), QStringLiteral("Applikations Start Konfiguration"));
+}
+
+TEST_F(WindowsTest, AKeyOnTheSplashOpensTheLoginAtOnce)
+{
+    configure();
+    ZorvaneFlow flow(prompter, clock);
+    flow.start();
+    QTest::keyClick(flow.splash()->findChild<QLabel*>(QStringLiteral("picSplash")), Qt::Key_Space);
+    settle();
+    ASSERT_NE(flow.login(), nullptr);
+    EXPECT_TRUE(flow.login()->isVisible());
+    EXPECT_EQ(clock.runningTimers(), 0);
+}
+
+TEST_F(WindowsTest, TheLoginWindowRefusesAWrongPasswordAndOpensTheMainWindowOnARightOne)
+{
+    configure();
+    ZorvaneFlow flow(prompter, clock);
+    QSignalSpy quit(&flow, &ZorvaneFlow::quitRequested);
+    flow.start();
+    QTest::mouseClick(flow.splash()->findChild<QLabel*>(QStringLiteral("picSplash")), Qt::LeftButton);
+    settle();
+    QWidget* login = flow.login();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->windowTitle(), QStringLiteral("Zorvane Administrations Kit Login"));
+    for (const char* name : {"lblMessage", "Frame1"})
+        child<QWidget>(login, name);
+    auto* user = child<QLineEdit>(login, "txtUserName");
+    auto* password = child<QLineEdit>(login, "txtPassword");
+    EXPECT_EQ(user->text(), QStringLiteral("Vorname.Nachname"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    child<QPushButton>(login, "cmdCancel");
+
+    user->setText(QStringLiteral("Anna.Berg"));
+    password->setText(QStringLiteral("falsch"));
+    prompter.answer(Answer::Ok);
+    QTest::mouseClick(child<QPushButton>(login, "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(prompter.lastQuestion().text, LoginPresenter::refusedText());
+    EXPECT_EQ(prompter.lastQuestion().title, QStringLiteral("Zorvane"));
+    settle();
+    EXPECT_EQ(flow.login(), login);
+    EXPECT_EQ(flow.mainWindow(), nullptr);
+
+    RecordingEngine::script().results.insert(QStringLiteral("comparePassWord"), true);
+    RecordingEngine::script().results.insert(QStringLiteral("getEmployeeID"), 7);
+    QTest::mouseClick(child<QPushButton>(login, "cmdOK"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(flow.login(), nullptr);
+    ASSERT_NE(flow.mainWindow(), nullptr);
+    EXPECT_TRUE(flow.mainWindow()->isVisible());
+    EXPECT_EQ(flow.mainWindow()->windowTitle(), QStringLiteral("Zorvane Administrations Kit"));
+    EXPECT_EQ(ModGlobal::getLoggedInEmployeeID(), 7);
+
+    RecordingEngine::script().calls.clear();
+    flow.mainWindow()->close();
+    EXPECT_EQ(RecordingEngine::script().methods(), QStringList{QStringLiteral("setEmployeeLogDateEnd")});
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(WindowsTest, TheFirstRunWindowCarriesItsControlsAndEndsTheProgramWhenSaved)
+{
+    FirstRunPresenter presenter(prompter);
+    frmFirstRun window(presenter);
+    for (const char* name : {"lblMessage", "Frame1", "Frame2", "cmdBrowse", "cmdTestConnection"})
+        child<QWidget>(&window, name);
+    auto* server = child<QLineEdit>(&window, "txtServerName");
+    EXPECT_EQ(server->text(), QSysInfo::machineHostName());
+    EXPECT_FALSE(server->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(&window, "txtPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<QLineEdit>(&window, "txtPasswordConfirm")->echoMode(), QLineEdit::Password);
+
+    prompter.answerFile(QStringLiteral("/srv/cafe/Cafe.db"));
+    QTest::mouseClick(child<QPushButton>(&window, "cmdBrowse"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(&window, "txtDataBaseName")->text(), QStringLiteral("/srv/cafe/Cafe.db"));
+
+    child<QCheckBox>(&window, "chkCreateAdmin")->setChecked(true);
+    child<QLineEdit>(&window, "txtFirstName")->setText(QStringLiteral("Anna"));
+    child<QLineEdit>(&window, "txtLastName")->setText(QStringLiteral("Berg"));
+    child<QLineEdit>(&window, "txtPassword")->setText(QStringLiteral("Geheim-42"));
+    child<QLineEdit>(&window, "txtPasswordConfirm")->setText(QStringLiteral("Geheim-42"));
+    QSignalSpy finished(&presenter, &FirstRunPresenter::finished);
+    prompter.answer(Answer::Ok);
+    QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(RecordingEngine::script().methods(), QStringList{QStringLiteral("createAdmin")});
+    EXPECT_EQ(RecordingEngine::script().calls.front().args,
+        (QVariantList{QStringLiteral("/srv/cafe/Cafe.db"), QStringLiteral("Anna"), QStringLiteral("Berg"),
+            QStringLiteral("Geheim-42")}));
+    EXPECT_EQ(AdminSettings::readDataBaseName(), QStringLiteral("/srv/cafe/Cafe.db"));
+}
+
+TEST_F(WindowsTest, TheAboutBoxShowsTheVersionsAndEscSendsMail)
+{
+    RecordingEngine::script().results.insert(QStringLiteral("getVersion"), QStringLiteral("KolmDataEngine 1.0 build 12"));
+    int mails = 0;
+    AboutPresenter presenter([&](const QUrl&) { ++mails; return true; });
+    frmAbout window(presenter);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zorvane Internet Cafe Management"));
+    for (const char* name : {"Picture1", "picIcon", "txtInfo"})
+        child<QWidget>(&window, name);
+    EXPECT_TRUE(child<QTextEdit>(&window, "txtVersionInfo")->toPlainText().endsWith(
+        QStringLiteral("\n\nKolmDataEngine 1.0 build 12")));
+    EXPECT_EQ(child<QPushButton>(&window, "cmdOK")->text(), QStringLiteral("&Schliessen"));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(mails, 1);
+    EXPECT_TRUE(window.isVisible());
+    QTest::mouseClick(child<QPushButton>(&window, "cmdSendMail"), Qt::LeftButton);
+    EXPECT_EQ(mails, 2);
+    QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
+} // namespace cafe::admin

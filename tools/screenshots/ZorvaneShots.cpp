@@ -1,0 +1,57 @@
+#include "tools/screenshots/DemoCafe.h"
+#include "tools/screenshots/Shot.h"
+
+#include "admin/core/AboutPresenter.h"
+#include "admin/core/FirstRunPresenter.h"
+#include "admin/core/LoginPresenter.h"
+#include "admin/core/SplashPresenter.h"
+#include "admin/windows/frmAbout.h"
+#include "admin/windows/frmFirstRun.h"
+#include "admin/windows/frmLogin.h"
+#include "admin/windows/frmSplash.h"
+#include "common/Clock.h"
+#include "engine/Registration.h"
+#include "ui/WidgetPrompter.h"
+
+namespace cafe::screenshots {
+
+namespace {
+
+Prompter& prompter()
+{
+    static WidgetPrompter p;
+    return p;
+}
+
+// The presenter lives as long as its window.
+template <class Window, class Presenter>
+QWidget* windowWith(Presenter* presenter)
+{
+    auto* window = new Window(*presenter);
+    presenter->setParent(window);
+    return window;
+}
+
+} // namespace
+
+// The counter program's start windows: splash, login, first run and about box (the main window: CounterShots).
+void addZorvaneShots(QList<Shot>& shots)
+{
+    KolmDataEngine::registerClasses();
+    shots.append({QStringLiteral("zorvane_splash"), [](const DemoCafe&) -> QWidget* {
+                      static SystemClock clock;
+                      return windowWith<admin::frmSplash>(new admin::SplashPresenter(clock));
+                  }});
+    shots.append({QStringLiteral("zorvane_login"), [](const DemoCafe&) -> QWidget* {
+                      return windowWith<admin::frmLogin>(new admin::LoginPresenter(prompter()));
+                  }});
+    shots.append({QStringLiteral("zorvane_firstrun"), [](const DemoCafe&) -> QWidget* {
+                      return windowWith<admin::frmFirstRun>(new admin::FirstRunPresenter(prompter()));
+                  }});
+    shots.append({QStringLiteral("zorvane_about"), [](const DemoCafe&) -> QWidget* {
+                      static admin::AboutPresenter about({});
+                      return new admin::frmAbout(about);
+                  }});
+}
+
+} // namespace cafe::screenshots
