@@ -48,3 +48,9 @@ function(cafe_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
+
+# Keeps a library's version record (CAFE_VERSION_RECORD in common/VersionRecord.h) in every program that links
+# the library, although nothing calls into the file that holds it.
+function(cafe_keep_version_record target component)
+  target_link_options(${target} INTERFACE "LINKER:--undefined=cafe_version_record_${component}")
+endfunction()

@@ -12,6 +12,16 @@ enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 
 enum class Buttons { Ok = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
 enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 
+// What a font dialog chooses, apart from the size.
+struct FontChoice {
+    QString family;
+    bool bold = false;
+    bool italic = false;
+    bool strikeOut = false;
+    bool underline = false;
+    bool operator==(const FontChoice&) const = default;
+};
+
 struct Question {
     Icon icon = Icon::None;
     QString title;
@@ -43,6 +53,14 @@ public:
     virtual std::optional<QString> askFolder(const QString& title, const QString& startPath = {}) = 0;
     // A colour as 0xRRGGBB; nullopt when cancelled.
     virtual std::optional<quint32> askColor(const QString& title, quint32 initial) = 0;
+    // A font dialog over screen and printer fonts; nullopt when cancelled. Prompters that cannot show one
+    // answer as if cancelled.
+    virtual std::optional<FontChoice> askFont(const QString& title, const FontChoice& initial)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(initial);
+        return std::nullopt;
+    }
 
     // A message with one OK button.
     void tell(const QString& text, const QString& title, Icon icon = Icon::None)

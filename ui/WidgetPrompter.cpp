@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFontDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -136,6 +137,22 @@ std::optional<quint32> WidgetPrompter::askColor(const QString& title, quint32 in
     if (!color.isValid())
         return std::nullopt;
     return color.rgb() & 0xFFFFFFu;
+}
+
+std::optional<FontChoice> WidgetPrompter::askFont(const QString& title, const FontChoice& initial)
+{
+    if (!canShow())
+        return std::nullopt;
+    QFont font(initial.family);
+    font.setBold(initial.bold);
+    font.setItalic(initial.italic);
+    font.setStrikeOut(initial.strikeOut);
+    font.setUnderline(initial.underline);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, m_parent, title);
+    if (!ok)
+        return std::nullopt;
+    return FontChoice{chosen.family(), chosen.bold(), chosen.italic(), chosen.strikeOut(), chosen.underline()};
 }
 
 } // namespace cafe

@@ -22,6 +22,7 @@ public:
                                        const QString& startPath = {}) override;
     std::optional<QString> askFolder(const QString& title, const QString& startPath = {}) override;
     std::optional<quint32> askColor(const QString& title, quint32 initial) override;
+    std::optional<FontChoice> askFont(const QString& title, const FontChoice& initial) override;
 
     // True where dialogs can be shown to a person.
     static bool canShow();

@@ -20,6 +20,8 @@ struct Shot {
 // Each program adds its windows in a file of its own.
 void addSmokeShots(QList<Shot>& shots);
 void addListShots(QList<Shot>& shots);
+// KolmDisplay, KolmDiagnosis and KolmMail.
+void addToolShots(QList<Shot>& shots);
 void addZorvaneShots(QList<Shot>& shots);
 void addCounterShots(QList<Shot>& shots);
 

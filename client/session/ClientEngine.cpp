@@ -1,0 +1,118 @@
+#include "client/session/ClientEngine.h"
+
+#include "client/session/SessionSettings.h"
+#include "platform/Database.h"
+#include "platform/ObjectFactory.h"
+
+namespace cafe::client {
+
+QString ClientEngine::progId()
+{
+    return QString::fromLatin1(sessionsettings::useSQLServer() == 1 ? SeatStoreProgId : DataEngineProgId);
+}
+
+std::unique_ptr<WorkstationDataAccess> ClientEngine::createEngine()
+{
+    return ObjectFactory::createWorkstationDataAccess(progId());
+}
+
+QString ClientEngine::shownText(const QString& text) const
+{
+    QString shown = text;
+    for (const QString& secret : {m_state.getDataBaseName(), sessionsettings::dataBaseName()}) {
+        if (Database::isPostgreSQLLocator(secret) && !secret.trimmed().isEmpty())
+            shown.replace(secret.trimmed(), QStringLiteral("(database)"));
+    }
+    return shown;
+}
+
+template <class T, class F>
+T ClientEngine::flagged(T empty, F&& call)
+{
+    try {
+        auto engine = createEngine();
+        return call(*engine);
+    } catch (...) {
+        m_state.setEngineError(true);
+        return empty;
+    }
+}
+
+ResultTable ClientEngine::engineGetPrefixList()
+{
+    ResultTable prefixes;
+    try {
+        auto engine = createEngine();
+        engine->getPrefixListForClientInfo(prefixes, sessionsettings::dataBaseName());
+    } catch (...) {
+    }
+    return prefixes;
+}
+
+double ClientEngine::engineGetPriceForPhonePrefix(const QString& number, double& providerPrice, QString& destination)
+{
+    try {
+        auto engine = createEngine();
+        return engine->getPriceForPhonePrefix(m_state.getDataBaseName(), number, providerPrice, destination);
+    } catch (...) {
+        return 0;
+    }
+}
+
+QString ClientEngine::engineGetPrintManagement()
+{
+    return flagged(QString(), [&](WorkstationDataAccess& e) { return e.getPrintManagement(m_state.getDataBaseName()); });
+}
+
+void ClientEngine::engineChangePassword(const QString& password)
+{
+    try {
+        auto engine = createEngine();
+        engine->ChangePassword(m_state.getDataBaseName(), m_state.getAccountID(), password);
+        m_state.setAccountBalance(engine->getAccountAmount(m_state.getDataBaseName(), m_state.getAccountID()));
+    } catch (...) {
+    }
+}
+
+double ClientEngine::engineGetCurrentRate()
+{
+    try {
+        auto engine = createEngine();
+        return engine->getCurrentRate(m_state.getDataBaseName());
+    } catch (...) {
+        return 0;
+    }
+}
+
+QStringList ClientEngine::engineGetStocks()
+{
+    return flagged(QStringList(), [&](WorkstationDataAccess& e) { return e.getStocks(m_state.getDataBaseName(), 0); });
+}
+
+QStringList ClientEngine::engineGetScreenSaverSites()
+{
+    return flagged(
+        QStringList(), [&](WorkstationDataAccess& e) { return e.getScreenSaverSites(m_state.getDataBaseName(), 0); });
+}
+
+void ClientEngine::engineSetCafeRate()
+{
+    flagged(0, [&](WorkstationDataAccess& e) {
+        e.setCafeRate(m_state.getDataBaseName());
+        return 0;
+    });
+}
+
+QStringList ClientEngine::engineGetAvailableLanguages()
+{
+    return flagged(
+        QStringList(), [&](WorkstationDataAccess& e) { return e.getAvailableLanguages(m_state.getDataBaseName()); });
+}
+
+QStringList ClientEngine::engineGetLanguage(const QString& language)
+{
+    return flagged(
+        QStringList(), [&](WorkstationDataAccess& e) { return e.getLanguage(m_state.getDataBaseName(), language); });
+}
+
+} // namespace cafe::client

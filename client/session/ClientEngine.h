@@ -1,0 +1,49 @@
+#pragma once
+
+#include "client/session/SessionState.h"
+#include "platform/ResultTable.h"
+#include "platform/WorkstationDataAccess.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace cafe::client {
+
+// The client's engine wrappers: each creates its own engine object by the current setting, makes its call with
+// the client's database argument, releases the object and fails in its fixed way: the flag kind sets the
+// engine-error item and answers its empty result, the silent kind answers what it has. No error leaves a wrapper.
+class ClientEngine {
+public:
+    static constexpr const char* DataEngineProgId = "KolmDataEngine.ClsDataAccess";
+    static constexpr const char* SeatStoreProgId = "KolmSeatStore.ClsDataAccess";
+
+    explicit ClientEngine(SessionState& state) : m_state(state) {}
+
+    // The identifier General/UseSQLServer names at this moment.
+    static QString progId();
+    // A new engine object; raises EngineError when it cannot be created.
+    static std::unique_ptr<WorkstationDataAccess> createEngine();
+    // An engine text fit for the screen: the database setting never appears in it.
+    QString shownText(const QString& text) const;
+
+    ResultTable engineGetPrefixList();
+    double engineGetPriceForPhonePrefix(const QString& number, double& providerPrice, QString& destination);
+    QString engineGetPrintManagement();
+    void engineChangePassword(const QString& password);
+    double engineGetCurrentRate();
+    QStringList engineGetStocks();
+    QStringList engineGetScreenSaverSites();
+    void engineSetCafeRate();
+    QStringList engineGetAvailableLanguages();
+    QStringList engineGetLanguage(const QString& language);
+
+private:
+    template <class T, class F>
+    T flagged(T empty, F&& call);
+
+    SessionState& m_state;
+};
+
+} // namespace cafe::client

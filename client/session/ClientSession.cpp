@@ -1,0 +1,893 @@
+#include "client/session/ClientSession.h"
+
+#include "client/session/SessionSettings.h"
+#include "common/Duration.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
+#include "common/RegistryWriter.h"
+#include "engine/Schema.h"
+#include "platform/EngineError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace cafe::client {
+namespace {
+
+struct Policy {
+    const char* setting;
+    const char* value;
+    const char* keyPath;
+};
+
+// Written in this order when locking and when unlocking.
+const Policy policies[] = {
+    {"NoLogoff", "NoLogoff", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"},
+    {"NoChangePassword", "DisableChangePassword", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
+    {"NoTaskManager", "DisableTaskMgr", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
+    {"NoShutDown", "NoClose", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"},
+    {"NoLockComputer", "DisableLockWorkstation", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
+};
+
+// The shut-down flags: 0 log off, 2 restart, 8 power off; nothing else ends a session.
+std::optional<SessionEnd> sessionEndOf(int flags)
+{
+    switch (flags) {
+    case 0:
+        return SessionEnd::LogOff;
+    case 2:
+        return SessionEnd::Reboot;
+    case 8:
+        return SessionEnd::PowerOff;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint32> longOf(const QString& text)
+{
+    bool ok = false;
+    const double value = Regional::parseNumber(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double rounded = Regional::roundHalfEven(value, 0);
+    if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(rounded);
+}
+
+std::optional<double> doubleOf(const QString& text)
+{
+    bool ok = false;
+    const double value = Regional::parseNumber(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A continuation that runs at most once, however many paths reach it.
+std::function<void()> once(std::function<void()> step)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(step));
+    return [pending] {
+        if (!*pending)
+            return;
+        auto run = std::move(*pending);
+        *pending = nullptr;
+        run();
+    };
+}
+
+template <class F>
+void guarded(F&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        // A single step that fails is passed over; the sequence goes on.
+    }
+}
+
+} // namespace
+
+const QString ClientSession::transferFailedText = QStringLiteral(
+    "The Data transfer between Client and Server failed. Some application features will not work on this machine. "
+    "Please contact the Administrator.");
+
+struct ClientSession::LogoutJob {
+    quint64 serial = 0;
+    qint32 accountID = 0;
+    qint32 computerID = 0;
+    double balance = 0;
+    QString loginDate;
+    double cost = 0; // the pending call cost not yet in the account
+    TelephoneMode mode = TelephoneMode::Own;
+    std::function<void()> then;
+};
+
+ClientSession::ClientSession(ClientServices services, QString dataFolder)
+    : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
+      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock)
+{
+    m_accountingTimer = m_services.clock.every(accountingInterval, [this] { accountingTick(); });
+    m_accountingTimer->setEnabled(false);
+    m_secondsTimer = m_services.clock.every(secondsInterval, [this] { secondsTick(); });
+    m_secondsTimer->setEnabled(false);
+}
+
+ClientSession::~ClientSession() = default;
+
+void ClientSession::after(std::chrono::milliseconds wait, std::function<void()> step)
+{
+    m_waits.remove_if([](const std::shared_ptr<Wait>& w) { return w->done; });
+    auto entry = std::make_shared<Wait>();
+    std::weak_ptr<Wait> weak = entry;
+    entry->timer = m_services.clock.once(wait, [weak, step = std::move(step)] {
+        step();
+        if (auto self = weak.lock())
+            self->done = true;
+    });
+    m_waits.push_back(entry);
+}
+
+void ClientSession::message(const QString& key)
+{
+    m_services.screens.showMessage(MessageRequest{key, true, false, QString()}, [](DialogAnswer) {});
+}
+
+TelephoneMode ClientSession::telephoneMode() const
+{
+    return sessionsettings::useZorvaneAsTelClient() ? TelephoneMode::Own : TelephoneMode::External;
+}
+
+// ---- Start-up, lock-down and shut-down ------------------------------------------------------------------------
+
+void ClientSession::Main()
+{
+    guarded([&] { m_services.platform.startRunner(); });
+    guarded([&] { m_state.setDataBaseName(sessionsettings::dataBaseName()); });
+    guarded([&] { setLocalDatabasePath(); });
+    guarded([&] {
+        // The engine copies into an existing file only.
+        const QString path = m_state.getLocalDatabasePath();
+        if (!QFileInfo::exists(path)) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            engine::Schema::createLocalDatabase(path);
+        }
+    });
+    bool copied = false;
+    try {
+        auto engine = ClientEngine::createEngine();
+        copied = engine->TransferClientData(m_state.getDataBaseName(), m_state.getLocalDatabasePath());
+    } catch (...) {
+        copied = false;
+    }
+    guarded([&] {
+        if (copied)
+            setClockFromLocalDatabase();
+        else
+            m_services.screens.showError(ErrorRequest{transferFailedText, false, true, true}, [] {});
+    });
+    guarded([&] { lockWorkstation(); });
+    guarded([&] { m_state.setScreenSaverSites(m_engine.engineGetScreenSaverSites()); });
+    guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
+    guarded([&] { m_services.screens.showScreenBlocker(); });
+    guarded([&] { m_services.screens.showLoginWindow(); });
+}
+
+void ClientSession::lockWorkstation()
+{
+    for (const Policy& p : policies) {
+        guarded([&] {
+            if (sessionsettings::security(QString::fromLatin1(p.setting)) != 1)
+                return;
+            writeRegistryValue(QStringLiteral("HKCU"), QString::fromLatin1(p.keyPath), QString::fromLatin1(p.value),
+                QStringLiteral("D"), 1);
+            m_services.platform.applyPolicyValue(QString::fromLatin1(p.value), 1);
+        });
+    }
+    guarded([&] { m_services.platform.setTaskBarVisible(false); });
+}
+
+void ClientSession::unlockWorkstation()
+{
+    for (const Policy& p : policies) {
+        guarded([&] {
+            writeRegistryValue(QStringLiteral("HKCU"), QString::fromLatin1(p.keyPath), QString::fromLatin1(p.value),
+                QStringLiteral("D"), 0);
+            m_services.platform.applyPolicyValue(QString::fromLatin1(p.value), 0);
+        });
+    }
+    guarded([&] { m_services.platform.setTaskBarVisible(true); });
+}
+
+bool ClientSession::hasEnabledScreenSaverSites()
+{
+    const QStringList sites = m_state.getScreenSaverSites();
+    if (sites.isEmpty())
+        return false;
+    int disabled = 0;
+    for (const QString& site : sites) {
+        const QStringList fields = RecordString::split(site);
+        if (fields.size() < 5)
+            return false;
+        bool ok = false;
+        const bool enabled = Regional::parseBool(fields.at(4).trimmed(), &ok);
+        if (!ok)
+            return false;
+        if (!enabled)
+            ++disabled;
+    }
+    return disabled < sites.size();
+}
+
+void ClientSession::terminateClient(bool shutDown, int mode)
+{
+    if (shutDown) {
+        // A shut-down the session control will refuse leaves everything as it is.
+        const auto how = sessionEndOf(mode == 1 ? 8 : mode);
+        if (!how || !m_services.platform.maySessionEnd(*how))
+            return;
+    }
+    unlockWorkstation();
+    guarded([&] { m_services.platform.closeRunner(); });
+    if (shutDown)
+        shutdownWindows(mode);
+    else
+        m_services.platform.quit();
+}
+
+void ClientSession::shutdownWindows(int mode)
+{
+    const auto how = sessionEndOf(mode == 1 ? 8 : mode);
+    if (!how || !m_services.platform.maySessionEnd(*how))
+        return;
+    unlockWorkstation();
+    bool ended = false;
+    try {
+        ended = m_services.platform.endSession(*how);
+    } catch (...) {
+        ended = false;
+    }
+    if (!ended) {
+        // Refused after all: the client goes on running, locked and watched again.
+        lockWorkstation();
+        guarded([&] { m_services.platform.startRunner(); });
+    }
+}
+
+// ---- Session state utilities -----------------------------------------------------------------------------------
+
+QString ClientSession::getLocalComputerName()
+{
+    try {
+        return m_services.platform.computerName();
+    } catch (...) {
+        return {};
+    }
+}
+
+void ClientSession::setLocalDatabasePath()
+{
+    m_state.setLocalDatabasePath(QDir(m_dataFolder).filePath(QStringLiteral("Local.mdb")));
+}
+
+void ClientSession::setTopMost(ClientWindow window, bool onTop)
+{
+    guarded([&] { m_services.screens.setTopMost(window, onTop); });
+}
+
+void ClientSession::endAllBrowserInstances(std::function<void()> done)
+{
+    browserPass(m_services.clock.now().time(), std::move(done));
+}
+
+void ClientSession::browserPass(QTime start, std::function<void()> done)
+{
+    qint64 pid = 0;
+    try {
+        SessionPlatform& p = m_services.platform;
+        const QString name = sessionsettings::browserWindowName();
+        pid = p.findProcessByName(name);
+        if (pid != 0) {
+            const quint64 window = p.findTopWindowOfProcess(pid);
+            // A browser without a window of its own is ended by its process ID.
+            if (window != 0)
+                p.terminateProcessOfWindow(window);
+            else
+                p.terminateProcess(pid);
+        }
+        pid = p.findProcessByName(name);
+    } catch (...) {
+        pid = 0;
+    }
+    const int elapsed = std::abs(start.secsTo(m_services.clock.now().time()));
+    if (pid == 0 || elapsed >= 60) {
+        if (done)
+            done();
+        return;
+    }
+    // One pass at a time, so the client never freezes for more than a moment.
+    after(browserPassPause, [this, start, done] { browserPass(start, done); });
+}
+
+void ClientSession::loadLanguage(const QString& language)
+{
+    m_state.setLanguageTable(m_engine.engineGetLanguage(language));
+}
+
+void ClientSession::showPrefixList()
+{
+    const ResultTable prefixes = m_engine.engineGetPrefixList();
+    guarded([&] { m_services.screens.showPrefixList(prefixes); });
+}
+
+// ---- Login -----------------------------------------------------------------------------------------------------
+
+void ClientSession::engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
+    std::function<void(const QString&)> done)
+{
+    QString result;
+    try {
+        auto engine = ClientEngine::createEngine();
+        result = engine->UserLogin(m_state.getDataBaseName(), userName, password, computerName);
+    } catch (const std::exception& e) {
+        const auto* engineError = dynamic_cast<const EngineError*>(&e);
+        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
+        guarded([&] { m_services.screens.setPointerBusy(false); });
+        m_services.screens.showError(ErrorRequest{m_engine.shownText(text), true, false, false}, [this, done] {
+            m_state.setEngineError(true);
+            done(QString());
+        });
+        return;
+    }
+    done(result);
+}
+
+void ClientSession::doLogin(const QString& userName, const QString& password)
+{
+    // One login at a time, and none into a running session.
+    if (m_loginRunning || m_sessionRunning)
+        return;
+    m_loginRunning = true;
+    try {
+        const QString computer = getLocalComputerName();
+        engineUserLogin(userName, password, computer,
+            [this, userName](const QString& result) { loginAnswered(userName, result); });
+    } catch (...) {
+        loginFailed(LoginValues{});
+    }
+}
+
+void ClientSession::loginAnswered(const QString& userName, const QString& result)
+{
+    if (result.isEmpty()) {
+        m_loginRunning = false;
+        guarded([&] {
+            if (!m_state.getEngineError())
+                message(QStringLiteral("MSG_LOGIN_FAILURE"));
+        });
+        guarded([&] { m_services.screens.clearLoginPassword(); });
+        return;
+    }
+    LoginValues login;
+    bool accepted = false;
+    try {
+        const bool offerApplied = isSpecialOfferActive();
+        parseLoginResult(result);
+        login = LoginValues{m_state.getAccountID(), m_state.getComputerID(), m_state.getAccountBalance(),
+            m_state.getLoginDate()};
+        accepted = true;
+        m_sessionRunning = true;
+        const quint64 serial = ++m_serial;
+        m_state.setLoginName(userName);
+        ClientScreens& screens = m_services.screens;
+        screens.hideScreenBlocker();
+        screens.hideLoginWindow();
+        m_services.telephone.resetCallState(TelephoneMode::External);
+        m_services.telephone.resetCallState(TelephoneMode::Own);
+        screens.showUserWindow();
+        screens.setUserFrameCaption(m_state.getLoginName());
+        m_accountingTimer->setEnabled(true);
+        m_secondsTimer->setEnabled(true);
+        m_engine.engineSetCafeRate();
+        const QString disclaimer = getDisclaimerPage();
+        if (disclaimer.isEmpty()) {
+            loginAfterDisclaimer(serial, login, offerApplied);
+            return;
+        }
+        screens.showPage(disclaimer, true, [this, serial, login, offerApplied] {
+            loginContinue(serial, login, [=, this] { loginAfterDisclaimer(serial, login, offerApplied); });
+        });
+    } catch (...) {
+        loginFailed(accepted ? login : LoginValues{});
+    }
+}
+
+void ClientSession::loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step)
+{
+    // The session may have ended while a modal page was open; then the login has nothing left to do.
+    if (!sameSession(serial)) {
+        m_loginRunning = false;
+        return;
+    }
+    try {
+        step();
+    } catch (...) {
+        loginFailed(login);
+    }
+}
+
+void ClientSession::loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied)
+{
+    if (!offerApplied) {
+        setOfferPageShown(false);
+        loginFinish(serial, login);
+        return;
+    }
+    const QString page = getOfferPage();
+    if (page.isEmpty()) {
+        loginFinish(serial, login);
+        return;
+    }
+    m_services.screens.showPage(page, true, [this, serial, login] {
+        loginContinue(serial, login, [=, this] {
+            setOfferPageShown(true);
+            loginFinish(serial, login);
+        });
+    });
+}
+
+void ClientSession::loginFinish(quint64, const LoginValues&)
+{
+    m_services.print.applyPrintManagement(m_engine.engineGetPrintManagement());
+    m_state.setComputerIP(m_services.platform.localIpAddress());
+    m_services.platform.setTaskBarVisible(true);
+    m_loginRunning = false;
+}
+
+void ClientSession::loginFailed(const LoginValues& login)
+{
+    const bool wasRunning = m_sessionRunning;
+    m_sessionRunning = false;
+    m_loginRunning = false;
+    m_accountingTimer->setEnabled(false);
+    m_secondsTimer->setEnabled(false);
+    guarded([&] { m_services.screens.hideUserWindow(); });
+    if (wasRunning || login.accountID != 0) {
+        // The engine accepted the login: log the account out again rather than leave it logged in.
+        try {
+            auto engine = ClientEngine::createEngine();
+            engine->UserLogout(m_state.getDataBaseName(), login.accountID, login.computerID, login.balance,
+                login.loginDate);
+        } catch (...) {
+            m_state.setEngineError(true);
+        }
+        m_engine.engineSetCafeRate();
+    }
+    guarded([&] { m_services.screens.showScreenBlocker(); });
+    guarded([&] { m_services.screens.showLoginWindow(); });
+}
+
+void ClientSession::parseLoginResult(const QString& loginResult)
+{
+    QString rest = loginResult;
+    QStringList fields;
+    for (int i = 1; i <= 12; ++i) {
+        const qsizetype at = rest.indexOf(RecordString::separator());
+        if (at < 0) {
+            fields << rest;
+            rest.clear();
+        } else {
+            fields << rest.left(at);
+            rest = rest.mid(at + 1);
+        }
+    }
+    fields << rest;
+
+    m_state.setLastName(fields.at(0));
+    m_state.setFirstName(fields.at(1));
+    if (auto v = longOf(fields.at(2)))
+        m_state.setAccountID(*v);
+    {
+        bool ok = false;
+        const bool allow = Regional::parseBool(fields.at(3).trimmed(), &ok);
+        if (ok)
+            m_state.setAllowPhoneCalls(allow);
+    }
+    if (auto v = longOf(fields.at(4)))
+        m_state.setUserID(*v);
+    m_state.setAccountType(fields.at(5));
+    if (auto v = doubleOf(fields.at(6)))
+        m_state.setAccountRate(*v);
+    if (auto v = doubleOf(fields.at(7)))
+        m_state.setAccountBalance(*v);
+    m_state.setLoginDate(fields.at(8));
+    if (auto v = longOf(fields.at(9)))
+        m_state.setComputerID(*v);
+    if (auto v = doubleOf(fields.at(12)))
+        m_state.setCafeRate(*v);
+    m_services.screens.showUserWindow();
+}
+
+// ---- Logout ----------------------------------------------------------------------------------------------------
+
+bool ClientSession::doLogout(std::function<void()> then)
+{
+    if (!m_sessionRunning)
+        return false;
+    m_sessionRunning = false;
+    ClientScreens& screens = m_services.screens;
+    guarded([&] { m_services.telephone.hangUpExternal(); });
+    m_accountingTimer->setEnabled(false);
+    m_secondsTimer->setEnabled(false);
+    guarded([&] { screens.hideUserWindow(); });
+    guarded([&] { screens.hidePhoneWindow(); });
+    guarded([&] { screens.hidePrefixList(); });
+    guarded([&] { screens.showScreenBlocker(); });
+    guarded([&] { screens.showLoginWindow(); });
+
+    // The logout works on this session's values, whatever a later login puts into the state meanwhile.
+    auto job = std::make_shared<LogoutJob>();
+    job->serial = m_serial;
+    job->accountID = m_state.getAccountID();
+    job->computerID = m_state.getComputerID();
+    job->balance = m_state.getAccountBalance();
+    job->loginDate = m_state.getLoginDate();
+    job->mode = telephoneMode();
+    guarded([&] { job->cost = m_services.telephone.takePendingCost(job->mode); });
+    job->then = std::move(then);
+
+    if (m_state.getEngineError()) {
+        m_state.setEngineError(false);
+        after(retryWait, [this, job] { logoutTry(job, 1); });
+    } else {
+        logoutEngineCalls(*job);
+        logoutFinish(job);
+    }
+    return true;
+}
+
+void ClientSession::logoutTry(const std::shared_ptr<LogoutJob>& job, int tries)
+{
+    logoutEngineCalls(*job);
+    if (m_state.getEngineError() && tries < 2) {
+        m_state.setEngineError(false);
+        after(retryWait, [this, job] { logoutTry(job, 2); });
+        return;
+    }
+    logoutFinish(job);
+}
+
+void ClientSession::logoutEngineCalls(LogoutJob& job)
+{
+    const QString db = m_state.getDataBaseName();
+    // The pending call cost goes through the booking, which never overwrites a top-up made at the counter since
+    // the last minute; UserLogout then writes the amount the booking returned.
+    double amount = 0;
+    bool booked = false;
+    try {
+        auto engine = ClientEngine::createEngine();
+        double returned = 0;
+        engine->updateAccountFromClient(db, job.accountID, job.cost, returned);
+        amount = returned;
+        booked = true;
+        job.cost = 0;
+        job.balance = returned;
+    } catch (...) {
+        amount = job.balance > 0 ? job.balance - job.cost : job.balance;
+    }
+    try {
+        auto engine = ClientEngine::createEngine();
+        engine->UserLogout(db, job.accountID, job.computerID, amount, job.loginDate);
+        if (!booked && job.balance > 0) {
+            job.cost = 0;
+            job.balance = amount;
+        }
+        if (job.serial == m_serial)
+            m_state.setAccountBalance(amount);
+    } catch (...) {
+        m_state.setEngineError(true);
+        if (booked && job.serial == m_serial)
+            m_state.setAccountBalance(amount);
+    }
+    m_engine.engineSetCafeRate();
+}
+
+void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
+{
+    if (job->cost != 0)
+        guarded([&] { m_services.telephone.putBackPendingCost(job->mode, job->cost); });
+    // A session that began during the waits keeps its own lock-down and task bar.
+    if (!m_sessionRunning) {
+        unlockWorkstation();
+        lockWorkstation();
+        guarded([&] { m_state.setScreenSaverSites(m_engine.engineGetScreenSaverSites()); });
+        guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
+    }
+    if (job->then)
+        job->then();
+}
+
+// ---- Accounting ------------------------------------------------------------------------------------------------
+
+bool ClientSession::accountingTimerRunning() const { return m_accountingTimer->isRunning(); }
+bool ClientSession::secondsTimerRunning() const { return m_secondsTimer->isRunning(); }
+
+double ClientSession::minutePrice()
+{
+    if (isSpecialOfferActive())
+        return getOfferRate();
+    return m_state.getAccountType() == QLatin1String("FLAT") ? m_state.getAccountRate() : m_state.getCafeRate();
+}
+
+void ClientSession::accountingTick()
+{
+    if (m_tickRunning || !m_sessionRunning)
+        return;
+    m_tickRunning = true;
+    m_state.setEngineError(false);
+    guarded([&] { m_services.screens.setLogoHighlighted(true); });
+    auto rest = once([this] { accountingTickRest(); });
+    const QString type = m_state.getAccountType();
+    if (type == QLatin1String("FLAT"))
+        accountFlatStep(rest);
+    else if (type == QLatin1String("DYNAMIC"))
+        accountDynamicStep(rest);
+    else
+        rest();
+}
+
+void ClientSession::accountingTickRest()
+{
+    m_tickRunning = false;
+    guarded([&] {
+        const int remaining = getRemainingMinutes();
+        m_state.setRemainingMinutes(remaining);
+        if (remaining >= 4 && remaining <= 5)
+            message(QStringLiteral("MSG_USER_LOGOUT_5_MINUTES"));
+        if (remaining == 1)
+            message(QStringLiteral("MSG_USER_LOGOUT_1_MINUTES"));
+    });
+    guarded([&] {
+        double price = 0;
+        if (isSpecialOfferActive()) {
+            price = getOfferRate();
+            if (!isOfferPageShown()) {
+                if (!getOfferPage().isEmpty())
+                    m_services.screens.showPage(getOfferPage(), false, [] {});
+                setOfferPageShown(true);
+            }
+        } else {
+            const QString type = m_state.getAccountType().toUpper();
+            price = type == QLatin1String("FLAT")        ? m_state.getAccountRate()
+                : type == QLatin1String("DYNAMIC") ? m_state.getCafeRate()
+                                                   : 0;
+        }
+        m_timeRemainingText = getRemainingTimeText();
+        m_services.screens.setUserLabels(
+            UserLabels{m_timeRemainingText, Regional::currencyText(m_state.getAccountBalance()), getLocalRateText(price)});
+    });
+    guarded([&] { m_services.screens.setLogoHighlighted(false); });
+    checkScheduledShutdown(true);
+}
+
+void ClientSession::accountFlatStep(std::function<void()> then)
+{
+    accountStep(m_state.getAccountRate(), false, std::move(then));
+}
+
+void ClientSession::accountDynamicStep(std::function<void()> then)
+{
+    accountStep(m_state.getCafeRate(), true, std::move(then));
+}
+
+void ClientSession::accountStep(double rate, bool dynamic, std::function<void()> then)
+{
+    auto done = once([then] {
+        if (then)
+            then();
+    });
+    const quint64 serial = m_serial;
+    try {
+        if (m_state.getAccountBalance() - rate <= 0) {
+            updateAccount(m_state.getAccountBalance());
+            // When the counter ended the session in this very minute, its logout and message stand alone.
+            if (!sameSession(serial) || !doLogout([this, done] {
+                    message(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY"));
+                    done();
+                }))
+                done();
+            return;
+        }
+        bookMinute(rate, dynamic, 1, serial, done);
+    } catch (...) {
+        m_state.setEngineError(true);
+        if (!doLogout(done))
+            done();
+    }
+}
+
+void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
+{
+    try {
+        updateAccount(isSpecialOfferActive() ? getOfferRate() : rate);
+        if (!sameSession(serial)) {
+            then();
+            return;
+        }
+        if (m_state.getEngineError()) {
+            if (attempt < 3) {
+                m_state.setEngineError(false);
+                after(retryWait, [this, rate, dynamic, attempt, serial, then] {
+                    if (!sameSession(serial)) {
+                        then();
+                        return;
+                    }
+                    bookMinute(rate, dynamic, attempt + 1, serial, then);
+                });
+                return;
+            }
+            if (!doLogout(then))
+                then();
+            return;
+        }
+        if (dynamic) {
+            // The session keeps the cafe rate of its login; the item a DYNAMIC session never reads follows.
+            const double current = m_engine.engineGetCurrentRate();
+            if (!(m_state.getCafeRate() < current))
+                m_state.setAccountRate(current);
+        }
+        then();
+    } catch (...) {
+        m_state.setEngineError(true);
+        if (!doLogout(then))
+            then();
+    }
+}
+
+void ClientSession::updateAccount(double amount)
+{
+    ClientTelephone& phone = m_services.telephone;
+    const TelephoneMode mode = telephoneMode();
+    const double cost = phone.takePendingCost(mode);
+    if (cost != 0) {
+        if (!phone.bookCallsOnly(TelephoneMode::Own) && !phone.bookCallsOnly(TelephoneMode::External))
+            amount += cost;
+        else
+            amount = cost;
+    }
+    bool loggedIn = false;
+    double returned = 0;
+    try {
+        auto engine = ClientEngine::createEngine();
+        loggedIn = engine->updateAccountFromClient(m_state.getDataBaseName(), m_state.getAccountID(), amount, returned);
+    } catch (...) {
+        // The call money goes back, so the retry or the logout books it.
+        m_state.setEngineError(true);
+        if (cost != 0)
+            guarded([&] { phone.putBackPendingCost(mode, cost); });
+        return;
+    }
+    // Taken before any logout, so that UserLogout writes the balance after this minute.
+    m_state.setAccountBalance(returned);
+    if (!loggedIn)
+        doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
+}
+
+int ClientSession::getRemainingMinutes()
+{
+    double price = minutePrice();
+    ClientTelephone& phone = m_services.telephone;
+    const double callPrice = phone.callPricePerMinute(TelephoneMode::External);
+    if (callPrice != 0)
+        price = phone.bookCallsOnly(TelephoneMode::External) ? callPrice : price + callPrice;
+    if (price == 0)
+        return 0;
+    const double minutes = std::floor(m_state.getAccountBalance() / price);
+    if (!std::isfinite(minutes) || minutes < std::numeric_limits<int>::min() || minutes > std::numeric_limits<int>::max())
+        return 0;
+    return int(minutes);
+}
+
+QString ClientSession::getRemainingTimeText()
+{
+    try {
+        double price = minutePrice();
+        double balance = m_state.getAccountBalance();
+        ClientTelephone& phone = m_services.telephone;
+        const TelephoneMode mode = telephoneMode();
+        const double callPrice = phone.callPricePerMinute(mode);
+        const double pending = phone.peekPendingCost(mode);
+        if (callPrice != 0)
+            price = phone.bookCallsOnly(TelephoneMode::External) ? callPrice : price + callPrice;
+        if (pending != 0)
+            balance -= pending;
+        const double minutes = price == 0 ? 0 : balance / price;
+        if (!std::isfinite(minutes))
+            return QStringLiteral("--:--:--");
+        return formatMinutes(minutes);
+    } catch (...) {
+        return QStringLiteral("--:--:--");
+    }
+}
+
+void ClientSession::secondsTick()
+{
+    if (!m_sessionRunning)
+        return;
+    ClientTelephone& phone = m_services.telephone;
+    guarded([&] {
+        if (!sessionsettings::ipCallEnable() || !m_state.getAllowPhoneCalls()) {
+            phone.closeExternalProgram(true);
+        } else if (!sessionsettings::useZorvaneAsTelClient()) {
+            phone.processExternalCallFile();
+            phone.externalSecondStep();
+        } else {
+            phone.closeExternalProgram(false);
+            phone.ownSecondStep();
+        }
+    });
+    guarded([&] {
+        m_timeRemainingText = countDownTime(m_timeRemainingText, 1);
+        m_services.screens.setRemainingTimeLabel(m_timeRemainingText);
+    });
+    guarded([&] {
+        QString caption = getLocalComputerName();
+        if (m_services.screens.isUserWindowMinimized())
+            caption += QStringLiteral("  ") + m_timeRemainingText;
+        m_services.screens.setUserCaption(caption);
+    });
+}
+
+// ---- Local configuration ---------------------------------------------------------------------------------------
+
+void ClientSession::setClockFromLocalDatabase()
+{
+    if (const auto time = m_local.systemDate())
+        guarded([&] { m_services.platform.setSystemDateTime(*time); });
+}
+
+void ClientSession::checkScheduledShutdown(bool sessionRunning)
+{
+    const auto shutDown = m_local.scheduledShutDown();
+    if (!shutDown)
+        return;
+    // Whole minutes of the day, counted around midnight.
+    const QTime now = m_services.clock.now().time();
+    const int nowMinute = now.hour() * 60 + now.minute();
+    const int atMinute = shutDown->at.hour() * 60 + shutDown->at.minute();
+    const int ahead = ((atMinute - nowMinute) % 1440 + 1440) % 1440;
+    if (ahead == 5 && !m_local.isShutDownWarningShown()) {
+        m_local.setShutDownWarningShown(true);
+        message(shutDown->warning);
+    }
+    if (ahead <= 1 || ahead == 1439) {
+        const int option = shutDown->option;
+        auto terminate = [this, option] { terminateClient(true, option); };
+        if (!(sessionRunning && doLogout(terminate)))
+            terminate();
+    }
+}
+
+void ClientSession::transferClientSettings()
+{
+    try {
+        auto engine = ClientEngine::createEngine();
+        engine->TransferClientData(m_state.getDataBaseName(), m_state.getLocalDatabasePath());
+    } catch (const std::exception& e) {
+        const auto* engineError = dynamic_cast<const EngineError*>(&e);
+        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
+        guarded([&] {
+            m_services.screens.showError(
+                ErrorRequest{QStringLiteral("Data Transfer Failed: ") + m_engine.shownText(text), false, false, false},
+                [] {});
+        });
+    }
+}
+
+} // namespace cafe::client

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "client/session/ClientEngine.h"
+#include "client/session/ClientSeams.h"
+#include "client/session/LocalConfig.h"
+#include "client/session/SessionState.h"
+#include "common/Clock.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+
+namespace cafe::client {
+
+struct ClientServices {
+    Clock& clock;
+    ClientScreens& screens;
+    ClientTelephone& telephone;
+    PrintControl& print;
+    SessionPlatform& platform;
+};
+
+// The workstation client's life without its widgets: start-up and lock-down, the customer's login, the minute
+// booking with its warnings, the logout, the local configuration and the scheduled shut-down. Everything runs on
+// one thread; a wait (for a dialog, a closed modal page, a 3-second retry) is a continuation on the clock, so
+// timers go on meanwhile and no step is re-entered half done.
+class ClientSession {
+public:
+    static constexpr std::chrono::milliseconds accountingInterval{60000};
+    static constexpr std::chrono::milliseconds secondsInterval{1000};
+    static constexpr std::chrono::milliseconds retryWait{3000};
+    static constexpr std::chrono::milliseconds browserPassPause{100};
+
+    // `dataFolder` holds Local.mdb.
+    ClientSession(ClientServices services, QString dataFolder);
+    ~ClientSession();
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
+
+    SessionState& state() { return m_state; }
+    ClientEngine& engine() { return m_engine; }
+    LocalConfig& local() { return m_local; }
+
+    // ---- Start-up, lock-down and shut-down ----
+    void Main();
+    void lockWorkstation();
+    void unlockWorkstation();
+    bool hasEnabledScreenSaverSites();
+    // shutDown false ends the program; true ends the Windows session in `mode` (0 log off, 1 power off, 2 restart).
+    void terminateClient(bool shutDown, int mode);
+    void shutdownWindows(int mode);
+
+    // ---- Session state utilities ----
+    QString getLocalComputerName();
+    void setLocalDatabasePath();
+    QString getLocalDatabasePath() const { return m_state.getLocalDatabasePath(); }
+    void setTopMost(ClientWindow window, bool onTop);
+    // Ends every process of the configured browser, a pass at a time; `done` runs after the last pass.
+    void endAllBrowserInstances(std::function<void()> done = {});
+    void loadLanguage(const QString& language);
+    void showPrefixList();
+
+    // ---- Login and logout ----
+    void doLogin(const QString& userName, const QString& password);
+    void parseLoginResult(const QString& loginResult);
+    // False (and nothing done) when no session is running; `then` runs once the logout has finished.
+    bool doLogout(std::function<void()> then = {});
+    bool isSessionRunning() const { return m_sessionRunning; }
+
+    // ---- Accounting ----
+    // The 60-second and the 1-second handlers, run by the session's timers.
+    void accountingTick();
+    void secondsTick();
+    // One booking step; `then` runs when the step and its retries are over.
+    void accountFlatStep(std::function<void()> then = {});
+    void accountDynamicStep(std::function<void()> then = {});
+    void updateAccount(double amount);
+    int getRemainingMinutes();
+    QString getRemainingTimeText();
+    bool accountingTimerRunning() const;
+    bool secondsTimerRunning() const;
+
+    // ---- Local configuration ----
+    bool isSpecialOfferActive() { return m_local.isSpecialOfferActive(); }
+    double getOfferRate() const { return m_local.getOfferRate(); }
+    QString getOfferPage() const { return m_local.getOfferPage(); }
+    bool isOfferPageShown() const { return m_local.isOfferPageShown(); }
+    void setOfferPageShown(bool shown) { m_local.setOfferPageShown(shown); }
+    void setClockFromLocalDatabase();
+    QString getDisclaimerPage() { return m_local.getDisclaimerPage(); }
+    bool getBookCallsOnly() { return m_local.getBookCallsOnly(); }
+    QString getLocalRateText(double rate) { return m_local.getLocalRateText(rate); }
+    void checkScheduledShutdown(bool sessionRunning);
+    void transferClientSettings();
+
+    static const QString transferFailedText;
+
+private:
+    struct LogoutJob;
+    struct LoginValues {
+        qint32 accountID = 0;
+        qint32 computerID = 0;
+        double balance = 0;
+        QString loginDate;
+    };
+
+    void after(std::chrono::milliseconds wait, std::function<void()> step);
+    void message(const QString& key);
+    void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
+        std::function<void(const QString&)> done);
+    void loginAnswered(const QString& userName, const QString& result);
+    void loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step);
+    void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);
+    void loginFinish(quint64 serial, const LoginValues& login);
+    void loginFailed(const LoginValues& login);
+    void logoutTry(const std::shared_ptr<LogoutJob>& job, int tries);
+    void logoutEngineCalls(LogoutJob& job);
+    void logoutFinish(const std::shared_ptr<LogoutJob>& job);
+    void accountStep(double rate, bool dynamic, std::function<void()> then);
+    void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
+    void accountingTickRest();
+    double minutePrice();
+    TelephoneMode telephoneMode() const;
+    bool sameSession(quint64 serial) const { return m_sessionRunning && serial == m_serial; }
+    void browserPass(QTime start, std::function<void()> done);
+
+    ClientServices m_services;
+    QString m_dataFolder;
+    SessionState m_state;
+    ClientEngine m_engine;
+    LocalConfig m_local;
+    std::unique_ptr<Timer> m_accountingTimer;
+    std::unique_ptr<Timer> m_secondsTimer;
+    struct Wait {
+        std::unique_ptr<Timer> timer;
+        bool done = false;
+    };
+    std::list<std::shared_ptr<Wait>> m_waits;
+    bool m_sessionRunning = false;
+    bool m_loginRunning = false;
+    bool m_tickRunning = false;
+    quint64 m_serial = 0;
+    QString m_timeRemainingText;
+};
+
+} // namespace cafe::client

@@ -1,0 +1,297 @@
+#include "client/session/tests/SessionFixture.h"
+
+namespace cafe::client::test {
+namespace {
+
+class AccountingTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Local, AccountingTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
+
+TEST_P(AccountingTest, FlatAccountRunsOutOfMoneyAfterEightMinutes)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    EXPECT_TRUE(loggedIn(account));
+    EXPECT_EQ(state().getAccountType(), "FLAT");
+    EXPECT_DOUBLE_EQ(state().getAccountRate(), 0.25);
+    EXPECT_EQ(state().getLoginName(), "anna");
+    EXPECT_EQ(print.applied.size(), 1);
+    EXPECT_EQ(state().getComputerIP(), "192.0.2.10");
+
+    // Nothing is booked before the first 60 seconds.
+    clock().advance(59s);
+    EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
+
+    const std::vector<double> after = {1.75, 1.50, 1.25, 1.00, 0.75, 0.50, 0.25};
+    QStringList warnings;
+    for (double expected : after) {
+        screens.messages.clear();
+        clock().advance(60s);
+        EXPECT_NEAR(amountOf(account), expected, 1e-9);
+        EXPECT_NEAR(state().getAccountBalance(), expected, 1e-9);
+        warnings << screens.messages.join('+');
+    }
+    // Warnings at 5 and 4 remaining minutes and at 1, none at 2 or 3.
+    EXPECT_EQ(warnings, (QStringList{"", "", "MSG_USER_LOGOUT_5_MINUTES", "MSG_USER_LOGOUT_5_MINUTES", "", "",
+                            "MSG_USER_LOGOUT_1_MINUTES"}));
+    EXPECT_TRUE(session().isSessionRunning());
+
+    screens.messages.clear();
+    clock().advance(60s); // the eighth tick books the whole rest and ends the session
+    EXPECT_DOUBLE_EQ(amountOf(account), 0.0);
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_EQ(screens.messages, QStringList{"MSG_USER_LOGOUT_NO_MORE_MONEY"});
+    EXPECT_TRUE(screens.loginWindowVisible);
+    EXPECT_FALSE(screens.userWindowVisible);
+    EXPECT_FALSE(session().accountingTimerRunning());
+    EXPECT_FALSE(session().secondsTimerRunning());
+    // The computer-log row of the session is closed.
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {account})
+                     .isNull());
+
+    clock().advance(10min);
+    EXPECT_DOUBLE_EQ(amountOf(account), 0.0);
+}
+
+TEST_P(AccountingTest, SessionEndedBeforeTheFirstTickHandsBackTheLoginBalance)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(50s);
+    ASSERT_TRUE(session().doLogout());
+    EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
+    EXPECT_FALSE(loggedIn(account));
+    // One logout per session: a second one does nothing.
+    EXPECT_FALSE(session().doLogout());
+    // The session's values stay readable after the logout.
+    EXPECT_EQ(state().getLoginName(), "anna");
+    EXPECT_DOUBLE_EQ(state().getAccountBalance(), 2.00);
+}
+
+TEST_P(AccountingTest, TwoFailedBookingsThenASuccessBookTheMinuteOnce)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(59s);
+    breakDatabase(true);
+    clock().advance(1s); // first try fails
+    clock().advance(3s); // second try fails
+    EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
+    breakDatabase(false);
+    clock().advance(3s); // third try books
+    EXPECT_DOUBLE_EQ(amountOf(account), 1.75);
+    EXPECT_TRUE(session().isSessionRunning());
+    EXPECT_FALSE(state().getEngineError());
+    clock().advance(54s); // the next tick books one more minute only
+    EXPECT_DOUBLE_EQ(amountOf(account), 1.50);
+    EXPECT_TRUE(screens.messages.isEmpty());
+}
+
+TEST_P(AccountingTest, ThreeFailedBookingsLogOutSilentlyWithTheRetriesOfTheLogout)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(59s);
+    breakDatabase(true);
+    clock().advance(1s); // 0 s: fails
+    clock().advance(3s); // 3 s: fails
+    EXPECT_TRUE(session().isSessionRunning());
+    clock().advance(3s); // 6 s: fails, the logout begins
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_TRUE(screens.loginWindowVisible);
+    EXPECT_TRUE(loggedIn(account));
+    clock().advance(3s); // 9 s: the logout's first engine calls fail
+    EXPECT_TRUE(loggedIn(account));
+    breakDatabase(false);
+    clock().advance(2s);
+    EXPECT_TRUE(loggedIn(account));
+    clock().advance(1s); // 12 s: the second try records the logout
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
+    EXPECT_TRUE(screens.messages.isEmpty());
+    // The lock-down is renewed only after the engine calls.
+    EXPECT_EQ(platform.events.last(), "hideTaskBar");
+}
+
+TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)
+{
+    CostTelephone phone;
+    makeSession(&phone);
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(59s);
+
+    // A failed booking gives the call money back; the retry books time and call together.
+    phone.pending[TelephoneMode::Own] = 0.10;
+    breakDatabase(true);
+    clock().advance(1s);
+    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.10);
+    breakDatabase(false);
+    clock().advance(3s);
+    EXPECT_NEAR(amountOf(account), 1.65, 1e-9);
+    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
+
+    // BookCallsOnly in either telephone part: the minute costs the call alone.
+    phone.pending[TelephoneMode::Own] = 0.07;
+    phone.callsOnly[TelephoneMode::External] = true;
+    clock().advance(60s);
+    EXPECT_NEAR(amountOf(account), 1.58, 1e-9);
+
+    // The logout books the pending cost through the engine and hands UserLogout what it returns.
+    phone.pending[TelephoneMode::Own] = 0.08;
+    ASSERT_TRUE(session().doLogout());
+    EXPECT_NEAR(amountOf(account), 1.50, 1e-9);
+    EXPECT_FALSE(loggedIn(account));
+}
+
+TEST_P(AccountingTest, LogoutKeepsATopUpMadeAtTheCounterMeanwhile)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(60s);
+    EXPECT_DOUBLE_EQ(amountOf(account), 1.75);
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount + 5 WHERE ID = ?"), {account});
+    clock().advance(30s);
+    ASSERT_TRUE(session().doLogout());
+    EXPECT_DOUBLE_EQ(amountOf(account), 6.75);
+    EXPECT_DOUBLE_EQ(state().getAccountBalance(), 6.75);
+}
+
+TEST_P(AccountingTest, LogoutWithTheBookingFailingFallsBackToTheCachedBalanceLessTheCallCost)
+{
+    CostTelephone phone;
+    makeSession(&phone);
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(60s);
+    phone.pending[TelephoneMode::Own] = 0.30;
+    // The booking fails, UserLogout is reached: both need the database, so break it for the first try only by
+    // failing the booking alone is not possible here; a failed first try and a working second one show the fallback
+    // is not used twice.
+    breakDatabase(true);
+    state().setEngineError(true);
+    ASSERT_TRUE(session().doLogout());
+    clock().advance(3s); // first try: booking and UserLogout fail, the cost stays owed
+    EXPECT_TRUE(loggedIn(account));
+    breakDatabase(false);
+    clock().advance(3s); // second try: the booking takes the cost once
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+}
+
+TEST_P(AccountingTest, CounterLogoutKeepsTheMinuteChargedAndShowsOneMessage)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(60s);
+    counterLogout(account);
+    clock().advance(60s);
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_DOUBLE_EQ(amountOf(account), 1.50);
+    EXPECT_DOUBLE_EQ(state().getAccountBalance(), 1.50);
+    EXPECT_EQ(screens.messages, QStringList{"MSG_ADMIN_LOGOUT"});
+}
+
+TEST_P(AccountingTest, CounterLogoutInTheMinuteTheMoneyRunsOutLogsOutOnce)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 0.25);
+    startAndLogin(QStringLiteral("anna"));
+    counterLogout(account);
+    const int logins = screens.events.count(QStringLiteral("showLogin"));
+    clock().advance(60s);
+    EXPECT_DOUBLE_EQ(amountOf(account), 0.0);
+    EXPECT_EQ(screens.messages, QStringList{"MSG_ADMIN_LOGOUT"});
+    EXPECT_EQ(screens.events.count(QStringLiteral("showLogin")), logins + 1);
+}
+
+TEST_P(AccountingTest, AccountTypesOtherThanExactlyFlatOrDynamicAreNeverBooked)
+{
+    for (const char* type : {"flat", "Dynamic", ""}) {
+        SCOPED_TRACE(type);
+        const qint64 account = addAccount(QStringLiteral("u") + type, 2.00, QString::fromLatin1(type));
+        startAndLogin(QStringLiteral("u") + QString::fromLatin1(type));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(5min);
+        EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
+        session().doLogout();
+    }
+}
+
+TEST_P(AccountingTest, DynamicSessionKeepsTheCafeRateOfItsLogin)
+{
+    const qint64 account = addAccount(QStringLiteral("dyn"), 1.00, QStringLiteral("DYNAMIC"), 0.5);
+    startAndLogin(QStringLiteral("dyn"));
+    const double loginRate = state().getCafeRate();
+    ASSERT_GT(loginRate, 0);
+    setRate(0.01, 0.01, 0.01);
+    clock().advance(60s);
+    EXPECT_NEAR(amountOf(account), 1.00 - loginRate, 1e-9);
+    EXPECT_DOUBLE_EQ(state().getCafeRate(), loginRate);
+    EXPECT_DOUBLE_EQ(state().getAccountRate(), 0.01); // the item a DYNAMIC session never reads
+    clock().advance(60s);
+    EXPECT_NEAR(amountOf(account), 1.00 - 2 * loginRate, 1e-9);
+}
+
+TEST_P(AccountingTest, RemainingTimeWithAPriceOfZero)
+{
+    addAccount(QStringLiteral("free"), 2.00, QStringLiteral("FLAT"), 0.0);
+    startAndLogin(QStringLiteral("free"));
+    EXPECT_EQ(session().getRemainingMinutes(), 0);
+    EXPECT_EQ(session().getRemainingTimeText(), "00:00:00");
+}
+
+TEST_P(AccountingTest, RemainingTimeCountsDownBetweenTicksAndTheCaptionShowsItWhenMinimised)
+{
+    addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(60s);
+    EXPECT_EQ(screens.labels.timeRemaining, "00:07:00");
+    EXPECT_EQ(session().getRemainingMinutes(), 7);
+    // The one-second tick of the same moment already counted one second.
+    clock().advance(2s);
+    EXPECT_EQ(screens.remainingLabel, "00:06:57");
+    EXPECT_EQ(screens.caption, "PC1");
+    screens.minimized = true;
+    clock().advance(1s);
+    EXPECT_EQ(screens.caption, "PC1  00:06:56");
+}
+
+TEST_P(AccountingTest, CallPricesInTheRemainingTime)
+{
+    CostTelephone phone;
+    makeSession(&phone);
+    addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    // Own-telephone mode: the warnings ignore the running call's price, the shown time includes it.
+    phone.pricePerMinute[TelephoneMode::Own] = 0.25;
+    EXPECT_EQ(session().getRemainingMinutes(), 8);
+    EXPECT_EQ(session().getRemainingTimeText(), "00:04:00");
+    phone.pending[TelephoneMode::Own] = 1.00;
+    EXPECT_EQ(session().getRemainingTimeText(), "00:02:00");
+    // External program with BookCallsOnly: the call price alone.
+    setUseZorvaneAsTelClientSetting(false);
+    phone.pending[TelephoneMode::Own] = 0;
+    phone.pricePerMinute[TelephoneMode::External] = 0.5;
+    phone.callsOnly[TelephoneMode::External] = true;
+    EXPECT_EQ(session().getRemainingMinutes(), 4);
+    EXPECT_EQ(session().getRemainingTimeText(), "00:04:00");
+}
+
+TEST_P(AccountingTest, SecondsTickDrivesTheTelephoneModes)
+{
+    CostTelephone phone;
+    makeSession(&phone);
+    addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    phone.events.clear();
+    clock().advance(1s); // calls not enabled
+    setIPCallEnableSetting(true);
+    clock().advance(1s); // own telephone (the default)
+    setUseZorvaneAsTelClientSetting(false);
+    clock().advance(1s); // the external program
+    EXPECT_EQ(phone.events, (QStringList{"close:1", "close:0", "ownStep", "callFile", "externalStep"}));
+}
+
+} // namespace
+} // namespace cafe::client::test

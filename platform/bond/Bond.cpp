@@ -1,0 +1,174 @@
+#include "platform/bond/Bond.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace cafe::bond {
+
+namespace {
+
+QString& folderOverride()
+{
+    static QString value;
+    return value;
+}
+
+constexpr int ConnectWaitMs = 250;
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+QString folder()
+{
+    if (!folderOverride().isEmpty())
+        return folderOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+void setFolder(const QString& value)
+{
+    folderOverride() = value;
+}
+
+QString pathOf(const QString& name)
+{
+    return QDir(folder()).filePath(name);
+}
+
+bool isPresent(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(pathOf(name));
+    // A local connection succeeds or fails at once; the wait only covers a busy peer.
+    const bool connected = socket.state() == QLocalSocket::ConnectedState || socket.waitForConnected(ConnectWaitMs);
+    socket.abort();
+    return connected;
+}
+
+bool sendClose(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(pathOf(name));
+    if (socket.state() != QLocalSocket::ConnectedState && !socket.waitForConnected(ConnectWaitMs))
+        return false;
+    socket.write("close\n");
+    const bool sent = socket.waitForBytesWritten(ConnectWaitMs) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    return sent;
+}
+
+PresenceServer::PresenceServer(QObject* parent)
+    : QObject(parent)
+    , m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &PresenceServer::accept);
+}
+
+PresenceServer::~PresenceServer() = default;
+
+bool PresenceServer::listen(const QString& name, QString* error)
+{
+    const QString path = pathOf(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path)) {
+        if (isPresent(name)) {
+            if (error)
+                *error = QStringLiteral("%1 is already running").arg(name);
+            return false;
+        }
+        QLocalServer::removeServer(path); // left by a program that was killed
+    }
+    if (!m_server->listen(path)) {
+        if (error)
+            *error = m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+QString PresenceServer::path() const
+{
+    return m_server->fullServerName();
+}
+
+void PresenceServer::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!m_messages) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLines(socket); });
+        readLines(socket);
+    }
+}
+
+void PresenceServer::readLines(QLocalSocket* socket)
+{
+    while (socket->canReadLine()) {
+        if (socket->readLine().trimmed() == "close")
+            Q_EMIT closeRequested();
+    }
+}
+
+void PresenceServer::handlePending()
+{
+    bool timedOut = false;
+    while (m_server->waitForNewConnection(0, &timedOut) && !timedOut)
+        accept();
+    accept();
+    for (QLocalSocket* socket : m_server->findChildren<QLocalSocket*>()) {
+        if (!socket->canReadLine())
+            socket->waitForReadyRead(0);
+        readLines(socket);
+    }
+}
+
+TerminationSignal::TerminationSignal(QObject* parent)
+    : QObject(parent)
+{
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        Q_EMIT received();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+TerminationSignal::~TerminationSignal()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace cafe::bond

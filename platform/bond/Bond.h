@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QSocketNotifier;
+
+namespace cafe::bond {
+
+// The client and its watchdog find each other through local sockets in the user's runtime folder: a program
+// is present while a connection to <folder>/<name> succeeds. This works in any session, with or without a
+// display.
+inline constexpr const char* ClientName = "ZorvaneClient";
+inline constexpr const char* RunnerName = "ZorvaneRunner";
+
+// The runtime folder; tests point it at a temporary folder (empty restores the default).
+QString folder();
+void setFolder(const QString& folder);
+QString pathOf(const QString& name);
+
+// A connection to the name succeeds.
+bool isPresent(const QString& name);
+// Sends "close" to the named program without waiting for it to end. False when it is not there.
+bool sendClose(const QString& name);
+
+// Holds a name for as long as it lives. Every connection is accepted at once (a server that never accepts
+// refuses connections once its backlog fills).
+class PresenceServer : public QObject {
+    Q_OBJECT
+public:
+    explicit PresenceServer(QObject* parent = nullptr);
+    ~PresenceServer() override;
+
+    // Removes a socket file left by a killed holder when nobody answers on it. False with a text when the name
+    // is held by a running program or cannot be taken.
+    bool listen(const QString& name, QString* error = nullptr);
+    QString path() const;
+    // Off (the client): every connection is closed at once. On (the runner): lines are read for "close".
+    void setAcceptsMessages(bool accepts) { m_messages = accepts; }
+    // Accepts waiting connections and reads what they sent, now rather than at the event loop's next turn, so a
+    // close sent just before its sender ended is not overtaken by a look for the sender.
+    void handlePending();
+
+Q_SIGNALS:
+    void closeRequested();
+
+private:
+    void accept();
+    void readLines(QLocalSocket* socket);
+    QLocalServer* m_server;
+    bool m_messages = false;
+};
+
+// SIGTERM (and SIGINT) turned into a signal on the event loop.
+class TerminationSignal : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignal(QObject* parent = nullptr);
+    ~TerminationSignal() override;
+
+Q_SIGNALS:
+    void received();
+
+private:
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+} // namespace cafe::bond

@@ -1,0 +1,111 @@
+#include "platform/bond/Bond.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace cafe;
+
+namespace {
+
+class BondTest : public ::testing::Test {
+protected:
+    void SetUp() override { bond::setFolder(dir.path()); }
+    void TearDown() override { bond::setFolder(QString()); }
+    QTemporaryDir dir;
+};
+
+TEST_F(BondTest, PresentExactlyWhileTheServerLives)
+{
+    EXPECT_EQ(bond::pathOf(QStringLiteral("ZorvaneClient")), dir.filePath(QStringLiteral("ZorvaneClient")));
+    EXPECT_FALSE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+    {
+        bond::PresenceServer server;
+        ASSERT_TRUE(server.listen(QStringLiteral("ZorvaneClient")));
+        EXPECT_EQ(server.path(), dir.filePath(QStringLiteral("ZorvaneClient")));
+        // Far more looks than a listen backlog holds: each is accepted and closed.
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(bond::isPresent(QStringLiteral("ZorvaneClient"))) << i;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(bond::isPresent(QStringLiteral("ZorvaneRunner")));
+    }
+    EXPECT_FALSE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+}
+
+TEST_F(BondTest, SecondHolderOfANameIsRefused)
+{
+    bond::PresenceServer first;
+    ASSERT_TRUE(first.listen(QStringLiteral("ZorvaneRunner")));
+    bond::PresenceServer second;
+    QString error;
+    EXPECT_FALSE(second.listen(QStringLiteral("ZorvaneRunner"), &error));
+    EXPECT_EQ(error, QStringLiteral("ZorvaneRunner is already running"));
+    EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneRunner")));
+}
+
+TEST_F(BondTest, SocketLeftByAKilledProgramIsTakenOver)
+{
+    // A bound socket file without a listener, as a killed program leaves it.
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("ZorvaneClient")));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
+    EXPECT_FALSE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+
+    bond::PresenceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(QStringLiteral("ZorvaneClient"), &error)) << error.toStdString();
+    EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+}
+
+TEST_F(BondTest, CloseMessageReachesAServerThatReadsMessages)
+{
+    bond::PresenceServer runner;
+    runner.setAcceptsMessages(true);
+    ASSERT_TRUE(runner.listen(QStringLiteral("ZorvaneRunner")));
+    QSignalSpy closing(&runner, &bond::PresenceServer::closeRequested);
+    EXPECT_TRUE(bond::sendClose(QStringLiteral("ZorvaneRunner")));
+    EXPECT_TRUE(closing.wait(3000));
+    EXPECT_EQ(closing.count(), 1);
+    EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneRunner"))); // a look is no close
+    QTest::qWait(50);
+    EXPECT_EQ(closing.count(), 1);
+
+    EXPECT_FALSE(bond::sendClose(QStringLiteral("ZorvaneClient"))); // nobody there
+}
+
+TEST_F(BondTest, PendingCloseIsReadBeforeTheNextLook)
+{
+    bond::PresenceServer runner;
+    runner.setAcceptsMessages(true);
+    ASSERT_TRUE(runner.listen(QStringLiteral("ZorvaneRunner")));
+    QSignalSpy closing(&runner, &bond::PresenceServer::closeRequested);
+    // Sent by a client that ends right after: no event loop turn between the send and the runner's look.
+    ASSERT_TRUE(bond::sendClose(QStringLiteral("ZorvaneRunner")));
+    EXPECT_EQ(closing.count(), 0);
+    runner.handlePending();
+    EXPECT_EQ(closing.count(), 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,79 @@
+#include "tools/mailexport/MailExportPresenter.h"
+
+#include "platform/Database.h"
+
+#include <QSaveFile>
+
+namespace cafe::mailexport {
+
+QString mailAddressLine(const QStringList& addresses, const QString& separator)
+{
+    return addresses.join(separator) + QStringLiteral("\r\n");
+}
+
+MailExportPresenter::MailExportPresenter(Prompter& prompter, QObject* parent)
+    : QObject(parent), m_prompter(prompter)
+{
+}
+
+void MailExportPresenter::exportClicked(const QString& databasePath, const QString& outputFile,
+                                        const QString& separator)
+{
+    if (separator.isEmpty() || outputFile.isEmpty() || databasePath.isEmpty()) {
+        m_prompter.tell(kFillAllFields, kTitle, Icon::Exclamation);
+        return;
+    }
+    Q_EMIT busyChanged(true);
+    exportEmailAddresses(databasePath, outputFile, separator);
+    Q_EMIT busyChanged(false);
+}
+
+void MailExportPresenter::exportEmailAddresses(const QString& databasePath, const QString& outputFile,
+                                               const QString& separator)
+{
+    QString error;
+    try {
+        QStringList addresses;
+        {
+            Database db = Database::open(databasePath);
+            const ResultTable rows = db.query(QStringLiteral(
+                "SELECT EmailAddress FROM Tbl_Users WHERE EmailAddress <> '' ORDER BY EmailAddress ASC"));
+            for (const QVariantList& row : rows.rows())
+                addresses << row.value(0).toString();
+        }
+        if (addresses.isEmpty()) {
+            m_prompter.tell(kNoAddresses, kTitle, Icon::Exclamation);
+            return;
+        }
+        QSaveFile file(outputFile);
+        if (!file.open(QIODevice::WriteOnly))
+            error = file.errorString();
+        else {
+            file.write(mailAddressLine(addresses, separator).toUtf8());
+            if (!file.commit())
+                error = file.errorString();
+        }
+        if (error.isEmpty()) {
+            m_prompter.tell(kExportDone, kTitle, Icon::Information);
+            return;
+        }
+    } catch (const DbError& e) {
+        error = e.text();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    m_prompter.tell(kErrorIntro + QStringLiteral("\r\n\r\n") + error, kTitle, Icon::Critical);
+}
+
+std::optional<QString> MailExportPresenter::browseDatabase(const QString& current)
+{
+    return m_prompter.askOpenFile(QString(),
+                                  QStringLiteral("Datenbank (*.db *.mdb);;Alle Dateien (*)"), current);
+}
+
+std::optional<QString> MailExportPresenter::browseOutputFile(const QString& current)
+{
+    return m_prompter.askSaveFile(QString(), QStringLiteral("Text Dateien (*.txt);;Alle Dateien (*)"), current);
+}
+
+} // namespace cafe::mailexport

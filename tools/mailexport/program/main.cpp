@@ -1,0 +1,18 @@
+#include "tools/mailexport/window/MailWindow.h"
+#include "ui/WidgetPrompter.h"
+
+#include "common/VersionRecord.h"
+
+#include <QApplication>
+
+CAFE_VERSION_RECORD(KolmMail, cafe::kReleaseMajor, cafe::kReleaseMinor, cafe::kReleaseBuild, cafe::kReleaseRevision)
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    cafe::WidgetPrompter prompter;
+    cafe::mailexport::MailWindow window(prompter);
+    prompter.setParent(&window);
+    window.show();
+    return app.exec();
+}

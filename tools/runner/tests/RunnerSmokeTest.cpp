@@ -1,0 +1,132 @@
+// The real programs: the stub client and the runner, copied into a folder with blanks, bonded through a
+// temporary runtime folder. Bounds are loose: real processes on a busy machine.
+#include "platform/bond/Bond.h"
+#include "platform/process/LinuxProcessControl.h"
+#include "testsupport/ManualClock.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace cafe;
+
+namespace {
+
+class RunnerSmokeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(binDir()));
+        for (const char* name : {"ZorvaneClient", "ZorvaneRunner"}) {
+            const QString target = QDir(binDir()).filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CAFE_BIN_DIR "/") + QString::fromLatin1(name), target));
+        }
+        bond::setFolder(runtime.path());
+    }
+    void TearDown() override
+    {
+        for (const ProcessEntry& e : processes.processes()) {
+            if (e.exeName.startsWith(QLatin1String("Zorvane")) && owned(e.pid))
+                ::kill(static_cast<pid_t>(e.pid), SIGKILL);
+        }
+        bond::setFolder(QString());
+    }
+    QString binDir() const { return work.filePath(QStringLiteral("cafe programs")); }
+
+    // Only the copies this test started, never another run's programs.
+    bool owned(qint64 pid) const
+    {
+        return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).startsWith(binDir());
+    }
+    QList<qint64> running(const QString& name)
+    {
+        QList<qint64> pids;
+        for (const ProcessEntry& e : processes.processes()) {
+            if (e.exeName == name && owned(e.pid))
+                pids.append(e.pid);
+        }
+        return pids;
+    }
+    qint64 start(const QString& name)
+    {
+        QProcess process;
+        process.setProgram(QDir(binDir()).filePath(name));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        process.setProcessEnvironment(env);
+        qint64 pid = 0;
+        return process.startDetached(&pid) ? pid : 0;
+    }
+    bool waitFor(const std::function<bool()>& condition, int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > ms)
+                return false;
+            QTest::qWait(25);
+        }
+        return true;
+    }
+    static bool alive(qint64 pid) { return !QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).isEmpty(); }
+
+    QTemporaryDir work;
+    QTemporaryDir runtime;
+    test::ManualClock clock;
+    LinuxProcessControl processes {clock};
+};
+
+TEST_F(RunnerSmokeTest, KilledClientComesBackAndACloseEndsTheRunner)
+{
+    const qint64 client = start(QStringLiteral("ZorvaneClient"));
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(waitFor([&] { return bond::isPresent(QStringLiteral("ZorvaneRunner")); }, 10000));
+    ASSERT_EQ(running(QStringLiteral("ZorvaneRunner")).size(), 1);
+    const qint64 runner = running(QStringLiteral("ZorvaneRunner")).at(0);
+
+    // A second runner ends at once; the first goes on.
+    const qint64 second = start(QStringLiteral("ZorvaneRunner"));
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(waitFor([&] { return !alive(second); }, 5000));
+    EXPECT_TRUE(alive(runner));
+
+    ::kill(static_cast<pid_t>(client), SIGKILL);
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto clients = running(QStringLiteral("ZorvaneClient"));
+            return !clients.isEmpty() && clients.at(0) != client && bond::isPresent(QStringLiteral("ZorvaneClient"));
+        },
+        10000));
+    EXPECT_LT(sinceKill.elapsed(), 5000); // about half a second when the machine is idle
+    const qint64 restarted = running(QStringLiteral("ZorvaneClient")).at(0);
+
+    // The new client starts a runner of its own, which ends at once since one runs already; an end of the client
+    // before that runner has looked would leave it watching, as a runner always did when its close came early.
+    QTest::qWait(1000);
+    ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneRunner")) == QList<qint64> {runner}; }, 5000));
+
+    // The client's normal end: it closes the runner, then ends itself.
+    ::kill(static_cast<pid_t>(restarted), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(restarted); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_TRUE(running(QStringLiteral("ZorvaneClient")).isEmpty());
+    EXPECT_FALSE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,120 @@
+#include "tools/runner/Runner.h"
+
+#include "platform/process/FakeProcessControl.h"
+#include "testsupport/ManualClock.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace cafe;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RunnerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Runner> makeRunner()
+    {
+        return std::make_unique<Runner>(clock, processes, [this] { return clientPresent; },
+                                        QStringLiteral("/opt/cafe bin/ZorvaneClient"));
+    }
+    // Advances in steps of 10 ms and returns the virtual times (ms since the start) at which a start happened.
+    QList<qint64> runFor(std::chrono::milliseconds span, const std::function<void(qint64)>& each = {})
+    {
+        QList<qint64> at;
+        const qsizetype before = processes.starts.size();
+        qsizetype seen = before;
+        for (auto t = 0ms; t < span; t += 10ms) {
+            clock.advance(10ms);
+            if (each)
+                each(clock.elapsedMs());
+            if (processes.starts.size() > seen) {
+                seen = processes.starts.size();
+                at.append(clock.elapsedMs());
+            }
+        }
+        return at;
+    }
+
+    test::ManualClock clock;
+    FakeProcessControl processes;
+    bool clientPresent = true;
+};
+
+TEST_F(RunnerTest, WatchesWithoutStartingWhileTheClientIsThere)
+{
+    auto runner = makeRunner();
+    EXPECT_TRUE(runFor(60s).isEmpty());
+}
+
+TEST_F(RunnerTest, StartsTheClientFromItsFolderWithAnArgumentList)
+{
+    clientPresent = false;
+    auto runner = makeRunner();
+    clock.advance(499ms);
+    EXPECT_TRUE(processes.starts.isEmpty());
+    clock.advance(1ms); // the first look comes 500 ms after the start
+    ASSERT_EQ(processes.starts.size(), 1);
+    EXPECT_EQ(processes.starts.at(0).program, QStringLiteral("/opt/cafe bin/ZorvaneClient"));
+    EXPECT_TRUE(processes.starts.at(0).arguments.isEmpty());
+}
+
+TEST_F(RunnerTest, KilledClientIsBackWithinHalfASecondThenAQuietPeriod)
+{
+    auto runner = makeRunner();
+    clock.advance(2000ms);
+    clientPresent = false; // killed at 2000 ms
+    const QList<qint64> at = runFor(12000ms, [this](qint64 ms) {
+        // The new client is up 100 ms after its start, and killed again a second later.
+        if (!processes.starts.isEmpty() && ms == 2600)
+            clientPresent = true;
+        if (ms == 3500)
+            clientPresent = false;
+    });
+    ASSERT_GE(at.size(), 2);
+    EXPECT_LE(at.at(0) - 2000, 500);
+    // Nothing is looked at for 5 seconds after a start, whatever happens meanwhile.
+    EXPECT_GE(at.at(1) - at.at(0), 5000);
+    EXPECT_LE(at.at(1) - at.at(0), 5500);
+}
+
+TEST_F(RunnerTest, MissingClientProgramIsTriedAboutEveryFiveAndAHalfSeconds)
+{
+    clientPresent = false;
+    processes.failStarts = true;
+    auto runner = makeRunner();
+    const QList<qint64> at = runFor(30000ms);
+    ASSERT_EQ(at.size(), 6);
+    EXPECT_EQ(at.at(0), 500);
+    for (qsizetype i = 1; i < at.size(); ++i)
+        EXPECT_EQ(at.at(i) - at.at(i - 1), 5500) << i;
+    EXPECT_FALSE(runner->isClosed());
+}
+
+TEST_F(RunnerTest, CloseEndsItAtOnceAlsoDuringTheQuietPeriod)
+{
+    clientPresent = false;
+    auto runner = makeRunner();
+    QSignalSpy closed(runner.get(), &Runner::closed);
+    clock.advance(1000ms); // started at 500 ms, quiet until 5500 ms
+    ASSERT_EQ(processes.starts.size(), 1);
+    runner->close();
+    EXPECT_EQ(closed.count(), 1); // handled when it arrives, not when the quiet period ends
+    EXPECT_TRUE(runFor(6000ms).isEmpty());
+    EXPECT_EQ(clock.runningTimers(), 0);
+    runner->close();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(RunnerTest, CloseWhileWatchingStartsNoClientAfterwards)
+{
+    auto runner = makeRunner();
+    clock.advance(1200ms);
+    runner->close();
+    clientPresent = false; // the client ends itself after closing the runner
+    EXPECT_TRUE(runFor(6000ms).isEmpty());
+}
+
+} // namespace
