@@ -4,7 +4,8 @@ set -eu
 PKGS="cmake ninja-build g++ ccache pkg-config \
  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql \
  libsqlite3-dev libsodium-dev libgtest-dev libgmock-dev \
- postgresql-15 xvfb"
+ postgresql-15 xvfb \
+ libcurl4-openssl-dev pure-ftpd"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
