@@ -1,0 +1,477 @@
+#include "balance/core/tests/BalanceFixture.h"
+
+#include "balance/core/BalanceError.h"
+#include "balance/core/DataCommands.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace cafe;
+using namespace cafe::balance;
+using namespace cafe::balance::test;
+
+namespace {
+
+class Application : public BalanceTest {
+protected:
+    static QVariant accountValue(Cafe& c, const QString& name, const QString& column)
+    {
+        Database db = c.db();
+        return db.scalar(QStringLiteral("SELECT %1 FROM Tbl_Accounts WHERE UserName = ?").arg(column), {name});
+    }
+    static void touch(Cafe& c, const QString& name, const QDateTime& when, const QString& column, const QVariant& v)
+    {
+        Database db = c.db();
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET %1 = ?, DateLastModified = ?, BalanceNext = ? "
+                               "WHERE UserName = ?")
+                    .arg(column),
+                {v, when, true, name});
+    }
+};
+
+TEST_P(Application, ANewAccountReachesThePeerOnceWithItsOwner)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    const qint64 max = addUser(a, "Max", "Muster", true);
+    addAccount(a, max, "u1", true);
+    {
+        Database db = a.db();
+        db.exec("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE UserName = 'u1'", {true});
+    }
+    exchange(a, b);
+    exchange(a, b); // the same rows come again until A cleans up for B
+    Database db = b.db();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Users"), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Accounts"), 1);
+    const qint64 owner = db.scalar("SELECT ID FROM Tbl_Users WHERE FirstName = 'Max'").toLongLong();
+    EXPECT_EQ(accountValue(b, "u1", "UserID").toLongLong(), owner);
+    EXPECT_FALSE(accountValue(b, "u1", "LoggedIn").toBool());
+    EXPECT_FALSE(accountValue(b, "u1", "BalanceNext").toBool());
+    EXPECT_EQ(accountValue(b, "u1", "RootCafe").toString(), "A");
+    EXPECT_EQ(accountValue(b, "u1", "PassWord").toString(), "$argon2id$v=19$m=65536,t=2,p=1$fake$hash");
+    EXPECT_EQ(accountValue(b, "u1", "DateLastModified").toDateTime(), at(11, 0)) << "the origin's change time stays";
+    EXPECT_EQ(accountValue(b, "u1", "DateCreated").toDateTime(), at(12, 0));
+}
+
+TEST_P(Application, TheNewerRowWinsAndEqualSecondsChangeNothing)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    addAccount(a, addUser(a, "Max", "Muster", true), "u1", true);
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+
+    struct Case {
+        const char* what;
+        QDateTime atA;   // change time of the incoming row
+        QDateTime atB;   // change time of the local row
+        double expected; // amount at B afterwards
+    };
+    const Case cases[] = {
+        {"newer by 5 s wins", at(11, 30, 5), at(11, 30, 0), 50.0},
+        {"equal seconds change nothing", at(11, 40, 0), at(11, 40, 0), 7.0},
+        {"older changes nothing", at(11, 50, 0), at(11, 50, 9), 7.0},
+    };
+    for (const Case& c : cases) {
+        touch(b, "u1", c.atB, "AccountAmount", 7.0);
+        touch(a, "u1", c.atA, "AccountAmount", 50.0);
+        exchange(a, b);
+        a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+        EXPECT_DOUBLE_EQ(accountValue(b, "u1", "AccountAmount").toDouble(), c.expected) << c.what;
+        EXPECT_DOUBLE_EQ(accountValue(a, "u1", "AccountAmount").toDouble(), 50.0) << c.what;
+    }
+}
+
+TEST_P(Application, AnIncomingNullSetsNullAndQuotesPass)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    addAccount(a, addUser(a, "Seán", "O'Neill", true), "o'neill", true);
+    touch(a, "o'neill", at(11, 0), "LastComputer", QStringLiteral("PC'7"));
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+    Database db = b.db();
+    EXPECT_EQ(db.scalar("SELECT LastName FROM Tbl_Users").toString(), "O'Neill");
+    EXPECT_EQ(accountValue(b, "o'neill", "LastComputer").toString(), "PC'7");
+
+    touch(a, "o'neill", at(11, 10), "LastComputer", QVariant());
+    exchange(a, b);
+    EXPECT_TRUE(accountValue(b, "o'neill", "LastComputer").isNull());
+}
+
+TEST_P(Application, DeletionsPassOnAlsoForAccountsWithoutOwner)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    addAccount(a, addUser(a, "Max", "Muster", true), "owned", true);
+    addAccount(a, 0, "free", true);
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+    {
+        Database db = b.db();
+        ASSERT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Accounts"), 2);
+    }
+    {
+        Database db = a.db();
+        db.exec("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ?", {true, true});
+        db.exec("UPDATE Tbl_Users SET DeleteNext = ?, BalanceNext = ?", {true, true});
+    }
+    exchange(a, b);
+    Database db = b.db();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Accounts"), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Users"), 0);
+    Database network = openBalanceFile(b.ctx->paths.networkDatabase());
+    EXPECT_EQ(count(network, "SELECT COUNT(*) FROM Tbl_Accounts"), 0);
+}
+
+TEST_P(Application, EachAccountIsLinkedToTheOwnerOfItsOwnCafe)
+{
+    Cafe& a = makeCafe("A", {{"C", true}});
+    Cafe& b = makeCafe("B", {{"C", true}});
+    Cafe& c = makeCafe("C", {{"A", true}, {"B", true}});
+    ASSERT_EQ(addUser(a, "Anna", "Aus-A", true), 1);
+    ASSERT_EQ(addUser(b, "Bert", "Aus-B", true), 1);
+    addAccount(a, 1, "fromA", true);
+    addAccount(b, 1, "fromB", true, at(11, 1));
+    for (Cafe* peer : {&a, &b}) {
+        const QString transfer =
+            peer->data().CollectData(peer->ctx->productionDatabase, peer->ctx->paths.balanceDatabase(), false);
+        ASSERT_TRUE(QFile::copy(transfer, c.ctx->paths.transferFile(peer->id)));
+    }
+    clsData data = c.data();
+    data.RebuildNetworkDatabase();
+    data.MergeNetworkData("A");
+    data.MergeNetworkData("B");
+    data.BalanceProduction(c.ctx->productionDatabase, c.ctx->paths.networkDatabase());
+    Database db = c.db();
+    EXPECT_EQ(db.scalar("SELECT u.FirstName FROM Tbl_Users u JOIN Tbl_Accounts a ON a.UserID = u.ID "
+                        "WHERE a.UserName = 'fromA'")
+                  .toString(),
+              "Anna");
+    EXPECT_EQ(db.scalar("SELECT u.FirstName FROM Tbl_Users u JOIN Tbl_Accounts a ON a.UserID = u.ID "
+                        "WHERE a.UserName = 'fromB'")
+                  .toString(),
+              "Bert");
+}
+
+TEST_P(Application, AMissingLocalOwnerIsInsertedAndLinked)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    addAccount(a, addUser(a, "Max", "Muster", true), "u1", true);
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+    {
+        Database db = b.db();
+        db.exec("DELETE FROM Tbl_Users");
+        Database origin = a.db();
+        origin.exec("UPDATE Tbl_Users SET BalanceNext = ?", {true});
+    }
+    exchange(a, b);
+    exchange(a, b);
+    Database db = b.db();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Users"), 1) << "inserted once, then found through the link";
+    EXPECT_EQ(accountValue(b, "u1", "UserID").toLongLong(), db.scalar("SELECT ID FROM Tbl_Users").toLongLong());
+}
+
+TEST_P(Application, AFailedBatchLeavesTheProductionDatabaseAsBefore)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    const qint64 u = addUser(a, "Max", "Muster", true);
+    addAccount(a, u, "first", true, at(11, 0));
+    addAccount(a, u, "boom", true, at(11, 5));
+    {
+        Database db = b.db();
+        failOn(db, "Tbl_Accounts", "INSERT", "UserName", "boom");
+    }
+    EXPECT_ANY_THROW(exchange(a, b));
+    Database db = b.db();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Accounts"), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Users"), 0);
+}
+
+TEST_P(Application, AFailedDeletionStepLeavesTheProductionDatabaseAsBefore)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    addAccount(a, 0, "one", true);
+    addAccount(a, 0, "boom", true);
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+    {
+        Database db = a.db();
+        db.exec("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ?", {true, true});
+        Database local = b.db();
+        failOn(local, "Tbl_Accounts", "DELETE", "UserName", "boom");
+    }
+    EXPECT_ANY_THROW(exchange(a, b));
+    Database db = b.db();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Accounts"), 2);
+}
+
+TEST_P(Application, ABadPeerFileMergesNothing)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    addAccount(a, 0, "u1", true);
+    exchange(a, b, false);
+    const QString peerFile = b.ctx->paths.transferFile("A");
+
+    const auto makeBad = [&](int kind) {
+        if (kind == 0) {
+            QFile f(peerFile);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(4096, 'x'));
+        } else if (kind == 1) {
+            Database db = openBalanceFile(peerFile);
+            db.exec("ALTER TABLE Tbl_Accounts RENAME TO Real_Accounts");
+            db.exec("CREATE VIEW Tbl_Accounts AS SELECT * FROM Real_Accounts");
+        } else if (kind == 2) {
+            QFile::remove(peerFile);
+        }
+    };
+    for (int kind : {1, 0, 2}) {
+        makeBad(kind);
+        clsData data = b.data();
+        data.RebuildNetworkDatabase();
+        try {
+            data.MergeNetworkData("A");
+            ADD_FAILURE() << "merged a bad file, kind " << kind;
+        } catch (const BalanceError& e) {
+            EXPECT_EQ(e.number(), BalanceError::badPeerFile) << kind;
+        }
+        Database network = openBalanceFile(b.ctx->paths.networkDatabase());
+        EXPECT_EQ(count(network, "SELECT COUNT(*) FROM Tbl_Accounts"), 0) << kind;
+    }
+    EXPECT_ANY_THROW(b.data().MergeNetworkData("../A"));
+}
+
+TEST_P(Application, RowsAddressedToOtherCafesAreNotMerged)
+{
+    Cafe& a = makeCafe("A", {{"B", true}, {"11", true}});
+    Cafe& b = makeCafe("1", {{"A", true}});
+    addAccount(a, 0, "u1", true);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+    exchange(a, b);
+    Database db = b.db();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Accounts"), 0) << "\"1\" never selects rows for \"11\"";
+}
+
+TEST_P(Application, NoLocalCafeIsError3000)
+{
+    Cafe& b = makeCafe("B", {{"A", true}});
+    {
+        Database db = b.db();
+        db.exec("UPDATE Tbl_NetworkCafes SET Active = ?", {false});
+    }
+    clsData data = b.data();
+    data.RebuildNetworkDatabase();
+    try {
+        data.BalanceProduction(b.ctx->productionDatabase, b.ctx->paths.networkDatabase());
+        FAIL();
+    } catch (const BalanceError& e) {
+        EXPECT_EQ(e.number(), 3000);
+        EXPECT_EQ(e.description(), "No Network Cafe(s) found in Database");
+        EXPECT_EQ(e.source(), "Zorvane Network Balance");
+    }
+}
+
+TEST_P(Application, LoggedQueriesHideThePassword)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    b.ctx->options.logQueries = true;
+    addAccount(a, addUser(a, "Max", "Muster", true), "u1", true);
+    exchange(a, b);
+    bool sawInsert = false;
+    for (const LogEntry& e : b.log->entries()) {
+        EXPECT_FALSE(e.description.contains("argon2id")) << e.description.toStdString();
+        if (e.description.startsWith("INSERT INTO Tbl_Accounts")) {
+            sawInsert = true;
+            EXPECT_TRUE(e.description.contains("PassWord=***"));
+            EXPECT_TRUE(e.description.contains("UserName='u1'"));
+        }
+    }
+    EXPECT_TRUE(sawInsert);
+}
+
+// ---- multiple-login rule ----
+
+class MultipleLogin : public Application {
+protected:
+    void SetUp() override
+    {
+        Application::SetUp();
+        a = &makeCafe("A", {{"B", true}});
+        b = &makeCafe("B", {{"A", true}});
+        addAccount(*a, addUser(*a, "Max", "Muster", true), "u1", true);
+        exchange(*a, *b);
+        a->data().CleanUp(a->ctx->paths.balanceDatabase(), "B");
+        b->ctx->options.applyBalanceLogic = true;
+    }
+
+    // Logs u1 in at both cafes (or one), A's login `earlier` before B's, A's row changed `changeAtA`.
+    void login(bool atA, bool atB, int earlierSeconds, double amountAtA = 20.0, double amountAtB = 8.0)
+    {
+        Database dbA = a->db();
+        dbA.exec("UPDATE Tbl_Accounts SET LoggedIn = ?, LastLogin = ?, AccountAmount = ?, DateLastModified = ?, "
+                 "BalanceNext = ?",
+                 {atA, at(11, 0).addSecs(-earlierSeconds), amountAtA, at(11, 0), true});
+        Database dbB = b->db();
+        dbB.exec("UPDATE Tbl_Accounts SET LoggedIn = ?, LastLogin = ?, AccountAmount = ?, DateLastModified = ?",
+                 {atB, at(11, 0), amountAtB, at(11, 10)});
+    }
+
+    Cafe* a = nullptr;
+    Cafe* b = nullptr;
+};
+
+TEST_P(MultipleLogin, TheLaterLoginIsLoggedOutAndDisabled)
+{
+    login(true, true, 30 * 60);
+    exchange(*a, *b);
+    EXPECT_FALSE(accountValue(*b, "u1", "LoggedIn").toBool());
+    EXPECT_FALSE(accountValue(*b, "u1", "Enabled").toBool());
+    EXPECT_DOUBLE_EQ(accountValue(*b, "u1", "AccountAmount").toDouble(), 20.0) << "the older amount is copied";
+    QStringList warnings;
+    for (const LogEntry& e : b->log->entries()) {
+        if (e.severity == Severity::warning())
+            warnings << e.description;
+    }
+    EXPECT_EQ(warnings,
+              QStringList{"User 'u1' has been logged out and disabled due to a multiple login in different cafes"});
+
+    // One alert, delivered to a real command that writes its arguments into a file.
+    QTemporaryDir dir;
+    const QString out = dir.filePath("alert.txt");
+    const QString script = dir.filePath("alert.sh");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n---\\n%s' \"$1\" \"$2\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + out.toUtf8()
+                + "\"\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ASSERT_EQ(b->alerts.texts().size(), 1);
+    ProcessAlertLauncher launcher;
+    b->alerts.sendAlerts("B", "Counter", script, *b->log, launcher);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 10000));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              "Counter\n---\nZorvane Network Balance @ B\r\n\r\n"
+              "Der Benutzer 'u1' ist in mehreren Cafes gleichzeitig angemeldet.\r\n"
+              "Der Benutzer wurde in diesem Cafe abgemeldet und sein Account gesperrt.\r\n"
+              "Diese Massnahme wurde aus Sicherheitstechnischen gründen ergriffen.");
+    EXPECT_EQ(b->log->entries().last().description, "Alert sent to Counter");
+}
+
+TEST_P(MultipleLogin, DoesNotFireOutsideItsCase)
+{
+    struct Case {
+        const char* what;
+        bool atA, atB;
+        int earlier;
+        bool rule;
+    };
+    const Case cases[] = {
+        {"same second", true, true, 0, true},
+        {"logged in only here", false, true, 1800, true},
+        {"logged in only there", true, false, 1800, true},
+        {"incoming login later", true, true, -1800, true},
+        {"rule switched off", true, true, 1800, false},
+    };
+    for (const Case& c : cases) {
+        b->ctx->options.applyBalanceLogic = c.rule;
+        login(c.atA, c.atB, c.earlier);
+        exchange(*a, *b);
+        a->data().CleanUp(a->ctx->paths.balanceDatabase(), "B");
+        EXPECT_TRUE(accountValue(*b, "u1", "Enabled").toBool()) << c.what;
+        EXPECT_EQ(accountValue(*b, "u1", "LoggedIn").toBool(), c.atB) << c.what;
+        EXPECT_DOUBLE_EQ(accountValue(*b, "u1", "AccountAmount").toDouble(), 8.0) << c.what << ": local row newer";
+        EXPECT_TRUE(b->alerts.texts().isEmpty()) << c.what;
+    }
+}
+
+// ---- the menu's data commands ----
+
+struct RecordingRecordsetView final : RecordsetView {
+    QString target, object;
+    ResultTable rows;
+    void renderRecordset(const QString& t, const ResultTable& r, const QString& o) override
+    {
+        target = t;
+        rows = r;
+        object = o;
+    }
+};
+
+using Commands = Application;
+
+TEST_P(Commands, ConfirmSucceedOrShowTheError)
+{
+    Cafe& a = makeCafe("A", {{"B", true}, {"C", false}, {"bad;id", true}});
+    addAccount(a, addUser(a, "Max", "Muster", true), "u1", true);
+    ScriptedPrompter prompter;
+    DataCommands commands(*a.ctx, prompter);
+
+    prompter.answers = {Answer::No};
+    EXPECT_FALSE(commands.RunCollectData(false));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.last().text, "This operation cannot be undone. Are you sure you want to execute?");
+    EXPECT_EQ(prompter.asked.last().title, "Zorvane Network Balance");
+
+    RecordingRecordsetView view;
+    EXPECT_TRUE(commands.ShowProductionData(view, "Users"));
+    EXPECT_EQ(view.rows.rowCount(), 1) << "declined: nothing collected";
+
+    prompter.answers = {Answer::Yes};
+    EXPECT_TRUE(commands.RunCollectData(false));
+    EXPECT_EQ(prompter.asked.last().text, "The operation has been successfully completed");
+    EXPECT_TRUE(commands.ShowBalanceData(view, "Accounts"));
+    EXPECT_EQ(view.target, "Balance DB");
+    EXPECT_EQ(view.rows.rowCount(), 2) << "marked and owned by a marked user: copied twice";
+
+    prompter.answers = {Answer::Yes};
+    EXPECT_FALSE(commands.RunMergeNetworkData("Z"));
+    EXPECT_EQ(prompter.asked.last().icon, Icon::Critical);
+    EXPECT_TRUE(prompter.asked.last().text.startsWith("Zorvane Network Balance\r\nThe file ZBalance.mdb cannot be merged"));
+
+    const int before = int(prompter.asked.size());
+    const QList<NetworkCafe> cafes = commands.ReadNetworkCafes();
+    ASSERT_EQ(cafes.size(), 2);
+    EXPECT_EQ(cafes.at(0).CafeID, "A");
+    EXPECT_TRUE(cafes.at(0).IsLocal);
+    EXPECT_EQ(cafes.at(0).Port, "8200");
+    EXPECT_EQ(cafes.at(1).CafeID, "B");
+    ASSERT_EQ(prompter.asked.size(), before + 1) << "the unusable CafeID is reported";
+    EXPECT_TRUE(prompter.asked.last().text.contains("bad;id"));
+
+    {
+        Database db = a.db();
+        db.exec("DELETE FROM Tbl_NetworkCafes");
+    }
+    EXPECT_TRUE(commands.ReadNetworkCafes().isEmpty());
+    EXPECT_EQ(prompter.asked.last().text, "Zorvane Network Balance\r\nNo Network Cafe(s) on Production Database");
+}
+
+TEST_P(Commands, SetDateLastmodifiedMakesRowsNewer)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    const qint64 id = addAccount(a, 0, "u1", false, at(9, 0));
+    ScriptedPrompter prompter;
+    prompter.answers = {Answer::Yes, Answer::Yes};
+    DataCommands commands(*a.ctx, prompter);
+    EXPECT_TRUE(commands.RunSetDateLastmodified({QString::number(id)}, "Production DB", "Accounts"));
+    EXPECT_EQ(accountValue(a, "u1", "DateLastModified").toDateTime(), at(12, 0));
+    EXPECT_FALSE(commands.RunSetDateLastmodified({"1 OR 1=1"}, "Production DB", "Accounts"));
+}
+
+BALANCE_TEST_SUITE(Application);
+BALANCE_TEST_SUITE(MultipleLogin);
+BALANCE_TEST_SUITE(Commands);
+
+} // namespace
