@@ -247,19 +247,17 @@ void BalanceProgram::ResetNetwork()
 
 void BalanceProgram::QueryStatusAll() { m_peers.BroadcastToCafes(Msg::queryStatus()); }
 
-void BalanceProgram::QuerySettings()
+void BalanceProgram::QuerySettings() { querySettingsFrom(0); }
+
+// One query a second, as a chain of timers.
+void BalanceProgram::querySettingsFrom(int index)
 {
-    // One query a second, as a chain of timers.
-    auto next = std::make_shared<std::function<void(int)>>();
-    *next = [this, next](int index) {
-        if (index >= m_peers.connectionCount()) {
-            m_querySettingsWait.reset();
-            return;
-        }
-        m_peers.SendToCafe(index, Msg::querySettings());
-        m_querySettingsWait = m_services.clock.once(1s, [next, index] { (*next)(index + 1); });
-    };
-    (*next)(0);
+    if (index >= m_peers.connectionCount()) {
+        m_querySettingsWait.reset();
+        return;
+    }
+    m_peers.SendToCafe(index, Msg::querySettings());
+    m_querySettingsWait = m_services.clock.once(1s, [this, index] { querySettingsFrom(index + 1); });
 }
 
 QString appendReceivedMessage(const QString& current, const QString& text)

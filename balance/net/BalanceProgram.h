@@ -96,6 +96,7 @@ Q_SIGNALS:
 private:
     friend class BalanceRun;
     void runEnded(bool completed);
+    void querySettingsFrom(int index);
     void showError(const QString& source, const QString& description);
 
     Services m_services;
