@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace cafe::balance {
@@ -37,13 +37,22 @@ frmMessages::frmMessages(BalanceProgram& program, QWidget* parent)
 
     connect(send, &QPushButton::clicked, this, &frmMessages::SendData);
     connect(clear, &QPushButton::clicked, this, &frmMessages::Clear);
-    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, m_txtSendData);
-        shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, &frmMessages::SendData);
-    }
+    m_txtSendData->installEventFilter(this);
     connect(&program, &BalanceProgram::messageCaptionChanged, this, &QWidget::setWindowTitle);
     connect(&program.peers(), &PeerProtocol::messageStored, this, &frmMessages::AddReceivedMessage);
+}
+
+bool frmMessages::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Enter sends; Enter alone is a line break.
+    if (watched == m_txtSendData && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+            SendData();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMessages::Clear()

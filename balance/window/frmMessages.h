@@ -20,6 +20,9 @@ public:
     void AddReceivedMessage(const QString& text);
     QString messages() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     BalanceProgram& m_program;
     QPlainTextEdit* m_txtMessage;
