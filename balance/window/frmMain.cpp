@@ -30,7 +30,7 @@ public:
         const int image = index.data(Qt::UserRole).toInt();
         if (image > 0) {
             option->features |= QStyleOptionViewItem::HasDecoration;
-            option->icon = balanceIcon(image == 1 ? 3 : image == 2 ? 2 : image);
+            option->icon = balanceIcon(image == 1 ? 3 : image == 2 ? 2 : 4); // list images: failed, fine, warning
             option->decorationSize = QSize(14, 14);
         }
     }
@@ -70,7 +70,11 @@ frmMain::frmMain(BalanceProgram& program, TrayFacility& tray, QWidget* parent)
         m_panels[i]->setMinimumWidth(10);
         statusBar()->addWidget(m_panels[i]);
     }
+    m_panels[0]->setText(program.settings().productionDatabase);
+    m_panels[1]->setText(program.localCafe().CafeID);
     m_panels[2]->setText(appVersion());
+    m_panels[3]->setText(program.localStatus());
+    m_display->viewport()->installEventFilter(this);
     buildMenus();
     resize(800, 480);
 
@@ -293,6 +297,13 @@ void frmMain::resizeEvent(QResizeEvent* event)
     applyColumnShares();
 }
 
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_display->viewport() && event->type() == QEvent::Resize)
+        applyColumnShares();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void frmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
@@ -318,8 +329,7 @@ void frmMain::applyColumnShares()
         else
             m_display->resizeColumnToContents(c);
     }
-    if (!shares.isEmpty())
-        m_display->horizontalHeader()->setStretchLastSection(true);
+    m_display->horizontalHeader()->setStretchLastSection(!shares.isEmpty());
 }
 
 } // namespace cafe::balance

@@ -20,5 +20,6 @@ struct Shot {
 // Each program adds its windows in a file of its own.
 void addSmokeShots(QList<Shot>& shots);
 void addListShots(QList<Shot>& shots);
+void addBalanceShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

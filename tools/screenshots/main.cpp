@@ -21,6 +21,7 @@ QList<Shot> allShots()
     QList<Shot> shots;
     addSmokeShots(shots);
     addListShots(shots);
+    addBalanceShots(shots);
     return shots;
 }
 
