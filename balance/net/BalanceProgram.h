@@ -3,6 +3,7 @@
 #include "balance/core/Alerts.h"
 #include "balance/core/BalanceData.h"
 #include "balance/core/BalanceLog.h"
+#include "balance/net/BalanceRun.h"
 #include "balance/net/BalanceSettings.h"
 #include "balance/net/PeerProtocol.h"
 #include "common/Clock.h"
@@ -64,6 +65,7 @@ public:
     Prompter& prompter() { return m_services.prompter; }
     Clock& clock() { return m_services.clock; }
     int lastRunMinute() const { return m_lastRunMinute; }
+    const RunFigures& lastRunFigures() const { return m_figures; }
 
     // The FTP settings as the file holds them now, with OperationTimeout as the connect and stall limit.
     ftp::FtpSettings ftpSettings();
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<Timer> m_querySettingsWait;
     std::unique_ptr<BalanceRun> m_run;
     std::function<void(bool)> m_afterRun;
+    RunFigures m_figures;
 };
 
 // The message window's text after a received line: a text longer than 16000 characters is emptied first.

@@ -8,6 +8,16 @@
 
 namespace cafe::balance {
 
+void RunFigures::addWork(const QString& step, qint64 ms)
+{
+    for (auto& entry : workMs)
+        if (entry.first == step) {
+            entry.second += ms;
+            return;
+        }
+    workMs.append({step, ms});
+}
+
 BalanceRun::BalanceRun(BalanceProgram& program, bool fullBalance)
     : m_program(program), m_peers(program.peers()), m_fullBalance(fullBalance), m_data(program.context())
 {
@@ -54,7 +64,9 @@ bool BalanceRun::guarded(const std::function<void()>& work)
 
 void BalanceRun::barrier(int timeoutSeconds, Step next)
 {
+    m_step.restart();
     m_peers.QueryStatus(timeoutSeconds, [this, next](BarrierResult result) {
+        m_program.m_figures.waitMs += m_step.elapsed();
         if (result == BarrierResult::Reset) {
             errorPath(QStringLiteral("Network"), Msg::reset());
             return;
@@ -65,6 +77,8 @@ void BalanceRun::barrier(int timeoutSeconds, Step next)
 
 void BalanceRun::start()
 {
+    m_program.m_figures = RunFigures();
+    m_total.start();
     m_savedCaption = m_program.caption();
     m_program.setBackground(QColor(0, 180, 0));
     m_program.log().resetLog();
@@ -104,11 +118,13 @@ void BalanceRun::collect()
     info(QStringLiteral("Start Collecting Data"));
     stepCaption(QStringLiteral("[Collecting Production Data to be Balanced...]"));
     announce(Msg::collectingData());
+    m_step.restart();
     if (!guarded([this] {
             m_transferFile = m_data.CollectData(m_program.context().productionDatabase,
                                                 m_program.paths().balanceDatabase(), m_fullBalance);
         }))
         return;
+    m_program.m_figures.addWork(QStringLiteral("collect"), m_step.elapsed());
     info(QStringLiteral("Waiting for Response"));
     stepCaption(QStringLiteral("[Waiting for Response...]"));
     announce(Msg::collectingDataOk());
@@ -120,6 +136,7 @@ void BalanceRun::compactAndDelete()
     info(QStringLiteral("Compacting Balance Database to be Transferred"));
     stepCaption(QStringLiteral("[Compacting Balance Database...]"));
     announce(Msg::compactingDatabase());
+    m_step.restart();
     try {
         m_data.compactBalanceDatabase(m_program.paths().balanceDatabase());
         m_data.compactBalanceDatabase(m_transferFile);
@@ -128,6 +145,7 @@ void BalanceRun::compactAndDelete()
         warning(f.source + QStringLiteral(": ") + f.description);
         m_peers.reportErrorToAll(Msg::errorCompacting(), f.source, f.description);
     }
+    m_program.m_figures.addWork(QStringLiteral("compact"), m_step.elapsed());
 
     info(QStringLiteral("Deleting old Data from FTP Server"));
     stepCaption(QStringLiteral("[Deleting Old Data from FTP Server...]"));
@@ -135,7 +153,9 @@ void BalanceRun::compactAndDelete()
     ftp::FtpRequest request;
     request.kind = ftp::FtpRequest::Kind::Delete;
     request.fileName = BalanceFileNames::transfer(m_program.localCafe().CafeID);
+    m_step.restart();
     m_program.ftp(request, [this](const ftp::FtpOutcome& outcome) {
+        m_program.m_figures.addWork(QStringLiteral("delete"), m_step.elapsed());
         if (!outcome.ok())
             warning(outcome.error->description());
         upload();
@@ -150,7 +170,9 @@ void BalanceRun::upload()
     ftp::FtpRequest request;
     request.kind = ftp::FtpRequest::Kind::Upload;
     request.localPath = m_transferFile;
+    m_step.restart();
     m_program.ftp(request, [this](const ftp::FtpOutcome& outcome) {
+        m_program.m_figures.addWork(QStringLiteral("upload"), m_step.elapsed());
         if (!outcome.ok()) {
             errorPath(outcome.error->source(), outcome.error->description());
             return;
@@ -186,7 +208,9 @@ void BalanceRun::downloadNext()
     request.kind = ftp::FtpRequest::Kind::Download;
     request.localFolder = m_program.paths().folder();
     request.fileName = BalanceFileNames::transfer(peerId);
+    m_step.restart();
     m_program.ftp(request, [this, peerId](const ftp::FtpOutcome& outcome) {
+        m_program.m_figures.addWork(QStringLiteral("download"), m_step.elapsed());
         const int i = m_index;
         if (i < m_peers.connectionCount()) {
             if (!outcome.ok()) {
@@ -210,6 +234,7 @@ void BalanceRun::mergeAndApply()
     info(QStringLiteral("Merging Network Databases"));
     stepCaption(QStringLiteral("[Merging Network Databases...]"));
     announce(Msg::mergeDatabases());
+    m_step.restart();
     if (!guarded([this] { m_data.RebuildNetworkDatabase(); }))
         return;
     for (int i = 0; i < m_peers.connectionCount(); ++i) {
@@ -222,9 +247,11 @@ void BalanceRun::mergeAndApply()
             m_peers.reportError(i, Msg::errorMerge(), f.source, f.description, true);
         }
     }
+    m_program.m_figures.addWork(QStringLiteral("merge"), m_step.elapsed());
     info(QStringLiteral("Balancing Production Database"));
     stepCaption(QStringLiteral("[Balancing Production Database...]"));
     announce(Msg::balancing());
+    m_step.restart();
     if (!guarded([this] {
             m_data.BalanceProduction(m_program.context().productionDatabase, m_program.paths().networkDatabase());
         }))
@@ -235,6 +262,7 @@ void BalanceRun::mergeAndApply()
         alerts->sendAlerts(m_program.localCafe().CafeID, o.alertToPC, o.alertCommand, m_program.log(),
                            m_program.m_services.alerts);
     }
+    m_program.m_figures.addWork(QStringLiteral("apply"), m_step.elapsed());
     info(QStringLiteral("Waiting for Response"));
     stepCaption(QStringLiteral("[Waiting for Response...]"));
     announce(Msg::waitingCleanup());
@@ -246,6 +274,7 @@ void BalanceRun::cleanUp()
     info(QStringLiteral("Cleaning Balance Database"));
     stepCaption(QStringLiteral("[Cleaning Balance Database...]"));
     m_peers.setLocalStatus(Msg::cleanup());
+    m_step.restart();
     for (int i = 0; i < m_peers.connectionCount(); ++i) {
         const PeerConnection& peer = m_peers.connection(i);
         if (peer.Failed) {
@@ -260,6 +289,7 @@ void BalanceRun::cleanUp()
             m_peers.reportError(i, Msg::errorCleanUp(), f.source, f.description, false);
         }
     }
+    m_program.m_figures.addWork(QStringLiteral("clean-up"), m_step.elapsed());
     info(QStringLiteral("Waiting for Response"));
     stepCaption(QStringLiteral("[Disconnecting From Network...]"));
     announce(Msg::ok());
@@ -274,6 +304,7 @@ void BalanceRun::finish()
     info(QStringLiteral("Balance Completed"));
     m_program.ShellTraySetInfo(1, applicationTitle() + QStringLiteral(" @ ") + m_program.localCafe().CafeID);
     m_ended = true;
+    m_program.m_figures.totalMs = m_total.elapsed();
     m_program.runEnded(true);
 }
 
@@ -286,6 +317,7 @@ void BalanceRun::errorPath(const QString& source, const QString& description)
     if (m_program.settings().logErrors)
         m_program.log().saveLog();
     m_ended = true;
+    m_program.m_figures.totalMs = m_total.elapsed();
     m_program.runEnded(false);
 }
 

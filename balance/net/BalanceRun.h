@@ -3,6 +3,9 @@
 #include "balance/core/BalanceData.h"
 #include "balance/net/PeerProtocol.h"
 
+#include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -11,6 +14,14 @@
 namespace cafe::balance {
 
 class BalanceProgram;
+
+// Where a run's time went: the work of each step and the protocol's waits (barrier passes and pauses).
+struct RunFigures {
+    QList<QPair<QString, qint64>> workMs;
+    qint64 waitMs = 0;
+    qint64 totalMs = 0;
+    void addWork(const QString& step, qint64 ms);
+};
 
 // One balance run as a chain of steps: each barrier, pause and transfer ends its step and the next step
 // starts from its continuation, so the event loop serves datagrams, timers and menus in between.
@@ -56,6 +67,8 @@ private:
     clsData m_data;
     int m_index = 0;
     QList<bool> m_failedBeforeDownload;
+    QElapsedTimer m_total;
+    QElapsedTimer m_step;
     bool m_ended = false;
 };
 
