@@ -196,6 +196,50 @@ TEST_F(WindowTest, TheMessageWindowSendsWithCtrlEnterAndShowsWhatArrives)
     EXPECT_EQ(messages->windowTitle(), "Messages Received @ A");
 }
 
+TEST_F(WindowTest, FtpListAndDownloadByHand)
+{
+    QFile remote(server->home() + "/B" + "Balance.mdb");
+    ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+    remote.write("peer file");
+    remote.close();
+    a->prompter.answer(cafe::Answer::Ok); // success
+    action("mnuFTPListFiles")->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return a->prompter.questions().size() == 1; }, 10s));
+    EXPECT_EQ(a->prompter.lastQuestion().text, "The operation has been successfully completed");
+    EXPECT_EQ(window->windowTitle(), "Zorvane Network Balance - [FTP Files @ FTP Server]");
+    ASSERT_EQ(window->list().rowCount(), 1);
+
+    // No row chosen: nothing happens and nothing is said.
+    const QString target = dir.filePath("dl");
+    QDir().mkpath(target);
+    a->prompter.answerFolder(target);
+    action("mnuDownloadFile")->trigger();
+    pumpFor(500ms);
+    EXPECT_EQ(a->prompter.questions().size(), 2);
+    EXPECT_FALSE(QFile::exists(target + "/BBalance.mdb"));
+
+    window->display()->selectRow(0);
+    a->prompter.answerFolder(target);
+    a->prompter.answer(cafe::Answer::Ok);
+    action("mnuDownloadFile")->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return a->prompter.questions().size() == 4; }, 10s));
+    EXPECT_EQ(a->prompter.lastQuestion().text, "The operation has been successfully completed");
+    QFile local(target + "/BBalance.mdb");
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.readAll(), "peer file");
+}
+
+TEST_F(WindowTest, AFailedFtpCommandShowsSourceAndDescription)
+{
+    server->stop();
+    a->prompter.answer(cafe::Answer::Ok);
+    action("mnuFTPTestConnection")->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return a->prompter.questions().size() == 1; }, 10s));
+    EXPECT_EQ(a->prompter.lastQuestion().text, "WinInet\r\nAttempt to connect to the server failed.");
+    EXPECT_EQ(a->prompter.lastQuestion().icon, cafe::Icon::Critical);
+    server->start();
+}
+
 } // namespace
 
 // The application lives on main's stack, so it ends before the database layer's globals do.
