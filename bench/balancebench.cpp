@@ -231,7 +231,8 @@ int main(int argc, char* argv[])
                 db.exec(QStringLiteral("INSERT INTO Tbl_NetworkCafes (CafeID, CafeLongName, Active, IsLocal, IPAddress, "
                                        "Port) VALUES (?, ?, ?, ?, ?, ?)"),
                         {o.id, QStringLiteral("Cafe ") + o.id, true, false, o.address, QString::number(o.port)});
-        writeIni(c, server, timeout);
+        // The first run applies every account at B and C; a long time-out lets it finish cleanly everywhere.
+        writeIni(c, server, std::max(timeout, 900));
         ensureBalanceDatabase(BalancePaths(c.folder));
     }
     {
@@ -257,7 +258,7 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     out << "balancebench: " << accounts << " accounts at A, " << changes << " changed at B and at C, OperationTimeout "
         << timeout << " s\n";
-    out << "first run (spreads A's accounts, not measured)\n";
+    out << "first run (spreads A's accounts with a long time-out, not measured)\n";
     out.flush();
     const QList<QJsonObject> first = runAll(cafes);
     for (const QJsonObject& r : first)
@@ -265,6 +266,8 @@ int main(int argc, char* argv[])
             print(first);
             return 1;
         }
+    for (const Cafe& c : cafes)
+        writeIni(c, server, timeout);
     // B and C change their own, disjoint accounts a second later, so their rows are the newest.
     QThread::sleep(1);
     const QDateTime changed = wholeSeconds(QDateTime::currentDateTime());
@@ -298,7 +301,9 @@ int main(int argc, char* argv[])
         const int left = data.getBalanceData(ctx.paths.balanceDatabase(), QStringLiteral("Accounts")).rowCount()
             + data.getBalanceData(ctx.paths.balanceDatabase(), QStringLiteral("Users")).rowCount();
         if (left != 0) {
-            out << "cafe " << c.id << ": " << left << " rows left in the outbox\n";
+            out << "cafe " << c.id << ": " << left
+                << " rows left in the outbox (peers still working when a barrier gave up keep their rows for the "
+                   "next run)\n";
             sound = false;
         }
     }
