@@ -130,3 +130,37 @@ TEST_F(BalanceRunTest, AStoppedFtpServerFailsTheRunAndTheNextRunWaitsUntilReset)
 }
 
 } // namespace
+
+namespace {
+
+// B's upload is confirmed only long after it landed, so A's barrier gives up on B before A fetches B's file.
+TEST_F(BalanceRunTest, APeerThatDidNotConfirmItsUploadIsToldItsFileMayBeOld)
+{
+    timeout = 5;
+    NetCafe& a = addCafe(network()[0]);
+    NetCafe& b = addCafe(network()[1]);
+    {
+        cafe::Database db = a.db();
+        db.exec("UPDATE Tbl_NetworkCafes SET Active = ? WHERE CafeID = ?", {false, "C"});
+    }
+    {
+        cafe::Database db = b.db();
+        db.exec("UPDATE Tbl_NetworkCafes SET Active = ? WHERE CafeID = ?", {false, "C"});
+    }
+    a.program->LoadSettings();
+    b.program->LoadSettings();
+    ftpService.delayUploadOf = "BBalance.mdb";
+    ftpService.clock = &clock;
+    QStringList atB;
+    QObject::connect(&b.program->peers(), &PeerProtocol::messageStored, [&](const QString& d) {
+        if (d.startsWith("<A>"))
+            atB << d.mid(3);
+    });
+    startAll();
+    ASSERT_TRUE(allFinished());
+    EXPECT_TRUE(*a.finished) << logTexts(a).join("\n").toStdString();
+    EXPECT_TRUE(atB.contains(Msg::errorFtpDownload())) << atB.join("|").toStdString();
+    EXPECT_TRUE(logTexts(a).contains("Warning An error has occured on Networkconnection to: B"));
+}
+
+} // namespace

@@ -25,13 +25,23 @@ public:
     void start(const ftp::FtpSettings& settings, const ftp::FtpRequest& request, QObject* context, Done done) override
     {
         ++inFlight;
-        real.start(settings, request, context, [this, done](const ftp::FtpOutcome& outcome) {
+        const bool delayed = request.kind == ftp::FtpRequest::Kind::Upload && !delayUploadOf.isEmpty()
+            && request.localPath.endsWith(delayUploadOf);
+        real.start(settings, request, context, [this, done, delayed](const ftp::FtpOutcome& outcome) {
             --inFlight;
-            done(outcome);
+            if (!delayed) {
+                done(outcome);
+                return;
+            }
+            // The file is on the server; its sender learns so only much later.
+            held.push_back(clock->once(std::chrono::seconds(20), [done, outcome] { done(outcome); }));
         });
     }
     ftp::CurlFtpService real;
     int inFlight = 0;
+    QString delayUploadOf;
+    Clock* clock = nullptr;
+    std::vector<std::unique_ptr<Timer>> held;
 };
 
 class RecordingLauncher final : public AlertLauncher {
