@@ -3,6 +3,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
+#include "admin/core/modGeneral.h"
 #include "common/Regional.h"
 
 #include <QPointer>
@@ -114,6 +115,13 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
     window->relaseDisplay();
     log = ResultTable();
     window->show();
+}
+
+void showIpCallReport()
+{
+    CommandServices* services = modGeneral::services();
+    if (services && services->showDialog)
+        services->showDialog(QStringLiteral("frmIpCallReport"));
 }
 
 } // namespace cafe::admin

@@ -15,4 +15,7 @@ inline QString computerLogView() { return QStringLiteral("ComputerProtokoll"); }
 // the view; empties the recordset. An empty log closes the window.
 void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& services);
 
+// The call report: shows frmIpCallReport modally through the command layer's services; asks no permission.
+void showIpCallReport();
+
 } // namespace cafe::admin

@@ -139,3 +139,25 @@ TEST_F(GeneralLogRendererTest, CancelKeepsTheRowsWrittenAndCountsAll)
 
 } // namespace
 } // namespace cafe::admin
+
+#include "admin/core/modGeneral.h"
+#include "admin/lists/ListRenderers.h"
+
+namespace cafe::admin {
+namespace {
+
+TEST_F(GeneralLogRendererTest, TheCallReportOpensItsDialog)
+{
+    QStringList shown;
+    ListRenderers renderers(services);
+    CommandServices commands{prompter, renderers, windows, progress, {},
+        [&](const QString& form) { shown << form; }};
+    modGeneral::setServices(&commands);
+    showIpCallReport();
+    modGeneral::setServices(nullptr);
+    EXPECT_EQ(shown, QStringList{"frmIpCallReport"});
+    prompter.expectEmpty();
+}
+
+} // namespace
+} // namespace cafe::admin
