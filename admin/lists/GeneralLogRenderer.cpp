@@ -4,6 +4,7 @@
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modGeneral.h"
+#include "admin/lists/ShownTable.h"
 #include "common/Regional.h"
 
 #include <QPointer>
@@ -45,8 +46,10 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
     QPointer<ListWindow> window = &services.windows.window(formName);
     window->BlockDisplay();
     ListModel& list = window->list();
-    list.clear();
-    list.setColumns({});
+    showTable(*window, nullptr, [&] {
+        list.clear();
+        list.setColumns({});
+    });
 
     auto table = std::make_shared<const ResultTable>(log);
     const int count = table->rowCount();
@@ -69,8 +72,10 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
         list.setColumns(columns);
         const int idField = table->columnIndex(QStringLiteral("ID"));
         const bool callRows = view == callLogView();
-        list.setSource([table, idField, callRows](int row, int column) {
-            return cellOf(*table, idField, callRows, row, column);
+        showTable(*window, table, [&] {
+            list.setSource([table, idField, callRows](int row, int column) {
+                return cellOf(*table, idField, callRows, row, column);
+            });
         });
     }
 

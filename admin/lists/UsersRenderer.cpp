@@ -3,6 +3,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
+#include "admin/lists/ShownTable.h"
 #include "common/Regional.h"
 
 #include <QPointer>
@@ -63,7 +64,9 @@ void renderUsers(ResultTable& users, RenderServices& services)
         list.setColumns(usersColumns());
     auto table = std::make_shared<const ResultTable>(users);
     auto fields = std::make_shared<const UserFields>(*table);
-    list.setSource([table, fields](int row, int column) { return cellOf(*table, *fields, row, column); });
+    showTable(*window, table, [&] {
+        list.setSource([table, fields](int row, int column) { return cellOf(*table, *fields, row, column); });
+    });
 
     const int count = table->rowCount();
     ProgressWindow& progress = services.progress;
