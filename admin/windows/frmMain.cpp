@@ -5,6 +5,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/frmListWindow.h"
+#include "admin/windows/WorkstationWindows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -162,6 +163,8 @@ void frmMain::refresh()
 
 void frmMain::addListWindow(ListWindow* window)
 {
+    if (openWorkstationDialog(m_windows, *window, this))
+        return;
     auto* sub = new ListSubWindow(m_windows, window->formName());
     sub->setWidget(new frmListWindow(*window));
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
