@@ -1,6 +1,8 @@
 #include "admin/lists/WorkstationGrid.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/lists/RenderFrame.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
 
@@ -86,12 +88,6 @@ void GridFill::publish()
     list.setWrittenRows(rows);
 }
 
-} // namespace cafe::admin
-
-#include "admin/core/ProgressWindow.h"
-#include "admin/lists/RenderFrame.h"
-
-namespace cafe::admin {
 
 void renderGrid(const GridRender& spec, const QStringList& records, RenderServices& services,
     const std::function<QString(GridFill& fill, int row, const QString& record)>& writeRow)

@@ -81,8 +81,6 @@ public:
     // Tells the views that cells changed.
     void publish();
 
-    bool windowAlive() const { return !m_window.isNull(); }
-
 private:
     using Rows = QList<QList<Cell>>;
     QPointer<ListWindow> m_window;
