@@ -20,15 +20,15 @@ public:
     void renderPaymentForms(const QStringList&) override {}
     void renderEmployees(const QStringList& employees) override;
     void renderEmployeeLog(const QStringList& entries) override;
-    void renderComputers(const QStringList&) override {}
-    void renderApplications(const QStringList&) override {}
-    void renderPhoneNumbers(const QStringList&) override {}
-    void renderScreenSaverSites(const QStringList&) override {}
+    void renderComputers(const QStringList& computers) override;
+    void renderApplications(const QStringList& applications) override;
+    void renderPhoneNumbers(const QStringList& prefixes) override;
+    void renderScreenSaverSites(const QStringList& sites) override;
     void renderOrderDetail(const QStringList&, const QString&, const QString&) override {}
     void renderProgressiveRate(const QStringList&) override {}
     FillOutcome fillSpecialOffer(const QStringList&) override { return FillOutcome::Empty; }
     FillOutcome fillClientConfig(const QString&) override { return FillOutcome::Empty; }
-    FillOutcome fillReportingPackages(const QStringList&) override { return FillOutcome::Empty; }
+    FillOutcome fillReportingPackages(const QStringList& packages) override;
     FillOutcome fillAppConfig() override { return FillOutcome::Empty; }
 
     RenderServices& services() { return m_services; }

@@ -3,6 +3,7 @@
 #include "admin/core/ListModel.h"
 #include "admin/core/ListWindow.h"
 #include "admin/windows/Pictures.h"
+#include "admin/windows/WorkstationWindows.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -41,6 +42,8 @@ QList<QIcon> frmListWindow::imageListOf(const QString& formName)
 {
     if (formName == QLatin1String("frmAccounts"))
         return {QIcon(telephonePicture(16)), QIcon(noEntryPicture(16))};
+    if (auto pictures = workstationImageList(formName); !pictures.isEmpty())
+        return pictures;
     return {};
 }
 
@@ -68,6 +71,7 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     auto* proxy = new ImageListProxy(imageListOf(window.formName()), m_list);
     proxy->setSourceModel(&window.list());
     m_list->setModel(proxy);
+    attachGrid(*m_list, window);
 
     m_wait = new QLabel(QStringLiteral("Anzeige wird erstellt. Bitte warten..."), this);
     m_wait->setObjectName(QStringLiteral("picWait"));

@@ -6,6 +6,7 @@
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/frmListWindow.h"
+#include "admin/windows/WorkstationWindows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -163,6 +164,8 @@ void frmMain::refresh()
 
 void frmMain::addListWindow(ListWindow* window)
 {
+    if (openWorkstationDialog(m_windows, *window, this))
+        return;
     auto* sub = new ListSubWindow(m_windows, window->formName());
     auto* widget = new frmListWindow(*window);
     extendPeopleWindow(*widget, *window);
