@@ -197,6 +197,16 @@ int CupsTestServer::submit(const QString& printer, const QString& file, const QS
     return m.captured(1).toInt();
 }
 
+std::unique_ptr<QProcess> CupsTestServer::startStreaming(const QString& printer)
+{
+    auto lp = std::make_unique<QProcess>();
+    lp->setProcessChannelMode(QProcess::MergedChannels);
+    lp->start(QStringLiteral("lp"), {QStringLiteral("-h"), socketPath(), QStringLiteral("-d"), printer});
+    if (!lp->waitForStarted(10000))
+        throw std::runtime_error("lp does not start");
+    return lp;
+}
+
 QString CupsTestServer::writeFile(const QString& name, const QByteArray& content)
 {
     const QString p = d->path(name);

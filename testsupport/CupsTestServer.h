@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QProcess;
+
 namespace cafe::test {
 
 // A private CUPS scheduler for one test program: its own configuration, spool, state and logs in a temporary
@@ -28,6 +30,9 @@ public:
     // Submits a file with lp; the new job's id. Over loopback when `overLoopback`. Throws when lp fails.
     int submit(const QString& printer, const QString& file, const QStringList& options = {},
         bool overLoopback = false);
+    // Starts lp reading the document from its standard input, over the socket: the job stays incoming until the
+    // test closes the write channel (and waits for lp). The caller owns the process.
+    std::unique_ptr<QProcess> startStreaming(const QString& printer);
     // Writes a document into the server's folder and gives its path.
     QString writeFile(const QString& name, const QByteArray& content);
     // Runs one of the CUPS command-line tools against this server; its output, or throws with it.

@@ -89,16 +89,18 @@ struct CupsSpooler::Impl {
     static void addJobAttributes(ipp_t* r)
     {
         static const char* const wanted[] = {"job-id", "job-state", "job-state-reasons", "job-originating-host-name",
-            "job-originating-user-name", "job-name", "job-impressions", "job-impressions-completed",
+            "job-originating-user-name", "job-name", "job-impressions", "number-of-documents",
             "job-printer-uri"};
         ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)), nullptr,
             wanted);
     }
 
-    static int statusOf(int state, ipp_attribute_t* reasons, bool* gone)
+    // A hold takes the job-incoming reason away from a job still being received; its missing document still
+    // shows that it is.
+    static int statusOf(int state, ipp_attribute_t* reasons, int documents, bool* gone)
     {
         *gone = false;
-        bool incoming = false;
+        bool incoming = documents == 0;
         for (int i = 0; reasons && i < ippGetCount(reasons); ++i)
             incoming = incoming || qstrcmp(ippGetString(reasons, i, nullptr), "job-incoming") == 0;
         const int spooling = incoming ? PrintJobStatus::Spooling : 0;
@@ -129,17 +131,19 @@ struct CupsSpooler::Impl {
         QList<PrintJob> result;
         PrintJob job;
         int state = 0;
+        int documents = -1;
         ipp_attribute_t* reasons = nullptr;
         bool inJob = false;
         auto finish = [&] {
             if (inJob && job.id > 0) {
-                job.status = statusOf(state, reasons, &job.gone);
+                job.status = statusOf(state, reasons, documents, &job.gone);
                 if (job.printer.isEmpty())
                     job.printer = printer;
                 result.append(job);
             }
             job = PrintJob();
             state = 0;
+            documents = -1;
             reasons = nullptr;
             inJob = false;
         };
@@ -165,6 +169,8 @@ struct CupsSpooler::Impl {
                 job.userName = QString::fromUtf8(ippGetString(a, 0, nullptr));
             else if (n == "job-name")
                 job.document = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            else if (n == "number-of-documents")
+                documents = ippGetInteger(a, 0);
             else if (n == "job-impressions")
                 job.totalPages = ippGetInteger(a, 0);
             else if (n == "job-printer-uri")

@@ -3,7 +3,9 @@
 
 #include "testsupport/CupsTestServer.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,43 @@ TEST(PageCount, ReadsPdfAndPostScript)
     EXPECT_EQ(countDocumentPages("%!PS\nshowpage\n"), 0);
     EXPECT_EQ(countDocumentPages("plain text"), 0);
     EXPECT_EQ(countDocumentPages(QByteArray()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The first job that appears in a queue, waited for in real time (lp creates it once it has begun reading).
+std::optional<PrintJob> firstJob(CupsSpooler& spooler, const QString& printer)
+{
+    for (int i = 0; i < 200; ++i) {
+        const auto jobs = spooler.jobs(printer);
+        if (!jobs.isEmpty())
+            return jobs.first();
+        QThread::msleep(25);
+    }
+    return std::nullopt;
+}
+
+TEST_F(CupsSpoolerTest, AJobStillBeingReceivedIsSpooling)
+{
+    CupsSpooler spooler(server->socketPath());
+    const QString printer = QStringLiteral("LASER");
+    const QByteArray pdf = test::minimalPdf(2);
+    auto lp = server->startStreaming(printer);
+    lp->write(pdf.left(40));
+    const auto job = firstJob(spooler, printer);
+    ASSERT_TRUE(job.has_value());
+    // The scheduler keeps a job held until its first document has come.
+    EXPECT_EQ(job->status, PrintJobStatus::Paused | PrintJobStatus::Spooling);
+    ASSERT_TRUE(spooler.pause(printer, job->id)) << spooler.lastError().toStdString();
+    EXPECT_EQ(spooler.job(printer, job->id)->status, PrintJobStatus::Paused | PrintJobStatus::Spooling);
+
+    lp->write(pdf.mid(40));
+    lp->closeWriteChannel();
+    ASSERT_TRUE(lp->waitForFinished(30000));
+    EXPECT_EQ(spooler.job(printer, job->id)->status, PrintJobStatus::Paused);
+    EXPECT_EQ(spooler.pageCount(printer, job->id), 2);
 }
 
 } // namespace
