@@ -98,7 +98,7 @@ CupsTestServer::CupsTestServer(bool loopback)
         listen += QStringLiteral("Listen 127.0.0.1:%1\n").arg(d->port);
     }
     writeText(d->path(QStringLiteral("cupsd.conf")),
-        listen + QStringLiteral("LogLevel warn\nBrowsing No\nWebInterface No\n") + stockPolicy());
+        listen + QStringLiteral("LogLevel warn\nBrowsing No\nWebInterface No\nMaxJobs 0\n") + stockPolicy());
 
     d->cupsd.setProcessChannelMode(QProcess::MergedChannels);
     d->cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

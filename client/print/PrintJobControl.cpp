@@ -98,8 +98,11 @@ void PrintJobControl::controlPrintJobs(const QString& printer)
 {
     if (!m_values.active)
         return;
-    const QList<PrintJob> jobs = m_spooler.jobs(printer, PrintSpooler::maxJobsPerSurvey);
+    // Only jobs that came since the last survey of this printer can be new: the older ones were looked at.
+    int& surveyedUpTo = m_surveyedUpTo[printer];
+    const QList<PrintJob> jobs = m_spooler.jobs(printer, PrintSpooler::maxJobsPerSurvey, surveyedUpTo);
     for (const PrintJob& job : jobs) {
+        surveyedUpTo = std::max(surveyedUpTo, job.id);
         if (m_handled.contains(job.id) || !belongsToThisWorkstation(job.machineName))
             continue;
         m_handled.append(job.id);

@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "platform/print/PrintSpooler.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -80,6 +81,7 @@ private:
     PrintContext m_context;
     PrintManagement m_values;
     QList<int> m_handled;
+    QHash<QString, int> m_surveyedUpTo; // per printer: the highest job identifier a survey has seen
     std::list<std::shared_ptr<Waiting>> m_waiting;
     std::shared_ptr<bool> m_alive;
 };

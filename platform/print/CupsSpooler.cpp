@@ -86,17 +86,17 @@ struct CupsSpooler::Impl {
         return response != nullptr;
     }
 
-    static void addJobAttributes(ipp_t* r)
+    // A survey asks only what it needs: each further attribute of each job costs the scheduler time.
+    enum class Detail { Survey, SurveyAllPrinters, Full };
+    static void addJobAttributes(ipp_t* r, Detail detail)
     {
-        static const char* const wanted[] = {"job-id", "job-state", "job-state-reasons", "job-originating-host-name",
-            "job-originating-user-name", "job-name", "job-impressions", "number-of-documents",
-            "job-printer-uri"};
-        ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)), nullptr,
-            wanted);
+        static const char* const wanted[] = {"job-id", "job-state", "job-state-reasons", "number-of-documents",
+            "job-originating-host-name", "job-printer-uri", "job-originating-user-name", "job-name",
+            "job-impressions"};
+        const int count = detail == Detail::Survey ? 5 : detail == Detail::SurveyAllPrinters ? 6 : 9;
+        ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count, nullptr, wanted);
     }
 
-    // A hold takes the job-incoming reason away from a job still being received; its missing document still
-    // shows that it is.
     static int statusOf(int state, ipp_attribute_t* reasons, int documents, bool* gone)
     {
         *gone = false;
@@ -180,7 +180,7 @@ struct CupsSpooler::Impl {
         return result;
     }
 
-    QList<PrintJob> getJobs(const QByteArray& uri, const QString& printer, int maxJobs)
+    QList<PrintJob> getJobs(const QByteArray& uri, const QString& printer, int maxJobs, int afterId, Detail detail)
     {
         if (maxJobs <= 0)
             return {};
@@ -188,7 +188,9 @@ struct CupsSpooler::Impl {
         ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
         ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
         ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", maxJobs);
-        addJobAttributes(r);
+        if (afterId > 0)
+            ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "first-job-id", afterId + 1);
+        addJobAttributes(r, detail);
         ipp_t* response = send(r);
         if (!response)
             return {};
@@ -228,21 +230,21 @@ QStringList CupsSpooler::printers()
     return names;
 }
 
-QList<PrintJob> CupsSpooler::jobs(const QString& printer, int maxJobs)
+QList<PrintJob> CupsSpooler::jobs(const QString& printer, int maxJobs, int afterId)
 {
-    return d->getJobs(Impl::printerUri(printer), printer, maxJobs);
+    return d->getJobs(Impl::printerUri(printer), printer, maxJobs, afterId, Impl::Detail::Survey);
 }
 
-QList<PrintJob> CupsSpooler::allJobs(int maxJobs)
+QList<PrintJob> CupsSpooler::allJobs(int maxJobs, int afterId)
 {
-    return d->getJobs("ipp://localhost/", QString(), maxJobs);
+    return d->getJobs("ipp://localhost/", QString(), maxJobs, afterId, Impl::Detail::SurveyAllPrinters);
 }
 
 std::optional<PrintJob> CupsSpooler::job(const QString& printer, int id)
 {
     ipp_t* r = d->request(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, Impl::jobUri(id).constData());
-    Impl::addJobAttributes(r);
+    Impl::addJobAttributes(r, Impl::Detail::Full);
     ipp_t* response = d->send(r);
     if (!response)
         return std::nullopt;

@@ -18,7 +18,7 @@ public:
     CupsSpooler& operator=(const CupsSpooler&) = delete;
 
     QStringList printers() override;
-    QList<PrintJob> jobs(const QString& printer, int maxJobs = maxJobsPerSurvey) override;
+    QList<PrintJob> jobs(const QString& printer, int maxJobs = maxJobsPerSurvey, int afterId = 0) override;
     std::optional<PrintJob> job(const QString& printer, int id) override;
     int pageCount(const QString& printer, int id) override;
     bool pause(const QString& printer, int id) override;
@@ -27,7 +27,7 @@ public:
     QStringList ownMachineNames() override;
 
     // The jobs of every queue in one request, in the scheduler's order, at most `maxJobs`.
-    QList<PrintJob> allJobs(int maxJobs);
+    QList<PrintJob> allJobs(int maxJobs, int afterId = 0);
     // The last failure's text from the scheduler; empty after a success.
     QString lastError() const;
 

@@ -65,12 +65,12 @@ public:
     QStringList own;
 
     QStringList printers() override { return m_printers; }
-    QList<PrintJob> jobs(const QString& printer, int maxJobs) override
+    QList<PrintJob> jobs(const QString& printer, int maxJobs, int afterId) override
     {
         ++jobsCalls;
         QList<PrintJob> result;
         for (const auto& e : m_entries)
-            if (e.job.printer == printer && result.size() < maxJobs)
+            if (e.job.printer == printer && e.job.id > afterId && result.size() < maxJobs)
                 result.append(e.job);
         return result;
     }

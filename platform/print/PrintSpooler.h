@@ -39,8 +39,10 @@ public:
 
     // The installed printers by name.
     virtual QStringList printers() = 0;
-    // The jobs still in one queue, in the queue's order, at most `maxJobs`.
-    virtual QList<PrintJob> jobs(const QString& printer, int maxJobs = maxJobsPerSurvey) = 0;
+    // The jobs still in one queue, in the queue's order, at most `maxJobs`; with `afterId`, only the jobs whose
+    // identifier is greater (identifiers grow: the jobs that came since a job). A survey fills the identifier,
+    // the printer, the machine name and the status; job() fills the rest.
+    virtual QList<PrintJob> jobs(const QString& printer, int maxJobs = maxJobsPerSurvey, int afterId = 0) = 0;
     // One job read again; nothing when the spooler does not know it (any more).
     virtual std::optional<PrintJob> job(const QString& printer, int id) = 0;
     // The job's pages as far as they can be told: the spooler's count, else the document's; at least 1.

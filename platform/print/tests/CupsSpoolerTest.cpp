@@ -61,11 +61,21 @@ TEST_F(CupsSpoolerTest, ListsQueuesAndTheirJobsAsThisComputersOwn)
     EXPECT_TRUE(spooler.ownMachineNames().contains(jobs[0].machineName, Qt::CaseInsensitive))
         << jobs[0].machineName.toStdString();
     EXPECT_EQ(spooler.jobs(QStringLiteral("COLOR1"), 1).size(), 1);
+    const QList<PrintJob> later = spooler.jobs(QStringLiteral("COLOR1"), 127, first);
+    ASSERT_EQ(later.size(), 1);
+    EXPECT_EQ(later[0].id, second);
+    EXPECT_TRUE(spooler.jobs(QStringLiteral("COLOR1"), 127, other).isEmpty());
 
     const QList<PrintJob> all = spooler.allJobs(127);
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[2].id, other);
     EXPECT_EQ(all[2].printer, QStringLiteral("LASER"));
+
+    // The survey leaves out what it does not need; reading the job once more gives the rest.
+    const auto full = spooler.job(QStringLiteral("COLOR1"), first);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_FALSE(full->userName.isEmpty());
+    EXPECT_FALSE(full->document.isEmpty());
 }
 
 TEST_F(CupsSpoolerTest, PauseResumeAndCancelReachTheScheduler)
