@@ -23,6 +23,7 @@ QList<Shot> allShots()
     addListShots(shots);
     addToolShots(shots);
     addZorvaneShots(shots);
+    addCounterShots(shots);
     return shots;
 }
 
