@@ -1,5 +1,6 @@
 #include "client/print/PrintJobControl.h"
 
+#include "client/session/ClientSession.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
 
@@ -37,6 +38,13 @@ double shownSingle(float value)
 }
 
 } // namespace
+
+PrintContext sessionPrintContext(ClientSession& session)
+{
+    return PrintContext{[&session] { return session.getLocalComputerName(); },
+        [&session] { return session.state().getComputerIP(); },
+        [&session] { return session.state().getLanguageTable(); }};
+}
 
 PrintManagement PrintManagement::parse(const QString& printManagement)
 {

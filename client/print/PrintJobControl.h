@@ -36,6 +36,11 @@ struct PrintContext {
     std::function<QStringList()> languageTable;
 };
 
+class ClientSession;
+
+// The computer name, the address and the language table of a running session.
+PrintContext sessionPrintContext(ClientSession& session);
+
 // Holds every new print job of this workstation until the customer has seen its price and said yes, and deletes
 // the workstation's leftover jobs at each login. The user window's two print timers call controlAllPrinters();
 // the login calls applyPrintManagement. A question waits as a continuation: the timers go on meanwhile, and each
@@ -46,10 +51,13 @@ public:
     static constexpr std::chrono::milliseconds spoolWaitBound{60000};
     static constexpr const char* warningKey = "MSG_PRINT_WARNING";
 
-    PrintJobControl(Clock& clock, ClientScreens& screens, PrintSpooler& spooler, PrintContext context);
+    PrintJobControl(Clock& clock, ClientScreens& screens, PrintSpooler& spooler, PrintContext context = {});
     ~PrintJobControl() override;
     PrintJobControl(const PrintJobControl&) = delete;
     PrintJobControl& operator=(const PrintJobControl&) = delete;
+
+    // The session is made with its print control, so the control learns where to read the session afterwards.
+    void setContext(PrintContext context) { m_context = std::move(context); }
 
     void applyPrintManagement(const QString& printManagement) override;
     void cancelOwnPrintJobs(const QString& printer);
