@@ -107,10 +107,10 @@ void PrintJobControl::controlPrintJobs(const QString& printer)
     if (!m_values.active)
         return;
     // Only jobs that came since the last survey of this printer can be new: the older ones were looked at.
-    int& surveyedUpTo = m_surveyedUpTo[printer];
-    const QList<PrintJob> jobs = m_spooler.jobs(printer, PrintSpooler::maxJobsPerSurvey, surveyedUpTo);
+    const QList<PrintJob> jobs =
+        m_spooler.jobs(printer, PrintSpooler::maxJobsPerSurvey, m_surveyedUpTo.value(printer));
     for (const PrintJob& job : jobs) {
-        surveyedUpTo = std::max(surveyedUpTo, job.id);
+        m_surveyedUpTo[printer] = std::max(m_surveyedUpTo.value(printer), job.id);
         if (m_handled.contains(job.id) || !belongsToThisWorkstation(job.machineName))
             continue;
         m_handled.append(job.id);
