@@ -160,15 +160,23 @@ QString CupsTestServer::run(const QString& program, QStringList arguments)
 {
     arguments.prepend(socketPath());
     arguments.prepend(QStringLiteral("-h"));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
-    p.waitForFinished(30000);
-    const QString out = QString::fromUtf8(p.readAll());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error(
-            (program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") + out).toStdString());
-    return out;
+    QString out;
+    // Just after its start the scheduler now and then drops an admin tool's connection: the tool says so and
+    // is run again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, arguments);
+        p.waitForFinished(30000);
+        out = QString::fromUtf8(p.readAll());
+        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return out;
+        if (!out.contains(QLatin1String("Unable to connect")))
+            break;
+        QThread::msleep(100);
+    }
+    throw std::runtime_error(
+        (program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") + out).toStdString());
 }
 
 void CupsTestServer::addQueue(const QString& name)
