@@ -37,8 +37,9 @@ const QString title = QStringLiteral("Zorvane");
 
 void showError(const QString& text)
 {
-    if (g_services)
-        g_services->prompter.tell(text, title, Icon::Critical);
+    Prompter* prompter = g_services ? &g_services->prompter : modDataAccess::prompter();
+    if (prompter)
+        prompter->tell(text, title, Icon::Critical);
 }
 
 // Runs a body and shows any failure in one critical box; nothing reaches the caller.
