@@ -89,6 +89,8 @@ public:
     void cmdCancel_Click();
     void Form_Activate();
     void Form_Unload();
+    // Closed by the title bar: the guest stays as generated.
+    void Form_Close() { unload(); }
     // Enter (13) in the amount box clicks OK.
     void txtAccountAmount_KeyPress(int keyAscii);
 
