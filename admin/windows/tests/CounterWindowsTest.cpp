@@ -13,7 +13,7 @@
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
-#include "testsupport/UiApplication.h"
+#include "TestApp.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -39,7 +39,7 @@ class CounterWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cafe::test::uiApplication();
+        test::testApp(); // never destroyed: its end would race the database layer's statics
         SettingsStore::setRootFolder(m_dir.path());
         path = m_dir.filePath(QStringLiteral("Cafe.db"));
         engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
@@ -149,6 +149,16 @@ TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
     clock.advance(60500ms);
     EXPECT_TRUE(counter.notice().isVisible());
     EXPECT_EQ(counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"))->text(), QStringLiteral("Offen: 1"));
+
+    // A click on the notice's label acknowledges it and asks for the open orders.
+    auto* label = counter.notice().findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Neue Bestellung"));
+    QTest::mouseClick(&counter.notice(), Qt::LeftButton, {}, label->geometry().center());
+    EXPECT_FALSE(counter.notice().isVisible());
+    EXPECT_FALSE(counter.presenter().TimerBlink().isEnabled());
+    ASSERT_TRUE(counter.windows().isLoaded(QStringLiteral("frmOrders")));
+    EXPECT_EQ(counter.windows().window(QStringLiteral("frmOrders")).getAction(), QStringLiteral("ViewOpenOrders"));
 
     auto* lock = counter.window().findChild<QAction*>(QStringLiteral("MnuLockApplication"));
     ASSERT_NE(lock, nullptr);
