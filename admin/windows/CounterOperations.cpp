@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <memory>
 
@@ -22,17 +23,16 @@ namespace {
 class TouristAccountHolder final : public QObject {
 public:
     TouristAccountHolder(TouristAccountDialog::Services services, QWidget* parent)
-        : logic(std::make_unique<TouristAccountDialog>(services)),
-          widget(std::make_unique<frmTouristAccount>(*logic, parent))
+        : logic(std::make_unique<TouristAccountDialog>(services)), widget(new frmTouristAccount(*logic, parent))
     {
     }
     ~TouristAccountHolder() override
     {
-        widget.reset();
+        delete widget.data(); // unless its parent window took it along already
         logic.reset();
     }
     std::unique_ptr<TouristAccountDialog> logic;
-    std::unique_ptr<frmTouristAccount> widget;
+    QPointer<frmTouristAccount> widget;
 };
 
 // The about box as the commands open it: shown modal, it needs nothing else.
