@@ -7,7 +7,7 @@
 #include "admin/core/modOperations.h"
 #include "common/RecordString.h"
 #include "engine/Registration.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RecordingTicketPrinter.h"
 
