@@ -610,7 +610,6 @@ void modOperations::showSearch(const QString& searchType)
     if (tab < 0 || !g_services)
         return;
     EditorDialog& d = dialog(QStringLiteral("frmSearch"));
-    d.setCaption(QStringLiteral("Suchen und bearbeiten"));
     d.show(false);
     d.selectTab(QStringLiteral("TabStrip"), int(tab) + 1);
 }

@@ -506,7 +506,6 @@ TEST_F(OperationsTest, SearchOpensOnTheTabOfItsKindAndNothingElse)
         ASSERT_NE(dialogs.get("frmSearch"), nullptr);
         EXPECT_EQ(dialogs.get("frmSearch")->tab, tab);
         EXPECT_FALSE(dialogs.get("frmSearch")->modal);
-        EXPECT_EQ(dialogs.get("frmSearch")->captionText, "Suchen und bearbeiten");
     }
     for (const char* other : {"user", "Accounts", ""}) {
         reset();
