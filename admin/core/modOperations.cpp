@@ -267,7 +267,12 @@ void modOperations::editCurrentTouristAccount(const QString& generatedPassword)
 
 void modOperations::addEmployee()
 {
-    openNew(QStringLiteral("CreateEmployee"), QStringLiteral("frmNewEmployee"), addSecurityLevels);
+    runCommand(QStringLiteral("CreateEmployee"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmNewEmployee"));
+        addSecurityLevels(d);
+        d.setAction(QStringLiteral("CreateEmployee"));
+        d.show(true);
+    });
 }
 
 void modOperations::editCurrentEmployee()
@@ -505,6 +510,11 @@ void modOperations::addRandomAccounts(double amount, int count)
         progress.setMaximum(count < 1 ? 1 : count);
         progress.setLblMessage(QStringLiteral("Accounts werden erstellt"));
         progress.show();
+        // Whatever ends the loop, the one progress window is free again for the lists.
+        struct EndRun {
+            ProgressWindow& p;
+            ~EndRun() { p.end(); }
+        } endRun{progress};
         for (int i = 1; i <= count; ++i) {
             if (progress.getCancel())
                 break;
@@ -514,7 +524,6 @@ void modOperations::addRandomAccounts(double amount, int count)
                 g_services->processEvents();
             createTouristAccount(amount, false);
         }
-        progress.end();
     });
 }
 

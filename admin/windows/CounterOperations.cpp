@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <stdexcept>
 
 namespace cafe::admin {
 
@@ -67,6 +68,13 @@ private:
 FillOutcome ProgramFillers::fillTouristAccount(const QStringList& records, EditorDialog& dialog)
 {
     return admin::fillTouristAccount(records, dialog, m_prompter);
+}
+
+FillOutcome ProgramFillers::renderOrdersOnDesk(const QStringList& items)
+{
+    if (!ordersOnDesk)
+        throw std::runtime_error(ProgramDialogs::missingText(QStringLiteral("frmOrdersOnDesk")).toStdString());
+    return ordersOnDesk(items);
 }
 
 FillOutcome ProgramFillers::run(const char* name, const QStringList& records, EditorDialog& dialog)

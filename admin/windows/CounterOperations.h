@@ -61,10 +61,7 @@ public:
     {
         return paymentMode ? paymentMode(forms, amount, d) : FillOutcome::Failed;
     }
-    FillOutcome renderOrdersOnDesk(const QStringList& items) override
-    {
-        return ordersOnDesk ? ordersOnDesk(items) : FillOutcome::Failed;
-    }
+    FillOutcome renderOrdersOnDesk(const QStringList& items) override;
 
 private:
     FillOutcome run(const char* name, const QStringList& records, EditorDialog& dialog);
