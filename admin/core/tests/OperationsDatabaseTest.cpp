@@ -3,6 +3,7 @@
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ProgressWindow.h"
+#include "admin/core/RateDisplayText.h"
 #include "admin/core/TouristAccount.h"
 #include "admin/core/modOperations.h"
 #include "common/RecordString.h"
@@ -243,6 +244,24 @@ TEST_P(OperationsDatabaseTest, ALogoutAtTheCounterIsSeenByTheWorkstationsNextBoo
 }
 
 CAFE_ENGINE_TEST_SUITE(OperationsDatabaseTest);
+
+} // namespace
+} // namespace cafe::admin
+
+namespace cafe::admin {
+namespace {
+
+class RateTextDatabaseTest : public OperationsDatabaseTest {};
+
+TEST_P(RateTextDatabaseTest, TheEnginesRateTextStandsUnchangedWhenItShowsTheHourlyRate)
+{
+    engine().setRateAs(0, locator(), 0.02, 0.05, 0.05, 0, QStringLiteral("LINEAR"), 5);
+    const QString engineText = engine().createRateDisplay(locator());
+    ASSERT_TRUE(engineText.contains(QStringLiteral("3,00 €"))) << engineText.toStdString();
+    EXPECT_EQ(getRateDisplayText(), engineText);
+}
+
+CAFE_ENGINE_TEST_SUITE(RateTextDatabaseTest);
 
 } // namespace
 } // namespace cafe::admin

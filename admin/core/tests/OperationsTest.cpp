@@ -577,3 +577,23 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenShowsTheFailureAndNoSuccess)
 
 } // namespace
 } // namespace cafe::admin
+
+namespace cafe::admin {
+namespace {
+
+TEST_F(OperationsTest, LoggingAccountsOutRecomputesTheCafeRateLoggingACustomerOutDoesNot)
+{
+    asLevel(8);
+    const QVariantList ids{3, 4};
+    M::logoutAccounts(&ids);
+    EXPECT_EQ(RecordingEngine::script().methods(), QStringList({"updateAccountLogOutBatch", "setCafeRate"}));
+    reset();
+    M::logoutAccounts(nullptr);
+    EXPECT_EQ(RecordingEngine::script().methods(), QStringList({"updateAccountLogOut", "setCafeRate"}));
+    reset();
+    M::logoutCurrentUser();
+    EXPECT_EQ(RecordingEngine::script().methods(), QStringList({"updateUserLogOut"}));
+}
+
+} // namespace
+} // namespace cafe::admin
