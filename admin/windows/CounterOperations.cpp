@@ -7,6 +7,7 @@
 #include "admin/windows/frmAbout.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmTouristAccount.h"
+#include "common/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -107,6 +108,14 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     m_dispatch.setHook(QStringLiteral("closeMainWindow"), [&counter] { counter.window().close(); });
     m_dispatch.setHook(QStringLiteral("hourglassOn"), [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); });
     m_dispatch.setHook(QStringLiteral("hourglassOff"), [] { QGuiApplication::restoreOverrideCursor(); });
+    // Until their windows come, these say so; the windows replace the hooks.
+    for (const auto& [hook, form] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"printWareHouse", "RPT_WareHouse"}, {"checkStockQuantity", "frmStockItems"},
+             {"showIpCallReport", "frmIpCallReport"}, {"showCodeBuilder", "frmCodeBuilder"}}) {
+        const QString text = ProgramDialogs::missingText(QString::fromLatin1(form));
+        m_dispatch.setHook(QString::fromLatin1(hook),
+            [&prompter, text] { prompter.tell(text, QStringLiteral("Zorvane"), Icon::Information); });
+    }
     installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);
 }
 
