@@ -6,6 +6,7 @@ PKGS="cmake ninja-build g++ ccache pkg-config \
  libsqlite3-dev libsodium-dev libgtest-dev libgmock-dev \
  postgresql-15 xvfb xauth iputils-ping \
  libxcb-ewmh-dev libglib2.0-dev gsettings-desktop-schemas \
+ libcurl4-openssl-dev pure-ftpd \
  poppler-utils cups-daemon"
 missing=""
 for p in $PKGS; do

@@ -25,5 +25,6 @@ void addToolShots(QList<Shot>& shots);
 void addZorvaneShots(QList<Shot>& shots);
 void addCounterShots(QList<Shot>& shots);
 void addOperationsShots(QList<Shot>& shots);
+void addBalanceShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -25,6 +25,7 @@ QList<Shot> allShots()
     addZorvaneShots(shots);
     addCounterShots(shots);
     addOperationsShots(shots);
+    addBalanceShots(shots);
     return shots;
 }
 
