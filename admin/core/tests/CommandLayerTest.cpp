@@ -255,8 +255,9 @@ TEST_F(CommandLayerTest, EveryReadCommandAtEveryLevel)
                 EXPECT_EQ(prompter.asked[0].icon, Icon::Critical);
                 EXPECT_TRUE(renderers.calls.empty());
                 EXPECT_TRUE(RecordingEngine::script().calls.empty());
-                if (*c.form)
+                if (*c.form) {
                     EXPECT_FALSE(windows.isLoaded(QString::fromUtf8(c.form)));
+                }
                 continue;
             }
             EXPECT_TRUE(prompter.asked.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();

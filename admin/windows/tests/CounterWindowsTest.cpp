@@ -13,7 +13,7 @@
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
-#include "testsupport/UiApplication.h"
+#include "TestApp.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -39,7 +39,7 @@ class CounterWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cafe::test::uiApplication();
+        test::testApp(); // never destroyed: its end would race the database layer's statics
         SettingsStore::setRootFolder(m_dir.path());
         path = m_dir.filePath(QStringLiteral("Cafe.db"));
         engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
