@@ -24,6 +24,7 @@ QList<Shot> allShots()
     addToolShots(shots);
     addZorvaneShots(shots);
     addCounterShots(shots);
+    addCounterSalesShots(shots);
     return shots;
 }
 

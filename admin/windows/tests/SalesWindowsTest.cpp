@@ -125,6 +125,9 @@ TEST_F(SalesWindowsTest, CounterOrderWindowShowsTheGoodsAndAnEmptyOrder)
         EXPECT_TRUE(goods && lines);
         if (goods && lines) {
             EXPECT_EQ(goods->model()->rowCount(), 2);
+            EXPECT_FALSE(goods->isColumnHidden(0));
+            EXPECT_GT(goods->columnWidth(0), 0);
+            EXPECT_EQ(goods->horizontalHeader()->sectionViewportPosition(0), 0);
             EXPECT_EQ(goods->model()->index(1, 2).data().toString(), QStringLiteral("2,50 €"));
             EXPECT_EQ(lines->model()->rowCount(), 0);
             EXPECT_EQ(lines->model()->columnCount(), 5);
