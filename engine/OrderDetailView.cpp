@@ -1,6 +1,6 @@
 #include "engine/OrderDetailView.h"
 
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 
 namespace cafe::KolmDataEngine {
 

@@ -191,7 +191,6 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    Q_EMIT closed();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)

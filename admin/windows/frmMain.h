@@ -22,9 +22,6 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdi; }
 
-Q_SIGNALS:
-    void closed();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,7 +6,7 @@
 #include "admin/lists/tests/SalesTestSupport.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 #include <QTemporaryDir>
 

@@ -150,6 +150,16 @@ TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
     EXPECT_TRUE(counter.notice().isVisible());
     EXPECT_EQ(counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"))->text(), QStringLiteral("Offen: 1"));
 
+    // A click on the notice's label acknowledges it and asks for the open orders.
+    auto* label = counter.notice().findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Neue Bestellung"));
+    QTest::mouseClick(&counter.notice(), Qt::LeftButton, {}, label->geometry().center());
+    EXPECT_FALSE(counter.notice().isVisible());
+    EXPECT_FALSE(counter.presenter().TimerBlink().isEnabled());
+    ASSERT_TRUE(counter.windows().isLoaded(QStringLiteral("frmOrders")));
+    EXPECT_EQ(counter.windows().window(QStringLiteral("frmOrders")).getAction(), QStringLiteral("ViewOpenOrders"));
+
     auto* lock = counter.window().findChild<QAction*>(QStringLiteral("MnuLockApplication"));
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(lock->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
