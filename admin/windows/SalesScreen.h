@@ -26,6 +26,8 @@ public:
     ~SalesScreen() override;
 
     void registerDialog(const QString& formName, DialogFactory factory);
+    // The window the modal ones stand over (the main window, once it is made).
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
 
     void showModal(ListWindow& window) override;
     void showModal(OrdersOnDesk& window) override;
