@@ -291,3 +291,51 @@ TEST_F(StockAndTariffTest, ClientConfigurationWindowOpensInAnyCase)
 
 } // namespace
 } // namespace cafe::admin::test
+
+namespace cafe::admin::test {
+namespace {
+
+// A list window closed by the user while its renderer lets events run is left alone, and the progress run ends.
+TEST_F(StockAndTariffTest, ClosingAWindowWhileItIsFilledIsHarmless)
+{
+    struct Case {
+        const char* form;
+        std::function<void()> render;
+    };
+    QStringList items;
+    QStringList payments;
+    for (int i = 1; i <= 300; ++i) {
+        items << stockItem(QString::number(i), QStringLiteral("Ware"), "1", "1", "");
+        payments << record({QString::number(i), "1", "1", "A", "B", "1", "Bar", "", "0"});
+    }
+    ResultTable orders({QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("FirstName")});
+    for (int i = 1; i <= 300; ++i)
+        orders.appendRow({qint64(i), qint64(1), QStringLiteral("Max")});
+    const std::vector<Case> cases{
+        {"frmOrders", [&] { renderOrders(orders, services, screen); }},
+        {"frmPayments", [&] { renderPayments(payments, services, screen); }},
+        {"frmStockItems", [&] { renderStockItems(items, services, screen); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString form = QString::fromLatin1(c.form);
+        windowWithCaption(form, QStringLiteral("Liste"));
+        int runs = 0;
+        onEvents = [&] {
+            if (++runs == 2)
+                windows.unload(form);
+        };
+        screen.modal.clear();
+        screen.pointer.clear();
+        c.render();
+        EXPECT_FALSE(windows.isLoaded(form));
+        EXPECT_EQ(runs, 2);
+        EXPECT_TRUE(screen.modal.isEmpty());
+        EXPECT_FALSE(progress.isBusy());
+        EXPECT_FALSE(progress.isVisible());
+        EXPECT_TRUE(screen.pointer.isEmpty() || !screen.pointer.last());
+    }
+}
+
+} // namespace
+} // namespace cafe::admin::test
