@@ -10,6 +10,15 @@
 
 namespace cafe::admin {
 
+QString SalesScreen::designCaption(const QString& formName)
+{
+    if (formName == QLatin1String("frmProgressiveRate"))
+        return QStringLiteral("Progressiver Stundensatz (Flat Accounts)");
+    if (formName == QLatin1String("frmPayments"))
+        return QStringLiteral("Zahlungen");
+    return {};
+}
+
 SalesScreen::SalesScreen(ListWindows& windows, QWidget* parent) : m_windows(windows), m_parent(parent) {}
 
 SalesScreen::~SalesScreen()
@@ -37,7 +46,7 @@ void SalesScreen::showModal(ListWindow& window)
         // The list window as a dialog of its own: an MDI child cannot be modal.
         QDialog dialog(m_parent);
         dialog.setObjectName(formName + QStringLiteral("Dialog"));
-        dialog.setWindowTitle(window.caption());
+        dialog.setWindowTitle(window.caption().isEmpty() ? designCaption(formName) : window.caption());
         auto* layout = new QVBoxLayout(&dialog);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new frmListWindow(window, &dialog));

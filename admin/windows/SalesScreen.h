@@ -35,6 +35,9 @@ public:
     void showDialogModal(const QString& formName) override;
     void setHourglass(bool on) override;
 
+    // The caption a modal list window has by design, while nobody has written one.
+    static QString designCaption(const QString& formName);
+
     // Called with each modal window once it is up (tests close it from here).
     std::function<void(QDialog&)> onModalShown;
 

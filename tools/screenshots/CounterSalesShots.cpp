@@ -11,6 +11,7 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
+#include "admin/windows/SalesScreen.h"
 #include "admin/windows/frmOrdersOnDesk.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
@@ -37,7 +38,8 @@ public:
     void showModal(admin::ListWindow& window) override
     {
         QDialog dialog;
-        dialog.setWindowTitle(window.caption());
+        dialog.setWindowTitle(window.caption().isEmpty() ? admin::SalesScreen::designCaption(window.formName())
+                                                         : window.caption());
         auto* layout = new QVBoxLayout(&dialog);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new admin::frmListWindow(window, &dialog));

@@ -113,6 +113,18 @@ TEST_F(SalesWindowsTest, PaymentsOpenModalAndCloseToAnUnloadedWindow)
     EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmPayments")));
 }
 
+TEST_F(SalesWindowsTest, PriceStepsKeepTheirDesignCaption)
+{
+    QString title;
+    screen.onModalShown = [&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    };
+    renderProgressiveRate({QStringList{"30", "2,5"}.join(RecordString::separator())}, services, screen);
+    EXPECT_EQ(title, QStringLiteral("Progressiver Stundensatz (Flat Accounts)"));
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmProgressiveRate")));
+}
+
 TEST_F(SalesWindowsTest, CounterOrderWindowShowsTheGoodsAndAnEmptyOrder)
 {
     int seen = 0;
