@@ -24,7 +24,8 @@ QList<Shot> allShots()
     addToolShots(shots);
     addZorvaneShots(shots);
     addCounterShots(shots);
-    addCounterSalesShots(shots);
+    addBalanceShots(shots);
+    addCounterSalesShots(shots); // last: it pins the German locale
     return shots;
 }
 
