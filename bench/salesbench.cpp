@@ -199,7 +199,7 @@ void run(const char* backend, const QString& locator, QTextStream& out)
         steps = 0;
         sinceTick.restart();
         t.restart();
-        admin::renderOrders(rs, services, screen);
+        admin::renderOrders(rs, services);
         QCoreApplication::processEvents(); // the first paint of the filled list
         const double renderMs = t.nsecsElapsed() / 1e6;
         out << row("Alle Bestellungen", rs.rowCount(), readMs, renderMs, std::max(worstGap, sinceTick.elapsed()));

@@ -12,14 +12,14 @@ public:
     explicit ListRenderers(RenderServices services) : m_services(std::move(services)) {}
 
     void renderAccounts(ResultTable& accounts) override;
-    void renderUsers(ResultTable&) override {}
-    void renderGeneralLog(ResultTable&, const QString&) override {}
+    void renderUsers(ResultTable& users) override;
+    void renderGeneralLog(ResultTable& log, const QString& view) override;
     void renderOrders(ResultTable&) override {}
     void renderPayments(const QStringList&) override {}
     void renderStockItems(const QStringList&) override {}
     void renderPaymentForms(const QStringList&) override {}
-    void renderEmployees(const QStringList&) override {}
-    void renderEmployeeLog(const QStringList&) override {}
+    void renderEmployees(const QStringList& employees) override;
+    void renderEmployeeLog(const QStringList& entries) override;
     void renderComputers(const QStringList&) override {}
     void renderApplications(const QStringList&) override {}
     void renderPhoneNumbers(const QStringList&) override {}

@@ -1,6 +1,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/lists/OrdersOnDesk.h"
+#include "admin/lists/GridWidth.h"
 #include "admin/lists/SalesFields.h"
 #include "admin/lists/SalesLists.h"
 #include "common/Regional.h"
@@ -81,7 +82,7 @@ Cell ordersCell(const ResultTable& orders, int row, int column)
     return orderCell(orders, OrderFields(orders), row, column);
 }
 
-void renderOrders(const ResultTable& orders, RenderServices& services, const SalesWindows& screen)
+void renderOrders(const ResultTable& orders, RenderServices& services)
 {
     const int count = orders.rowCount();
     if (count == 0) {
@@ -95,7 +96,7 @@ void renderOrders(const ResultTable& orders, RenderServices& services, const Sal
     list.clear();
     // The width rule runs over the headers the list has, then the design's titles are written again.
     QList<ListColumn> columns = list.columns().isEmpty() ? ordersDesign() : list.columns();
-    const double width = ordersColumnWidth(screen.gridWidthTwips(ordersForm), int(columns.size()));
+    const double width = ordersColumnWidth(currentWidthTwips(*window, SalesWindows::designGridWidthTwips()), int(columns.size()));
     for (int c = 0; c < columns.size(); ++c)
         columns[c].widthTwips = c < 2 ? 0 : int(width);
     const QList<ListColumn> design = ordersDesign();
@@ -173,12 +174,12 @@ Cell orderDetailCell(const QString& line, int column)
 }
 
 void renderOrderDetail(const QStringList& lines, const QString& userName, const QString& computerName,
-    RenderServices& services, const SalesWindows& screen)
+    RenderServices& services)
 {
     ListWindow& window = services.windows.window(detailForm);
     ListModel& grid = window.list();
     grid.clear();
-    const int width = int(Regional::roundHalfEven(screen.gridWidthTwips(detailForm) / 4.0, 0));
+    const int width = int(Regional::roundHalfEven(currentWidthTwips(window, SalesWindows::designGridWidthTwips()) / 4.0, 0));
     grid.setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Waren ID"), 0}, {QStringLiteral("Ware"), width},
         {QStringLiteral("Menge"), width}, {QStringLiteral("Preis"), width}, {QStringLiteral("Status"), width}});
     auto rows = std::make_shared<const QStringList>(lines);

@@ -1,5 +1,6 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
+#include "admin/lists/GridWidth.h"
 #include "admin/lists/SalesFields.h"
 #include "admin/lists/SalesLists.h"
 #include "common/Regional.h"
@@ -32,12 +33,12 @@ struct GridProgress {
 
 // ---- payment forms ------------------------------------------------------------------------------------------
 
-void renderPaymentForms(const QStringList& forms, RenderServices& services, const SalesWindows& screen)
+void renderPaymentForms(const QStringList& forms, RenderServices& services)
 {
     ListWindow& window = services.windows.window(formsForm);
     ListModel& grid = window.list();
     grid.clear();
-    const int width = gridColumnWidth(int(screen.gridWidthTwips(formsForm)), 3);
+    const int width = gridColumnWidth(int(currentWidthTwips(window, SalesWindows::designGridWidthTwips())), 3);
     grid.setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Zahlungsart"), width},
         {QStringLiteral("Beschreibung"), width}});
     auto rows = std::make_shared<const QStringList>(forms);
@@ -72,24 +73,22 @@ FillOutcome fillPaymentForm(const QStringList& forms, FieldForm& dialog, RenderS
     return forms.isEmpty() ? FillOutcome::Empty : FillOutcome::Filled;
 }
 
-FillOutcome fillPaymentMode(const QStringList& forms, double amount, FieldForm& dialog, RenderServices& services)
+FillOutcome fillPaymentMode(const QStringList& forms, double amount, DialogForm& dialog, RenderServices& services)
 {
     const QString combo = QStringLiteral("txtPaymentMode");
-    dialog.setField(combo, QStringList());
     QStringList entries;
     for (const QString& record : forms) {
         bool complete = false;
         const QStringList f = recordFields(record, 3, &complete);
         if (!complete) {
-            if (!entries.isEmpty())
-                dialog.setField(combo, entries);
+            // The entries added before the bad record stay.
+            dialog.setItems(combo, entries);
             services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
             return FillOutcome::Failed;
         }
         entries << f.at(1);
     }
-    if (!entries.isEmpty())
-        dialog.setField(combo, entries);
+    dialog.setItems(combo, entries);
     dialog.setField(combo, QStringLiteral("Account"));
     dialog.setField(QStringLiteral("txtAmount"), Regional::currencyText(amount));
     return FillOutcome::Filled;
@@ -138,7 +137,7 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
     QPointer<ListWindow> window = &services.windows.window(paymentsForm);
     ListModel& grid = window->list();
     grid.clear();
-    const int width = int(Regional::roundHalfEven(screen.gridWidthTwips(paymentsForm) / 6.0, 0));
+    const int width = int(Regional::roundHalfEven(currentWidthTwips(*window, SalesWindows::designGridWidthTwips()) / 6.0, 0));
     grid.setColumns({{QStringLiteral("Zahlungs ID"), 0}, {QStringLiteral("Mitarbeiter ID"), 0},
         {QStringLiteral("User ID"), 0}, {QStringLiteral("Mitarbeiter"), width}, {QStringLiteral("User"), width},
         {QStringLiteral("Betrag"), width}, {QStringLiteral("Zahlungsart"), width}, {QStringLiteral("Datum"), width},

@@ -1,10 +1,11 @@
 #include "admin/lists/SalesFields.h"
 
+#include "admin/lists/RecordFields.h"
+
 #include "common/RecordString.h"
 #include "common/Regional.h"
 
 #include <cmath>
-#include <limits>
 
 namespace cafe::admin {
 
@@ -46,13 +47,7 @@ std::optional<double> numberOf(const QString& text)
 
 std::optional<qint64> wholeNumberOf(const QString& text)
 {
-    const auto value = numberOf(text);
-    if (!value)
-        return std::nullopt;
-    const double rounded = Regional::roundHalfEven(*value, 0);
-    if (rounded < double(std::numeric_limits<qint32>::min()) || rounded > double(std::numeric_limits<qint32>::max()))
-        return std::nullopt;
-    return qint64(rounded);
+    return wholeNumber(text);
 }
 
 std::optional<bool> truthOf(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/FieldForm.h"
+#include "admin/lists/DialogForm.h"
 #include "admin/core/ListModel.h"
 #include "admin/lists/RenderFrame.h"
 #include "admin/lists/SalesWindows.h"
@@ -14,31 +15,31 @@ namespace cafe::admin {
 // cell empty. Fillers report whether they filled the dialog.
 
 // Orders (frmOrders): every order view alike; the recordset stays the caller's.
-void renderOrders(const ResultTable& orders, RenderServices& services, const SalesWindows& screen);
+void renderOrders(const ResultTable& orders, RenderServices& services);
 Cell ordersCell(const ResultTable& orders, int row, int column);
 // Width of a visible orders column: the list's width shared by the columns but the two IDs, unrounded.
 double ordersColumnWidth(double listWidthTwips, int columnCount);
 
 // Order details (frmOrderDetail): the lines of one order, caption from the two names; the command shows it.
 void renderOrderDetail(const QStringList& lines, const QString& userName, const QString& computerName,
-                       RenderServices& services, const SalesWindows& screen);
+                       RenderServices& services);
 Cell orderDetailCell(const QString& line, int column);
 
 // Counter order (frmOrdersOnDesk): the goods to choose from; returns when the window is closed.
 void renderOrdersOnDesk(const QStringList& stockItems, RenderServices& services, SalesWindows& screen);
 
 // Payment forms (frmPaymentForms), the payment form dialog (frmNewPaymentForm) and the payment dialog
-// (frmPaymentMode). A combo box's entries are written as a QStringList, its text as a QString.
-void renderPaymentForms(const QStringList& forms, RenderServices& services, const SalesWindows& screen);
+// (frmPaymentMode).
+void renderPaymentForms(const QStringList& forms, RenderServices& services);
 FillOutcome fillPaymentForm(const QStringList& forms, FieldForm& dialog, RenderServices& services);
-FillOutcome fillPaymentMode(const QStringList& forms, double amount, FieldForm& dialog, RenderServices& services);
+FillOutcome fillPaymentMode(const QStringList& forms, double amount, DialogForm& dialog, RenderServices& services);
 
 // Payments (frmPayments), shown modal: returns when the window is closed.
 void renderPayments(const QStringList& payments, RenderServices& services, SalesWindows& screen);
 Cell paymentsCell(const QString& payment, int column);
 
 // Stock (frmStockItems) and the stock item dialog (frmNewStock).
-void renderStockItems(const QStringList& items, RenderServices& services, const SalesWindows& screen);
+void renderStockItems(const QStringList& items, RenderServices& services);
 Cell stockCell(const QString& item, int column);
 FillOutcome fillStockItem(const QStringList& items, FieldForm& dialog, RenderServices& services);
 

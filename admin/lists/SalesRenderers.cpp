@@ -15,7 +15,7 @@ FillOutcome SalesRenderers::withDialog(const QString& formName, Fill&& fill)
 
 void SalesRenderers::renderOrders(ResultTable& orders)
 {
-    cafe::admin::renderOrders(orders, m_services, m_screen);
+    cafe::admin::renderOrders(orders, m_services);
 }
 
 void SalesRenderers::renderPayments(const QStringList& payments)
@@ -25,18 +25,18 @@ void SalesRenderers::renderPayments(const QStringList& payments)
 
 void SalesRenderers::renderStockItems(const QStringList& items)
 {
-    cafe::admin::renderStockItems(items, m_services, m_screen);
+    cafe::admin::renderStockItems(items, m_services);
 }
 
 void SalesRenderers::renderPaymentForms(const QStringList& forms)
 {
-    cafe::admin::renderPaymentForms(forms, m_services, m_screen);
+    cafe::admin::renderPaymentForms(forms, m_services);
 }
 
 void SalesRenderers::renderOrderDetail(const QStringList& lines, const QString& userName,
     const QString& computerName)
 {
-    cafe::admin::renderOrderDetail(lines, userName, computerName, m_services, m_screen);
+    cafe::admin::renderOrderDetail(lines, userName, computerName, m_services);
 }
 
 void SalesRenderers::renderProgressiveRate(const QStringList& entries)
@@ -73,8 +73,11 @@ FillOutcome SalesRenderers::fillPaymentForm(const QStringList& forms)
 
 FillOutcome SalesRenderers::fillPaymentMode(const QStringList& forms, double amount)
 {
-    return withDialog(QStringLiteral("frmPaymentMode"),
-        [&](FieldForm& dialog) { return cafe::admin::fillPaymentMode(forms, amount, dialog, m_services); });
+    return withDialog(QStringLiteral("frmPaymentMode"), [&](FieldForm& dialog) {
+        // The payment dialog's combo box takes a list: its form must be a DialogForm.
+        auto* form = dynamic_cast<DialogForm*>(&dialog);
+        return form ? cafe::admin::fillPaymentMode(forms, amount, *form, m_services) : FillOutcome::Empty;
+    });
 }
 
 FillOutcome SalesRenderers::fillStockItem(const QStringList& items)

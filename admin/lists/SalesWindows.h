@@ -28,13 +28,8 @@ public:
     // The screen's mouse pointer: true for the hourglass, false for the default.
     virtual void setHourglass(bool on) = 0;
 
-    // The width of a window's list or grid, in twips, as the renderers divide it among the columns.
-    virtual double gridWidthTwips(const QString& formName) const
-    {
-        Q_UNUSED(formName);
-        return designGridWidthTwips();
-    }
-    static constexpr double designGridWidthTwips() { return 12000.0; }
+    // The width of the sales windows' lists and grids in their design, until their widget reports its own.
+    static constexpr int designGridWidthTwips() { return 12000; }
 };
 
 } // namespace cafe::admin

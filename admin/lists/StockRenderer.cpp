@@ -1,5 +1,6 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
+#include "admin/lists/GridWidth.h"
 #include "admin/lists/SalesFields.h"
 #include "admin/lists/SalesLists.h"
 #include "common/Regional.h"
@@ -47,7 +48,7 @@ Cell stockCell(const QString& item, int column)
     return cell;
 }
 
-void renderStockItems(const QStringList& items, RenderServices& services, const SalesWindows& screen)
+void renderStockItems(const QStringList& items, RenderServices& services)
 {
     const int count = int(items.size());
     if (count == 0) {
@@ -58,7 +59,7 @@ void renderStockItems(const QStringList& items, RenderServices& services, const 
     QPointer<ListWindow> window = &services.windows.window(stockForm);
     ListModel& grid = window->list();
     grid.clear();
-    const int width = gridColumnWidth(int(screen.gridWidthTwips(stockForm)), 6);
+    const int width = gridColumnWidth(int(currentWidthTwips(*window, SalesWindows::designGridWidthTwips())), 6);
     grid.setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Ware"), width}, {QStringLiteral("Preis"), width},
         {QStringLiteral("Definition"), width}, {QStringLiteral("Menge"), width},
         {QStringLiteral("Letzte Lieferung"), width}});

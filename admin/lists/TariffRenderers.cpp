@@ -1,4 +1,5 @@
 #include "admin/core/ListWindow.h"
+#include "admin/lists/GridWidth.h"
 #include "admin/lists/SalesFields.h"
 #include "admin/lists/SalesLists.h"
 #include "common/Regional.h"
@@ -80,7 +81,7 @@ void renderProgressiveRate(const QStringList& entries, RenderServices& services,
     ListWindow& window = services.windows.window(progressiveForm);
     ListModel& grid = window.list();
     grid.clear();
-    const int width = int(Regional::roundHalfEven(screen.gridWidthTwips(progressiveForm) / 2.0, 0));
+    const int width = int(Regional::roundHalfEven(currentWidthTwips(window, SalesWindows::designGridWidthTwips()) / 2.0, 0));
     grid.setColumns({{QStringLiteral("Zeit [Min]"), width}, {QStringLiteral("Betrag"), width}});
     auto rows = std::make_shared<const QStringList>(entries);
     grid.setSource([rows](int row, int column) { return progressiveRateCell(rows->at(row), column); });

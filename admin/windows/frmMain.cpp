@@ -3,6 +3,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/MainWindow.h"
 #include "admin/core/modGeneral.h"
+#include "admin/windows/PeopleWindows.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/frmListWindow.h"
 
@@ -163,7 +164,9 @@ void frmMain::refresh()
 void frmMain::addListWindow(ListWindow* window)
 {
     auto* sub = new ListSubWindow(m_windows, window->formName());
-    sub->setWidget(new frmListWindow(*window));
+    auto* widget = new frmListWindow(*window);
+    extendPeopleWindow(*widget, *window);
+    sub->setWidget(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     m_mdi->addSubWindow(sub);
     sub->resize(900, 420);

@@ -25,6 +25,7 @@ void addToolShots(QList<Shot>& shots);
 void addZorvaneShots(QList<Shot>& shots);
 void addCounterShots(QList<Shot>& shots);
 void addBalanceShots(QList<Shot>& shots);
+void addCounterPeopleShots(QList<Shot>& shots);
 void addCounterSalesShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -25,6 +25,7 @@ QList<Shot> allShots()
     addZorvaneShots(shots);
     addCounterShots(shots);
     addBalanceShots(shots);
+    addCounterPeopleShots(shots);
     addCounterSalesShots(shots); // last: it pins the German locale
     return shots;
 }

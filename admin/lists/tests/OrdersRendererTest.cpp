@@ -23,7 +23,7 @@ TEST_F(OrdersRendererTest, StepsAfterRows1_101_201AndShowsTheFullCount)
 {
     ListWindow& w = windowWithCaption(QStringLiteral("frmOrders"), QStringLiteral("Alle Bestellungen"));
     QAbstractItemModelTester tester(&w.list(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    renderOrders(orders(250), services, screen);
+    renderOrders(orders(250), services);
 
     EXPECT_EQ(steps, (std::vector<int>{1, 101, 201}));
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Anzeige: 01.05.2004 10:01:00"),
@@ -52,7 +52,7 @@ TEST_F(OrdersRendererTest, CancelDuringTheFirstStepEndsAfterRow101)
 {
     ListWindow& w = windowWithCaption(QStringLiteral("frmOrders"), QStringLiteral("Alle Bestellungen"));
     onEvents = [this] { progress.cmdCancel_Click(); };
-    renderOrders(orders(250), services, screen);
+    renderOrders(orders(250), services);
     EXPECT_EQ(steps, (std::vector<int>{1}));
     EXPECT_EQ(w.list().rowCount(), 101);
     EXPECT_EQ(w.caption(), QStringLiteral("Alle Bestellungen [250]"));
@@ -85,7 +85,7 @@ TEST_F(OrdersRendererTest, NoOrdersClosesTheWindow)
 {
     windowWithCaption(QStringLiteral("frmOrders"), QStringLiteral("Alle offenen Bestellungen"));
     prompter.answer(Answer::Ok);
-    renderOrders(orders(0), services, screen);
+    renderOrders(orders(0), services);
     EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmOrders")));
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Bestellungen zum anzeigen."));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
@@ -97,9 +97,9 @@ TEST_F(OrdersRendererTest, NoOrdersClosesTheWindow)
 TEST_F(OrdersRendererTest, RenderingAgainRebuildsTheList)
 {
     ListWindow& w = windowWithCaption(QStringLiteral("frmOrders"), QStringLiteral("Alle Bestellungen"));
-    renderOrders(orders(3), services, screen);
+    renderOrders(orders(3), services);
     w.setCaption(QStringLiteral("Nicht bezahlte Bestellungen"));
-    renderOrders(orders(2), services, screen);
+    renderOrders(orders(2), services);
     EXPECT_EQ(w.list().rowCount(), 2);
     EXPECT_EQ(w.caption(), QStringLiteral("Nicht bezahlte Bestellungen [2]"));
 }
@@ -123,7 +123,7 @@ TEST_F(OrdersRendererTest, DetailsOneRowPerLineAllOpenFirstSelected)
 {
     const QStringList lines{line("11", "4", "Cola", "2", "3,5"), line("12", "5", "Chips", "1", "1,2"),
         line("13", "6", "Kaffee", "3", "1")};
-    renderOrderDetail(lines, QStringLiteral("Max Muster"), QStringLiteral("PC01"), services, screen);
+    renderOrderDetail(lines, QStringLiteral("Max Muster"), QStringLiteral("PC01"), services);
     ListWindow& w = *windows.find(QStringLiteral("frmOrderDetail"));
     ASSERT_EQ(w.list().rowCount(), 3); // and the header: four grid rows
     EXPECT_EQ(rowTexts(w.list(), 0), (QStringList{QStringLiteral("11"), QStringLiteral("4"), QStringLiteral("Cola"),
@@ -140,7 +140,7 @@ TEST_F(OrdersRendererTest, DetailsOneRowPerLineAllOpenFirstSelected)
 
 TEST_F(OrdersRendererTest, DetailsWithoutLinesStillGetTheirCaption)
 {
-    renderOrderDetail({}, QStringLiteral(" Max  "), QString(), services, screen);
+    renderOrderDetail({}, QStringLiteral(" Max  "), QString(), services);
     ListWindow& w = *windows.find(QStringLiteral("frmOrderDetail"));
     EXPECT_EQ(w.list().rowCount(), 0);
     EXPECT_EQ(w.list().currentRow(), -1);
@@ -151,7 +151,7 @@ TEST_F(OrdersRendererTest, ADetailValueThatDoesNotConvertLeavesOnlyItsOwnCellEmp
 {
     const QStringList lines{line("11", "4", "Cola", "2", "3,5"), line("x", "5", "Chips", "viel", "?"),
         line("13", "", "Kaffee", "3", "1")};
-    renderOrderDetail(lines, QStringLiteral("A"), QStringLiteral("B"), services, screen);
+    renderOrderDetail(lines, QStringLiteral("A"), QStringLiteral("B"), services);
     const ListModel& grid = windows.find(QStringLiteral("frmOrderDetail"))->list();
     EXPECT_EQ(rowTexts(grid, 1), (QStringList{QString(), QStringLiteral("5"), QStringLiteral("Chips"), QString(),
                                      QString(), QStringLiteral("Open")}));

@@ -20,7 +20,7 @@ class PaymentsRendererTest : public SalesListTest {};
 
 TEST_F(PaymentsRendererTest, TwoFormsGiveTwoRowsAndNoCurrentRow)
 {
-    renderPaymentForms({form("1", "ACCOUNT", "Vom Konto"), form("2", "Bar", "")}, services, screen);
+    renderPaymentForms({form("1", "ACCOUNT", "Vom Konto"), form("2", "Bar", "")}, services);
     ListWindow& w = *windows.find(QStringLiteral("frmPaymentForms"));
     ASSERT_EQ(w.list().rowCount(), 2);
     EXPECT_EQ(rowTexts(w.list(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("ACCOUNT"), QStringLiteral("Vom Konto")}));
@@ -34,7 +34,7 @@ TEST_F(PaymentsRendererTest, TwoFormsGiveTwoRowsAndNoCurrentRow)
 
 TEST_F(PaymentsRendererTest, NoFormsGiveTheHeaderAloneWithoutAMessage)
 {
-    renderPaymentForms({}, services, screen);
+    renderPaymentForms({}, services);
     EXPECT_EQ(windows.find(QStringLiteral("frmPaymentForms"))->list().rowCount(), 0);
     EXPECT_TRUE(prompter.questions().isEmpty());
 }
@@ -78,12 +78,11 @@ TEST_F(PaymentsRendererTest, PaymentDialogListsEveryFormAndSaysAccount)
     EXPECT_EQ(fillPaymentMode({form("1", "ACCOUNT", ""), form("3", "Bar", ""), form("2", "Karte", "")}, 12.5, dialog,
                   services),
         FillOutcome::Filled);
-    ASSERT_EQ(dialog.writes.size(), 4);
-    EXPECT_EQ(dialog.writes.at(0), (QPair<QString, QVariant>{QStringLiteral("txtPaymentMode"), QStringList()}));
-    EXPECT_EQ(dialog.writes.at(1), (QPair<QString, QVariant>{QStringLiteral("txtPaymentMode"),
+    ASSERT_EQ(dialog.writes.size(), 3);
+    EXPECT_EQ(dialog.writes.at(0), (QPair<QString, QVariant>{QStringLiteral("txtPaymentMode items"),
                                        QStringList{"ACCOUNT", "Bar", "Karte"}}));
-    EXPECT_EQ(dialog.writes.at(2), (QPair<QString, QVariant>{QStringLiteral("txtPaymentMode"), QStringLiteral("Account")}));
-    EXPECT_EQ(dialog.writes.at(3), (QPair<QString, QVariant>{QStringLiteral("txtAmount"), QStringLiteral("12,50 €")}));
+    EXPECT_EQ(dialog.writes.at(1), (QPair<QString, QVariant>{QStringLiteral("txtPaymentMode"), QStringLiteral("Account")}));
+    EXPECT_EQ(dialog.writes.at(2), (QPair<QString, QVariant>{QStringLiteral("txtAmount"), QStringLiteral("12,50 €")}));
 }
 
 TEST_F(PaymentsRendererTest, PaymentDialogStopsAtABadRecordKeepingTheEntriesBefore)
@@ -92,7 +91,7 @@ TEST_F(PaymentsRendererTest, PaymentDialogStopsAtABadRecordKeepingTheEntriesBefo
     prompter.answer(Answer::Ok);
     EXPECT_EQ(fillPaymentMode({form("1", "ACCOUNT", ""), QStringLiteral("Bar")}, 3, dialog, services),
         FillOutcome::Failed);
-    EXPECT_EQ(dialog.field(QStringLiteral("txtPaymentMode")).toStringList(), QStringList{"ACCOUNT"});
+    EXPECT_EQ(dialog.field(QStringLiteral("txtPaymentMode items")).toStringList(), QStringList{"ACCOUNT"});
     EXPECT_FALSE(dialog.values.contains(QStringLiteral("txtAmount")));
     EXPECT_EQ(prompter.lastQuestion().text,
         QStringLiteral("Ein unbekannter Fehler ist während der Erstellung der Anzeige aufgetreten."));

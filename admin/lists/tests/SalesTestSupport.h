@@ -29,8 +29,14 @@ public:
 };
 
 // A dialog's fields, recording every write in order.
-class RecordingForm final : public FieldForm {
+class RecordingForm final : public DialogForm {
 public:
+    void setItems(const QString& control, const QStringList& items) override
+    {
+        writes.append({control + QStringLiteral(" items"), items});
+        values.insert(control + QStringLiteral(" items"), items);
+    }
+    void setShown(const QString& control, bool shown) override { writes.append({control + QStringLiteral(" shown"), shown}); }
     void setField(const QString& control, const QVariant& value) override
     {
         writes.append({control, value});

@@ -18,7 +18,7 @@ class StockAndTariffTest : public SalesListTest {};
 TEST_F(StockAndTariffTest, OneItemGivesItsRowAndTheCountWithABlank)
 {
     ListWindow& w = windowWithCaption(QStringLiteral("frmStockItems"), QStringLiteral("Alle Waren"));
-    renderStockItems({stockItem("3", "Cola", "2,50", "12", "01.05.2004")}, services, screen);
+    renderStockItems({stockItem("3", "Cola", "2,50", "12", "01.05.2004")}, services);
     EXPECT_EQ(w.caption(), QStringLiteral("Alle Waren [1 ]"));
     EXPECT_EQ(progress.minimum(), 1);
     EXPECT_EQ(progress.maximum(), 2);
@@ -63,8 +63,8 @@ TEST_F(StockAndTariffTest, ASecondCallWithoutANewCaptionAppendsASecondCount)
 {
     ListWindow& w = windowWithCaption(QStringLiteral("frmStockItems"), QStringLiteral("Alle Waren"));
     const QStringList items{stockItem("1", "Cola", "2", "1", ""), stockItem("2", "Chips", "1", "1", "")};
-    renderStockItems(items, services, screen);
-    renderStockItems(items, services, screen);
+    renderStockItems(items, services);
+    renderStockItems(items, services);
     EXPECT_EQ(w.caption(), QStringLiteral("Alle Waren [2 ] [2 ]"));
     EXPECT_EQ(w.list().rowCount(), 2);
 }
@@ -79,7 +79,7 @@ TEST_F(StockAndTariffTest, CancelAfterRow3Of10LeavesTheOtherRowsEmpty)
     QStringList items;
     for (int i = 1; i <= 10; ++i)
         items << stockItem(QString::number(i), QStringLiteral("Ware %1").arg(i), "1", "1", "");
-    renderStockItems(items, services, screen);
+    renderStockItems(items, services);
     EXPECT_EQ(w.list().rowCount(), 10);
     EXPECT_EQ(w.list().cell(3, 1).text, QStringLiteral("Ware 4")); // written, then the cancel was read
     EXPECT_EQ(w.list().cell(4, 1).text, QString());
@@ -92,7 +92,7 @@ TEST_F(StockAndTariffTest, NoStockLeavesTheWindowAsItWas)
 {
     ListWindow& w = windowWithCaption(QStringLiteral("frmStockItems"), QStringLiteral("Alle Waren"));
     prompter.answer(Answer::Ok);
-    renderStockItems({}, services, screen);
+    renderStockItems({}, services);
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Waren zum anzeigen."));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
     EXPECT_EQ(w.caption(), QStringLiteral("Alle Waren"));
@@ -312,9 +312,9 @@ TEST_F(StockAndTariffTest, ClosingAWindowWhileItIsFilledIsHarmless)
     for (int i = 1; i <= 300; ++i)
         orders.appendRow({qint64(i), qint64(1), QStringLiteral("Max")});
     const std::vector<Case> cases{
-        {"frmOrders", [&] { renderOrders(orders, services, screen); }},
+        {"frmOrders", [&] { renderOrders(orders, services); }},
         {"frmPayments", [&] { renderPayments(payments, services, screen); }},
-        {"frmStockItems", [&] { renderStockItems(items, services, screen); }},
+        {"frmStockItems", [&] { renderStockItems(items, services); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
