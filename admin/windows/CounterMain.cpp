@@ -19,7 +19,9 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
       m_progress(clock, m_presenter),
       m_renderers(RenderServices{prompter, clock, m_progress, m_presenter, m_windows,
           [] { QCoreApplication::processEvents(); }}),
-      m_services{prompter, m_renderers, m_windows, m_progress,
+      m_salesScreen(m_windows, nullptr),
+      m_sales(m_renderers, m_renderers.services(), m_salesScreen),
+      m_services{prompter, m_sales, m_windows, m_progress,
           [](bool on) {
               if (on)
                   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -30,6 +32,7 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
 {
     modGeneral::setServices(&m_services);
     m_main = std::make_unique<frmMain>(m_presenter, m_windows);
+    m_salesScreen.setParentWidget(m_main.get());
     m_progressWindow = std::make_unique<frmProgress>(m_progress, m_main.get());
     m_notice = std::make_unique<frmNewOrder>(m_presenter);
 

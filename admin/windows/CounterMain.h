@@ -5,6 +5,8 @@
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/modGeneral.h"
 #include "admin/lists/ListRenderers.h"
+#include "admin/lists/SalesRenderers.h"
+#include "admin/windows/SalesScreen.h"
 
 #include <QObject>
 
@@ -46,6 +48,8 @@ private:
     ProgressWindow m_progress;
     ListWindows m_windows;
     ListRenderers m_renderers;
+    SalesScreen m_salesScreen;
+    SalesRenderers m_sales;
     CommandServices m_services;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<frmProgress> m_progressWindow;

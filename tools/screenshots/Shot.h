@@ -28,5 +28,6 @@ void addOperationsShots(QList<Shot>& shots);
 void addBalanceShots(QList<Shot>& shots);
 void addCounterPeopleShots(QList<Shot>& shots);
 void addWorkstationShots(QList<Shot>& shots);
+void addCounterSalesShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

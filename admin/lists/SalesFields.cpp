@@ -1,0 +1,95 @@
+#include "admin/lists/SalesFields.h"
+
+#include "admin/lists/RecordFields.h"
+
+#include "common/RecordString.h"
+#include "common/Regional.h"
+
+#include <cmath>
+
+namespace cafe::admin {
+
+QStringList recordFields(const QString& record, int count, bool* complete)
+{
+    QStringList fields;
+    fields.reserve(count);
+    const QChar separator = RecordString::separator();
+    qsizetype from = 0;
+    bool whole = true;
+    for (int i = 0; i < count; ++i) {
+        if (i == count - 1) {
+            fields << (from <= record.size() ? record.mid(from) : QString());
+            break;
+        }
+        const qsizetype at = from <= record.size() ? record.indexOf(separator, from) : -1;
+        if (at < 0) {
+            whole = false;
+            fields << (from <= record.size() ? record.mid(from) : QString());
+            from = record.size() + 1;
+            continue;
+        }
+        fields << record.mid(from, at - from);
+        from = at + 1;
+    }
+    if (complete)
+        *complete = whole;
+    return fields;
+}
+
+std::optional<double> numberOf(const QString& text)
+{
+    bool ok = false;
+    const double value = Regional::parseNumber(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> wholeNumberOf(const QString& text)
+{
+    return wholeNumber(text);
+}
+
+std::optional<bool> truthOf(const QString& text)
+{
+    bool ok = false;
+    const bool value = Regional::parseBool(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QTime> timeOf(const QString& text)
+{
+    bool ok = false;
+    const QDateTime value = Regional::parseDateTime(text, &ok);
+    if (ok && value.time().isValid())
+        return value.time();
+    const QString s = text.trimmed();
+    for (const char* format : {"H:mm:ss", "H:mm"}) {
+        const QTime time = QTime::fromString(s, QLatin1String(format));
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> numberOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString)
+        return numberOf(value.toString());
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+QString shortTimeText(const QTime& time)
+{
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "admin/lists/SalesWindows.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace cafe::admin {
+
+class ListWindows;
+
+// The sales windows on the screen: modal list windows as dialogs over the main window, the counter-order
+// window, and the dialogs that their windows register by form name.
+class SalesScreen final : public SalesWindows {
+public:
+    // A dialog that the program can open: a QDialog that is also the dialog's field form.
+    using DialogFactory = std::function<QDialog*(QWidget* parent)>;
+
+    SalesScreen(ListWindows& windows, QWidget* parent);
+    ~SalesScreen() override;
+
+    void registerDialog(const QString& formName, DialogFactory factory);
+    // The window the modal ones stand over (the main window, once it is made).
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+
+    void showModal(ListWindow& window) override;
+    void showModal(OrdersOnDesk& window) override;
+    FieldForm* dialog(const QString& formName) override;
+    void showDialogModal(const QString& formName) override;
+    void setHourglass(bool on) override;
+
+    // The caption a modal list window has by design, while nobody has written one.
+    static QString designCaption(const QString& formName);
+
+    // Called with each modal window once it is up (tests close it from here).
+    std::function<void(QDialog&)> onModalShown;
+
+private:
+    int exec(QDialog& dialog);
+
+    ListWindows& m_windows;
+    QPointer<QWidget> m_parent;
+    QHash<QString, DialogFactory> m_factories;
+    QHash<QString, QPointer<QDialog>> m_loaded;
+};
+
+} // namespace cafe::admin

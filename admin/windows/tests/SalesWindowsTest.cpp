@@ -1,0 +1,183 @@
+#include "admin/core/ListWindow.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/StatusPanel.h"
+#include "admin/lists/ListRenderers.h"
+#include "admin/lists/SalesLists.h"
+#include "admin/lists/SalesRenderers.h"
+#include "admin/windows/SalesScreen.h"
+#include "common/RecordString.h"
+#include "testsupport/LocaleGuard.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/ScriptedPrompter.h"
+#include "TestApp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+class Panels final : public StatusPanel {
+public:
+    void setPanelText(int, const QString&) override {}
+    QString panelText(int) const override { return {}; }
+};
+
+// A dialog that writes its fields into line edits, check boxes and combo boxes by name, as the sales dialogs do.
+class LittleDialog final : public QDialog, public FieldForm {
+public:
+    explicit LittleDialog(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("frmSpecialOffer"));
+        auto* layout = new QVBoxLayout(this);
+        auto* start = new QComboBox(this);
+        start->setObjectName(QStringLiteral("cboEveryDayStartTime"));
+        start->setEditable(true);
+        layout->addWidget(start);
+        auto* rate = new QLineEdit(this);
+        rate->setObjectName(QStringLiteral("txtEveryDayRate"));
+        layout->addWidget(rate);
+        auto* active = new QCheckBox(this);
+        active->setObjectName(QStringLiteral("chkEveryDayActivate"));
+        layout->addWidget(active);
+    }
+    void setField(const QString& control, const QVariant& value) override
+    {
+        if (auto* box = findChild<QComboBox*>(control))
+            box->setEditText(value.toString());
+        else if (auto* edit = findChild<QLineEdit*>(control))
+            edit->setText(value.toString());
+        else if (auto* check = findChild<QCheckBox*>(control))
+            check->setChecked(value.toBool());
+    }
+    QVariant field(const QString& control) const override
+    {
+        if (auto* box = findChild<QComboBox*>(control))
+            return box->currentText();
+        if (auto* edit = findChild<QLineEdit*>(control))
+            return edit->text();
+        if (auto* check = findChild<QCheckBox*>(control))
+            return check->isChecked();
+        return {};
+    }
+};
+
+class SalesWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::testApp(); }
+    void TearDown() override { test::settle(); }
+
+    cafe::test::LocaleGuard locale{"de_DE"};
+    cafe::test::ManualClock clock;
+    cafe::test::ScriptedPrompter prompter;
+    Panels panels;
+    ListWindows windows;
+    ProgressWindow progress{clock, panels};
+    RenderServices services{prompter, clock, progress, panels, windows, [] { QCoreApplication::processEvents(); }};
+    SalesScreen screen{windows, nullptr};
+};
+
+TEST_F(SalesWindowsTest, PaymentsOpenModalAndCloseToAnUnloadedWindow)
+{
+    windows.window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen für User"));
+    int seen = 0;
+    screen.onModalShown = [&](QDialog& dialog) {
+        ++seen;
+        EXPECT_TRUE(dialog.isModal());
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("frmPaymentsDialog"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zahlungen für User [2]"));
+        auto* grid = dialog.findChild<QTableView*>(QStringLiteral("List"));
+        EXPECT_NE(grid, nullptr);
+        if (grid) {
+            EXPECT_EQ(grid->model()->rowCount(), 2);
+            EXPECT_TRUE(grid->isColumnHidden(0));
+            EXPECT_FALSE(grid->isColumnHidden(3));
+            EXPECT_EQ(grid->model()->index(0, 5).data().toString(), QStringLiteral("5,00 €"));
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        dialog.reject();
+    };
+    const QString sep = RecordString::separator();
+    const QStringList payments{QStringList{"1", "2", "3", "Kasse Anna", "Muster Max", "5", "Bar", "13.05.2004", "17"}.join(sep),
+        QStringList{"2", "2", "3", "Kasse Anna", "Muster Max", "2,5", "Bar", "13.05.2004", "0"}.join(sep)};
+    renderPayments(payments, services, screen);
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmPayments")));
+}
+
+TEST_F(SalesWindowsTest, PriceStepsKeepTheirDesignCaption)
+{
+    QString title;
+    screen.onModalShown = [&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    };
+    renderProgressiveRate({QStringList{"30", "2,5"}.join(RecordString::separator())}, services, screen);
+    EXPECT_EQ(title, QStringLiteral("Progressiver Stundensatz (Flat Accounts)"));
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmProgressiveRate")));
+}
+
+TEST_F(SalesWindowsTest, CounterOrderWindowShowsTheGoodsAndAnEmptyOrder)
+{
+    int seen = 0;
+    screen.onModalShown = [&](QDialog& dialog) {
+        ++seen;
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("frmOrdersOnDesk"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Bestellung annehemen"));
+        auto* goods = dialog.findChild<QTableView*>(QStringLiteral("List"));
+        auto* lines = dialog.findChild<QTableView*>(QStringLiteral("ListOrder"));
+        EXPECT_TRUE(goods && lines);
+        if (goods && lines) {
+            EXPECT_EQ(goods->model()->rowCount(), 2);
+            EXPECT_FALSE(goods->isColumnHidden(0));
+            EXPECT_GT(goods->columnWidth(0), 0);
+            EXPECT_EQ(goods->horizontalHeader()->sectionViewportPosition(0), 0);
+            EXPECT_EQ(goods->model()->index(1, 2).data().toString(), QStringLiteral("2,50 €"));
+            EXPECT_EQ(lines->model()->rowCount(), 0);
+            EXPECT_EQ(lines->model()->columnCount(), 5);
+        }
+        auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        EXPECT_NE(cancel, nullptr);
+        if (cancel)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            dialog.reject();
+    };
+    const QString sep = RecordString::separator();
+    renderOrdersOnDesk({QStringList{"2", "Chips", "1,2", "", "", ""}.join(sep),
+                           QStringList{"1", "Cola", "2,5", "Dose", "3", "01.05.2004"}.join(sep)},
+        services, screen);
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(SalesWindowsTest, ARegisteredDialogIsFilledShownModalAndUnloaded)
+{
+    ListRenderers others(services);
+    SalesRenderers renderers(others, services, screen);
+    QPointer<QDialog> shown;
+    screen.registerDialog(QStringLiteral("frmSpecialOffer"), [](QWidget* parent) { return new LittleDialog(parent); });
+    screen.onModalShown = [&](QDialog& dialog) {
+        shown = &dialog;
+        auto& form = dynamic_cast<FieldForm&>(dialog);
+        EXPECT_EQ(form.field(QStringLiteral("cboEveryDayStartTime")), QStringLiteral("08:30"));
+        EXPECT_EQ(form.field(QStringLiteral("txtEveryDayRate")), QStringLiteral("1,5"));
+        EXPECT_EQ(form.field(QStringLiteral("chkEveryDayActivate")), true);
+        dialog.accept();
+    };
+    const QString sep = RecordString::separator();
+    EXPECT_EQ(renderers.fillSpecialOffer({QStringList{"08:30:00", "10:00:00", "1,5", "", "True"}.join(sep)}),
+        FillOutcome::Filled);
+    EXPECT_TRUE(shown.isNull()); // unloaded after it closed
+    EXPECT_EQ(renderers.fillClientConfig(QString()), FillOutcome::Empty); // no such dialog yet
+}
+
+} // namespace
+} // namespace cafe::admin

@@ -1,0 +1,253 @@
+// The counter's orders and payments lists on 50,000 orders with 150,000 lines and 50,000 payments: engine read
+// and render of "Alle Bestellungen" and of the last 50,000 account payments, the longest stall of the event loop
+// during the render, and peak memory, on SQLite and PostgreSQL. Prints figures; run it on a release build
+// (QT_QPA_PLATFORM=offscreen is set when no platform is given).
+
+#include "admin/core/ListWindow.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/StatusPanel.h"
+#include "admin/lists/OrdersOnDesk.h"
+#include "admin/lists/SalesLists.h"
+#include "admin/windows/frmListWindow.h"
+#include "admin/windows/frmProgress.h"
+#include "common/Clock.h"
+#include "common/Prompter.h"
+#include "engine/Registration.h"
+#include "engine/Schema.h"
+#include "platform/Database.h"
+#include "platform/ObjectFactory.h"
+#include "testsupport/PgTestCluster.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace cafe;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int orders = 50000;
+constexpr int linesPerOrder = 3;
+constexpr int payments = 50000;
+constexpr int customers = 1000;
+constexpr int computers = 40;
+
+class Panels final : public admin::StatusPanel {
+public:
+    void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
+    QString panelText(int panel) const override { return texts.value(panel); }
+    QHash<int, QString> texts;
+};
+
+class SilentPrompter final : public Prompter {
+public:
+    Answer ask(const Question& q) override { return q.defaultAnswer(); }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askFolder(const QString&, const QString&) override { return {}; }
+    std::optional<quint32> askColor(const QString&, quint32) override { return {}; }
+};
+
+// Modal windows come up, paint once and are closed at once.
+class BenchScreen final : public admin::SalesWindows {
+public:
+    explicit BenchScreen(admin::ListWindows& windows) : m_windows(windows) {}
+    void showModal(admin::ListWindow& window) override
+    {
+        admin::frmListWindow widget(window);
+        widget.resize(1000, 600);
+        widget.show();
+        QCoreApplication::processEvents();
+        shownRows = widget.list()->model()->rowCount();
+        widget.hide();
+        m_windows.unload(window.formName());
+    }
+    void showModal(admin::OrdersOnDesk&) override {}
+    admin::FieldForm* dialog(const QString&) override { return nullptr; }
+    void showDialogModal(const QString&) override {}
+    void setHourglass(bool) override {}
+    int shownRows = 0;
+
+private:
+    admin::ListWindows& m_windows;
+};
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void fill(const QString& locator)
+{
+    Database db = Database::open(locator);
+    Transaction tx(db);
+    const QDateTime start(QDate(2004, 1, 1), QTime(8, 0));
+    const qint64 employee = db.insert(
+        QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Anna', 'Kasse', 0)"));
+    for (int i = 0; i < customers; ++i) {
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES (?, ?)"),
+            {QStringLiteral("Vorname%1").arg(i), QStringLiteral("Nachname%1").arg(i)});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, CurrentRate, "
+                               "Enabled) VALUES (?, ?, 'FLAT', 10, 0.05, ?)"),
+            {qint64(i + 1), QStringLiteral("kunde%1").arg(i), true});
+    }
+    for (int i = 0; i < computers; ++i)
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES (?, ?)"),
+            {QStringLiteral("PC%1").arg(i + 1, 2, 10, QLatin1Char('0')), true});
+    for (int i = 0; i < 20; ++i)
+        db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES (?, ?)"),
+            {QStringLiteral("Ware %1").arg(i), 0.5 + i * 0.25});
+    for (int i = 0; i < orders; ++i) {
+        // Every tenth order was typed at the counter: no customer, no computer.
+        const bool counter = i % 10 == 0;
+        const qint64 order = db.insert(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, "
+                                                      "PaymentFormID, TotalPrice, Done, Payed, DatePlaced) "
+                                                      "VALUES (?, ?, ?, 1, ?, ?, ?, ?)"),
+            {counter ? qint64(0) : qint64(i % customers + 1), counter ? qint64(0) : qint64(i % computers + 1),
+                employee, 1.5 * (i % 7 + 1), i % 3 == 0, i % 3 == 0, start.addSecs(60 * i)});
+        for (int l = 0; l < linesPerOrder; ++l)
+            db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, ?, ?, ?)"),
+                {order, qint64((i + l) % 20 + 1), qint64(l + 1), 0.5 * (l + 1)});
+    }
+    for (int i = 0; i < payments; ++i)
+        db.exec(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
+                               "OrderID, AccountID) VALUES (?, ?, 1, ?, ?, 0, ?)"),
+            {qint64(i % customers + 1), employee, 5.0 + i % 20, start.addSecs(30 * i), qint64(i % customers + 1)});
+    tx.commit();
+}
+
+QString row(const char* name, int rows, double readMs, double renderMs, qint64 stall)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+        .arg(QString::fromLatin1(name), -16)
+        .arg(rows, 7)
+        .arg(readMs, 9, 'f', 1)
+        .arg(renderMs, 10, 'f', 1)
+        .arg(double(stall), 9, 'f', 0)
+        .arg(peakKilobytes() / 1024.0, 8, 'f', 0);
+}
+
+void run(const char* backend, const QString& locator, QTextStream& out)
+{
+    out << "\n" << backend << ": filling " << orders << " orders, " << orders * linesPerOrder << " lines and "
+        << payments << " payments ... " << Qt::flush;
+    QElapsedTimer fillTime;
+    fillTime.start();
+    fill(locator);
+    out << fillTime.elapsed() << " ms\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+               .arg(QStringLiteral("list"), -16)
+               .arg(QStringLiteral("rows"), 7)
+               .arg(QStringLiteral("read ms"), 9)
+               .arg(QStringLiteral("render ms"), 10)
+               .arg(QStringLiteral("stall ms"), 9)
+               .arg(QStringLiteral("peak MB"), 8);
+
+    SystemClock clock;
+    SilentPrompter prompter;
+    Panels panels;
+    admin::ListWindows windows;
+    admin::ProgressWindow progress(clock, panels);
+    admin::frmProgress progressWindow(progress);
+    std::unique_ptr<admin::frmListWindow> widget;
+    QObject::connect(&windows, &admin::ListWindows::loaded, [&](admin::ListWindow* w) {
+        if (w->formName() != QLatin1String("frmOrders"))
+            return;
+        widget = std::make_unique<admin::frmListWindow>(*w);
+        widget->resize(1000, 600);
+        QObject::connect(w, &admin::ListWindow::showRequested, widget.get(), [&](bool) { widget->show(); });
+    });
+    QObject::connect(&windows, &admin::ListWindows::unloading, [&](admin::ListWindow* w) {
+        if (w->formName() == QLatin1String("frmOrders"))
+            widget.reset();
+    });
+    int steps = 0;
+    admin::RenderServices services{prompter, clock, progress, panels, windows, [&] {
+                                       ++steps;
+                                       QCoreApplication::processEvents();
+                                   }};
+    BenchScreen screen(windows);
+
+    QElapsedTimer sinceTick;
+    qint64 worstGap = 0;
+    auto tick = clock.every(10ms, [&] {
+        worstGap = std::max(worstGap, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+
+    {
+        ResultTable rs;
+        QElapsedTimer t;
+        t.start();
+        engine->getAllOrders(locator, 0, rs);
+        const double readMs = t.nsecsElapsed() / 1e6;
+        windows.window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
+        QCoreApplication::processEvents();
+        worstGap = 0;
+        steps = 0;
+        sinceTick.restart();
+        t.restart();
+        admin::renderOrders(rs, services);
+        QCoreApplication::processEvents(); // the first paint of the filled list
+        const double renderMs = t.nsecsElapsed() / 1e6;
+        out << row("Alle Bestellungen", rs.rowCount(), readMs, renderMs, std::max(worstGap, sinceTick.elapsed()));
+        out << "  progress steps: " << steps << "\n";
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        const QStringList list = engine->getLastAccountPayments(locator, 0, payments);
+        const double readMs = t.nsecsElapsed() / 1e6;
+        windows.window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Letzte Account Buchungen"));
+        QCoreApplication::processEvents();
+        worstGap = 0;
+        steps = 0;
+        sinceTick.restart();
+        t.restart();
+        admin::renderPayments(list, services, screen);
+        const double renderMs = t.nsecsElapsed() / 1e6;
+        out << row("Zahlungen", int(list.size()), readMs, renderMs, std::max(worstGap, sinceTick.elapsed()));
+        // The same loop without the step at each row, to show what the step costs.
+        steps = 0;
+        admin::RenderServices quiet = services;
+        quiet.processEvents = [&] { ++steps; };
+        windows.window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Letzte Account Buchungen"));
+        t.restart();
+        admin::renderPayments(list, quiet, screen);
+        out << "  the same without processing events at each row: " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1)
+            << " ms (" << steps << " steps)\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    KolmDataEngine::registerClasses();
+    QTemporaryDir dir;
+    const QString sqlite = dir.filePath(QStringLiteral("Cafe.db"));
+    engine::Schema::createCafeDatabase(sqlite, 1, QStringLiteral("Benchcafe"));
+    run("SQLite", sqlite, out);
+    if (!app.arguments().contains(QStringLiteral("--sqlite-only"))) {
+        const QString pg = test::PgTestCluster::instance().createDatabase();
+        engine::Schema::createCafeDatabase(pg, 1, QStringLiteral("Benchcafe"));
+        run("PostgreSQL", pg, out);
+    }
+    return 0;
+}
