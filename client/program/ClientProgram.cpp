@@ -1,0 +1,70 @@
+#include "client/program/ClientProgram.h"
+
+#include "client/core/ClientSettings.h"
+#include "client/program/WorkstationPlatform.h"
+#include "client/windows/WidgetScreens.h"
+#include "common/Clock.h"
+#include "engine/Registration.h"
+#include "platform/bond/Bond.h"
+#include "platform/lockdown/GSettingsLockDown.h"
+#include "platform/process/LinuxProcessControl.h"
+#include "platform/session/LogindSessionControl.h"
+#include "platform/telephony/SimulatedLineProvider.h"
+#include "platform/windows/XcbWindowRegistry.h"
+#include "seatstore/Registration.h"
+#include "ui/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHostInfo>
+#include <QTextStream>
+
+namespace cafe::client {
+
+int runClient(QApplication& app)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before the name is taken: a SIGTERM from then on ends the client as the staff's terminate does.
+    bond::TerminationSignal termination;
+    bond::PresenceServer presence;
+    QString error;
+    if (!presence.listen(QString::fromLatin1(bond::ClientName), &error)) {
+        QTextStream(stderr) << error << '\n';
+        return 1;
+    }
+
+    KolmDataEngine::registerClasses();
+    KolmSeatStore::registerClasses();
+
+    SystemClock clock;
+    WidgetPrompter prompter;
+    NoTelephone telephone;
+    NoPrintControl print;
+    LinuxProcessControl processes(clock);
+    XcbWindowRegistry windows;
+    GSettingsLockDown lockDown;
+    LogindSessionControl sessionControl;
+    TimedatedTimeSetter timeSetter;
+    SimulatedLineProvider lines;
+    WorkstationPlatform platform(WorkstationPlatform::Layers{processes, windows, lockDown, sessionControl, timeSetter,
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::RunnerName)),
+        [] { QCoreApplication::quit(); }});
+
+    WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), &lines,
+        [&processes](const QString& program, const QStringList& arguments) {
+            return processes.start(program, arguments) != 0;
+        },
+        QHostInfo::localHostName()});
+    ClientSession session(ClientServices{clock, screens, telephone, print, platform}, clientDataFolder());
+    screens.attach(session);
+
+    QObject::connect(&termination, &bond::TerminationSignal::received, &app,
+        [&session] { session.terminateClient(false, 0); });
+
+    session.Main();
+    const int code = app.exec();
+    return code;
+}
+
+} // namespace cafe::client
