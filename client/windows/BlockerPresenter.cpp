@@ -114,7 +114,9 @@ void BlockerPresenter::sampleActivity()
 
 void BlockerPresenter::inactivityElapsed()
 {
-    if (m_switch)
+    // Only a held switch starts anew: restarting a running one every UserTimeOut would keep a page whose
+    // DisplayTime is longer on the screen for ever.
+    if (m_switch && !m_switch->isEnabled())
         m_switch->start();
 }
 
