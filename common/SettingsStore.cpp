@@ -86,7 +86,18 @@ QString SettingsStore::rootFolder()
 
 QString SettingsStore::fileOf(const QString& application)
 {
-    return QDir(rootFolder()).filePath(application + QStringLiteral(".ini"));
+    // The application's name matches without regard to case like the other names: an existing file under
+    // another case is the application's file (the exact name first, otherwise the first in name order).
+    const QDir root(rootFolder());
+    const QString exact = application + QStringLiteral(".ini");
+    if (!root.exists(exact)) {
+        const QStringList files = root.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            if (file.compare(exact, Qt::CaseInsensitive) == 0)
+                return root.filePath(file);
+        }
+    }
+    return root.filePath(exact);
 }
 
 QString SettingsStore::readSetting(const QString& application, const QString& section, const QString& key,

@@ -1,8 +1,9 @@
 // Operations of customers, accounts and employees.
 
 #include "engine/AccountsSupport.h"
-#include "engine/EngineSupport.h"
-#include "engine/SessionSupport.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SharedReads.h"
+#include "enginecore/SessionSupport.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"
@@ -64,12 +65,12 @@ QVariant no()
 ResultTable accountList(Database& db, int Mode)
 {
     const QString select = QStringLiteral("SELECT ") + accountListColumns + QStringLiteral(", ");
-    const QVariant expiredBefore = Clock::now().addDays(-1);
+    const QVariant expiredBefore = cafe::Clock::current().now().addDays(-1);
     switch (Mode) {
     case 0:
     case 2:
         return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
-            + QStringLiteral("ORDER BY Tbl_Accounts.UserName ASC, Tbl_Accounts.ID"));
+            + QStringLiteral("ORDER BY Tbl_Accounts.UserName ASC NULLS FIRST, Tbl_Accounts.ID"));
     case 1:
         return db.query(select + QStringLiteral("'N/A' AS DisplayName FROM Tbl_Accounts "
                                                 "WHERE Tbl_Accounts.UserID NOT IN (SELECT ID FROM Tbl_Users) "
@@ -78,7 +79,7 @@ ResultTable accountList(Database& db, int Mode)
         return db.query(select + displayName
                 + QStringLiteral(" FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
                                  "WHERE Tbl_Accounts.LoggedIn = ? "
-                                 "ORDER BY Tbl_Accounts.UserName, Tbl_Accounts.LastComputer ASC, Tbl_Accounts.ID"),
+                                 "ORDER BY Tbl_Accounts.UserName NULLS FIRST, Tbl_Accounts.LastComputer ASC NULLS FIRST, Tbl_Accounts.ID"),
             {yes()});
     case 4:
         return db.query(select + displayName
@@ -86,23 +87,23 @@ ResultTable accountList(Database& db, int Mode)
                                  "AND Tbl_Accounts.UserName = Tbl_Users.FirstName "
                                  "AND Tbl_Accounts.UserName = Tbl_Users.LastName "
                                  "WHERE Tbl_Accounts.DateExpiring < ? "
-                                 "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"),
+                                 "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {expiredBefore});
     case 5:
         return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
                 + QStringLiteral("WHERE Tbl_Accounts.UserName <> Tbl_Users.FirstName "
                                  "AND Tbl_Accounts.UserName <> Tbl_Users.LastName "
                                  "AND Tbl_Accounts.DateExpiring < ? "
-                                 "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"),
+                                 "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {expiredBefore});
     case 6:
         return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
             + QStringLiteral("WHERE Tbl_Accounts.UserName <> Tbl_Users.FirstName "
                              "AND Tbl_Accounts.UserName <> Tbl_Users.LastName "
-                             "ORDER BY Tbl_Users.LastName ASC, Tbl_Accounts.ID"));
+                             "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"));
     case 7:
         return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
-                + QStringLiteral("WHERE Tbl_Accounts.BalanceNext = ? ORDER BY Tbl_Accounts.UserName ASC, Tbl_Accounts.ID"),
+                + QStringLiteral("WHERE Tbl_Accounts.BalanceNext = ? ORDER BY Tbl_Accounts.UserName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {yes()});
     default:
         return ResultTable();
@@ -205,7 +206,7 @@ void removeAccounts(Database& db, const QVariantList& ids, bool FlagDelete)
 
 void logOutAccounts(Database& db, const QString& where, const QVariantList& ids)
 {
-    QVariantList params{no(), Clock::now(), yes()};
+    QVariantList params{no(), cafe::Clock::current().now(), yes()};
     params += ids;
     db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ") + where,
         params);
@@ -238,7 +239,7 @@ void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& Firs
             raise(Err::ERR_ADMIN_NOT_CREATED);
         db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, Password, DateCreated, SecurityLevel) "
                                "VALUES (?, ?, ?, ?, 0)"),
-            {FirstName, LastName, hash, Clock::now()});
+            {FirstName, LastName, hash, cafe::Clock::current().now()});
         tx.commit();
     });
 }
@@ -326,7 +327,7 @@ void clsDataAccess::setEmployeeLogDateEnd(const QString& DatabaseName, int Emplo
 QStringList clsDataAccess::getEmployees(const QString& DatabaseName, int SecurityLevel)
 {
     return guardedRead(QStringLiteral("ReadEmployee"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees ORDER BY LastName ASC, ID")),
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees ORDER BY LastName ASC NULLS FIRST, ID")),
             employeeRecordColumns());
     });
 }
@@ -344,7 +345,7 @@ QStringList clsDataAccess::getEmployeesByFirstAndLastName(const QString& Databas
 {
     return withDatabase(DatabaseName, [&](Database& db) {
         return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName, FirstName ASC, ID"),
+                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID"),
                              {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
             userRecordColumns);
     });
@@ -361,7 +362,7 @@ QStringList clsDataAccess::getEmployeeLog(const QString& DatabaseName, int Secur
             sql += QStringLiteral("WHERE Tbl_Employees.ID = ? ");
             params << EmployeeID;
         }
-        sql += QStringLiteral("ORDER BY Tbl_Employees.LastName ASC, Tbl_EmployeeLog.DateStart DESC");
+        sql += QStringLiteral("ORDER BY Tbl_Employees.LastName ASC NULLS FIRST, Tbl_EmployeeLog.DateStart DESC NULLS LAST");
         return db.query(sql, params).recordStrings();
     });
 }
@@ -390,7 +391,7 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
                                "City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, SecurityLevel, "
                                "DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {FirstName, LastName, hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
-                EmailAddress, HomePage, SecurityLevel, Clock::now()});
+                EmailAddress, HomePage, SecurityLevel, cafe::Clock::current().now()});
         tx.commit();
     });
 }
@@ -409,11 +410,16 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         const std::optional<int> current = employeeLevel(db, EmployeeID);
         if (current && !mayActOnLevel(SecurityLevelWrite, *current))
             raise(Err::ERR_OPERATION_DENIED);
+        // Someone must keep every right: the last employee of level 0 keeps it, as a deletion is refused.
+        if (current && *current == 0 && SecurityLevel != 0
+            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
+            raise(Err::ERR_OPERATION_DENIED);
         QVariantList params{FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
-            MobileNumber, EmailAddress, HomePage, Clock::now(), SecurityLevel};
+            MobileNumber, EmailAddress, HomePage, cafe::Clock::current().now(), SecurityLevel};
         QString sql = QStringLiteral("UPDATE Tbl_Employees SET FirstName = ?, LastName = ?, BirthDate = ?, Gender = ?, "
                                      "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
                                      "EmailAddress = ?, HomePage = ?, DateLastModified = ?, SecurityLevel = ?");
@@ -484,7 +490,7 @@ QStringList clsDataAccess::getAccountByUserName(const QString& DatabaseName, con
 {
     return withDatabase(DatabaseName, [&](Database& db) {
         return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Accounts WHERE UserName LIKE ? "
-                                                 "ORDER BY UserName ASC, ID"),
+                                                 "ORDER BY UserName ASC NULLS FIRST, ID"),
                              {UserName + QLatin1Char('%')}),
             {QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("UserName"), QString(),
                 QStringLiteral("LastLogin"), QStringLiteral("AccountType"), QStringLiteral("CurrentRate"),
@@ -495,9 +501,7 @@ QStringList clsDataAccess::getAccountByUserName(const QString& DatabaseName, con
 
 double clsDataAccess::getAccountAmount(const QString& DatabaseName, int AccountID)
 {
-    return withDatabase(DatabaseName, [&](Database& db) {
-        return db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID}).toDouble();
-    });
+    return withDatabase(DatabaseName, [&](Database& db) { return shared::accountAmount(db, AccountID); });
 }
 
 bool clsDataAccess::existsAccount(const QString& DatabaseName, const QString& UserName)
@@ -575,7 +579,7 @@ void clsDataAccess::getUsers(const QString& DatabaseName, int SecurityLevel, Res
 {
     fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
         return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT * FROM Tbl_Users ORDER BY LastName ASC, ID"));
+            return db.query(QStringLiteral("SELECT * FROM Tbl_Users ORDER BY LastName ASC NULLS FIRST, ID"));
         });
     });
 }
@@ -584,7 +588,7 @@ void clsDataAccess::getBalanceUsers(const QString& DatabaseName, int SecurityLev
 {
     fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
         return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE BalanceNext = ? ORDER BY LastName ASC, ID"),
+            return db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE BalanceNext = ? ORDER BY LastName ASC NULLS FIRST, ID"),
                 {yes()});
         });
     });
@@ -611,7 +615,7 @@ void clsDataAccess::getUsersLoggedInII(const QString& DatabaseName, int Security
                     "Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.AccountType, Tbl_Accounts.AccountAmount, "
                     "Tbl_Accounts.LoggedIn, Tbl_Accounts.LastLogin, '' AS PassWord, Tbl_Accounts.DateExpiring "
                     "FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
-                    "WHERE Tbl_Accounts.LoggedIn = ? ORDER BY Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.ID"),
+                    "WHERE Tbl_Accounts.LoggedIn = ? ORDER BY Tbl_Users.LastName NULLS FIRST, Tbl_Users.FirstName NULLS FIRST, Tbl_Accounts.ID"),
                 {yes()});
         });
     });
@@ -623,7 +627,7 @@ QStringList clsDataAccess::getUsersLoggedIn(const QString& DatabaseName, int Sec
         return recordsOf(db.query(QStringLiteral("SELECT Tbl_Users.* FROM Tbl_Users "
                                                  "INNER JOIN Tbl_Accounts ON Tbl_Users.ID = Tbl_Accounts.UserID "
                                                  "WHERE Tbl_Accounts.LoggedIn = ? "
-                                                 "ORDER BY Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.ID"),
+                                                 "ORDER BY Tbl_Users.LastName NULLS FIRST, Tbl_Users.FirstName NULLS FIRST, Tbl_Accounts.ID"),
                              {yes()}),
             userRecordColumns);
     });
@@ -641,7 +645,7 @@ QStringList clsDataAccess::getUserByFirstAndLastName(const QString& DatabaseName
 {
     return withDatabase(DatabaseName, [&](Database& db) {
         return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName, FirstName ASC, ID"),
+                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID"),
                              {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
             userRecordColumns);
     });
@@ -669,7 +673,7 @@ void clsDataAccess::createUserAs(int SecurityLevelWrite, const QString& Database
     const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
 {
     guardedWrite(QStringLiteral("CreateUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime now = Clock::now();
+        const QDateTime now = cafe::Clock::current().now();
         QVariantList params = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
             PhoneNumber, MobileNumber, EmailAddress, HomePage);
         params << now << now << yes();
@@ -688,7 +692,7 @@ void clsDataAccess::updateUserAs(int SecurityLevelWrite, const QString& Database
     guardedWrite(QStringLiteral("EditUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         QVariantList params = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
             PhoneNumber, MobileNumber, EmailAddress, HomePage);
-        params << Clock::now() << yes() << UserID;
+        params << cafe::Clock::current().now() << yes() << UserID;
         db.exec(QStringLiteral("UPDATE Tbl_Users SET FirstName = ?, LastName = ?, BirthDate = ?, Gender = ?, "
                                "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
                                "EmailAddress = ?, HomePage = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ?"),
@@ -751,7 +755,7 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
             > 0)
             raise(Err::ERR_ACCOUNT_EXISTS);
         QVariantList params{UserName, AccountAmount, AccountType, CurrentRate, LoggedIn, LastComputer, AllowPhoneCalls,
-            Enabled, expiring, Clock::now(), yes()};
+            Enabled, expiring, cafe::Clock::current().now(), yes()};
         QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, AccountAmount = ?, AccountType = ?, "
                                      "CurrentRate = ?, LoggedIn = ?, LastComputer = ?, AllowPhoneCalls = ?, Enabled = ?, "
                                      "DateExpiring = ?, DateLastModified = ?, BalanceNext = ?");
@@ -783,7 +787,7 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
                 .rowCount()
             > 0)
             raise(Err::ERR_ACCOUNT_EXISTS);
-        const QDateTime now = Clock::now();
+        const QDateTime now = cafe::Clock::current().now();
         // An expiry of 0 days means the account never expires; a negative one lies in the past.
         const QVariant expiring = ExpiryDays != 0 ? QVariant(now.addDays(ExpiryDays)) : QVariant();
         db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, AccountType, "

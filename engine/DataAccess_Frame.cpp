@@ -1,6 +1,6 @@
 // Operations of the frame.
 
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/clsDataAccess.h"
 
 namespace cafe::KolmDataEngine {

@@ -3,8 +3,9 @@
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
-#include "engine/EngineSupport.h"
-#include "engine/WorkstationSession.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SharedReads.h"
+#include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 
 #include <cmath>
@@ -122,13 +123,8 @@ int lookUpPaymentForm(Database& db, const QString& PaymentForm)
 
 QStringList clsDataAccess::getStocks(const QString& DatabaseName, int SecurityLevel)
 {
-    return guardedRead(QStringLiteral("ReadStockItem"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return db
-            .query(QStringLiteral(
-                "SELECT s.ID, s.StockName, s.SinglePrice, s.Description, w.Quantity, w.InputDate "
-                "FROM Tbl_Stocks s LEFT JOIN Tbl_WareHouse w ON s.ID = w.StockID ORDER BY s.StockName ASC, s.ID"))
-            .recordStrings();
-    });
+    return guardedRead(QStringLiteral("ReadStockItem"), SecurityLevel, DatabaseName,
+        [&](Database& db) { return shared::stocks(db); });
 }
 
 QStringList clsDataAccess::getStockByID(const QString& DatabaseName, int SecurityLevel, int StockID)
@@ -138,7 +134,7 @@ QStringList clsDataAccess::getStockByID(const QString& DatabaseName, int Securit
             .query(QStringLiteral(
                        "SELECT s.ID, s.StockName, s.SinglePrice, s.Description, w.Quantity, w.InputDate "
                        "FROM Tbl_Stocks s INNER JOIN Tbl_WareHouse w ON s.ID = w.StockID WHERE s.ID = ? "
-                       "ORDER BY s.StockName ASC"),
+                       "ORDER BY s.StockName ASC NULLS FIRST"),
                 {StockID})
             .recordStrings();
     });
@@ -162,7 +158,7 @@ QStringList clsDataAccess::getPaymentForms(const QString& DatabaseName, int Secu
     return guardedRead(QStringLiteral("ReadPaymentForm"), SecurityLevel, DatabaseName, [&](Database& db) {
         return db
             .query(QStringLiteral(
-                "SELECT ID, PaymentForm, Description FROM Tbl_PaymentForms ORDER BY PaymentForm ASC, ID"))
+                "SELECT ID, PaymentForm, Description FROM Tbl_PaymentForms ORDER BY PaymentForm ASC NULLS FIRST, ID"))
             .recordStrings();
     });
 }
@@ -349,11 +345,8 @@ int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& Database
 int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
     int StockID, int Quantity, double Price)
 {
-    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        return int(db.insert(
-            QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, ?, ?, ?)"),
-            {OrderID, StockID, Quantity, Price}));
-    });
+    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName,
+        [&](Database& db) { return int(shared::insertOrderDetail(db, OrderID, StockID, Quantity, Price)); });
 }
 
 void clsDataAccess::setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done)
@@ -424,7 +417,7 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
     int UserID, int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer)
 {
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime paidAt = Clock::now();
+        const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
         const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
 
@@ -468,7 +461,7 @@ int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QStrin
             raise(Err::ERR_SELF_PAYMENT);
     });
     return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime paidAt = Clock::now();
+        const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
         const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
         // A missing account is no error: the payment is booked without an owner.

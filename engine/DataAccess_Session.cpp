@@ -1,8 +1,9 @@
 // Operations of the workstation session, rates, offers and client configuration.
 
-#include "engine/EngineSupport.h"
-#include "engine/SessionSupport.h"
-#include "engine/WorkstationSession.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SharedReads.h"
+#include "enginecore/SessionSupport.h"
+#include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 #include "engine/clsSecurity.h"
 
@@ -13,6 +14,7 @@
 #include <QVector>
 
 #include <cmath>
+#include <optional>
 
 namespace cafe::KolmDataEngine {
 
@@ -24,12 +26,7 @@ namespace {
 // One setting of the rate row, or the fallback when the row is missing.
 QVariant rateSetting(const QString& DatabaseName, const QString& column, const QVariant& fallback)
 {
-    return withDatabase(DatabaseName, [&](Database& db) -> QVariant {
-        const ResultTable t = db.query(QStringLiteral("SELECT %1 FROM Tbl_Rate").arg(column));
-        if (t.rowCount() == 0)
-            return fallback;
-        return t.value(0, 0);
-    });
+    return withDatabase(DatabaseName, [&](Database& db) { return shared::rateSetting(db, column, fallback); });
 }
 
 double maxRateOf(Database& db)
@@ -38,17 +35,28 @@ double maxRateOf(Database& db)
     return t.rowCount() == 0 ? 0.0 : toDouble(t.value(0, 0));
 }
 
-QString printManagementRecord(Database& db)
+// Time and Money of every step.
+ResultTable progressiveSteps(Database& db)
 {
-    const ResultTable t = db.query(QStringLiteral("SELECT * FROM Tbl_PrintManagement ORDER BY ID"));
-    if (t.rowCount() == 0)
-        return RecordString::join({QString(), QStringLiteral("0"), QString(), QStringLiteral("0"),
-            QStringLiteral("False")});
-    QStringList fields;
-    for (const char* column :
-        {"ColorPrinterName", "ColorPagePrice", "BWPrinterName", "BWPagePrice", "ActivatePrintManagement"})
-        fields << Regional::valueText(t.value(0, QString::fromLatin1(column)));
-    return RecordString::join(fields);
+    return db.query(QStringLiteral("SELECT Time, Money FROM Tbl_ProgressiveRate ORDER BY Time NULLS FIRST, Money NULLS FIRST"));
+}
+
+// Numbers are compared as their 15-digit texts, so a computed 0.1 + 0.2 finds the step stored as 0.3.
+bool sameAt15Digits(double a, double b)
+{
+    return QString::number(a, 'g', 15) == QString::number(b, 'g', 15);
+}
+
+// The other value of the first step whose column (0: Time, 1: Money) equals the value; none when no step does.
+std::optional<QVariant> otherOfStep(Database& db, int column, double value)
+{
+    const ResultTable t = progressiveSteps(db);
+    for (int row = 0; row < t.rowCount(); ++row) {
+        const QVariant stored = t.value(row, column);
+        if (!stored.isNull() && sameAt15Digits(stored.toDouble(), value))
+            return t.value(row, 1 - column);
+    }
+    return std::nullopt;
 }
 
 struct DayOffer {
@@ -103,13 +111,13 @@ QString clsDataAccess::getClientConfig(const QString& DatabaseName, int Security
             for (const QString& column : clientConfigColumns())
                 fields << Regional::valueText(t.value(0, column));
         }
-        return RecordString::join(fields) + RecordString::separator() + printManagementRecord(db);
+        return RecordString::join(fields) + RecordString::separator() + shared::printManagementRecord(db);
     });
 }
 
 QString clsDataAccess::getPrintManagement(const QString& DatabaseName)
 {
-    return withDatabase(DatabaseName, [&](Database& db) { return printManagementRecord(db); });
+    return withDatabase(DatabaseName, [&](Database& db) { return shared::printManagementRecord(db); });
 }
 
 bool clsDataAccess::setPrintManagement(int SecurityLevelWrite, const QString& DatabaseName,
@@ -232,7 +240,7 @@ bool clsDataAccess::setSpecialOffer(const QString& DatabaseName, int SecurityLev
 QStringList clsDataAccess::getProgressiveRate(const QString& DatabaseName, int SecurityLevel)
 {
     return guardedRead(QStringLiteral("SetRate"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return db.query(QStringLiteral("SELECT Time, Money FROM Tbl_ProgressiveRate ORDER BY Time ASC"))
+        return db.query(QStringLiteral("SELECT Time, Money FROM Tbl_ProgressiveRate ORDER BY Time ASC NULLS FIRST"))
             .recordStrings();
     });
 }
@@ -266,20 +274,20 @@ void clsDataAccess::createProgressiveRate(int SecurityLevelWrite, const QString&
 double clsDataAccess::getRateForTime(const QString& DatabaseName, double Time)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        const ResultTable t = db.query(QStringLiteral("SELECT Money FROM Tbl_ProgressiveRate WHERE Time = ?"), {Time});
-        if (t.rowCount() == 0)
+        const std::optional<QVariant> money = otherOfStep(db, 0, Time);
+        if (!money)
             return maxRateOf(db);
-        return divide(toDouble(t.value(0, 0)), Time);
+        return divide(toDouble(*money), Time);
     });
 }
 
 double clsDataAccess::getTimeForRate(const QString& DatabaseName, double Money)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        const ResultTable t = db.query(QStringLiteral("SELECT Time FROM Tbl_ProgressiveRate WHERE Money = ?"), {Money});
-        if (t.rowCount() == 0)
+        const std::optional<QVariant> time = otherOfStep(db, 1, Money);
+        if (!time)
             return divide(Money, maxRateOf(db));
-        return toDouble(t.value(0, 0));
+        return toDouble(*time);
     });
 }
 
@@ -341,35 +349,8 @@ QString clsDataAccess::getDynamicMode(const QString& DatabaseName)
 
 QString clsDataAccess::setCafeRate(const QString& DatabaseName)
 {
-    // Each caller writes the rate of the counts it read, the last one wins; the one statement that writes
-    // comes after every check, so a failure leaves the stored rate alone.
     return withDatabase(DatabaseName, [&](Database& db) {
-        const ResultTable settings = db.query(QStringLiteral("SELECT MinRate, MaxRate, DynamicMode FROM Tbl_Rate"));
-        if (settings.rowCount() == 0)
-            raise(Err::ERR_RATE_NOT_SET);
-        const double minRate = toDouble(settings.value(0, 0));
-        const double maxRate = toDouble(settings.value(0, 1));
-        const QString mode = toText(settings.value(0, 2)).toUpper();
-        const double computers = db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer WHERE Enabled = ?"),
-                                      {true})
-                                     .toDouble();
-        const double loggedIn = db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Accounts WHERE LoggedIn = ?"),
-                                    {true})
-                                    .toDouble();
-        double rate = 0.0;
-        if (mode == QLatin1String("LINEAR")) {
-            rate = (maxRate - minRate) * divide(loggedIn, computers) + minRate;
-        } else if (mode == QLatin1String("EXPONENTIAL")) {
-            rate = minRate * std::exp(divide(loggedIn, computers));
-            if (rate > maxRate)
-                rate = maxRate;
-            if (rate < minRate)
-                rate = minRate;
-        }
-        // Only a finite rate is ever stored.
-        if (!std::isfinite(rate))
-            raiseOverflow();
-        db.exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = ?"), {rate});
+        shared::recalculateCafeRate(db);
         return QString();
     });
 }

@@ -1,7 +1,8 @@
 // Operations of computers, programs, advertising pages, telephone prefixes, logs and the cafe.
 
-#include "engine/EngineSupport.h"
-#include "engine/WorkstationSession.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SharedReads.h"
+#include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"
@@ -82,35 +83,18 @@ QDateTime dateTimeFromText(const QString& text)
 void clsDataAccess::getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset)
 {
     withDatabase(DatabaseName, [&](Database& db) {
-        fillRecordset(Recordset, RecordsetRule::Keep, [&] {
-            return db.query(QStringLiteral("SELECT CafeID AS \"CafeID\", CafeLongName AS \"CafeLongName\", "
-                                           "Active AS \"Active\", IsLocal AS \"IsLocal\", "
-                                           "IPAddress AS \"IPAddress\", Port AS \"Port\" "
-                                           "FROM Tbl_NetworkCafes WHERE Active = ?"),
-                {true});
-        });
+        fillRecordset(Recordset, RecordsetRule::Keep, [&] { return shared::networkCafes(db); });
     });
 }
 
 QStringList clsDataAccess::getAvailableLanguages(const QString& DatabaseName)
 {
-    return withDatabase(DatabaseName, [&](Database& db) {
-        const ResultTable t =
-            db.query(QStringLiteral("SELECT DISTINCT Language FROM Tbl_Translations ORDER BY Language ASC"));
-        QStringList languages;
-        for (int row = 0; row < t.rowCount(); ++row)
-            languages << Regional::valueText(t.value(row, 0));
-        return languages;
-    });
+    return withDatabase(DatabaseName, [&](Database& db) { return shared::availableLanguages(db); });
 }
 
 QStringList clsDataAccess::getLanguage(const QString& DatabaseName, const QString& LanguageDef)
 {
-    return withDatabase(DatabaseName, [&](Database& db) {
-        return records(db,
-            QStringLiteral("SELECT ID, ControlName, CaptionName FROM Tbl_Translations WHERE Language = ? ORDER BY ID"),
-            {LanguageDef});
-    });
+    return withDatabase(DatabaseName, [&](Database& db) { return shared::language(db, LanguageDef); });
 }
 
 QString clsDataAccess::getCafeNetworkInfo(const QString& DatabaseName, QString& CafeID, QString& CafeLongName)
@@ -148,7 +132,7 @@ QStringList clsDataAccess::getReportingPackages(const QString& DatabaseName, int
 {
     return guardedRead(QStringLiteral("LoadReportingPackage"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db, QStringLiteral("SELECT ID, PackageName, PackageExeFile FROM Tbl_ReportingPackages "
-                                          "ORDER BY PackageExeFile ASC"));
+                                          "ORDER BY PackageExeFile ASC NULLS FIRST"));
     });
 }
 
@@ -192,7 +176,7 @@ QStringList clsDataAccess::GetComputers(const QString& DatabaseName, int Securit
 {
     return guardedRead(QStringLiteral("ReadComputer"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db, QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
-                                          "FROM Tbl_Computer ORDER BY ComputerName ASC"));
+                                          "FROM Tbl_Computer ORDER BY ComputerName ASC NULLS FIRST"));
     });
 }
 
@@ -201,7 +185,7 @@ QStringList clsDataAccess::getComputerByID(const QString& DatabaseName, int Secu
     return guardedRead(QStringLiteral("ReadComputer"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
-                           "FROM Tbl_Computer WHERE ID = ? ORDER BY ComputerName ASC"),
+                           "FROM Tbl_Computer WHERE ID = ? ORDER BY ComputerName ASC NULLS FIRST"),
             {ComputerID});
     });
 }
@@ -212,7 +196,7 @@ QStringList clsDataAccess::getComputersByComputerName(const QString& DatabaseNam
     return withDatabase(DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD FROM Tbl_Computer "
-                           "WHERE ComputerName LIKE ? ORDER BY ComputerName ASC"),
+                           "WHERE ComputerName LIKE ? ORDER BY ComputerName ASC NULLS FIRST"),
             {ComputerName + QLatin1Char('%')});
     });
 }
@@ -221,8 +205,7 @@ int clsDataAccess::countComputers(const QString& DatabaseName)
 {
     return ownErrorOnFailure(Err::ERR_ACCOUNT_COUNT_FAILED, [&] {
         Database db = openDatabase(DatabaseName);
-        return int(db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer WHERE Enabled = ?"), {true})
-                       .toLongLong());
+        return shared::countComputers(db);
     });
 }
 
@@ -277,7 +260,7 @@ QStringList clsDataAccess::getApplications(const QString& DatabaseName, int Secu
     return guardedRead(QStringLiteral("ReadApplication"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, ComputerID, AppName, AppExeName FROM Tbl_Application WHERE ComputerID = ? "
-                           "ORDER BY AppName ASC"),
+                           "ORDER BY AppName ASC NULLS FIRST"),
             {ComputerID});
     });
 }
@@ -288,7 +271,7 @@ QStringList clsDataAccess::getApplication(const QString& DatabaseName, int Secur
     return guardedRead(QStringLiteral("ReadApplication"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, ComputerID, AppName, AppExeName FROM Tbl_Application "
-                           "WHERE ComputerID = ? AND ID = ? ORDER BY AppName ASC"),
+                           "WHERE ComputerID = ? AND ID = ? ORDER BY AppName ASC NULLS FIRST"),
             {ComputerID, ApplicationID});
     });
 }
@@ -332,10 +315,8 @@ void clsDataAccess::deleteApplicationAs(int SecurityLevelWrite, const QString& D
 QStringList clsDataAccess::getScreenSaverSites(const QString& DatabaseName, int SecurityLevel)
 {
     // Disabled pages are listed too; the workstation picks the enabled ones.
-    return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return records(db, QStringLiteral("SELECT ID, URL, DisplayTime, UserTimeOut, Enable FROM Tbl_ScreenSaverSites "
-                                          "ORDER BY URL ASC"));
-    });
+    return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, DatabaseName,
+        [&](Database& db) { return shared::screenSaverSites(db); });
 }
 
 QStringList clsDataAccess::getScreenSaverSiteByID(const QString& DatabaseName, int SecurityLevel,
@@ -344,7 +325,7 @@ QStringList clsDataAccess::getScreenSaverSiteByID(const QString& DatabaseName, i
     return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, URL, DisplayTime, UserTimeOut, Enable FROM Tbl_ScreenSaverSites "
-                           "WHERE ID = ? ORDER BY URL ASC"),
+                           "WHERE ID = ? ORDER BY URL ASC NULLS FIRST"),
             {ScreenSaverSiteID});
     });
 }
@@ -395,7 +376,7 @@ QStringList clsDataAccess::getPhoneNumbers(const QString& DatabaseName, int Secu
 {
     return guardedRead(QStringLiteral("ReadPhoneNumber"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db, QStringLiteral("SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
-                                          "FROM Tbl_IPPhone ORDER BY Description ASC"));
+                                          "FROM Tbl_IPPhone ORDER BY Description ASC NULLS FIRST"));
     });
 }
 
@@ -404,7 +385,7 @@ QStringList clsDataAccess::getPhoneNumberByID(const QString& DatabaseName, int S
     return guardedRead(QStringLiteral("ReadPhoneNumber"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
             QStringLiteral("SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
-                           "FROM Tbl_IPPhone WHERE ID = ? ORDER BY Prefix ASC"),
+                           "FROM Tbl_IPPhone WHERE ID = ? ORDER BY Prefix ASC NULLS FIRST"),
             {PhoneNumberID});
     });
 }
@@ -416,7 +397,7 @@ QStringList clsDataAccess::searchPhoneInfo(const QString& DatabaseName, const QS
         const QString anywhere = QStringLiteral("%%1%");
         const ResultTable t = db.query(
             QStringLiteral("SELECT ID, Prefix, PricePerMinute, Description FROM Tbl_IPPhone "
-                           "WHERE Prefix LIKE ? AND Description LIKE ? ORDER BY Description ASC"),
+                           "WHERE Prefix LIKE ? AND Description LIKE ? ORDER BY Description ASC NULLS FIRST"),
             {anywhere.arg(Prefix), anywhere.arg(Destination)});
         QStringList result;
         for (int row = 0; row < t.rowCount(); ++row) {
@@ -434,9 +415,7 @@ void clsDataAccess::getPrefixListForClientInfo(ResultTable& Prefixes, const QStr
     // The price list is a convenience for the customer: no failure reaches the caller, whose table stays as it was.
     ignoreFailure([&] {
         Database db = openDatabase(DatabaseName);
-        Prefixes = db.query(QStringLiteral("SELECT Description AS \"Description\", Prefix AS \"Prefix\", "
-                                           "PricePerMinute AS \"PricePerMinute\" FROM Tbl_IPPhone "
-                                           "ORDER BY Description ASC"));
+        Prefixes = shared::prefixListForClientInfo(db);
     });
 }
 
@@ -511,7 +490,7 @@ void clsDataAccess::getIPCallLog(const QString& DatabaseName, int SecurityLevel,
                 "EndOfcall AS \"EndOfcall\", CallLength AS \"CallLength\", ServerDelay AS \"ServerDelay\", "
                 "PricePerSecond AS \"PricePerSecond\", CostOfcall AS \"CostOfcall\", "
                 "AccountAmountBooked AS \"AccountAmountBooked\", ProviderPricePerSecond AS \"ProviderPricePerSecond\", "
-                "ProviderCallCost AS \"ProviderCallCost\" FROM Tbl_IpCallLog ORDER BY StartOfcall DESC"));
+                "ProviderCallCost AS \"ProviderCallCost\" FROM Tbl_IpCallLog ORDER BY StartOfcall DESC NULLS LAST"));
         });
     });
 }
@@ -528,7 +507,7 @@ void clsDataAccess::getComputerLog(const QString& DatabaseName, int SecurityLeve
                 "FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
                 "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
                 "INNER JOIN Tbl_Users u ON a.UserID = u.ID "
-                "ORDER BY l.DateLoggedIn DESC"));
+                "ORDER BY l.DateLoggedIn DESC NULLS LAST"));
         });
     });
 }

@@ -75,6 +75,10 @@ public:
     // First column of the first row; null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
+    // For tests: the k-th statement (from 1) this connection runs from now on fails with a DbError, once; 0 clears.
+    // See StatementFault for the statements of connections an operation opens itself.
+    void failStatementForTest(int k);
+
     // Closes the connection now; the object can then only be destroyed or assigned.
     void close();
 

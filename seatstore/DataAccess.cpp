@@ -1,5 +1,5 @@
 // The workstation's operations on the server database. Where an operation does what the main engine's
-// does, the main engine's code runs on the server session; the session's own writes take the server's clock.
+// does, the code both engines share runs on the server session; the session's own writes take the server's clock.
 
 #include "seatstore/clsDataAccess.h"
 
@@ -7,10 +7,10 @@
 #include "seatstore/clsSecurity.h"
 
 #include "common/Regional.h"
-#include "engine/EngineSupport.h"
-#include "engine/SessionSupport.h"
-#include "engine/WorkstationSession.h"
-#include "engine/clsDataAccess.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SharedReads.h"
+#include "enginecore/SessionSupport.h"
+#include "enginecore/WorkstationSession.h"
 
 #include <optional>
 
@@ -29,6 +29,13 @@ void requireAction(const QString& action, int level)
 {
     if (!clsSecurity().allowAction(action, level))
         raise(Err::ERR_OPERATION_DENIED);
+}
+
+// A shared read on a connection of the main engine's kind to the server's connection string.
+template <class F>
+auto sharedRead(const QString& DatabaseName, F&& body)
+{
+    return seatRun([&] { return withDatabase(serverLocator(DatabaseName), body); });
 }
 
 } // namespace
@@ -55,68 +62,78 @@ void clsDataAccess::TestConnection(const QString& DatabaseName)
 }
 
 // ---- Reads shared with the main engine ----
+// The connection and the steps around it are the main engine's, on the server's connection string.
 
 int clsDataAccess::countComputers(const QString& DatabaseName)
 {
-    return ownErrorOnFailure(Err::ERR_ACCOUNT_COUNT_FAILED,
-        [&] { return KolmDataEngine::clsDataAccess().countComputers(serverLocator(DatabaseName)); });
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_COUNT_FAILED, [&] {
+        Database db = openDatabase(serverLocator(DatabaseName));
+        return shared::countComputers(db);
+    });
 }
 
 void clsDataAccess::getPrefixListForClientInfo(ResultTable& Prefixes, const QString& DatabaseName)
 {
-    ignoreFailure(
-        [&] { KolmDataEngine::clsDataAccess().getPrefixListForClientInfo(Prefixes, serverLocator(DatabaseName)); });
+    ignoreFailure([&] {
+        Database db = openDatabase(serverLocator(DatabaseName));
+        Prefixes = shared::prefixListForClientInfo(db);
+    });
 }
 
 QString clsDataAccess::getPrintManagement(const QString& DatabaseName)
 {
-    return seatRun([&] { return KolmDataEngine::clsDataAccess().getPrintManagement(serverLocator(DatabaseName)); });
+    return sharedRead(DatabaseName, [](Database& db) { return shared::printManagementRecord(db); });
 }
 
 double clsDataAccess::getAccountAmount(const QString& DatabaseName, int AccountID)
 {
-    return seatRun(
-        [&] { return KolmDataEngine::clsDataAccess().getAccountAmount(serverLocator(DatabaseName), AccountID); });
+    return sharedRead(DatabaseName, [&](Database& db) { return shared::accountAmount(db, AccountID); });
 }
 
 double clsDataAccess::getCurrentRate(const QString& DatabaseName)
 {
-    return seatRun([&] { return KolmDataEngine::clsDataAccess().getCurrentRate(serverLocator(DatabaseName)); });
+    return sharedRead(DatabaseName, [](Database& db) { return shared::currentRate(db); });
 }
 
 QString clsDataAccess::setCafeRate(const QString& DatabaseName)
 {
-    return seatRun([&] { return KolmDataEngine::clsDataAccess().setCafeRate(serverLocator(DatabaseName)); });
+    return sharedRead(DatabaseName, [](Database& db) {
+        shared::recalculateCafeRate(db);
+        return QString();
+    });
 }
 
 QStringList clsDataAccess::getStocks(const QString& DatabaseName, int SecurityLevel)
 {
-    return seatRun(
-        [&] { return KolmDataEngine::clsDataAccess().getStocks(serverLocator(DatabaseName), SecurityLevel); });
+    return seatRun([&] {
+        return guardedRead(QStringLiteral("ReadStockItem"), SecurityLevel, serverLocator(DatabaseName),
+            [](Database& db) { return shared::stocks(db); });
+    });
 }
 
 QStringList clsDataAccess::getScreenSaverSites(const QString& DatabaseName, int SecurityLevel)
 {
     return seatRun([&] {
-        return KolmDataEngine::clsDataAccess().getScreenSaverSites(serverLocator(DatabaseName), SecurityLevel);
+        return guardedRead(QStringLiteral("ReadScreenSaverSite"), SecurityLevel, serverLocator(DatabaseName),
+            [](Database& db) { return shared::screenSaverSites(db); });
     });
 }
 
 void clsDataAccess::getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset)
 {
-    seatRun([&] { KolmDataEngine::clsDataAccess().getNetworkCafes(serverLocator(DatabaseName), Recordset); });
+    sharedRead(DatabaseName, [&](Database& db) {
+        fillRecordset(Recordset, RecordsetRule::Keep, [&] { return shared::networkCafes(db); });
+    });
 }
 
 QStringList clsDataAccess::getAvailableLanguages(const QString& DatabaseName)
 {
-    return seatRun(
-        [&] { return KolmDataEngine::clsDataAccess().getAvailableLanguages(serverLocator(DatabaseName)); });
+    return sharedRead(DatabaseName, [](Database& db) { return shared::availableLanguages(db); });
 }
 
 QStringList clsDataAccess::getLanguage(const QString& DatabaseName, const QString& LanguageDef)
 {
-    return seatRun(
-        [&] { return KolmDataEngine::clsDataAccess().getLanguage(serverLocator(DatabaseName), LanguageDef); });
+    return sharedRead(DatabaseName, [&](Database& db) { return shared::language(db, LanguageDef); });
 }
 
 int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
@@ -124,8 +141,8 @@ int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& Da
 {
     return seatRun([&] {
         requireAction(QStringLiteral("CreateOrder"), SecurityLevelWrite);
-        return KolmDataEngine::clsDataAccess().createOrderDetailAs(
-            SecurityLevelWrite, serverLocator(DatabaseName), OrderID, StockID, Quantity, Price);
+        return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, serverLocator(DatabaseName),
+            [&](Database& db) { return int(shared::insertOrderDetail(db, OrderID, StockID, Quantity, Price)); });
     });
 }
 

@@ -1,6 +1,6 @@
 #include "seatstore/Registration.h"
 
-#include "engine/clsSecurity.h"
+#include "enginecore/Permissions.h"
 #include "platform/ObjectFactory.h"
 #include "seatstore/clsDataAccess.h"
 #include "seatstore/clsSecurity.h"
@@ -9,7 +9,7 @@ namespace cafe::KolmSeatStore {
 
 bool clsSecurity::allowAction(const QString& Action, int SecurityLevel)
 {
-    return KolmDataEngine::clsSecurity().allowAction(Action, SecurityLevel);
+    return engine::allowAction(Action, SecurityLevel);
 }
 
 void registerClasses()

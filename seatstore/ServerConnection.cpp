@@ -1,6 +1,6 @@
 #include "seatstore/ServerConnection.h"
 
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 
 #include <QDateTime>
 #include <QUrl>

@@ -40,6 +40,15 @@ TEST_F(SettingsStoreTest, NamesIgnoreLetterCaseAndTheFileIsAnIniFile)
     EXPECT_EQ(file.readAll(), "[Security]\nNoLogoff=1\n");
 }
 
+TEST_F(SettingsStoreTest, TheApplicationNameIgnoresLetterCaseToo)
+{
+    ASSERT_TRUE(SettingsStore::saveSetting("ZorvaneClient", "General", "Language", "Deutsch"));
+    EXPECT_EQ(SettingsStore::readSetting("zorvaneclient", "general", "language", "English"), "Deutsch");
+    ASSERT_TRUE(SettingsStore::saveSetting("ZORVANECLIENT", "General", "Language", "English"));
+    EXPECT_EQ(SettingsStore::readSetting("ZorvaneClient", "General", "Language"), "English");
+    EXPECT_EQ(QDir(dir.filePath("config")).entryList(QDir::Files), QStringList{"ZorvaneClient.ini"});
+}
+
 TEST_F(SettingsStoreTest, TextsComeBackAsStoredPerApplicationAndSection)
 {
     const QString texts[] = {"True", "False", "5", "C:\\Cafe\\IPCalls.log", "a, b", "@Variant", "Müller ß",

@@ -2,7 +2,7 @@
 
 #include "seatstore/ServerConnection.h"
 #include "seatstore/clsDataAccess.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 #include "platform/PasswordHash.h"
 

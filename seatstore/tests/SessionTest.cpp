@@ -2,8 +2,8 @@
 #include "testsupport/RaisedError.h"
 
 #include "common/RecordString.h"
-#include "engine/EngineSupport.h"
-#include "engine/SessionSupport.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SessionSupport.h"
 
 #include <cmath>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "seatstore/tests/SeatFixture.h"
 
 #include "common/RecordString.h"
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/Schema.h"
-#include "engine/SessionSupport.h"
+#include "enginecore/SessionSupport.h"
 #include "platform/ObjectFactory.h"
 #include "seatstore/Registration.h"
 #include "testsupport/PgTestCluster.h"

@@ -7,7 +7,7 @@
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
 #include "platform/EngineError.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "engine/Schema.h"
 #include "platform/PasswordHash.h"
 #include "seatstore/Registration.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/PgTestCluster.h"

@@ -1,6 +1,6 @@
 #include "AccountsTestSupport.h"
 
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "testsupport/PgTestCluster.h"
 
 

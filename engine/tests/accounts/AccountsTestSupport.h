@@ -2,7 +2,7 @@
 
 #include "common/RecordString.h"
 #include "platform/EngineError.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -220,6 +220,30 @@ TEST_P(Employees, LevelRules)
     EXPECT_EQ(valueOf("SELECT COUNT(*) FROM Tbl_Employees WHERE ID = ?", {boss}).toInt(), 1);
 }
 
+TEST_P(Employees, TheLastEmployeeOfLevelZeroIsNotDemoted)
+{
+    const int boss = addEmployee("Chef", "Eins", "pw", 0);
+    const int other = addEmployee("Chef", "Zwei", "pw", 0);
+    auto demote = [&](int id, int level) {
+        engine().updateEmployeeAs(0, locator(), id, "Chef", "X", "", "", "", "", "", "", "", "", "", "", "", level);
+    };
+    demote(other, 2);
+    EXPECT_EQ(levelOf(other), 2);
+
+    const EngineError refused = errorFrom([&] { demote(boss, 2); });
+    EXPECT_EQ(refused.number(), 70);
+    EXPECT_EQ(refused.text(), "Zugriff verweigert! Sie haben nicht genügend Rechte um diese Operation durchzuführen.");
+    EXPECT_EQ(levelOf(boss), 0);
+    EXPECT_EQ(valueOf("SELECT LastName FROM Tbl_Employees WHERE ID = ?", {boss}).toString(), "Eins");
+
+    // Changing anything else of the last one is allowed, and so is demoting once another holds level 0.
+    demote(boss, 0);
+    EXPECT_EQ(valueOf("SELECT LastName FROM Tbl_Employees WHERE ID = ?", {boss}).toString(), "X");
+    demote(other, 0);
+    demote(boss, 4);
+    EXPECT_EQ(levelOf(boss), 4);
+}
+
 TEST_P(Employees, UpdateKeepsThePasswordWhenNoneIsGiven)
 {
     const int anna = addEmployee("Anna", "Berg", "Alt", 8);

@@ -1,7 +1,8 @@
 #include "common/ConversionError.h"
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/clsDataAccess.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
+#include "testsupport/ManualClock.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -94,12 +95,13 @@ TEST(Frame, ConversionFailuresKeepTheirNumber)
 
 TEST(Frame, ClockCanBeFixedToWholeSeconds)
 {
-    const QDateTime fixed(QDate(2024, 2, 29), QTime(23, 59, 58, 750));
-    Clock::setFixed(fixed);
-    EXPECT_EQ(Clock::now(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
-    Clock::clearFixed();
-    EXPECT_EQ(Clock::now().time().msec(), 0);
-    EXPECT_LE(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())), 2);
+    {
+        cafe::test::ManualClock fixed(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 750)));
+        cafe::CurrentClockScope scope(fixed);
+        EXPECT_EQ(cafe::Clock::current().now(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    }
+    EXPECT_EQ(cafe::Clock::current().now().time().msec(), 0);
+    EXPECT_LE(qAbs(cafe::Clock::current().now().secsTo(QDateTime::currentDateTime())), 2);
 }
 
 class FrameOnDatabase : public cafe::test::EngineTest {

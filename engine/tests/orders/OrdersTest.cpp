@@ -1,4 +1,4 @@
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/tests/orders/OrdersFixture.h"
 
 namespace cafe::test {
@@ -42,7 +42,7 @@ TEST_P(OrderFlowTest, WorkstationOrderIsTakenInHandByReadingItsLines)
     const qint64 chips = addStock("Chips", 2.0, 10);
 
     const int earlier = engine().createOrderAs(0, locator(), int(user), int(pc), 0, 0, 8.5, false, false);
-    engine::Clock::setFixed(fixedNow().addSecs(90));
+    clock().set(fixedNow().addSecs(90));
     const int order = engine().createOrderAs(0, locator(), int(user), int(pc), 0, 0, 8.5, false, false);
     EXPECT_EQ(valueOf("SELECT DatePlaced FROM Tbl_Orders WHERE ID = ?", {earlier}).toDateTime(), fixedNow());
     EXPECT_FALSE(orderFlag(order, "Done"));

@@ -1,4 +1,4 @@
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/tests/orders/OrdersFixture.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/clsDataAccess.h"
 #include "platform/EngineError.h"
 #include "platform/PasswordHash.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 #include <QCoreApplication>
 #include <QProcess>

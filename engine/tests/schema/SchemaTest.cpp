@@ -1,5 +1,5 @@
 #include "engine/Schema.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 #include <QFile>
 #include <QSet>

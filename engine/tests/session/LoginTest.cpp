@@ -2,7 +2,7 @@
 
 #include "common/RecordString.h"
 #include "common/Regional.h"
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 
 namespace cafe::test {
 namespace {
@@ -53,6 +53,28 @@ TEST_P(LoginTest, SuccessfulLoginGivesTheThirteenFieldsAndOpensTheSession)
     EXPECT_EQ(log.value(0, 1).toLongLong(), id);
     EXPECT_EQ(log.value(0, 2).toDateTime(), fixedNow());
     EXPECT_TRUE(log.value(0, 3).isNull());
+}
+
+TEST_P(LoginTest, TenMinutesOnTheClockBookTenMinutes)
+{
+    Account a;
+    a.amount = 1.0;
+    const qint64 id = addAccount(a);
+    ASSERT_FALSE(login(a.userName, a.password).isEmpty());
+
+    // The workstation books once a minute from its own timer.
+    int bookings = 0;
+    double returned = 0.0;
+    const auto minute = clock().every(std::chrono::minutes(1), [&] {
+        EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.03, returned));
+        ++bookings;
+    });
+    clock().advance(std::chrono::minutes(10));
+
+    EXPECT_EQ(bookings, 10);
+    EXPECT_NEAR(returned, 0.7, 1e-9);
+    EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 0.7, 1e-9);
+    EXPECT_EQ(accountValue(id, QStringLiteral("DateLastModified")).toDateTime(), fixedNow().addSecs(600));
 }
 
 TEST_P(LoginTest, AccountsThatLogIn)
@@ -128,6 +150,17 @@ TEST_P(LoginTest, RefusalsInTheirOrderWriteNothing)
         {"no money", [](Account& a) { a.amount = 0; }, "Secret1", "PC1", false, 252},
         {"debt", [](Account& a) { a.amount = -1; }, "Secret1", "PC1", false, 252},
     };
+    // The texts as the workstation shows them.
+    const QHash<int, QString> refusalTexts{
+        {99, QStringLiteral("This Computer is not Enabled. Please contact the Administrator.\r\n\r\n"
+                            "Dieser Computer ist nicht freigeschaltet. Bitte kontaktieren Sie den Administrator.")},
+        {250, QStringLiteral("Der Stundensatz für das Cafe ist nicht gesetzt. Bitte kontaktieren Sie den Administrator.")},
+        {251, QStringLiteral("Your Account has expired on 01.03.2026.\r\n\r\nIhr Account ist am 01.03.2026 abgelaufen.")},
+        {252, QStringLiteral("There is no Money on your Account.\r\n\r\nSie haben kein Guthaben auf Ihrem Konto.")},
+        {253, QStringLiteral("Your are already logged on in the System. Please contact the Administrator\r\n\r\n"
+                             "Sie sind bereits am System angemeldet. Bitte kontaktieren sie den Administrator.")},
+        {300, QStringLiteral("Your Account has been disabled.\r\n\r\nIhr Konto ist gesperrt worden.")},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +178,7 @@ TEST_P(LoginTest, RefusalsInTheirOrderWriteNothing)
         if (c.error == 0)
             EXPECT_EQ(result, QString());
         else
-            EXPECT_EQ(text, engine::errorText(engine::ErrNumber(c.error)).replace(QLatin1Char('$'), QStringLiteral("01.03.2026")));
+            EXPECT_EQ(text, refusalTexts.value(c.error));
         EXPECT_EQ(accountValue(id, QStringLiteral("LoggedIn")).toBool(), a.loggedIn);
         EXPECT_FALSE(accountValue(id, QStringLiteral("BalanceNext")).toBool());
         EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 0);
@@ -181,14 +214,14 @@ TEST_P(LoginTest, LoginDateCarriesTheTimeAtMidnightAndLogoutFindsItsRow)
         db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
         db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
         const QDateTime midnight(QDate(2026, 3, 3), QTime(0, 0));
-        engine::Clock::setFixed(midnight);
+        clock().set(midnight);
         Account a;
         const qint64 id = addAccount(a);
         const QString loginDate = RecordString::split(login(a.userName, a.password)).value(8);
         EXPECT_EQ(loginDate, Regional::dateOnlyText(midnight.date()) + QLatin1Char(' ') + Regional::timeText(QTime(0, 0)));
         EXPECT_TRUE(loginDate.contains(QLatin1Char(' ')));
 
-        engine::Clock::setFixed(midnight.addSecs(3600));
+        clock().set(midnight.addSecs(3600));
         engine().UserLogout(locator(), int(id), int(computerId), 4.25, loginDate);
         EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
         EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.25);

@@ -113,7 +113,7 @@ TEST_P(RateTest, EmptyRateTable)
     EXPECT_EQ(engine().getTouristMinimumAmount(locator()), 0.0);
     EXPECT_EQ(engine().getWaitForRecalc(locator()), 1);
     EXPECT_EQ(engine().getDynamicMode(locator()), QStringLiteral("Linear"));
-    EXPECT_EQ(engine().createRateDisplay(locator()), Regional::currencyText(0) + QStringLiteral("/h"));
+    EXPECT_EQ(engine().createRateDisplay(locator()), QStringLiteral("0,00 €/h"));
 }
 
 TEST_P(RateTest, SetRateInsertsOnceThenUpdates)
@@ -152,8 +152,8 @@ TEST_P(RateTest, RateDisplayText)
         QString expected;
     };
     const Case cases[] = {
-        {"standard", true, true, QStringLiteral("$ €: § Min"), 1, 0.05, Regional::currencyText(3) + QStringLiteral("/h")},
-        {"no client configuration", false, {}, {}, 0, 0.05, Regional::currencyText(3) + QStringLiteral("/h")},
+        {"standard", true, true, QStringLiteral("$ €: § Min"), 1, 0.05, QStringLiteral("3,00 €/h")},
+        {"no client configuration", false, {}, {}, 0, 0.05, QStringLiteral("3,00 €/h")},
         {"own text", true, false, QStringLiteral("$ € = § Min, $/§"), 1, 0.04, QStringLiteral("1 € = 25 Min, 1/25")},
         {"own text, rate 0", true, false, QStringLiteral("$ € = § Min"), 1, 0.0, QStringLiteral("Free")},
         {"half goes down to even", true, false, QStringLiteral("§"), 5, 2, QStringLiteral("2")},
@@ -218,6 +218,18 @@ TEST_P(ProgressiveRateTest, ZeroMinuteStepDividesByZero)
 {
     engine().createProgressiveRate(0, locator(), {step("0", "1")});
     EXPECT_EQ(raisedBy([&] { engine().getRateForTime(locator(), 0); }), 11);
+}
+
+TEST_P(ProgressiveRateTest, LookupsCompareAtFifteenDigits)
+{
+    setRate(0.02, 0.05, 0.04);
+    engine().createProgressiveRate(0, locator(), {step("0,3", "0,3"), step("60", "2,5")});
+    const double computed = 0.1 + 0.2;
+    ASSERT_NE(computed, 0.3);
+    EXPECT_DOUBLE_EQ(engine().getTimeForRate(locator(), computed), 0.3);
+    EXPECT_DOUBLE_EQ(engine().getRateForTime(locator(), computed), 1.0);
+    // Sixteen digits apart is still another number.
+    EXPECT_DOUBLE_EQ(engine().getRateForTime(locator(), 0.30000000000001), 0.05);
 }
 
 TEST_P(ProgressiveRateTest, SaveReplacesAllStepsOrNone)

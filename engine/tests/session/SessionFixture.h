@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "platform/EngineError.h"
 #include "platform/PasswordHash.h"
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 #include "testsupport/RaisedError.h"
 
 #include <QDateTime>

@@ -90,7 +90,7 @@ TEST_P(Phone, ListsRecordsAndThePriceList)
     const qint64 austria = prefix("43", 0.15, 0.1, QVariant());
     const QStringList all = engine().getPhoneNumbers(locator(), 32);
     ASSERT_EQ(all.size(), 3);
-    // NULL sorts first on SQLite and last on PostgreSQL; the named ones keep their order.
+    // The named ones keep their order.
     QStringList named = all;
     named.removeIf([](const QString& r) { return fields(r).last().isEmpty(); });
     EXPECT_EQ(fields(named[0]).mid(1), (QStringList{"49", "0,1", "0,05", "Deutschland"}));
@@ -108,6 +108,34 @@ TEST_P(Phone, ListsRecordsAndThePriceList)
             destinations << list.value(row, "Description").toString() + " " + list.value(row, "Prefix").toString();
     }
     EXPECT_EQ(destinations, (QStringList{"Deutschland 49", "Mobil 491"}));
+}
+
+TEST_P(Phone, NullsSortLowestOnBothBackends)
+{
+    germanTariffs();
+    prefix("43", 0.15, 0.1, QVariant());
+
+    const QStringList all = engine().getPhoneNumbers(locator(), 32);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(fields(all[0]).mid(1), (QStringList{"43", "0,15", "0,1", ""}));
+    EXPECT_EQ(fields(all[1]).last(), QStringLiteral("Deutschland"));
+    EXPECT_EQ(fields(all[2]).last(), QStringLiteral("Mobil"));
+
+    ResultTable list;
+    engine().getPrefixListForClientInfo(list, locator());
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_TRUE(list.value(0, "Description").isNull());
+    EXPECT_EQ(list.value(1, "Description").toString(), QStringLiteral("Deutschland"));
+
+    // Newest first: a call without a start comes last.
+    insertRow("Tbl_IpCallLog", {{"CalledNumber", "1"}, {"StartOfcall", QVariant()}});
+    insertRow("Tbl_IpCallLog", {{"CalledNumber", "2"}, {"StartOfcall", fixedNow()}});
+    insertRow("Tbl_IpCallLog", {{"CalledNumber", "3"}, {"StartOfcall", fixedNow().addSecs(60)}});
+    ResultTable calls;
+    engine().getIPCallLog(locator(), 0, calls);
+    ASSERT_EQ(calls.rowCount(), 3);
+    EXPECT_EQ(calls.value(0, "CalledNumber").toString(), QStringLiteral("3"));
+    EXPECT_EQ(calls.value(2, "CalledNumber").toString(), QStringLiteral("1"));
 }
 
 TEST_P(Phone, SearchesPrefixAndDestinationAnywhere)

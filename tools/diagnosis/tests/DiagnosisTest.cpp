@@ -325,7 +325,7 @@ TEST_F(DiagnosisTest, TheWindowsListFollowsTheRun)
 
 } // namespace
 
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 namespace {
 

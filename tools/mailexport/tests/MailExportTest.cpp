@@ -158,7 +158,7 @@ TEST_F(MailExportTest, AMissingDatabaseIsReportedWithItsText)
 
 } // namespace
 
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "testsupport/EngineFixture.h"
+#include "testsupport/engine/EngineFixture.h"
 
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 #include "engine/Schema.h"
 #include "testsupport/PgTestCluster.h"
 
@@ -72,7 +72,8 @@ QDateTime EngineTest::fixedNow()
 void EngineTest::SetUp()
 {
     m_locale.emplace(QLocale(QLocale::German, QLocale::Germany));
-    engine::Clock::setFixed(fixedNow());
+    m_clock.emplace(fixedNow());
+    m_clockScope.emplace(*m_clock);
 
     m_locator = makeCafeDatabase(true);
     m_db.emplace(Database::open(m_locator));
@@ -89,7 +90,8 @@ void EngineTest::TearDown()
             admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         m_pgDatabases.clear();
     }
-    engine::Clock::clearFixed();
+    m_clockScope.reset();
+    m_clock.reset();
     m_locale.reset();
 }
 

@@ -1,4 +1,4 @@
-#include "engine/SessionSupport.h"
+#include "enginecore/SessionSupport.h"
 
 #include "common/Regional.h"
 #include "platform/EngineError.h"

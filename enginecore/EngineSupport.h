@@ -3,6 +3,7 @@
 #include <QList>
 #include <QVariantList>
 
+#include "common/Clock.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 #include "platform/ResultTable.h"
@@ -81,15 +82,6 @@ Database openDatabase(const QString& DatabaseName);
 
 // Raises 70 when the level may not perform the action.
 void requireAction(const QString& action, int level);
-
-// The engine's "now"; tests pin it.
-class Clock {
-public:
-    // Current local time cut to whole seconds, or the fixed time when one is set.
-    static QDateTime now();
-    static void setFixed(const QDateTime& time);
-    static void clearFixed();
-};
 
 // The steps of an operation. Each runs its body with the connection and hands every failure to the caller
 // as an EngineError; the connection closes whichever way the body leaves.

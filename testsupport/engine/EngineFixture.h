@@ -3,6 +3,7 @@
 #include "engine/clsDataAccess.h"
 #include "platform/Database.h"
 #include "testsupport/LocaleGuard.h"
+#include "testsupport/ManualClock.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -21,7 +22,7 @@ namespace cafe::test {
 using Backend = Database::Backend;
 
 // A fresh cafe database (schema and installation rows) per test, on SQLite or PostgreSQL.
-// The default locale is de_DE and the engine's clock stands at fixedNow() for every test.
+// The default locale is de_DE and the current clock is a manual one that starts at fixedNow() for every test.
 class EngineTest : public ::testing::TestWithParam<Backend> {
 public:
     using Row = std::vector<std::pair<QString, QVariant>>;
@@ -40,6 +41,8 @@ protected:
     // The fixture's own connection, for preparing rows and checking what the engine wrote.
     Database& db();
     KolmDataEngine::clsDataAccess& engine();
+    // The clock the engines take "now" from during the test.
+    ManualClock& clock() { return *m_clock; }
 
     // Inserts one row (columns in the given order) and returns its new ID.
     qint64 insertRow(const QString& table, const Row& values);
@@ -56,6 +59,8 @@ private:
     static QString insertSql(const QString& table, const Row& values, QVariantList& params);
 
     std::optional<LocaleGuard> m_locale;
+    std::optional<ManualClock> m_clock;
+    std::optional<CurrentClockScope> m_clockScope;
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_fileCount = 0;
     QStringList m_pgDatabases; // made by this test, dropped after it

@@ -21,7 +21,7 @@ namespace cafe::engine::session {
 
 // Where the times a session writes come from.
 enum class TimeSource {
-    Host,    // this computer's clock (Clock::now()), bound as a value
+    Host,    // this computer's clock (cafe::Clock::current().now()), bound as a value
     Server,  // the server's clock, LOCALTIMESTAMP(0): PostgreSQL only
 };
 

@@ -1,7 +1,7 @@
-#include "engine/WorkstationSession.h"
+#include "enginecore/WorkstationSession.h"
 
-#include "engine/EngineSupport.h"
-#include "engine/SessionSupport.h"
+#include "enginecore/EngineSupport.h"
+#include "enginecore/SessionSupport.h"
 
 #include "common/RecordString.h"
 #include "common/Regional.h"
@@ -55,7 +55,7 @@ std::pair<QString, QVariantList> withServerClock(const QString& sql, const QVari
 
 SessionClock::SessionClock(TimeSource source)
     : m_source(source)
-    , m_hostNow(Clock::now())
+    , m_hostNow(cafe::Clock::current().now())
 {
 }
 

@@ -1,12 +1,10 @@
-#include "engine/EngineSupport.h"
+#include "enginecore/EngineSupport.h"
 
 #include "common/ConversionError.h"
-#include "engine/clsSecurity.h"
+#include "enginecore/Permissions.h"
 
 #include <cmath>
 #include <limits>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace cafe::engine {
 
@@ -125,44 +123,8 @@ Database openDatabase(const QString& DatabaseName)
 
 void requireAction(const QString& action, int level)
 {
-    KolmDataEngine::clsSecurity security;
-    if (!security.allowAction(action, level))
+    if (!allowAction(action, level))
         raise(Err::ERR_OPERATION_DENIED);
-}
-
-namespace {
-QMutex clockMutex;
-QDateTime fixedTime;
-} // namespace
-
-QDateTime Clock::now()
-{
-    {
-        QMutexLocker lock(&clockMutex);
-        if (fixedTime.isValid())
-            return fixedTime;
-    }
-    QDateTime t = QDateTime::currentDateTime();
-    QTime time = t.time();
-    t.setTime(QTime(time.hour(), time.minute(), time.second()));
-    return t;
-}
-
-void Clock::setFixed(const QDateTime& time)
-{
-    QMutexLocker lock(&clockMutex);
-    QDateTime t = time;
-    if (t.isValid()) {
-        QTime tod = t.time();
-        t.setTime(QTime(tod.hour(), tod.minute(), tod.second()));
-    }
-    fixedTime = t;
-}
-
-void Clock::clearFixed()
-{
-    QMutexLocker lock(&clockMutex);
-    fixedTime = QDateTime();
 }
 
 namespace {

@@ -1,0 +1,47 @@
+#pragma once
+
+// The inside of a Database, shared by the statements and the transactions.
+
+#include "platform/Database.h"
+#include "platform/DbConnectionPool.h"
+#include "platform/DbWriteQueue.h"
+
+#include <QString>
+
+namespace cafe {
+
+struct Database::State {
+    // First member, so that the turn is given up only after the connection below has been closed.
+    dbdetail::WriteTurn turn;
+    QString connectionName;
+    QString locator; // as opened, for the test's statement fault
+    int faultCountdown = 0; // a test's failing statement of this connection, 0: none
+    Backend backend = Backend::SQLite;
+    int transactionDepth = 0;
+    bool transactionFailed = false;
+    QString poolLocator; // set for connections that may go back to the thread's pool
+    bool failed = false;
+
+    ~State()
+    {
+        if (connectionName.isEmpty())
+            return;
+        if (!poolLocator.isEmpty() && !failed && transactionDepth == 0 && dbdetail::poolingEnabled.load()) {
+            dbdetail::threadPool().giveBack(poolLocator, connectionName);
+            return;
+        }
+        dbdetail::dropConnection(connectionName);
+    }
+};
+
+namespace dbdetail {
+
+// The error of a writer that waited longer than the busy timeout.
+DbError lockedError(const QString& sql);
+// Gives the write turn back once the connection has left its transaction; a connection still inside one (a
+// failed ROLLBACK) keeps it until the Database ends.
+void endTransactionTurn(Database::State& st);
+
+} // namespace dbdetail
+
+} // namespace cafe

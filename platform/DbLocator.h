@@ -1,0 +1,27 @@
+#pragma once
+
+// Reading a PostgreSQL locator: a URI or libpq "key=value" pairs.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace cafe::dbdetail {
+
+struct PgParams {
+    QString host, user, password, dbname;
+    int port = -1;
+    QList<QPair<QString, QString>> options;
+};
+
+// The pairs of a "key=value key='quoted value'" text, keys in lower case; false when it is not of that form.
+bool parseKeyValues(const QString& text, QList<QPair<QString, QString>>& out);
+bool isUri(const QString& locator);
+// False when the text is no PostgreSQL locator.
+bool parsePg(const QString& locator, PgParams& pg);
+// A value as a quoted libpq option.
+QString quoteOption(const QString& value);
+// The text with every occurrence of the secret masked.
+QString scrubbed(QString text, const QString& secret);
+
+} // namespace cafe::dbdetail

@@ -1,0 +1,152 @@
+#include "platform/DbSqliteFunctions.h"
+
+#include "platform/Database.h"
+
+#include <QCollator>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QString>
+#include <QVariant>
+
+namespace cafe::dbdetail {
+
+namespace {
+
+QString utf8Arg(sqlite3_value* value)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(text, sqlite3_value_bytes(value));
+}
+
+void resultText(sqlite3_context* ctx, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+bool isAscii(const char* s, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Case-folded text in the root collation order (as PostgreSQL's ICU "und" orders citext); ties broken by
+// code point so that only texts equal after folding compare equal and the order stays total.
+int collateUnicase(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    const auto* s1 = static_cast<const char*>(p1);
+    const auto* s2 = static_cast<const char*>(p2);
+    if (n1 == n2 && isAscii(s1, n1) && isAscii(s2, n2) && qstrnicmp(s1, s2, n1) == 0)
+        return 0;
+    const QString a = QString::fromUtf8(s1, n1).toCaseFolded();
+    const QString b = QString::fromUtf8(s2, n2).toCaseFolded();
+    thread_local const QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+    int c = collator.compare(a, b);
+    if (c == 0)
+        c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void functionLower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, utf8Arg(argv[0]).toLower());
+}
+
+void functionUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, utf8Arg(argv[0]).toUpper());
+}
+
+bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape)
+{
+    qsizetype pi = 0, si = 0, starP = -1, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size()) {
+            const uint c = p[pi];
+            if (escape && c == escape && pi + 1 < p.size()) {
+                if (p[pi + 1] == s[si]) {
+                    pi += 2;
+                    ++si;
+                    continue;
+                }
+            } else if (c == U'%') {
+                starP = ++pi;
+                starS = si;
+                continue;
+            } else if (c == U'_' || c == s[si]) {
+                ++pi;
+                ++si;
+                continue;
+            }
+        }
+        if (starP >= 0) {
+            pi = starP;
+            si = ++starS;
+            continue;
+        }
+        return false;
+    }
+    while (pi < p.size() && p[pi] == U'%')
+        ++pi;
+    return pi == p.size();
+}
+
+// like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern [ESCAPE escape]".
+void functionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    }
+    uint escape = 0;
+    if (argc == 3) {
+        const QList<uint> e = utf8Arg(argv[2]).toUcs4();
+        if (e.size() != 1)
+            return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        escape = e.front();
+    }
+    const QList<uint> pattern = utf8Arg(argv[0]).toCaseFolded().toUcs4();
+    const QList<uint> text = utf8Arg(argv[1]).toCaseFolded().toUcs4();
+    if (escape)
+        escape = QString::fromUcs4(reinterpret_cast<const char32_t*>(&escape), 1).toCaseFolded().toUcs4().value(0, escape);
+    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+}
+
+} // namespace
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+void registerSqliteFunctions(sqlite3* h)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    int rc = sqlite3_create_collation_v2(h, "UNICASE", SQLITE_UTF8, nullptr, collateUnicase, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, functionLower, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, functionUpper, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(h, "like", 2, flags, nullptr, functionLike, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(h, "like", 3, flags, nullptr, functionLike, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw DbError(DbError::ConnectionFailed,
+                      QStringLiteral("Cannot register text functions: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))),
+                      QString::number(rc));
+    }
+}
+
+} // namespace cafe::dbdetail

@@ -1,0 +1,17 @@
+#pragma once
+
+// What SQLite lacks for our text rules: a Unicode case-insensitive collation (UNICASE) and lower, upper and
+// like over all of Unicode.
+
+#include <sqlite3.h>
+
+class QSqlDatabase;
+
+namespace cafe::dbdetail {
+
+// The driver's handle of an open SQLite connection, or nullptr.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+// Registers the collation and functions on one connection; raises DbError when SQLite refuses.
+void registerSqliteFunctions(sqlite3* h);
+
+} // namespace cafe::dbdetail

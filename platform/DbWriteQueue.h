@@ -1,0 +1,95 @@
+#pragma once
+
+// Writers of one SQLite file within this process take turns, first come first served.
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace cafe::dbdetail {
+
+inline constexpr int kBusyTimeoutMs = 10000;
+
+// SQLite's own busy handler sleeps up to 100 ms between tries and serves waiters in no order, so threads of one
+// process that write the same file take turns here, first come first served, waiting at most the busy timeout;
+// other processes are still met by the busy handler.
+class WriteQueue {
+public:
+    bool acquire()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_held && m_waiters.empty()) {
+            m_held = true;
+            return true;
+        }
+        Waiter self;
+        m_waiters.push_back(&self);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        if (self.cv.wait_until(lock, deadline, [&] { return self.granted; }))
+            return true;
+        m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &self));
+        return false;
+    }
+
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_waiters.empty()) {
+            m_held = false;
+            return;
+        }
+        // Handed over directly, so no newcomer overtakes; notified under the lock because the waiter lives on its
+        // own stack.
+        Waiter* next = m_waiters.front();
+        m_waiters.pop_front();
+        next->granted = true;
+        next->cv.notify_one();
+    }
+
+private:
+    struct Waiter {
+        std::condition_variable cv;
+        bool granted = false;
+    };
+    std::mutex m_mutex;
+    bool m_held = false;
+    std::deque<Waiter*> m_waiters;
+};
+
+
+// A connection's place in its file's write queue.
+struct WriteTurn {
+    std::shared_ptr<WriteQueue> queue;
+    bool held = false;
+
+    ~WriteTurn() { release(); }
+
+    bool take()
+    {
+        if (!held && queue)
+            held = queue->acquire();
+        return held || !queue;
+    }
+
+    void release()
+    {
+        if (held) {
+            held = false;
+            queue->release();
+        }
+    }
+};
+
+// The queue of one file, shared by every connection of the process to it.
+std::shared_ptr<WriteQueue> writeQueueFor(const QString& canonicalPath);
+
+// Busy handler for locks held by other processes (this process's writers queue in WriteQueue): short sleeps, so
+// the lock is taken soon after it is freed, for at most the busy timeout.
+int busyWait(void*, int count);
+
+} // namespace cafe::dbdetail
