@@ -49,7 +49,8 @@ int runClient(QApplication& app)
     SimulatedLineProvider lines;
     WorkstationPlatform platform(WorkstationPlatform::Layers{processes, windows, lockDown, sessionControl, timeSetter,
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::RunnerName)),
-        [] { QCoreApplication::quit(); }});
+        // exit, not quit: quit would first ask every window, and an open dialog would veto the end.
+        [] { QCoreApplication::exit(0); }});
 
     WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), &lines,
         [&processes](const QString& program, const QStringList& arguments) {
