@@ -41,6 +41,8 @@ QPixmap bannerPicture(int width, int height)
     fill.setColorAt(0, QColor(0x1d, 0x4e, 0x89));
     fill.setColorAt(1, QColor(0x4a, 0x90, 0xd9));
     p.fillRect(pixmap.rect(), fill);
+    if (height < 20)
+        return pixmap; // a plain band
     p.setPen(QColor(0xff, 0xc8, 0x3d));
     QFont font(QStringLiteral("Arial Black"));
     font.setPixelSize(height * 11 / 20);

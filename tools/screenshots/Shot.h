@@ -23,5 +23,6 @@ void addListShots(QList<Shot>& shots);
 // KolmDisplay, KolmDiagnosis and KolmMail.
 void addToolShots(QList<Shot>& shots);
 void addZorvaneShots(QList<Shot>& shots);
+void addClientShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

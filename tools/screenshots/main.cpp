@@ -23,6 +23,7 @@ QList<Shot> allShots()
     addListShots(shots);
     addToolShots(shots);
     addZorvaneShots(shots);
+    addClientShots(shots);
     return shots;
 }
 
