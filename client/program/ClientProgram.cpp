@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QTextStream>
 
@@ -46,13 +47,16 @@ int runClient(QApplication& app)
     GSettingsLockDown lockDown;
     LogindSessionControl sessionControl;
     TimedatedTimeSetter timeSetter;
+    // Linux has no TAPI: the workstation's telephone lines are those of a line script beside the data, if any.
     SimulatedLineProvider lines;
+    const QString lineScript = QDir(clientDataFolder()).filePath(QStringLiteral("TelephonyLines.ini"));
+    const bool haveLines = QFileInfo::exists(lineScript) && lines.loadScript(lineScript);
     WorkstationPlatform platform(WorkstationPlatform::Layers{processes, windows, lockDown, sessionControl, timeSetter,
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::RunnerName)),
         // exit, not quit: quit would first ask every window, and an open dialog would veto the end.
         [] { QCoreApplication::exit(0); }});
 
-    WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), &lines,
+    WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), haveLines ? &lines : nullptr,
         [&processes](const QString& program, const QStringList& arguments) {
             return processes.start(program, arguments) != 0;
         },

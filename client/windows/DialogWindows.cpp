@@ -88,8 +88,12 @@ void DialogWindow::renderDialogTexts(const QStringList& table)
 
 bool DialogWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // Showing counts as the first activation: a desktop that keeps the focus elsewhere would otherwise let the
+    // dialog answer at its first tick, before anyone could read it.
+    if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && !m_shown)) {
+        m_shown = true;
         m_presenter->activated();
+    }
     return QWidget::event(event);
 }
 
@@ -149,8 +153,10 @@ ErrorWindow::ErrorWindow(ErrorPresenter* presenter, QWidget* parent)
 
 bool ErrorWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && !m_shown)) {
+        m_shown = true;
         m_presenter->activated();
+    }
     return QWidget::event(event);
 }
 

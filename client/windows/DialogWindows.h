@@ -24,6 +24,7 @@ protected:
 
 private:
     DialogPresenter* m_presenter;
+    bool m_shown = false;
 };
 
 // frmError: a fixed text and OK, top left.
@@ -39,6 +40,7 @@ protected:
 
 private:
     ErrorPresenter* m_presenter;
+    bool m_shown = false;
 };
 
 } // namespace cafe::client

@@ -39,6 +39,18 @@ void WidgetScreens::attach(ClientSession& session)
     m_userPresenter = std::make_unique<UserPresenter>(session, *this, m_parts.telephone);
 }
 
+namespace {
+
+// Windows the Parts give no place: the middle of the screen.
+void centre(QWidget* window)
+{
+    window->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->geometry().center() - window->rect().center());
+}
+
+} // namespace
+
 void WidgetScreens::present(QWidget* window)
 {
     window->show();
@@ -58,6 +70,7 @@ void WidgetScreens::showOptions()
         if (m_login)
             m_login->clearBoxes();
     });
+    centre(m_options);
     present(m_options);
 }
 
@@ -66,6 +79,9 @@ OrderWindow* WidgetScreens::showOrders()
     if (!m_orders) {
         m_orders = new OrderWindow(*m_session, *this);
         m_orders->load();
+        m_orders->resize(900, 480);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            m_orders->move(screen->geometry().center() - m_orders->rect().center());
     }
     present(m_orders);
     return m_orders;
@@ -73,8 +89,10 @@ OrderWindow* WidgetScreens::showOrders()
 
 PasswordWindow* WidgetScreens::showChangePassword()
 {
-    if (!m_password)
+    if (!m_password) {
         m_password = new PasswordWindow(*m_session, *this);
+        centre(m_password);
+    }
     present(m_password);
     return m_password;
 }
@@ -224,8 +242,10 @@ void WidgetScreens::hidePrefixList()
 
 void WidgetScreens::showPrefixList(const ResultTable& prefixes)
 {
-    if (!m_phoneInfo)
+    if (!m_phoneInfo) {
         m_phoneInfo = new PhoneInfoWindow;
+        centre(m_phoneInfo);
+    }
     m_phoneInfo->renderPrefixList(prefixes);
     present(m_phoneInfo);
 }
