@@ -4,6 +4,7 @@
 #include "client/windows/Guarded.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -250,10 +251,20 @@ OptionsWindow::OptionsWindow(OptionsPresenter* presenter, std::function<void()> 
     connect(browseCall, &QPushButton::clicked, this, [this, browseInto] { browseInto(m_callFile); });
     connect(browseLog, &QPushButton::clicked, this, [this, browseInto] { browseInto(m_logFile); });
 
+    for (QLineEdit* field : {m_dataBase, m_userName, m_password})
+        field->installEventFilter(this);
     renderSettings();
     selectTab(0);
     end->setFocus();
     message->setText(windowTitle());
+}
+
+bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        if (auto* field = qobject_cast<QLineEdit*>(watched))
+            field->selectAll();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OptionsWindow::renderSettings()

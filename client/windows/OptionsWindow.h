@@ -25,6 +25,9 @@ public:
     OptionsValues values() const;
     void selectTab(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void telephoneClientChosen();
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -310,6 +311,11 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
     m_find->setObjectName(QStringLiteral("txtStockItemName"));
     m_items = new QListWidget(stock);
     m_items->setObjectName(QStringLiteral("txtStockItem"));
+    for (const char* hidden : {"txtStockID", "txtSinglePrice"}) {
+        auto* list = new QComboBox(stock);
+        list->setObjectName(QString::fromLatin1(hidden));
+        list->hide();
+    }
     m_quantity = new QLineEdit(QStringLiteral("1"), stock);
     m_quantity->setObjectName(QStringLiteral("txtQuantity"));
     m_quantity->setMaximumWidth(60);
@@ -413,8 +419,16 @@ void OrderWindow::load(const QStringList& records)
     if (!records.isEmpty())
         m_presenter.loadItems(records);
     m_items->clear();
-    for (const auto& item : m_presenter.items())
+    // The IDs and single prices in step with the names, one index for all three (hidden, as designed).
+    auto* ids = findChild<QComboBox*>(QStringLiteral("txtStockID"));
+    auto* prices = findChild<QComboBox*>(QStringLiteral("txtSinglePrice"));
+    ids->clear();
+    prices->clear();
+    for (const auto& item : m_presenter.items()) {
         m_items->addItem(item.name);
+        ids->addItem(item.id);
+        prices->addItem(item.price);
+    }
     m_headers = OrderPresenter::headers();
     renderOrderTexts();
     fillGrid();

@@ -195,6 +195,11 @@ void WidgetScreens::hideUserWindow()
 {
     if (m_user)
         m_user->hide();
+    // The session is over: an order or a password change left open must not reach the next customer's account.
+    if (m_orders)
+        m_orders->close();
+    if (m_password)
+        m_password->close();
 }
 
 void WidgetScreens::setUserFrameCaption(const QString& text)

@@ -259,3 +259,25 @@ TEST_P(ClientWidgetsTest, AFailedPasswordChangeKeepsTheWindowAndShowsTheEnginesT
 
 } // namespace
 } // namespace cafe::client::test
+
+namespace cafe::client::test {
+namespace {
+
+TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    QPointer<OrderWindow> orders = w.widgets.showOrders();
+    QPointer<PasswordWindow> password = w.widgets.showChangePassword();
+    ASSERT_TRUE(orders && password);
+    for (const char* name : {"txtStockItem", "txtStockID", "txtSinglePrice", "txtStockItemName", "txtQuantity", "cmdPlus",
+             "cmdMinus", "cmdAdd", "Grid", "cmdDelete", "CmdOK", "cmdCancel", "frameOrderStatus", "frameStockItems",
+             "lblMessage"})
+        EXPECT_TRUE(orders->findChild<QObject*>(QString::fromLatin1(name))) << name;
+    w.widgets.hideUserWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(orders);
+    EXPECT_FALSE(password);
+}
+
+} // namespace
+} // namespace cafe::client::test
