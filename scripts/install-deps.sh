@@ -5,7 +5,9 @@ PKGS="cmake ninja-build g++ ccache pkg-config \
  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql \
  libsqlite3-dev libsodium-dev libgtest-dev libgmock-dev \
  postgresql-15 xvfb xauth iputils-ping \
- libxcb-ewmh-dev libglib2.0-dev gsettings-desktop-schemas qt6-webengine-dev"
+ libxcb-ewmh-dev libglib2.0-dev gsettings-desktop-schemas \
+ libcurl4-openssl-dev pure-ftpd \
+ libcups2-dev cups-daemon cups-client libpoppler-cpp-dev qt6-webengine-dev"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

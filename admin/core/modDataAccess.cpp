@@ -1,6 +1,7 @@
 #include "admin/core/modDataAccess.h"
 
 #include "admin/core/ModGlobal.h"
+#include "admin/core/modGeneral.h"
 #include "common/Prompter.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
@@ -176,33 +177,58 @@ int modDataAccess::dbCountUsersLoggedIn()
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) { return e.countUsersLoggedIn(path()); });
 }
 
-QStringList modDataAccess::dbSearchUsers(const QString& lastName, const QString& firstName)
+namespace {
+
+// A search reads only what the employee may read; refused or failed, it hands the grid nothing.
+template <class F>
+std::optional<QStringList> search(const QString& action, F&& body)
 {
-    return call(Fail::Reports, Wait::No,
+    bool read = false;
+    QStringList found = call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        {
+            // Made where the wrapper makes its engine.
+            const auto security = ObjectFactory::createSecurity(modGeneral::securityProgId());
+            if (!security->allowAction(action, level()))
+                throw EngineError(modGeneral::ERR_ACTION_DENIED, modGeneral::actionDeniedText());
+        }
+        QStringList records = body(e);
+        read = true;
+        return records;
+    });
+    if (!read)
+        return std::nullopt;
+    return found;
+}
+
+} // namespace
+
+std::optional<QStringList> modDataAccess::dbSearchUsers(const QString& lastName, const QString& firstName)
+{
+    return search(QStringLiteral("ReadUser"),
         [&](DataAccessInterface& e) { return e.getUserByFirstAndLastName(path(), lastName, firstName); });
 }
 
-QStringList modDataAccess::dbSearchEmployees(const QString& lastName, const QString& firstName)
+std::optional<QStringList> modDataAccess::dbSearchEmployees(const QString& lastName, const QString& firstName)
 {
-    return call(Fail::Reports, Wait::No,
+    return search(QStringLiteral("ReadEmployee"),
         [&](DataAccessInterface& e) { return e.getEmployeesByFirstAndLastName(path(), lastName, firstName); });
 }
 
-QStringList modDataAccess::dbSearchComputers(const QString& computerName)
+std::optional<QStringList> modDataAccess::dbSearchComputers(const QString& computerName)
 {
-    return call(Fail::Reports, Wait::No,
+    return search(QStringLiteral("ReadComputer"),
         [&](DataAccessInterface& e) { return e.getComputersByComputerName(path(), computerName); });
 }
 
-QStringList modDataAccess::dbSearchPhoneNumbers(const QString& prefix, const QString& destination)
+std::optional<QStringList> modDataAccess::dbSearchPhoneNumbers(const QString& prefix, const QString& destination)
 {
-    return call(Fail::Reports, Wait::No,
+    return search(QStringLiteral("ReadPhoneNumber"),
         [&](DataAccessInterface& e) { return e.searchPhoneInfo(path(), prefix, destination); });
 }
 
-QStringList modDataAccess::dbSearchAccounts(const QString& userName)
+std::optional<QStringList> modDataAccess::dbSearchAccounts(const QString& userName)
 {
-    return call(Fail::Reports, Wait::No,
+    return search(QStringLiteral("ReadAccount"),
         [&](DataAccessInterface& e) { return e.getAccountByUserName(path(), userName); });
 }
 

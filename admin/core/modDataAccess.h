@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace cafe {
 class Prompter;
@@ -51,12 +52,14 @@ public:
     static QString dbGetDynamicMode();
     static int dbGetWaitForRecalc();
     static int dbCountUsersLoggedIn();
-    // The search results, for the search window's renderers.
-    static QStringList dbSearchUsers(const QString& lastName, const QString& firstName);
-    static QStringList dbSearchEmployees(const QString& lastName, const QString& firstName);
-    static QStringList dbSearchComputers(const QString& computerName);
-    static QStringList dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
-    static QStringList dbSearchAccounts(const QString& userName);
+    // The search results, for the search window's renderers. Each asks the logged-in employee's right to read
+    // that kind first (ReadUser, ReadEmployee, ReadComputer, ReadPhoneNumber, ReadAccount); a refusal shows
+    // the access-denied text and, like a failed read, gives nothing, so the grid keeps what it shows.
+    static std::optional<QStringList> dbSearchUsers(const QString& lastName, const QString& firstName);
+    static std::optional<QStringList> dbSearchEmployees(const QString& lastName, const QString& firstName);
+    static std::optional<QStringList> dbSearchComputers(const QString& computerName);
+    static std::optional<QStringList> dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
+    static std::optional<QStringList> dbSearchAccounts(const QString& userName);
 
     // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue (left alone on failure).
     static bool checkOpenOrders(QString& txtQueue);

@@ -2,8 +2,8 @@
 
 #include "admin/core/FirstRunPresenter.h"
 #include "admin/core/LoginPresenter.h"
-#include "admin/core/MainPresenter.h"
 #include "admin/core/SplashPresenter.h"
+#include "admin/windows/CounterMain.h"
 #include "admin/windows/frmFirstRun.h"
 #include "admin/windows/frmLogin.h"
 #include "admin/windows/frmMain.h"
@@ -43,6 +43,11 @@ ZorvaneFlow::ZorvaneFlow(Prompter& prompter, Clock& clock, QObject* parent)
 }
 
 ZorvaneFlow::~ZorvaneFlow() = default;
+
+frmMain* ZorvaneFlow::mainWindow() const
+{
+    return m_main ? &m_main->window() : nullptr;
+}
 
 void ZorvaneFlow::start()
 {
@@ -96,11 +101,9 @@ void ZorvaneFlow::showFirstRun()
 
 void ZorvaneFlow::showMain()
 {
-    m_mainPresenter = std::make_unique<MainPresenter>(m_prompter);
-    m_main = std::make_unique<frmMain>(*m_mainPresenter);
-    connect(m_main.get(), &frmMain::closed, this, &ZorvaneFlow::quitRequested);
-    centre(*m_main);
-    m_main->show();
+    m_main = std::make_unique<CounterMain>(m_prompter, m_clock);
+    connect(m_main.get(), &CounterMain::quitRequested, this, &ZorvaneFlow::quitRequested);
+    m_main->start();
 }
 
 } // namespace cafe::admin

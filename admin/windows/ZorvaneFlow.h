@@ -13,7 +13,7 @@ namespace cafe::admin {
 
 class FirstRunPresenter;
 class LoginPresenter;
-class MainPresenter;
+class CounterMain;
 class SplashPresenter;
 class frmFirstRun;
 class frmLogin;
@@ -33,7 +33,8 @@ public:
     frmSplash* splash() const { return m_splash.get(); }
     frmLogin* login() const { return m_login.get(); }
     frmFirstRun* firstRun() const { return m_firstRun.get(); }
-    frmMain* mainWindow() const { return m_main.get(); }
+    CounterMain* counter() const { return m_main.get(); }
+    frmMain* mainWindow() const;
 
 Q_SIGNALS:
     void quitRequested();
@@ -48,11 +49,10 @@ private:
     std::unique_ptr<SplashPresenter> m_splashPresenter;
     std::unique_ptr<LoginPresenter> m_loginPresenter;
     std::unique_ptr<FirstRunPresenter> m_firstRunPresenter;
-    std::unique_ptr<MainPresenter> m_mainPresenter;
     std::unique_ptr<frmSplash> m_splash;
     std::unique_ptr<frmLogin> m_login;
     std::unique_ptr<frmFirstRun> m_firstRun;
-    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<CounterMain> m_main;
 };
 
 } // namespace cafe::admin

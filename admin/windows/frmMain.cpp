@@ -1,25 +1,217 @@
 #include "admin/windows/frmMain.h"
 
-#include "admin/core/MainPresenter.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/MainWindow.h"
+#include "admin/core/modGeneral.h"
+#include "admin/windows/PeopleWindows.h"
+#include "admin/windows/Pictures.h"
+#include "admin/windows/frmListWindow.h"
+#include "admin/windows/WorkstationWindows.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace cafe::admin {
 
-frmMain::frmMain(MainPresenter& presenter, QWidget* parent) : QMainWindow(parent), m_presenter(presenter)
+namespace {
+
+// Closing a list window by its title bar unloads it, so the next command loads a fresh one.
+class ListSubWindow final : public QMdiSubWindow {
+public:
+    ListSubWindow(ListWindows& windows, QString formName) : m_windows(windows), m_formName(std::move(formName)) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        hide();
+        m_windows.unload(m_formName);
+    }
+
+private:
+    ListWindows& m_windows;
+    QString m_formName;
+};
+
+QPushButton* quickButton(const char* name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+} // namespace
+
+frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
+    : QMainWindow(parent), m_presenter(presenter), m_windows(windows)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(MainPresenter::caption());
+
+    auto* fileMenu = menuBar()->addMenu(QStringLiteral("&Datei"));
+    fileMenu->setObjectName(QStringLiteral("mnuFile"));
+    auto* lock = fileMenu->addAction(QStringLiteral("&Applikation sperren"));
+    lock->setObjectName(QStringLiteral("MnuLockApplication"));
+    lock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(lock, &QAction::triggered, this, [this] { m_presenter.MnuLockApplication_Click(); });
+    fileMenu->addSeparator();
+    auto* exit = fileMenu->addAction(QStringLiteral("&Beenden"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("ControlHolder"));
+    auto* strip = new QHBoxLayout(holder);
+    strip->setContentsMargins(6, 4, 6, 4);
+    auto* tourist = quickButton("cmdCreateTouristAccount", QStringLiteral("&Gastaccount"), holder);
+    auto* manage = quickButton("cmdManageUser", QStringLiteral("&User bearbeiten"), holder);
+    auto* online = quickButton("cmdLoggedInUsers", QStringLiteral("&Online Users"), holder);
+    auto* newUser = quickButton("cmdNewUser", QStringLiteral("Neuer &User"), holder);
+    auto* newOrder = quickButton("cmdNewOrder", QStringLiteral("&Neue Bestellung"), holder);
+    for (auto* b : {tourist, manage, online, newUser, newOrder})
+        strip->addWidget(b);
+    // The other quick commands come with the customer and order windows.
+    connect(online, &QPushButton::clicked, this, [] { modGeneral::showLoggedInUsers(); });
+    strip->addSpacing(12);
+
+    auto* users = new QLabel(QStringLiteral("Users"), holder);
+    users->setObjectName(QStringLiteral("txtUsers"));
+    m_cafeLoad = new QProgressBar(holder);
+    m_cafeLoad->setObjectName(QStringLiteral("ProgressCafeLoad"));
+    m_cafeLoad->setToolTip(QStringLiteral("Current logged in Users"));
+    m_cafeLoad->setTextVisible(false);
+    m_cafeLoad->setFixedWidth(110);
+    auto* rate = new QLabel(QStringLiteral("Rate"), holder);
+    rate->setObjectName(QStringLiteral("Text1"));
+    m_currentRate = new QProgressBar(holder);
+    m_currentRate->setObjectName(QStringLiteral("ProgressCurrentRate"));
+    m_currentRate->setToolTip(QStringLiteral("Current Cafe Rate"));
+    m_currentRate->setTextVisible(false);
+    m_currentRate->setFixedWidth(110);
+    m_queue = new QLabel(holder);
+    m_queue->setObjectName(QStringLiteral("txtQueue"));
+    m_queue->setMinimumWidth(70);
+    m_picOrderStatus = new QLabel(holder);
+    m_picOrderStatus->setObjectName(QStringLiteral("picOrderStatus"));
+    m_picOrderStatus->setPixmap(orderPicture(28, false));
+    m_picNewOrder = new QLabel(holder);
+    m_picNewOrder->setObjectName(QStringLiteral("picNewOrder"));
+    m_picNewOrder->setPixmap(orderPicture(28, true));
+    m_picOrderStatus->installEventFilter(this);
+    m_picNewOrder->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{users, m_cafeLoad, rate, m_currentRate, m_queue,
+             m_picOrderStatus, m_picNewOrder})
+        strip->addWidget(w);
+    strip->addStretch();
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(holder);
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    resize(800, 600);
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(statusBar());
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        statusBar()->addWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+    m_panels[0]->setMinimumWidth(160);
+    m_panels[1]->setMinimumWidth(220);
+
+    connect(&m_presenter, &MainWindow::changed, this, &frmMain::refresh);
+    connect(&m_presenter, &MainWindow::placeRequested, this, [this](int left, int top, int width) {
+        move(left, top);
+        if (width > 0)
+            resize(width, height());
+    });
+    connect(&m_windows, &ListWindows::loaded, this, &frmMain::addListWindow);
+    connect(&m_windows, &ListWindows::unloading, this, &frmMain::removeListWindow);
+    resize(1000, 700);
+    refresh();
+}
+
+void frmMain::refresh()
+{
+    setWindowTitle(m_presenter.caption());
+    setEnabled(m_presenter.isEnabled());
+    const quint32 rgb = m_presenter.backColor();
+    m_mdi->setBackground(QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)));
+    m_cafeLoad->setRange(m_presenter.ProgressCafeLoad().minimum(), m_presenter.ProgressCafeLoad().maximum());
+    m_cafeLoad->setValue(m_presenter.ProgressCafeLoad().value());
+    m_currentRate->setRange(m_presenter.ProgressCurrentRate().minimum(), m_presenter.ProgressCurrentRate().maximum());
+    m_currentRate->setValue(m_presenter.ProgressCurrentRate().value());
+    m_queue->setText(m_presenter.txtQueue());
+    m_picNewOrder->setVisible(m_presenter.picNewOrderVisible());
+    m_picOrderStatus->setVisible(m_presenter.picOrderStatusVisible());
+    for (int i = 0; i < 3; ++i)
+        m_panels[i]->setText(m_presenter.panelText(i + 1));
+}
+
+void frmMain::addListWindow(ListWindow* window)
+{
+    if (openWorkstationDialog(m_windows, *window, this))
+        return;
+    auto* sub = new ListSubWindow(m_windows, window->formName());
+    auto* widget = new frmListWindow(*window);
+    extendPeopleWindow(*widget, *window);
+    sub->setWidget(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_mdi->addSubWindow(sub);
+    sub->resize(900, 420);
+    sub->hide();
+    m_subWindows.insert(window, sub);
+    connect(window, &ListWindow::showRequested, sub, [sub](bool) {
+        sub->show();
+        sub->raise();
+    });
+}
+
+void frmMain::removeListWindow(ListWindow* window)
+{
+    if (QMdiSubWindow* sub = m_subWindows.take(window)) {
+        m_mdi->removeSubWindow(sub);
+        sub->hide();
+        sub->deleteLater();
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    m_presenter.close();
+    if (!m_presenter.MDIForm_QueryUnload()) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    Q_EMIT closed();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_picNewOrder) {
+            m_presenter.picNewOrder_Click();
+            return true;
+        }
+        if (watched == m_picOrderStatus) {
+            m_presenter.picOrderStatus_Click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace cafe::admin

@@ -2,24 +2,45 @@
 
 #include <QMainWindow>
 
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QProgressBar;
+
 namespace cafe::admin {
 
-class MainPresenter;
+class ListWindow;
+class ListWindows;
+class MainWindow;
 
-// The main window as far as it is built: its caption; closing it ends the work-time entry.
+// The main window: an MDI frame with the quick-button strip, the load and rate gauges, the open-order count
+// and picture, and the three-panel status bar. Its logic is MainWindow; list windows open as child windows.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmMain(MainPresenter& presenter, QWidget* parent = nullptr);
+    frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent = nullptr);
 
-Q_SIGNALS:
-    void closed();
+    QMdiArea* mdiArea() const { return m_mdi; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    MainPresenter& m_presenter;
+    void refresh();
+    void addListWindow(ListWindow* window);
+    void removeListWindow(ListWindow* window);
+
+    MainWindow& m_presenter;
+    ListWindows& m_windows;
+    QMdiArea* m_mdi;
+    QProgressBar* m_cafeLoad;
+    QProgressBar* m_currentRate;
+    QLabel* m_queue;
+    QLabel* m_picOrderStatus;
+    QLabel* m_picNewOrder;
+    QLabel* m_panels[3];
+    QHash<ListWindow*, QMdiSubWindow*> m_subWindows;
 };
 
 } // namespace cafe::admin

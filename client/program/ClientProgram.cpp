@@ -1,12 +1,14 @@
 #include "client/program/ClientProgram.h"
 
 #include "client/core/ClientSettings.h"
+#include "client/print/PrintJobControl.h"
 #include "client/program/WorkstationPlatform.h"
 #include "client/windows/WidgetScreens.h"
 #include "common/Clock.h"
 #include "engine/Registration.h"
 #include "platform/bond/Bond.h"
 #include "platform/lockdown/GSettingsLockDown.h"
+#include "platform/print/CupsSpooler.h"
 #include "platform/process/LinuxProcessControl.h"
 #include "platform/session/LogindSessionControl.h"
 #include "platform/telephony/SimulatedLineProvider.h"
@@ -41,7 +43,7 @@ int runClient(QApplication& app)
     SystemClock clock;
     WidgetPrompter prompter;
     NoTelephone telephone;
-    NoPrintControl print;
+    CupsSpooler spooler;
     LinuxProcessControl processes(clock);
     XcbWindowRegistry windows;
     GSettingsLockDown lockDown;
@@ -61,8 +63,11 @@ int runClient(QApplication& app)
             return processes.start(program, arguments) != 0;
         },
         QHostInfo::localHostName()});
+    PrintJobControl print(clock, screens, spooler);
     ClientSession session(ClientServices{clock, screens, telephone, print, platform}, clientDataFolder());
+    print.setContext(sessionPrintContext(session));
     screens.attach(session);
+    screens.setPrintTimers([&print] { print.controlAllPrinters(); });
 
     QObject::connect(&termination, &bond::TerminationSignal::received, &app,
         [&session] { session.terminateClient(false, 0); });

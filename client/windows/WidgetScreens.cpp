@@ -130,6 +130,12 @@ UserWindow* WidgetScreens::ensureUser()
         actions.order = [this] { showOrders(); };
         m_user = new UserWindow(*m_userPresenter, *m_session, *this, m_parts.prompter, actions);
         m_user->load();
+        if (m_printControl) {
+            using namespace std::chrono_literals;
+            const auto control = [this] { passOver(m_printControl); };
+            m_printSurvey = m_parts.clock.every(1000ms, control);
+            m_pausePrinting = m_parts.clock.every(125ms, control);
+        }
     }
     return m_user;
 }

@@ -46,6 +46,8 @@ public:
     explicit WidgetScreens(Parts parts);
     ~WidgetScreens() override;
     void attach(ClientSession& session);
+    // The user window's two print timers (1000 ms and 125 ms) run this from the first login on.
+    void setPrintTimers(std::function<void()> control) { m_printControl = std::move(control); }
 
     // For the staff door, the tests and the screenshots.
     void showOptions();
@@ -103,6 +105,9 @@ private:
     QList<QPointer<DialogWindow>> m_dialogs;
     QList<QPointer<ErrorWindow>> m_errors;
     int m_busy = 0;
+    std::function<void()> m_printControl;
+    std::unique_ptr<Timer> m_printSurvey;
+    std::unique_ptr<Timer> m_pausePrinting;
 };
 
 } // namespace cafe::client

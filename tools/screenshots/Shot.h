@@ -23,6 +23,10 @@ void addListShots(QList<Shot>& shots);
 // KolmDisplay, KolmDiagnosis and KolmMail.
 void addToolShots(QList<Shot>& shots);
 void addZorvaneShots(QList<Shot>& shots);
+void addCounterShots(QList<Shot>& shots);
+void addBalanceShots(QList<Shot>& shots);
+void addCounterPeopleShots(QList<Shot>& shots);
+void addWorkstationShots(QList<Shot>& shots);
 void addClientShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -4,12 +4,10 @@
 #include "admin/core/AboutPresenter.h"
 #include "admin/core/FirstRunPresenter.h"
 #include "admin/core/LoginPresenter.h"
-#include "admin/core/MainPresenter.h"
 #include "admin/core/SplashPresenter.h"
 #include "admin/windows/frmAbout.h"
 #include "admin/windows/frmFirstRun.h"
 #include "admin/windows/frmLogin.h"
-#include "admin/windows/frmMain.h"
 #include "admin/windows/frmSplash.h"
 #include "common/Clock.h"
 #include "engine/Registration.h"
@@ -36,7 +34,7 @@ QWidget* windowWith(Presenter* presenter)
 
 } // namespace
 
-// The counter program's start windows: splash, login, first run, about box and the main window's frame.
+// The counter program's start windows: splash, login, first run and about box (the main window: CounterShots).
 void addZorvaneShots(QList<Shot>& shots)
 {
     KolmDataEngine::registerClasses();
@@ -53,9 +51,6 @@ void addZorvaneShots(QList<Shot>& shots)
     shots.append({QStringLiteral("zorvane_about"), [](const DemoCafe&) -> QWidget* {
                       static admin::AboutPresenter about({});
                       return new admin::frmAbout(about);
-                  }});
-    shots.append({QStringLiteral("zorvane_main"), [](const DemoCafe&) -> QWidget* {
-                      return windowWith<admin::frmMain>(new admin::MainPresenter(prompter()));
                   }});
 }
 

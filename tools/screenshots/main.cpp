@@ -23,6 +23,10 @@ QList<Shot> allShots()
     addListShots(shots);
     addToolShots(shots);
     addZorvaneShots(shots);
+    addCounterShots(shots);
+    addBalanceShots(shots);
+    addCounterPeopleShots(shots);
+    addWorkstationShots(shots);
     addClientShots(shots);
     return shots;
 }

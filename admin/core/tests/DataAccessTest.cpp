@@ -3,6 +3,7 @@
 #include "testsupport/ScriptedPrompter.h"
 #include "admin/core/tests/RecordingEngine.h"
 #include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,12 @@ struct Row {
 };
 
 const QString P = QStringLiteral("/srv/cafe/Cafe.db");
+
+// The searches ask the table of rights first; here every action is allowed, so the table shows only the reads.
+class AllowEverything final : public SecurityInterface {
+public:
+    bool allowAction(const QString&, int) override { return true; }
+};
 const QVariant RS = QStringLiteral("rs");
 const QVariantList IDS = {QVariant(5), QVariant(6)};
 
@@ -34,6 +41,8 @@ protected:
     void SetUp() override
     {
         RecordingEngine::install();
+        ObjectFactory::registerClass(QStringLiteral("KolmDataEngine.clsSecurity"),
+            [] { return std::make_unique<AllowEverything>(); });
         renew();
         modDataAccess::setHourglass([this](bool on) { hourglass << on; });
         ModGlobal::clear();

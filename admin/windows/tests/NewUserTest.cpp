@@ -105,6 +105,7 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
         settle();
         ASSERT_NE(flow.mainWindow(), nullptr);
         EXPECT_EQ(ModGlobal::getLoggedInUserName(), QStringLiteral("Anna.Berg"));
+        prompter.answer(Answer::Yes); // the closing question
         flow.mainWindow()->close();
         EXPECT_EQ(quit.count(), 1);
     }

@@ -135,15 +135,18 @@ TEST_F(WindowsTest, TheLoginWindowRefusesAWrongPasswordAndOpensTheMainWindowOnAR
 
     RecordingEngine::script().results.insert(QStringLiteral("comparePassWord"), true);
     RecordingEngine::script().results.insert(QStringLiteral("getEmployeeID"), 7);
+    // Stock at its warning limit: the main window's start-up has nothing to warn about.
+    RecordingEngine::script().results.insert(QStringLiteral("countMinWarehouseQuantity"), 10);
     QTest::mouseClick(child<QPushButton>(login, "cmdOK"), Qt::LeftButton);
     settle();
     EXPECT_EQ(flow.login(), nullptr);
     ASSERT_NE(flow.mainWindow(), nullptr);
     EXPECT_TRUE(flow.mainWindow()->isVisible());
-    EXPECT_EQ(flow.mainWindow()->windowTitle(), QStringLiteral("Zorvane Administrations Kit"));
+    EXPECT_TRUE(flow.mainWindow()->windowTitle().startsWith(QStringLiteral("Zorvane Administrations Kit [Anna.Berg @ ")));
     EXPECT_EQ(ModGlobal::getLoggedInEmployeeID(), 7);
 
     RecordingEngine::script().calls.clear();
+    prompter.answer(Answer::Yes); // "Wollen Sie das Administrationskit wirklich beenden?"
     flow.mainWindow()->close();
     EXPECT_EQ(RecordingEngine::script().methods(), QStringList{QStringLiteral("setEmployeeLogDateEnd")});
     EXPECT_EQ(quit.count(), 1);

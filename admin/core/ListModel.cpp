@@ -1,0 +1,96 @@
+#include "admin/core/ListModel.h"
+
+namespace cafe::admin {
+
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ListModel::setColumns(const QList<ListColumn>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+    Q_EMIT columnWidthsChanged();
+}
+
+void ListModel::setColumnWidth(int column, int widthTwips)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].widthTwips = widthTwips;
+    Q_EMIT columnWidthsChanged();
+}
+
+void ListModel::clear()
+{
+    beginResetModel();
+    m_source = nullptr;
+    m_rows = 0;
+    m_currentRow = -1;
+    endResetModel();
+}
+
+void ListModel::setSource(CellSource source)
+{
+    beginResetModel();
+    m_source = std::move(source);
+    m_rows = 0;
+    m_currentRow = -1;
+    endResetModel();
+}
+
+void ListModel::setWrittenRows(int count)
+{
+    if (count <= m_rows)
+        return;
+    beginInsertRows({}, m_rows, count - 1);
+    m_rows = count;
+    endInsertRows();
+}
+
+Cell ListModel::cell(int row, int column) const
+{
+    if (!m_source || row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return {};
+    return m_source(row, column);
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell(index.row(), index.column()).text;
+    case IconIndexRole: {
+        const int icon = cell(index.row(), index.column()).icon;
+        return icon >= 0 ? QVariant(icon) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+        return int(cell(index.row(), index.column()).alignment);
+    default:
+        return {};
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_columns.at(section).title;
+    if (role == WidthTwipsRole)
+        return m_columns.at(section).widthTwips;
+    return {};
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace cafe::admin {
+
+// One cell as a renderer hands it over: the model shows it as given.
+struct Cell {
+    QString text;
+    int icon = -1; // index into the window's image list; -1 for none
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+struct ListColumn {
+    QString title;
+    int widthTwips = 0; // 0 hides the column
+};
+
+// The model of every list and grid of the counter. Rows are written by count; their cells come from a source
+// function that formats on demand, so a list of 100,000 rows costs one reset and no texts up front.
+class ListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using CellSource = std::function<Cell(int row, int column)>;
+
+    explicit ListModel(QObject* parent = nullptr);
+
+    void setColumns(const QList<ListColumn>& columns);
+    const QList<ListColumn>& columns() const { return m_columns; }
+    void setColumnWidth(int column, int widthTwips);
+
+    // Removes every row and the source.
+    void clear();
+    // The cells of every row to come; the rows themselves appear with setWrittenRows.
+    void setSource(CellSource source);
+    // Shows rows 0 .. count-1 of the source (only ever grows between clears).
+    void setWrittenRows(int count);
+    int writtenRows() const { return m_rows; }
+
+    // The cell as written; an empty cell outside the written rows.
+    Cell cell(int row, int column) const;
+
+    // The current row chosen by the user; -1 when none.
+    int currentRow() const { return m_currentRow; }
+    void setCurrentRow(int row) { m_currentRow = row; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The picture of a cell as its index in the window's image list (the window maps it to the picture).
+    static constexpr int IconIndexRole = Qt::UserRole + 1;
+    static constexpr int WidthTwipsRole = Qt::UserRole + 2;
+
+Q_SIGNALS:
+    void columnWidthsChanged();
+
+private:
+    QList<ListColumn> m_columns;
+    CellSource m_source;
+    int m_rows = 0;
+    int m_currentRow = -1;
+};
+
+} // namespace cafe::admin

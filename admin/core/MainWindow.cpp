@@ -1,0 +1,309 @@
+#include "admin/core/MainWindow.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/RateDisplayText.h"
+#include "admin/core/modDataAccess.h"
+#include "common/ConversionError.h"
+#include "common/Prompter.h"
+#include "common/Regional.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cmath>
+
+namespace cafe::admin {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString title = QStringLiteral("Zorvane");
+
+int hundredths(double rate)
+{
+    const double scaled = std::round(rate * 100.0);
+    if (!std::isfinite(scaled))
+        return 0;
+    return int(std::clamp(scaled, -2147483647.0, 2147483647.0));
+}
+
+} // namespace
+
+void Gauge::setRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum > minimum ? maximum : minimum + 1;
+    m_value = std::clamp(m_value, m_minimum, m_maximum);
+}
+
+void Gauge::setValue(int value)
+{
+    m_value = std::clamp(value, m_minimum, m_maximum);
+}
+
+quint32 colorFromBackColorSetting(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    qint64 value = 0;
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
+        QString digits = t.mid(2);
+        if (digits.endsWith(QLatin1Char('&')))
+            digits.chop(1);
+        value = digits.toLongLong(&ok, 16);
+    } else {
+        const double number = Regional::parseNumber(t, &ok);
+        if (ok && std::isfinite(number))
+            value = qint64(std::llround(number));
+        else
+            ok = false;
+    }
+    if (!ok || value < 0 || value > 0xFFFFFFFFLL)
+        throw ConversionError(text);
+    const auto bgr = quint32(value);
+    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+MainWindow::MainWindow(Clock& clock, Prompter& prompter, QObject* parent)
+    : QObject(parent), m_clock(clock), m_prompter(prompter)
+{
+    // Interval 0 in the design: the poll and the load refresh fire once the start-up has set them.
+    m_timerOrders = clock.every(0ms, [this] { TimerOrders_Timer(); });
+    m_timerOrders->setEnabled(false);
+    m_timerBlink = clock.every(500ms, [this] { TimerBlink_Timer(); });
+    m_timerBlink->setEnabled(false);
+    m_timerCafeLoad = clock.every(0ms, [this] { TimerCafeLoad_Timer(); });
+    m_timerCafeLoad->setEnabled(false);
+    m_timerBG = clock.every(5000ms, [this] { TimerBG_Timer(); });
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::initFailureText()
+{
+    return QStringLiteral("Mindestens eine Funktion der Applikation konnte nicht konfiguriert werden.\n"
+                          "Möglicherweise müssen Sie noch einige Einstellungen konfigurieren oder das Programm "
+                          "neu Starten.");
+}
+
+QString MainWindow::lowStockText()
+{
+    return QStringLiteral("Warnung:\nDer Lagerbestand mindestens einer Ware ist unter der Warnungsgrenze.");
+}
+
+void MainWindow::MDIForm_Load()
+{
+    QString path;
+    QString server;
+    try {
+        path = AdminSettings::readDataBaseName();
+        server = AdminSettings::readServerName();
+    } catch (const EngineError&) {
+        if (m_hooks.showFirstRun)
+            m_hooks.showFirstRun();
+        return;
+    }
+    ModGlobal::setDataBasePath(path);
+    ModGlobal::setServerName(server);
+    initMainWindow();
+}
+
+void MainWindow::initMainWindow()
+{
+    try {
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+        const QString path = ModGlobal::getDataBasePath();
+
+        ModGlobal::setBeepOnNewOrder(AdminSettings::readBeepOnNewOrder());
+        ModGlobal::setOrderTimerInterval(AdminSettings::readTimerInterval());
+        m_timerOrders->setInterval(std::chrono::milliseconds(AdminSettings::readTimerInterval()));
+        m_timerOrders->setEnabled(true);
+        ModGlobal::setLastOrderPoll(Regional::dateText(m_clock.now()));
+
+        m_backColor = colorFromBackColorSetting(AdminSettings::readBACKCOLOR());
+        Q_EMIT changed();
+        Q_EMIT placeRequested(0, 0, m_hooks.screenWidth ? m_hooks.screenWidth() : 0);
+
+        ModGlobal::setMinimumRate(modDataAccess::dbGetMinRate());
+        ModGlobal::setMaximumRate(modDataAccess::dbGetMaxRate());
+
+        m_timerCafeLoad->setInterval(std::chrono::milliseconds(AdminSettings::readUpdateLoadInterval()));
+        m_timerCafeLoad->setEnabled(true);
+
+        m_cafeLoad.setRange(0, engine->countComputers(path));
+        m_cafeLoad.setValue(0);
+        m_currentRate.setRange(hundredths(ModGlobal::getMinimumRate()), hundredths(ModGlobal::getMaximumRate()));
+        m_currentRate.setValue(hundredths(modDataAccess::dbGetCurrentRate()));
+        Q_EMIT changed();
+
+        TimerCafeLoad_Timer();
+
+        ModGlobal::setMinimumTimeAmount(AdminSettings::readMinimumTimeAmount());
+
+        if (engine->countMinWarehouseQuantity(path) < AdminSettings::readWarnForLowStockItem())
+            m_prompter.tell(lowStockText(), title, Icon::Exclamation);
+
+        setCaption(m_caption + QStringLiteral(" [") + ModGlobal::getLoggedInUserName() + QStringLiteral(" @ ")
+            + ModGlobal::getCafeLongName() + QStringLiteral("]"));
+    } catch (const std::exception&) {
+        m_prompter.tell(initFailureText(), title, Icon::Critical);
+    }
+}
+
+void MainWindow::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    Q_EMIT changed();
+}
+
+void MainWindow::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    Q_EMIT changed();
+}
+
+void MainWindow::setOrderTimerEnabled(bool enabled)
+{
+    m_timerOrders->setEnabled(enabled);
+}
+
+void MainWindow::TimerOrders_Timer()
+{
+    if (m_inOrdersTick)
+        return;
+    m_inOrdersTick = true;
+    const auto done = qScopeGuard([this] { m_inOrdersTick = false; });
+    try {
+        const bool waiting = modDataAccess::checkOpenOrders(m_txtQueue);
+        Q_EMIT changed();
+        if (waiting)
+            m_timerBlink->setEnabled(true);
+    } catch (const std::exception&) {
+    }
+}
+
+void MainWindow::TimerBlink_Timer()
+{
+    if (m_newOrderShown) {
+        m_newOrderShown = false;
+        setNoticeShown(false);
+    } else {
+        m_newOrderShown = true;
+        setNoticeShown(true);
+        if (ModGlobal::getBeepOnNewOrder() && m_hooks.beep)
+            m_hooks.beep();
+    }
+    Q_EMIT changed();
+}
+
+void MainWindow::TimerCafeLoad_Timer()
+{
+    if (m_inLoadTick)
+        return;
+    m_inLoadTick = true;
+    const auto done = qScopeGuard([this] { m_inLoadTick = false; });
+    try {
+        const int count = modDataAccess::dbCountUsersLoggedIn();
+        m_cafeLoad.setValue(count);
+        setPanelText(1, QStringLiteral("Eingeloggte User: ") + QString::number(count));
+    } catch (const std::exception&) {
+    }
+    try {
+        m_currentRate.setValue(hundredths(modDataAccess::dbGetCurrentRate()));
+        setPanelText(2, QStringLiteral("Rate: ") + getRateDisplayText());
+    } catch (const std::exception&) {
+    }
+    Q_EMIT changed();
+}
+
+void MainWindow::TimerBG_Timer()
+{
+    renderBackground();
+}
+
+void MainWindow::acknowledge(bool hideNotice)
+{
+    m_timerBlink->setEnabled(false);
+    m_newOrderShown = false;
+    if (hideNotice)
+        setNoticeShown(false);
+    Q_EMIT changed();
+    if (m_hooks.showOpenOrders)
+        m_hooks.showOpenOrders();
+}
+
+void MainWindow::picNewOrder_Click()
+{
+    if (m_enabled)
+        acknowledge(true);
+}
+
+void MainWindow::picOrderStatus_Click()
+{
+    if (m_enabled)
+        acknowledge(true);
+}
+
+void MainWindow::newOrderNotice_Click()
+{
+    if (m_enabled)
+        acknowledge(true);
+}
+
+void MainWindow::MnuLockApplication_Click()
+{
+    if (!m_enabled)
+        return;
+    setEnabled(false);
+    if (m_hooks.showUnlockDialog)
+        m_hooks.showUnlockDialog();
+}
+
+bool MainWindow::MDIForm_QueryUnload()
+{
+    if (!m_enabled)
+        return false;
+    const Answer answer = m_prompter.ask(Question{Icon::Question, title,
+        QStringLiteral("Wollen Sie das Administrationskit wirklich beenden?"), Buttons::YesNo, 0});
+    if (answer != Answer::Yes)
+        return false;
+    try {
+        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), Regional::dateText(m_clock.now()));
+    } catch (const EngineError& error) {
+        m_prompter.tell(error.text(), title, Icon::Critical);
+        return false;
+    } catch (const std::exception& error) {
+        m_prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        return false;
+    }
+    if (m_hooks.quit)
+        m_hooks.quit();
+    return true;
+}
+
+void MainWindow::setPanelText(int panel, const QString& text)
+{
+    if (panel < 1 || panel > 3)
+        return;
+    m_panels[panel - 1] = text;
+    Q_EMIT changed();
+}
+
+QString MainWindow::panelText(int panel) const
+{
+    return panel >= 1 && panel <= 3 ? m_panels[panel - 1] : QString();
+}
+
+void MainWindow::setNoticeShown(bool shown)
+{
+    if (m_noticeShown == shown)
+        return;
+    m_noticeShown = shown;
+    Q_EMIT noticeVisibilityChanged(shown);
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace cafe::admin {
+
+// The rate text of the status bar: the workstations' rate text, with the hourly rate in brackets when the
+// text does not show it already. Every failure is skipped.
+QString getRateDisplayText();
+
+} // namespace cafe::admin

@@ -1,0 +1,462 @@
+#include "admin/core/modGeneral.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/RecordTables.h"
+#include "admin/core/Renderers.h"
+#include "admin/core/modDataAccess.h"
+#include "common/Prompter.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+
+#include <memory>
+
+namespace cafe::admin {
+
+namespace {
+
+CommandServices* g_services = nullptr;
+
+const QString title = QStringLiteral("Zorvane");
+
+// What a command's frame prepares besides the gate.
+enum Frame : unsigned {
+    Plain = 0,
+    Recordset = 1,   // the result recordset is made before the gate
+    Hourglass = 2,   // the three user views
+    UsesProgress = 4 // renders with the progress window: refused while another run holds it
+};
+
+struct CommandContext {
+    ResultTable rs;
+};
+
+[[noreturn]] void denied()
+{
+    throw EngineError(modGeneral::ERR_ACTION_DENIED, modGeneral::actionDeniedText());
+}
+
+// The permission gate and the frame every read command shares. The body runs only when the engine allows the
+// action at the logged-in level; every failure ends in one critical box and never reaches the caller.
+template <class Body>
+void runCommand(const QString& action, unsigned frame, Body&& body)
+{
+    CommandServices* s = g_services;
+    if (!s)
+        return;
+    std::unique_ptr<SecurityInterface> security;
+    CommandContext context;
+    bool pointerSet = false;
+    auto restore = [&] {
+        security.reset();
+        modDataAccess::closeRecordset(context.rs);
+        if (pointerSet && s->hourglass)
+            s->hourglass(false);
+    };
+    try {
+        security = ObjectFactory::createSecurity(modGeneral::securityProgId(), ModGlobal::getServerName());
+        if (frame & Recordset)
+            modDataAccess::createRecordset(context.rs);
+        if (frame & Hourglass) {
+            pointerSet = true;
+            if (s->hourglass)
+                s->hourglass(true);
+        }
+        if (!security->allowAction(action, ModGlobal::getLoggedInSecurityLevel()))
+            denied();
+        if ((frame & UsesProgress) && s->progress.isBusy()) {
+            // One progress window serves one run; the list being filled is left alone.
+            s->prompter.tell(ProgressWindow::busyText(), title, Icon::Exclamation);
+        } else {
+            body(context);
+        }
+        restore();
+    } catch (const EngineError& error) {
+        s->prompter.tell(error.text(), title, Icon::Critical);
+        restore();
+    } catch (const std::exception& error) {
+        s->prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        restore();
+    }
+}
+
+ListWindow& window(const QString& formName)
+{
+    return g_services->windows.window(formName);
+}
+
+Renderers& renderers()
+{
+    return g_services->renderers;
+}
+
+// The caption and context of a view, then the read, then the renderer.
+template <class Read>
+void accountsView(const QString& action, const QString& viewText, Read&& read)
+{
+    runCommand(action, Recordset | UsesProgress, [&](CommandContext& c) {
+        ListWindow& w = window(QStringLiteral("frmAccounts"));
+        w.setCaption(viewText);
+        w.setContext(viewText);
+        read(c.rs);
+        renderers().renderAccounts(c.rs);
+    });
+}
+
+template <class Read>
+void usersView(const QString& viewText, Read&& read)
+{
+    runCommand(QStringLiteral("ReadUser"), Recordset | Hourglass | UsesProgress, [&](CommandContext& c) {
+        ListWindow& w = window(QStringLiteral("frmUsers"));
+        w.setCaption(viewText);
+        w.setContext(viewText);
+        read(c.rs);
+        renderers().renderUsers(c.rs);
+    });
+}
+
+// Caption (and context when given), read, render, for the views of record strings.
+template <class Read, class Render>
+void recordView(const QString& action, const QString& formName, const QString& caption, const QString* context,
+                unsigned frame, Read&& read, Render&& render)
+{
+    runCommand(action, frame, [&](CommandContext&) {
+        ListWindow& w = window(formName);
+        w.setCaption(caption);
+        if (context)
+            w.setContext(*context);
+        const QStringList records = read();
+        render(records);
+    });
+}
+
+} // namespace
+
+void modGeneral::setServices(CommandServices* services)
+{
+    g_services = services;
+}
+
+CommandServices* modGeneral::services()
+{
+    return g_services;
+}
+
+void modGeneral::showIpCallLog()
+{
+    runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
+        modDataAccess::dbGetIpCallLog(c.rs);
+        renderers().renderGeneralLog(c.rs, QStringLiteral("AnrufProtokoll"));
+    });
+}
+
+void modGeneral::showComputerLog()
+{
+    runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
+        modDataAccess::dbGetComputerLog(c.rs);
+        renderers().renderGeneralLog(c.rs, QStringLiteral("ComputerProtokoll"));
+    });
+}
+
+void modGeneral::showFreeAccounts(const QString& mode)
+{
+    const QString viewText = QStringLiteral("Freie Accounts");
+    runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
+        ListWindow& w = window(QStringLiteral("frmAccounts"));
+        w.setCaption(viewText);
+        w.setContext(viewText);
+        modDataAccess::dbGetFreeAccounts(c.rs);
+        renderers().renderAccounts(c.rs);
+        // An empty view has closed the window; it is not loaded again just for its mode.
+        if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmAccounts")))
+            shown->setAction(mode);
+    });
+}
+
+void modGeneral::showAllAccounts()
+{
+    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Alle Accounts"), modDataAccess::dbGetAllAccounts);
+}
+
+void modGeneral::showExpiredGuestAccounts()
+{
+    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Abgelaufene Gastaccounts"),
+        modDataAccess::dbGetExpiredGuestAccounts);
+}
+
+void modGeneral::showExpiredCustomerAccounts()
+{
+    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Abgelaufene Stammkunden Accounts"),
+        modDataAccess::dbGetExpiredCustomerAccounts);
+}
+
+void modGeneral::showCustomerAccounts()
+{
+    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Alle Stammkunden Accounts"),
+        modDataAccess::dbGetCustomerAccounts);
+}
+
+void modGeneral::showBalanceAccounts()
+{
+    accountsView(QStringLiteral("ReadAccount"),
+        QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
+        modDataAccess::dbGetBalanceAccounts);
+}
+
+void modGeneral::showLoggedInUsers()
+{
+    accountsView(QStringLiteral("ReadUser"), QStringLiteral("Eingeloggte User"),
+        modDataAccess::dbGetLoggedInAccounts);
+}
+
+void modGeneral::showFoundAccounts()
+{
+    const QString viewText = QStringLiteral("Gefundene Accounts");
+    runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
+        ListWindow& w = window(QStringLiteral("frmAccounts"));
+        w.setCaption(viewText);
+        w.setContext(viewText);
+        w.setSwitch(QStringLiteral("mnuAddNew"), false);
+        c.rs = accountRecordsToTable(modDataAccess::dbGetAccountByID());
+        renderers().renderAccounts(c.rs);
+    });
+}
+
+void modGeneral::showAllUsers()
+{
+    usersView(QStringLiteral("Alle Users"), modDataAccess::dbGetUsers);
+}
+
+void modGeneral::showBalanceUsers()
+{
+    usersView(QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
+        modDataAccess::dbGetBalanceUsers);
+}
+
+void modGeneral::showUsersWithNoAccount()
+{
+    usersView(QStringLiteral("Users ohne Account"), modDataAccess::dbGetUsersWithNoAccount);
+}
+
+void modGeneral::showFoundUsers()
+{
+    usersView(QStringLiteral("Gefundene User"),
+        [](ResultTable& rs) { rs = userRecordsToTable(modDataAccess::dbGetFoundUser()); });
+}
+
+void modGeneral::showUserPayments()
+{
+    recordView(QStringLiteral("ReadPayment"), QStringLiteral("frmPayments"), QStringLiteral("Zahlungen für User"),
+        nullptr, UsesProgress, modDataAccess::dbGetPaymentsForUser,
+        [](const QStringList& r) { renderers().renderPayments(r); });
+}
+
+void modGeneral::showEmployeePayments()
+{
+    recordView(QStringLiteral("ReadPayment"), QStringLiteral("frmPayments"),
+        QStringLiteral("Zahlungen für Mitarbeiter"), nullptr, UsesProgress, modDataAccess::dbGetPaymentsForEmployee,
+        [](const QStringList& r) { renderers().renderPayments(r); });
+}
+
+void modGeneral::showLastAccountPayments()
+{
+    recordView(QStringLiteral("ReadPayment"), QStringLiteral("frmPayments"),
+        QStringLiteral("Letzte Account Buchungen aller Mitarbeiter"), nullptr, UsesProgress,
+        [] { return modDataAccess::dbGetLastAccountPayments(AdminSettings::readLastPayments()); },
+        [](const QStringList& r) { renderers().renderPayments(r); });
+}
+
+void modGeneral::showLastOrderPayments()
+{
+    recordView(QStringLiteral("ReadPayment"), QStringLiteral("frmPayments"),
+        QStringLiteral("Letzte Buchungen für Bestellungen aller Mitarbeiter"), nullptr, UsesProgress,
+        [] { return modDataAccess::dbGetLastOrderPayments(AdminSettings::readLastPayments()); },
+        [](const QStringList& r) { renderers().renderPayments(r); });
+}
+
+void modGeneral::showStockItems()
+{
+    runCommand(QStringLiteral("ReadStockItem"), UsesProgress, [](CommandContext&) {
+        window(QStringLiteral("frmStockItems")).setCaption(QStringLiteral("Alle Waren"));
+        renderers().renderStockItems(modDataAccess::dbGetStocks());
+        window(QStringLiteral("frmStockItems")).setAction(QStringLiteral("ReadStockItem"));
+    });
+}
+
+void modGeneral::showPaymentForms()
+{
+    runCommand(QStringLiteral("ReadPaymentForm"), Plain, [](CommandContext&) {
+        renderers().renderPaymentForms(modDataAccess::dbGetPaymentForms());
+        ListWindow& w = window(QStringLiteral("frmPaymentForms"));
+        w.setAction(QStringLiteral("ReadPaymentForm"));
+        w.setCaption(QStringLiteral("Alle Zahlungsarten"));
+        w.show();
+    });
+}
+
+void modGeneral::showAllEmployees()
+{
+    const QString caption = QStringLiteral("Alle Mitarbeiter");
+    recordView(QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
+        modDataAccess::dbGetEmployees, [](const QStringList& r) { renderers().renderEmployees(r); });
+}
+
+void modGeneral::showFoundEmployees()
+{
+    const QString caption = QStringLiteral("Gefundene Mitarbeiter");
+    recordView(QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
+        modDataAccess::dbGetEmployeeByID, [](const QStringList& r) { renderers().renderEmployees(r); });
+}
+
+void modGeneral::showEmployeeLog()
+{
+    runCommand(QStringLiteral("ReadEmployeeLog"), UsesProgress, [](CommandContext&) {
+        ListWindow& w = window(QStringLiteral("frmEmployeeLog"));
+        w.setAction(QStringLiteral("ReadEmployeeLog"));
+        if (ModGlobal::getCurrentEmployeeID() == 0) {
+            w.setSwitch(QStringLiteral("CmdDelete"), true);
+            w.setCaption(QStringLiteral("Log für alle Mitarbeiter"));
+        } else {
+            w.setCaption(QStringLiteral("Log für ausgewählten Mitarbeiter"));
+        }
+        renderers().renderEmployeeLog(modDataAccess::dbGetEmployeeLog());
+    });
+}
+
+void modGeneral::showAllComputers()
+{
+    const QString caption = QStringLiteral("Alle Computer");
+    recordView(QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
+        modDataAccess::dbGetComputers, [](const QStringList& r) { renderers().renderComputers(r); });
+}
+
+void modGeneral::showFoundComputers()
+{
+    const QString caption = QStringLiteral("Gefundene Computer");
+    recordView(QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
+        modDataAccess::dbGetComputerByID, [](const QStringList& r) { renderers().renderComputers(r); });
+}
+
+void modGeneral::showApplications()
+{
+    recordView(QStringLiteral("ReadApplication"), QStringLiteral("frmApplications"),
+        QStringLiteral("Alle Applikationen für ausgewählten Computer"), nullptr, UsesProgress,
+        modDataAccess::dbGetApplications, [](const QStringList& r) { renderers().renderApplications(r); });
+}
+
+void modGeneral::showPhoneNumbers()
+{
+    const QString context = QStringLiteral("Alle Vorwahlen");
+    recordView(QStringLiteral("ReadPhoneNumber"), QStringLiteral("frmPhoneNumbers"), QStringLiteral("Vorwahlen"),
+        &context, UsesProgress, modDataAccess::dbGetPhoneNumbers,
+        [](const QStringList& r) { renderers().renderPhoneNumbers(r); });
+}
+
+void modGeneral::showScreenSaverSites()
+{
+    const QString caption = QStringLiteral("Alle Screensaver Seiten");
+    recordView(QStringLiteral("ReadScreenSaverSite"), QStringLiteral("frmScreenSaver"), caption, &caption,
+        UsesProgress, modDataAccess::dbGetScreenSaverSites,
+        [](const QStringList& r) { renderers().renderScreenSaverSites(r); });
+}
+
+void modGeneral::showOpenOrders()
+{
+    runCommand(QStringLiteral("ReadOrder"), UsesProgress, [](CommandContext& c) {
+        window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle offenen Bestellungen"));
+        modDataAccess::createRecordset(c.rs);
+        modDataAccess::dbGetOpenOrders(c.rs);
+        renderers().renderOrders(c.rs);
+        window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewOpenOrders"));
+    });
+}
+
+void modGeneral::showAllOrders()
+{
+    runCommand(QStringLiteral("ReadOrder"), UsesProgress, [](CommandContext& c) {
+        modDataAccess::createRecordset(c.rs);
+        ListWindow& w = window(QStringLiteral("frmOrders"));
+        w.setCaption(QStringLiteral("Alle Bestellungen"));
+        w.setSwitch(QStringLiteral("cmdPrintInvoice"), true);
+        modDataAccess::dbGetAllOrders(c.rs);
+        renderers().renderOrders(c.rs);
+        window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewAllOrders"));
+    });
+}
+
+void modGeneral::showNotPayedOrders()
+{
+    runCommand(QStringLiteral("ReadOrder"), UsesProgress, [](CommandContext& c) {
+        modDataAccess::createRecordset(c.rs);
+        ListWindow& w = window(QStringLiteral("frmOrders"));
+        w.setCaption(QStringLiteral("Nicht bezahlte Bestellungen"));
+        w.setAction(QStringLiteral("ViewNotPayedOrders"));
+        modDataAccess::dbGetNotPayedOrders(c.rs);
+        renderers().renderOrders(c.rs);
+    });
+}
+
+void modGeneral::showOrderDetail(const QString& userName, const QString& computerName, const QString& orderListMode)
+{
+    QString mode = orderListMode;
+    if (mode.isEmpty() && g_services)
+        if (ListWindow* orders = g_services->windows.find(QStringLiteral("frmOrders")))
+            mode = orders->getAction();
+    runCommand(QStringLiteral("ReadOrder"), Plain, [&](CommandContext&) {
+        // Browsing all orders or the unpaid ones must not take an order into or out of the open queue.
+        const bool browsing =
+            mode == QLatin1String("ViewAllOrders") || mode == QLatin1String("ViewNotPayedOrders");
+        const QStringList lines =
+            browsing ? dbViewOrderDetailByOrderID() : modDataAccess::dbGetOrderDetailByOrderID();
+        renderers().renderOrderDetail(lines, userName, computerName);
+        ListWindow& w = window(QStringLiteral("frmOrderDetail"));
+        w.setAction(QStringLiteral("ReadOrder"));
+        w.show();
+    });
+}
+
+void modGeneral::showProgressiveRate()
+{
+    runCommand(QStringLiteral("SetRate"), Plain,
+        [](CommandContext&) { renderers().renderProgressiveRate(modDataAccess::dbGetProgressiveRate()); });
+}
+
+void modGeneral::showSpecialOffers()
+{
+    runCommand(QStringLiteral("ShowSpecialOffer"), Plain,
+        [](CommandContext&) { renderers().fillSpecialOffer(modDataAccess::dbGetSpecialOffer()); });
+}
+
+void modGeneral::showClientConfiguration()
+{
+    runCommand(QStringLiteral("ShowClientConfig"), Plain,
+        [](CommandContext&) { renderers().fillClientConfig(modDataAccess::dbGetClientConfig()); });
+}
+
+void modGeneral::showReportingPackages()
+{
+    runCommand(QStringLiteral("LoadReportingPackage"), Plain,
+        [](CommandContext&) { renderers().fillReportingPackages(modDataAccess::dbGetReportingPackages()); });
+}
+
+void modGeneral::showAppConfig()
+{
+    CommandServices* s = g_services;
+    if (!s)
+        return;
+    try {
+        // Asks no engine: the settings dialog is for levels 0 and 2.
+        if (ModGlobal::getLoggedInSecurityLevel() >= 3)
+            denied();
+        if (s->renderers.fillAppConfig() == FillOutcome::Filled && s->showDialog)
+            s->showDialog(QStringLiteral("frmAppConfig"));
+    } catch (const EngineError& error) {
+        s->prompter.tell(error.text(), title, Icon::Critical);
+    } catch (const std::exception& error) {
+        s->prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+    }
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "admin/core/FieldForm.h"
+
+#include <QStringList>
+
+namespace cafe::admin {
+
+// A dialog's fields with what some fillers write beyond values: a combo box's list and a frame's visibility.
+class DialogForm : public FieldForm {
+public:
+    // Clears the list of the combo box and adds the items in order; its edit text stays.
+    virtual void setItems(const QString& control, const QStringList& items) = 0;
+    virtual void setShown(const QString& control, bool shown) = 0;
+};
+
+// frmNewAccount as fillAccount writes it.
+class AccountForm : public DialogForm {
+public:
+    // The amount already on the account, the base of the booking and of the payment difference.
+    virtual void setLoadedAmount(double amount) = 0;
+};
+
+} // namespace cafe::admin

@@ -1,0 +1,132 @@
+#include "admin/lists/GeneralLogRenderer.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/StatusPanel.h"
+#include "admin/core/modGeneral.h"
+#include "admin/lists/ShownTable.h"
+#include "common/Regional.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace cafe::admin {
+
+namespace {
+
+const QString formName = QStringLiteral("frmGeneralLog");
+const QString reportEntry = QStringLiteral("mnuCreateReport");
+
+Cell cellOf(const ResultTable& table, int idField, bool callRows, int row, int column)
+{
+    Cell cell;
+    if (column == 0) {
+        // The item's text is the field ID, wherever the recordset carries it.
+        if (idField >= 0)
+            cell.text = Regional::valueText(table.value(row, idField));
+        if (callRows)
+            cell.icon = 0; // picture 1 of ImageListLogType, the telephone receiver
+    } else {
+        cell.text = Regional::valueText(table.value(row, column));
+    }
+    return cell;
+}
+
+} // namespace
+
+void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& services)
+{
+    if (log.isEmpty()) {
+        services.prompter.tell(QStringLiteral("Keine Logdaten zum anzeigen."), programTitle(), Icon::Information);
+        services.windows.unload(formName);
+        return;
+    }
+
+    QPointer<ListWindow> window = &services.windows.window(formName);
+    window->BlockDisplay();
+    ListModel& list = window->list();
+    showTable(*window, nullptr, [&] {
+        list.clear();
+        list.setColumns({});
+    });
+
+    auto table = std::make_shared<const ResultTable>(log);
+    const int count = table->rowCount();
+    ProgressWindow& progress = services.progress;
+    const bool ownRun = progress.begin();
+    progress.setMinimum(1);
+    progress.setMaximum(count + 1);
+    progress.setCancel(false);
+    progress.show();
+
+    ProgressCounter counter(100, 100);
+    services.processEvents();
+
+    if (window) {
+        QList<ListColumn> columns;
+        for (const QString& name : table->columnNames())
+            columns.append({name, 1700});
+        if (!columns.isEmpty())
+            columns.first().widthTwips = 1000;
+        list.setColumns(columns);
+        const int idField = table->columnIndex(QStringLiteral("ID"));
+        const bool callRows = view == callLogView();
+        showTable(*window, table, [&] {
+            list.setSource([table, idField, callRows](int row, int column) {
+                return cellOf(*table, idField, callRows, row, column);
+            });
+        });
+    }
+
+    int written = 0;
+    for (int row = 1; row <= count && window; ++row) {
+        written = row;
+        if (!counter.stepDue())
+            continue;
+        if (progress.getCancel())
+            break;
+        window->list().setWrittenRows(written);
+        progress.setValue(row);
+        progress.setLblRender(QStringLiteral("Anzeige wird erstellt"));
+        services.processEvents();
+        counter.reset();
+    }
+
+    progress.hide();
+    if (ownRun)
+        progress.end();
+    if (!window) {
+        log = ResultTable();
+        return;
+    }
+    window->list().setWrittenRows(written);
+
+    const QDateTime now = services.clock.now();
+    const QString updated = QStringLiteral(" Letzte Aktualisierung [") + Regional::dateText(now) + QStringLiteral("]");
+    const QString counted = QString::number(count) + QStringLiteral("]");
+    if (view == callLogView()) {
+        window->setCaption(QStringLiteral("Anrufsprotokoll [") + counted + updated);
+        services.status.setPanelText(3, QStringLiteral("Sie sehen jetzt das Anrufsprotokoll ihres Cafes."));
+        window->setLblMessage(window->caption());
+        window->setSwitch(reportEntry, true);
+    } else if (view == computerLogView()) {
+        window->setCaption(QStringLiteral("Computerbenutzungsprotokoll [") + counted + updated);
+        services.status.setPanelText(3, QStringLiteral("Sie sehen jetzt das Computerbenutzungsprotokoll ihres Cafes."));
+        window->setLblMessage(window->caption());
+        window->setSwitch(reportEntry, false);
+    }
+    window->setContext(view);
+    window->relaseDisplay();
+    log = ResultTable();
+    window->show();
+}
+
+void showIpCallReport()
+{
+    CommandServices* services = modGeneral::services();
+    if (services && services->showDialog)
+        services->showDialog(QStringLiteral("frmIpCallReport"));
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,149 @@
+#include "admin/lists/WorkstationGrid.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/lists/RenderFrame.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
+
+#include <QVariant>
+
+namespace cafe::admin {
+
+namespace {
+const char* const widthProperty = "GridWidthTwips";
+}
+
+int gridWidthTwips(const ListWindow& window)
+{
+    const QVariant width = window.property(widthProperty);
+    return width.isValid() ? width.toInt() : designGridWidthTwips;
+}
+
+void setGridWidthTwips(ListWindow& window, int twips)
+{
+    window.setProperty(widthProperty, twips);
+}
+
+QStringList recordFields(const QString& record, int count)
+{
+    QStringList fields;
+    qsizetype from = 0;
+    while (fields.size() < count - 1) {
+        const qsizetype at = record.indexOf(RecordString::separator(), from);
+        if (at < 0)
+            break;
+        fields << record.mid(from, at - from);
+        from = at + 1;
+    }
+    fields << record.mid(from);
+    return fields;
+}
+
+std::optional<int> plainWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+int sharedWidth(int gridWidthTwips, int visible)
+{
+    if (visible <= 0)
+        return 0;
+    return int(Regional::roundHalfEven(double(gridWidthTwips) / double(visible), 0));
+}
+
+GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)
+    : m_window(&window), m_rows(std::make_shared<Rows>(rows, QList<Cell>(columns.size()))),
+      m_columns(int(columns.size()))
+{
+    ListModel& list = window.list();
+    list.clear();
+    list.setColumns(columns);
+    publish();
+}
+
+void GridFill::set(int row, int column, const Cell& cell)
+{
+    if (row < 1 || row > m_rows->size() || column < 0 || column >= m_columns)
+        return;
+    (*m_rows)[row - 1][column] = cell;
+}
+
+void GridFill::publish()
+{
+    if (!m_window)
+        return;
+    const int rows = int(m_rows->size());
+    std::shared_ptr<const Rows> cells = m_rows;
+    ListModel& list = m_window->list();
+    list.setSource([cells](int row, int column) {
+        if (row < 0 || row >= cells->size() || column < 0 || column >= cells->at(row).size())
+            return Cell{};
+        return cells->at(row).at(column);
+    });
+    list.setWrittenRows(rows);
+}
+
+
+void renderGrid(const GridRender& spec, const QStringList& records, RenderServices& services,
+    const std::function<QString(GridFill& fill, int row, const QString& record)>& writeRow)
+{
+    const int count = int(records.size());
+    if (count == 0) {
+        services.prompter.tell(spec.emptyText, programTitle(), Icon::Information);
+        return;
+    }
+
+    // The window may be closed while events run during the loop; it is then left alone.
+    QPointer<ListWindow> window = &services.windows.window(spec.formName);
+    const int columnCount = int(spec.titles.size());
+    QList<ListColumn> columns;
+    for (int k = 0; k < columnCount; ++k)
+        columns.append({spec.titles.at(k), k == 0 ? 0 : sharedWidth(gridWidthTwips(*window), columnCount - 1)});
+    GridFill fill(*window, columns, count);
+
+    ProgressWindow& progress = services.progress;
+    const bool ownRun = progress.begin();
+    progress.setMinimum(1);
+    progress.setMaximum(count + 1);
+    progress.show();
+    progress.setCancel(false);
+    auto closeProgress = [&] {
+        progress.hide();
+        if (ownRun)
+            progress.end();
+    };
+
+    try {
+        for (int row = 1; row <= count; ++row) {
+            const QString label = writeRow(fill, row, records.at(row - 1));
+            if (progress.getCancel())
+                break;
+            progress.setValue(row);
+            progress.setLblRender(QStringLiteral("Anzeige: ") + label);
+            services.processEvents();
+            if (!window)
+                break;
+        }
+    } catch (const RenderFailure&) {
+        // Rows written so far stay; the caption is not extended and the window not shown.
+        closeProgress();
+        fill.publish();
+        services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
+        return;
+    }
+
+    closeProgress();
+    if (!window)
+        return;
+    fill.publish();
+    window->setCaption(countedCaption(window->caption(), count, nullptr));
+    window->list().setCurrentRow(-1);
+    window->show();
+}
+
+} // namespace cafe::admin

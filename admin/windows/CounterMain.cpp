@@ -1,0 +1,82 @@
+#include "admin/windows/CounterMain.h"
+
+#include "admin/core/UnlockApplication.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmNewOrder.h"
+#include "admin/windows/frmProgress.h"
+#include "admin/windows/frmUnlockApplication.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace cafe::admin {
+
+CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_prompter(prompter),
+      m_presenter(clock, prompter),
+      m_progress(clock, m_presenter),
+      m_renderers(RenderServices{prompter, clock, m_progress, m_presenter, m_windows,
+          [] { QCoreApplication::processEvents(); }}),
+      m_services{prompter, m_renderers, m_windows, m_progress,
+          [](bool on) {
+              if (on)
+                  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+              else
+                  QGuiApplication::restoreOverrideCursor();
+          },
+          {}}
+{
+    modGeneral::setServices(&m_services);
+    m_main = std::make_unique<frmMain>(m_presenter, m_windows);
+    m_progressWindow = std::make_unique<frmProgress>(m_progress, m_main.get());
+    m_notice = std::make_unique<frmNewOrder>(m_presenter);
+
+    auto& hooks = m_presenter.hooks();
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.showOpenOrders = [] { modGeneral::showOpenOrders(); };
+    hooks.showUnlockDialog = [this] { showUnlockDialog(); };
+    hooks.quit = [this] { Q_EMIT quitRequested(); };
+    hooks.screenWidth = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry().width() : 0;
+    };
+    connect(&m_presenter, &MainWindow::noticeVisibilityChanged, this, [this](bool visible) {
+        if (visible)
+            placeNotice();
+        m_notice->setVisible(visible);
+    });
+}
+
+CounterMain::~CounterMain()
+{
+    if (modGeneral::services() == &m_services)
+        modGeneral::setServices(nullptr);
+    // The list widgets go before the windows they show.
+    m_notice.reset();
+    m_progressWindow.reset();
+    m_main.reset();
+}
+
+void CounterMain::start()
+{
+    m_main->show();
+    m_presenter.initMainWindow();
+}
+
+void CounterMain::showUnlockDialog()
+{
+    UnlockApplication unlock(m_presenter, m_prompter);
+    // A top-level window: the disabled main window must not disable it too.
+    frmUnlockApplication dialog(unlock);
+    dialog.exec();
+}
+
+void CounterMain::placeNotice()
+{
+    const QRect frame = m_main->frameGeometry();
+    m_notice->move(frame.right() - m_notice->width() - 24, frame.bottom() - m_notice->height() - 40);
+}
+
+} // namespace cafe::admin

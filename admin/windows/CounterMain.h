@@ -1,0 +1,55 @@
+#pragma once
+
+#include "admin/core/ListWindow.h"
+#include "admin/core/MainWindow.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/modGeneral.h"
+#include "admin/lists/ListRenderers.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace cafe::admin {
+
+class frmMain;
+class frmNewOrder;
+class frmProgress;
+
+// Everything the main window brings along: its logic and widget, the progress window, the new-order notice,
+// the list windows and the command layer's services. Made once after the login.
+class CounterMain : public QObject {
+    Q_OBJECT
+public:
+    CounterMain(Prompter& prompter, Clock& clock, QObject* parent = nullptr);
+    ~CounterMain() override;
+
+    // Runs the main window's load and shows it.
+    void start();
+
+    MainWindow& presenter() { return m_presenter; }
+    ProgressWindow& progress() { return m_progress; }
+    ListWindows& windows() { return m_windows; }
+    frmMain& window() { return *m_main; }
+    frmNewOrder& notice() { return *m_notice; }
+    frmProgress& progressWindow() { return *m_progressWindow; }
+
+Q_SIGNALS:
+    void quitRequested();
+
+private:
+    void showUnlockDialog();
+    void placeNotice();
+
+    Prompter& m_prompter;
+    MainWindow m_presenter;
+    ProgressWindow m_progress;
+    ListWindows m_windows;
+    ListRenderers m_renderers;
+    CommandServices m_services;
+    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<frmProgress> m_progressWindow;
+    std::unique_ptr<frmNewOrder> m_notice;
+};
+
+} // namespace cafe::admin

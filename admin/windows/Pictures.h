@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+
+namespace cafe::admin {
+
+// The few pictures of the counter's windows, drawn rather than shipped.
+QPixmap headerPicture(int width, int height);        // PicTopic: the dialogs' shared header strip
+QPixmap infoPicture(int size);                       // PicInfo
+QPixmap orderPicture(int size, bool newOrder);       // picOrderStatus / picNewOrder
+QPixmap telephonePicture(int size);                  // calls allowed
+QPixmap noEntryPicture(int size);                    // calls not allowed
+
+// Twips of the window designs in pixels of this screen.
+int twipsToPixels(int twips, int dpi);
+
+} // namespace cafe::admin

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+
+class QListView;
+class QTableView;
+
+namespace cafe::admin {
+
+class ListWindow;
+class ListWindows;
+
+// picOnline and picOffline of frmComputers (a monitor) and of frmScreenSaver (a page).
+QPixmap computerPicture(int size, bool online);
+QPixmap pagePicture(int size, bool online);
+// The image lists of the workstation windows; empty for other forms.
+QList<QIcon> workstationImageList(const QString& formName);
+
+// What every grid of the counter needs beyond the shared list widget: it tells its window its width in twips
+// (the renderers divide it among the columns) and draws a picture alone in a cell where the cell's alignment
+// puts it (centred in "Aktiv").
+void attachGrid(QTableView& grid, ListWindow& window);
+
+// frmReportingPackages "External Reporting Packages": the list box listReporingPackages and "&Close". A modal
+// show blocks until it is closed; closing unloads the window, so the next opening starts empty.
+class frmReportingPackages final : public QDialog {
+    Q_OBJECT
+public:
+    frmReportingPackages(ListWindows& windows, ListWindow& window, QWidget* parent = nullptr);
+
+private:
+    QPointer<ListWindow> m_window;
+    QListView* m_list;
+};
+
+// Makes the window of a form that is a dialog rather than a list in the main window; false for other forms.
+bool openWorkstationDialog(ListWindows& windows, ListWindow& window, QWidget* parent);
+
+} // namespace cafe::admin

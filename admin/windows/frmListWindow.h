@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+class QStackedLayout;
+
+namespace cafe::admin {
+
+class ListWindow;
+
+// The display part of a list window (frmAccounts and the others): caption, message line, the list over the
+// shared model with the window's image list, the wait cover while it is filled. objectName is the form's name.
+class frmListWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmListWindow(ListWindow& window, QWidget* parent = nullptr);
+
+    QTableView* list() const { return m_list; }
+    // The pictures of the window's image list (ImageListOnlineOffline for the accounts).
+    static QList<QIcon> imageListOf(const QString& formName);
+
+private:
+    void applyWidths();
+
+    QPointer<ListWindow> m_window;
+    QLabel* m_message;
+    QTableView* m_list;
+    QLabel* m_wait;
+    QStackedLayout* m_stack;
+};
+
+} // namespace cafe::admin

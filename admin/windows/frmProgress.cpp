@@ -1,0 +1,109 @@
+#include "admin/windows/frmProgress.h"
+
+#include "admin/core/ProgressWindow.h"
+#include "admin/windows/Pictures.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace cafe::admin {
+
+namespace {
+
+int whole(double v)
+{
+    return int(std::clamp(std::round(v), -2147483647.0, 2147483647.0));
+}
+
+} // namespace
+
+frmProgress::frmProgress(ProgressWindow& progress, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_progress(progress)
+{
+    setObjectName(QStringLiteral("frmProgress"));
+    setWindowTitle(QStringLiteral("Anzeige Status"));
+    setModal(false);
+
+    auto* topic = new QLabel(this);
+    topic->setObjectName(QStringLiteral("PicTopic"));
+    topic->setPixmap(headerPicture(420, 8));
+    auto* info = new QLabel(this);
+    info->setObjectName(QStringLiteral("PicInfo"));
+    info->setPixmap(infoPicture(32));
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("lblMessage"));
+    m_message->setWordWrap(true);
+    auto* header = new QHBoxLayout;
+    header->addWidget(info);
+    header->addWidget(m_message, 1);
+
+    m_elapsed = new QGroupBox(this);
+    m_elapsed->setObjectName(QStringLiteral("frameElapsedTime"));
+    m_render = new QLabel(m_elapsed);
+    m_render->setObjectName(QStringLiteral("lblRender"));
+    m_bar = new QProgressBar(m_elapsed);
+    m_bar->setObjectName(QStringLiteral("ProgressBar"));
+    m_bar->setTextVisible(false);
+    auto* inner = new QVBoxLayout(m_elapsed);
+    inner->addWidget(m_render);
+    inner->addWidget(m_bar);
+
+    auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(topic);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 4, 10, 0);
+    body->addLayout(header);
+    body->addWidget(m_elapsed);
+    body->addLayout(buttons);
+    layout->addLayout(body);
+    setFixedSize(420, 200);
+
+    connect(cancel, &QPushButton::clicked, this, [this] { m_progress.cmdCancel_Click(); });
+    connect(&m_progress, &ProgressWindow::changed, this, &frmProgress::refresh);
+    connect(&m_progress, &ProgressWindow::visibilityChanged, this, [this](bool visible) {
+        refresh();
+        setVisible(visible);
+    });
+    refresh();
+}
+
+void frmProgress::reject()
+{
+    // Esc presses the cancel button; the window stays.
+    m_progress.cmdCancel_Click();
+}
+
+void frmProgress::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void frmProgress::refresh()
+{
+    m_message->setText(m_progress.lblMessage());
+    m_elapsed->setTitle(m_progress.frameElapsedTime());
+    m_render->setText(m_progress.lblRender());
+    const int minimum = whole(m_progress.minimum());
+    const int maximum = std::max(minimum + 1, whole(m_progress.maximum()));
+    m_bar->setRange(minimum, maximum);
+    m_bar->setValue(std::clamp(whole(m_progress.value()), minimum, maximum));
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,173 @@
+#include "admin/core/ModGlobal.h"
+#include "admin/core/UnlockApplication.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmNewOrder.h"
+#include "admin/windows/frmProgress.h"
+#include "admin/windows/frmUnlockApplication.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "engine/Schema.h"
+#include "platform/Database.h"
+#include "testsupport/LocaleGuard.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/ScriptedPrompter.h"
+#include "TestApp.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace cafe::admin {
+namespace {
+
+// A small cafe database with a few accounts, one open order, and the counter logged in on it.
+class CounterWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::testApp(); // never destroyed: its end would race the database layer's statics
+        SettingsStore::setRootFolder(m_dir.path());
+        path = m_dir.filePath(QStringLiteral("Cafe.db"));
+        engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
+        KolmDataEngine::registerClasses();
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName) VALUES ('Muster', 'Max')"));
+        for (int i = 1; i <= 3; ++i)
+            db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, "
+                                   "CurrentRate, AllowPhoneCalls, LoggedIn) VALUES (1, ?, 'FLAT', ?, 0.05, ?, ?)"),
+                {QStringLiteral("max%1").arg(i), 12.5 * i, i % 2 == 1, i == 1});
+        ModGlobal::clear();
+        ModGlobal::setDataBasePath(path);
+        ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+        ModGlobal::setLoggedInSecurityLevel(0);
+        modDataAccess::setPrompter(&prompter);
+    }
+    void TearDown() override { modDataAccess::setPrompter(nullptr); }
+
+    cafe::test::LocaleGuard locale{"de_DE"};
+    QTemporaryDir m_dir;
+    QString path;
+    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
+    cafe::test::ScriptedPrompter prompter;
+};
+
+TEST_F(CounterWindowsTest, TheAccountsListOpensInTheFrameFromTheOnlineUsersButton)
+{
+    CounterMain counter(prompter, clock);
+    counter.start();
+    EXPECT_EQ(counter.window().windowTitle(), QStringLiteral("Zorvane Administrations Kit [Max.Muster @ Cafe Central]"));
+    auto* online = counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
+    ASSERT_NE(online, nullptr);
+    QTest::mouseClick(online, Qt::LeftButton);
+    auto* list = counter.window().findChild<QTableView*>(QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 1);
+    EXPECT_TRUE(list->isColumnHidden(0));
+    EXPECT_FALSE(list->isColumnHidden(2));
+    ASSERT_EQ(counter.window().mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* sub = counter.window().mdiArea()->subWindowList().first();
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(sub->windowTitle().startsWith(QStringLiteral("Eingeloggte User [1] Letzte Aktualisierung [")));
+
+    // Closed by its title bar: unloaded, and the next command loads a fresh one.
+    sub->close();
+    EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    QTest::mouseClick(online, Qt::LeftButton);
+    EXPECT_TRUE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    prompter.expectEmpty();
+}
+
+TEST_F(CounterWindowsTest, ProgressWindowTakesEscAsCancelAndIgnoresItsCloseBox)
+{
+    CounterMain counter(prompter, clock);
+    ProgressWindow& progress = counter.progress();
+    ASSERT_TRUE(progress.begin());
+    progress.show();
+    frmProgress& window = counter.progressWindow();
+    EXPECT_TRUE(window.isVisible());
+
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&window, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_FALSE(progress.getCancel());
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(progress.getCancel());
+    EXPECT_TRUE(window.isVisible());
+    progress.end();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(CounterWindowsTest, UnlockDialogHasOnlyOneWayOut)
+{
+    CounterMain counter(prompter, clock);
+    counter.presenter().setEnabled(false);
+    UnlockApplication unlock(counter.presenter(), prompter);
+    frmUnlockApplication dialog(unlock);
+    dialog.show();
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->isEnabled());
+    EXPECT_EQ(name->text(), QStringLiteral("Max.Muster"));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&dialog, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_FALSE(counter.presenter().isEnabled());
+}
+
+TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
+{
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
+    }
+    CounterMain counter(prompter, clock);
+    int unlockShown = 0;
+    counter.presenter().hooks().showUnlockDialog = [&] { ++unlockShown; };
+    counter.start();
+    clock.advance(60500ms);
+    EXPECT_TRUE(counter.notice().isVisible());
+    EXPECT_EQ(counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"))->text(), QStringLiteral("Offen: 1"));
+
+    // A click on the notice's label acknowledges it and asks for the open orders.
+    auto* label = counter.notice().findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Neue Bestellung"));
+    QTest::mouseClick(&counter.notice(), Qt::LeftButton, {}, label->geometry().center());
+    EXPECT_FALSE(counter.notice().isVisible());
+    EXPECT_FALSE(counter.presenter().TimerBlink().isEnabled());
+    ASSERT_TRUE(counter.windows().isLoaded(QStringLiteral("frmOrders")));
+    EXPECT_EQ(counter.windows().window(QStringLiteral("frmOrders")).getAction(), QStringLiteral("ViewOpenOrders"));
+
+    auto* lock = counter.window().findChild<QAction*>(QStringLiteral("MnuLockApplication"));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    lock->trigger();
+    EXPECT_EQ(unlockShown, 1);
+    EXPECT_FALSE(counter.window().isEnabled());
+    EXPECT_FALSE(counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"))->isEnabled());
+}
+
+} // namespace
+} // namespace cafe::admin

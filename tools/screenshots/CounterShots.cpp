@@ -1,0 +1,104 @@
+#include "tools/screenshots/DemoCafe.h"
+#include "tools/screenshots/Shot.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/UnlockApplication.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmNewOrder.h"
+#include "admin/windows/frmProgress.h"
+#include "admin/windows/frmUnlockApplication.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "ui/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+
+namespace cafe::screenshots {
+
+namespace {
+
+// The counter as after a login on the demo cafe; lives until the application ends.
+admin::CounterMain& counterOn(const DemoCafe& demo)
+{
+    static WidgetPrompter prompter;
+    static SystemClock clock;
+    KolmDataEngine::registerClasses();
+    SettingsStore::setRootFolder(demo.folder());
+    admin::ModGlobal::clear();
+    admin::ModGlobal::setDataBasePath(demo.locator());
+    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
+    admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    admin::modDataAccess::setPrompter(&prompter);
+    // Owned by the shot's window, so it goes while the application still runs.
+    auto* counter = new admin::CounterMain(prompter, clock);
+    counter->start();
+    counter->window().resize(1100, 620);
+    return *counter;
+}
+
+// A still of the main window with its child windows and the notice where it floats.
+QWidget* still(admin::CounterMain& counter, bool withNotice)
+{
+    QApplication::processEvents();
+    QPixmap picture = counter.window().grab();
+    if (withNotice) {
+        QPainter painter(&picture);
+        const QPixmap notice = counter.notice().grab();
+        painter.drawPixmap(picture.width() - notice.width() - 24, picture.height() - notice.height() - 40, notice);
+    }
+    counter.window().hide();
+    counter.notice().hide();
+    auto* label = new QLabel;
+    label->setPixmap(picture);
+    label->resize(picture.size());
+    counter.setParent(label);
+    return label;
+}
+
+} // namespace
+
+void addCounterShots(QList<Shot>& shots)
+{
+    shots.append({QStringLiteral("counter_main_new_order"), [](const DemoCafe& demo) -> QWidget* {
+                      admin::CounterMain& counter = counterOn(demo);
+                      counter.presenter().TimerOrders_Timer();
+                      counter.presenter().TimerBlink_Timer();
+                      return still(counter, true);
+                  }});
+    shots.append({QStringLiteral("counter_accounts"), [](const DemoCafe& demo) -> QWidget* {
+                      admin::CounterMain& counter = counterOn(demo);
+                      admin::modGeneral::showAllAccounts();
+                      return still(counter, false);
+                  }});
+    shots.append({QStringLiteral("counter_progress"), [](const DemoCafe& demo) -> QWidget* {
+                      admin::CounterMain& counter = counterOn(demo);
+                      counter.progress().begin();
+                      counter.progress().setMinimum(1);
+                      counter.progress().setMaximum(5001);
+                      counter.progress().setValue(1709);
+                      counter.progress().setLblRender(QStringLiteral("Anzeige: guest1709"));
+                      counter.window().hide();
+                      auto* window = new admin::frmProgress(counter.progress());
+                      counter.setParent(window);
+                      return window;
+                  }});
+    shots.append({QStringLiteral("counter_unlock"), [](const DemoCafe& demo) -> QWidget* {
+                      admin::CounterMain& counter = counterOn(demo);
+                      counter.window().hide();
+                      static WidgetPrompter prompter;
+                      auto* unlock = new admin::UnlockApplication(counter.presenter(), prompter);
+                      auto* window = new admin::frmUnlockApplication(*unlock);
+                      unlock->setParent(window);
+                      counter.setParent(window);
+                      return window;
+                  }});
+}
+
+} // namespace cafe::screenshots
