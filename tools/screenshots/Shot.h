@@ -29,5 +29,6 @@ void addBalanceShots(QList<Shot>& shots);
 void addCounterPeopleShots(QList<Shot>& shots);
 void addWorkstationShots(QList<Shot>& shots);
 void addCounterSalesShots(QList<Shot>& shots);
+void addClientShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

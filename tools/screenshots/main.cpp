@@ -28,6 +28,7 @@ QList<Shot> allShots()
     addBalanceShots(shots);
     addCounterPeopleShots(shots);
     addWorkstationShots(shots);
+    addClientShots(shots);
     addCounterSalesShots(shots); // last: it pins the German locale
     return shots;
 }

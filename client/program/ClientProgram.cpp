@@ -1,0 +1,80 @@
+#include "client/program/ClientProgram.h"
+
+#include "client/core/ClientSettings.h"
+#include "client/print/PrintJobControl.h"
+#include "client/program/WorkstationPlatform.h"
+#include "client/windows/WidgetScreens.h"
+#include "common/Clock.h"
+#include "engine/Registration.h"
+#include "platform/bond/Bond.h"
+#include "platform/lockdown/GSettingsLockDown.h"
+#include "platform/print/CupsSpooler.h"
+#include "platform/process/LinuxProcessControl.h"
+#include "platform/session/LogindSessionControl.h"
+#include "platform/telephony/SimulatedLineProvider.h"
+#include "platform/windows/XcbWindowRegistry.h"
+#include "seatstore/Registration.h"
+#include "ui/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QTextStream>
+
+namespace cafe::client {
+
+int runClient(QApplication& app)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before the name is taken: a SIGTERM from then on ends the client as the staff's terminate does.
+    bond::TerminationSignal termination;
+    bond::PresenceServer presence;
+    QString error;
+    if (!presence.listen(QString::fromLatin1(bond::ClientName), &error)) {
+        QTextStream(stderr) << error << '\n';
+        return 1;
+    }
+
+    KolmDataEngine::registerClasses();
+    KolmSeatStore::registerClasses();
+
+    SystemClock clock;
+    WidgetPrompter prompter;
+    NoTelephone telephone;
+    CupsSpooler spooler;
+    LinuxProcessControl processes(clock);
+    XcbWindowRegistry windows;
+    GSettingsLockDown lockDown;
+    LogindSessionControl sessionControl;
+    TimedatedTimeSetter timeSetter;
+    // Linux has no TAPI: the workstation's telephone lines are those of a line script beside the data, if any.
+    SimulatedLineProvider lines;
+    const QString lineScript = QDir(clientDataFolder()).filePath(QStringLiteral("TelephonyLines.ini"));
+    const bool haveLines = QFileInfo::exists(lineScript) && lines.loadScript(lineScript);
+    WorkstationPlatform platform(WorkstationPlatform::Layers{processes, windows, lockDown, sessionControl, timeSetter,
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::RunnerName)),
+        // exit, not quit: quit would first ask every window, and an open dialog would veto the end.
+        [] { QCoreApplication::exit(0); }});
+
+    WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), haveLines ? &lines : nullptr,
+        [&processes](const QString& program, const QStringList& arguments) {
+            return processes.start(program, arguments) != 0;
+        },
+        QHostInfo::localHostName()});
+    PrintJobControl print(clock, screens, spooler);
+    ClientSession session(ClientServices{clock, screens, telephone, print, platform}, clientDataFolder());
+    print.setContext(sessionPrintContext(session));
+    screens.attach(session);
+    screens.setPrintTimers([&print] { print.controlAllPrinters(); });
+
+    QObject::connect(&termination, &bond::TerminationSignal::received, &app,
+        [&session] { session.terminateClient(false, 0); });
+
+    session.Main();
+    const int code = app.exec();
+    return code;
+}
+
+} // namespace cafe::client
