@@ -1,34 +1,21 @@
-// The workstation client, for now only its bond with the watchdog: present under its name from the start,
-// starts ZorvaneRunner from its own folder, and closes it before it ends.
-#include "common/Clock.h"
-#include "platform/bond/Bond.h"
-#include "platform/process/LinuxProcessControl.h"
+// ZorvaneClient: the workstation client.
+#include "client/program/ClientProgram.h"
+#include "common/VersionRecord.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QTextStream>
+#include <QApplication>
+
+#include <unistd.h>
+
+CAFE_VERSION_RECORD(ZorvaneClient, 3, 0, 0, 1)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The page view's browser shares its GL contexts; it must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The browser's sandbox cannot run as root.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ZorvaneClient"));
-
-    // Before the name is taken: a SIGTERM from then on closes the runner rather than killing the client mutely.
-    cafe::bond::TerminationSignal termination;
-    QObject::connect(&termination, &cafe::bond::TerminationSignal::received, &app, [] {
-        cafe::bond::sendClose(QString::fromLatin1(cafe::bond::RunnerName));
-        QCoreApplication::quit();
-    });
-
-    cafe::bond::PresenceServer presence;
-    QString error;
-    if (!presence.listen(QString::fromLatin1(cafe::bond::ClientName), &error)) {
-        QTextStream(stderr) << error << '\n';
-        return 1;
-    }
-    cafe::SystemClock clock;
-    cafe::LinuxProcessControl processes(clock);
-    processes.start(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(cafe::bond::RunnerName)),
-                    {});
-    return app.exec();
+    return cafe::client::runClient(app);
 }

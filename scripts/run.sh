@@ -1,8 +1,14 @@
 #!/bin/sh
 # Installs what is missing, builds, creates the local SQLite cafe database if missing, and starts the counter
-# program Zorvane on it. CAFE_DATA chooses the database's folder (default ~/.local/share/cafe).
+# program Zorvane on it; `run.sh client` starts a workstation (ZorvaneRunner, which starts ZorvaneClient) beside
+# that database instead. CAFE_DATA chooses the database's folder (default ~/.local/share/cafe).
 set -eu
 cd "$(dirname "$0")/.."
+MODE="${1:-counter}"
+case "$MODE" in
+  counter|client) ;;
+  *) echo "Usage: scripts/run.sh [client]" >&2; exit 2 ;;
+esac
 ./scripts/install-deps.sh
 ./scripts/build.sh
 DATA="${CAFE_DATA:-$HOME/.local/share/cafe}"
@@ -10,9 +16,29 @@ mkdir -p "$DATA"
 [ -f "$DATA/Cafe.db" ] || build/bin/createcafedb "$DATA/Cafe.db"
 echo "Cafe database ready: $DATA/Cafe.db"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Zorvane needs a graphical display, and there is none here (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
+  echo "The programs need a graphical display, and there is none here (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
   echo "Run scripts/run.sh again from a desktop session. Everything is built; nothing was started." >&2
   exit 1
 fi
 export CAFE_DATA="$DATA"
-exec build/bin/Zorvane
+if [ "$MODE" = counter ]; then
+  exec build/bin/Zorvane
+fi
+
+# The workstation keeps its settings, Local.mdb and lock-down record in a folder of its own, so the desktop's
+# own settings and lock-down keys stay untouched.
+WS="$DATA/workstation"
+mkdir -p "$WS/config/Kolm" "$WS/data"
+INI="$WS/config/Kolm/ZorvaneClient.ini"
+if ! { [ -f "$INI" ] && grep -q '^DataBaseName=' "$INI"; }; then
+  if [ -f "$INI" ] && grep -q '^\[General\]' "$INI"; then
+    sed -i "/^\[General\]\$/a DataBaseName=$DATA/Cafe.db" "$INI"
+  else
+    printf '[General]\nDataBaseName=%s\n' "$DATA/Cafe.db" >> "$INI"
+  fi
+fi
+chmod 600 "$INI"
+echo "Workstation folder: $WS"
+echo "To leave the workstation: user name Kellermeister with an empty password, then \"Terminate Client\"."
+export XDG_CONFIG_HOME="$WS/config" XDG_DATA_HOME="$WS/data" GSETTINGS_BACKEND=keyfile
+exec build/bin/ZorvaneRunner

@@ -3,7 +3,12 @@
 namespace cafe::client {
 
 ClientPhone::ClientPhone(ClientScreens& screens, WindowRegistry& windows, ExternalPhoneCalls::CallWindowFactory callWindows)
-    : m_host{screens, nullptr, {}}, m_own(m_host), m_external(m_host, windows, std::move(callWindows))
+    : m_host{&screens, nullptr, {}}, m_own(m_host), m_external(m_host, windows, std::move(callWindows))
+{
+}
+
+ClientPhone::ClientPhone(WindowRegistry& windows, ExternalPhoneCalls::CallWindowFactory callWindows)
+    : m_host{nullptr, nullptr, {}}, m_own(m_host), m_external(m_host, windows, std::move(callWindows))
 {
 }
 

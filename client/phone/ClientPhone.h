@@ -11,7 +11,14 @@ class ClientPhone final : public ClientTelephone {
 public:
     ClientPhone(ClientScreens& screens, WindowRegistry& windows, ExternalPhoneCalls::CallWindowFactory callWindows = {});
 
+    // The program makes its windows after the telephone and attaches both.
+    explicit ClientPhone(WindowRegistry& windows, ExternalPhoneCalls::CallWindowFactory callWindows = {});
     void attach(ClientSession& session) { m_host.session = &session; }
+    void attach(ClientSession& session, ClientScreens& screens)
+    {
+        m_host.session = &session;
+        m_host.screens = &screens;
+    }
     // The user window's balance label.
     void setAmountLabel(std::function<void(const QString&)> label) { m_host.amountLabel = std::move(label); }
 

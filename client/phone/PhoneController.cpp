@@ -42,7 +42,7 @@ void PhoneController::setHangUp(bool enabled)
 void PhoneController::busyPointer(bool busy)
 {
     try {
-        m_phone.host().screens.setPointerBusy(busy);
+        m_phone.host().screens->setPointerBusy(busy);
     } catch (...) {
     }
 }

@@ -12,7 +12,7 @@ QString phoneStandardCaption() { return QStringLiteral("Zorvane 3.0"); }
 void PhoneHost::message(const QString& key)
 {
     try {
-        screens.showMessage(MessageRequest{key, true, false, QStringLiteral("CmdOK")}, [](DialogAnswer) {});
+        screens->showMessage(MessageRequest{key, true, false, QStringLiteral("CmdOK")}, [](DialogAnswer) {});
     } catch (...) {
     }
 }
@@ -21,7 +21,7 @@ void PhoneHost::showRemainingTime()
 {
     try {
         if (session)
-            screens.setRemainingTimeLabel(session->getRemainingTimeText());
+            screens->setRemainingTimeLabel(session->getRemainingTimeText());
     } catch (...) {
     }
 }

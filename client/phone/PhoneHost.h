@@ -13,7 +13,7 @@ namespace cafe::client {
 // What both telephones use of the client: its windows, its session (attached once it exists) and the user
 // window's balance label.
 struct PhoneHost {
-    ClientScreens& screens;
+    ClientScreens* screens;
     ClientSession* session = nullptr;
     std::function<void(const QString&)> amountLabel; // lblAmountAmountRemaining
 

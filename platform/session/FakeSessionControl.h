@@ -13,6 +13,10 @@ public:
     bool logOff(QString* error = nullptr) override { return record(QStringLiteral("logOff"), error); }
     bool reboot(QString* error = nullptr) override { return record(QStringLiteral("reboot"), error); }
     bool powerOff(QString* error = nullptr) override { return record(QStringLiteral("powerOff"), error); }
+    bool mayReboot() override { return allowed; }
+    bool mayPowerOff() override { return allowed; }
+
+    bool allowed = true;
 
     QStringList calls;
     QString refuse;

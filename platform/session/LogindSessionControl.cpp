@@ -32,7 +32,28 @@ bool managerCall(const QString& method, QString* error)
     return true;
 }
 
+bool managerAnswersYes(const QString& method)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusInterface manager(Login1, QStringLiteral("/org/freedesktop/login1"),
+                           QStringLiteral("org.freedesktop.login1.Manager"), bus);
+    const QDBusReply<QString> reply = manager.call(method);
+    return reply.isValid() && reply.value() == QLatin1String("yes");
+}
+
 } // namespace
+
+bool LogindSessionControl::mayReboot()
+{
+    return managerAnswersYes(QStringLiteral("CanReboot"));
+}
+
+bool LogindSessionControl::mayPowerOff()
+{
+    return managerAnswersYes(QStringLiteral("CanPowerOff"));
+}
 
 bool LogindSessionControl::logOff(QString* error)
 {

@@ -11,6 +11,9 @@ public:
     bool logOff(QString* error = nullptr) override;
     bool reboot(QString* error = nullptr) override;
     bool powerOff(QString* error = nullptr) override;
+    // CanReboot / CanPowerOff answer "yes": allowed without asking (a "challenge" would need a password).
+    bool mayReboot() override;
+    bool mayPowerOff() override;
 };
 
 // systemd-timedated's SetTime on the system bus, non-interactive.

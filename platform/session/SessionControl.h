@@ -13,6 +13,10 @@ public:
     virtual bool logOff(QString* error = nullptr) = 0;
     virtual bool reboot(QString* error = nullptr) = 0;
     virtual bool powerOff(QString* error = nullptr) = 0;
+    // Whether the system would carry the call out without asking anyone (the shut-down privilege). Logging off
+    // the own session is always allowed.
+    virtual bool mayReboot() = 0;
+    virtual bool mayPowerOff() = 0;
 };
 
 // Sets the computer's date and time. False when refused; the caller then goes on without it.

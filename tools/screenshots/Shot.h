@@ -26,5 +26,6 @@ void addZorvaneShots(QList<Shot>& shots);
 void addCounterShots(QList<Shot>& shots);
 void addBalanceShots(QList<Shot>& shots);
 void addCounterPeopleShots(QList<Shot>& shots);
+void addClientShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

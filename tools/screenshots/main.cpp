@@ -26,6 +26,7 @@ QList<Shot> allShots()
     addCounterShots(shots);
     addBalanceShots(shots);
     addCounterPeopleShots(shots);
+    addClientShots(shots);
     return shots;
 }
 

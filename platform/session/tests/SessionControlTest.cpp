@@ -29,6 +29,9 @@ TEST(LogindSessionControl, RefusalIsAFailureWithAText)
     EXPECT_FALSE(clock.setTime(QDateTime(QDate(2026, 3, 14), QTime(12, 0)), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(clock.setTime(QDateTime(), &error));
+    // Nobody to ask: the client must not count on ending the session.
+    EXPECT_FALSE(session.mayReboot());
+    EXPECT_FALSE(session.mayPowerOff());
 }
 
 TEST(FakeSessionControl, RecordsAndRefusesOnRequest)

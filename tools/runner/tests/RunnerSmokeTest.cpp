@@ -60,6 +60,10 @@ protected:
         process.setProgram(QDir(binDir()).filePath(name));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // The client keeps its settings, Local.mdb and lock-down record here, never in the user's own folders.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         process.setProcessEnvironment(env);
         qint64 pid = 0;
         return process.startDetached(&pid) ? pid : 0;

@@ -1,0 +1,107 @@
+#include "client/program/ClientProgram.h"
+
+#include "client/core/ClientSettings.h"
+#include "client/phone/ClientPhone.h"
+#include "client/phonewindow/PhoneWindow.h"
+#include "client/program/WorkstationPlatform.h"
+#include "client/windows/WidgetScreens.h"
+#include "common/Clock.h"
+#include "engine/Registration.h"
+#include "platform/bond/Bond.h"
+#include "platform/lockdown/GSettingsLockDown.h"
+#include "platform/process/LinuxProcessControl.h"
+#include "platform/session/LogindSessionControl.h"
+#include "platform/telephony/SimulatedLineProvider.h"
+#include "platform/windows/XcbWindowRegistry.h"
+#include "seatstore/Registration.h"
+#include "ui/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QTextStream>
+
+namespace cafe::client {
+
+int runClient(QApplication& app)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before the name is taken: a SIGTERM from then on ends the client as the staff's terminate does.
+    bond::TerminationSignal termination;
+    bond::PresenceServer presence;
+    QString error;
+    if (!presence.listen(QString::fromLatin1(bond::ClientName), &error)) {
+        QTextStream(stderr) << error << '\n';
+        return 1;
+    }
+
+    KolmDataEngine::registerClasses();
+    KolmSeatStore::registerClasses();
+
+    SystemClock clock;
+    WidgetPrompter prompter;
+    NoPrintControl print;
+    LinuxProcessControl processes(clock);
+    XcbWindowRegistry windows;
+    GSettingsLockDown lockDown;
+    LogindSessionControl sessionControl;
+    TimedatedTimeSetter timeSetter;
+    // Linux has no TAPI: the workstation's telephone lines are those of a line script beside the data, if any.
+    SimulatedLineProvider lines;
+    const QString lineScript = QDir(clientDataFolder()).filePath(QStringLiteral("TelephonyLines.ini"));
+    const bool haveLines = QFileInfo::exists(lineScript) && lines.loadScript(lineScript);
+    if (!haveLines) {
+        // Without a script: one line that answers every call, so a person can try the phone.
+        SimulatedLineProvider::Device line;
+        line.name = "Zorvane";
+        lines.devices = {line};
+        lines.autoAnswer = true;
+    }
+    ClientPhone telephone(windows);
+    QPointer<PhoneWindow> phoneWindow;
+    WorkstationPlatform platform(WorkstationPlatform::Layers{processes, windows, lockDown, sessionControl, timeSetter,
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::RunnerName)),
+        // exit, not quit: quit would first ask every window, and an open dialog would veto the end.
+        [] { QCoreApplication::exit(0); }});
+
+    WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), &lines,
+        [&processes](const QString& program, const QStringList& arguments) {
+            return processes.start(program, arguments) != 0;
+        },
+        QHostInfo::localHostName(),
+        [&] {
+            if (!phoneWindow) {
+                phoneWindow = new PhoneWindow(telephone, lines);
+                if (!phoneWindow->load())
+                    return;
+            }
+            phoneWindow->show();
+            phoneWindow->raise();
+        },
+        [&] {
+            if (phoneWindow)
+                phoneWindow->unload();
+        },
+        [&](const QString& number, const QString& line) { telephone.external().writeTestCallFile(number, line); }});
+    ClientSession session(ClientServices{clock, screens, telephone, print, platform}, clientDataFolder());
+    screens.attach(session);
+    telephone.attach(session, screens);
+    telephone.setAmountLabel([&screens](const QString& text) {
+        if (screens.userWindow())
+            if (auto* label = screens.userWindow()->findChild<QLabel*>(QStringLiteral("lblAmountAmountRemaining")))
+                label->setText(text);
+    });
+
+    QObject::connect(&termination, &bond::TerminationSignal::received, &app,
+        [&session] { session.terminateClient(false, 0); });
+
+    session.Main();
+    const int code = app.exec();
+    return code;
+}
+
+} // namespace cafe::client

@@ -1,0 +1,111 @@
+#include "client/program/WorkstationPlatform.h"
+
+#include "common/processwindow/ProcessWindowHelpers.h"
+#include "platform/bond/Bond.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+
+namespace cafe::client {
+
+QString WorkstationPlatform::computerName()
+{
+    return QHostInfo::localHostName();
+}
+
+QString WorkstationPlatform::localIpAddress()
+{
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
+        const auto flags = nic.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
+            (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : nic.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                return entry.ip().toString();
+    }
+    return {};
+}
+
+void WorkstationPlatform::startRunner()
+{
+    m_layers.processes.start(m_layers.runnerPath, {});
+}
+
+void WorkstationPlatform::closeRunner()
+{
+    bond::sendClose(QString::fromLatin1(bond::RunnerName));
+}
+
+void WorkstationPlatform::setTaskBarVisible(bool visible)
+{
+    m_layers.windows.setPanelsVisible(visible);
+}
+
+void WorkstationPlatform::applyPolicyValue(const QString& valueName, int value)
+{
+    m_layers.lockDown.apply(valueName, value);
+}
+
+bool WorkstationPlatform::maySessionEnd(SessionEnd how)
+{
+    switch (how) {
+    case SessionEnd::LogOff:
+        return true;
+    case SessionEnd::Reboot:
+        return m_layers.session.mayReboot();
+    case SessionEnd::PowerOff:
+        return m_layers.session.mayPowerOff();
+    }
+    return false;
+}
+
+bool WorkstationPlatform::endSession(SessionEnd how)
+{
+    switch (how) {
+    case SessionEnd::LogOff:
+        return m_layers.session.logOff();
+    case SessionEnd::Reboot:
+        return m_layers.session.reboot();
+    case SessionEnd::PowerOff:
+        return m_layers.session.powerOff();
+    }
+    return false;
+}
+
+bool WorkstationPlatform::setSystemDateTime(const QDateTime& time)
+{
+    return m_layers.time.setTime(time);
+}
+
+void WorkstationPlatform::quit()
+{
+    if (m_layers.quit)
+        m_layers.quit();
+}
+
+qint64 WorkstationPlatform::findProcessByName(const QString& name)
+{
+    return FindProcessByName(m_layers.processes, name);
+}
+
+quint64 WorkstationPlatform::findTopWindowOfProcess(qint64 pid)
+{
+    return FindTopWindowOfProcess(m_layers.windows, pid);
+}
+
+bool WorkstationPlatform::terminateProcessOfWindow(quint64 window)
+{
+    if (window == 0)
+        return false;
+    TerminateProcessOfWindow(m_layers.windows, m_layers.processes, WindowHandle(window));
+    return true;
+}
+
+bool WorkstationPlatform::terminateProcess(qint64 pid)
+{
+    return m_layers.processes.terminate(pid);
+}
+
+} // namespace cafe::client

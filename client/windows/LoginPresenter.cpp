@@ -1,0 +1,99 @@
+#include "client/windows/LoginPresenter.h"
+
+#include "client/core/ClientSettings.h"
+#include "client/windows/ClientTexts.h"
+#include "common/Regional.h"
+#include "platform/PasswordHash.h"
+
+#include <QLocale>
+
+namespace cafe::client {
+
+using namespace std::chrono_literals;
+
+LoginPresenter::LoginPresenter(ClientSession& session, ClientScreens& screens, Clock& clock, QString hostName,
+    std::function<void()> openOptions, QObject* parent)
+    : QObject(parent), m_session(session), m_screens(screens), m_clock(clock), m_hostName(std::move(hostName)),
+      m_openOptions(std::move(openOptions))
+{
+}
+
+LoginPresenter::~LoginPresenter() = default;
+
+void LoginPresenter::load()
+{
+    SessionState& state = m_session.state();
+    state.setDataBaseName(getDataBaseNameSetting());
+    m_languages = m_session.engine().engineGetAvailableLanguages();
+    m_session.loadLanguage(QStringLiteral("Deutsch"));
+    state.setIdleMinutes(0);
+    m_captionTimer = m_clock.every(1000ms, [this] { Q_EMIT captionChanged(clockCaption()); });
+    m_minuteTimer = m_clock.every(60000ms, [this] { minuteCheck(); });
+    m_loaded = true;
+}
+
+void LoginPresenter::unload()
+{
+    m_captionTimer.reset();
+    m_minuteTimer.reset();
+    m_loaded = false;
+}
+
+void LoginPresenter::chooseLanguage(const QString& language)
+{
+    m_session.loadLanguage(language);
+    Q_EMIT textsChanged();
+}
+
+void LoginPresenter::ok(const QString& userName, const QString& password)
+{
+    if (staffDoorOpens(userName, password)) {
+        if (m_openOptions)
+            m_openOptions();
+        return;
+    }
+    m_screens.setPointerBusy(true);
+    m_session.doLogin(userName, password);
+    m_screens.setPointerBusy(false);
+}
+
+QString LoginPresenter::clockCaption() const
+{
+    return QStringLiteral("Zorvane %1.%2 %3 %4")
+        .arg(ClientMajor)
+        .arg(ClientMinor)
+        .arg(m_hostName, QLocale().toString(m_clock.now().time(), Regional::longTimeFormat()));
+}
+
+void LoginPresenter::minuteCheck()
+{
+    m_session.setTopMost(ClientWindow::LoginWindow, true);
+    SessionState& state = m_session.state();
+    state.setIdleMinutes(state.getIdleMinutes() + 1);
+    if (state.getIdleMinutes() >= getBrowserCloseIdleTimeSetting()) {
+        state.setIdleMinutes(0);
+        if (getBrowserCloseOnIdleSetting())
+            m_session.endAllBrowserInstances();
+    }
+    m_session.checkScheduledShutdown(false);
+}
+
+bool LoginPresenter::staffDoorOpens(const QString& userName, const QString& password)
+{
+    if (userName != getAdminUserNameSetting())
+        return false;
+    const QString stored = getAdminPasswordSetting();
+    if (stored.startsWith(QLatin1String("$argon2")))
+        return PasswordHash::verify(stored, password);
+    return stored == password;
+}
+
+QPoint LoginPresenter::position(const QRect& screen, const QSize& window, bool center)
+{
+    if (center)
+        return QPoint(screen.x() + (screen.width() - window.width()) / 2,
+            screen.y() + (screen.height() - window.height()) / 2);
+    return QPoint(screen.x() + screen.width() - window.width(), screen.y() + screen.height() - window.height());
+}
+
+} // namespace cafe::client

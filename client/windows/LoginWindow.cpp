@@ -1,0 +1,158 @@
+#include "client/windows/LoginWindow.h"
+
+#include "client/core/ClientSettings.h"
+#include "client/windows/Artwork.h"
+#include "client/windows/ClientTexts.h"
+#include "client/windows/Guarded.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace cafe::client {
+
+LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_presenter(presenter), m_session(session)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Zorvane"));
+
+    auto* topic = new QLabel(this);
+    topic->setObjectName(QStringLiteral("PicTopic"));
+    topic->setPixmap(bannerPicture(360, 48));
+    topic->installEventFilter(this);
+
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame"));
+    auto* grid = new QGridLayout(frame);
+    auto* lblUser = new QLabel(QStringLiteral("&User Name:"), frame);
+    lblUser->setObjectName(QStringLiteral("lblUserName"));
+    m_user = new QLineEdit(frame);
+    m_user->setObjectName(QStringLiteral("txtUserName"));
+    lblUser->setBuddy(m_user);
+    auto* lblPassword = new QLabel(QStringLiteral("&Password:"), frame);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    m_password = new QLineEdit(frame);
+    m_password->setObjectName(QStringLiteral("txtPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    lblPassword->setBuddy(m_password);
+    auto* lblLanguage = new QLabel(QStringLiteral("Select a Language"), frame);
+    lblLanguage->setObjectName(QStringLiteral("lblSelectLanguage"));
+    m_language = new QComboBox(frame);
+    m_language->setObjectName(QStringLiteral("cboLanguage"));
+    m_language->setEditable(true);
+    m_ok = new QPushButton(QStringLiteral("OK"), frame);
+    m_ok->setObjectName(QStringLiteral("CmdOK"));
+    m_delete = new QPushButton(QStringLiteral("&Delete"), frame);
+    m_delete->setObjectName(QStringLiteral("cmdDelete"));
+    grid->addWidget(lblUser, 0, 0);
+    grid->addWidget(m_user, 0, 1, 1, 2);
+    grid->addWidget(lblPassword, 1, 0);
+    grid->addWidget(m_password, 1, 1, 1, 2);
+    grid->addWidget(lblLanguage, 2, 0);
+    grid->addWidget(m_language, 2, 1, 1, 2);
+    grid->addWidget(m_ok, 3, 1);
+    grid->addWidget(m_delete, 3, 2);
+
+    auto* info = new QLabel(this);
+    info->setObjectName(QStringLiteral("PicInfo"));
+    info->installEventFilter(this);
+    auto* lblInfo = new QLabel(versionTitle(), info);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    QFont font(QStringLiteral("Arial Black"));
+    font.setPointSize(10);
+    lblInfo->setFont(font);
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(8, 2, 8, 2);
+    infoLayout->addWidget(lblInfo, 0, Qt::AlignRight);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->addWidget(topic);
+    layout->addWidget(frame);
+    layout->addWidget(info);
+    frame->setContentsMargins(6, 0, 6, 0);
+
+    connect(m_delete, &QPushButton::clicked, this, [this] { clearBoxes(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_delete, &QPushButton::click);
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        const QString user = m_user->text();
+        const QString password = m_password->text();
+        passOver([&] { m_presenter.ok(user, password); });
+    });
+    connect(m_user, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(); });
+    connect(m_password, &QLineEdit::returnPressed, m_ok, &QPushButton::click);
+    connect(m_language, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        const QString language = m_language->currentText();
+        passOver([&] { m_presenter.chooseLanguage(language); });
+    });
+    connect(&m_presenter, &LoginPresenter::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&m_presenter, &LoginPresenter::textsChanged, this, &LoginWindow::renderLoginTexts);
+    m_user->installEventFilter(this);
+    m_password->installEventFilter(this);
+}
+
+void LoginWindow::load()
+{
+    passOver([&] { m_presenter.load(); });
+    m_language->clear();
+    m_language->addItems(m_presenter.languages());
+    m_language->setEditText(QStringLiteral("Deutsch"));
+    renderLoginTexts();
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(LoginPresenter::position(screen->geometry(), frameGeometry().size(), getLoginCenterScreenSetting()));
+}
+
+void LoginWindow::renderLoginTexts()
+{
+    renderCaptions(this, m_session.state().getLanguageTable(), QString(),
+        {QStringLiteral("lblUserName"), QStringLiteral("lblPassword"), QStringLiteral("lblSelectLanguage"),
+            QStringLiteral("CmdOK"), QStringLiteral("cmdDelete")});
+}
+
+void LoginWindow::clearPassword()
+{
+    m_password->clear();
+}
+
+void LoginWindow::clearBoxes()
+{
+    m_user->clear();
+    m_password->clear();
+    m_user->setFocus();
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            edit->selectAll();
+    } else if (event->type() == QEvent::MouseButtonPress && watched->objectName().startsWith(QLatin1String("Pic"))) {
+        // The pictures drag the window as its caption would.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && windowHandle())
+            windowHandle()->startSystemMove();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool LoginWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        passOver([&] { m_session.setTopMost(ClientWindow::LoginWindow, true); });
+    return QWidget::event(event);
+}
+
+} // namespace cafe::client

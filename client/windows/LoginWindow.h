@@ -1,0 +1,40 @@
+#pragma once
+
+#include "client/windows/LoginPresenter.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace cafe::client {
+
+// frmLogin: user name, password, language; the staff's door to the options.
+class LoginWindow : public QWidget {
+    Q_OBJECT
+public:
+    LoginWindow(LoginPresenter& presenter, ClientSession& session, QWidget* parent = nullptr);
+
+    // Loads (language list, texts, timers) and places the window on the screen.
+    void load();
+    void renderLoginTexts();
+    void clearPassword();
+    void clearBoxes();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    LoginPresenter& m_presenter;
+    ClientSession& m_session;
+    QLineEdit* m_user;
+    QLineEdit* m_password;
+    QComboBox* m_language;
+    QPushButton* m_ok;
+    QPushButton* m_delete;
+};
+
+} // namespace cafe::client

@@ -1,0 +1,168 @@
+#include "client/windows/OrderPresenter.h"
+
+#include "client/windows/Guarded.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
+#include "platform/EngineError.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace cafe::client {
+
+QStringList OrderPresenter::Line::cells() const
+{
+    return {QString::number(stockId), name, Regional::currencyText(singlePrice), QString::number(quantity),
+        Regional::currencyText(total)};
+}
+
+OrderPresenter::OrderPresenter(ClientSession& session, ClientScreens& screens, QObject* parent)
+    : QObject(parent), m_session(session), m_screens(screens)
+{
+}
+
+QStringList OrderPresenter::headers()
+{
+    return {QStringLiteral("ID"), QStringLiteral("Item Name"), QStringLiteral("Single Price"),
+        QStringLiteral("Quantity"), QStringLiteral("Total Price")};
+}
+
+void OrderPresenter::load()
+{
+    QStringList records;
+    passOver([&] { records = m_session.engine().engineGetStocks(); });
+    loadItems(records);
+}
+
+void OrderPresenter::loadItems(const QStringList& records)
+{
+    for (const QString& record : records) {
+        passOver([&] {
+            const QStringList f = RecordString::split(record);
+            if (f.size() < 3)
+                return;
+            bool idOk = false;
+            bool priceOk = false;
+            const double id = Regional::parseNumber(f.at(0).trimmed(), &idOk);
+            const double price = Regional::parseNumber(f.at(2).trimmed(), &priceOk);
+            if (!idOk || !priceOk)
+                return;
+            m_items.push_back(StockItem{Regional::integerText(qint64(Regional::roundHalfEven(id, 0))), f.at(1),
+                Regional::numberText(price)});
+        });
+    }
+}
+
+std::optional<int> OrderPresenter::quickFind(const QString& text) const
+{
+    const QString wanted = text.toUpper();
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].name.toUpper().contains(wanted))
+            return int(i);
+    return std::nullopt;
+}
+
+QString OrderPresenter::checkedQuantity(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < 1 || value > 1000000)
+        return QStringLiteral("1");
+    return text;
+}
+
+QString OrderPresenter::plus(const QString& quantity)
+{
+    const qint64 value = checkedQuantity(quantity).trimmed().toLongLong();
+    return checkedQuantity(QString::number(value + 1));
+}
+
+QString OrderPresenter::minus(const QString& quantity)
+{
+    const qint64 value = checkedQuantity(quantity).trimmed().toLongLong();
+    return value - 1 >= 1 ? QString::number(value - 1) : QString::number(value);
+}
+
+void OrderPresenter::add(int index, const QString& quantity)
+{
+    if (index < 0 || index >= int(m_items.size()))
+        return;
+    const StockItem& item = m_items[size_t(index)];
+    Line line;
+    line.stockId = item.id.toInt();
+    line.name = item.name;
+    line.singlePrice = Regional::parseNumber(item.price);
+    line.quantity = checkedQuantity(quantity).trimmed().toInt();
+    line.total = line.quantity * line.singlePrice;
+    m_lines.push_back(line);
+    Q_EMIT linesChanged();
+}
+
+void OrderPresenter::removeLine(int index)
+{
+    if (index < 0 || index >= int(m_lines.size()))
+        return;
+    // A line already stored belongs to the order now.
+    if (m_lines[size_t(index)].stored)
+        return;
+    m_lines.erase(m_lines.begin() + index);
+    Q_EMIT linesChanged();
+}
+
+double OrderPresenter::sum() const
+{
+    double total = 0;
+    for (const Line& line : m_lines)
+        total += line.total;
+    return total;
+}
+
+void OrderPresenter::ok()
+{
+    if (m_lines.empty() || m_asking)
+        return;
+    m_asking = true;
+    QPointer<OrderPresenter> self(this);
+    m_screens.showMessage(MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("cmdCancel")},
+        [self](DialogAnswer answer) {
+            if (!self)
+                return;
+            self->m_asking = false;
+            if (answer == DialogAnswer::Cancel)
+                return;
+            self->store();
+        });
+}
+
+void OrderPresenter::store()
+{
+    const double total = sum();
+    if (total == 0)
+        return;
+    SessionState& state = m_session.state();
+    try {
+        auto engine = ClientEngine::createEngine();
+        if (m_orderId == 0)
+            m_orderId = engine->createOrderAs(0, state.getDataBaseName(), state.getUserID(), state.getComputerID(), 0,
+                0, total, false, false);
+        for (Line& line : m_lines) {
+            if (line.stored)
+                continue;
+            engine->createOrderDetailAs(0, state.getDataBaseName(), m_orderId, line.stockId, line.quantity, line.total);
+            line.stored = true;
+        }
+    } catch (const std::exception& e) {
+        const auto* engineError = dynamic_cast<const EngineError*>(&e);
+        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
+        passOver([&] {
+            m_screens.showError(ErrorRequest{m_session.engine().shownText(text), false, false, false}, [] {});
+        });
+        return;
+    } catch (...) {
+        return;
+    }
+    Q_EMIT done();
+}
+
+} // namespace cafe::client

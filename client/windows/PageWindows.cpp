@@ -1,0 +1,134 @@
+#include "client/windows/PageWindows.h"
+
+#include "client/windows/Artwork.h"
+#include "client/windows/ClientTexts.h"
+#include "client/windows/Guarded.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace cafe::client {
+
+ScreenBlockerWindow::ScreenBlockerWindow(SessionState& state, Clock& clock, const PageViewFactory& pages,
+    QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_presenter(state, clock, [] { return QCursor::pos(); })
+{
+    setObjectName(QStringLiteral("frmScreenBlocker"));
+    setWindowTitle(QStringLiteral("Zorvane"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    m_pages = pages;
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("PictureKolm"));
+    m_logo->setPixmap(logoPicture());
+    m_logo->resize(m_logo->sizeHint());
+    connect(&m_presenter, &BlockerPresenter::openPage, this, [this](const QString& address) {
+        passOver([&] { pageView()->open(address); });
+    });
+    connect(&m_presenter, &BlockerPresenter::logoStepDue, this, [this] {
+        m_logo->setGeometry(m_presenter.moveLogo(m_logo->geometry(), size()));
+    });
+    m_presenter.load();
+    centreLogo();
+}
+
+ScreenBlockerWindow::~ScreenBlockerWindow()
+{
+    m_presenter.unload();
+}
+
+PageView* ScreenBlockerWindow::pageView()
+{
+    // Made on first use: a blocker with the logo only needs no browser.
+    if (!m_page) {
+        m_page = m_pages(this);
+        m_page->widget()->setGeometry(rect());
+        m_page->widget()->lower();
+    }
+    return m_page.get();
+}
+
+void ScreenBlockerWindow::setPagesMode(bool pages)
+{
+    m_presenter.setPagesMode(pages);
+    if (pages)
+        pageView()->widget()->show();
+    else if (m_page)
+        m_page->widget()->hide();
+    m_logo->setVisible(!pages);
+}
+
+void ScreenBlockerWindow::centreLogo()
+{
+    m_logo->move((width() - m_logo->width()) / 2, (height() - m_logo->height()) / 2);
+}
+
+void ScreenBlockerWindow::resizeEvent(QResizeEvent* event)
+{
+    if (m_page)
+        m_page->widget()->setGeometry(rect());
+    centreLogo();
+    QWidget::resizeEvent(event);
+}
+
+bool ScreenBlockerWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        centreLogo();
+    return QWidget::event(event);
+}
+
+DisplayWindow::DisplayWindow(ClientSession& session, const PageViewFactory& pages, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_session(session)
+{
+    setObjectName(QStringLiteral("frmDisplay"));
+    setWindowTitle(QStringLiteral("Info"));
+    m_page = pages(this);
+    m_close = new QPushButton(QStringLiteral("&Close"), this);
+    m_close->setObjectName(QStringLiteral("cmdClose"));
+    m_close->resize(120, 32);
+    connect(m_close, &QPushButton::clicked, this, &DisplayWindow::pressClose);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_close, &QPushButton::click);
+    renderDisplayTexts();
+}
+
+DisplayWindow::~DisplayWindow() = default;
+
+void DisplayWindow::renderDisplayTexts()
+{
+    renderCaptions(this, m_session.state().getLanguageTable(), QString(), {QStringLiteral("cmdClose")});
+}
+
+void DisplayWindow::openPage(const QString& address, std::function<void()> closed)
+{
+    if (closed)
+        m_closed.push_back(std::move(closed));
+    passOver([&] { m_page->open(address); });
+}
+
+void DisplayWindow::pressClose()
+{
+    hide();
+    passOver([&] { m_page->stop(); });
+    auto waiting = std::move(m_closed);
+    m_closed.clear();
+    for (auto& closed : waiting)
+        passOver([&] { closed(); });
+    Q_EMIT closedByButton();
+}
+
+void DisplayWindow::resizeEvent(QResizeEvent* event)
+{
+    const int buttonHeight = m_close->height();
+    m_page->widget()->setGeometry(0, 0, width(), height() - 2 * buttonHeight);
+    m_close->move(width() / 2 - m_close->width() / 2, height() - 2 * buttonHeight + buttonHeight / 2);
+    QWidget::resizeEvent(event);
+}
+
+} // namespace cafe::client

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "client/session/ClientSession.h"
+#include "client/windows/BlockerPresenter.h"
+#include "client/windows/PageView.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace cafe::client {
+
+// frmScreenBlocker: covers the screen with the advertising pages or the moving logo.
+class ScreenBlockerWindow : public QWidget {
+    Q_OBJECT
+public:
+    ScreenBlockerWindow(SessionState& state, Clock& clock, const PageViewFactory& pages, QWidget* parent = nullptr);
+    ~ScreenBlockerWindow() override;
+
+    BlockerPresenter& presenter() { return m_presenter; }
+    void setPagesMode(bool pages);
+    // Centres the logo, as the activation does.
+    void centreLogo();
+    QLabel* logo() const { return m_logo; }
+    PageView* pageView();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    BlockerPresenter m_presenter;
+    PageViewFactory m_pages;
+    std::unique_ptr<PageView> m_page;
+    QLabel* m_logo;
+};
+
+// frmDisplay: one page over the whole screen with a Close button below it.
+class DisplayWindow : public QWidget {
+    Q_OBJECT
+public:
+    DisplayWindow(ClientSession& session, const PageViewFactory& pages, QWidget* parent = nullptr);
+    ~DisplayWindow() override;
+
+    void renderDisplayTexts();
+    // Opens the address; `closed` runs when the Close button closes the window.
+    void openPage(const QString& address, std::function<void()> closed);
+    void pressClose();
+
+Q_SIGNALS:
+    void closedByButton();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ClientSession& m_session;
+    std::unique_ptr<PageView> m_page;
+    QPushButton* m_close;
+    std::vector<std::function<void()>> m_closed;
+};
+
+} // namespace cafe::client

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "client/session/ClientSession.h"
+
+#include <QObject>
+
+namespace cafe::client {
+
+// The password change: both boxes must match with case; a refused change keeps the window open and shows the
+// engine's text.
+class PasswordPresenter : public QObject {
+    Q_OBJECT
+public:
+    PasswordPresenter(ClientSession& session, ClientScreens& screens, QObject* parent = nullptr);
+    void ok(const QString& newPassword, const QString& confirmation);
+
+Q_SIGNALS:
+    void done();
+
+private:
+    ClientSession& m_session;
+    ClientScreens& m_screens;
+};
+
+// The user window's logic besides the session's own timers.
+class UserPresenter : public QObject {
+    Q_OBJECT
+public:
+    UserPresenter(ClientSession& session, ClientScreens& screens, ClientTelephone& telephone, QObject* parent = nullptr);
+
+    // IPCallEnable, the account's AllowPhoneCalls and the own telephone: all three.
+    bool phoneCallAllowed() const;
+    // The price when the window loads: the offer's rate, else the account's or the cafe's rate by account type.
+    double loadPrice();
+    QString rateText();
+    // The balance less the telephone cost not yet booked, as currency.
+    QString amountRemainingText();
+    QString timeRemainingText();
+    // The Logoff button: the question, then the logout unless it was cancelled.
+    void logoff();
+    bool isAsking() const { return m_asking; }
+
+private:
+    ClientSession& m_session;
+    ClientScreens& m_screens;
+    ClientTelephone& m_telephone;
+    bool m_asking = false;
+};
+
+} // namespace cafe::client

@@ -1,0 +1,536 @@
+#include "client/windows/SessionWindows.h"
+
+#include "client/windows/Artwork.h"
+#include "client/windows/ClientTexts.h"
+#include "client/windows/Guarded.h"
+#include "common/Regional.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace cafe::client {
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel* picture(QWidget* parent, const QString& name, int width, int height)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setPixmap(bannerPicture(width, height));
+    return l;
+}
+
+void escapePresses(QWidget* window, QPushButton* target)
+{
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, target,
+        &QPushButton::click);
+}
+
+} // namespace
+
+// ---- frmUser ---------------------------------------------------------------------------------------------------
+
+UserWindow::UserWindow(UserPresenter& presenter, ClientSession& session, ClientScreens& screens, Prompter& prompter,
+    Actions actions, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_presenter(presenter), m_session(session),
+      m_screens(screens), m_prompter(prompter), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("frmUser"));
+    setWindowTitle(versionTitle());
+
+    auto* picLogo = new QLabel(this);
+    picLogo->setObjectName(QStringLiteral("PicLogo"));
+    picLogo->setPixmap(logoPicture(96, 40));
+    m_logo = label(this, QStringLiteral("lblLogo"), versionTitle());
+    QFont logoFont(QStringLiteral("Arial Black"));
+    logoFont.setPointSize(12);
+    m_logo->setFont(logoFont);
+    setLogoHighlighted(false);
+
+    auto* values = new QGridLayout;
+    values->addWidget(label(this, QStringLiteral("lblDescriptionTimeRemaining"), QStringLiteral("Time Remaining:")), 0, 0);
+    m_time = label(this, QStringLiteral("lblAmountTimeRemaining"), QStringLiteral("00:00:00"));
+    values->addWidget(m_time, 0, 1, Qt::AlignRight);
+    values->addWidget(label(this, QStringLiteral("lblDescriptionAmountRemaining"), QStringLiteral("Amount Remaining:")), 1, 0);
+    m_amount = label(this, QStringLiteral("lblAmountAmountRemaining"), QStringLiteral("0"));
+    values->addWidget(m_amount, 1, 1, Qt::AlignRight);
+    values->addWidget(label(this, QStringLiteral("lblDescriptionRate"), QStringLiteral("Your Rate:")), 2, 0);
+    m_rate = label(this, QStringLiteral("lblRateAmount"), QStringLiteral("0"));
+    values->addWidget(m_rate, 2, 1, Qt::AlignRight);
+    for (QLabel* value : {m_time, m_amount, m_rate}) {
+        QFont bold = value->font();
+        bold.setBold(true);
+        value->setFont(bold);
+    }
+
+    m_frame = new QGroupBox(this);
+    m_frame->setObjectName(QStringLiteral("frameControls"));
+    auto* buttons = new QGridLayout(m_frame);
+    auto* logoff = button(m_frame, QStringLiteral("cmdLogoff"), QStringLiteral("Log&off"));
+    auto* change = button(m_frame, QStringLiteral("cmdChangePassword"), QStringLiteral("Change Password"));
+    auto* order = button(m_frame, QStringLiteral("cmdOrder"), QStringLiteral("Order"));
+    m_phone = button(m_frame, QStringLiteral("cmdPhoneCall"), QStringLiteral("Phone Call"));
+    buttons->addWidget(logoff, 0, 0);
+    buttons->addWidget(change, 0, 1);
+    buttons->addWidget(order, 1, 0);
+    buttons->addWidget(m_phone, 1, 1);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(picLogo);
+    head->addWidget(m_logo, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addLayout(values);
+    layout->addWidget(m_frame);
+
+    // Test entries for the telephone, never offered to customers: the menu has no place on the window.
+    m_debug = new QMenu(QStringLiteral("Debug"), this);
+    m_debug->setObjectName(QStringLiteral("mnuDebug"));
+    QAction* ipPhone = m_debug->addAction(QStringLiteral("Hello World Call"));
+    ipPhone->setObjectName(QStringLiteral("mnuIPPhone"));
+    QAction* zorvaneCall = m_debug->addAction(QStringLiteral("Zorvane Call"));
+    zorvaneCall->setObjectName(QStringLiteral("mnuZorvaneCall"));
+
+    connect(logoff, &QPushButton::clicked, this, [this] { passOver([&] { m_presenter.logoff(); }); });
+    connect(change, &QPushButton::clicked, this, [this] {
+        if (m_actions.changePassword)
+            passOver(m_actions.changePassword);
+    });
+    connect(order, &QPushButton::clicked, this, [this] {
+        if (m_actions.order)
+            passOver(m_actions.order);
+    });
+    connect(m_phone, &QPushButton::clicked, this, [this] {
+        QString failure;
+        try {
+            if (!m_actions.phone)
+                throw std::runtime_error("The phone window is not available on this workstation.");
+            m_actions.phone();
+            return;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        passOver([&] { m_screens.showMessage(MessageRequest{failure, true, false, QString()}, [](DialogAnswer) {}); });
+    });
+    connect(ipPhone, &QAction::triggered, this, [this] {
+        passOver([&] {
+            const auto number = m_prompter.askText(QStringLiteral("Write Call"), QStringLiteral("Type Phonnenumber"));
+            if (!number || number->isEmpty())
+                return;
+            const auto line = m_prompter.askText(QStringLiteral("Write Call"), QStringLiteral("Type Line"));
+            if (!line || line->isEmpty())
+                return;
+            if (m_actions.testCall)
+                m_actions.testCall(*number, *line);
+        });
+    });
+    connect(zorvaneCall, &QAction::triggered, this, [this] {
+        if (m_actions.phone)
+            passOver(m_actions.phone);
+    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_closeAllowed = true; });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_closeAllowed = true; });
+}
+
+void UserWindow::initializeCmdPhoneCall()
+{
+    m_phone->setEnabled(false);
+    passOver([&] { m_phone->setEnabled(m_presenter.phoneCallAllowed()); });
+}
+
+void UserWindow::load()
+{
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().right() + 1 - frameGeometry().width(), screen->geometry().top());
+    passOver([&] { m_rate->setText(m_presenter.rateText()); });
+    initializeCmdPhoneCall();
+    passOver([&] { m_time->setText(m_presenter.timeRemainingText()); });
+    passOver([&] { m_amount->setText(Regional::currencyText(m_session.state().getAccountBalance())); });
+}
+
+void UserWindow::renderUserTexts()
+{
+    renderCaptions(this, m_session.state().getLanguageTable(), QString(),
+        {QStringLiteral("cmdLogoff"), QStringLiteral("lblDescriptionTimeRemaining"),
+            QStringLiteral("lblDescriptionAmountRemaining"), QStringLiteral("cmdChangePassword"),
+            QStringLiteral("cmdOrder"), QStringLiteral("lblDescriptionRate"), QStringLiteral("cmdPhoneCall")});
+    passOver([&] { m_amount->setText(m_presenter.amountRemainingText()); });
+    passOver([&] { m_time->setText(m_presenter.timeRemainingText()); });
+}
+
+void UserWindow::setLabels(const UserLabels& labels)
+{
+    m_time->setText(labels.timeRemaining);
+    m_amount->setText(labels.amountRemaining);
+    m_rate->setText(labels.rate);
+}
+
+void UserWindow::setRemainingTime(const QString& text)
+{
+    m_time->setText(text);
+}
+
+void UserWindow::setFrameCaption(const QString& text)
+{
+    m_frame->setTitle(text);
+}
+
+void UserWindow::setLogoHighlighted(bool highlighted)
+{
+    m_logo->setStyleSheet(highlighted ? QStringLiteral("color: #ff0000;") : QStringLiteral("color: #808080;"));
+}
+
+bool UserWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+        initializeCmdPhoneCall();
+        renderUserTexts();
+        m_frame->setTitle(m_session.state().getLoginName());
+    }
+    return QWidget::event(event);
+}
+
+void UserWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closeAllowed) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The customer closed it: the logout question, and the window stays.
+    event->ignore();
+    if (event->spontaneous())
+        passOver([&] { m_presenter.logoff(); });
+}
+
+// ---- frmChangePassword -----------------------------------------------------------------------------------------
+
+PasswordWindow::PasswordWindow(ClientSession& session, ClientScreens& screens, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_session(session), m_presenter(session, screens)
+{
+    setObjectName(QStringLiteral("frmChangePassword"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Change Password"));
+    auto* message = label(this, QStringLiteral("lblMessage"), QString());
+    QFont bold = message->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    message->setFont(bold);
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* grid = new QGridLayout(frame);
+    auto* newPassword = new QLineEdit(frame);
+    newPassword->setObjectName(QStringLiteral("txtNewPassword"));
+    newPassword->setEchoMode(QLineEdit::Password);
+    auto* confirm = new QLineEdit(frame);
+    confirm->setObjectName(QStringLiteral("txtConfimPassword"));
+    confirm->setEchoMode(QLineEdit::Password);
+    auto* ok = button(frame, QStringLiteral("CmdOK"), QStringLiteral("OK"));
+    auto* cancel = button(frame, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    ok->setDefault(true);
+    grid->addWidget(label(frame, QStringLiteral("lblNewPassword"), QStringLiteral("New Password")), 0, 0);
+    grid->addWidget(newPassword, 0, 1, 1, 2);
+    grid->addWidget(label(frame, QStringLiteral("lblConfirmPassword"), QStringLiteral("Confirm Password")), 1, 0);
+    grid->addWidget(confirm, 1, 1, 1, 2);
+    grid->addWidget(ok, 2, 1);
+    grid->addWidget(cancel, 2, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->addWidget(picture(this, QStringLiteral("PicTopic"), 340, 40));
+    layout->addWidget(message);
+    layout->addWidget(frame);
+    auto* info = picture(this, QStringLiteral("PicInfo"), 340, 10);
+    layout->addWidget(info);
+    message->setContentsMargins(8, 4, 8, 0);
+
+    connect(ok, &QPushButton::clicked, this, [this, newPassword, confirm] {
+        passOver([&] { m_presenter.ok(newPassword->text(), confirm->text()); });
+    });
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    escapePresses(this, cancel);
+    connect(&m_presenter, &PasswordPresenter::done, this, &QWidget::close);
+    renderChangePasswordTexts();
+    message->setText(windowTitle());
+}
+
+void PasswordWindow::renderChangePasswordTexts()
+{
+    renderCaptions(this, m_session.state().getLanguageTable(), QStringLiteral("frmChangePassword"),
+        {QStringLiteral("CmdOK"), QStringLiteral("cmdCancel"), QStringLiteral("lblNewPassword"),
+            QStringLiteral("lblConfirmPassword")});
+}
+
+// ---- frmOrders -------------------------------------------------------------------------------------------------
+
+OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_session(session), m_presenter(session, screens),
+      m_headers(OrderPresenter::headers())
+{
+    setObjectName(QStringLiteral("frmOrders"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* message = label(this, QStringLiteral("lblMessage"), QString());
+    QFont bold = message->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    message->setFont(bold);
+
+    auto* stock = new QGroupBox(QStringLiteral("Stock Items"), this);
+    stock->setObjectName(QStringLiteral("frameStockItems"));
+    auto* stockLayout = new QGridLayout(stock);
+    m_find = new QLineEdit(stock);
+    m_find->setObjectName(QStringLiteral("txtStockItemName"));
+    m_items = new QListWidget(stock);
+    m_items->setObjectName(QStringLiteral("txtStockItem"));
+    for (const char* hidden : {"txtStockID", "txtSinglePrice"}) {
+        auto* list = new QComboBox(stock);
+        list->setObjectName(QString::fromLatin1(hidden));
+        list->hide();
+    }
+    m_quantity = new QLineEdit(QStringLiteral("1"), stock);
+    m_quantity->setObjectName(QStringLiteral("txtQuantity"));
+    m_quantity->setMaximumWidth(60);
+    auto* plus = button(stock, QStringLiteral("cmdPlus"), QStringLiteral("+"));
+    auto* minus = button(stock, QStringLiteral("cmdMinus"), QStringLiteral("-"));
+    plus->setMaximumWidth(32);
+    minus->setMaximumWidth(32);
+    auto* add = button(stock, QStringLiteral("cmdAdd"), QStringLiteral("&Add to Order"));
+    stockLayout->addWidget(label(stock, QStringLiteral("lblQuickFind"), QStringLiteral("Quick Find")), 0, 0);
+    stockLayout->addWidget(m_find, 0, 1, 1, 4);
+    stockLayout->addWidget(label(stock, QStringLiteral("lblAvailableItems"), QStringLiteral("Available Items")), 1, 0);
+    stockLayout->addWidget(m_items, 1, 1, 1, 4);
+    stockLayout->addWidget(label(stock, QStringLiteral("lblQuantity"), QStringLiteral("Quantity")), 2, 0);
+    stockLayout->addWidget(m_quantity, 2, 1);
+    stockLayout->addWidget(plus, 2, 2);
+    stockLayout->addWidget(minus, 2, 3);
+    stockLayout->addWidget(add, 2, 4);
+
+    auto* status = new QGroupBox(QStringLiteral("Oder Status"), this);
+    status->setObjectName(QStringLiteral("frameOrderStatus"));
+    auto* statusLayout = new QVBoxLayout(status);
+    m_grid = new QTableWidget(1, 5, status);
+    m_grid->setObjectName(QStringLiteral("Grid"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_grid->setColumnWidth(0, 54);
+    m_grid->setMinimumWidth(520);
+    statusLayout->addWidget(m_grid);
+    auto* del = button(status, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    statusLayout->addWidget(del, 0, Qt::AlignRight);
+
+    auto* ok = button(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
+    auto* cancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(picture(this, QStringLiteral("PicTopic"), 560, 40));
+    layout->addWidget(message);
+    auto* body = new QHBoxLayout;
+    body->addWidget(stock, 2);
+    body->addWidget(status, 3);
+    layout->addLayout(body);
+    layout->addLayout(buttons);
+
+    connect(m_find, &QLineEdit::textChanged, this, &OrderWindow::quickFind);
+    connect(m_find, &QLineEdit::returnPressed, this, [this] {
+        if (QListWidgetItem* item = m_items->currentItem())
+            m_find->setText(item->text());
+        m_quantity->setFocus();
+        m_quantity->selectAll();
+    });
+    connect(m_items, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { m_find->setText(item->text()); });
+    connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString checked = OrderPresenter::checkedQuantity(text);
+        if (checked != text) {
+            m_quantity->setText(checked);
+            m_quantity->selectAll();
+        }
+    });
+    connect(plus, &QPushButton::clicked, this, [this] { m_quantity->setText(OrderPresenter::plus(m_quantity->text())); });
+    connect(minus, &QPushButton::clicked, this, [this] { m_quantity->setText(OrderPresenter::minus(m_quantity->text())); });
+    connect(add, &QPushButton::clicked, this, [this] {
+        const int row = m_items->currentRow();
+        if (row < 0)
+            return;
+        m_presenter.add(row, m_quantity->text());
+        m_find->clear();
+        quickFind(QString());
+        m_quantity->setText(QStringLiteral("1"));
+        m_find->setFocus();
+    });
+    connect(del, &QPushButton::clicked, this, [this] {
+        const auto rows = m_grid->selectionModel()->selectedRows();
+        if (rows.size() != 1)
+            return;
+        m_presenter.removeLine(rows.first().row());
+    });
+    connect(ok, &QPushButton::clicked, this, [this] { passOver([&] { m_presenter.ok(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    escapePresses(this, cancel);
+    connect(&m_presenter, &OrderPresenter::linesChanged, this, &OrderWindow::fillGrid);
+    connect(&m_presenter, &OrderPresenter::done, this, &QWidget::close);
+    fillGrid();
+}
+
+void OrderWindow::load()
+{
+    m_presenter.load();
+    load(QStringList());
+}
+
+void OrderWindow::load(const QStringList& records)
+{
+    if (!records.isEmpty())
+        m_presenter.loadItems(records);
+    m_items->clear();
+    // The IDs and single prices in step with the names, one index for all three (hidden, as designed).
+    auto* ids = findChild<QComboBox*>(QStringLiteral("txtStockID"));
+    auto* prices = findChild<QComboBox*>(QStringLiteral("txtSinglePrice"));
+    ids->clear();
+    prices->clear();
+    for (const auto& item : m_presenter.items()) {
+        m_items->addItem(item.name);
+        ids->addItem(item.id);
+        prices->addItem(item.price);
+    }
+    m_headers = OrderPresenter::headers();
+    renderOrderTexts();
+    fillGrid();
+    quickFind(m_find->text());
+    findChild<QLabel*>(QStringLiteral("lblMessage"))->setText(windowTitle());
+}
+
+void OrderWindow::renderOrderTexts()
+{
+    const QStringList table = m_session.state().getLanguageTable();
+    renderCaptions(this, table, QStringLiteral("frmOrders"),
+        {QStringLiteral("lblQuickFind"), QStringLiteral("lblQuantity"), QStringLiteral("cmdAdd"),
+            QStringLiteral("lblAvailableItems"), QStringLiteral("frameOrderStatus"), QStringLiteral("frameStockItems"),
+            QStringLiteral("cmdDelete"), QStringLiteral("CmdOK"), QStringLiteral("cmdCancel")});
+    for (int n = 0; n < 5; ++n) {
+        bool found = false;
+        const QString text = captionFor(table, QStringLiteral("OrderCol%1").arg(n), &found);
+        if (found)
+            m_headers[n] = text;
+    }
+    m_grid->setHorizontalHeaderLabels(m_headers);
+}
+
+void OrderWindow::selectRow()
+{
+    const int row = m_grid->currentRow();
+    if (row >= 0)
+        m_grid->selectRow(row);
+}
+
+void OrderWindow::fillGrid()
+{
+    const auto& lines = m_presenter.lines();
+    m_grid->setRowCount(int(lines.size()) + 1); // the empty entry row stays last
+    m_grid->setHorizontalHeaderLabels(m_headers);
+    for (int r = 0; r <= int(lines.size()); ++r) {
+        const QStringList cells = r < int(lines.size()) ? lines[size_t(r)].cells() : QStringList(5, QString());
+        for (int c = 0; c < 5; ++c) {
+            auto* item = new QTableWidgetItem(cells.value(c));
+            if (c >= 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->setItem(r, c, item);
+        }
+    }
+    if (!lines.empty()) {
+        m_grid->setCurrentCell(int(lines.size()) - 1, 1);
+        selectRow();
+    }
+}
+
+void OrderWindow::quickFind(const QString& text)
+{
+    if (const auto index = m_presenter.quickFind(text))
+        m_items->setCurrentRow(*index);
+}
+
+// ---- frmPhoneInfo ----------------------------------------------------------------------------------------------
+
+PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmPhoneInfo"));
+    setWindowTitle(versionTitle() + QStringLiteral(" Info"));
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("PrefixList"));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("Destination"), QStringLiteral("Prefix"), QStringLiteral("Price per Minute")});
+    auto* info = label(this, QStringLiteral("lblInfo"), QString());
+    auto* close = button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(picture(this, QStringLiteral("PicTopic"), 420, 36));
+    layout->addWidget(m_list);
+    layout->addWidget(info);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    layout->addWidget(picture(this, QStringLiteral("PicInfo"), 420, 8));
+    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    escapePresses(this, close);
+    resize(460, 420);
+}
+
+void PhoneInfoWindow::renderPrefixList(const ResultTable& prefixes)
+{
+    m_list->clear();
+    m_list->headerItem()->setText(2, pricePerMinuteHeader());
+    const int description = prefixes.columnIndex(QStringLiteral("Description"));
+    const int prefix = prefixes.columnIndex(QStringLiteral("Prefix"));
+    const int price = prefixes.columnIndex(QStringLiteral("PricePerMinute"));
+    for (int r = 0; r < prefixes.rowCount(); ++r) {
+        passOver([&] {
+            auto* item = new QTreeWidgetItem(m_list);
+            item->setText(0, prefixes.value(r, description).toString());
+            item->setText(1, prefixes.value(r, prefix).toString());
+            item->setText(2, pricePerMinuteText(prefixes.value(r, price).toDouble()));
+        });
+    }
+}
+
+void PhoneInfoWindow::resizeEvent(QResizeEvent* event)
+{
+    const int width = m_list->viewport()->width() / 3;
+    for (int c = 0; c < 3; ++c)
+        m_list->setColumnWidth(c, width);
+    QWidget::resizeEvent(event);
+}
+
+} // namespace cafe::client

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "client/windows/OrderPresenter.h"
+#include "client/windows/PasswordPresenter.h"
+#include "common/Prompter.h"
+#include "platform/ResultTable.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QGroupBox;
+class QTableWidget;
+class QTreeWidget;
+
+namespace cafe::client {
+
+// frmUser: the customer's small window in the top-right corner.
+class UserWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> changePassword;
+        std::function<void()> order;
+        std::function<void()> phone; // empty until the telephone is built
+        std::function<void(const QString& number, const QString& line)> testCall;
+    };
+    UserWindow(UserPresenter& presenter, ClientSession& session, ClientScreens& screens, Prompter& prompter,
+        Actions actions, QWidget* parent = nullptr);
+
+    void initializeCmdPhoneCall();
+    // The loading steps: place, price, labels.
+    void load();
+    void renderUserTexts();
+    void setLabels(const UserLabels& labels);
+    void setRemainingTime(const QString& text);
+    void setFrameCaption(const QString& text);
+    void setLogoHighlighted(bool highlighted);
+    QMenu* debugMenu() const { return m_debug; }
+    // The program or the desktop session ends: a close is accepted from now on.
+    void allowClose() { m_closeAllowed = true; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    UserPresenter& m_presenter;
+    ClientSession& m_session;
+    ClientScreens& m_screens;
+    Prompter& m_prompter;
+    Actions m_actions;
+    QLabel* m_time;
+    QLabel* m_amount;
+    QLabel* m_rate;
+    QLabel* m_logo;
+    QGroupBox* m_frame;
+    QPushButton* m_phone;
+    QMenu* m_debug;
+    bool m_closeAllowed = false;
+};
+
+// frmChangePassword.
+class PasswordWindow : public QWidget {
+    Q_OBJECT
+public:
+    PasswordWindow(ClientSession& session, ClientScreens& screens, QWidget* parent = nullptr);
+    PasswordPresenter& presenter() { return m_presenter; }
+    void renderChangePasswordTexts();
+
+private:
+    ClientSession& m_session;
+    PasswordPresenter m_presenter;
+};
+
+// frmOrders.
+class OrderWindow : public QWidget {
+    Q_OBJECT
+public:
+    OrderWindow(ClientSession& session, ClientScreens& screens, QWidget* parent = nullptr);
+    OrderPresenter& presenter() { return m_presenter; }
+    // Stock items, the grid's headers, then the translated texts.
+    void load();
+    void load(const QStringList& records);
+    void renderOrderTexts();
+    void selectRow();
+
+private:
+    void fillGrid();
+    void quickFind(const QString& text);
+
+    ClientSession& m_session;
+    OrderPresenter m_presenter;
+    QListWidget* m_items;
+    QLineEdit* m_find;
+    QLineEdit* m_quantity;
+    QTableWidget* m_grid;
+    QStringList m_headers;
+};
+
+// frmPhoneInfo: the price list of telephone prefixes.
+class PhoneInfoWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhoneInfoWindow(QWidget* parent = nullptr);
+    void renderPrefixList(const ResultTable& prefixes);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QTreeWidget* m_list;
+};
+
+} // namespace cafe::client

@@ -1,0 +1,383 @@
+#include "client/windows/WidgetScreens.h"
+
+#include "client/windows/ClientTexts.h"
+#include "client/windows/DialogWindows.h"
+#include "client/windows/Guarded.h"
+#include "client/windows/LoginWindow.h"
+#include "client/windows/OptionsWindow.h"
+#include "client/windows/PageWindows.h"
+#include "client/windows/SessionWindows.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace cafe::client {
+
+WidgetScreens::WidgetScreens(Parts parts) : m_parts(std::move(parts))
+{
+    if (!m_parts.pages)
+        m_parts.pages = defaultPageViewFactory();
+}
+
+WidgetScreens::~WidgetScreens()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_blocker, m_login, m_user, m_options, m_display, m_phoneInfo,
+             m_orders, m_password})
+        delete w;
+    for (auto& d : m_dialogs)
+        delete d.data();
+    for (auto& e : m_errors)
+        delete e.data();
+}
+
+void WidgetScreens::attach(ClientSession& session)
+{
+    m_session = &session;
+    m_loginPresenter = std::make_unique<LoginPresenter>(session, *this, m_parts.clock, m_parts.hostName,
+        [this] { showOptions(); });
+    m_userPresenter = std::make_unique<UserPresenter>(session, *this, m_parts.telephone);
+}
+
+namespace {
+
+// Windows the Parts give no place: the middle of the screen.
+void centre(QWidget* window)
+{
+    window->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->geometry().center() - window->rect().center());
+}
+
+} // namespace
+
+void WidgetScreens::present(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void WidgetScreens::showOptions()
+{
+    if (m_options) {
+        present(m_options);
+        return;
+    }
+    auto* presenter = new OptionsPresenter(*m_session, *this, m_parts.clock, m_parts.prompter, m_parts.lines,
+        m_parts.launcher);
+    m_options = new OptionsWindow(presenter, [this] {
+        if (m_login)
+            m_login->clearBoxes();
+    });
+    centre(m_options);
+    present(m_options);
+}
+
+OrderWindow* WidgetScreens::showOrders()
+{
+    if (!m_orders) {
+        m_orders = new OrderWindow(*m_session, *this);
+        m_orders->load();
+        m_orders->resize(900, 480);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            m_orders->move(screen->geometry().center() - m_orders->rect().center());
+    }
+    present(m_orders);
+    return m_orders;
+}
+
+PasswordWindow* WidgetScreens::showChangePassword()
+{
+    if (!m_password) {
+        m_password = new PasswordWindow(*m_session, *this);
+        centre(m_password);
+    }
+    present(m_password);
+    return m_password;
+}
+
+QList<DialogWindow*> WidgetScreens::openDialogs() const
+{
+    QList<DialogWindow*> open;
+    for (const auto& d : m_dialogs)
+        if (d && !d->presenter().answered())
+            open << d.data();
+    return open;
+}
+
+QList<ErrorWindow*> WidgetScreens::openErrors() const
+{
+    QList<ErrorWindow*> open;
+    for (const auto& e : m_errors)
+        if (e && !e->presenter().isClosed())
+            open << e.data();
+    return open;
+}
+
+ScreenBlockerWindow* WidgetScreens::ensureBlocker()
+{
+    if (!m_blocker)
+        m_blocker = new ScreenBlockerWindow(m_session->state(), m_parts.clock, m_parts.pages);
+    return m_blocker;
+}
+
+UserWindow* WidgetScreens::ensureUser()
+{
+    if (!m_user) {
+        UserWindow::Actions actions;
+        actions.changePassword = [this] { showChangePassword(); };
+        actions.order = [this] { showOrders(); };
+        actions.phone = m_parts.phone;
+        actions.testCall = m_parts.testCall;
+        m_user = new UserWindow(*m_userPresenter, *m_session, *this, m_parts.prompter, actions);
+        m_user->load();
+    }
+    return m_user;
+}
+
+void WidgetScreens::setScreenBlockerMode(bool pages)
+{
+    ensureBlocker()->setPagesMode(pages);
+}
+
+void WidgetScreens::showScreenBlocker()
+{
+    ScreenBlockerWindow* blocker = ensureBlocker();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        blocker->setGeometry(screen->geometry());
+    blocker->showFullScreen();
+    blocker->centreLogo();
+}
+
+void WidgetScreens::hideScreenBlocker()
+{
+    // Hidden and unloaded: the next showing loads it anew.
+    if (m_blocker) {
+        m_blocker->hide();
+        m_blocker->deleteLater();
+        m_blocker = nullptr;
+    }
+}
+
+void WidgetScreens::showLoginWindow()
+{
+    if (!m_login) {
+        m_login = new LoginWindow(*m_loginPresenter, *m_session);
+        m_login->load();
+    }
+    present(m_login);
+}
+
+void WidgetScreens::hideLoginWindow()
+{
+    if (m_login) {
+        m_loginPresenter->unload();
+        m_login->hide();
+        m_login->deleteLater();
+        m_login = nullptr;
+    }
+}
+
+void WidgetScreens::clearLoginPassword()
+{
+    if (m_login)
+        m_login->clearPassword();
+}
+
+void WidgetScreens::showUserWindow()
+{
+    UserWindow* user = ensureUser();
+    if (user->isMinimized())
+        user->showNormal();
+    present(user);
+}
+
+void WidgetScreens::hideUserWindow()
+{
+    if (m_user)
+        m_user->hide();
+    // The session is over: an order or a password change left open must not reach the next customer's account.
+    if (m_orders)
+        m_orders->close();
+    if (m_password)
+        m_password->close();
+}
+
+void WidgetScreens::setUserFrameCaption(const QString& text)
+{
+    if (m_user)
+        m_user->setFrameCaption(text);
+}
+
+void WidgetScreens::setUserCaption(const QString& text)
+{
+    if (m_user)
+        m_user->setWindowTitle(text);
+}
+
+bool WidgetScreens::isUserWindowMinimized()
+{
+    return m_user && m_user->isMinimized();
+}
+
+void WidgetScreens::setUserLabels(const UserLabels& labels)
+{
+    if (m_user)
+        m_user->setLabels(labels);
+}
+
+void WidgetScreens::setRemainingTimeLabel(const QString& text)
+{
+    if (m_user)
+        m_user->setRemainingTime(text);
+}
+
+void WidgetScreens::setLogoHighlighted(bool highlighted)
+{
+    if (m_user)
+        m_user->setLogoHighlighted(highlighted);
+}
+
+void WidgetScreens::hidePhoneWindow()
+{
+    if (m_parts.hidePhone)
+        m_parts.hidePhone();
+}
+
+void WidgetScreens::hidePrefixList()
+{
+    if (m_phoneInfo)
+        m_phoneInfo->hide();
+}
+
+void WidgetScreens::showPrefixList(const ResultTable& prefixes)
+{
+    if (!m_phoneInfo) {
+        m_phoneInfo = new PhoneInfoWindow;
+        centre(m_phoneInfo);
+    }
+    m_phoneInfo->renderPrefixList(prefixes);
+    present(m_phoneInfo);
+}
+
+void WidgetScreens::showPage(const QString& address, bool modal, std::function<void()> closed)
+{
+    try {
+        if (!m_display) {
+            m_display = new DisplayWindow(*m_session, m_parts.pages);
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                m_display->setGeometry(screen->geometry());
+        }
+        if (modal)
+            m_display->setWindowModality(Qt::ApplicationModal);
+        m_display->openPage(address, modal ? std::move(closed) : std::function<void()>());
+        m_display->showMaximized();
+        m_display->raise();
+        m_display->activateWindow();
+    } catch (...) {
+        // A page that cannot be shown is closed at once, so nobody waits for it.
+        if (modal && closed)
+            closed();
+        return;
+    }
+    if (!modal && closed)
+        closed();
+}
+
+void WidgetScreens::showMessage(const MessageRequest& request, std::function<void(DialogAnswer)> answered)
+{
+    const MessageRequest shown = request;
+    const DialogAnswer fallback =
+        request.defaultButton == QLatin1String("CmdOK") ? DialogAnswer::Ok : DialogAnswer::Cancel;
+    try {
+        const QStringList table = m_session ? m_session->state().getLanguageTable() : QStringList();
+        const QString text = messageText(table, request.messageKey);
+        if (request.showOK && !request.showCancel) {
+            for (DialogWindow* open : openDialogs()) {
+                DialogPresenter& p = open->presenter();
+                if (p.informsOnly() && p.text() == text) {
+                    p.alsoAnswer(std::move(answered));
+                    return;
+                }
+            }
+        }
+        auto* presenter = new DialogPresenter(m_parts.clock, text, shown, std::move(answered));
+        auto* dialog = new DialogWindow(presenter, table);
+        m_dialogs.removeAll(nullptr);
+        m_dialogs << dialog;
+        dialog->adjustSize();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            dialog->move(screen->geometry().center() - dialog->rect().center());
+        present(dialog);
+    } catch (...) {
+        if (answered)
+            answered(fallback);
+    }
+}
+
+void WidgetScreens::showError(const ErrorRequest& request, std::function<void()> closed)
+{
+    try {
+        std::function<void()> whenClosed = request.modal ? std::move(closed) : std::function<void()>();
+        auto* presenter = new ErrorPresenter(m_parts.clock, request, std::move(whenClosed));
+        auto* window = new ErrorWindow(presenter);
+        m_errors.removeAll(nullptr);
+        m_errors << window;
+        if (request.modal)
+            window->setWindowModality(Qt::ApplicationModal);
+        window->adjustSize();
+        window->move(0, 0);
+        present(window);
+    } catch (...) {
+        if (request.modal && closed)
+            closed();
+        return;
+    }
+    if (!request.modal && closed)
+        closed();
+}
+
+void WidgetScreens::setTopMost(ClientWindow window, bool onTop)
+{
+    QWidget* w = nullptr;
+    switch (window) {
+    case ClientWindow::ScreenBlocker:
+        w = m_blocker;
+        break;
+    case ClientWindow::LoginWindow:
+        w = m_login;
+        break;
+    case ClientWindow::UserWindow:
+        w = m_user;
+        break;
+    case ClientWindow::PageWindow:
+        w = m_display;
+        break;
+    case ClientWindow::PrefixList:
+        w = m_phoneInfo;
+        break;
+    case ClientWindow::OptionsWindow:
+        w = m_options;
+        break;
+    default:
+        break;
+    }
+    if (w && onTop && w->isVisible())
+        w->raise();
+}
+
+void WidgetScreens::setPointerBusy(bool busy)
+{
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_busy;
+    } else {
+        while (m_busy > 0) {
+            QApplication::restoreOverrideCursor();
+            --m_busy;
+        }
+    }
+}
+
+} // namespace cafe::client

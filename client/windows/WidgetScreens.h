@@ -1,0 +1,112 @@
+#pragma once
+
+#include "client/session/ClientSession.h"
+#include "client/windows/OptionsPresenter.h"
+#include "client/windows/DialogWindows.h"
+#include "client/windows/LoginWindow.h"
+#include "client/windows/OptionsWindow.h"
+#include "client/windows/PageView.h"
+#include "client/windows/PageWindows.h"
+#include "client/windows/SessionWindows.h"
+#include "common/Prompter.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace cafe::client {
+
+class DialogWindow;
+class DisplayWindow;
+class ErrorWindow;
+class LoginPresenter;
+class LoginWindow;
+class OptionsWindow;
+class OrderWindow;
+class PasswordWindow;
+class PhoneInfoWindow;
+class ScreenBlockerWindow;
+class UserPresenter;
+class UserWindow;
+
+// The client's windows behind the session engine's screen seams. Made before the session (which needs the
+// screens) and attached to it afterwards.
+class WidgetScreens final : public ClientScreens {
+public:
+    struct Parts {
+        Clock& clock;
+        Prompter& prompter;
+        ClientTelephone& telephone;
+        PageViewFactory pages;
+        LineProvider* lines = nullptr;
+        OptionsPresenter::Launcher launcher;
+        QString hostName;
+        // The telephone's windows: open the phone window, close it at logout, the test call entry.
+        std::function<void()> phone = {};
+        std::function<void()> hidePhone = {};
+        std::function<void(const QString&, const QString&)> testCall = {};
+    };
+
+    explicit WidgetScreens(Parts parts);
+    ~WidgetScreens() override;
+    void attach(ClientSession& session);
+
+    // For the staff door, the tests and the screenshots.
+    void showOptions();
+    ScreenBlockerWindow* blocker() const { return m_blocker; }
+    LoginWindow* loginWindow() const { return m_login; }
+    UserWindow* userWindow() const { return m_user; }
+    OptionsWindow* optionsWindow() const { return m_options; }
+    DisplayWindow* displayWindow() const { return m_display; }
+    PhoneInfoWindow* phoneInfoWindow() const { return m_phoneInfo; }
+    OrderWindow* showOrders();
+    PasswordWindow* showChangePassword();
+    QList<DialogWindow*> openDialogs() const;
+    QList<ErrorWindow*> openErrors() const;
+
+    void setScreenBlockerMode(bool pages) override;
+    void showScreenBlocker() override;
+    void hideScreenBlocker() override;
+    void showLoginWindow() override;
+    void hideLoginWindow() override;
+    void clearLoginPassword() override;
+    void showUserWindow() override;
+    void hideUserWindow() override;
+    void setUserFrameCaption(const QString& text) override;
+    void setUserCaption(const QString& text) override;
+    bool isUserWindowMinimized() override;
+    void setUserLabels(const UserLabels& labels) override;
+    void setRemainingTimeLabel(const QString& text) override;
+    void setLogoHighlighted(bool highlighted) override;
+    void hidePhoneWindow() override;
+    void hidePrefixList() override;
+    void showPrefixList(const ResultTable& prefixes) override;
+    void showPage(const QString& address, bool modal, std::function<void()> closed) override;
+    void showMessage(const MessageRequest& request, std::function<void(DialogAnswer)> answered) override;
+    void showError(const ErrorRequest& request, std::function<void()> closed) override;
+    void setTopMost(ClientWindow window, bool onTop) override;
+    void setPointerBusy(bool busy) override;
+
+private:
+    ScreenBlockerWindow* ensureBlocker();
+    UserWindow* ensureUser();
+    void present(QWidget* window);
+
+    Parts m_parts;
+    ClientSession* m_session = nullptr;
+    std::unique_ptr<LoginPresenter> m_loginPresenter;
+    std::unique_ptr<UserPresenter> m_userPresenter;
+    QPointer<ScreenBlockerWindow> m_blocker;
+    QPointer<LoginWindow> m_login;
+    QPointer<UserWindow> m_user;
+    QPointer<OptionsWindow> m_options;
+    QPointer<DisplayWindow> m_display;
+    QPointer<PhoneInfoWindow> m_phoneInfo;
+    QPointer<OrderWindow> m_orders;
+    QPointer<PasswordWindow> m_password;
+    QList<QPointer<DialogWindow>> m_dialogs;
+    QList<QPointer<ErrorWindow>> m_errors;
+    int m_busy = 0;
+};
+
+} // namespace cafe::client

@@ -1,0 +1,283 @@
+#include "client/session/tests/SessionFixture.h"
+#include "client/windows/ClientTexts.h"
+#include "client/windows/WidgetScreens.h"
+#include "platform/StatementFault.h"
+#include "testsupport/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace cafe::client::test {
+namespace {
+
+// Screens that answer every question with OK at once.
+class OkScreens : public FakeScreens {
+public:
+    void showMessage(const MessageRequest& request, std::function<void(DialogAnswer)> answered) override
+    {
+        messages << request.messageKey;
+        answered(DialogAnswer::Ok);
+    }
+};
+
+// One application for the whole program, never destroyed: its end would race Qt's static state.
+QApplication& testApp()
+{
+    static int argc = 1;
+    static char arg0[] = "client_windows_tests";
+    static char* argv[] = {arg0, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class ClientWidgetsTest : public ClientSessionTest {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        ClientSessionTest::SetUp();
+        state().setDataBaseName(locator());
+    }
+
+    qint64 rows(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong(); }
+
+    cafe::test::ScriptedPrompter prompter;
+    NoTelephone m_noPhoneForTests;
+};
+
+// The session engine behind real windows.
+struct Windowed {
+    WidgetScreens widgets;
+    ClientSession session;
+    Windowed(ManualClock& clock, Prompter& prompter, NoTelephone& phone, FakePrint& print, FakePlatform& platform,
+        const QString& dataFolder, const QString& database)
+        : widgets(WidgetScreens::Parts{clock, prompter, phone, {}, nullptr, {}, QStringLiteral("PC1")}),
+          session(ClientServices{clock, widgets, phone, print, platform}, dataFolder)
+    {
+        widgets.attach(session);
+        session.state().setDataBaseName(database);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Local, ClientWidgetsTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
+
+TEST_P(ClientWidgetsTest, LoginWindowEnterMovesOnAndEscEmptiesBothBoxes)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    WidgetScreens& widgets = w.widgets;
+    widgets.showLoginWindow();
+    LoginWindow* login = widgets.loginWindow();
+    ASSERT_TRUE(login);
+    auto* user = login->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+    auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    ASSERT_TRUE(user && password);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    for (const char* name : {"cboLanguage", "lblUserName", "lblPassword", "lblSelectLanguage", "CmdOK", "cmdDelete",
+             "lblInfo", "PicTopic", "PicInfo", "Frame"})
+        EXPECT_TRUE(login->findChild<QWidget*>(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(login->findChild<QComboBox*>(QStringLiteral("cboLanguage"))->currentText(), QStringLiteral("Deutsch"));
+
+    QApplication::setActiveWindow(login);
+    user->setFocus();
+    QTest::keyClicks(user, QStringLiteral("anna"));
+    QTest::keyClick(user, Qt::Key_Return);
+    EXPECT_TRUE(password->hasFocus());
+    QTest::keyClicks(password, QStringLiteral("x"));
+    QTest::keyClick(login, Qt::Key_Escape);
+    EXPECT_TRUE(user->text().isEmpty());
+    EXPECT_TRUE(password->text().isEmpty());
+
+    // Enter in the password box logs in as OK does: a refused login asks its message.
+    QTest::keyClicks(user, QStringLiteral("nobody"));
+    QTest::keyClicks(password, QStringLiteral("x"));
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(password->text().isEmpty());
+    ASSERT_EQ(widgets.openDialogs().size(), 1);
+    EXPECT_EQ(widgets.openDialogs().first()->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+        messageText(w.session.state().getLanguageTable(), QStringLiteral("MSG_LOGIN_FAILURE")));
+    EXPECT_EQ(user->text(), QStringLiteral("nobody"));
+}
+
+TEST_P(ClientWidgetsTest, LoginWindowSitsCentredOrInTheBottomRightCorner)
+{
+    const QRect screen(0, 0, 1280, 800);
+    EXPECT_EQ(LoginPresenter::position(screen, QSize(360, 200), true), QPoint(460, 300));
+    const QPoint corner = LoginPresenter::position(screen, QSize(360, 200), false);
+    EXPECT_EQ(corner + QPoint(360, 200), QPoint(1280, 800));
+}
+
+TEST_P(ClientWidgetsTest, EachMessageHasItsOwnDialogAndRepeatedNoticesShareOne)
+{
+    WidgetScreens widgets(WidgetScreens::Parts{clock(), prompter, m_noPhoneForTests, {}, nullptr, {}, QStringLiteral("PC1")});
+    widgets.attach(session());
+    std::optional<DialogAnswer> order, logout;
+    widgets.showMessage(MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("cmdCancel")},
+        [&](DialogAnswer a) { order = a; });
+    widgets.showMessage(MessageRequest{QStringLiteral("MSG_QUESTION_USER_LOGOUT"), true, true, QStringLiteral("CmdOK")},
+        [&](DialogAnswer a) { logout = a; });
+    int notices = 0;
+    for (int i = 0; i < 3; ++i)
+        widgets.showMessage(MessageRequest{QStringLiteral("MSG_IPCALLS_NOT_ALLOWED"), true, false, QString()},
+            [&](DialogAnswer) { ++notices; });
+    const auto dialogs = widgets.openDialogs();
+    ASSERT_EQ(dialogs.size(), 3);
+    for (DialogWindow* d : dialogs) {
+        d->presenter().activated(); // as the window manager would on showing
+        EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->isVisibleTo(d), d->presenter().showCancel());
+    }
+    // The logout question's OK answers the logout question only.
+    dialogs.at(1)->findChild<QPushButton*>(QStringLiteral("CmdOK"))->click();
+    EXPECT_EQ(logout, DialogAnswer::Ok);
+    EXPECT_FALSE(order);
+    clock().advance(11000ms);
+    EXPECT_EQ(order, DialogAnswer::Cancel);
+    EXPECT_EQ(notices, 3);
+    EXPECT_TRUE(widgets.openDialogs().isEmpty());
+}
+
+TEST_P(ClientWidgetsTest, ErrorWindowOpensTopLeftAndAModalOneReportsItsClose)
+{
+    WidgetScreens widgets(WidgetScreens::Parts{clock(), prompter, m_noPhoneForTests, {}, nullptr, {}, QStringLiteral("PC1")});
+    widgets.attach(session());
+    bool closed = false;
+    widgets.showError(ErrorRequest{QStringLiteral("Fehler 40"), true, false, false}, [&] { closed = true; });
+    ASSERT_EQ(widgets.openErrors().size(), 1);
+    ErrorWindow* error = widgets.openErrors().first();
+    EXPECT_EQ(error->pos(), QPoint(0, 0));
+    EXPECT_FALSE(closed);
+    QApplication::setActiveWindow(error);
+    QTest::keyClick(error, Qt::Key_Escape);
+    EXPECT_TRUE(closed);
+}
+
+TEST_P(ClientWidgetsTest, PhoneButtonNeedsAllThreeConditions)
+{
+    UserPresenter user(session(), screens, m_noPhoneForTests);
+    for (int mask = 0; mask < 8; ++mask) {
+        setIPCallEnableSetting(mask & 1);
+        state().setAllowPhoneCalls(mask & 2);
+        setUseZorvaneAsTelClientSetting(mask & 4);
+        EXPECT_EQ(user.phoneCallAllowed(), mask == 7) << mask;
+    }
+}
+
+TEST_P(ClientWidgetsTest, PriceListRoundsHalfToEvenUnderTheCurrencyHeader)
+{
+    cafe::test::LocaleGuard locale("de_DE");
+    PhoneInfoWindow window;
+    ResultTable prices({QStringLiteral("Description"), QStringLiteral("Prefix"), QStringLiteral("PricePerMinute")},
+        {{QStringLiteral("Festnetz"), QStringLiteral("0049"), 0.125}, {QStringLiteral("Mobil"), QStringLiteral("01"), 0.126}});
+    window.renderPrefixList(prices);
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("PrefixList"));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("0,12"));
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("0,13"));
+    EXPECT_EQ(list->headerItem()->text(2), QStringLiteral(" €/ Min."));
+}
+
+TEST_P(ClientWidgetsTest, OrderStoresItsExactArgumentsAndAFailureAtAnyStatementCompletesTheSameOrderOnOK)
+{
+    cafe::test::LocaleGuard locale("en_US");
+    const QString stock = RecordString::join({QStringLiteral("4"), QStringLiteral("Cola"), QStringLiteral("1.5"),
+        QString(), QStringLiteral("10"), QString()});
+    const QString coffee = RecordString::join({QStringLiteral("5"), QStringLiteral("Kaffee"), QStringLiteral("2"),
+        QString(), QStringLiteral("10"), QString()});
+    state().setUserID(7);
+    state().setComputerID(3);
+    OkScreens ok;
+    bool completedWithoutFault = false;
+    for (int k = 1; k < 40 && !completedWithoutFault; ++k) {
+        const qint64 ordersBefore = rows("Tbl_Orders");
+        const qint64 linesBefore = rows("Tbl_OrderDetail");
+        OrderPresenter order(session(), ok);
+        order.loadItems({stock, coffee});
+        order.add(0, QStringLiteral("2"));
+        order.add(1, QStringLiteral("1"));
+        bool done = false;
+        QObject::connect(&order, &OrderPresenter::done, [&] { done = true; });
+        bool fired = false;
+        {
+            StatementFaultScope fault(locator(), k);
+            order.ok();
+            fired = StatementFault::fired();
+        }
+        if (!fired) {
+            completedWithoutFault = true;
+        } else {
+            EXPECT_FALSE(done) << k;
+            ASSERT_FALSE(ok.errors.isEmpty()) << k;
+            EXPECT_FALSE(ok.errors.last().text.isEmpty());
+            order.ok(); // the same order, completed
+        }
+        EXPECT_TRUE(done) << k;
+        EXPECT_EQ(rows("Tbl_Orders"), ordersBefore + 1) << k;
+        EXPECT_EQ(rows("Tbl_OrderDetail"), linesBefore + 2) << k;
+        const qint64 id = db().scalar(QStringLiteral("SELECT MAX(ID) FROM Tbl_Orders")).toLongLong();
+        const ResultTable head = db().query(QStringLiteral("SELECT UserID, ComputerID, EmployeeID, PaymentFormID, "
+                                                           "TotalPrice, Done, Payed FROM Tbl_Orders WHERE ID = ?"), {id});
+        ASSERT_EQ(head.rowCount(), 1);
+        EXPECT_EQ(head.value(0, 0).toInt(), 7);
+        EXPECT_EQ(head.value(0, 1).toInt(), 3);
+        EXPECT_EQ(head.value(0, 2).toInt(), 0);
+        EXPECT_EQ(head.value(0, 3).toInt(), 0);
+        EXPECT_DOUBLE_EQ(head.value(0, 4).toDouble(), 5.0);
+        EXPECT_FALSE(head.value(0, 5).toBool());
+        EXPECT_FALSE(head.value(0, 6).toBool());
+        const ResultTable lines = db().query(
+            QStringLiteral("SELECT StockID, Quantity, Price FROM Tbl_OrderDetail WHERE OrderID = ? ORDER BY ID"), {id});
+        ASSERT_EQ(lines.rowCount(), 2);
+        EXPECT_EQ(lines.value(0, 0).toInt(), 4);
+        EXPECT_EQ(lines.value(0, 1).toInt(), 2);
+        EXPECT_DOUBLE_EQ(lines.value(0, 2).toDouble(), 3.0); // the line's total, not the single price
+        EXPECT_EQ(lines.value(1, 0).toInt(), 5);
+    }
+    EXPECT_TRUE(completedWithoutFault);
+}
+
+TEST_P(ClientWidgetsTest, AFailedPasswordChangeKeepsTheWindowAndShowsTheEnginesText)
+{
+    PasswordPresenter password(session(), screens);
+    bool done = false;
+    QObject::connect(&password, &PasswordPresenter::done, [&] { done = true; });
+    password.ok(QStringLiteral("Neu"), QStringLiteral("neu"));
+    EXPECT_EQ(screens.messages.last(), QStringLiteral("MSG_PASSWORD_MISMATCH"));
+    EXPECT_FALSE(done);
+
+    state().setDataBaseName(QDir(dataFolder()).filePath(QStringLiteral("../missing/Cafe.db")));
+    state().setAccountID(1);
+    password.ok(QStringLiteral("neu"), QStringLiteral("neu"));
+    EXPECT_FALSE(done);
+    ASSERT_FALSE(screens.errors.isEmpty());
+    EXPECT_FALSE(screens.errors.last().text.isEmpty());
+}
+
+} // namespace
+} // namespace cafe::client::test
+
+namespace cafe::client::test {
+namespace {
+
+TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    QPointer<OrderWindow> orders = w.widgets.showOrders();
+    QPointer<PasswordWindow> password = w.widgets.showChangePassword();
+    ASSERT_TRUE(orders && password);
+    for (const char* name : {"txtStockItem", "txtStockID", "txtSinglePrice", "txtStockItemName", "txtQuantity", "cmdPlus",
+             "cmdMinus", "cmdAdd", "Grid", "cmdDelete", "CmdOK", "cmdCancel", "frameOrderStatus", "frameStockItems",
+             "lblMessage"})
+        EXPECT_TRUE(orders->findChild<QObject*>(QString::fromLatin1(name))) << name;
+    w.widgets.hideUserWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(orders);
+    EXPECT_FALSE(password);
+}
+
+} // namespace
+} // namespace cafe::client::test

@@ -1,0 +1,305 @@
+#include "client/session/tests/SessionFixture.h"
+#include "client/windows/BlockerPresenter.h"
+#include "client/windows/ClientTexts.h"
+#include "client/windows/DialogPresenter.h"
+#include "client/windows/LoginPresenter.h"
+#include "client/windows/OptionsPresenter.h"
+#include "client/windows/OrderPresenter.h"
+#include "testsupport/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+namespace cafe::client::test {
+namespace {
+
+QString entry(const QString& key, const QString& text)
+{
+    return QStringLiteral("1") + RecordString::separator() + key + RecordString::separator() + text;
+}
+
+TEST(ClientTexts, RenderersTakeTheLaterRowAndTheDialogTheEarlierWithExactCase)
+{
+    const QStringList table{entry(QStringLiteral("cmdok"), QStringLiteral("Erst")),
+        entry(QStringLiteral("CMDOK"), QStringLiteral("Dann")),
+        entry(QStringLiteral("MSG_LOGIN_FAILURE"), QStringLiteral("Falsch")),
+        entry(QStringLiteral("MSG_LOGIN_FAILURE"), QStringLiteral("Zweite")),
+        entry(QStringLiteral("MSG_EMPTY"), QString()),
+        entry(QStringLiteral("lblPrice"), QStringLiteral("1 $ / Min") + RecordString::separator() + QStringLiteral("x"))};
+    bool found = false;
+    EXPECT_EQ(captionFor(table, QStringLiteral("CmdOK"), &found), QStringLiteral("Dann"));
+    EXPECT_TRUE(found);
+    captionFor(table, QStringLiteral("cmdCancel"), &found);
+    EXPECT_FALSE(found);
+    // A further separator stays part of the text; "$" is not replaced on a caption.
+    EXPECT_EQ(captionFor(table, QStringLiteral("LBLPRICE"), &found),
+        QStringLiteral("1 $ / Min") + RecordString::separator() + QStringLiteral("x"));
+    const struct {
+        const char* key;
+        const char* shown;
+    } messages[] = {
+        {"MSG_LOGIN_FAILURE", "Falsch"},
+        {"msg_login_failure", "msg_login_failure"}, // other case: the key itself
+        {"MSG_EMPTY", "MSG_EMPTY"}, // an empty text shows the key
+        {"Any text", "Any text"},
+    };
+    for (const auto& m : messages)
+        EXPECT_EQ(messageText(table, QString::fromUtf8(m.key)), QString::fromUtf8(m.shown)) << m.key;
+}
+
+TEST(ClientTexts, PrefixPricesRoundHalfToEvenAndVersionTexts)
+{
+    cafe::test::LocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(pricePerMinuteText(0.126), QStringLiteral("0.13"));
+    EXPECT_EQ(pricePerMinuteText(0.125), QStringLiteral("0.12"));
+    EXPECT_EQ(pricePerMinuteHeader(), QStringLiteral("$/ Min."));
+    EXPECT_EQ(versionTitle(), QStringLiteral("Zorvane 3.0"));
+    EXPECT_TRUE(clientVersionText().startsWith(QStringLiteral("ZorvaneClient 3.0 build ")));
+}
+
+TEST(DialogPresenter, CountsTenDownToZeroAndAnswersItsDefaultAtTheZeroTick)
+{
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    const struct {
+        const char* defaultButton;
+        DialogAnswer expected;
+    } cases[] = {{"CmdOK", DialogAnswer::Ok}, {"cmdCancel", DialogAnswer::Cancel}, {"", DialogAnswer::Cancel}};
+    for (const auto& c : cases) {
+        std::optional<DialogAnswer> answer;
+        DialogPresenter dialog(clock, QStringLiteral("text"),
+            MessageRequest{QStringLiteral("text"), true, false, QString::fromLatin1(c.defaultButton)},
+            [&](DialogAnswer a) { answer = a; });
+        dialog.activated(); // the window became active: the count-down starts
+        EXPECT_EQ(dialog.title(), QStringLiteral("Zorvane 3.0"));
+        QStringList titles;
+        for (int s = 0; s < 11; ++s) {
+            clock.advance(1000ms);
+            titles << dialog.title();
+            if (s < 10) {
+                EXPECT_FALSE(answer) << s;
+            }
+        }
+        EXPECT_EQ(titles.first(), QStringLiteral("Zorvane 3.0   (10)"));
+        EXPECT_EQ(titles.last(), QStringLiteral("Zorvane 3.0   (0)"));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, c.expected) << c.defaultButton;
+    }
+}
+
+TEST(DialogPresenter, EachDialogAnswersOnlyItsOwnRequest)
+{
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    std::optional<DialogAnswer> order, warning;
+    DialogPresenter confirm(clock, QStringLiteral("Bestellen?"),
+        MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("cmdCancel")},
+        [&](DialogAnswer a) { order = a; });
+    DialogPresenter low(clock, QStringLiteral("5 Minuten"),
+        MessageRequest{QStringLiteral("MSG_USER_LOGOUT_5_MINUTES"), true, false, QString()},
+        [&](DialogAnswer a) { warning = a; });
+    confirm.activated();
+    low.pressOK();
+    EXPECT_EQ(warning, DialogAnswer::Ok);
+    EXPECT_FALSE(order);
+    confirm.pressOK();
+    EXPECT_EQ(order, DialogAnswer::Ok);
+}
+
+TEST(ErrorPresenter, HeldOpenShowsMinusOneUntilOK)
+{
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    bool closed = false;
+    ErrorPresenter error(clock, ErrorRequest{QStringLiteral("failed"), false, true, true}, [&] { closed = true; });
+    error.activated();
+    clock.advance(11000ms);
+    EXPECT_EQ(error.title(), QStringLiteral("Zorvane 3.0   (0)"));
+    clock.advance(5000ms);
+    EXPECT_EQ(error.title(), QStringLiteral("Zorvane 3.0   (-1)"));
+    EXPECT_FALSE(closed);
+    error.pressOK();
+    EXPECT_TRUE(closed);
+
+    bool shut = false;
+    ErrorPresenter plain(clock, ErrorRequest{QStringLiteral("x"), true, false, false}, [&] { shut = true; });
+    clock.advance(1000ms); // never activated: closes at its first tick
+    EXPECT_TRUE(shut);
+}
+
+QString site(const QString& url, int display, int timeout, bool enabled)
+{
+    return RecordString::join({QStringLiteral("1"), url, QString::number(display), QString::number(timeout),
+        enabled ? QStringLiteral("True") : QStringLiteral("False")});
+}
+
+TEST(BlockerPresenter, EnabledPagesInTurnEachForItsOwnTimeAndTheIndexGoesOnAcrossLoads)
+{
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    SessionState state;
+    state.setScreenSaverSites({site(QStringLiteral("A"), 5, 3, true), site(QStringLiteral("B"), 7, 3, false),
+        site(QStringLiteral("C"), 10, 3, true)});
+    QPoint cursor(0, 0);
+    QStringList shown;
+    {
+        BlockerPresenter blocker(state, clock, [&] { return cursor; });
+        QObject::connect(&blocker, &BlockerPresenter::openPage, [&](const QString& a) { shown << a; });
+        blocker.load();
+        blocker.setPagesMode(true);
+        clock.advance(2000ms);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("A")});
+        clock.advance(4999ms);
+        EXPECT_EQ(shown.size(), 1);
+        clock.advance(1ms); // A's five seconds
+        EXPECT_EQ(shown.last(), QStringLiteral("C"));
+        clock.advance(10000ms);
+        EXPECT_EQ(shown.last(), QStringLiteral("A"));
+
+        // A move along one axis does not hold the page; a diagonal one does.
+        cursor = QPoint(100, 0);
+        clock.advance(500ms);
+        EXPECT_TRUE(blocker.switching());
+        cursor = QPoint(150, 40);
+        clock.advance(500ms);
+        EXPECT_FALSE(blocker.switching());
+        blocker.inactivityElapsed();
+        EXPECT_TRUE(blocker.switching());
+    }
+    // The next load (after a session) starts with the page after the last one shown.
+    BlockerPresenter again(state, clock, [&] { return cursor; });
+    QObject::connect(&again, &BlockerPresenter::openPage, [&](const QString& a) { shown << a; });
+    again.load();
+    again.setPagesMode(true);
+    // The first sample compares the pointer with (0, 0), which holds the switch until the inactivity restarts it.
+    clock.advance(2000ms);
+    EXPECT_EQ(shown.size(), 3);
+    clock.advance(2000ms);
+    EXPECT_EQ(shown.last(), QStringLiteral("C")) << shown.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(BlockerPresenter, TheLogoBouncesAtTheEdges)
+{
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    SessionState state;
+    BlockerPresenter blocker(state, clock, [] { return QPoint(); });
+    blocker.load();
+    blocker.setPagesMode(false);
+    EXPECT_FALSE(blocker.switching());
+    QRect logo(100, 100, 50, 20);
+    const QSize area(200, 160);
+    for (int i = 0; i < 50; ++i) {
+        logo = blocker.moveLogo(logo, area);
+        EXPECT_GT(logo.bottom(), -BlockerPresenter::logoStep);
+        EXPECT_LT(logo.top(), area.height());
+        EXPECT_LT(logo.left(), area.width());
+    }
+}
+
+TEST(OrderPresenter, QuantitiesAreWholeNumbersOfAtLeastOne)
+{
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"3", "3"}, {"abc", "1"}, {"0", "1"}, {"-2", "1"}, {"2.5", "1"}, {"", "1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OrderPresenter::checkedQuantity(QString::fromUtf8(c.typed)), QString::fromUtf8(c.kept)) << c.typed;
+    EXPECT_EQ(OrderPresenter::minus(QStringLiteral("1")), QStringLiteral("1"));
+    EXPECT_EQ(OrderPresenter::minus(QStringLiteral("3")), QStringLiteral("2"));
+    EXPECT_EQ(OrderPresenter::plus(QStringLiteral("1")), QStringLiteral("2"));
+}
+
+class WindowsSessionTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Local, WindowsSessionTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
+
+TEST_P(WindowsSessionTest, StaffDoorHashOrOldClearTextWithExactCase)
+{
+    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QString()));
+    EXPECT_FALSE(LoginPresenter::staffDoorOpens(QStringLiteral("kellermeister"), QString()));
+    setAdminPasswordSetting(QStringLiteral("Geheim"));
+    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QStringLiteral("Geheim")));
+    EXPECT_FALSE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QStringLiteral("geheim")));
+    setAdminPasswordSetting(PasswordHash::hash(QStringLiteral("Neu")));
+    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QStringLiteral("Neu")));
+    EXPECT_FALSE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QStringLiteral("NEU")));
+    setAdminUserNameSetting(QString());
+    setAdminPasswordSetting(QString());
+    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QString(), QString()));
+}
+
+TEST_P(WindowsSessionTest, OtherCaseOfTheStaffNameIsTriedAsACustomerLogin)
+{
+    bool options = false;
+    LoginPresenter login(session(), screens, clock(), QStringLiteral("PC1"), [&] { options = true; });
+    login.load();
+    login.ok(QStringLiteral("KELLERMEISTER"), QString());
+    EXPECT_FALSE(options);
+    EXPECT_TRUE(screens.messages.contains(QStringLiteral("MSG_LOGIN_FAILURE")));
+    login.ok(QStringLiteral("Kellermeister"), QString());
+    EXPECT_TRUE(options);
+    EXPECT_TRUE(login.clockCaption().startsWith(QStringLiteral("Zorvane 3.0 PC1 ")));
+}
+
+TEST_P(WindowsSessionTest, OptionsShowDefaultsAndOKWithoutDatabaseSavesNothing)
+{
+    const QString fresh = QDir(dataFolder()).filePath(QStringLiteral("../empty"));
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    SettingsStore::setRootFolder(fresh);
+    cafe::test::ScriptedPrompter prompter;
+    OptionsPresenter options(session(), screens, clock(), prompter, nullptr, {});
+    const OptionsValues shown = options.renderSettings();
+    EXPECT_TRUE(shown.useZorvane);
+    EXPECT_EQ(shown.adminUserName, QStringLiteral("Kellermeister"));
+    EXPECT_TRUE(shown.adminPassword.isEmpty());
+    OptionsValues typed = shown;
+    typed.adminUserName = QStringLiteral("Chef");
+    EXPECT_FALSE(options.ok(typed, {}));
+    EXPECT_EQ(screens.messages.last(),
+        QStringLiteral("Warning: You must set the Database, otherwise the Client Program will not work."));
+    EXPECT_EQ(getAdminUserNameSetting(), QStringLiteral("Kellermeister"));
+
+    // A password typed is stored as its hash; an empty box keeps it.
+    typed.dataBase = locator();
+    typed.adminPassword = QStringLiteral("Tresen");
+    EXPECT_TRUE(options.ok(typed, {}));
+    EXPECT_TRUE(getAdminPasswordSetting().startsWith(QStringLiteral("$argon2id$")));
+    typed.adminPassword.clear();
+    EXPECT_TRUE(options.ok(typed, {}));
+    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Chef"), QStringLiteral("Tresen")));
+
+    // Test Connection tests the field's text and saves UseSQLServer at once.
+    options.testConnection(locator(), false);
+    EXPECT_EQ(screens.messages.last(), QStringLiteral("Test Connection Succeded"));
+    options.testConnection(QDir(dataFolder()).filePath(QStringLiteral("../missing/none.db")), true);
+    EXPECT_EQ(getUseSQLServerSetting(), 1);
+    EXPECT_EQ(screens.messages.last(), QStringLiteral("Test Connection Failed"));
+    setUseSQLServerSetting(0);
+
+    EXPECT_TRUE(options.versionText().startsWith(clientVersionText() + QStringLiteral("\r\n\r\n")));
+}
+
+TEST_P(WindowsSessionTest, TheOrderStoresItsLinesOnceAndCancelKeepsThem)
+{
+    cafe::test::LocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    state().setDataBaseName(locator());
+    state().setUserID(7);
+    state().setComputerID(3);
+    OrderPresenter order(session(), screens);
+    order.loadItems({RecordString::join({QStringLiteral("4"), QStringLiteral("Cola"), QStringLiteral("1.5"),
+                         QString(), QStringLiteral("10"), QString()}),
+        RecordString::join({QStringLiteral("5"), QStringLiteral("Kaffee"), QStringLiteral("2"), QString(),
+            QStringLiteral("10"), QString()})});
+    EXPECT_EQ(order.quickFind(QStringLiteral("aff")), 1);
+    EXPECT_FALSE(order.quickFind(QStringLiteral("Tee")));
+    order.add(0, QStringLiteral("2"));
+    order.add(1, QStringLiteral("1"));
+    order.removeLine(2); // the entry row
+    ASSERT_EQ(order.lines().size(), 2u);
+    EXPECT_EQ(order.lines()[0].cells(), (QStringList{QStringLiteral("4"), QStringLiteral("Cola"), QStringLiteral("$1.50"),
+                                           QStringLiteral("2"), QStringLiteral("$3.00")}));
+    EXPECT_DOUBLE_EQ(order.sum(), 5.0);
+
+    // The fake dialog answers its default: Cancel for the confirmation.
+    order.ok();
+    EXPECT_EQ(order.orderId(), 0);
+    EXPECT_EQ(order.lines().size(), 2u);
+}
+
+} // namespace
+} // namespace cafe::client::test
+

@@ -1,0 +1,180 @@
+#include "tools/screenshots/DemoCafe.h"
+#include "tools/screenshots/Shot.h"
+
+#include "client/core/ClientSettings.h"
+#include "client/windows/WidgetScreens.h"
+#include "common/Clock.h"
+#include "common/Regional.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "seatstore/Registration.h"
+#include "ui/WidgetPrompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+
+#include <optional>
+
+namespace cafe::screenshots {
+
+namespace {
+
+using namespace cafe::client;
+
+// A platform that touches nothing: the pictures must not lock the desktop of whoever takes them.
+class QuietPlatform final : public SessionPlatform {
+public:
+    QString computerName() override { return QStringLiteral("PC07"); }
+    QString localIpAddress() override { return QStringLiteral("192.0.2.7"); }
+    void startRunner() override {}
+    void closeRunner() override {}
+    void setTaskBarVisible(bool) override {}
+    void applyPolicyValue(const QString&, int) override {}
+    bool maySessionEnd(SessionEnd) override { return false; }
+    bool endSession(SessionEnd) override { return false; }
+    bool setSystemDateTime(const QDateTime&) override { return true; }
+    void quit() override {}
+    qint64 findProcessByName(const QString&) override { return 0; }
+    quint64 findTopWindowOfProcess(qint64) override { return 0; }
+    bool terminateProcessOfWindow(quint64) override { return false; }
+    bool terminateProcess(qint64) override { return false; }
+};
+
+// One workstation on the demo cafe, with the client's settings in the demo folder.
+struct Workstation {
+    SystemClock clock;
+    WidgetPrompter prompter;
+    NoTelephone telephone;
+    NoPrintControl print;
+    QuietPlatform platform;
+    WidgetScreens screens;
+    ClientSession session;
+
+    explicit Workstation(const DemoCafe& demo)
+        : screens(WidgetScreens::Parts{clock, prompter, telephone, {}, nullptr, {}, QStringLiteral("PC07")}),
+          session(ClientServices{clock, screens, telephone, print, platform},
+              QDir(demo.folder()).filePath(QStringLiteral("workstation")))
+    {
+        screens.attach(session);
+        SessionState& state = session.state();
+        state.setDataBaseName(demo.locator());
+        session.loadLanguage(QStringLiteral("Deutsch"));
+        state.setLoginName(QStringLiteral("anna"));
+        state.setAccountType(QStringLiteral("FLAT"));
+        state.setAccountRate(0.05);
+        state.setAccountBalance(12.5);
+        state.setUserID(1);
+        state.setComputerID(1);
+    }
+};
+
+std::optional<Workstation>& theWorkstation()
+{
+    static std::optional<Workstation> w;
+    return w;
+}
+
+Workstation& workstation(const DemoCafe& demo)
+{
+    std::optional<Workstation>& w = theWorkstation();
+    if (!w) {
+        // Its windows go before the application does.
+        qAddPostRoutine([] { theWorkstation().reset(); });
+        SettingsStore::setRootFolder(QDir(demo.folder()).filePath(QStringLiteral("settings")));
+        setDataBaseNameSetting(demo.locator());
+        KolmDataEngine::registerClasses();
+        KolmSeatStore::registerClasses();
+        w.emplace(demo);
+    }
+    return *w;
+}
+
+// A window the screens own, shown in a picture of its own so the tool may delete what it gets.
+QWidget* pictureOf(QWidget* window, QSize size = QSize())
+{
+    if (size.isValid())
+        window->resize(size);
+    window->show();
+    auto* label = new QLabel;
+    label->setPixmap(window->grab());
+    label->resize(label->pixmap().size());
+    window->hide();
+    return label;
+}
+
+} // namespace
+
+// ZorvaneClient: the login window over the blocker, the user window, a message, the order and options windows.
+void addClientShots(QList<Shot>& shots)
+{
+    shots.append({QStringLiteral("client_login_over_blocker"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.setScreenBlockerMode(false);
+                      w.screens.showLoginWindow();
+                      ScreenBlockerWindow* blocker = w.screens.blocker();
+                      blocker->showNormal();
+                      blocker->resize(1024, 640);
+                      blocker->centreLogo();
+                      // The logo on its way, clear of the login window.
+                      blocker->logo()->move(blocker->logo()->x() + 300, blocker->logo()->y() - 200);
+                      LoginWindow* login = w.screens.loginWindow();
+                      QPixmap picture = blocker->grab();
+                      QPainter painter(&picture);
+                      const QPixmap loginPicture = login->grab();
+                      painter.drawPixmap((picture.width() - loginPicture.width()) / 2,
+                          (picture.height() - loginPicture.height()) / 2, loginPicture);
+                      painter.end();
+                      login->hide();
+                      blocker->hide();
+                      auto* label = new QLabel;
+                      label->setPixmap(picture);
+                      label->resize(picture.size());
+                      return label;
+                  }});
+    shots.append({QStringLiteral("client_user"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.showUserWindow();
+                      w.screens.setUserFrameCaption(QStringLiteral("anna"));
+                      w.screens.setUserLabels(UserLabels{QStringLiteral("04:10:00"), Regional::currencyText(12.5),
+                          Regional::currencyText(0.05) + QStringLiteral(" / Min.")});
+                      return pictureOf(w.screens.userWindow());
+                  }});
+    shots.append({QStringLiteral("client_message"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.showMessage(MessageRequest{QStringLiteral("MSG_QUESTION_USER_LOGOUT"), true, true,
+                                                QStringLiteral("CmdOK")},
+                          [](DialogAnswer) {});
+                      DialogWindow* dialog = w.screens.openDialogs().constLast();
+                      dialog->presenter().activated();
+                      dialog->presenter().tick();
+                      QWidget* picture = pictureOf(dialog);
+                      dialog->presenter().pressCancel();
+                      return picture;
+                  }});
+    shots.append({QStringLiteral("client_orders"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      OrderWindow* orders = w.screens.showOrders();
+                      orders->presenter().add(0, QStringLiteral("2"));
+                      orders->presenter().add(1, QStringLiteral("1"));
+                      return pictureOf(orders, QSize(900, 480));
+                  }});
+    shots.append({QStringLiteral("client_options"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.showOptions();
+                      return pictureOf(w.screens.optionsWindow());
+                  }});
+    shots.append({QStringLiteral("client_options_security"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.showOptions();
+                      w.screens.optionsWindow()->selectTab(3);
+                      return pictureOf(w.screens.optionsWindow());
+                  }});
+    shots.append({QStringLiteral("client_password"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      return pictureOf(w.screens.showChangePassword());
+                  }});
+}
+
+} // namespace cafe::screenshots
