@@ -42,7 +42,8 @@ void PhoneController::setHangUp(bool enabled)
 void PhoneController::busyPointer(bool busy)
 {
     try {
-        m_phone.host().screens->setPointerBusy(busy);
+        if (m_phone.host().screens)
+            m_phone.host().screens->setPointerBusy(busy);
     } catch (...) {
     }
 }

@@ -12,7 +12,8 @@ QString phoneStandardCaption() { return QStringLiteral("Zorvane 3.0"); }
 void PhoneHost::message(const QString& key)
 {
     try {
-        screens->showMessage(MessageRequest{key, true, false, QStringLiteral("CmdOK")}, [](DialogAnswer) {});
+        if (screens)
+            screens->showMessage(MessageRequest{key, true, false, QStringLiteral("CmdOK")}, [](DialogAnswer) {});
     } catch (...) {
     }
 }
@@ -20,7 +21,7 @@ void PhoneHost::message(const QString& key)
 void PhoneHost::showRemainingTime()
 {
     try {
-        if (session)
+        if (session && screens)
             screens->setRemainingTimeLabel(session->getRemainingTimeText());
     } catch (...) {
     }

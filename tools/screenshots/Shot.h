@@ -27,5 +27,6 @@ void addCounterShots(QList<Shot>& shots);
 void addBalanceShots(QList<Shot>& shots);
 void addCounterPeopleShots(QList<Shot>& shots);
 void addClientShots(QList<Shot>& shots);
+void addPhoneShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -27,6 +27,7 @@ QList<Shot> allShots()
     addBalanceShots(shots);
     addCounterPeopleShots(shots);
     addClientShots(shots);
+    addPhoneShots(shots);
     return shots;
 }
 
