@@ -4,7 +4,8 @@
 
 namespace cafe::test {
 
-// The one QApplication of a widget test program, made on first use (the tests run offscreen).
+// The one QApplication of a widget test program, made on first use (the tests run offscreen). It is never
+// destroyed: a static one would go after Qt's own globals (Qt Sql's among them) and crash the program's exit.
 inline QApplication& uiApplication()
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -12,8 +13,8 @@ inline QApplication& uiApplication()
     static int argc = 1;
     static char name[] = "cafe_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 } // namespace cafe::test

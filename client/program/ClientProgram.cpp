@@ -2,6 +2,8 @@
 
 #include "client/core/ClientSettings.h"
 #include "client/print/PrintJobControl.h"
+#include "client/phone/ClientPhone.h"
+#include "client/phonewindow/PhoneWindow.h"
 #include "client/program/WorkstationPlatform.h"
 #include "client/windows/WidgetScreens.h"
 #include "common/Clock.h"
@@ -17,6 +19,8 @@
 #include "ui/WidgetPrompter.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostInfo>
@@ -42,7 +46,6 @@ int runClient(QApplication& app)
 
     SystemClock clock;
     WidgetPrompter prompter;
-    NoTelephone telephone;
     CupsSpooler spooler;
     LinuxProcessControl processes(clock);
     XcbWindowRegistry windows;
@@ -53,21 +56,50 @@ int runClient(QApplication& app)
     SimulatedLineProvider lines;
     const QString lineScript = QDir(clientDataFolder()).filePath(QStringLiteral("TelephonyLines.ini"));
     const bool haveLines = QFileInfo::exists(lineScript) && lines.loadScript(lineScript);
+    if (!haveLines) {
+        // Without a script: one line that answers every call, so a person can try the phone.
+        SimulatedLineProvider::Device line;
+        line.name = "Zorvane";
+        lines.devices = {line};
+        lines.autoAnswer = true;
+    }
+    ClientPhone telephone(windows);
+    QPointer<PhoneWindow> phoneWindow;
     WorkstationPlatform platform(WorkstationPlatform::Layers{processes, windows, lockDown, sessionControl, timeSetter,
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::RunnerName)),
         // exit, not quit: quit would first ask every window, and an open dialog would veto the end.
         [] { QCoreApplication::exit(0); }});
 
-    WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), haveLines ? &lines : nullptr,
+    WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), &lines,
         [&processes](const QString& program, const QStringList& arguments) {
             return processes.start(program, arguments) != 0;
         },
-        QHostInfo::localHostName()});
+        QHostInfo::localHostName(),
+        [&] {
+            if (!phoneWindow) {
+                phoneWindow = new PhoneWindow(telephone, lines);
+                if (!phoneWindow->load())
+                    return;
+            }
+            phoneWindow->show();
+            phoneWindow->raise();
+        },
+        [&] {
+            if (phoneWindow)
+                phoneWindow->unload();
+        },
+        [&](const QString& number, const QString& line) { telephone.external().writeTestCallFile(number, line); }});
     PrintJobControl print(clock, screens, spooler);
     ClientSession session(ClientServices{clock, screens, telephone, print, platform}, clientDataFolder());
     print.setContext(sessionPrintContext(session));
     screens.attach(session);
     screens.setPrintTimers([&print] { print.controlAllPrinters(); });
+    telephone.attach(session, screens);
+    telephone.setAmountLabel([&screens](const QString& text) {
+        if (screens.userWindow())
+            if (auto* label = screens.userWindow()->findChild<QLabel*>(QStringLiteral("lblAmountAmountRemaining")))
+                label->setText(text);
+    });
 
     QObject::connect(&termination, &bond::TerminationSignal::received, &app,
         [&session] { session.terminateClient(false, 0); });

@@ -128,6 +128,8 @@ UserWindow* WidgetScreens::ensureUser()
         UserWindow::Actions actions;
         actions.changePassword = [this] { showChangePassword(); };
         actions.order = [this] { showOrders(); };
+        actions.phone = m_parts.phone;
+        actions.testCall = m_parts.testCall;
         m_user = new UserWindow(*m_userPresenter, *m_session, *this, m_parts.prompter, actions);
         m_user->load();
         if (m_printControl) {
@@ -243,7 +245,11 @@ void WidgetScreens::setLogoHighlighted(bool highlighted)
         m_user->setLogoHighlighted(highlighted);
 }
 
-void WidgetScreens::hidePhoneWindow() {}
+void WidgetScreens::hidePhoneWindow()
+{
+    if (m_parts.hidePhone)
+        m_parts.hidePhone();
+}
 
 void WidgetScreens::hidePrefixList()
 {

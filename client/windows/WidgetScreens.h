@@ -41,6 +41,10 @@ public:
         LineProvider* lines = nullptr;
         OptionsPresenter::Launcher launcher;
         QString hostName;
+        // The telephone's windows: open the phone window, close it at logout, the test call entry.
+        std::function<void()> phone = {};
+        std::function<void()> hidePhone = {};
+        std::function<void(const QString&, const QString&)> testCall = {};
     };
 
     explicit WidgetScreens(Parts parts);

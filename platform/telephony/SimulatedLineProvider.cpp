@@ -98,7 +98,7 @@ qint32 SimulatedLineProvider::initialize(const QString&, quint32* apiVersion, qu
     log.append(QStringLiteral("initialize"));
     if (initializeResult != 0)
         return initializeResult;
-    if (*apiVersion < lowestVersion)
+    if (*apiVersion < lowestVersion || *apiVersion > highestAccepted)
         return LINEERR_INCOMPATIBLEAPIVERSION;
     *apiVersion = highestVersion;
     *numDevices = static_cast<quint32>(devices.size());

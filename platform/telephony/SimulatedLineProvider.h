@@ -38,6 +38,7 @@ public:
     QList<Device> devices;
     quint32 highestVersion = 0x00030000; // the highest version the provider supports
     quint32 lowestVersion = 0x00010004; // a caller asking for less is refused
+    quint32 highestAccepted = 0xffffffff; // a caller asking for more is refused (an old provider)
     qint32 initializeResult = 0;
     qint32 openResult = 0;
     qint32 makeCallResult = 0; // 0: a new request identifier; else this error at once

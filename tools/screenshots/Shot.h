@@ -30,5 +30,6 @@ void addCounterPeopleShots(QList<Shot>& shots);
 void addWorkstationShots(QList<Shot>& shots);
 void addCounterSalesShots(QList<Shot>& shots);
 void addClientShots(QList<Shot>& shots);
+void addPhoneShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

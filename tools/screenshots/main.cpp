@@ -29,6 +29,7 @@ QList<Shot> allShots()
     addCounterPeopleShots(shots);
     addWorkstationShots(shots);
     addClientShots(shots);
+    addPhoneShots(shots);
     addCounterSalesShots(shots); // last: it pins the German locale
     return shots;
 }

@@ -70,7 +70,13 @@ public:
     void setUserLabels(const UserLabels& l) override { labels = l; remainingLabel = l.timeRemaining; }
     void setRemainingTimeLabel(const QString& text) override { remainingLabel = text; }
     void setLogoHighlighted(bool) override {}
-    void hidePhoneWindow() override { note(QStringLiteral("hidePhone")); }
+    std::function<void()> onHidePhone; // the phone window's own close, where a test has one
+    void hidePhoneWindow() override
+    {
+        note(QStringLiteral("hidePhone"));
+        if (onHidePhone)
+            onHidePhone();
+    }
     void hidePrefixList() override { note(QStringLiteral("hidePrefixList")); }
     void showPrefixList(const ResultTable& prefixes) override
     {

@@ -1,0 +1,87 @@
+#include "client/phone/PhoneHost.h"
+
+#include "client/phone/PhoneSeams.h"
+#include "common/Regional.h"
+
+#include <QTime>
+
+namespace cafe::client {
+
+QString phoneStandardCaption() { return QStringLiteral("Zorvane 3.0"); }
+
+void PhoneHost::message(const QString& key)
+{
+    try {
+        if (screens)
+            screens->showMessage(MessageRequest{key, true, false, QStringLiteral("CmdOK")}, [](DialogAnswer) {});
+    } catch (...) {
+    }
+}
+
+void PhoneHost::showRemainingTime()
+{
+    try {
+        if (session && screens)
+            screens->setRemainingTimeLabel(session->getRemainingTimeText());
+    } catch (...) {
+    }
+}
+
+void PhoneHost::showAmount(double amount)
+{
+    try {
+        if (amountLabel)
+            amountLabel(Regional::currencyText(amount));
+    } catch (...) {
+    }
+}
+
+CallLogEntry PhoneHost::logEntry(CallLogEntry::Mode mode)
+{
+    CallLogEntry e;
+    e.mode = mode;
+    if (session) {
+        SessionState& s = session->state();
+        try {
+            e.computerName = session->getLocalComputerName();
+        } catch (...) {
+        }
+        e.computerIP = s.getComputerIP();
+        e.userName = s.getLoginName();
+        e.lastName = s.getLastName();
+        e.firstName = s.getFirstName();
+    }
+    return e;
+}
+
+void PhoneHost::readCallTexts(const QStringList& table, QString& timeText, QString& costText)
+{
+    for (const QString& entry : table) {
+        const QStringList parts = entry.split(QChar(2));
+        if (parts.size() < 3)
+            continue;
+        const QString text = parts.mid(2).join(QChar(2));
+        if (parts.at(1) == QLatin1String("CALL_COST"))
+            costText = text;
+        else if (parts.at(1) == QLatin1String("CALL_TIME"))
+            timeText = text;
+    }
+}
+
+QString PhoneHost::callTimeLabel(const QString& text, qint32 seconds)
+{
+    const QString time = Regional::timeText(QTime(0, 0).addSecs(seconds % 86400));
+    if (text.contains(QLatin1Char('$')))
+        return QString(text).replace(QLatin1Char('$'), time);
+    return QStringLiteral("Elapsed Time: ") + time;
+}
+
+QString PhoneHost::callCostLabel(const QString& text, double cost)
+{
+    const QString value = Regional::currencyText(cost);
+    if (text.contains(QLatin1Char('$')))
+        return QString(text).replace(QLatin1Char('$'), value);
+    return QStringLiteral("Call Cost: ") + value;
+}
+
+} // namespace cafe::client

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "client/phone/CallLog.h"
+#include "client/session/ClientSession.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace cafe::client {
+
+// What both telephones use of the client: its windows, its session (attached once it exists) and the user
+// window's balance label.
+struct PhoneHost {
+    ClientScreens* screens;
+    ClientSession* session = nullptr;
+    std::function<void(const QString&)> amountLabel; // lblAmountAmountRemaining
+
+    // A message with the OK button only.
+    void message(const QString& key);
+    void showRemainingTime();
+    void showAmount(double amount);
+    // The person and workstation fields of a log entry.
+    CallLogEntry logEntry(CallLogEntry::Mode mode);
+    // ID, ControlName and CaptionName joined by character 2: CALL_TIME and CALL_COST set the texts; a later entry
+    // wins, a missing one keeps its text.
+    static void readCallTexts(const QStringList& table, QString& timeText, QString& costText);
+    // The time and cost labels: the text with "$" replaced, or the default lead and the value.
+    static QString callTimeLabel(const QString& text, qint32 seconds);
+    static QString callCostLabel(const QString& text, double cost);
+};
+
+} // namespace cafe::client

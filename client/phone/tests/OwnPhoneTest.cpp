@@ -1,0 +1,286 @@
+#include "client/phone/tests/PhoneFixture.h"
+
+#include "common/Regional.h"
+
+namespace cafe::client::test {
+
+INSTANTIATE_TEST_SUITE_P(Local, PhoneTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
+
+TEST_P(PhoneTest, AConnectedCallIsChargedPerSecondAndShown)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 20);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    openPhone();
+    EXPECT_TRUE(view.dial);
+    EXPECT_EQ(view.status, QStringLiteral("Ready"));
+    EXPECT_EQ(view.colour, QColor(0, 175, 0));
+
+    const double before = phone->peekPendingCost(TelephoneMode::Own);
+    controller->setNumber(QStringLiteral("00491234"));
+    controller->cmdDial_Click();
+    EXPECT_EQ(view.caption, QStringLiteral("Deutschland"));
+    EXPECT_EQ(view.status, QStringLiteral("Ringing"));
+    EXPECT_FALSE(view.dial);
+    EXPECT_TRUE(view.hangUp);
+    EXPECT_EQ(sound.plays(), 1);
+    deliver();
+    lines.reply(lines.lastMakeCallRequest, 0);
+    lines.callState(tapi::LINECALLSTATE_CONNECTED);
+    deliver();
+    EXPECT_NEAR(phone->peekPendingCost(TelephoneMode::Own) - before, 0.05, 1e-9);
+    EXPECT_EQ(view.status, QStringLiteral("Connected ") + Regional::currencyText(0.60) + QStringLiteral("/Min."));
+    EXPECT_DOUBLE_EQ(phone->callPricePerMinute(TelephoneMode::Own), 0.60);
+
+    seconds(10);
+    EXPECT_NEAR(phone->peekPendingCost(TelephoneMode::Own) - before, 0.15, 1e-9);
+    EXPECT_EQ(view.callCost, QStringLiteral("Call Cost: ") + Regional::currencyText(0.10));
+    EXPECT_EQ(view.callTime, QStringLiteral("Elapsed Time: 00:00:10"));
+    EXPECT_EQ(amountLabel, Regional::currencyText(20 - 0.15));
+    (void)account;
+}
+
+TEST_P(PhoneTest, CallTextsWithADollarSignTakeTheValues)
+{
+    struct Case {
+        QString text;
+        qint32 seconds;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("Dauer: $ ($)"), 10, QStringLiteral("Dauer: 00:00:10 (00:00:10)")},
+        {QStringLiteral("Dauer"), 10, QStringLiteral("Elapsed Time: 00:00:10")},
+        {QString(), 3725, QStringLiteral("Elapsed Time: 01:02:05")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PhoneHost::callTimeLabel(c.text, c.seconds), c.expected) << c.text.toStdString();
+    EXPECT_EQ(PhoneHost::callCostLabel(QStringLiteral("Kosten $"), 0.1), QStringLiteral("Kosten ") + Regional::currencyText(0.1));
+
+    QString time = QStringLiteral("old"), cost = QStringLiteral("keep");
+    const QChar s(2);
+    PhoneHost::readCallTexts({QStringLiteral("1") + s + QStringLiteral("CALL_TIME") + s + QStringLiteral("A $"),
+                                 QStringLiteral("2") + s + QStringLiteral("CALL_TIME") + s + QStringLiteral("B $")},
+        time, cost);
+    EXPECT_EQ(time, QStringLiteral("B $"));
+    EXPECT_EQ(cost, QStringLiteral("keep"));
+}
+
+TEST_P(PhoneTest, A125SecondCallIsLoggedInTheFileAndTheDatabase)
+{
+    addAccount(QStringLiteral("anna"), 20);
+    startAndLogin(QStringLiteral("anna"));
+    openPhone();
+    callAndConnect(QStringLiteral("00491234"));
+    const QDateTime start = clock().now();
+    seconds(125);
+    controller->cmdHangUP_Click();
+    deliver();
+    lines.callState(tapi::LINECALLSTATE_DISCONNECTED);
+    deliver();
+    lines.callState(tapi::LINECALLSTATE_IDLE);
+    deliver();
+
+    const QStringList file = logLines();
+    ASSERT_EQ(file.size(), 2);
+    EXPECT_EQ(file.at(0), QString::fromLatin1(OwnCallLogHeader));
+    const QStringList f = file.at(1).split(QLatin1Char(';'));
+    ASSERT_EQ(f.size(), 14);
+    EXPECT_EQ(f.at(0), QStringLiteral("PC1"));
+    EXPECT_EQ(f.at(2), QStringLiteral("anna"));
+    EXPECT_EQ(f.at(5), QStringLiteral("Zorvane"));
+    EXPECT_EQ(f.at(6), QStringLiteral("00491234"));
+    EXPECT_EQ(f.at(7), Regional::dateText(start));
+    EXPECT_EQ(f.at(8), Regional::dateText(start.addSecs(125)));
+    EXPECT_EQ(f.mid(9), (QStringList{"125", "5", "0,01", "1,25", "1,3"}));
+
+    const ResultTable rows = engineRows();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("PhoneLine")).toString(), QStringLiteral("Zorvane"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("CallLength")).toInt(), 125);
+    EXPECT_EQ(rows.value(0, QStringLiteral("ServerDelay")).toInt(), 5);
+    EXPECT_NEAR(rows.value(0, QStringLiteral("PricePerSecond")).toDouble(), 0.01, 1e-9);
+    EXPECT_NEAR(rows.value(0, QStringLiteral("CostOfcall")).toDouble(), 1.25, 1e-9);
+    EXPECT_NEAR(rows.value(0, QStringLiteral("AccountAmountBooked")).toDouble(), 1.3, 1e-9);
+    EXPECT_NEAR(rows.value(0, QStringLiteral("ProviderPricePerSecond")).toDouble(), 0.005, 1e-4);
+    EXPECT_NEAR(rows.value(0, QStringLiteral("ProviderCallCost")).toDouble(), 0.005 * 130, 1e-4);
+    EXPECT_EQ(view.status, QStringLiteral("Ready"));
+    EXPECT_EQ(view.callTime, QString());
+}
+
+TEST_P(PhoneTest, MinuteBookingsAddUpToTheCallCost)
+{
+    for (bool callsOnly : {false}) {
+        SCOPED_TRACE(callsOnly);
+        db().exec(QStringLiteral("DELETE FROM Tbl_IpCallLog"));
+        const qint64 account = addAccount(callsOnly ? QStringLiteral("bert") : QStringLiteral("anna"), 20);
+        ASSERT_NO_THROW(session().Main());
+        session().doLogin(callsOnly ? QStringLiteral("bert") : QStringLiteral("anna"), QStringLiteral("Geheim"));
+        ASSERT_TRUE(session().isSessionRunning());
+        const double start = amountOf(account);
+        openPhone();
+        callAndConnect(QStringLiteral("00491234"));
+        seconds(125);
+        controller->cmdHangUP_Click();
+        deliver();
+        seconds(240);
+        bool done = false;
+        session().doLogout([&] { done = true; });
+        deliver();
+        ASSERT_TRUE(done);
+        const double callCost = 0.60 / 60 * 130;
+        const double spent = start - amountOf(account);
+        const double minutes = std::round(spent * 100) / 100;
+        EXPECT_GT(spent, callCost - 0.005);
+        // Without BookCallsOnly every minute is charged as well; with it the minutes of the call are not.
+        const double timeCharge = spent - callCost;
+        EXPECT_NEAR(std::fmod(std::round(timeCharge * 100), std::round(0.25 * 100)), 0, 0.5) << minutes;
+        controller.reset();
+    }
+}
+
+TEST_P(PhoneTest, ACallNeverConnectedChargesAndLogsNothing)
+{
+    addAccount(QStringLiteral("anna"), 20);
+    startAndLogin(QStringLiteral("anna"));
+    openPhone();
+    controller->setNumber(QStringLiteral("00491234"));
+    controller->cmdDial_Click();
+    deliver();
+    seconds(7);
+    EXPECT_GE(sound.plays(), 3); // every three seconds while it rings
+    controller->cmdHangUP_Click();
+    deliver();
+    EXPECT_TRUE(sound.commands.endsWith(QStringLiteral("Close")));
+    EXPECT_EQ(phone->peekPendingCost(TelephoneMode::Own), 0);
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(engineRows().rowCount(), 0);
+}
+
+TEST_P(PhoneTest, HangUpAndTheDisconnectedReportLogOnce)
+{
+    addAccount(QStringLiteral("anna"), 20);
+    startAndLogin(QStringLiteral("anna"));
+    openPhone();
+    callAndConnect(QStringLiteral("00331234"));
+    seconds(3);
+    controller->cmdHangUP_Click();
+    lines.callState(tapi::LINECALLSTATE_DISCONNECTED);
+    deliver();
+    EXPECT_EQ(view.status, QStringLiteral("Ready"));
+    // The busy sound five times, 750 ms apart, then every second with "Disconnecting" until the line is idle.
+    const int before = sound.plays();
+    clock().advance(3000ms);
+    EXPECT_EQ(sound.plays() - before, 4 + 3);
+    EXPECT_EQ(view.status, QStringLiteral("Disconnecting"));
+    lines.callState(tapi::LINECALLSTATE_IDLE);
+    deliver();
+    EXPECT_EQ(view.status, QStringLiteral("Ready"));
+    const int stopped = sound.plays();
+    clock().advance(5000ms);
+    EXPECT_EQ(sound.plays(), stopped);
+    EXPECT_EQ(engineRows().rowCount(), 1);
+    EXPECT_EQ(logLines().size(), 2);
+}
+
+TEST_P(PhoneTest, RefusedNumbersAndCallsNotAllowed)
+{
+    addAccount(QStringLiteral("anna"), 20);
+    startAndLogin(QStringLiteral("anna"));
+    openPhone();
+    controller->setNumber(QStringLiteral("0999"));
+    controller->cmdDial_Click();
+    EXPECT_TRUE(screens.messages.contains(QStringLiteral("CALL_NUMBER_NOT_DEFINED")));
+    EXPECT_TRUE(view.dial);
+    EXPECT_FALSE(view.hangUp);
+    EXPECT_FALSE(lines.log.contains(QStringLiteral("open")));
+    EXPECT_EQ(lines.openLines(), 0);
+
+    // An empty number does nothing at all.
+    screens.events.clear();
+    controller->setNumber(QString());
+    controller->cmdDial_Click();
+    EXPECT_TRUE(screens.events.isEmpty());
+
+    // Only while the tick charges calls may the window dial.
+    setIPCallEnableSetting(false);
+    controller->setNumber(QStringLiteral("00491234"));
+    controller->cmdDial_Click();
+    EXPECT_EQ(lines.openLines(), 0);
+    EXPECT_TRUE(view.dial);
+}
+
+TEST_P(PhoneTest, TheMoneyRunningOutLogsOutHangsUpAndLogsTheCall)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 0.20);
+    startAndLogin(QStringLiteral("anna"));
+    openPhone();
+    callAndConnect(QStringLiteral("00491234"));
+    seconds(20);
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_TRUE(view.closed);
+    EXPECT_TRUE(screens.messages.contains(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY")));
+    EXPECT_EQ(engineRows().rowCount(), 1);
+    EXPECT_TRUE(lines.log.contains(QStringLiteral("drop")) || lines.openLines() == 0);
+    EXPECT_NEAR(amountOf(account), 0, 1e-9);
+    EXPECT_TRUE(phone->own().outOfMoney());
+
+    // The next login starts its balance check again.
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = 5 WHERE ID = ?"), {account});
+    session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+    ASSERT_TRUE(session().isSessionRunning());
+    EXPECT_FALSE(phone->own().outOfMoney());
+    amountLabel.clear();
+    seconds(1);
+    EXPECT_FALSE(amountLabel.isEmpty());
+}
+
+struct LineCase {
+    const char* name;
+    QList<QByteArray> names;
+    bool nulCounted;
+    bool oldRangeOnly; // the provider refuses 1.3 to 3.0
+    QString setting;
+    bool dial;
+    qint32 line;
+};
+
+TEST_P(PhoneTest, OnlyAMatchingLineEnablesDialling)
+{
+    const LineCase cases[] = {
+        {"EmptySettingMatchesAny", {"Modem", "ISDN"}, false, false, "", true, 0},
+        {"FirstOfSeveral", {"Other", "Zorvane A", "Zorvane B", "Modem"}, false, false, "Zorvane", true, 1},
+        {"NoneMatches", {"Modem"}, false, false, "Zorvane", false, -1},
+        {"OldRangeWholeNameOnly", {"Zorvane Line", "Zorvane"}, false, true, "Zorvane", true, 1},
+        {"OldRangeNulCounted", {"Zorvane"}, true, true, "Zorvane", false, -1},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTelephonyProviderSetting(c.setting);
+        lines.devices.clear();
+        for (const QByteArray& n : c.names) {
+            SimulatedLineProvider::Device d;
+            d.name = n;
+            d.nameNulCounted = c.nulCounted;
+            d.lowVersion = 0x00010003;
+            d.highVersion = c.oldRangeOnly ? 0x00010004 : 0x00020002;
+            lines.devices << d;
+        }
+        lines.highestAccepted = c.oldRangeOnly ? 0x00010004 : 0xffffffff;
+        openPhone();
+        EXPECT_EQ(view.dial, c.dial);
+        EXPECT_EQ(controller->matchedLine(), c.line);
+        if (c.line >= 0) {
+            EXPECT_EQ(controller->line()->CurrentLineID(), c.line);
+        }
+        controller.reset();
+    }
+}
+
+TEST_P(PhoneTest, NoVersionRangeClosesTheWindow)
+{
+    lines.lowestVersion = 0x00030001;
+    openPhone();
+    EXPECT_TRUE(screens.messages.contains(QStringLiteral("Failed to negotiate TAPI version! Critical Error!")));
+    EXPECT_TRUE(view.closed);
+}
+
+} // namespace cafe::client::test

@@ -1,0 +1,30 @@
+#include "tools/screenshots/Shot.h"
+
+#include "client/phone/ClientPhone.h"
+#include <QLineEdit>
+#include "client/phonewindow/PhoneWindow.h"
+#include "platform/telephony/SimulatedLineProvider.h"
+#include "platform/windows/FakeWindowRegistry.h"
+
+namespace cafe::screenshots {
+
+// frmPhone on one simulated line, a number typed.
+void addPhoneShots(QList<Shot>& shots)
+{
+    shots.append({QStringLiteral("client_phone"), [](const DemoCafe&) -> QWidget* {
+        static FakeWindowRegistry windows;
+        static client::ClientPhone phone(windows);
+        static SimulatedLineProvider lines;
+        SimulatedLineProvider::Device line;
+        line.name = "Zorvane";
+        lines.devices = {line};
+        auto* w = new client::PhoneWindow(phone, lines);
+        w->load();
+        w->controller().setNumber(QStringLiteral("0049301234567"));
+        if (auto* box = w->findChild<QLineEdit*>(QStringLiteral("txtPhoneNumber")))
+            box->setText(QStringLiteral("0049301234567"));
+        return w;
+    }});
+}
+
+} // namespace cafe::screenshots
