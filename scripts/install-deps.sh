@@ -6,7 +6,8 @@ PKGS="cmake ninja-build g++ ccache pkg-config \
  libsqlite3-dev libsodium-dev libgtest-dev libgmock-dev \
  postgresql-15 xvfb xauth iputils-ping \
  libxcb-ewmh-dev libglib2.0-dev gsettings-desktop-schemas \
- libcurl4-openssl-dev pure-ftpd"
+ libcurl4-openssl-dev pure-ftpd \
+ poppler-utils cups-daemon"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

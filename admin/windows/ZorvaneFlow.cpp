@@ -4,6 +4,7 @@
 #include "admin/core/LoginPresenter.h"
 #include "admin/core/SplashPresenter.h"
 #include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmFirstRun.h"
 #include "admin/windows/frmLogin.h"
 #include "admin/windows/frmMain.h"
@@ -103,6 +104,7 @@ void ZorvaneFlow::showMain()
 {
     m_main = std::make_unique<CounterMain>(m_prompter, m_clock);
     connect(m_main.get(), &CounterMain::quitRequested, this, &ZorvaneFlow::quitRequested);
+    m_operations = std::make_unique<CounterOperations>(*m_main, m_prompter);
     m_main->start();
 }
 

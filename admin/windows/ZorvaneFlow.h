@@ -14,6 +14,7 @@ namespace cafe::admin {
 class FirstRunPresenter;
 class LoginPresenter;
 class CounterMain;
+class CounterOperations;
 class SplashPresenter;
 class frmFirstRun;
 class frmLogin;
@@ -34,6 +35,7 @@ public:
     frmLogin* login() const { return m_login.get(); }
     frmFirstRun* firstRun() const { return m_firstRun.get(); }
     CounterMain* counter() const { return m_main.get(); }
+    CounterOperations* operations() const { return m_operations.get(); }
     frmMain* mainWindow() const;
 
 Q_SIGNALS:
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<frmLogin> m_login;
     std::unique_ptr<frmFirstRun> m_firstRun;
     std::unique_ptr<CounterMain> m_main;
+    std::unique_ptr<CounterOperations> m_operations; // goes before the main window it works in
 };
 
 } // namespace cafe::admin

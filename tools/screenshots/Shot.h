@@ -24,6 +24,7 @@ void addListShots(QList<Shot>& shots);
 void addToolShots(QList<Shot>& shots);
 void addZorvaneShots(QList<Shot>& shots);
 void addCounterShots(QList<Shot>& shots);
+void addOperationsShots(QList<Shot>& shots);
 void addBalanceShots(QList<Shot>& shots);
 void addCounterPeopleShots(QList<Shot>& shots);
 

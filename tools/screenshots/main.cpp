@@ -24,6 +24,7 @@ QList<Shot> allShots()
     addToolShots(shots);
     addZorvaneShots(shots);
     addCounterShots(shots);
+    addOperationsShots(shots);
     addBalanceShots(shots);
     addCounterPeopleShots(shots);
     return shots;

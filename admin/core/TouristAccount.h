@@ -1,0 +1,117 @@
+#pragma once
+
+#include "admin/core/EditorDialog.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace cafe {
+class Prompter;
+class TicketPrinter;
+}
+
+namespace cafe::admin {
+
+class StatusPanel;
+
+// Fills the guest account dialog from the TouristAccountRecord of the current account: user name, root cafe,
+// password, the expiry shown as its last valid day, the phone flag, and the cafe's minimum guest amount.
+// An account without expiry leaves the expiry box empty; an expiry that cannot be read fills nothing.
+FillOutcome fillTouristAccount(const QStringList& records, EditorDialog& dialog, Prompter& prompter);
+
+// What the ticket says.
+struct TicketContent {
+    bool logo = true;
+    QString header;
+    QString userName;
+    QString password;
+    QString expiry; // as shown: the last valid day
+    double amount = 0;
+    QString footer;
+};
+
+// Prints one guest ticket. A non-empty ticketPrinter setting picks the installed printer of that exact device
+// name for the rest of the run; otherwise the current printer prints.
+void printTicket(TicketPrinter& printer, const QString& ticketPrinter, const TicketContent& content);
+
+// The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (store, print,
+// pay), Abbrechen (delete the new guest), and the status line. The widget shows what this holds.
+class TouristAccountDialog final : public QObject, public EditorDialog {
+    Q_OBJECT
+public:
+    struct Services {
+        Prompter& prompter;
+        TicketPrinter& printer;
+        StatusPanel& status;
+        Dialogs& dialogs;
+    };
+
+    explicit TouristAccountDialog(Services services, QObject* parent = nullptr);
+
+    static QString formNameText() { return QStringLiteral("frmTouristAccount"); }
+    static QString invalidInputText()
+    {
+        return QStringLiteral("Die Eingabe ist ungültig. Bitte versuchen sie es erneut.");
+    }
+    static QString activateText()
+    {
+        return QStringLiteral("Sie erstellen Jetzt ein Gastaccount. Diese Accountart hat begrenzte Gültigkeit.");
+    }
+    static QString paymentQuestionText()
+    {
+        return QStringLiteral("Wollen sie die Zahlung dieser Buchung jetzt durchführen?");
+    }
+
+    // EditorDialog
+    void setField(const QString& control, const QVariant& value) override;
+    QVariant field(const QString& control) const override;
+    QString formName() const override { return formNameText(); }
+    QString caption() const override { return m_caption; }
+    void setCaption(const QString& caption) override;
+    void setAction(const QString&) override {}
+    void setControlEnabled(const QString& control, bool enabled) override;
+    void setControlVisible(const QString&, bool) override {}
+    void addListItems(const QString&, const QStringList&) override {}
+    void selectTab(const QString&, int) override {}
+    void setLoadedAmount(double amount) override { m_loadedAmount = amount; }
+    void show(bool modal) override;
+
+    double loadedAmount() const { return m_loadedAmount; }
+    bool isControlEnabled(const QString& control) const { return !m_disabled.contains(control); }
+    bool isVisible() const { return m_visible; }
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void Form_Activate();
+    void Form_Unload();
+    // Closed by the title bar: the guest stays as generated.
+    void Form_Close() { unload(); }
+    // Enter (13) in the amount box clicks OK.
+    void txtAccountAmount_KeyPress(int keyAscii);
+
+    // Tests: runs while a modal show is "open", in place of the widget's event loop.
+    std::function<void(TouristAccountDialog&)> whileModal;
+
+Q_SIGNALS:
+    void changed();
+    void showRequested(bool modal);
+    void hideRequested();
+
+private:
+    void hide();
+    void unload();
+
+    Services m_s;
+    QString m_caption = QStringLiteral("Tourist Account");
+    QHash<QString, QVariant> m_fields;
+    QSet<QString> m_disabled;
+    double m_loadedAmount = 0;
+    bool m_visible = false;
+};
+
+} // namespace cafe::admin

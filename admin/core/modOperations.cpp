@@ -1,0 +1,719 @@
+#include "admin/core/modOperations.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/EditorDialog.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/StatusPanel.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
+#include "common/Clock.h"
+#include "common/Prompter.h"
+#include "common/RecordString.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sodium.h>
+
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+namespace cafe::admin {
+
+namespace {
+
+OperationServices* g_services = nullptr;
+
+const QString title = QStringLiteral("Zorvane");
+
+[[noreturn]] void denied()
+{
+    throw EngineError(modGeneral::ERR_ACTION_DENIED, modGeneral::actionDeniedText());
+}
+
+void showError(const QString& text)
+{
+    Prompter* prompter = g_services ? &g_services->prompter : modDataAccess::prompter();
+    if (prompter)
+        prompter->tell(text, title, Icon::Critical);
+}
+
+// Runs a body and shows any failure in one critical box; nothing reaches the caller.
+template <class Body>
+void guarded(Body&& body)
+{
+    try {
+        body();
+    } catch (const EngineError& error) {
+        showError(error.text());
+    } catch (const std::exception& error) {
+        showError(QString::fromUtf8(error.what()));
+    }
+}
+
+// The permission gate of every guarded operation: the permission object on the engine server, asked with the
+// logged-in level; the body runs only on True.
+void gate(const QString& action)
+{
+    auto security = ObjectFactory::createSecurity(modGeneral::securityProgId(), ModGlobal::getServerName());
+    if (!security->allowAction(action, ModGlobal::getLoggedInSecurityLevel()))
+        denied();
+}
+
+template <class Body>
+void runCommand(const QString& action, Body&& body)
+{
+    if (!g_services)
+        return;
+    guarded([&] {
+        gate(action);
+        body();
+    });
+}
+
+EditorDialog& dialog(const QString& formName)
+{
+    return g_services->dialogs.dialog(formName);
+}
+
+DialogFillers& fillers()
+{
+    return g_services->fillers;
+}
+
+// An editor opens only on a filled record: an empty or failed fill would let a save overwrite the record with
+// blanks or stale values.
+bool filled(FillOutcome outcome)
+{
+    if (outcome == FillOutcome::Filled)
+        return true;
+    g_services->status.setPanelText(3, modOperations::notFilledText(outcome == FillOutcome::Failed));
+    return false;
+}
+
+// A create dialog: the mode, then what the row adds, then shown modal.
+void openNew(const QString& action, const QString& formName, const std::function<void(EditorDialog&)>& extra = {})
+{
+    runCommand(action, [&] {
+        EditorDialog& d = dialog(formName);
+        d.setAction(action);
+        if (extra)
+            extra(d);
+        d.show(true);
+    });
+}
+
+using Filler = FillOutcome (DialogFillers::*)(const QStringList&, EditorDialog&);
+
+// An edit dialog: read the current record, fill, the mode and caption, shown modal.
+void openEdit(const QString& action, const QString& formName, QStringList (*read)(), Filler fill,
+              const QString& caption = {}, const QString& mode = {})
+{
+    runCommand(action, [&] {
+        EditorDialog& d = dialog(formName);
+        if (!filled((fillers().*fill)(read(), d)))
+            return;
+        d.setAction(mode.isEmpty() ? action : mode);
+        if (!caption.isEmpty())
+            d.setCaption(caption);
+        d.show(true);
+    });
+}
+
+void addSecurityLevels(EditorDialog& d)
+{
+    d.addListItems(QStringLiteral("txtSecurityLevel"),
+        {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("16"),
+            QStringLiteral("32")});
+}
+
+// The user names' generator: repeatable from the program's start, seeded from the clock by each guest account.
+std::minstd_rand& nameGenerator()
+{
+    static std::minstd_rand generator;
+    return generator;
+}
+
+double rnd()
+{
+    return std::generate_canonical<double, 32>(nameGenerator());
+}
+
+QChar randomNameCharacter()
+{
+    const int kind = int(2 * rnd() + 1);
+    if (kind == 1)
+        return QChar(u'0' + int(9 * rnd() + 1));
+    return QChar(int(25 * rnd() + 1) + 97).toUpper();
+}
+
+QChar securePasswordCharacter()
+{
+    if (randombytes_uniform(2) == 0)
+        return QChar(u'1' + int(randombytes_uniform(9)));
+    return QChar(u'B' + int(randombytes_uniform(25)));
+}
+
+const QStringList reportVariantControls{QStringLiteral("optOrders"), QStringLiteral("optAccount"),
+    QStringLiteral("optBoth"), QStringLiteral("optDetailed"), QStringLiteral("optSums"), QStringLiteral("Frame2"),
+    QStringLiteral("Frame3")};
+
+void openReport(const QString& permission, const QString& action, const QString& caption, bool hideVariants)
+{
+    if (!g_services)
+        return;
+    guarded([&] {
+        if (!permission.isEmpty())
+            gate(permission);
+        // Each report finds the dialog as designed.
+        g_services->dialogs.unload(QStringLiteral("frmReportingDate"));
+        EditorDialog& d = dialog(QStringLiteral("frmReportingDate"));
+        d.setAction(action);
+        d.setCaption(caption);
+        if (hideVariants)
+            for (const QString& control : reportVariantControls)
+                d.setControlVisible(control, false);
+        d.show(true);
+    });
+    g_services->dialogs.unload(QStringLiteral("frmReportingDate"));
+}
+
+} // namespace
+
+void modOperations::setServices(OperationServices* services)
+{
+    g_services = services;
+}
+
+OperationServices* modOperations::services()
+{
+    return g_services;
+}
+
+QString modOperations::noFreeNameText()
+{
+    return QStringLiteral("Es konnte kein freier Username für das Gastaccount gefunden werden.");
+}
+
+QString modOperations::notFilledText(bool failed)
+{
+    return failed ? QStringLiteral("Der Datensatz konnte nicht gelesen werden. Der Dialog wird nicht geöffnet.")
+                  : QStringLiteral("Der Datensatz wurde nicht gefunden. Der Dialog wird nicht geöffnet.");
+}
+
+QString modOperations::exportFailedText()
+{
+    return QStringLiteral("Ein Fehler ist aufgetreten. Ihre Aktion konnte nicht bearbeitet werden.");
+}
+
+// ---- editors
+
+void modOperations::addUser()
+{
+    openNew(QStringLiteral("CreateUser"), QStringLiteral("frmNewUser"),
+        [](EditorDialog& d) { d.setCaption(QStringLiteral("Neuen User erstellen")); });
+}
+
+void modOperations::editCurrentUser()
+{
+    openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"), modDataAccess::dbGetUserByID,
+        &DialogFillers::fillUser);
+}
+
+void modOperations::convertCurrentTourist()
+{
+    openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"), modDataAccess::dbGetUserByID,
+        &DialogFillers::fillUser, {}, QStringLiteral("ConvertTourist"));
+}
+
+void modOperations::addAccount()
+{
+    openNew(QStringLiteral("CreateAccount"), QStringLiteral("frmNewAccount"),
+        [](EditorDialog& d) { d.setField(QStringLiteral("txtRootCafe"), ModGlobal::getCafeID()); });
+}
+
+void modOperations::editCurrentAccount()
+{
+    runCommand(QStringLiteral("EditAccount"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
+        d.setCaption(QStringLiteral("Account bearbeiten"));
+        if (!filled(fillers().fillAccount(modDataAccess::dbGetAccountByID(), d)))
+            return;
+        d.setAction(QStringLiteral("EditAccount"));
+        d.show(true);
+    });
+}
+
+void modOperations::addTouristAccount()
+{
+    runCommand(QStringLiteral("CreateUser"), [] { createTouristAccount(0, true); });
+}
+
+void modOperations::editCurrentTouristAccount(const QString& generatedPassword)
+{
+    runCommand(QStringLiteral("EditAccount"), [&] {
+        EditorDialog& d = dialog(QStringLiteral("frmTouristAccount"));
+        if (!filled(fillers().fillTouristAccount(modDataAccess::dbGetTouristAccountByID(), d)))
+            return;
+        if (!generatedPassword.isEmpty())
+            d.setField(QStringLiteral("txtPassword"), generatedPassword);
+        d.show(true);
+    });
+}
+
+void modOperations::addEmployee()
+{
+    runCommand(QStringLiteral("CreateEmployee"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmNewEmployee"));
+        addSecurityLevels(d);
+        d.setAction(QStringLiteral("CreateEmployee"));
+        d.show(true);
+    });
+}
+
+void modOperations::editCurrentEmployee()
+{
+    runCommand(QStringLiteral("EditEmployee"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmNewEmployee"));
+        const QStringList records = modDataAccess::dbGetEmployeeByID();
+        if (!filled(fillers().fillEmployee(records, d)))
+            return;
+        const int logged = ModGlobal::getLoggedInSecurityLevel();
+        if (logged > 0)
+            d.setControlEnabled(QStringLiteral("txtSecurityLevel"), false);
+        // The level of the record read, not of the box: a stale box must not let the check pass.
+        bool ok = false;
+        const int edited = RecordString::split(records.last()).value(14).trimmed().toInt(&ok);
+        if (!ok || (edited == 0 && logged != 0))
+            denied();
+        addSecurityLevels(d);
+        d.setAction(QStringLiteral("EditEmployee"));
+        d.setCaption(QStringLiteral("Mitarbeiter bearbeiten"));
+        d.show(false);
+    });
+}
+
+void modOperations::addComputer()
+{
+    openNew(QStringLiteral("CreateComputer"), QStringLiteral("frmNewComputer"));
+}
+
+void modOperations::editCurrentComputer()
+{
+    runCommand(QStringLiteral("EditComputer"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmNewComputer"));
+        if (!filled(fillers().fillComputer(modDataAccess::dbGetComputerByID(), d)))
+            return;
+        d.setAction(QStringLiteral("EditComputer"));
+        d.setCaption(QStringLiteral("Computer bearbeiten"));
+        d.setControlEnabled(QStringLiteral("txtComputerName"), false);
+        d.show(true);
+    });
+}
+
+void modOperations::addApplication()
+{
+    openNew(QStringLiteral("CreateApplication"), QStringLiteral("frmNewApplication"));
+}
+
+void modOperations::editCurrentApplication()
+{
+    runCommand(QStringLiteral("EditApplication"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmNewApplication"));
+        d.setCaption(QStringLiteral("Applikation bearbeiten"));
+        if (!filled(fillers().fillApplication(modDataAccess::dbGetApplication(), d)))
+            return;
+        d.setAction(QStringLiteral("EditApplication"));
+        d.show(true);
+    });
+}
+
+void modOperations::addPhoneNumber()
+{
+    openNew(QStringLiteral("CreatePhoneNumber"), QStringLiteral("frmIPPhone"));
+}
+
+void modOperations::editCurrentPhoneNumber()
+{
+    openEdit(QStringLiteral("EditPhoneNumber"), QStringLiteral("frmIPPhone"), modDataAccess::dbGetPhoneNumberByID,
+        &DialogFillers::fillPhoneNumber);
+}
+
+void modOperations::addScreenSaverSite()
+{
+    openNew(QStringLiteral("CreateScreenSaverSite"), QStringLiteral("frmNewScreenSaver"));
+}
+
+void modOperations::editCurrentScreenSaverSite()
+{
+    openEdit(QStringLiteral("EditScreenSaverSite"), QStringLiteral("frmNewScreenSaver"),
+        modDataAccess::dbGetScreenSaverSiteByID, &DialogFillers::fillScreenSaverSite,
+        QStringLiteral("Screensaver Seite bearbeiten"));
+}
+
+void modOperations::addStockItem()
+{
+    openNew(QStringLiteral("CreateStockItem"), QStringLiteral("frmNewStock"));
+}
+
+void modOperations::editCurrentStockItem()
+{
+    runCommand(QStringLiteral("EditStockItem"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmNewStock"));
+        if (!filled(fillers().fillStockItem(modDataAccess::dbGetStockByID(), d)))
+            return;
+        d.setAction(QStringLiteral("EditStockItem"));
+        d.show(false);
+    });
+}
+
+void modOperations::addPaymentForm()
+{
+    openNew(QStringLiteral("CreatePaymentForm"), QStringLiteral("frmNewPaymentForm"));
+}
+
+void modOperations::editCurrentPaymentForm()
+{
+    openEdit(QStringLiteral("EditPaymentForm"), QStringLiteral("frmNewPaymentForm"),
+        modDataAccess::dbGetPaymentFormByID, &DialogFillers::fillPaymentForm, QStringLiteral("Zahlungsart bearbeiten"));
+}
+
+void modOperations::editCafeInformation()
+{
+    runCommand(QStringLiteral("EditGeneralInformation"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmCafeInformation"));
+        // A new installation has no cafe data yet: the empty dialog opens.
+        if (fillers().fillCafeInformation(modDataAccess::dbGetCafeInformation(), d) == FillOutcome::Failed) {
+            filled(FillOutcome::Failed);
+            return;
+        }
+        d.show(true);
+    });
+}
+
+void modOperations::addOrder()
+{
+    runCommand(QStringLiteral("CreateOrder"), [] { fillers().renderOrdersOnDesk(modDataAccess::dbGetStocks()); });
+}
+
+void modOperations::showPaymentMode(double amount)
+{
+    if (!g_services)
+        return;
+    // No permission and no message of its own: each failing step is passed over.
+    QStringList forms;
+    try {
+        forms = modDataAccess::dbGetPaymentForms();
+    } catch (...) {
+    }
+    EditorDialog* d = nullptr;
+    try {
+        d = &dialog(QStringLiteral("frmPaymentMode"));
+        fillers().fillPaymentMode(forms, amount, *d);
+    } catch (...) {
+    }
+    try {
+        if (d)
+            d->show(true);
+    } catch (...) {
+    }
+}
+
+// ---- deletes, log-outs, assignment
+
+void modOperations::deleteUsers(bool flagDelete, const QVariantList* users)
+{
+    runCommand(QStringLiteral("DeleteUser"), [&] { modDataAccess::dbDeleteUsers(users, flagDelete); });
+}
+
+void modOperations::deleteAccounts(bool flagDelete, const QVariantList* accounts)
+{
+    runCommand(QStringLiteral("DeleteAccount"), [&] { modDataAccess::dbDeleteAccounts(flagDelete, accounts); });
+}
+
+void modOperations::logoutAccounts(const QVariantList* accounts)
+{
+    runCommand(QStringLiteral("EditAccount"), [&] { modDataAccess::dbLogoutAccounts(accounts); });
+}
+
+void modOperations::logoutCurrentUser()
+{
+    runCommand(QStringLiteral("EditAccount"), [] { modDataAccess::dbUpdateUserLogout(); });
+}
+
+void modOperations::assignCurrentAccount()
+{
+    runCommand(QStringLiteral("AssignAccount"), [] { modDataAccess::dbAssignAccount(); });
+}
+
+void modOperations::deleteCurrentEmployee()
+{
+    runCommand(QStringLiteral("DeleteEmployee"), [] { modDataAccess::dbDeleteEmployee(); });
+}
+
+void modOperations::deleteEmployeeLog()
+{
+    runCommand(QStringLiteral("DeleteEmployeeLog"), [] { modDataAccess::dbDeleteEmployeeLog(); });
+}
+
+void modOperations::deleteLogEntries(const QVariantList& entries, const QString& logType)
+{
+    runCommand(QStringLiteral("DeleteLog"), [&] { modDataAccess::dbDeleteLogEntries(entries, logType); });
+}
+
+void modOperations::deleteCurrentComputer()
+{
+    runCommand(QStringLiteral("DeleteComputer"), [] { modDataAccess::dbDeleteComputer(); });
+}
+
+void modOperations::deleteCurrentApplication()
+{
+    runCommand(QStringLiteral("DeleteApplication"), [] { modDataAccess::dbDeleteApplication(); });
+}
+
+void modOperations::deleteCurrentPhoneNumber()
+{
+    runCommand(QStringLiteral("DeletePhoneNumber"), [] { modDataAccess::dbDeletePhoneNumber(); });
+}
+
+void modOperations::deleteCurrentScreenSaverSite()
+{
+    runCommand(QStringLiteral("DeleteScreenSaverSite"), [] { modDataAccess::dbDeleteScreenSaverSite(); });
+}
+
+void modOperations::deleteCurrentStockItem()
+{
+    runCommand(QStringLiteral("DeleteStockItem"), [] { modDataAccess::dbDeleteStockItem(); });
+}
+
+void modOperations::deleteCurrentPaymentForm()
+{
+    runCommand(QStringLiteral("DeletePaymentForm"), [] { modDataAccess::dbDeletePaymentForm(); });
+}
+
+// ---- batch
+
+void modOperations::addRandomAccounts(double amount, int count)
+{
+    runCommand(QStringLiteral("CreateUser"), [&] {
+        ProgressWindow& progress = g_services->progress;
+        if (!progress.begin()) {
+            g_services->prompter.tell(ProgressWindow::busyText(), title, Icon::Exclamation);
+            return;
+        }
+        progress.setMinimum(1);
+        // A count below 1 runs no pass; the bar keeps a valid range.
+        progress.setMaximum(count < 1 ? 1 : count);
+        progress.setLblMessage(QStringLiteral("Accounts werden erstellt"));
+        progress.show();
+        // Whatever ends the loop, the one progress window is free again for the lists.
+        struct EndRun {
+            ProgressWindow& p;
+            ~EndRun() { p.end(); }
+        } endRun{progress};
+        for (int i = 1; i <= count; ++i) {
+            if (progress.getCancel())
+                break;
+            progress.setValue(i);
+            progress.setLblRender(QStringLiteral("Account %1 von %2").arg(i).arg(count));
+            if (g_services->processEvents)
+                g_services->processEvents();
+            createTouristAccount(amount, false);
+        }
+    });
+}
+
+// ---- reports
+
+void modOperations::reportEmployeeTurnOver()
+{
+    openReport(QStringLiteral("EmployeeTurnOver"), QStringLiteral("EmployeeTurnOver"),
+        QStringLiteral("Umsatz für ausgewählten Mitarbeiter"), false);
+}
+
+void modOperations::reportUserTurnOver()
+{
+    openReport(QStringLiteral("UserTurnOver"), QStringLiteral("UserTurnOver"),
+        QStringLiteral("Umsatz für ausgewählten User"), false);
+}
+
+void modOperations::reportTotalTurnOver()
+{
+    openReport(QStringLiteral("TotalTurnOverReport"), QStringLiteral("TotalTurnOverReport"),
+        QStringLiteral("Gesamtumsatz"), true);
+}
+
+void modOperations::reportCafeLoad()
+{
+    openReport({}, QStringLiteral("CafeLoadReport"), QStringLiteral("Cafe Auslastungs-Report"), true);
+}
+
+void modOperations::reportComputerLog()
+{
+    openReport({}, QStringLiteral("ComputerLogReport"), QStringLiteral("Computer Log Report"), true);
+}
+
+void modOperations::reportComputerLogByUser()
+{
+    openReport({}, QStringLiteral("ComputerLogReportByUSer"), QStringLiteral("Computer Log Report für User"), true);
+}
+
+// ---- export, booking, search, rates, about
+
+void modOperations::exportToTextFile(const QStringList& items, const QString& fileName, const QString& separator)
+{
+    if (!g_services)
+        return;
+    Prompter& prompter = g_services->prompter;
+    try {
+        if (QFileInfo(fileName).isFile()) {
+            QString question =
+                QStringLiteral("Die Datei $ existiert bereits. Möchten sie die existierende Datei ersetzen?");
+            question.replace(QLatin1Char('$'), fileName);
+            if (prompter.ask(Question{Icon::Exclamation, title, question, Buttons::YesNo, 0}) == Answer::No)
+                return;
+            QFile existing(fileName);
+            if (!existing.remove())
+                throw std::runtime_error(existing.errorString().toStdString());
+        }
+        QString text;
+        for (const QString& item : items)
+            text += separator + item;
+        text += QStringLiteral("\r\n");
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const QByteArray bytes = text.toUtf8();
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            throw std::runtime_error(file.errorString().toStdString());
+        file.close();
+        prompter.tell(QStringLiteral("Die Aktion ist erfolgreich durchgeführt worden."), title, Icon::Information);
+    } catch (const std::exception& error) {
+        prompter.tell(exportFailedText() + QStringLiteral("\r\n\r\n") + QString::fromUtf8(error.what()), title,
+            Icon::Critical);
+    }
+}
+
+void modOperations::bookCurrentAccount()
+{
+    runCommand(QStringLiteral("EditAccount"), [] {
+        EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
+        d.setCaption(QStringLiteral("Account buchen"));
+        if (!filled(fillers().fillAccount(modDataAccess::dbGetAccountByID(), d)))
+            return;
+        d.setAction(QStringLiteral("EditAccount"));
+        d.selectTab(QStringLiteral("TabStrip"), 2);
+        d.show(true);
+    });
+}
+
+void modOperations::showSearch(const QString& searchType)
+{
+    static const QStringList types{QStringLiteral("User"), QStringLiteral("Account"), QStringLiteral("Mitarbeiter"),
+        QStringLiteral("Computer"), QStringLiteral("Vorwahlen")};
+    const auto tab = types.indexOf(searchType);
+    if (tab < 0 || !g_services)
+        return;
+    EditorDialog& d = dialog(QStringLiteral("frmSearch"));
+    d.show(false);
+    d.selectTab(QStringLiteral("TabStrip"), int(tab) + 1);
+}
+
+void modOperations::showSetRate()
+{
+    runCommand(QStringLiteral("SetRate"), [] { dialog(QStringLiteral("frmSetRate")).show(true); });
+}
+
+void modOperations::showAbout()
+{
+    if (g_services)
+        dialog(QStringLiteral("frmAbout")).show(true);
+}
+
+// ---- guest accounts
+
+void modOperations::resetNameGenerator()
+{
+    nameGenerator().seed(std::minstd_rand::default_seed);
+}
+
+QString modOperations::makeGuestAccountName()
+{
+    return AdminSettings::readRandomAccountSeed() + QString::number(qint64(9999 * rnd() + 1));
+}
+
+QString modOperations::makeGuestPassword()
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium cannot be initialised");
+    int length = AdminSettings::readRandomPWDLength();
+    if (length < 4)
+        length = 6;
+    QString password;
+    while (password.size() < length)
+        password += securePasswordCharacter();
+    return password;
+}
+
+void modOperations::createTouristAccount(double amount, bool showDialog)
+{
+    QString password;
+    bool created = false;
+    try {
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+        const QString path = ModGlobal::getDataBasePath();
+        const int level = ModGlobal::getLoggedInSecurityLevel();
+        const bool flat = AdminSettings::readTouristAccountAlwaysFlatRate() == 1;
+        const QString type = flat ? QStringLiteral("FLAT") : QStringLiteral("DYNAMIC");
+        const double rate = flat ? ModGlobal::getMaximumRate() / 60 : 0;
+        const QString cafeID = ModGlobal::getCafeID();
+        const auto randomLength = 8 - cafeID.size();
+        const bool eightCharacters = AdminSettings::readActivate8ChrRandomTouristUserName();
+        nameGenerator().seed(std::uint_fast32_t(Clock::current().now().toMSecsSinceEpoch() % 2147483646) + 1);
+
+        QString userName;
+        for (int attempt = 0;; ++attempt) {
+            // A CafeID of 8 or more characters leaves no random part: the one name may be taken for good.
+            if (attempt == 1000)
+                throw std::runtime_error(noFreeNameText().toStdString());
+            if (eightCharacters) {
+                userName.clear();
+                while (userName.size() < randomLength)
+                    userName += randomNameCharacter();
+                userName += cafeID;
+            } else {
+                userName = AdminSettings::readTouristAccountSeed() + QString::number(qint64(999999 * rnd() + 1))
+                    + cafeID;
+            }
+            if (!engine->existsAccount(path, userName))
+                break;
+        }
+        password = makeGuestPassword();
+        if (AdminSettings::readTouristLowerCase()) {
+            userName = userName.toLower();
+            password = password.toLower();
+        }
+        const QString none;
+        engine->createUserAs(level, path, userName, userName, none, none, none, none, none, none, none, none, none,
+            none);
+        const int userID = engine->getUserID(path, userName, userName);
+        engine->createAccountAs(level, path, userName, cafeID, password, type, amount, rate, userID, none, 1, true,
+            AdminSettings::readTouristAccountExpiryDays());
+        const int accountID = engine->getAccountID(path, userName);
+        ModGlobal::setCurrentAccountID(accountID);
+        ModGlobal::setCurrentUserID(userID);
+        created = true;
+    } catch (const EngineError& error) {
+        showError(error.text());
+    } catch (const std::exception& error) {
+        showError(QString::fromUtf8(error.what()));
+    }
+    if (created && showDialog)
+        editCurrentTouristAccount(password);
+}
+
+} // namespace cafe::admin

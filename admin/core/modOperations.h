@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+namespace cafe {
+class Prompter;
+class TicketPrinter;
+}
+
+namespace cafe::admin {
+
+class DialogFillers;
+class Dialogs;
+class ProgressWindow;
+class StatusPanel;
+
+// What the operations open, ask and print through; the program installs it once, tests their own.
+struct OperationServices {
+    Prompter& prompter;
+    Dialogs& dialogs;
+    DialogFillers& fillers;
+    ProgressWindow& progress;
+    StatusPanel& status;
+    TicketPrinter& printer;
+    // Lets the interface take pending events (a click on the progress window's cancel button).
+    std::function<void()> processEvents;
+};
+
+// The counter's commands that open editors and dialogs, delete, log out and assign, create guest accounts,
+// open the report dialog, export, book, search and open the rates and about windows. Like the read commands
+// they pass the permission gate first and never fail to their caller (showSearch and showAbout excepted,
+// which have no handler of their own).
+class modOperations {
+public:
+    static void setServices(OperationServices* services);
+    static OperationServices* services();
+
+    // Editors
+    static void addUser();
+    static void editCurrentUser();
+    static void convertCurrentTourist();
+    static void addAccount();
+    static void editCurrentAccount();
+    static void addTouristAccount();
+    // generatedPassword: the clear password of an account just generated; the stored one is a hash.
+    static void editCurrentTouristAccount(const QString& generatedPassword = {});
+    static void addEmployee();
+    static void editCurrentEmployee();
+    static void addComputer();
+    static void editCurrentComputer();
+    static void addApplication();
+    static void editCurrentApplication();
+    static void addPhoneNumber();
+    static void editCurrentPhoneNumber();
+    static void addScreenSaverSite();
+    static void editCurrentScreenSaverSite();
+    static void addStockItem();
+    static void editCurrentStockItem();
+    static void addPaymentForm();
+    static void editCurrentPaymentForm();
+    static void editCafeInformation();
+    static void addOrder();
+    static void showPaymentMode(double amount);
+
+    // Deletes, log-outs and the assignment. A null list: the current record.
+    static void deleteUsers(bool flagDelete, const QVariantList* users);
+    static void deleteAccounts(bool flagDelete, const QVariantList* accounts);
+    static void logoutAccounts(const QVariantList* accounts);
+    static void logoutCurrentUser();
+    static void assignCurrentAccount();
+    static void deleteCurrentEmployee();
+    static void deleteEmployeeLog();
+    static void deleteLogEntries(const QVariantList& entries, const QString& logType);
+    static void deleteCurrentComputer();
+    static void deleteCurrentApplication();
+    static void deleteCurrentPhoneNumber();
+    static void deleteCurrentScreenSaverSite();
+    static void deleteCurrentStockItem();
+    static void deleteCurrentPaymentForm();
+
+    // Guest accounts in a batch, with the progress window.
+    static void addRandomAccounts(double amount, int count);
+
+    // Reports
+    static void reportEmployeeTurnOver();
+    static void reportUserTurnOver();
+    static void reportTotalTurnOver();
+    static void reportCafeLoad();
+    static void reportComputerLog();
+    static void reportComputerLogByUser();
+
+    static void exportToTextFile(const QStringList& items, const QString& fileName, const QString& separator);
+    static void bookCurrentAccount();
+    // "User", "Account", "Mitarbeiter", "Computer", "Vorwahlen"; anything else does nothing.
+    static void showSearch(const QString& searchType);
+    static void showSetRate();
+    static void showAbout();
+
+    // Guest account generation: one guest customer with its account; on request opened in its dialog.
+    static void createTouristAccount(double amount, bool showDialog);
+    // "Guest" (Accounts/RandomAccountSeed) and 1 to 9999, from the program's repeatable generator.
+    static QString makeGuestAccountName();
+    // The generator as at a program start (tests run several starts in one process).
+    static void resetNameGenerator();
+    // A guest password of General/RandomPWDLength characters ("1"-"9", "B"-"Z") from a CSPRNG; a length below
+    // 4 gives 6.
+    static QString makeGuestPassword();
+
+    static QString noFreeNameText();
+    static QString notFilledText(bool failed);
+    static QString exportFailedText();
+};
+
+} // namespace cafe::admin

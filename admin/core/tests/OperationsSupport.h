@@ -1,0 +1,168 @@
+#pragma once
+
+#include "admin/core/EditorDialog.h"
+#include "admin/core/StatusPanel.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace cafe::admin::test {
+
+// A dialog that records what the commands did to it, in order.
+class RecordingDialog final : public EditorDialog {
+public:
+    explicit RecordingDialog(QString name) : m_name(std::move(name)) {}
+    QStringList events;
+    QHash<QString, QVariant> fields;
+    QSet<QString> disabled;
+    QSet<QString> hidden;
+    QHash<QString, QStringList> lists;
+    QString action;
+    QString captionText;
+    int tab = 0;
+    double loaded = -1;
+    bool shown = false;
+    bool modal = false;
+    // Runs while a modal show is open.
+    std::function<void()> whileModal;
+
+    void setField(const QString& control, const QVariant& value) override
+    {
+        fields.insert(control, value);
+        events << QStringLiteral("setField(%1)").arg(control);
+    }
+    QVariant field(const QString& control) const override { return fields.value(control); }
+    QString formName() const override { return m_name; }
+    QString caption() const override { return captionText; }
+    void setCaption(const QString& c) override
+    {
+        captionText = c;
+        events << QStringLiteral("caption(%1)").arg(c);
+    }
+    void setAction(const QString& a) override
+    {
+        action = a;
+        events << QStringLiteral("setAction(%1)").arg(a);
+    }
+    void setControlEnabled(const QString& control, bool enabled) override
+    {
+        enabled ? void(disabled.remove(control)) : void(disabled.insert(control));
+        events << QStringLiteral("enabled(%1,%2)").arg(control).arg(enabled);
+    }
+    void setControlVisible(const QString& control, bool visible) override
+    {
+        visible ? void(hidden.remove(control)) : void(hidden.insert(control));
+    }
+    void addListItems(const QString& control, const QStringList& items) override
+    {
+        lists[control] << items;
+        events << QStringLiteral("list(%1)").arg(control);
+    }
+    void selectTab(const QString&, int index) override
+    {
+        tab = index;
+        events << QStringLiteral("tab(%1)").arg(index);
+    }
+    void setLoadedAmount(double amount) override { loaded = amount; }
+    void show(bool m) override
+    {
+        shown = true;
+        modal = m;
+        events << (m ? QStringLiteral("show(modal)") : QStringLiteral("show"));
+        if (m && whileModal)
+            whileModal();
+    }
+
+private:
+    QString m_name;
+};
+
+class RecordingDialogs final : public Dialogs {
+public:
+    std::map<QString, std::unique_ptr<RecordingDialog>> loaded;
+    QStringList loads;
+    std::function<void(RecordingDialog&)> onLoad;
+
+    EditorDialog& dialog(const QString& formName) override
+    {
+        auto& slot = loaded[formName];
+        if (!slot) {
+            slot = std::make_unique<RecordingDialog>(formName);
+            loads << formName;
+            if (onLoad)
+                onLoad(*slot);
+        }
+        return *slot;
+    }
+    EditorDialog* find(const QString& formName) override
+    {
+        auto it = loaded.find(formName);
+        return it == loaded.end() ? nullptr : it->second.get();
+    }
+    void unload(const QString& formName) override { loaded.erase(formName); }
+    RecordingDialog* get(const QString& formName)
+    {
+        return static_cast<RecordingDialog*>(find(formName));
+    }
+};
+
+// Fillers that record their calls and answer with a set outcome.
+class FakeFillers final : public DialogFillers {
+public:
+    FillOutcome outcome = FillOutcome::Filled;
+    QStringList calls;
+    // What a filler writes, e.g. a stale level box.
+    std::function<void(const QString& filler, EditorDialog&)> writes;
+
+    FillOutcome note(const char* name, EditorDialog& d)
+    {
+        calls << QString::fromLatin1(name);
+        if (writes)
+            writes(QString::fromLatin1(name), d);
+        return outcome;
+    }
+    FillOutcome fillUser(const QStringList&, EditorDialog& d) override { return note("fillUser", d); }
+    FillOutcome fillAccount(const QStringList&, EditorDialog& d) override { return note("fillAccount", d); }
+    FillOutcome fillTouristAccount(const QStringList&, EditorDialog& d) override
+    {
+        return note("fillTouristAccount", d);
+    }
+    FillOutcome fillEmployee(const QStringList&, EditorDialog& d) override { return note("fillEmployee", d); }
+    FillOutcome fillComputer(const QStringList&, EditorDialog& d) override { return note("fillComputer", d); }
+    FillOutcome fillApplication(const QStringList&, EditorDialog& d) override { return note("fillApplication", d); }
+    FillOutcome fillPhoneNumber(const QStringList&, EditorDialog& d) override { return note("fillPhoneNumber", d); }
+    FillOutcome fillScreenSaverSite(const QStringList&, EditorDialog& d) override
+    {
+        return note("fillScreenSaverSite", d);
+    }
+    FillOutcome fillStockItem(const QStringList&, EditorDialog& d) override { return note("fillStockItem", d); }
+    FillOutcome fillPaymentForm(const QStringList&, EditorDialog& d) override { return note("fillPaymentForm", d); }
+    FillOutcome fillCafeInformation(const QStringList&, EditorDialog& d) override
+    {
+        return note("fillCafeInformation", d);
+    }
+    FillOutcome fillPaymentMode(const QStringList&, double amount, EditorDialog& d) override
+    {
+        d.setField(QStringLiteral("amount"), amount);
+        return note("fillPaymentMode", d);
+    }
+    FillOutcome renderOrdersOnDesk(const QStringList&) override
+    {
+        calls << QStringLiteral("renderOrdersOnDesk");
+        return outcome;
+    }
+};
+
+class RecordingPanels final : public StatusPanel {
+public:
+    QString panels[3];
+    void setPanelText(int panel, const QString& text) override { panels[panel - 1] = text; }
+    QString panelText(int panel) const override { return panels[panel - 1]; }
+};
+
+} // namespace cafe::admin::test

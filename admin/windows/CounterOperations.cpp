@@ -1,0 +1,128 @@
+#include "admin/windows/CounterOperations.h"
+
+#include "admin/core/AboutPresenter.h"
+#include "admin/core/TouristAccount.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/MainMenuBar.h"
+#include "admin/windows/frmAbout.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmTouristAccount.h"
+#include "common/Prompter.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace cafe::admin {
+
+namespace {
+
+// The guest dialog's logic and widget, unloaded together.
+class TouristAccountHolder final : public QObject {
+public:
+    TouristAccountHolder(TouristAccountDialog::Services services, QWidget* parent)
+        : logic(std::make_unique<TouristAccountDialog>(services)), widget(new frmTouristAccount(*logic, parent))
+    {
+    }
+    ~TouristAccountHolder() override
+    {
+        delete widget.data(); // unless its parent window took it along already
+        logic.reset();
+    }
+    std::unique_ptr<TouristAccountDialog> logic;
+    QPointer<frmTouristAccount> widget;
+};
+
+// The about box as the commands open it: shown modal, it needs nothing else.
+class AboutDialog final : public QObject, public EditorDialog {
+public:
+    AboutDialog(ProgramDialogs& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent) {}
+    void setField(const QString&, const QVariant&) override {}
+    QVariant field(const QString&) const override { return {}; }
+    QString formName() const override { return QStringLiteral("frmAbout"); }
+    QString caption() const override { return AboutPresenter::caption(); }
+    void setCaption(const QString&) override {}
+    void setAction(const QString&) override {}
+    void setControlEnabled(const QString&, bool) override {}
+    void setControlVisible(const QString&, bool) override {}
+    void addListItems(const QString&, const QStringList&) override {}
+    void selectTab(const QString&, int) override {}
+    void show(bool) override
+    {
+        AboutPresenter presenter([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+        frmAbout box(presenter, m_parent);
+        box.exec();
+        m_dialogs.unload(formName());
+    }
+
+private:
+    ProgramDialogs& m_dialogs;
+    QWidget* m_parent;
+};
+
+} // namespace
+
+FillOutcome ProgramFillers::fillTouristAccount(const QStringList& records, EditorDialog& dialog)
+{
+    return admin::fillTouristAccount(records, dialog, m_prompter);
+}
+
+FillOutcome ProgramFillers::renderOrdersOnDesk(const QStringList& items)
+{
+    if (!ordersOnDesk)
+        throw std::runtime_error(ProgramDialogs::missingText(QStringLiteral("frmOrdersOnDesk")).toStdString());
+    return ordersOnDesk(items);
+}
+
+FillOutcome ProgramFillers::run(const char* name, const QStringList& records, EditorDialog& dialog)
+{
+    const auto filler = m_fillers.constFind(QString::fromLatin1(name));
+    return filler == m_fillers.constEnd() ? FillOutcome::Failed : (*filler)(records, dialog);
+}
+
+CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, QObject* parent)
+    : QObject(parent),
+      m_counter(counter),
+      m_fillers(prompter),
+      m_services{prompter, m_dialogs, m_fillers, counter.progress(), counter.presenter(), m_printer,
+          [] { QCoreApplication::processEvents(); }},
+      m_menus(m_dispatch, prompter, [&counter] { return counter.presenter().isEnabled(); })
+{
+    modOperations::setServices(&m_services);
+    QWidget* main = &counter.window();
+    m_dialogs.registerDialog(TouristAccountDialog::formNameText(), [this, &prompter, main] {
+        auto* holder = new TouristAccountHolder(
+            TouristAccountDialog::Services{prompter, m_printer, m_counter.presenter(), m_dialogs}, main);
+        return ProgramDialogs::Loaded{holder, holder->logic.get()};
+    });
+    m_dialogs.registerDialog(QStringLiteral("frmAbout"), [this, main] {
+        auto* about = new AboutDialog(m_dialogs, main);
+        return ProgramDialogs::Loaded{about, about};
+    });
+
+    m_dispatch.setHook(QStringLiteral("lockApplication"), [&counter] { counter.presenter().MnuLockApplication_Click(); });
+    m_dispatch.setHook(QStringLiteral("closeMainWindow"), [&counter] { counter.window().close(); });
+    m_dispatch.setHook(QStringLiteral("hourglassOn"), [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); });
+    m_dispatch.setHook(QStringLiteral("hourglassOff"), [] { QGuiApplication::restoreOverrideCursor(); });
+    // Until their windows come, these say so; the windows replace the hooks.
+    for (const auto& [hook, form] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"printWareHouse", "RPT_WareHouse"}, {"checkStockQuantity", "frmStockItems"},
+             {"showIpCallReport", "frmIpCallReport"}, {"showCodeBuilder", "frmCodeBuilder"}}) {
+        const QString text = ProgramDialogs::missingText(QString::fromLatin1(form));
+        m_dispatch.setHook(QString::fromLatin1(hook),
+            [&prompter, text] { prompter.tell(text, QStringLiteral("Zorvane"), Icon::Information); });
+    }
+    installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);
+}
+
+CounterOperations::~CounterOperations()
+{
+    if (modOperations::services() == &m_services)
+        modOperations::setServices(nullptr);
+}
+
+} // namespace cafe::admin

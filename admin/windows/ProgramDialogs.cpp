@@ -1,0 +1,63 @@
+#include "admin/windows/ProgramDialogs.h"
+
+#include <stdexcept>
+
+namespace cafe::admin {
+
+ProgramDialogs::ProgramDialogs(QObject* parent) : QObject(parent) {}
+
+ProgramDialogs::~ProgramDialogs()
+{
+    for (auto& entry : m_loaded)
+        delete entry.owner.data();
+}
+
+QString ProgramDialogs::missingText(const QString& formName)
+{
+    return QStringLiteral("Das Fenster %1 ist in dieser Version noch nicht verfügbar.").arg(formName);
+}
+
+void ProgramDialogs::registerDialog(const QString& formName, Factory factory)
+{
+    m_factories.insert(formName, std::move(factory));
+}
+
+EditorDialog& ProgramDialogs::dialog(const QString& formName)
+{
+    if (EditorDialog* d = find(formName))
+        return *d;
+    const auto factory = m_factories.constFind(formName);
+    if (factory == m_factories.constEnd())
+        throw std::runtime_error(missingText(formName).toStdString());
+    const Loaded made = (*factory)();
+    m_loaded.insert(formName, Entry{made.owner, made.dialog});
+    Q_EMIT loaded(formName);
+    return *made.dialog;
+}
+
+EditorDialog* ProgramDialogs::find(const QString& formName)
+{
+    const auto it = m_loaded.constFind(formName);
+    if (it == m_loaded.constEnd())
+        return nullptr;
+    if (!it->owner) {
+        m_loaded.remove(formName);
+        return nullptr;
+    }
+    return it->dialog;
+}
+
+void ProgramDialogs::unload(const QString& formName)
+{
+    const auto it = m_loaded.find(formName);
+    if (it == m_loaded.end())
+        return;
+    QPointer<QObject> owner = it->owner;
+    m_loaded.erase(it);
+    // The dialog may be the caller (its own OK): it goes once control is back in the event loop.
+    if (owner)
+        owner->deleteLater();
+    Q_EMIT unloaded(formName);
+}
+
+} // namespace cafe::admin

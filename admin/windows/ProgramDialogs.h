@@ -1,0 +1,50 @@
+#pragma once
+
+#include "admin/core/EditorDialog.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace cafe::admin {
+
+// The program's dialogs by form name, made by the factories that each window registers. A dialog lives from
+// its first use until it is unloaded; unloading hides it and deletes it once control is back in the event loop.
+class ProgramDialogs final : public QObject, public Dialogs {
+    Q_OBJECT
+public:
+    struct Loaded {
+        QObject* owner = nullptr; // deleted at unload
+        EditorDialog* dialog = nullptr;
+    };
+    using Factory = std::function<Loaded()>;
+
+    explicit ProgramDialogs(QObject* parent = nullptr);
+    ~ProgramDialogs() override;
+
+    void registerDialog(const QString& formName, Factory factory);
+    bool isRegistered(const QString& formName) const { return m_factories.contains(formName); }
+
+    EditorDialog& dialog(const QString& formName) override;
+    EditorDialog* find(const QString& formName) override;
+    void unload(const QString& formName) override;
+
+    static QString missingText(const QString& formName);
+
+Q_SIGNALS:
+    void loaded(const QString& formName);
+    void unloaded(const QString& formName);
+
+private:
+    struct Entry {
+        QPointer<QObject> owner;
+        EditorDialog* dialog = nullptr;
+    };
+    QHash<QString, Factory> m_factories;
+    QHash<QString, Entry> m_loaded;
+};
+
+} // namespace cafe::admin

@@ -1,0 +1,116 @@
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/frmMain.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "engine/Schema.h"
+#include "platform/Database.h"
+#include "testsupport/LocaleGuard.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/ScriptedPrompter.h"
+#include "TestApp.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include "admin/windows/CounterOperations.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace cafe::admin {
+namespace {
+
+// The main window with its operations on a small cafe database.
+class MainMenuWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::testApp();
+        SettingsStore::setRootFolder(m_dir.path());
+        path = m_dir.filePath(QStringLiteral("Cafe.db"));
+        engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
+        KolmDataEngine::registerClasses();
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName) VALUES ('Muster', 'Max')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, CurrentRate, "
+                               "AllowPhoneCalls, LoggedIn) VALUES (1, 'max1', 'FLAT', 12.5, 0.05, 1, 0)"));
+        ModGlobal::clear();
+        ModGlobal::setDataBasePath(path);
+        ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+        ModGlobal::setLoggedInSecurityLevel(0);
+        modDataAccess::setPrompter(&prompter);
+    }
+    void TearDown() override { modDataAccess::setPrompter(nullptr); }
+
+    cafe::test::LocaleGuard locale{"de_DE"};
+    QTemporaryDir m_dir;
+    QString path;
+    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
+    cafe::test::ScriptedPrompter prompter;
+};
+
+TEST_F(MainMenuWindowTest, MenusToolbarsAndButtonsReachTheCommandsAndNothingWhileLocked)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    frmMain& window = counter.window();
+
+    for (const char* name : {"mnuUsers", "mnuAccounts", "mnuOrders", "mnuEmployees", "mnuWareHouse", "mnuPrefixes",
+             "mnuSearch", "mnuReports", "mnuCafe", "MnuDebug"})
+        EXPECT_NE(window.findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(window.findChildren<QMenu*>(QStringLiteral("mnuFile")).size(), 1);
+    EXPECT_FALSE(window.findChild<QMenu*>(QStringLiteral("MnuDebug"))->menuAction()->isVisible());
+    EXPECT_NE(window.findChild<QAction*>(QStringLiteral("mnuRandomAccounts")), nullptr);
+    EXPECT_FALSE(window.findChild<QAction*>(QStringLiteral("mnuViewAllOrders"))->isEnabled());
+    EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("mnuSetRate"))->shortcut(), QKeySequence("Ctrl+R"));
+    auto* general = window.findChild<QToolBar*>(QStringLiteral("GeneralToolbar"));
+    ASSERT_NE(general, nullptr);
+    EXPECT_TRUE(general->isVisible());
+    auto* accountBar = window.findChild<QToolBar*>(QStringLiteral("AccountToolbar"));
+    ASSERT_NE(accountBar, nullptr);
+    EXPECT_FALSE(accountBar->isVisible());
+
+    window.findChild<QAction*>(QStringLiteral("mnuViewAllAccounts"))->trigger();
+    EXPECT_TRUE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    EXPECT_TRUE(accountBar->isVisible()) << "shown with its list window";
+    counter.windows().unload(QStringLiteral("frmAccounts"));
+    EXPECT_FALSE(accountBar->isVisible());
+
+    auto* accounts = window.findChild<QToolButton*>(QStringLiteral("GeneralToolbar_Accounts"));
+    ASSERT_NE(accounts, nullptr);
+    EXPECT_EQ(accounts->toolTip(), QStringLiteral("Alle Accounts anzeigen"));
+    QTest::mouseClick(accounts, Qt::LeftButton);
+    EXPECT_TRUE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    counter.windows().unload(QStringLiteral("frmAccounts"));
+
+    // Locked: neither the menu nor the toolbar reacts.
+    counter.presenter().setEnabled(false);
+    window.findChild<QAction*>(QStringLiteral("mnuViewAllAccounts"))->trigger();
+    accounts->click();
+    EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    counter.presenter().setEnabled(true);
+    prompter.expectEmpty();
+}
+
+TEST_F(MainMenuWindowTest, AWindowNotYetInTheProgramIsReportedNotOpened)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    prompter.answer(Answer::Ok);
+    counter.window().findChild<QAction*>(QStringLiteral("mnuNewUser"))->trigger();
+    EXPECT_EQ(prompter.lastQuestion().text, ProgramDialogs::missingText(QStringLiteral("frmNewUser")));
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    prompter.expectEmpty();
+}
+
+} // namespace
+} // namespace cafe::admin

@@ -1,0 +1,165 @@
+#include "TestApp.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/TouristAccount.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modOperations.h"
+#include "admin/core/tests/OperationsSupport.h"
+#include "admin/windows/ProgramDialogs.h"
+#include "admin/windows/frmTouristAccount.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "platform/print/QtTicketPrinter.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/ScriptedPrompter.h"
+#include "testsupport/engine/EngineFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+class Recorded final : public QObject {
+public:
+    test::RecordingDialog dialog{QStringLiteral("frmPaymentMode")};
+};
+
+// The guest dialog as a window on a real cafe database, printing into a PDF file.
+class TouristAccountWindowTest : public cafe::test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        test::testApp();
+        EngineTest::SetUp();
+        SettingsStore::setRootFolder(m_settings.path());
+        KolmDataEngine::registerClasses();
+        ModGlobal::clear();
+        ModGlobal::setDataBasePath(locator());
+        ModGlobal::setCafeID(QStringLiteral("CC"));
+        ModGlobal::setLoggedInSecurityLevel(2);
+        engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
+        modDataAccess::setPrompter(&prompter);
+        modOperations::setServices(&services);
+        printer.setOutputFile(pdf);
+        dialogs.registerDialog(QStringLiteral("frmPaymentMode"), [this] {
+            auto* r = new Recorded;
+            payment = &r->dialog;
+            return ProgramDialogs::Loaded{r, &r->dialog};
+        });
+        modOperations::createTouristAccount(0, false);
+        ASSERT_FALSE(ModGlobal::getCurrentAccountID() == 0);
+        logic = std::make_unique<TouristAccountDialog>(
+            TouristAccountDialog::Services{prompter, printer, panels, dialogs});
+        ASSERT_EQ(fillTouristAccount(modDataAccess::dbGetTouristAccountByID(), *logic, prompter), FillOutcome::Filled);
+        logic->setField(QStringLiteral("txtPassword"), QStringLiteral("K7P2XB"));
+        window = std::make_unique<frmTouristAccount>(*logic);
+        logic->show(false);
+        test::settle();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        logic.reset();
+        test::settle();
+        modOperations::setServices(nullptr);
+        modDataAccess::setPrompter(nullptr);
+        SettingsStore::setRootFolder(QString());
+        ModGlobal::clear();
+        EngineTest::TearDown();
+    }
+    template <class T>
+    T* control(const char* name)
+    {
+        T* c = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    qint64 accounts() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")).toLongLong(); }
+
+    QTemporaryDir m_settings;
+    QString pdf = m_settings.filePath(QStringLiteral("ticket.pdf"));
+    cafe::test::ManualClock clock;
+    cafe::test::ScriptedPrompter prompter;
+    test::RecordingPanels panels;
+    ProgressWindow progress{clock, panels};
+    ProgramDialogs dialogs;
+    test::FakeFillers fillers;
+    QtTicketPrinter printer;
+    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, {}};
+    test::RecordingDialog* payment = nullptr;
+    std::unique_ptr<TouristAccountDialog> logic;
+    std::unique_ptr<frmTouristAccount> window;
+};
+
+TEST_P(TouristAccountWindowTest, TheControlsCarryTheirNamesAndTheFilledValues)
+{
+    EXPECT_EQ(window->windowTitle(), "Tourist Account");
+    EXPECT_EQ(control<QLineEdit>("txtAccountAmount")->text(), QStringLiteral("5,00 €"));
+    EXPECT_EQ(control<QLineEdit>("txtAccountAmount")->alignment() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_TRUE(control<QLineEdit>("txtUserName")->text().startsWith("Tourist"));
+    EXPECT_EQ(control<QLineEdit>("txtPassword")->text(), "K7P2XB");
+    EXPECT_TRUE(control<QLineEdit>("txtExpiryDate")->isReadOnly());
+    EXPECT_TRUE(control<QLineEdit>("txtRootCafe")->isReadOnly());
+    EXPECT_EQ(control<QLineEdit>("txtRootCafe")->text(), "CC");
+    for (const char* check : {"chkEnabled", "chkPrintInfo", "chkPrintLogo", "chkAllowPhoneCalls"})
+        EXPECT_TRUE(control<QCheckBox>(check)->isChecked()) << check;
+    EXPECT_EQ(control<QPushButton>("cmdOK")->text(), "&OK");
+    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), "&Abbrechen");
+    EXPECT_EQ(control<QLabel>("lblMessage")->text(), TouristAccountDialog::activateText());
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "Betrag");
+}
+
+TEST_P(TouristAccountWindowTest, EnterInTheAmountStoresPrintsTheTicketAndLeadsToThePayment)
+{
+    AdminSettings::writeTouristInfoHeader(QStringLiteral("Willkommen im Cafe Central"));
+    AdminSettings::writeTouristInfoFooter(QStringLiteral("Gute Reise!"));
+    QLineEdit* amount = control<QLineEdit>("txtAccountAmount");
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("7,50"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    test::settle();
+    const QString name = logic ? logic->field(QStringLiteral("txtUserName")).toString() : QString();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 7.5);
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->action, "PayAccount");
+    EXPECT_FALSE(window->isVisible());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: scripts/install-deps.sh";
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString expiry = control<QLineEdit>("txtExpiryDate")->text();
+    EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).simplified(),
+        QStringLiteral("<ESC> <FS> 'p' 1 0 Willkommen im Cafe Central Username: %1 Password: K7P2XB "
+                       "Expiration: %2 Amount: 7,50 € Gute Reise!")
+            .arg(name, expiry));
+}
+
+TEST_P(TouristAccountWindowTest, EscDeletesTheGuestTheCloseBoxKeepsIt)
+{
+    window->close();
+    test::settle();
+    EXPECT_EQ(accounts(), 1);
+    logic->show(false);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    test::settle();
+    EXPECT_EQ(accounts(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(), 0);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+CAFE_ENGINE_TEST_SUITE(TouristAccountWindowTest);
+
+} // namespace
+} // namespace cafe::admin

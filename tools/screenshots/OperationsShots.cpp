@@ -1,0 +1,112 @@
+#include "tools/screenshots/DemoCafe.h"
+#include "tools/screenshots/Shot.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/TouristAccount.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmTouristAccount.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "ui/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+
+namespace cafe::screenshots {
+
+namespace {
+
+// The counter with its operations, as after a login on the demo cafe.
+admin::CounterOperations& operationsOn(const DemoCafe& demo)
+{
+    static WidgetPrompter prompter;
+    static SystemClock clock;
+    KolmDataEngine::registerClasses();
+    SettingsStore::setRootFolder(demo.folder());
+    admin::ModGlobal::clear();
+    admin::ModGlobal::setDataBasePath(demo.locator());
+    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
+    admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+    admin::ModGlobal::setCafeID(QStringLiteral("CC"));
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    admin::modDataAccess::setPrompter(&prompter);
+    auto* counter = new admin::CounterMain(prompter, clock);
+    auto* operations = new admin::CounterOperations(*counter, prompter, counter);
+    counter->start();
+    counter->window().resize(1100, 640);
+    return *operations;
+}
+
+QWidget* still(QWidget& window, QObject* owner)
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QPixmap picture = window.grab();
+    window.hide();
+    auto* label = new QLabel;
+    label->setPixmap(picture);
+    label->resize(picture.size());
+    owner->setParent(label);
+    return label;
+}
+
+} // namespace
+
+void addOperationsShots(QList<Shot>& shots)
+{
+    shots.append({QStringLiteral("counter_menus_toolbars"), [](const DemoCafe& demo) -> QWidget* {
+                      admin::CounterOperations& operations = operationsOn(demo);
+                      auto& counter = static_cast<admin::CounterMain&>(*operations.parent());
+                      admin::modGeneral::showAllAccounts();
+                      return still(counter.window(), &counter);
+                  }});
+    shots.append({QStringLiteral("counter_menu_accounts"), [](const DemoCafe& demo) -> QWidget* {
+                      admin::CounterOperations& operations = operationsOn(demo);
+                      auto& counter = static_cast<admin::CounterMain&>(*operations.parent());
+                      auto* menu = counter.window().findChild<QMenu*>(QStringLiteral("mnuAccounts"));
+                      auto* group = counter.window().findChild<QMenu*>(QStringLiteral("mnuViewAccountsGroup"));
+                      QApplication::processEvents();
+                      QPixmap picture = counter.window().grab();
+                      menu->popup(counter.window().mapToGlobal(QPoint(120, 24)));
+                      group->popup(menu->geometry().topRight() + QPoint(0, 20));
+                      QApplication::processEvents();
+                      {
+                          QPainter painter(&picture);
+                          const QPoint origin = counter.window().mapToGlobal(QPoint(0, 0));
+                          painter.drawPixmap(menu->geometry().topLeft() - origin, menu->grab());
+                          painter.drawPixmap(group->geometry().topLeft() - origin, group->grab());
+                      }
+                      group->hide();
+                      menu->hide();
+                      counter.window().hide();
+                      auto* label = new QLabel;
+                      label->setPixmap(picture);
+                      label->resize(picture.size());
+                      counter.setParent(label);
+                      return label;
+                  }});
+    shots.append({QStringLiteral("counter_tourist_account"), [](const DemoCafe& demo) -> QWidget* {
+                      admin::CounterOperations& operations = operationsOn(demo);
+                      auto& counter = static_cast<admin::CounterMain&>(*operations.parent());
+                      admin::AdminSettings::writeTouristInfoHeader(QStringLiteral("Willkommen im Cafe Central"));
+                      admin::modOperations::createTouristAccount(0, false);
+                      auto& dialog = operations.dialogs().dialog(admin::TouristAccountDialog::formNameText());
+                      operations.fillers().fillTouristAccount(admin::modDataAccess::dbGetTouristAccountByID(), dialog);
+                      dialog.setField(QStringLiteral("txtPassword"), QStringLiteral("K7P2XB"));
+                      static_cast<admin::TouristAccountDialog&>(dialog).Form_Activate();
+                      auto* widget = counter.window().findChild<admin::frmTouristAccount*>();
+                      widget->show();
+                      return still(*widget, &counter);
+                  }});
+}
+
+} // namespace cafe::screenshots
