@@ -27,5 +27,6 @@ void addCounterShots(QList<Shot>& shots);
 void addOperationsShots(QList<Shot>& shots);
 void addBalanceShots(QList<Shot>& shots);
 void addCounterPeopleShots(QList<Shot>& shots);
+void addCounterDialogShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -27,6 +27,7 @@ QList<Shot> allShots()
     addOperationsShots(shots);
     addBalanceShots(shots);
     addCounterPeopleShots(shots);
+    addCounterDialogShots(shots);
     return shots;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace cafe {
+class Prompter;
+}
+
+namespace cafe::admin {
+
+class CounterMain;
+class CounterOperations;
+class frmAppConfig;
+class frmCodeBuilder;
+
+// Brings the settings dialog, the cafe information dialog and the code generator into the running counter:
+// the settings command's filler and dialog, the cafe information dialog with its filler, and the Debug menu's
+// code generator.
+class CounterDialogsSetup final : public QObject {
+    Q_OBJECT
+public:
+    CounterDialogsSetup(CounterMain& counter, CounterOperations& operations, Prompter& prompter,
+                        QObject* parent = nullptr);
+    ~CounterDialogsSetup() override;
+
+private:
+    std::unique_ptr<frmAppConfig> m_appConfig;
+    QPointer<frmCodeBuilder> m_codeBuilder;
+};
+
+} // namespace cafe::admin
