@@ -83,7 +83,7 @@ void addCounterDialogShots(QList<Shot>& shots)
                       SettingsStore::saveSetting(QStringLiteral("Zorvane"), QStringLiteral("DataBase"),
                           QStringLiteral("DataBaseName"), demo.locator());
                       auto* w = new admin::frmCodeBuilder();
-                      w->setField(QStringLiteral("txtObjectName"), QStringLiteral("Tbl_Computers"));
+                      w->setField(QStringLiteral("txtObjectName"), QStringLiteral("Tbl_Stocks"));
                       w->presenter().run(QStringLiteral("mnuToolsBuildInsertQuery"));
                       w->presenter().run(QStringLiteral("mnuToolsBuildUpdateQuery"));
                       return w;
