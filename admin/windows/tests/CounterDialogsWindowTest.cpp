@@ -178,6 +178,28 @@ TEST_F(CounterDialogsWindowTest, CafeInformationFromTheMenuOpensOnTabOneAndSaves
     prompter.expectEmpty();
 }
 
+TEST_F(CounterDialogsWindowTest, AFailedReadOpensNoDialogToSaveBlanksOverTheStoredRow)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    ModGlobal::setDataBasePath(m_dir.filePath(QStringLiteral("missing.db")));
+    bool opened = false;
+    whenModal([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    prompter.answer(Answer::Ok).answer(Answer::Ok);
+    counter.window().findChild<QAction*>(QStringLiteral("mnuGeneralCafeInformation"))->trigger();
+    test::settle();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(prompter.questions().size(), 2);
+    EXPECT_EQ(prompter.questions().at(0).icon, Icon::Critical); // the engine's failure
+    EXPECT_EQ(prompter.lastQuestion().text, CafeInformation::renderErrorText());
+    prompter.expectEmpty();
+}
+
 TEST_F(CounterDialogsWindowTest, TheAddressTabsOrderAndEscSavesNothing)
 {
     MainWindow status(clock, prompter);
