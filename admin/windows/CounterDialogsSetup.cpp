@@ -65,7 +65,8 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
         QtTicketPrinter& printer = operations.printer();
         if (auto* renderers = dynamic_cast<ListRenderers*>(&services->renderers))
             renderers->appConfig = [this, &prompter, &status, &printer, main] {
-                m_appConfig = std::make_unique<frmAppConfig>(
+                dropAppConfig();
+                m_appConfig = new frmAppConfig(
                     AppConfig::Services{prompter, status, [&status] { return status.backColor(); },
                         [&printer] { return printer.printers(); }, [] { return startRegionalSettings(); }},
                     main);
@@ -76,7 +77,7 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
             if (formName != QLatin1String("frmAppConfig") || !m_appConfig)
                 return;
             m_appConfig->exec();
-            m_appConfig.reset();
+            dropAppConfig();
         };
     }
 
@@ -96,6 +97,12 @@ CounterDialogsSetup::~CounterDialogsSetup()
         if (auto* renderers = dynamic_cast<ListRenderers*>(&services->renderers))
             renderers->appConfig = nullptr;
     delete m_codeBuilder.data();
+    dropAppConfig();
+}
+
+void CounterDialogsSetup::dropAppConfig()
+{
+    delete m_appConfig.data();
 }
 
 } // namespace cafe::admin

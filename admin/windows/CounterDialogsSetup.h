@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <memory>
 
 namespace cafe {
 class Prompter;
@@ -27,7 +26,9 @@ public:
     ~CounterDialogsSetup() override;
 
 private:
-    std::unique_ptr<frmAppConfig> m_appConfig;
+    void dropAppConfig();
+
+    QPointer<frmAppConfig> m_appConfig; // a child of the main window, which may go first
     QPointer<frmCodeBuilder> m_codeBuilder;
 };
 

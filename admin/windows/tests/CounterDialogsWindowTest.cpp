@@ -125,6 +125,28 @@ TEST_F(CounterDialogsWindowTest, OkSavesAndTellsOfTheRestartAndLevelThreeIsRefus
     prompter.expectEmpty();
 }
 
+TEST_F(CounterDialogsWindowTest, ASettingThatDoesNotConvertIsReportedAndTheDialogNotShown)
+{
+    SettingsStore::saveSetting(QStringLiteral("Zorvane"), QStringLiteral("Accounts"), QStringLiteral("MinimumTimeAmount"),
+        QStringLiteral("viel"));
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    bool opened = false;
+    whenModal([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    prompter.answer(Answer::Ok);
+    counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
+    test::settle();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(prompter.lastQuestion().text, AdminSettings::notSetText());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    prompter.expectEmpty();
+}
+
 TEST_F(CounterDialogsWindowTest, SlidersCopyWhenMovedAndTheColourBoxAsksThePrompter)
 {
     AdminSettings::writeUpdateLoadInterval(0);
