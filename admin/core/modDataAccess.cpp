@@ -318,6 +318,19 @@ CAFE_RECORDS(QStringList, dbGetPaymentForms, PassesOn, e.getPaymentForms(path(),
 
 #undef CAFE_RECORDS
 
+std::optional<QStringList> modDataAccess::dbReadCafeInformation()
+{
+    bool read = false;
+    QStringList records = call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        QStringList r = e.getCafeInformation(path(), level());
+        read = true;
+        return r;
+    });
+    if (!read)
+        return std::nullopt;
+    return records;
+}
+
 QStringList modDataAccess::dbGetLastAccountPayments(int count)
 {
     return call(Fail::PassesOn, Wait::No,

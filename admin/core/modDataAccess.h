@@ -97,6 +97,8 @@ public:
     static QStringList dbGetEmployeeLog();
     static QStringList dbGetEmployees();
     static QStringList dbGetCafeInformation();
+    // As dbGetCafeInformation; nothing when the read failed (the failure is shown).
+    static std::optional<QStringList> dbReadCafeInformation();
     static QStringList dbGetReportingPackages();
     static QStringList dbGetComputers();
     static QStringList dbGetPhoneNumbers();

@@ -387,7 +387,10 @@ void modOperations::editCafeInformation()
     runCommand(QStringLiteral("EditGeneralInformation"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmCafeInformation"));
         // A new installation has no cafe data yet: the empty dialog opens.
-        if (fillers().fillCafeInformation(modDataAccess::dbGetCafeInformation(), d) == FillOutcome::Failed) {
+        // A failed read reaches the filler as a record without fields: the render error, and no dialog to save
+        // blanks over the stored row.
+        if (fillers().fillCafeInformation(modDataAccess::dbReadCafeInformation().value_or(QStringList{QString()}), d)
+            == FillOutcome::Failed) {
             filled(FillOutcome::Failed);
             return;
         }

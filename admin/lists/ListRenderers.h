@@ -3,6 +3,8 @@
 #include "admin/core/Renderers.h"
 #include "admin/lists/RenderFrame.h"
 
+#include <functional>
+
 namespace cafe::admin {
 
 // The renderers and fillers of the program. The accounts list is built; the other lists and dialogs get their
@@ -29,7 +31,8 @@ public:
     FillOutcome fillSpecialOffer(const QStringList&) override { return FillOutcome::Empty; }
     FillOutcome fillClientConfig(const QString&) override { return FillOutcome::Empty; }
     FillOutcome fillReportingPackages(const QStringList& packages) override;
-    FillOutcome fillAppConfig() override { return FillOutcome::Empty; }
+    FillOutcome fillAppConfig() override { return appConfig ? appConfig() : FillOutcome::Empty; }
+    std::function<FillOutcome()> appConfig; // set by the window that brings the settings dialog
 
     RenderServices& services() { return m_services; }
 

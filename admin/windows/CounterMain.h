@@ -32,6 +32,7 @@ public:
     MainWindow& presenter() { return m_presenter; }
     ProgressWindow& progress() { return m_progress; }
     ListWindows& windows() { return m_windows; }
+    ListRenderers& listRenderers() { return m_renderers; }
     frmMain& window() { return *m_main; }
     frmNewOrder& notice() { return *m_notice; }
     frmProgress& progressWindow() { return *m_progressWindow; }

@@ -2,6 +2,7 @@
 
 #include "admin/core/AboutPresenter.h"
 #include "admin/core/TouristAccount.h"
+#include "admin/windows/CounterDialogsSetup.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/MainMenuBar.h"
 #include "admin/windows/frmAbout.h"
@@ -117,6 +118,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
             [&prompter, text] { prompter.tell(text, QStringLiteral("Zorvane"), Icon::Information); });
     }
     installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);
+    new CounterDialogsSetup(counter, *this, prompter, this);
 }
 
 CounterOperations::~CounterOperations()

@@ -31,5 +31,6 @@ void addWorkstationShots(QList<Shot>& shots);
 void addCounterSalesShots(QList<Shot>& shots);
 void addClientShots(QList<Shot>& shots);
 void addPhoneShots(QList<Shot>& shots);
+void addCounterDialogShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -30,6 +30,7 @@ QList<Shot> allShots()
     addWorkstationShots(shots);
     addClientShots(shots);
     addPhoneShots(shots);
+    addCounterDialogShots(shots);
     addCounterSalesShots(shots); // last: it pins the German locale
     return shots;
 }
