@@ -33,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -144,10 +145,25 @@ public:
         };
 
         std::latch start(n + 1);
+        // Bookings per second count the booking phase alone: a login's password check is slow on purpose.
+        std::latch loggedIn(n + 1);
+        std::latch booked(n + 1);
         std::vector<std::thread> threads;
         for (int i = 0; i < n; ++i) {
             threads.emplace_back([&, i] {
                 start.arrive_and_wait();
+                bool counted = false;
+                auto arrive = [&] {
+                    if (!counted) {
+                        loggedIn.arrive_and_wait();
+                        booked.count_down();
+                        counted = true;
+                    }
+                };
+                struct Leave {
+                    std::function<void()> f;
+                    ~Leave() { f(); }
+                } leave{arrive};
                 QStringList login;
                 try {
                     login = RecordString::split(engineObject()->UserLogin(
@@ -163,6 +179,7 @@ public:
                 const int accountId = login[2].toInt();
                 const int computerId = login[9].toInt();
                 double amount = 0;
+                loggedIn.arrive_and_wait();
                 for (int b = 0; b < bookingsPerSession; ++b) {
                     if (paceMs > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
@@ -175,6 +192,8 @@ public:
                     }
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
+                booked.count_down();
+                counted = true;
                 try {
                     engineObject()->UserLogout(locator, accountId, computerId, amount, login[8]);
                 } catch (const EngineError& e) {
@@ -183,16 +202,18 @@ public:
             });
         }
         start.arrive_and_wait();
+        loggedIn.arrive_and_wait();
         const auto t0 = Clock::now();
+        booked.arrive_and_wait();
+        const double seconds = millis(Clock::now() - t0) / 1000.0;
         for (std::thread& t : threads)
             t.join();
-        const double seconds = millis(Clock::now() - t0) / 1000.0;
 
         std::vector<double> all;
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f   booking median %7.2f ms  p99 %7.2f ms   failures %d   "
-                    "(run %.1f s)\n",
+                    "(booking phase %.1f s)\n",
             qPrintable(m_backend.name), n, paceMs, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
             failures.load(), seconds);
         if (!firstError.isEmpty())
