@@ -1,9 +1,13 @@
 // Workstation sessions against one cafe database: N workstations log in, book 60 minutes and log out,
-// each call on a new engine object as the client makes it. Prints throughput, booking latency and failures.
+// each call on a new engine object as the client makes it. Prints throughput, booking latency and failures,
+// each held against the same number of kept connections doing bare UPDATE+COMMITs, and the disk's fdatasync rate
+// as the physical limit of a durable commit.
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--engine kolmdataengine|kolmseatstore]
+//              [--accounts 100000]
 // KolmSeatStore serves a server database only, so it runs on PostgreSQL.
-// PostgreSQL runs on a throw-away cluster, or on the server that CAFE_TEST_PG names.
+// PostgreSQL runs on a throw-away cluster with fsync, synchronous_commit and full_page_writes on, or on the server
+// that CAFE_TEST_PG names.
 
 #include "common/RecordString.h"
 #include "engine/Registration.h"
@@ -17,13 +21,19 @@
 #include "testsupport/PgTestCluster.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -72,7 +82,7 @@ public:
     {
         QString locator;
         if (m_backend.postgres)
-            locator = test::PgTestCluster::instance().createDatabase();
+            locator = test::PgTestCluster::durable().createDatabase();
         else
             locator = m_dir.filePath(QStringLiteral("cafe%1.db").arg(++m_files));
         engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Benchcafe"));
@@ -97,9 +107,27 @@ public:
                     0.03, true});
         }
         tx.commit();
+        setNameKeys(db);
     }
 
-    void sessions(int n)
+    // The keys the engine would have written (the names here are ASCII); a database without them is left so.
+    static void setNameKeys(Database& db)
+    {
+        try {
+            Transaction tx(db);
+            db.exec(QStringLiteral("UPDATE Tbl_Accounts SET UserNameKey = lower(UserName)"));
+            db.exec(QStringLiteral("UPDATE Tbl_Computer SET ComputerNameKey = lower(ComputerName)"));
+            tx.commit();
+        } catch (const DbError&) {
+        }
+    }
+
+    struct Throughput {
+        double perSecond = 0;
+        double p99 = 0;
+    };
+
+    Throughput sessions(int n)
     {
         const QString locator = freshDatabase();
         prepare(locator, n);
@@ -117,10 +145,25 @@ public:
         };
 
         std::latch start(n + 1);
+        // Bookings per second count the booking phase alone: a login's password check is slow on purpose.
+        std::latch loggedIn(n + 1);
+        std::latch booked(n + 1);
         std::vector<std::thread> threads;
         for (int i = 0; i < n; ++i) {
             threads.emplace_back([&, i] {
                 start.arrive_and_wait();
+                bool counted = false;
+                auto arrive = [&] {
+                    if (!counted) {
+                        loggedIn.arrive_and_wait();
+                        booked.count_down();
+                        counted = true;
+                    }
+                };
+                struct Leave {
+                    std::function<void()> f;
+                    ~Leave() { f(); }
+                } leave{arrive};
                 QStringList login;
                 try {
                     login = RecordString::split(engineObject()->UserLogin(
@@ -136,6 +179,7 @@ public:
                 const int accountId = login[2].toInt();
                 const int computerId = login[9].toInt();
                 double amount = 0;
+                loggedIn.arrive_and_wait();
                 for (int b = 0; b < bookingsPerSession; ++b) {
                     if (paceMs > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
@@ -148,6 +192,8 @@ public:
                     }
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
+                booked.count_down();
+                counted = true;
                 try {
                     engineObject()->UserLogout(locator, accountId, computerId, amount, login[8]);
                 } catch (const EngineError& e) {
@@ -156,37 +202,146 @@ public:
             });
         }
         start.arrive_and_wait();
+        loggedIn.arrive_and_wait();
         const auto t0 = Clock::now();
+        booked.arrive_and_wait();
+        const double seconds = millis(Clock::now() - t0) / 1000.0;
         for (std::thread& t : threads)
             t.join();
-        const double seconds = millis(Clock::now() - t0) / 1000.0;
 
         std::vector<double> all;
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f   booking median %7.2f ms  p99 %7.2f ms   failures %d   "
-                    "(run %.1f s)\n",
+                    "(booking phase %.1f s)\n",
             qPrintable(m_backend.name), n, paceMs, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
             failures.load(), seconds);
         if (!firstError.isEmpty())
             std::printf("           first failure: %s\n", qPrintable(firstError));
         std::fflush(stdout);
+        return {bookings.load() / seconds, percentile(all, 0.99)};
     }
 
-    // One engine booking against one bare UPDATE of the same row, each opening its connection per call: once
-    // afresh, once as the engine opens it (from the thread's pool where pooling is on).
+    // N threads, each on its own kept connection, book their own row with a bare UPDATE+COMMIT as fast as they can:
+    // what the engine's bookings are held against.
+    Throughput bareKept(int n)
+    {
+        const QString locator = freshDatabase();
+        prepare(locator, n);
+        const QString update = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?");
+        std::vector<std::vector<double>> latencies(n);
+        std::latch start(n + 1);
+        std::atomic<int> done{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i) {
+            threads.emplace_back([&, i] {
+                Database db = Database::open(locator);
+                const int id = db.scalar(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ?"),
+                                         {QStringLiteral("user%1").arg(i)})
+                                   .toInt();
+                start.arrive_and_wait();
+                for (int b = 0; b < bookingsPerSession; ++b) {
+                    const auto t0 = Clock::now();
+                    try {
+                        Transaction tx(db);
+                        db.exec(update, {minutePrice, id});
+                        tx.commit();
+                        ++done;
+                    } catch (const DbError&) {
+                    }
+                    latencies[i].push_back(millis(Clock::now() - t0));
+                }
+            });
+        }
+        start.arrive_and_wait();
+        const auto t0 = Clock::now();
+        for (std::thread& t : threads)
+            t.join();
+        const double seconds = millis(Clock::now() - t0) / 1000.0;
+        std::vector<double> all;
+        for (const auto& v : latencies)
+            all.insert(all.end(), v.begin(), v.end());
+        const Throughput result{done.load() / seconds, percentile(all, 0.99)};
+        std::printf("%-10s N=%-4d bare UPDATE+COMMIT on kept connections: %8.1f/s   median %7.2f ms  p99 %7.2f ms\n",
+            qPrintable(m_backend.name), n, result.perSecond, percentile(all, 0.5), result.p99);
+        std::fflush(stdout);
+        return result;
+    }
+
+    // A login among many accounts against one among few: the look-up must not scan the accounts.
+    void loginScale(int accounts)
+    {
+        static const QString hash = PasswordHash::hash(QStringLiteral("pw"));
+        double median[2] = {0, 0};
+        const int sizes[2] = {10, accounts};
+        for (int k = 0; k < 2; ++k) {
+            const QString locator = freshDatabase();
+            {
+                Database db = Database::open(locator);
+                Transaction tx(db);
+                db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
+                                       "DynamicMode) VALUES (0.02, 0.05, 0.03, 1, 'LINEAR')"));
+                db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC0', ?)"), {true});
+                for (int i = 0; i < sizes[k]; ++i)
+                    db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, "
+                                           "AccountType, AccountAmount, CurrentRate, Enabled) "
+                                           "VALUES (0, ?, '1', ?, 'DYNAMIC', 1000, 0.03, ?)"),
+                        {QStringLiteral("User%1").arg(i), i == 0 ? hash : QStringLiteral("x"), true});
+                tx.commit();
+                setNameKeys(db);
+                db.exec(QStringLiteral("ANALYZE"));
+            }
+            std::vector<double> times;
+            for (int r = 0; r < 30; ++r) {
+                // A wrong password: the name look-up and the refusal, nothing written.
+                const auto t0 = Clock::now();
+                engineObject()->UserLogin(locator, QStringLiteral("USER0"), QStringLiteral("nope"),
+                                          QStringLiteral("PC0"));
+                times.push_back(millis(Clock::now() - t0));
+            }
+            median[k] = percentile(times, 0.5);
+        }
+        std::printf("%-10s refused login among %d accounts %.3f ms, among %d accounts %.3f ms\n",
+            qPrintable(m_backend.name), sizes[0], median[0], sizes[1], median[1]);
+        std::fflush(stdout);
+    }
+
+    // Durable commits cannot outrun the disk: 4 KiB writes each followed by fdatasync, beside the databases.
+    void fdatasyncRate()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("fdatasync.probe"));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return;
+        char block[4096] = {};
+        int count = 0;
+        const auto t0 = Clock::now();
+        while (count < 2000 && Clock::now() - t0 < std::chrono::seconds(2)) {
+            if (::pwrite(fd, block, sizeof block, off_t(count % 16) * off_t(sizeof block)) < 0 || ::fdatasync(fd) != 0)
+                break;
+            ++count;
+        }
+        const double seconds = millis(Clock::now() - t0) / 1000.0;
+        ::close(fd);
+        QFile::remove(path);
+        std::printf("disk       %.0f fdatasync/s (4 KiB writes in %s)\n", count / seconds,
+            qPrintable(QDir::toNativeSeparators(m_dir.path())));
+        std::fflush(stdout);
+    }
+
+    // One engine booking (a new engine object, as the client makes it) against one bare UPDATE+COMMIT of the same
+    // row on a connection kept open; also the bare UPDATE on a connection opened for it alone.
     void ratio()
     {
         const QString locator = freshDatabase();
         prepare(locator, 1);
-        const int accountId =
-            Database::open(locator).scalar(QStringLiteral("SELECT ID FROM Tbl_Accounts")).toInt();
+        Database kept = Database::open(locator);
+        const int accountId = kept.scalar(QStringLiteral("SELECT ID FROM Tbl_Accounts")).toInt();
         const QString update = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?");
         constexpr int rounds = 300;
         std::vector<double> engineTimes;
+        std::vector<double> keptTimes;
         std::vector<double> freshTimes;
-        std::vector<double> reusableTimes;
-        std::vector<double> openTimes;
         for (int r = 0; r < rounds; ++r) {
             auto t0 = Clock::now();
             double amount = 0;
@@ -194,24 +349,22 @@ public:
             engineTimes.push_back(millis(Clock::now() - t0));
 
             t0 = Clock::now();
+            {
+                Transaction tx(kept);
+                kept.exec(update, {0.01, accountId});
+                tx.commit();
+            }
+            keptTimes.push_back(millis(Clock::now() - t0));
+
+            t0 = Clock::now();
             Database::open(locator).exec(update, {0.01, accountId});
             freshTimes.push_back(millis(Clock::now() - t0));
-
-            t0 = Clock::now();
-            Database::open(locator, Database::OpenMode::Reusable).exec(update, {0.01, accountId});
-            reusableTimes.push_back(millis(Clock::now() - t0));
-
-            t0 = Clock::now();
-            Database db = Database::open(locator);
-            openTimes.push_back(millis(Clock::now() - t0));
         }
         const double e = percentile(engineTimes, 0.5);
-        const double fresh = percentile(freshTimes, 0.5);
-        const double reusable = percentile(reusableTimes, 0.5);
-        std::printf("%-10s engine booking median %.3f ms; bare UPDATE opened as the engine opens it %.3f ms, "
-                    "ratio %.2f; bare UPDATE on a new connection %.3f ms, ratio %.2f; opening a new connection "
-                    "alone %.3f ms\n",
-            qPrintable(m_backend.name), e, reusable, e / reusable, fresh, e / fresh, percentile(openTimes, 0.5));
+        const double k = percentile(keptTimes, 0.5);
+        std::printf("%-10s engine booking median %.3f ms; bare UPDATE+COMMIT on a kept connection %.3f ms: "
+                    "ratio %.2f (goal <= 2); bare UPDATE on a new connection %.3f ms\n",
+            qPrintable(m_backend.name), e, k, e / k, percentile(freshTimes, 0.5));
         std::fflush(stdout);
     }
 
@@ -271,6 +424,7 @@ int main(int argc, char** argv)
 
     QString which = QStringLiteral("both");
     QList<int> counts{1, 50, 200};
+    int accounts = 100000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--backend")) {
@@ -285,13 +439,15 @@ int main(int argc, char** argv)
             paceMs = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--pool")) {
             Database::setConnectionPooling(args[i + 1] != QLatin1String("off"));
+        } else if (args[i] == QLatin1String("--accounts")) {
+            accounts = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--n")) {
             counts.clear();
             for (const QString& s : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
                 counts << s.toInt();
         } else {
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
-                                 "[--engine kolmdataengine|kolmseatstore]\n");
+                                 "[--engine kolmdataengine|kolmseatstore] [--pace ms] [--pool on|off] [--accounts N]\n");
             return 2;
         }
     }
@@ -305,9 +461,18 @@ int main(int argc, char** argv)
     try {
         for (const Backend& backend : backends) {
             Bench bench(backend);
-            for (int n : counts)
-                bench.sessions(n);
+            bench.fdatasyncRate();
+            for (int n : counts) {
+                const Bench::Throughput engine = bench.sessions(n);
+                const Bench::Throughput bare = bench.bareKept(n);
+                std::printf("%-10s N=%-4d engine bookings/s are %.2f of the bare ones (goal >= 0.5), p99 %.2f ms "
+                            "(goal < 50)\n",
+                    qPrintable(backend.name), n, bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0,
+                    engine.p99);
+            }
             bench.ratio();
+            if (accounts > 0)
+                bench.loginScale(accounts);
             if (!counts.isEmpty())
                 bench.simultaneousRates(200);
         }

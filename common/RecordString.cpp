@@ -2,10 +2,16 @@
 
 #include "common/Regional.h"
 
+#include <stdexcept>
+
 namespace cafe {
 
 QString RecordString::join(const QStringList& fields)
 {
+    for (const QString& field : fields) {
+        if (field.contains(separator()))
+            throw std::invalid_argument("A record field holds the record separator");
+    }
     return fields.join(separator());
 }
 

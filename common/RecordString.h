@@ -7,8 +7,8 @@
 
 namespace cafe {
 
-// One record's fields as text joined by the character with code 2. Nothing is escaped:
-// a field that holds that character splits into two.
+// One record's fields as text joined by the character with code 2. Nothing is escaped, so a field that holds
+// that character would shift every field after it: join() throws std::invalid_argument instead.
 class RecordString {
 public:
     static QChar separator() { return QChar(2); }

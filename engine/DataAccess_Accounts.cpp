@@ -2,6 +2,7 @@
 
 #include "engine/AccountsSupport.h"
 #include "enginecore/EngineSupport.h"
+#include "enginecore/NameKeys.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/SessionSupport.h"
 #include "engine/clsDataAccess.h"
@@ -36,10 +37,11 @@ const QString displayName = QStringLiteral(
 
 const QString ownedJoin = QStringLiteral("FROM Tbl_Accounts INNER JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID ");
 
-// The login name FirstName.LastName, compared without regard to case.
-const QString loginNameMatches = QStringLiteral(
-    "lower(CAST(COALESCE(FirstName, '') AS TEXT) || '.' || CAST(COALESCE(LastName, '') AS TEXT)) "
-    "= lower(CAST(? AS TEXT))");
+// The stored key of an employee's login name.
+QString employeeKeyOf(const QString& FirstName, const QString& LastName)
+{
+    return keys::folded(keys::employeeLogin(FirstName, LastName));
+}
 
 const QStringList userRecordColumns{QStringLiteral("ID"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
     QStringLiteral("BirthDate"), QStringLiteral("Gender"), QStringLiteral("Street"), QStringLiteral("Zip"),
@@ -237,9 +239,9 @@ void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& Firs
         // Only the very first administrator is created this way.
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() > 0)
             raise(Err::ERR_ADMIN_NOT_CREATED);
-        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, Password, DateCreated, SecurityLevel) "
-                               "VALUES (?, ?, ?, ?, 0)"),
-            {FirstName, LastName, hash, cafe::Clock::current().now()});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, DateCreated, "
+                               "SecurityLevel) VALUES (?, ?, ?, ?, ?, 0)"),
+            {FirstName, LastName, employeeKeyOf(FirstName, LastName), hash, cafe::Clock::current().now()});
         tx.commit();
     });
 }
@@ -248,10 +250,10 @@ bool clsDataAccess::comparePassWord(const QString& DatabaseName, const QString& 
 {
     try {
         return withDatabase(DatabaseName, [&](Database& db) {
+            const keys::Match name = keys::employeeLoginIs(UserName);
             const ResultTable t = db.query(
-                QStringLiteral("SELECT Password FROM Tbl_Employees WHERE ") + loginNameMatches
-                    + QStringLiteral(" ORDER BY ID"),
-                {UserName});
+                QStringLiteral("SELECT Password FROM Tbl_Employees WHERE ") + name.sql + QStringLiteral(" ORDER BY ID"),
+                name.values);
             if (t.rowCount() == 0)
                 return false;
             // Only the first namesake counts; an empty stored password matches nothing.
@@ -267,10 +269,10 @@ int clsDataAccess::getEmployeeID(const QString& DatabaseName, const QString& Use
 {
     return ownErrorOnFailure(Err::ERR_USER_ID_NOT_READ, [&] {
         return withDatabase(DatabaseName, [&](Database& db) {
+            const keys::Match name = keys::employeeLoginIs(UserName);
             const ResultTable t = db.query(
-                QStringLiteral("SELECT ID, Password FROM Tbl_Employees WHERE ") + loginNameMatches
-                    + QStringLiteral(" ORDER BY ID"),
-                {UserName});
+                QStringLiteral("SELECT ID, Password FROM Tbl_Employees WHERE ") + name.sql + QStringLiteral(" ORDER BY ID"),
+                name.values);
             for (int row = 0; row < t.rowCount(); ++row) {
                 const QVariant stored = t.value(row, 1);
                 if (!stored.isNull() && PasswordHash::verify(stored.toString(), Password))
@@ -344,8 +346,8 @@ QStringList clsDataAccess::getEmployeesByFirstAndLastName(const QString& Databas
     const QString& FirstName)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID"),
+        return recordsOf(db.query(backslashAsText(db, QStringLiteral("SELECT * FROM Tbl_Employees WHERE FirstName LIKE ? AND LastName LIKE ? "
+                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID")),
                              {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
             userRecordColumns);
     });
@@ -387,10 +389,10 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
                 .rowCount()
             > 0)
             raise(Err::ERR_EMPLOYEE_EXISTS);
-        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, Password, BirthDate, Gender, Country, "
-                               "City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, SecurityLevel, "
-                               "DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {FirstName, LastName, hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
+        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, BirthDate, "
+                               "Gender, Country, City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, "
+                               "SecurityLevel, DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {FirstName, LastName, employeeKeyOf(FirstName, LastName), hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
                 EmailAddress, HomePage, SecurityLevel, cafe::Clock::current().now()});
         tx.commit();
     });
@@ -418,9 +420,10 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
         if (current && *current == 0 && SecurityLevel != 0
             && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
             raise(Err::ERR_OPERATION_DENIED);
-        QVariantList params{FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
-            MobileNumber, EmailAddress, HomePage, cafe::Clock::current().now(), SecurityLevel};
-        QString sql = QStringLiteral("UPDATE Tbl_Employees SET FirstName = ?, LastName = ?, BirthDate = ?, Gender = ?, "
+        QVariantList params{FirstName, LastName, employeeKeyOf(FirstName, LastName), BirthDate, Gender, Country, City,
+            ZIP, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, cafe::Clock::current().now(), SecurityLevel};
+        QString sql = QStringLiteral("UPDATE Tbl_Employees SET FirstName = ?, LastName = ?, LoginNameKey = ?, "
+                                     "BirthDate = ?, Gender = ?, "
                                      "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
                                      "EmailAddress = ?, HomePage = ?, DateLastModified = ?, SecurityLevel = ?");
         if (!hash.isEmpty()) {
@@ -489,9 +492,10 @@ QStringList clsDataAccess::getTouristAccountByID(const QString& DatabaseName, in
 QStringList clsDataAccess::getAccountByUserName(const QString& DatabaseName, const QString& UserName)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Accounts WHERE UserName LIKE ? "
-                                                 "ORDER BY UserName ASC NULLS FIRST, ID"),
-                             {UserName + QLatin1Char('%')}),
+        const keys::Match name = keys::accountNameLike(db, UserName + QLatin1Char('%'));
+        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Accounts WHERE ") + name.sql
+                                      + QStringLiteral(" ORDER BY UserName ASC NULLS FIRST, ID"),
+                             name.values),
             {QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("UserName"), QString(),
                 QStringLiteral("LastLogin"), QStringLiteral("AccountType"), QStringLiteral("CurrentRate"),
                 QStringLiteral("AccountAmount"), QStringLiteral("LoggedIn"), QStringLiteral("LastComputer"),
@@ -508,7 +512,8 @@ bool clsDataAccess::existsAccount(const QString& DatabaseName, const QString& Us
 {
     return ownErrorOnFailure(Err::ERR_UNKNOWN, [&] {
         return withDatabase(DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ?"), {UserName}).rowCount() > 0;
+            const keys::Match name = keys::accountNameIs(UserName);
+            return db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql, name.values).rowCount() > 0;
         });
     });
 }
@@ -524,8 +529,10 @@ int clsDataAccess::getAccountID(const QString& DatabaseName, const QString& User
 {
     return ownErrorOnFailure(Err::ERR_ACCOUNT_ID_NOT_READ, [&] {
         return withDatabase(DatabaseName, [&](Database& db) {
+            const keys::Match name = keys::accountNameIs(UserName);
             const ResultTable t =
-                db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? ORDER BY ID"), {UserName});
+                db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql + QStringLiteral(" ORDER BY ID"),
+                    name.values);
             return t.rowCount() == 0 ? 0 : t.value(0, 0).toInt();
         });
     });
@@ -535,7 +542,8 @@ int clsDataAccess::getAccountIDbyUserName(const QString& DatabaseName, const QSt
 {
     return ownErrorOnFailure(Err::ERR_ACCOUNT_ID_NOT_READ, [&] {
         return withDatabase(DatabaseName, [&](Database& db) {
-            const ResultTable t = db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ?"), {UserName});
+            const keys::Match name = keys::accountNameIs(UserName);
+            const ResultTable t = db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql, name.values);
             if (t.rowCount() == 0)
                 raise(Err::ERR_ACCOUNT_ID_NOT_READ);
             // A name used in several cafes names no single account.
@@ -644,8 +652,8 @@ QStringList clsDataAccess::getUserByFirstAndLastName(const QString& DatabaseName
     const QString& FirstName)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID"),
+        return recordsOf(db.query(backslashAsText(db, QStringLiteral("SELECT * FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
+                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID")),
                              {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
             userRecordColumns);
     });
@@ -749,14 +757,17 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
-        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? AND RootCafe = ? AND ID <> ?"),
-                  {UserName, RootCafe, AccountID})
+        const keys::Match name = keys::accountNameIs(UserName);
+        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql
+                         + QStringLiteral(" AND RootCafe = ? AND ID <> ?"),
+                  name.values + QVariantList{RootCafe, AccountID})
                 .rowCount()
             > 0)
             raise(Err::ERR_ACCOUNT_EXISTS);
-        QVariantList params{UserName, AccountAmount, AccountType, CurrentRate, LoggedIn, LastComputer, AllowPhoneCalls,
-            Enabled, expiring, cafe::Clock::current().now(), yes()};
-        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, AccountAmount = ?, AccountType = ?, "
+        QVariantList params{UserName, keys::folded(UserName), AccountAmount, AccountType, CurrentRate, LoggedIn,
+            LastComputer, AllowPhoneCalls, Enabled, expiring, cafe::Clock::current().now(), yes()};
+        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, UserNameKey = ?, AccountAmount = ?, "
+                                     "AccountType = ?, "
                                      "CurrentRate = ?, LoggedIn = ?, LastComputer = ?, AllowPhoneCalls = ?, Enabled = ?, "
                                      "DateExpiring = ?, DateLastModified = ?, BalanceNext = ?");
         if (!hash.isEmpty()) {
@@ -782,19 +793,20 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
-        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? AND RootCafe = ?"),
-                  {UserName, RootCafe})
+        const keys::Match name = keys::accountNameIs(UserName);
+        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql + QStringLiteral(" AND RootCafe = ?"),
+                  name.values + QVariantList{RootCafe})
                 .rowCount()
             > 0)
             raise(Err::ERR_ACCOUNT_EXISTS);
         const QDateTime now = cafe::Clock::current().now();
         // An expiry of 0 days means the account never expires; a negative one lies in the past.
         const QVariant expiring = ExpiryDays != 0 ? QVariant(now.addDays(ExpiryDays)) : QVariant();
-        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, AccountType, "
-                               "AccountAmount, LoggedIn, CurrentRate, DateCreated, DateExpiring, LastComputer, "
-                               "AllowPhoneCalls, Enabled, DateLastModified, BalanceNext) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {UserID, UserName, RootCafe, hash, AccountType, AccountAmount, no(), CurrentRate, now, expiring,
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, UserNameKey, RootCafe, PassWord, "
+                               "AccountType, AccountAmount, LoggedIn, CurrentRate, DateCreated, DateExpiring, "
+                               "LastComputer, AllowPhoneCalls, Enabled, DateLastModified, BalanceNext) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {UserID, UserName, keys::folded(UserName), RootCafe, hash, AccountType, AccountAmount, no(), CurrentRate, now, expiring,
                 LastComputer, AllowPhoneCalls != 0, Enabled, now, yes()});
         tx.commit();
     });

@@ -1,6 +1,8 @@
 // Operations of the frame.
 
 #include "enginecore/EngineSupport.h"
+#include "enginecore/NameKeys.h"
+#include "engine/Schema.h"
 #include "engine/clsDataAccess.h"
 
 namespace cafe::KolmDataEngine {
@@ -20,8 +22,17 @@ QString clsDataAccess::getVersion()
 
 void clsDataAccess::TestConnection(const QString& DatabaseName)
 {
-    // Whatever the database reported, the caller learns only that the connection failed.
-    ownErrorOnFailure(Err::ERR_CONNECTION_FAILED, [&] { openDatabase(DatabaseName).close(); });
+    // Whatever the database reported, the caller learns only that the connection failed; a database on which
+    // names would not be found says why, so that a cafe does not run with broken look-ups.
+    QString problem;
+    ownErrorOnFailure(Err::ERR_CONNECTION_FAILED, [&] {
+        Database db = openDatabase(DatabaseName);
+        problem = keys::caseRulesProblem(db);
+        if (problem.isEmpty())
+            problem = engine::Schema::upgradeNeeded(db);
+    });
+    if (!problem.isEmpty())
+        raise(Err::ERR_CONNECTION_FAILED, errorText(Err::ERR_CONNECTION_FAILED) + QStringLiteral("\r\n\r\n") + problem);
 }
 
 } // namespace cafe::KolmDataEngine

@@ -1,6 +1,7 @@
 // Operations of computers, programs, advertising pages, telephone prefixes, logs and the cafe.
 
 #include "enginecore/EngineSupport.h"
+#include "enginecore/NameKeys.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
@@ -194,10 +195,11 @@ QStringList clsDataAccess::getComputersByComputerName(const QString& DatabaseNam
 {
     // The caller's text stays a pattern: % and _ keep their wildcard meaning.
     return withDatabase(DatabaseName, [&](Database& db) {
+        const keys::Match name = keys::computerNameLike(db, ComputerName + QLatin1Char('%'));
         return records(db,
-            QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD FROM Tbl_Computer "
-                           "WHERE ComputerName LIKE ? ORDER BY ComputerName ASC NULLS FIRST"),
-            {ComputerName + QLatin1Char('%')});
+            QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD FROM Tbl_Computer WHERE ") + name.sql
+                + QStringLiteral(" ORDER BY ComputerName ASC NULLS FIRST"),
+            name.values);
     });
 }
 
@@ -224,11 +226,12 @@ void clsDataAccess::createComputerAs(int SecurityLevelWrite, const QString& Data
     guardedWrite(QStringLiteral("CreateComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
-        refuseIfFound(db, Err::ERR_COMPUTER_EXISTS, QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ComputerName = ?"),
-            {ComputerName});
-        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"),
-            {ComputerName, Processor, Clock, Ram, HD, Enabled});
+        const keys::Match name = keys::computerNameIs(ComputerName);
+        refuseIfFound(db, Err::ERR_COMPUTER_EXISTS, QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + name.sql,
+            name.values);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, ComputerNameKey, Processor, Clock, RAM, HD, "
+                               "Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {ComputerName, keys::folded(ComputerName), Processor, Clock, Ram, HD, Enabled});
         tx.commit();
     });
 }
@@ -239,9 +242,9 @@ void clsDataAccess::updateComputerAs(int SecurityLevelWrite, const QString& Data
 {
     // No uniqueness check here: the editor may give a computer a name another one has.
     guardedWrite(QStringLiteral("EditComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        db.exec(QStringLiteral("UPDATE Tbl_Computer SET ComputerName = ?, Processor = ?, Clock = ?, RAM = ?, HD = ?, "
-                               "Enabled = ? WHERE ID = ?"),
-            {ComputerName, Processor, Clock, Ram, HD, Enabled, ComputerID});
+        db.exec(QStringLiteral("UPDATE Tbl_Computer SET ComputerName = ?, ComputerNameKey = ?, Processor = ?, Clock = ?, "
+                               "RAM = ?, HD = ?, Enabled = ? WHERE ID = ?"),
+            {ComputerName, keys::folded(ComputerName), Processor, Clock, Ram, HD, Enabled, ComputerID});
     });
 }
 
@@ -396,8 +399,8 @@ QStringList clsDataAccess::searchPhoneInfo(const QString& DatabaseName, const QS
     return withDatabase(DatabaseName, [&](Database& db) {
         const QString anywhere = QStringLiteral("%%1%");
         const ResultTable t = db.query(
-            QStringLiteral("SELECT ID, Prefix, PricePerMinute, Description FROM Tbl_IPPhone "
-                           "WHERE Prefix LIKE ? AND Description LIKE ? ORDER BY Description ASC NULLS FIRST"),
+            backslashAsText(db, QStringLiteral("SELECT ID, Prefix, PricePerMinute, Description FROM Tbl_IPPhone "
+                           "WHERE Prefix LIKE ? AND Description LIKE ? ORDER BY Description ASC NULLS FIRST")),
             {anywhere.arg(Prefix), anywhere.arg(Destination)});
         QStringList result;
         for (int row = 0; row < t.rowCount(); ++row) {

@@ -1,9 +1,11 @@
 #include "engine/Schema.h"
 
 #include "engine/Translations.h"
+#include "enginecore/NameKeys.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace cafe::engine {
 
@@ -234,6 +236,123 @@ QStringList namesOf(const std::vector<TableDef>& tables)
     return names;
 }
 
+bool isPg(const Database& db)
+{
+    return db.backend() == Database::Backend::PostgreSQL;
+}
+
+// PostgreSQL keeps unquoted names in lower case.
+bool hasTable(Database& db, const QString& table)
+{
+    return (isPg(db) ? db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                                "WHERE table_schema = current_schema() AND table_name = ?"),
+                                 {table.toLower()})
+                     : db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                 {table}))
+               .toLongLong()
+        > 0;
+}
+
+bool hasColumn(Database& db, const QString& table, const QString& column)
+{
+    if (isPg(db))
+        return db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
+                                        "current_schema() AND table_name = ? AND column_name = ?"),
+                         {table.toLower(), column.toLower()})
+                   .toLongLong()
+            > 0;
+    const ResultTable info = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    for (int r = 0; r < info.rowCount(); ++r) {
+        if (info.value(r, 0).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool hasIndex(Database& db, const QString& index)
+{
+    return (isPg(db) ? db.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                                                "AND indexname = ?"),
+                                 {index.toLower()})
+                     : db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                 {index}))
+               .toLongLong()
+        > 0;
+}
+
+QString keyColumnType(const Database& db)
+{
+    // Binary order, so that a plain index serves equality and prefix searches on the folded text.
+    return isPg(db) ? QStringLiteral("text COLLATE \"C\"") : QStringLiteral("TEXT");
+}
+
+// The name keys and indexes of the tables the database holds; each step once.
+void addKeysAndIndexes(Database& db, QStringList* done)
+{
+    bool keysAdded = false;
+    for (const KeyColumnDef& k : Schema::keyColumns()) {
+        if (!hasTable(db, k.table) || hasColumn(db, k.table, k.column))
+            continue;
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(k.table, k.column, keyColumnType(db)));
+        keysAdded = true;
+        if (done)
+            *done << QStringLiteral("added %1.%2").arg(k.table, k.column);
+    }
+    if (done && hasTable(db, QStringLiteral("Tbl_Accounts")) && hasTable(db, QStringLiteral("Tbl_Computer"))
+        && hasTable(db, QStringLiteral("Tbl_Employees"))) {
+        const int changed = keys::refreshKeys(db);
+        if (changed > 0 || keysAdded)
+            *done << QStringLiteral("set the name keys of %1 rows").arg(changed);
+    }
+    for (const IndexDef& i : Schema::indexes()) {
+        if (!hasTable(db, i.table) || hasIndex(db, i.name))
+            continue;
+        db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.columns));
+        if (done)
+            *done << QStringLiteral("created index %1").arg(i.name);
+    }
+}
+
+// SQLite text columns of older files name our own collation, which other SQLite tools do not know: each such table
+// is rebuilt with the built-in NOCASE (which our connections give the same Unicode rule), keeping its rows, its
+// indexes and its AUTOINCREMENT counter.
+void replaceOwnCollation(Database& db, QStringList& done)
+{
+    const ResultTable tables = db.query(QStringLiteral(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND instr(sql, 'COLLATE UNICASE') > 0"));
+    const bool hasSequence = hasTable(db, QStringLiteral("sqlite_sequence"));
+    for (int r = 0; r < tables.rowCount(); ++r) {
+        const QString name = tables.value(r, 0).toString();
+        const QString temp = name + QStringLiteral("__upgrade");
+        QString sql = tables.value(r, 1).toString();
+        sql.replace(QLatin1String("COLLATE UNICASE"), QLatin1String("COLLATE NOCASE"));
+        const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\"?)%1\\1")
+                                          .arg(QRegularExpression::escape(name)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = head.match(sql);
+        if (!m.hasMatch())
+            throw DbError(DbError::StatementFailed, QStringLiteral("Cannot read the definition of %1").arg(name));
+        sql = QStringLiteral("CREATE TABLE ") + temp + sql.mid(m.capturedEnd());
+        const QVariant seq = hasSequence
+            ? db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
+            : QVariant();
+        const ResultTable indexSql = db.query(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"),
+            {name});
+        db.exec(sql);
+        db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(temp, name));
+        db.exec(QStringLiteral("DROP TABLE %1").arg(name));
+        db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, name));
+        if (!seq.isNull()) {
+            if (db.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {seq, name}) == 0)
+                db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {name, seq});
+        }
+        for (int i = 0; i < indexSql.rowCount(); ++i)
+            db.exec(indexSql.value(i, 0).toString());
+        done << QStringLiteral("rebuilt %1 without the collation UNICASE").arg(name);
+    }
+}
+
 void createTables(Database& db, const std::vector<TableDef>& tables)
 {
     if (db.backend() == Database::Backend::PostgreSQL
@@ -241,6 +360,7 @@ void createTables(Database& db, const std::vector<TableDef>& tables)
         db.exec(QStringLiteral("CREATE EXTENSION citext"));
     for (const TableDef& t : tables)
         db.exec(Schema::createStatement(db.backend(), t));
+    addKeysAndIndexes(db, nullptr);
 }
 
 bool holdsTables(Database& db)
@@ -288,6 +408,87 @@ const std::vector<TableDef>& Schema::tables()
     return all;
 }
 
+const std::vector<IndexDef>& Schema::indexes()
+{
+    static const std::vector<IndexDef> all = {
+        {"IX_Accounts_UserNameKey", "Tbl_Accounts", "UserNameKey"},
+        {"IX_Accounts_UserID", "Tbl_Accounts", "UserID"},
+        {"IX_Accounts_LoggedIn", "Tbl_Accounts", "LoggedIn"},
+        {"IX_Employees_LoginNameKey", "Tbl_Employees", "LoginNameKey"},
+        {"IX_EmployeeLog_EmployeeID", "Tbl_EmployeeLog", "EmployeeID"},
+        {"IX_Computer_ComputerNameKey", "Tbl_Computer", "ComputerNameKey"},
+        {"IX_ComputerLog_AccountID", "Tbl_ComputerLog", "AccountID, ComputerID"},
+        {"IX_ComputerLog_ComputerID", "Tbl_ComputerLog", "ComputerID"},
+        {"IX_Application_ComputerID", "Tbl_Application", "ComputerID"},
+        {"IX_Orders_UserID", "Tbl_Orders", "UserID"},
+        {"IX_OrderDetail_OrderID", "Tbl_OrderDetail", "OrderID"},
+        {"IX_WareHouse_StockID", "Tbl_WareHouse", "StockID"},
+        {"IX_Payments_OrderID", "Tbl_Payments", "OrderID"},
+        {"IX_Payments_AccountID", "Tbl_Payments", "AccountID"},
+        {"IX_Payments_UserID", "Tbl_Payments", "UserID"},
+    };
+    return all;
+}
+
+const std::vector<KeyColumnDef>& Schema::keyColumns()
+{
+    static const std::vector<KeyColumnDef> all = {
+        {QStringLiteral("Tbl_Accounts"), keys::accountKey},
+        {QStringLiteral("Tbl_Computer"), keys::computerKey},
+        {QStringLiteral("Tbl_Employees"), keys::employeeKey},
+    };
+    return all;
+}
+
+QStringList Schema::upgrade(Database& db)
+{
+    QStringList done;
+    Transaction tx(db);
+    if (!isPg(db))
+        replaceOwnCollation(db, done);
+    addKeysAndIndexes(db, &done);
+    tx.commit();
+    return done;
+}
+
+QStringList Schema::upgradeAt(const QString& locator)
+{
+    Database db = Database::open(locator);
+    requireCaseRules(db);
+    return upgrade(db);
+}
+
+QString Schema::upgradeNeeded(Database& db)
+{
+    QStringList missing;
+    if (!isPg(db)
+        && db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                    "instr(sql, 'COLLATE UNICASE') > 0"))
+                   .toLongLong()
+            > 0)
+        missing << QStringLiteral("text columns with a collation other SQLite tools lack");
+    for (const KeyColumnDef& k : keyColumns()) {
+        if (hasTable(db, k.table) && !hasColumn(db, k.table, k.column))
+            missing << QStringLiteral("the column %1.%2").arg(k.table, k.column);
+    }
+    for (const IndexDef& i : indexes()) {
+        if (hasTable(db, i.table) && !hasIndex(db, i.name))
+            missing << QStringLiteral("the index %1").arg(i.name);
+    }
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("The cafe database was made by an older version and lacks %1. Bring it up to date with: "
+                          "createcafedb --upgrade <database>")
+        .arg(missing.join(QStringLiteral(", ")));
+}
+
+void Schema::requireCaseRules(Database& db)
+{
+    const QString problem = keys::caseRulesProblem(db);
+    if (!problem.isEmpty())
+        throw DbError(errCaseRules, problem);
+}
+
 const std::vector<TableDef>& Schema::localTables()
 {
     static const std::vector<TableDef> local = {specialOffersTable(true), clientConfigTable()};
@@ -324,7 +525,8 @@ QString Schema::columnType(Database::Backend backend, ColumnKind kind)
     case K::YesNo:
         return pg ? QStringLiteral("boolean NOT NULL DEFAULT false") : QStringLiteral("BOOLEAN NOT NULL DEFAULT 0");
     case K::Text:
-        return pg ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE UNICASE");
+        // NOCASE is built into every SQLite tool; our connections give it the Unicode rule.
+        return pg ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE");
     }
     return {};
 }
@@ -383,6 +585,7 @@ void Schema::installDefaults(Database& db, int cafeId, const QString& longName)
 void Schema::createCafeDatabase(const QString& locator, int cafeId, const QString& longName)
 {
     createAt(locator, [&](Database& db) {
+        requireCaseRules(db);
         create(db);
         installDefaults(db, cafeId, longName);
     });

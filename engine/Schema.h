@@ -31,6 +31,19 @@ struct TableDef {
     std::vector<ColumnDef> columns;
 };
 
+// A non-unique index for a look-up the engines make.
+struct IndexDef {
+    QString name;
+    QString table;
+    QString columns;
+};
+
+// A column the engine fills with the case-folded form of a name (see enginecore/NameKeys.h).
+struct KeyColumnDef {
+    QString table;
+    QString column;
+};
+
 class Schema {
 public:
     // The 25 tables of a cafe database. Fails when any of them exists already.
@@ -45,7 +58,20 @@ public:
     static void createCafeDatabase(const QString& locator, int cafeId, const QString& longName);
     static void createLocalDatabase(const QString& locator);
 
+    // Brings an existing cafe or local database to the current schema: text columns without the collation that
+    // ordinary SQLite tools lack, the name keys (filled for every row) and the indexes. All or nothing; running it
+    // again changes nothing. Returns what it did, one line per step.
+    static QStringList upgrade(Database& db);
+    static QStringList upgradeAt(const QString& locator);
+    // Empty when the database is ready for the engines; otherwise what is missing and how to mend it.
+    static QString upgradeNeeded(Database& db);
+    // PostgreSQL: refuses (errCaseRules) a database whose collation does not compare non-ASCII letters without
+    // regard to case, which the citext columns rely on. SQLite: nothing to check.
+    static void requireCaseRules(Database& db);
+
     static const std::vector<TableDef>& tables();
+    static const std::vector<IndexDef>& indexes();
+    static const std::vector<KeyColumnDef>& keyColumns();
     static const std::vector<TableDef>& localTables();
     static QStringList tableNames();
     static QStringList localTableNames();
@@ -60,6 +86,8 @@ public:
     // Raised by the create functions when the locator holds a database already.
     static constexpr int errDatabaseExists = 2001;
     static QString databaseExistsText(const QString& locator);
+    // Raised when a PostgreSQL database's collation breaks the comparison without regard to case.
+    static constexpr int errCaseRules = 2002;
 };
 
 } // namespace cafe::engine

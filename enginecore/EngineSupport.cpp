@@ -1,6 +1,8 @@
 #include "enginecore/EngineSupport.h"
 
 #include "common/ConversionError.h"
+#include "common/RecordString.h"
+#include "enginecore/SessionSupport.h"
 #include "enginecore/Permissions.h"
 
 #include <cmath>
@@ -105,17 +107,40 @@ EngineError toEngineError(const std::exception& error)
 {
     if (auto* e = dynamic_cast<const EngineError*>(&error))
         return *e;
-    if (auto* e = dynamic_cast<const DbError*>(&error))
+    if (auto* e = dynamic_cast<const DbError*>(&error)) {
+        if (isRefusedText(*e))
+            return EngineError(session::ERR_INVALID_ARGUMENT,
+                               QStringLiteral("Invalid procedure call or argument: %1").arg(e->text()));
         return EngineError(e->number(), e->text());
+    }
     if (auto* e = dynamic_cast<const ConversionError*>(&error))
         return EngineError(e->number(), e->text());
     return EngineError(ERR_INTERNAL, QStringLiteral("Interner Fehler: %1").arg(QString::fromUtf8(error.what())));
 }
 
+QString backslashAsText(const Database& db, QString sql)
+{
+    if (db.backend() == Database::Backend::PostgreSQL)
+        sql.replace(QLatin1String("LIKE ?"), QLatin1String("LIKE ? ESCAPE ''"));
+    return sql;
+}
+
+bool isRefusedText(const DbError& error)
+{
+    return error.number() == DbError::InvalidArgument && error.nativeCode() == DbError::refusedTextCode();
+}
+
+void refuseHostileText(Database& db)
+{
+    db.refuseCharactersInText(QString(RecordString::separator()));
+}
+
 Database openDatabase(const QString& DatabaseName)
 {
     try {
-        return Database::open(DatabaseName, Database::OpenMode::Reusable);
+        Database db = Database::open(DatabaseName, Database::OpenMode::Reusable);
+        refuseHostileText(db);
+        return db;
     } catch (const std::exception& e) {
         throw toEngineError(e);
     }

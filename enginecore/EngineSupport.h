@@ -77,6 +77,15 @@ QString placeholders(int n);
 // depends on it cannot interleave. SQLite's BEGIN IMMEDIATE already serialises writers.
 void lockAgainstWriters(Database& db, const QString& table);
 
+// A text argument that holds the record separator or NUL, refused by the connection before anything is written.
+bool isRefusedText(const DbError& error);
+// Every engine connection refuses such text: a stored separator would shift the fields of a record string.
+void refuseHostileText(Database& db);
+
+// The statement with every "LIKE ?" reading a backslash in the pattern as an ordinary character, as SQLite does;
+// PostgreSQL would take it as an escape. % and _ stay wildcards.
+QString backslashAsText(const Database& db, QString sql);
+
 // The per-call connection. A missing SQLite file is the database's own error, never a new empty file.
 Database openDatabase(const QString& DatabaseName);
 

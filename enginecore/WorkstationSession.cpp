@@ -1,4 +1,5 @@
 #include "enginecore/WorkstationSession.h"
+#include "enginecore/NameKeys.h"
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
@@ -92,9 +93,10 @@ qint64 SessionClock::insert(Database& db, const QString& sql, const QVariantList
 QString openSession(Database& db, const QString& UserName, const QString& Password, const QString& ComputerName,
     const SessionClock& clock)
 {
-    const ResultTable computer =
-        db.query(QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = ? ORDER BY ID"),
-            {ComputerName, true});
+    const keys::Match computerName = keys::computerNameIs(ComputerName);
+    const ResultTable computer = db.query(QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + computerName.sql
+            + QStringLiteral(" AND Enabled = ? ORDER BY ID"),
+        computerName.values + QVariantList{true});
     if (computer.rowCount() == 0)
         raise(Err::ERR_COMPUTER_NOT_ENABLED);
     const qint64 computerId = computer.value(0, 0).toLongLong();
@@ -107,10 +109,12 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
     const double cafeRate = toDouble(rate.value(0, 2));
 
     // The name finds the candidates; only the stored hash decides, with exact letter case.
+    const keys::Match userName = keys::accountNameIs(UserName);
     const ResultTable candidates = db.query(
         QStringLiteral("SELECT ID, UserID, PassWord, AllowPhoneCalls, AccountType, CurrentRate, AccountAmount, "
-                       "LoggedIn, DateExpiring, Enabled FROM Tbl_Accounts WHERE UserName = ? ORDER BY ID"),
-        {UserName});
+                       "LoggedIn, DateExpiring, Enabled FROM Tbl_Accounts WHERE ")
+            + userName.sql + QStringLiteral(" ORDER BY ID"),
+        userName.values);
     int row = -1;
     for (int i = 0; i < candidates.rowCount() && row < 0; ++i) {
         if (PasswordHash::verify(candidates.value(i, QStringLiteral("PassWord")).toString(), Password))
@@ -316,10 +320,23 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
                 call.cost, call.amountBooked, call.providerPricePerSecond, call.providerCost});
     } catch (const std::exception& e) {
         const EngineError error = toError(e);
+        // Control characters are shown as \xNN, so that the line is neither cut at a NUL nor split.
+        auto shown = [](const QString& text) {
+            QString out;
+            for (const QChar c : text) {
+                if (c.unicode() < 0x20)
+                    out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+                else
+                    out += c;
+            }
+            return out;
+        };
         const QString line = QStringLiteral("%1: call of %2 to %3 on %4 (%5, cost %6) not logged: error %7: %8\n")
-                                 .arg(engineName, call.start, call.calledNumber, call.computerName, call.userName,
-                                     Regional::numberText(call.cost), QString::number(error.number()), error.text());
-        std::fputs(line.toLocal8Bit().constData(), stderr);
+                                 .arg(engineName, shown(call.start), shown(call.calledNumber), shown(call.computerName),
+                                     shown(call.userName), Regional::numberText(call.cost),
+                                     QString::number(error.number()), shown(error.text()));
+        const QByteArray bytes = line.toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
         std::fflush(stderr);
     }
 }

@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace cafe {
 
 using namespace dbdetail;
@@ -74,10 +76,10 @@ Database Database::open(const QString& locator, OpenMode mode)
         const bool reusable = mode == OpenMode::Reusable && poolingEnabled.load();
         if (reusable) {
             // An idle connection is taken up again once it answers; one the server dropped is discarded.
-            for (QString idle = threadPool().take(locator); !idle.isEmpty(); idle = threadPool().take(locator)) {
+            for (auto idle = threadPool().take(locator); idle; idle = threadPool().take(locator)) {
                 auto reused = std::make_unique<State>();
                 reused->backend = Backend::PostgreSQL;
-                reused->connectionName = idle;
+                reused->connectionName = idle->connectionName;
                 reused->locator = locator;
                 reused->poolLocator = locator;
                 Database candidate(std::move(reused));
@@ -145,6 +147,27 @@ Database Database::open(const QString& locator, OpenMode mode)
     if (info.isDir())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
 
+    // A kept connection is taken up again while the path still names the file it has open and it is idle.
+    const bool reusable = mode == OpenMode::Reusable && poolingEnabled.load();
+    const QString poolKey = QStringLiteral("sqlite:") + info.absoluteFilePath();
+    if (reusable) {
+        const FileIdentity current = identityOf(path);
+        for (auto idle = threadPool().take(poolKey); idle; idle = threadPool().take(poolKey)) {
+            if (!(idle->file == current) || !sqliteIdle(idle->connectionName)) {
+                dropConnection(idle->connectionName);
+                continue;
+            }
+            auto reused = std::make_unique<State>();
+            reused->backend = Backend::SQLite;
+            reused->connectionName = idle->connectionName;
+            reused->locator = locator;
+            reused->poolLocator = poolKey;
+            reused->turn.queue = idle->queue;
+            reused->file = idle->file;
+            return Database(std::move(reused));
+        }
+    }
+
     const QString name = uniqueConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -172,6 +195,7 @@ Database Database::open(const QString& locator, OpenMode mode)
     const QString canonical = QFileInfo(path).canonicalFilePath();
     state->turn.queue = writeQueueFor(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
     state->connectionName = name;
+    state->file = identityOf(path);
     Database result(std::move(state)); // removes the connection again if anything below throws
     try {
         registerSqliteFunctions(sqliteHandle(QSqlDatabase::database(name, false)));
@@ -180,6 +204,8 @@ Database Database::open(const QString& locator, OpenMode mode)
             throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot switch the database to WAL mode"));
         result.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         result.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        if (reusable)
+            result.m_state->poolLocator = poolKey;
     } catch (const DbError& e) {
         if (e.number() == DbError::ConnectionFailed)
             throw;
@@ -227,6 +253,11 @@ void Database::failStatementForTest(int k)
     state().faultCountdown = k > 0 ? k : 0;
 }
 
+void Database::refuseCharactersInText(const QString& characters)
+{
+    state().refusedInText = characters;
+}
+
 void Database::setConnectionPooling(bool enabled)
 {
     poolingEnabled.store(enabled);
@@ -238,6 +269,12 @@ DbError lockedError(const QString& sql)
 {
     return DbError(DbError::StatementFailed, QStringLiteral("database is locked (statement: %1)").arg(firstLine(sql)),
                    QString::number(SQLITE_BUSY));
+}
+
+bool sqliteIdle(const QString& connectionName)
+{
+    sqlite3* h = sqliteHandle(QSqlDatabase::database(connectionName, false));
+    return h && sqlite3_get_autocommit(h);
 }
 
 void endTransactionTurn(Database::State& st)
@@ -286,6 +323,23 @@ void takeStatementTurn(Database::State& st, QSqlQuery& q, const QString& sql, St
     turn.st = &st;
 }
 
+void requireStorableText(const Database::State& st, const QVariantList& params)
+{
+    for (const QVariant& v : params) {
+        if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QChar)
+            continue;
+        const QString s = v.toString();
+        const auto bad = std::find_if(s.cbegin(), s.cend(),
+                                      [&](QChar c) { return c.unicode() == 0 || st.refusedInText.contains(c); });
+        if (bad == s.cend())
+            continue;
+        throw DbError(DbError::InvalidArgument,
+                      QStringLiteral("A text holds the character with code %1, which cannot be stored")
+                          .arg(bad->unicode()),
+                      DbError::refusedTextCode());
+    }
+}
+
 // Runs one statement; the query is positioned before the first row.
 void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantList& params, StatementTurn& turn)
 {
@@ -320,6 +374,7 @@ void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantLi
     QVariantList values;
     values.reserve(params.size());
     try {
+        requireStorableText(st, params);
         for (const QVariant& v : params)
             values.append(bindValue(v, st.backend));
     } catch (const DbError&) {

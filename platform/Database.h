@@ -24,6 +24,10 @@ public:
 
     DbError(int number, QString text, QString nativeCode = {});
 
+    // The native code of a text value refused before it reached the database (as PostgreSQL's SQLSTATE for a
+    // character the text type cannot hold).
+    static QString refusedTextCode() { return QStringLiteral("22021"); }
+
     int number() const { return m_number; }
     const QString& text() const { return m_text; }
     // The driver's own code (SQLite result code, PostgreSQL SQLSTATE), empty when unknown.
@@ -47,8 +51,8 @@ public:
     enum class Backend { SQLite, PostgreSQL };
     // An SQLite file must exist unless CreateIfMissing is given (a mistyped path must not make an empty
     // database); PostgreSQL ignores the mode.
-    // Reusable: as MustExist, and a PostgreSQL connection may be taken from the opening thread's pool of idle
-    // connections and goes back there when the Database ends (see setConnectionPooling).
+    // Reusable: as MustExist, and the connection may be taken from the opening thread's pool of idle connections
+    // and goes back there when the Database ends (see setConnectionPooling).
     enum class OpenMode { MustExist, CreateIfMissing, Reusable };
 
     static Database open(const QString& locator, OpenMode mode = OpenMode::MustExist);
@@ -75,6 +79,11 @@ public:
     // First column of the first row; null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
+    // Bound text that holds one of these characters is refused with InvalidArgument (native code
+    // DbError::refusedTextCode()) before the statement runs. NUL is refused always: PostgreSQL cannot store it
+    // and SQLite would keep a text that stops short wherever it is read as a C string.
+    void refuseCharactersInText(const QString& characters);
+
     // For tests: the k-th statement (from 1) this connection runs from now on fails with a DbError, once; 0 clears.
     // See StatementFault for the statements of connections an operation opens itself.
     void failStatementForTest(int k);
@@ -82,9 +91,10 @@ public:
     // Closes the connection now; the object can then only be destroyed or assigned.
     void close();
 
-    // A PostgreSQL connection opened Reusable whose Database ends without a failure and outside a transaction
-    // waits in a small pool of its thread, and the next Reusable open of the same locator on that thread takes
-    // it up again. On by default; SQLite connections are never pooled.
+    // A connection opened Reusable whose Database ends without a failure and outside a transaction waits in a
+    // small pool of its thread, and the next Reusable open of the same locator on that thread takes it up again:
+    // a PostgreSQL one once it answers, an SQLite one while its path still names the file it has open. On by
+    // default.
     static void setConnectionPooling(bool enabled);
 
     struct State;

@@ -10,6 +10,11 @@
 
 namespace cafe {
 
+namespace dbdetail {
+// True when the SQLite connection is open and outside any transaction.
+bool sqliteIdle(const QString& connectionName);
+} // namespace dbdetail
+
 struct Database::State {
     // First member, so that the turn is given up only after the connection below has been closed.
     dbdetail::WriteTurn turn;
@@ -21,13 +26,16 @@ struct Database::State {
     bool transactionFailed = false;
     QString poolLocator; // set for connections that may go back to the thread's pool
     bool failed = false;
+    QString refusedInText; // besides NUL
+    dbdetail::FileIdentity file; // SQLite: the file opened
 
     ~State()
     {
         if (connectionName.isEmpty())
             return;
-        if (!poolLocator.isEmpty() && !failed && transactionDepth == 0 && dbdetail::poolingEnabled.load()) {
-            dbdetail::threadPool().giveBack(poolLocator, connectionName);
+        if (!poolLocator.isEmpty() && !failed && transactionDepth == 0 && !turn.held && dbdetail::poolingEnabled.load()
+            && (backend != Backend::SQLite || dbdetail::sqliteIdle(connectionName))) {
+            dbdetail::threadPool().giveBack({poolLocator, connectionName, turn.queue, file});
             return;
         }
         dbdetail::dropConnection(connectionName);

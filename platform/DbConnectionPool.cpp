@@ -1,7 +1,10 @@
 #include "platform/DbConnectionPool.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QSqlDatabase>
+
+#include <sys/stat.h>
 
 #include <iterator>
 
@@ -16,8 +19,9 @@ void dropConnection(const QString& connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-// Opening a PostgreSQL connection costs far more than a statement, so each thread keeps a few idle ones
-// and takes them up again for the same locator. A connection that saw a failure is never kept.
+// Opening a connection costs far more than a statement (PostgreSQL: a server process and its start; SQLite: the
+// file, the schema and the pragmas), so each thread keeps a few idle ones and takes them up again for the same
+// locator. A connection that saw a failure or is inside a transaction is never kept.
 std::atomic<bool> poolingEnabled{true};
 
 namespace {
@@ -31,25 +35,33 @@ ConnectionPool::~ConnectionPool()
             dropConnection(c.connectionName);
 }
 
-void ConnectionPool::giveBack(const QString& locator, const QString& connectionName)
+void ConnectionPool::giveBack(IdleConnection connection)
 {
-        idle.push_back({locator, connectionName});
+        idle.push_back(std::move(connection));
         while (idle.size() > kIdlePerThread) {
             dropConnection(idle.front().connectionName);
             idle.pop_front();
         }
 }
 
-QString ConnectionPool::take(const QString& locator)
+std::optional<IdleConnection> ConnectionPool::take(const QString& locator)
 {
         for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
             if (it->locator == locator) {
-                const QString name = it->connectionName;
+                IdleConnection found = std::move(*it);
                 idle.erase(std::next(it).base());
-                return name;
+                return found;
             }
         }
+        return std::nullopt;
+}
+
+FileIdentity identityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 ConnectionPool& threadPool()

@@ -1,11 +1,15 @@
 #pragma once
 
-// Idle PostgreSQL connections kept per thread for the next Reusable open of the same locator.
+// Idle connections kept per thread for the next Reusable open of the same locator.
+
+#include "platform/DbWriteQueue.h"
 
 #include <QString>
 
 #include <atomic>
 #include <deque>
+#include <memory>
+#include <optional>
 
 namespace cafe::dbdetail {
 
@@ -16,18 +20,30 @@ QString uniqueConnectionName();
 
 extern std::atomic<bool> poolingEnabled;
 
+// Which file a path names: a file replaced by another (rename, delete and create) has another identity, while the
+// one a kept connection holds open cannot hand its number on.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// {0, 0} when there is no such file.
+FileIdentity identityOf(const QString& path);
+
 struct IdleConnection {
     QString locator;
     QString connectionName;
+    std::shared_ptr<WriteQueue> queue; // SQLite: the file's write queue, shared by all its connections
+    FileIdentity file;                 // SQLite: the file the connection has open
 };
 
 struct ConnectionPool {
     std::deque<IdleConnection> idle;
 
     ~ConnectionPool();
-    void giveBack(const QString& locator, const QString& connectionName);
-    // The newest idle connection for the locator, or an empty name.
-    QString take(const QString& locator);
+    void giveBack(IdleConnection connection);
+    // The newest idle connection for the locator.
+    std::optional<IdleConnection> take(const QString& locator);
 };
 
 ConnectionPool& threadPool();

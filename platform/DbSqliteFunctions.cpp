@@ -133,7 +133,11 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 void registerSqliteFunctions(sqlite3* h)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    int rc = sqlite3_create_collation_v2(h, "UNICASE", SQLITE_UTF8, nullptr, collateUnicase, nullptr);
+    // Text columns are declared NOCASE, which every SQLite tool knows (there it folds ASCII letters only); our
+    // connections give it the Unicode rule. UNICASE is what files of older versions name.
+    int rc = sqlite3_create_collation_v2(h, "NOCASE", SQLITE_UTF8, nullptr, collateUnicase, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(h, "UNICASE", SQLITE_UTF8, nullptr, collateUnicase, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, functionLower, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)

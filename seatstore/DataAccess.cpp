@@ -7,6 +7,7 @@
 #include "seatstore/clsSecurity.h"
 
 #include "common/Regional.h"
+#include "enginecore/NameKeys.h"
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/SessionSupport.h"
@@ -58,7 +59,13 @@ QString clsDataAccess::buildLocalConnectionString(const QString& DatabaseName)
 
 void clsDataAccess::TestConnection(const QString& DatabaseName)
 {
-    ownErrorOnFailure(Err::ERR_CONNECTION_FAILED, [&] { openServer(DatabaseName).close(); });
+    QString problem;
+    ownErrorOnFailure(Err::ERR_CONNECTION_FAILED, [&] {
+        Database db = openServer(DatabaseName);
+        problem = engine::keys::caseRulesProblem(db);
+    });
+    if (!problem.isEmpty())
+        raise(Err::ERR_CONNECTION_FAILED, errorText(Err::ERR_CONNECTION_FAILED) + QStringLiteral("\r\n\r\n") + problem);
 }
 
 // ---- Reads shared with the main engine ----

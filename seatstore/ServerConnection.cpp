@@ -93,7 +93,9 @@ QString serverLocator(const QString& DatabaseName, int statementTimeoutMs)
 Database openServer(const QString& DatabaseName, int statementTimeoutMs)
 {
     try {
-        return Database::open(serverLocator(DatabaseName, statementTimeoutMs), Database::OpenMode::Reusable);
+        Database db = Database::open(serverLocator(DatabaseName, statementTimeoutMs), Database::OpenMode::Reusable);
+        engine::refuseHostileText(db);
+        return db;
     } catch (const std::exception& e) {
         throw toSeatError(e);
     }
@@ -101,8 +103,11 @@ Database openServer(const QString& DatabaseName, int statementTimeoutMs)
 
 EngineError toSeatError(const std::exception& error)
 {
-    if (auto* e = dynamic_cast<const DbError*>(&error))
+    if (auto* e = dynamic_cast<const DbError*>(&error)) {
+        if (engine::isRefusedText(*e))
+            return engine::toEngineError(*e);
         return EngineError(ERR_SERVER, e->text());
+    }
     if (auto* e = dynamic_cast<const EngineError*>(&error)) {
         // The main engine passes database failures on under the data layer's own numbers.
         switch (e->number()) {

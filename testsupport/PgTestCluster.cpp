@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -62,6 +63,8 @@ QString shellQuote(const QString& s)
 
 struct PgTestCluster::Impl {
     bool external = false;
+    bool durable = false;
+    QString serverOptions;
     bool asPostgres = false;
     QString baseDir;
     QString dataDir;
@@ -146,17 +149,15 @@ struct PgTestCluster::Impl {
             port = freePort();
             if (port == 0)
                 fail(QStringLiteral("no free port"));
-            const QString options = QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "
-                                                   "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
-                                                   "-c max_connections=300")
-                                        .arg(port)
-                                        .arg(baseDir);
+            // The throw-away cluster need not survive a crash; the durable one must, as a cafe's server does.
+            const QString safety = durable ? QStringLiteral("-c fsync=on -c synchronous_commit=on -c full_page_writes=on")
+                                           : QStringLiteral("-c fsync=off -c synchronous_commit=off -c full_page_writes=off");
+            serverOptions = QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "
+                                           "%3 -c max_connections=300")
+                                .arg(port)
+                                .arg(baseDir, safety);
             const QString logFile = baseDir + QStringLiteral("/server.log");
-            if (run(QStringLiteral("pg_ctl"),
-                    {QStringLiteral("-D"), dataDir, QStringLiteral("-l"), logFile, QStringLiteral("-w"),
-                     QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options, QStringLiteral("start")},
-                    &output)
-                == 0) {
+            if (startServer(&output) == 0) {
                 admin = QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=postgres").arg(port);
                 installCitext();
                 return;
@@ -170,6 +171,15 @@ struct PgTestCluster::Impl {
                 break;
         }
         fail(QStringLiteral("the server did not start"), lastLog);
+    }
+
+    int startServer(QString* output) const
+    {
+        return run(QStringLiteral("pg_ctl"),
+                   {QStringLiteral("-D"), dataDir, QStringLiteral("-l"), baseDir + QStringLiteral("/server.log"),
+                    QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), serverOptions,
+                    QStringLiteral("start")},
+                   output);
     }
 
     // Every new database copies template1, so the extension is there from the start.
@@ -218,13 +228,19 @@ struct PgTestCluster::Impl {
             url.setPath(QLatin1Char('/') + dbname);
             return url.toString();
         }
+        // The server's own locator may name a database already: that pair is replaced, not repeated.
+        QString copy = admin;
+        static const QRegularExpression named(QStringLiteral("(^|\\s)dbname\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S+)"));
+        if (copy.contains(named))
+            return copy.replace(named, QStringLiteral("\\1dbname=") + dbname);
         return admin + QStringLiteral(" dbname=") + dbname;
     }
 };
 
-PgTestCluster::PgTestCluster()
+PgTestCluster::PgTestCluster(bool durable)
     : d(std::make_unique<Impl>())
 {
+    d->durable = durable;
     const QString external = qEnvironmentVariable("CAFE_TEST_PG");
     if (!external.isEmpty()) {
         d->external = true;
@@ -246,8 +262,41 @@ PgTestCluster::~PgTestCluster()
 
 PgTestCluster& PgTestCluster::instance()
 {
-    static PgTestCluster cluster; // a failed start throws and is retried by the next call
+    static PgTestCluster cluster(false); // a failed start throws and is retried by the next call
     return cluster;
+}
+
+PgTestCluster& PgTestCluster::durable()
+{
+    static PgTestCluster cluster(true);
+    return cluster;
+}
+
+bool PgTestCluster::ownCluster() const
+{
+    return !d->external;
+}
+
+void PgTestCluster::stopImmediately()
+{
+    if (d->external)
+        fail(QStringLiteral("a server named by CAFE_TEST_PG is not stopped by the tests"));
+    QString output;
+    if (d->run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), d->dataDir, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+                QStringLiteral("stop")},
+               &output)
+        != 0)
+        fail(QStringLiteral("the server did not stop"), output);
+}
+
+void PgTestCluster::start()
+{
+    if (d->external)
+        return;
+    QString output;
+    if (d->startServer(&output) != 0)
+        fail(QStringLiteral("the server did not start again"), output);
 }
 
 QString PgTestCluster::adminLocator() const
@@ -260,7 +309,7 @@ QString PgTestCluster::unreachableLocator() const
     return QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=postgres connect_timeout=5").arg(freePort());
 }
 
-QString PgTestCluster::createDatabase()
+QString PgTestCluster::createDatabase(const QString& createOptions)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     // Only digits and letters of our own making go into the name, which cannot be a bound value.
@@ -271,7 +320,8 @@ QString PgTestCluster::createDatabase()
     try {
         {
             Database admin = Database::open(d->admin);
-            admin.exec(QStringLiteral("CREATE DATABASE ") + name);
+            admin.exec(QStringLiteral("CREATE DATABASE ") + name
+                       + (createOptions.isEmpty() ? QString() : QLatin1Char(' ') + createOptions));
         }
         const QString locator = d->locatorFor(name);
         Database db = Database::open(locator);

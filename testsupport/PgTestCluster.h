@@ -12,9 +12,19 @@ namespace cafe::test {
 class PgTestCluster {
 public:
     static PgTestCluster& instance();
+    // A second cluster that keeps fsync, synchronous_commit and full_page_writes on, for tests that stop the server
+    // hard and for benchmarks held against the disk. CAFE_TEST_PG replaces it too (taken to be durable).
+    static PgTestCluster& durable();
 
-    // Locator of a new, empty database (with the citext extension).
-    QString createDatabase();
+    // Only a cluster of our own can be stopped and started again.
+    bool ownCluster() const;
+    // Stops the server at once, as a crash would ("pg_ctl stop -m immediate"), and starts it again on the same port.
+    void stopImmediately();
+    void start();
+
+    // Locator of a new, empty database (with the citext extension). The options, of the test's own making, follow
+    // CREATE DATABASE name (e.g. "TEMPLATE template0 LOCALE_PROVIDER libc LOCALE 'C'").
+    QString createDatabase(const QString& createOptions = {});
     // Locator of the maintenance database.
     QString adminLocator() const;
     // Locator that reaches nothing: the cluster's host with a closed port.
@@ -27,7 +37,7 @@ public:
     struct Impl;
 
 private:
-    PgTestCluster();
+    explicit PgTestCluster(bool durable);
     std::unique_ptr<Impl> d;
 };
 

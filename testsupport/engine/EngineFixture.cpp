@@ -97,8 +97,13 @@ void EngineTest::TearDown()
 
 QString EngineTest::freshLocator()
 {
+    return freshLocator(QString());
+}
+
+QString EngineTest::freshLocator(const QString& pgCreateOptions)
+{
     if (isPostgreSQL()) {
-        const QString loc = PgTestCluster::instance().createDatabase();
+        const QString loc = PgTestCluster::instance().createDatabase(pgCreateOptions);
         m_pgDatabases << pgDatabaseName(loc);
         return loc;
     }

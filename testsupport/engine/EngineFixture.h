@@ -51,6 +51,8 @@ protected:
 
     // A locator where nothing is yet: a path of no file (SQLite) or an empty database (PostgreSQL).
     QString freshLocator();
+    // PostgreSQL: an empty database made with these CREATE DATABASE options; SQLite: as freshLocator().
+    QString freshLocator(const QString& pgCreateOptions);
     // Another fresh cafe database of the same backend, e.g. for a second cafe; empty when `withDefaults` is false
     // apart from the tables.
     QString makeCafeDatabase(bool withDefaults = true);

@@ -13,8 +13,10 @@ int usage(QTextStream& err)
 {
     err << "Usage: createcafedb <locator> [cafeId] [longName]\n"
            "       createcafedb --local <locator>\n"
+           "       createcafedb --upgrade <locator>\n"
            "The locator is an SQLite file path or a PostgreSQL connection string\n"
-           "(postgresql://... or key=value pairs); a PostgreSQL database must exist and be empty.\n";
+           "(postgresql://... or key=value pairs); a PostgreSQL database must exist and be empty.\n"
+           "--upgrade brings an existing cafe or local database up to date (name keys, indexes, collations).\n";
     return 2;
 }
 
@@ -28,7 +30,9 @@ int main(int argc, char* argv[])
 
     QStringList args = app.arguments().mid(1);
     const bool local = args.removeAll(QStringLiteral("--local")) > 0;
-    if (args.isEmpty() || args.size() > (local ? 1 : 3) || args.first().startsWith(QLatin1Char('-')))
+    const bool upgrade = args.removeAll(QStringLiteral("--upgrade")) > 0;
+    if (args.isEmpty() || args.size() > (local || upgrade ? 1 : 3) || args.first().startsWith(QLatin1Char('-'))
+        || (local && upgrade))
         return usage(err);
 
     const QString locator = args.at(0);
@@ -47,7 +51,13 @@ int main(int argc, char* argv[])
     const QString where = cafe::Database::isPostgreSQLLocator(locator) ? QStringLiteral("the PostgreSQL database")
                                                                        : locator;
     try {
-        if (local) {
+        if (upgrade) {
+            const QStringList done = cafe::engine::Schema::upgradeAt(locator);
+            for (const QString& step : done)
+                out << "  " << step << "\n";
+            out << (done.isEmpty() ? "The database " + where + " is up to date.\n"
+                                   : "Upgraded the database " + where + ".\n");
+        } else if (local) {
             cafe::engine::Schema::createLocalDatabase(locator);
             out << "Created the local workstation database " << where << ".\n";
         } else {

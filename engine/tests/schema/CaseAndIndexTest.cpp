@@ -1,0 +1,219 @@
+// Names without regard to case by Unicode case folding, the look-up indexes, and bringing an older cafe database
+// up to date.
+
+#include "engine/Schema.h"
+#include "engine/clsDataAccess.h"
+#include "enginecore/NameKeys.h"
+#include "platform/PasswordHash.h"
+#include "testsupport/RaisedError.h"
+#include "testsupport/engine/EngineFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace cafe::test {
+namespace {
+
+using engine::Schema;
+
+class CaseAndIndexTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        db().exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
+                                 "DynamicMode) VALUES (0.02, 0.05, 0.03, 1, 'LINEAR')"));
+        engine().createComputerAs(0, locator(), QStringLiteral("PC1"), "", "", "", "", true);
+    }
+
+    bool hasIndex(Database& on, const QString& name)
+    {
+        const QVariant n = on.backend() == Backend::PostgreSQL
+            ? on.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = ?"), {name.toLower()})
+            : on.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name});
+        return n.toLongLong() == 1;
+    }
+
+    // An account made the way the engine makes it, and one written past the engine without a key.
+    void addAccount(const QString& userName, bool throughEngine)
+    {
+        if (throughEngine) {
+            engine().createAccountAs(0, locator(), userName, "1", "pw", "FLAT", 5.0, 0.05, 0, "", 0, true);
+            return;
+        }
+        insertRow(QStringLiteral("Tbl_Accounts"),
+            {{"UserID", 0}, {"UserName", userName}, {"RootCafe", "1"}, {"PassWord", PasswordHash::hash("pw")},
+                {"AccountType", "FLAT"}, {"AccountAmount", 5.0}, {"CurrentRate", 0.05}, {"Enabled", true}});
+    }
+};
+
+TEST_P(CaseAndIndexTest, GreekAndGermanNamesMatchBothWaysInBothLogins)
+{
+    struct Case {
+        const char* stored;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"Νικος", "ΝΙΚΟΣ"}, {"ΝΙΚΟΣ", "νικος"}, {"Müller", "MÜLLER"}, {"MÜLLER", "müller"}, {"Straße", "STRAẞE"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        const QString typed = QString::fromUtf8(c.typed);
+        addAccount(stored, true);
+        const QString result = engine().UserLogin(locator(), typed, QStringLiteral("pw"), QStringLiteral("PC1"));
+        EXPECT_FALSE(result.isEmpty()) << c.stored << " / " << c.typed;
+        EXPECT_TRUE(engine().existsAccount(locator(), typed)) << c.typed;
+        EXPECT_EQ(engine().getAccountByUserName(locator(), typed.left(3)).size(), 1) << c.typed;
+
+        const QString last = QStringLiteral("Emp%1").arg(++n);
+        engine().createEmployeeAs(0, locator(), stored, last, "pw", "", "", "", "", "", "", "", "", "", "", 4);
+        const QString login = typed + QLatin1Char('.') + last.toUpper();
+        EXPECT_GT(engine().getEmployeeID(locator(), login, QStringLiteral("pw")), 0) << c.typed;
+        EXPECT_TRUE(engine().comparePassWord(locator(), login, QStringLiteral("pw"))) << c.typed;
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+    }
+    // The final sigma and the capital sharp s fold like their other forms.
+    engine().createEmployeeAs(0, locator(), QString::fromUtf8("Νικος"), "Emp", "pw", "", "", "", "", "", "", "", "",
+        "", "", 4);
+    EXPECT_GT(engine().getEmployeeID(locator(), QString::fromUtf8("ΝΙΚΟΣ.EMP"), QStringLiteral("pw")), 0);
+    EXPECT_GT(engine().getEmployeeID(locator(), QString::fromUtf8("νικοσ.emp"), QStringLiteral("pw")), 0);
+}
+
+TEST_P(CaseAndIndexTest, RowsWrittenPastTheEngineAreStillFound)
+{
+    addAccount(QStringLiteral("Outside"), false);
+    insertRow(QStringLiteral("Tbl_Computer"), {{"ComputerName", "PC-Outside"}, {"Enabled", true}});
+    EXPECT_FALSE(engine().UserLogin(locator(), "OUTSIDE", "pw", "pc-outside").isEmpty());
+    EXPECT_EQ(engine().getAccountByUserName(locator(), "out").size(), 1);
+    EXPECT_EQ(engine().getComputersByComputerName(locator(), "pc-o").size(), 1);
+    // The upgrade path sets the missing keys.
+    Schema::upgrade(db());
+    EXPECT_EQ(db().scalar("SELECT UserNameKey FROM Tbl_Accounts WHERE UserName = 'Outside'").toString(), "outside");
+    EXPECT_EQ(db().scalar("SELECT ComputerNameKey FROM Tbl_Computer WHERE ComputerName = 'PC-Outside'").toString(),
+        "pc-outside");
+}
+
+TEST_P(CaseAndIndexTest, SearchesKeepTheirWildcardsOnTheKeys)
+{
+    for (const char* name : {"anna", "Anton", "ANKE", "bert", "a_x", "a*b", "a[1]"})
+        addAccount(QString::fromUtf8(name), true);
+    EXPECT_EQ(engine().getAccountByUserName(locator(), "an").size(), 3);
+    EXPECT_EQ(engine().getAccountByUserName(locator(), "A_").size(), 6);
+    EXPECT_EQ(engine().getAccountByUserName(locator(), "%n").size(), 3);
+    EXPECT_EQ(engine().getAccountByUserName(locator(), "a*").size(), 1);
+    EXPECT_EQ(engine().getAccountByUserName(locator(), "a[1").size(), 1);
+    EXPECT_EQ(engine().getAccountByUserName(locator(), "").size(), 7);
+    EXPECT_EQ(engine().getAccountByUserName(locator(), "?").size(), 0);
+}
+
+TEST_P(CaseAndIndexTest, LookUpIndexesComeWithTheSchema)
+{
+    for (const engine::IndexDef& i : Schema::indexes())
+        EXPECT_TRUE(hasIndex(db(), i.name)) << i.name.toStdString();
+    EXPECT_EQ(Schema::upgradeNeeded(db()), QString());
+    EXPECT_TRUE(Schema::upgrade(db()).isEmpty());
+    engine().TestConnection(locator());
+}
+
+TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
+{
+    // The database as older versions made it: no keys, no indexes and, on SQLite, the collation UNICASE.
+    const QString old = freshLocator();
+    {
+        Database o = Database::open(old, Database::OpenMode::CreateIfMissing);
+        Transaction tx(o);
+        if (isPostgreSQL())
+            o.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        for (const engine::TableDef& t : Schema::tables())
+            o.exec(Schema::createStatement(o.backend(), t).replace("COLLATE NOCASE", "COLLATE UNICASE"));
+        Schema::installDefaults(o, cafeId, cafeLongName());
+        o.exec("INSERT INTO Tbl_Accounts (UserName, RootCafe, PassWord, AccountAmount, Enabled, UserID) "
+               "VALUES ('Μάριος', '1', ?, 3.0, ?, 0)",
+            {PasswordHash::hash("pw"), true});
+        o.exec("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC1', ?)", {true});
+        o.exec("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, DynamicMode) "
+               "VALUES (0.02, 0.05, 0.03, 1, 'LINEAR')");
+        o.exec("INSERT INTO Tbl_Stocks (StockName) VALUES ('a')");
+        o.exec("INSERT INTO Tbl_Stocks (StockName) VALUES ('b')");
+        o.exec("DELETE FROM Tbl_Stocks WHERE StockName = 'b'");
+        tx.commit();
+    }
+    QString text;
+    EXPECT_EQ(raisedBy([&] { engine().TestConnection(old); }, &text), 10);
+    EXPECT_TRUE(text.contains("createcafedb --upgrade")) << text.toStdString();
+
+    const QStringList done = Schema::upgradeAt(old);
+    EXPECT_FALSE(done.isEmpty());
+    engine().TestConnection(old);
+    EXPECT_TRUE(Schema::upgradeAt(old).isEmpty());
+
+    Database o = Database::open(old);
+    EXPECT_EQ(Schema::upgradeNeeded(o), QString());
+    EXPECT_EQ(o.scalar("SELECT UserNameKey FROM Tbl_Accounts").toString(), QString::fromUtf8("μάριοσ"));
+    EXPECT_FALSE(engine().UserLogin(old, QString::fromUtf8("ΜΆΡΙΟΣ"), "pw", "pc1").isEmpty());
+    // A deleted row's ID is still not handed out again.
+    engine().createStockItemAs(0, old, "c", 1.0, "", 1, "");
+    EXPECT_EQ(o.scalar("SELECT ID FROM Tbl_Stocks WHERE StockName = 'c'").toInt(), 3);
+    if (!isPostgreSQL()) {
+        EXPECT_EQ(o.scalar("SELECT count(*) FROM sqlite_master WHERE instr(sql, 'UNICASE') > 0").toInt(), 0);
+    }
+}
+
+TEST_P(CaseAndIndexTest, AnOrdinarySqliteShellReadsANewCafeDatabase)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a file of SQLite only";
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        GTEST_SKIP() << "no sqlite3 shell installed";
+    engine().createAccountAs(0, locator(), "x", "1", "pw", "FLAT", 1.0, 0.05, 0, "", 0, true);
+    QProcess p;
+    p.start(shell, {locator(), "SELECT UserName FROM Tbl_Accounts WHERE UserName='X' ORDER BY UserName; "
+                               "PRAGMA integrity_check;"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("x\nok\n"));
+}
+
+TEST_P(CaseAndIndexTest, ADatabaseOfTheCLocaleIsRefusedWithItsCause)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "the locale is PostgreSQL's";
+    const QString cLocale = freshLocator(QStringLiteral("TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER libc "
+                                                        "LOCALE 'C'"));
+    try {
+        Schema::createCafeDatabase(cLocale, cafeId, cafeLongName());
+        FAIL() << "created";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), Schema::errCaseRules);
+        EXPECT_TRUE(e.text().contains("\"C\"")) << e.text().toStdString();
+    }
+    {
+        Database c = Database::open(cLocale);
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()")
+                      .toInt(),
+            0);
+        // Made there all the same, the names still match by their keys, whatever the locale.
+        Transaction tx(c);
+        Schema::create(c);
+        Schema::installDefaults(c, cafeId, cafeLongName());
+        c.exec("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, DynamicMode) "
+               "VALUES (0.02, 0.05, 0.03, 1, 'LINEAR')");
+        tx.commit();
+    }
+    QString text;
+    EXPECT_EQ(raisedBy([&] { engine().TestConnection(cLocale); }, &text), 10);
+    EXPECT_TRUE(text.contains("MÜLLER")) << text.toStdString();
+    engine().createComputerAs(0, cLocale, QStringLiteral("PC1"), "", "", "", "", true);
+    engine().createAccountAs(0, cLocale, QStringLiteral("Müller"), "1", "pw", "FLAT", 1.0, 0.05, 0, "", 0, true);
+    EXPECT_FALSE(engine().UserLogin(cLocale, QStringLiteral("MÜLLER"), "pw", "pc1").isEmpty());
+}
+
+CAFE_ENGINE_TEST_SUITE(CaseAndIndexTest);
+
+} // namespace
+} // namespace cafe::test

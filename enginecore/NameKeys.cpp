@@ -1,0 +1,145 @@
+#include "enginecore/NameKeys.h"
+
+namespace cafe::engine::keys {
+
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+QString employeeLogin(const QVariant& firstName, const QVariant& lastName)
+{
+    return firstName.toString() + QLatin1Char('.') + lastName.toString();
+}
+
+QVariant keyOf(const QVariant& name)
+{
+    return name.isNull() ? QVariant() : QVariant(folded(name.toString()));
+}
+
+namespace {
+
+Match nameIs(const QString& key, const QString& column, const QString& name)
+{
+    return {QStringLiteral("(%1 = ? OR (%1 IS NULL AND %2 = ?))").arg(key, column), {folded(name), name}};
+}
+
+// SQLite's GLOB matches case-sensitively, so on the folded key it can use the key's index for a prefix, where
+// LIKE with our own like() could not.
+QString globPattern(const QString& likePattern)
+{
+    QString glob;
+    glob.reserve(likePattern.size());
+    for (const QChar c : likePattern) {
+        switch (c.unicode()) {
+        case u'%':
+            glob += QLatin1Char('*');
+            break;
+        case u'_':
+            glob += QLatin1Char('?');
+            break;
+        case u'*':
+            glob += QLatin1String("[*]");
+            break;
+        case u'?':
+            glob += QLatin1String("[?]");
+            break;
+        case u'[':
+            glob += QLatin1String("[[]");
+            break;
+        default:
+            glob += c;
+        }
+    }
+    return glob;
+}
+
+Match nameLike(const Database& db, const QString& key, const QString& column, const QString& pattern)
+{
+    if (db.backend() == Database::Backend::SQLite)
+        return {QStringLiteral("(%1 GLOB ? OR (%1 IS NULL AND %2 LIKE ?))").arg(key, column),
+                {globPattern(folded(pattern)), pattern}};
+    return {QStringLiteral("(%1 LIKE ? ESCAPE '' OR (%1 IS NULL AND %2 LIKE ? ESCAPE ''))").arg(key, column),
+            {folded(pattern), pattern}};
+}
+
+} // namespace
+
+Match accountNameIs(const QString& userName)
+{
+    return nameIs(accountKey, QStringLiteral("UserName"), userName);
+}
+
+Match computerNameIs(const QString& computerName)
+{
+    return nameIs(computerKey, QStringLiteral("ComputerName"), computerName);
+}
+
+Match employeeLoginIs(const QString& login)
+{
+    return {QStringLiteral("(%1 = ? OR (%1 IS NULL AND lower(CAST(COALESCE(FirstName, '') AS TEXT) || '.' || "
+                           "CAST(COALESCE(LastName, '') AS TEXT)) = lower(CAST(? AS TEXT))))")
+                .arg(employeeKey),
+            {folded(login), login}};
+}
+
+Match accountNameLike(const Database& db, const QString& pattern)
+{
+    return nameLike(db, accountKey, QStringLiteral("UserName"), pattern);
+}
+
+Match computerNameLike(const Database& db, const QString& pattern)
+{
+    return nameLike(db, computerKey, QStringLiteral("ComputerName"), pattern);
+}
+
+QString caseRulesProblem(Database& db)
+{
+    if (db.backend() != Database::Backend::PostgreSQL)
+        return {};
+    // citext compares by lower() under the database's own collation; the C locale lowers ASCII letters only.
+    const ResultTable t = db.query(QStringLiteral(
+        "SELECT lower(?) = lower(?), datcollate, datlocprovider FROM pg_database WHERE datname = current_database()"),
+        {QStringLiteral("MÜLLER"), QStringLiteral("müller")});
+    if (t.rowCount() == 1 && t.value(0, 0).toBool())
+        return {};
+    const QString collation = t.rowCount() == 1 ? t.value(0, 1).toString() : QStringLiteral("unknown");
+    return QStringLiteral("The PostgreSQL database was created with the collation \"%1\", under which \"MÜLLER\" and "
+                          "\"müller\" differ, so texts would not compare without regard to case. Create the cafe "
+                          "database with a Unicode locale, for example: CREATE DATABASE cafe TEMPLATE template0 "
+                          "ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'und' LOCALE 'C.UTF-8'")
+        .arg(collation);
+}
+
+namespace {
+
+int refresh(Database& db, const QString& table, const QString& key, const QString& columns,
+            QVariant (*wanted)(const ResultTable&, int))
+{
+    const ResultTable rows = db.query(QStringLiteral("SELECT ID, %1, %2 FROM %3").arg(key, columns, table));
+    int changed = 0;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QVariant want = wanted(rows, r);
+        const QVariant have = rows.value(r, 1);
+        if (have.isNull() == want.isNull() && have.toString() == want.toString())
+            continue;
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, key), {want, rows.value(r, 0)});
+        ++changed;
+    }
+    return changed;
+}
+
+} // namespace
+
+int refreshKeys(Database& db)
+{
+    int changed = refresh(db, QStringLiteral("Tbl_Accounts"), accountKey, QStringLiteral("UserName"),
+                          [](const ResultTable& t, int r) { return keyOf(t.value(r, 2)); });
+    changed += refresh(db, QStringLiteral("Tbl_Computer"), computerKey, QStringLiteral("ComputerName"),
+                       [](const ResultTable& t, int r) { return keyOf(t.value(r, 2)); });
+    changed += refresh(db, QStringLiteral("Tbl_Employees"), employeeKey, QStringLiteral("FirstName, LastName"),
+                       [](const ResultTable& t, int r) { return QVariant(folded(employeeLogin(t.value(r, 2), t.value(r, 3)))); });
+    return changed;
+}
+
+} // namespace cafe::engine::keys
