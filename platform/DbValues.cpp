@@ -9,6 +9,15 @@ namespace cafe::dbdetail {
 
 namespace {
 
+// Every date read turns into local time. While TZ is unset glibc looks at /etc/localtime again at each such
+// conversion, which was most of a 100,000-row read; naming the file lets it keep the zone it read. Set before
+// main, so before any thread. A changed system time zone applies from the next start of the program.
+const bool localZoneSettled = [] {
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    return true;
+}();
+
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
