@@ -63,8 +63,8 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
     // The settings command fills the one dialog, then shows it modal; it is made anew for every opening.
     if (CommandServices* services = modGeneral::services()) {
         QtTicketPrinter& printer = operations.printer();
-        m_renderers = &counter.listRenderers();
-        m_renderers->appConfig = [this, &prompter, &status, &printer, main] {
+        m_counter = &counter;
+        counter.listRenderers().appConfig = [this, &prompter, &status, &printer, main] {
             dropAppConfig();
             m_appConfig = new frmAppConfig(
                 AppConfig::Services{prompter, status, [&status] { return status.backColor(); },
@@ -93,8 +93,8 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
 
 CounterDialogsSetup::~CounterDialogsSetup()
 {
-    if (m_renderers)
-        m_renderers->appConfig = nullptr;
+    if (m_counter)
+        m_counter->listRenderers().appConfig = nullptr;
     delete m_codeBuilder.data();
     dropAppConfig();
 }

@@ -32,7 +32,8 @@ private:
 
     QPointer<frmAppConfig> m_appConfig; // a child of the main window, which may go first
     QPointer<frmCodeBuilder> m_codeBuilder;
-    ListRenderers* m_renderers = nullptr; // the counter's own, which outlives this
+    // The counter's; it may go first when this is deleted as one of its children.
+    QPointer<CounterMain> m_counter;
 };
 
 } // namespace cafe::admin
