@@ -27,7 +27,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/ListBenchSupport.h"
+
 using namespace cafe;
+using namespace cafe::bench;
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,30 +39,6 @@ constexpr int regular = 70000;
 constexpr int guests = 20000;
 constexpr int freeAccounts = 10000;
 constexpr int loggedIn = 10000;
-
-class Panels final : public admin::StatusPanel {
-public:
-    void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
-    QString panelText(int panel) const override { return texts.value(panel); }
-    QHash<int, QString> texts;
-};
-
-class SilentPrompter final : public Prompter {
-public:
-    Answer ask(const Question& q) override { return q.defaultAnswer(); }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> askOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> askSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> askFolder(const QString&, const QString&) override { return {}; }
-    std::optional<quint32> askColor(const QString&, quint32) override { return {}; }
-};
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void fill(const QString& locator)
 {

@@ -29,7 +29,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "bench/ListBenchSupport.h"
+
 using namespace cafe;
+using namespace cafe::bench;
 using namespace std::chrono_literals;
 
 namespace {
@@ -39,23 +42,6 @@ constexpr int linesPerOrder = 3;
 constexpr int payments = 50000;
 constexpr int customers = 1000;
 constexpr int computers = 40;
-
-class Panels final : public admin::StatusPanel {
-public:
-    void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
-    QString panelText(int panel) const override { return texts.value(panel); }
-    QHash<int, QString> texts;
-};
-
-class SilentPrompter final : public Prompter {
-public:
-    Answer ask(const Question& q) override { return q.defaultAnswer(); }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> askOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> askSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> askFolder(const QString&, const QString&) override { return {}; }
-    std::optional<quint32> askColor(const QString&, quint32) override { return {}; }
-};
 
 // Modal windows come up, paint once and are closed at once.
 class BenchScreen final : public admin::SalesWindows {
@@ -80,13 +66,6 @@ public:
 private:
     admin::ListWindows& m_windows;
 };
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void fill(const QString& locator)
 {
