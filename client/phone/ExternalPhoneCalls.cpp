@@ -11,6 +11,10 @@
 
 namespace cafe::client {
 
+namespace {
+constexpr double SpentTolerance = 1e-9;
+}
+
 ExternalPhoneCalls::ExternalPhoneCalls(PhoneHost& host, WindowRegistry& windows, CallWindowFactory callWindows)
     : m_host(host), m_windows(windows), m_callWindows(std::move(callWindows))
 {
@@ -145,7 +149,8 @@ void ExternalPhoneCalls::tickIpCalls()
         return;
     const double balance = m_host.session->state().getAccountBalance() - sum;
     m_host.showAmount(balance);
-    if (balance <= 0) {
+    // The sums of the seconds carry binary rounding: a balance that is 0 in decimals is spent.
+    if (balance < SpentTolerance) {
         m_noMoreMoney = true;
         m_host.session->state().setAccountBalance(0);
         PhoneHost& host = m_host;

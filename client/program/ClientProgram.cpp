@@ -3,6 +3,7 @@
 #include "client/core/ClientSettings.h"
 #include "client/print/PrintJobControl.h"
 #include "client/phone/ClientPhone.h"
+#include "client/phonewindow/CallInfoWindow.h"
 #include "client/phonewindow/PhoneWindow.h"
 #include "client/program/WorkstationPlatform.h"
 #include "client/windows/WidgetScreens.h"
@@ -63,7 +64,8 @@ int runClient(QApplication& app)
         lines.devices = {line};
         lines.autoAnswer = true;
     }
-    ClientPhone telephone(windows);
+    // One call window per running call of the external telephony program.
+    ClientPhone telephone(windows, [&telephone] { return CallInfoWindow::open(telephone.host()); });
     QPointer<PhoneWindow> phoneWindow;
     WorkstationPlatform platform(WorkstationPlatform::Layers{processes, windows, lockDown, sessionControl, timeSetter,
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::RunnerName)),

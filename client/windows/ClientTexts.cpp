@@ -84,6 +84,11 @@ void renderCaptions(QWidget* window, const QStringList& table, const QString& ti
     window->update();
 }
 
+void renderCallInfoTexts(QWidget* window, const QStringList& table)
+{
+    renderCaptions(window, table, QStringLiteral("frmCallInfo"), {});
+}
+
 QString pricePerMinuteHeader()
 {
     QString sign = QLocale().toCurrencyString(0.0, QLocale().currencySymbol(), 0);

@@ -2,7 +2,9 @@
 
 #include "client/phone/ClientPhone.h"
 #include <QLineEdit>
+#include "client/phonewindow/CallInfoWindow.h"
 #include "client/phonewindow/PhoneWindow.h"
+#include "common/Regional.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "platform/windows/FakeWindowRegistry.h"
 
@@ -23,6 +25,17 @@ void addPhoneShots(QList<Shot>& shots)
         w->controller().setNumber(QStringLiteral("0049301234567"));
         if (auto* box = w->findChild<QLineEdit*>(QStringLiteral("txtPhoneNumber")))
             box->setText(QStringLiteral("0049301234567"));
+        return w;
+    }});
+    // frmCallInfo of an external call a minute and a half in.
+    shots.append({QStringLiteral("client_callinfo"), [](const DemoCafe&) -> QWidget* {
+        static FakeWindowRegistry windows;
+        static client::ClientPhone phone(windows);
+        auto* w = new client::CallInfoWindow(phone.host());
+        w->activate();
+        w->setNumberInfo(QStringLiteral("0049301234567 ") + Regional::currencyText(0.12) + QStringLiteral("/min."));
+        w->setCallTime(client::PhoneHost::callTimeLabel(QString(), 95));
+        w->setCallCost(client::PhoneHost::callCostLabel(QString(), 0.12 / 60 * 100));
         return w;
     }});
 }
