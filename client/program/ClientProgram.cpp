@@ -57,11 +57,13 @@ int runClient(QApplication& app)
     const QString lineScript = QDir(clientDataFolder()).filePath(QStringLiteral("TelephonyLines.ini"));
     const bool haveLines = QFileInfo::exists(lineScript) && lines.loadScript(lineScript);
     if (!haveLines) {
-        // Without a script: one line that answers every call, so a person can try the phone.
+        // Without a script: one line that rings two seconds, then connects until it is hung up, so a person can
+        // try the phone.
         SimulatedLineProvider::Device line;
         line.name = "Zorvane";
         lines.devices = {line};
         lines.autoAnswer = true;
+        lines.answerAfterMs = 2000;
     }
     ClientPhone telephone(windows);
     QPointer<PhoneWindow> phoneWindow;
