@@ -201,6 +201,11 @@ void UserWindow::setRemainingTime(const QString& text)
     m_time->setText(text);
 }
 
+void UserWindow::setAmountRemaining(const QString& text)
+{
+    m_amount->setText(text);
+}
+
 void UserWindow::setFrameCaption(const QString& text)
 {
     m_frame->setTitle(text);

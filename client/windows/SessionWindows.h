@@ -39,6 +39,7 @@ public:
     void renderUserTexts();
     void setLabels(const UserLabels& labels);
     void setRemainingTime(const QString& text);
+    void setAmountRemaining(const QString& text);
     void setFrameCaption(const QString& text);
     void setLogoHighlighted(bool highlighted);
     QMenu* debugMenu() const { return m_debug; }

@@ -1,13 +1,17 @@
 #include "client/phone/ClientPhone.h"
 #include "client/phonewindow/PhoneWindow.h"
 #include "client/session/tests/SessionFixture.h"
+#include "client/core/ClientSettings.h"
 #include "client/windows/WidgetScreens.h"
+#include "common/Regional.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "platform/windows/FakeWindowRegistry.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/UiApplication.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QtEndian>
 #include <QPushButton>
 #include <QSoundEffect>
@@ -191,6 +195,38 @@ TEST_P(PhoneWindowTest, PriceInfoOpensThePriceListWithItsCaptionAndRows)
     EXPECT_TRUE(widgets->phoneInfoWindow()->isVisible());
     EXPECT_EQ(widgets->phoneInfoWindow()->windowTitle(), versionTitle() + QStringLiteral(" Info"));
     EXPECT_EQ(widgets->phoneInfoWindow()->findChild<QTreeWidget*>(QStringLiteral("PrefixList"))->topLevelItemCount(), 2);
+}
+
+// The program's wiring of the telephone into the windows: the phone entries open and close through the setters,
+// and the call clock's balance reaches the user window's label.
+TEST_P(PhoneWindowTest, PhoneEntriesAndTheBalanceLabelReachTheUserWindow)
+{
+    setIPCallEnableSetting(true);
+    setUseZorvaneAsTelClientSetting(true);
+    QStringList calls;
+    widgets->setPhoneWindows([&] { calls << QStringLiteral("open"); }, [&] { calls << QStringLiteral("hide"); },
+        [&](const QString& number, const QString& line) { calls << number + QLatin1Char('@') + line; });
+    telephone.setAmountLabel([this](const QString& text) { widgets->setAmountRemaining(text); });
+    addAccount(QStringLiteral("anna"), 12.5);
+    windowSession->Main();
+    windowSession->doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+    ASSERT_TRUE(windowSession->isSessionRunning());
+    UserWindow* user = widgets->userWindow();
+    ASSERT_TRUE(user);
+    auto* amount = user->findChild<QLabel*>(QStringLiteral("lblAmountAmountRemaining"));
+    ASSERT_TRUE(amount);
+    amount->clear();
+    clock().advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(amount->text(), Regional::currencyText(12.5));
+
+    user->findChild<QAction*>(QStringLiteral("mnuZorvaneCall"))->trigger();
+    prompter.answerText(QStringLiteral("0049"));
+    prompter.answerText(QStringLiteral("Line 2"));
+    user->findChild<QAction*>(QStringLiteral("mnuIPPhone"))->trigger();
+    bool done = false;
+    windowSession->doLogout([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(calls, (QStringList{"open", "0049@Line 2", "hide"}));
 }
 
 } // namespace
