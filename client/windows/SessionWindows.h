@@ -112,9 +112,11 @@ public:
     void renderPrefixList(const ResultTable& prefixes);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void shareColumnWidths();
+
     QTreeWidget* m_list;
 };
 

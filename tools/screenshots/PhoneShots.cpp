@@ -3,6 +3,8 @@
 #include "client/phone/ClientPhone.h"
 #include <QLineEdit>
 #include "client/phonewindow/PhoneWindow.h"
+#include "client/windows/SessionWindows.h"
+#include "platform/ResultTable.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "platform/windows/FakeWindowRegistry.h"
 
@@ -23,6 +25,15 @@ void addPhoneShots(QList<Shot>& shots)
         w->controller().setNumber(QStringLiteral("0049301234567"));
         if (auto* box = w->findChild<QLineEdit*>(QStringLiteral("txtPhoneNumber")))
             box->setText(QStringLiteral("0049301234567"));
+        return w;
+    }});
+    // frmPhoneInfo as the phone window's Price Info opens it.
+    shots.append({QStringLiteral("client_phone_info"), [](const DemoCafe&) -> QWidget* {
+        auto* w = new client::PhoneInfoWindow;
+        w->renderPrefixList(ResultTable({QStringLiteral("Description"), QStringLiteral("Prefix"), QStringLiteral("PricePerMinute")},
+            {{QStringLiteral("Deutschland Festnetz"), QStringLiteral("0049"), 0.12346},
+                {QStringLiteral("Deutschland Mobil"), QStringLiteral("00491"), 0.29},
+                {QStringLiteral("Frankreich"), QStringLiteral("0033"), 0.125}}));
         return w;
     }});
 }

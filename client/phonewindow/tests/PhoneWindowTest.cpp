@@ -186,6 +186,14 @@ TEST_P(PhoneWindowTest, PriceInfoOpensThePriceListWithItsCaptionAndRows)
     EXPECT_EQ(first, (QStringList{"Deutschland", "0049", "0,12"}));
     EXPECT_EQ(view->topLevelItem(1)->text(2), QStringLiteral("0,13"));
     EXPECT_EQ(view->headerItem()->text(2), QStringLiteral(" €/ Min."));
+    // The three columns share the view's width (the last one takes the pixel left over).
+    QApplication::processEvents();
+    const int third = view->viewport()->width() / 3;
+    EXPECT_GT(third, 100);
+    EXPECT_EQ(view->columnWidth(0), third);
+    EXPECT_EQ(view->columnWidth(1), third);
+    EXPECT_GE(view->columnWidth(2), third);
+    EXPECT_LE(view->columnWidth(2), third + 2);
 
     // Opened again after its close button: the same caption and the list afresh, not twice.
     list->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
