@@ -7,8 +7,6 @@
 
 namespace cafe::client {
 
-QString phoneStandardCaption() { return QStringLiteral("Zorvane 3.0"); }
-
 void PhoneHost::message(const QString& key)
 {
     try {

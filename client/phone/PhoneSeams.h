@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/ClientVersion.h"
+
 #include <QColor>
 #include <QString>
 
@@ -7,8 +9,8 @@
 
 namespace cafe::client {
 
-// "Zorvane 3.0": the standard caption of the telephone windows.
-QString phoneStandardCaption();
+// The standard caption of the telephone windows: the client's version title.
+inline QString phoneStandardCaption() { return versionTitle(); }
 
 // The ring and busy sound: a media player taking the commands "Stop", "Close", "Open" and "Play".
 class SoundPlayer {

@@ -20,6 +20,8 @@ public:
     ~EffectSoundPlayer() override;
     void setFileName(const QString& file) override { m_file = file; }
     void command(const QString& command) override;
+    // The effect between "Open" and "Close"; none otherwise.
+    const QSoundEffect* effect() const { return m_effect.get(); }
 
 private:
     std::unique_ptr<QSoundEffect> m_effect;

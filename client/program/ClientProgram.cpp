@@ -20,7 +20,6 @@
 #include "ui/WidgetPrompter.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QDir>
 #include <QFileInfo>
@@ -58,11 +57,13 @@ int runClient(QApplication& app)
     const QString lineScript = QDir(clientDataFolder()).filePath(QStringLiteral("TelephonyLines.ini"));
     const bool haveLines = QFileInfo::exists(lineScript) && lines.loadScript(lineScript);
     if (!haveLines) {
-        // Without a script: one line that answers every call, so a person can try the phone.
+        // Without a script: one line that rings two seconds, then connects until it is hung up, so a person can
+        // try the phone.
         SimulatedLineProvider::Device line;
         line.name = "Zorvane";
         lines.devices = {line};
         lines.autoAnswer = true;
+        lines.answerAfterMs = 2000;
     }
     // One call window per running call of the external telephony program.
     ClientPhone telephone(windows, [&telephone] { return CallInfoWindow::open(telephone.host()); });
@@ -76,7 +77,8 @@ int runClient(QApplication& app)
         [&processes](const QString& program, const QStringList& arguments) {
             return processes.start(program, arguments) != 0;
         },
-        QHostInfo::localHostName(),
+        QHostInfo::localHostName()});
+    screens.setPhoneWindows(
         [&] {
             if (!phoneWindow) {
                 phoneWindow = new PhoneWindow(telephone, lines);
@@ -90,18 +92,14 @@ int runClient(QApplication& app)
             if (phoneWindow)
                 phoneWindow->unload();
         },
-        [&](const QString& number, const QString& line) { telephone.external().writeTestCallFile(number, line); }});
+        [&](const QString& number, const QString& line) { telephone.external().writeTestCallFile(number, line); });
     PrintJobControl print(clock, screens, spooler);
     ClientSession session(ClientServices{clock, screens, telephone, print, platform}, clientDataFolder());
     print.setContext(sessionPrintContext(session));
     screens.attach(session);
     screens.setPrintTimers([&print] { print.controlAllPrinters(); });
     telephone.attach(session, screens);
-    telephone.setAmountLabel([&screens](const QString& text) {
-        if (screens.userWindow())
-            if (auto* label = screens.userWindow()->findChild<QLabel*>(QStringLiteral("lblAmountAmountRemaining")))
-                label->setText(text);
-    });
+    telephone.setAmountLabel([&screens](const QString& text) { screens.setAmountRemaining(text); });
 
     QObject::connect(&termination, &bond::TerminationSignal::received, &app,
         [&session] { session.terminateClient(false, 0); });

@@ -1,22 +1,13 @@
 #pragma once
 
+#include "client/core/ClientVersion.h"
+
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
 namespace cafe::client {
-
-// The client's version as its windows show it.
-inline constexpr int ClientMajor = 3;
-inline constexpr int ClientMinor = 0;
-inline constexpr int ClientBuild = 0;
-inline constexpr int ClientRevision = 1;
-
-// "Zorvane 3.0": the title of the dialogs and the product line of the windows.
-QString versionTitle();
-// "ZorvaneClient 3.0 build N".
-QString clientVersionText();
 
 // One LanguageEntry split: the key and the text (everything after the second separator, whole).
 struct LanguageText {

@@ -201,6 +201,11 @@ void UserWindow::setRemainingTime(const QString& text)
     m_time->setText(text);
 }
 
+void UserWindow::setAmountRemaining(const QString& text)
+{
+    m_amount->setText(text);
+}
+
 void UserWindow::setFrameCaption(const QString& text)
 {
     m_frame->setTitle(text);
@@ -495,6 +500,7 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
     m_list->setObjectName(QStringLiteral("PrefixList"));
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels({QStringLiteral("Destination"), QStringLiteral("Prefix"), QStringLiteral("Price per Minute")});
+    m_list->viewport()->installEventFilter(this);
     auto* info = label(this, QStringLiteral("lblInfo"), QString());
     auto* close = button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
     auto* layout = new QVBoxLayout(this);
@@ -510,6 +516,7 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
 
 void PhoneInfoWindow::renderPrefixList(const ResultTable& prefixes)
 {
+    shareColumnWidths();
     m_list->clear();
     m_list->headerItem()->setText(2, pricePerMinuteHeader());
     const int description = prefixes.columnIndex(QStringLiteral("Description"));
@@ -525,12 +532,19 @@ void PhoneInfoWindow::renderPrefixList(const ResultTable& prefixes)
     }
 }
 
-void PhoneInfoWindow::resizeEvent(QResizeEvent* event)
+void PhoneInfoWindow::shareColumnWidths()
 {
     const int width = m_list->viewport()->width() / 3;
     for (int c = 0; c < 3; ++c)
         m_list->setColumnWidth(c, width);
-    QWidget::resizeEvent(event);
+}
+
+bool PhoneInfoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The view's own size: the window's resize comes before its layout has sized the list.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        shareColumnWidths();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace cafe::client

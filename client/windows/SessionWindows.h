@@ -39,6 +39,7 @@ public:
     void renderUserTexts();
     void setLabels(const UserLabels& labels);
     void setRemainingTime(const QString& text);
+    void setAmountRemaining(const QString& text);
     void setFrameCaption(const QString& text);
     void setLogoHighlighted(bool highlighted);
     QMenu* debugMenu() const { return m_debug; }
@@ -111,9 +112,11 @@ public:
     void renderPrefixList(const ResultTable& prefixes);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void shareColumnWidths();
+
     QTreeWidget* m_list;
 };
 

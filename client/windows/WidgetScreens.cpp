@@ -128,8 +128,8 @@ UserWindow* WidgetScreens::ensureUser()
         UserWindow::Actions actions;
         actions.changePassword = [this] { showChangePassword(); };
         actions.order = [this] { showOrders(); };
-        actions.phone = m_parts.phone;
-        actions.testCall = m_parts.testCall;
+        actions.phone = m_openPhone;
+        actions.testCall = m_testCall;
         m_user = new UserWindow(*m_userPresenter, *m_session, *this, m_parts.prompter, actions);
         m_user->load();
         if (m_printControl) {
@@ -245,10 +245,24 @@ void WidgetScreens::setLogoHighlighted(bool highlighted)
         m_user->setLogoHighlighted(highlighted);
 }
 
+void WidgetScreens::setPhoneWindows(std::function<void()> open, std::function<void()> hide,
+    std::function<void(const QString&, const QString&)> testCall)
+{
+    m_openPhone = std::move(open);
+    m_hidePhone = std::move(hide);
+    m_testCall = std::move(testCall);
+}
+
+void WidgetScreens::setAmountRemaining(const QString& text)
+{
+    if (m_user)
+        m_user->setAmountRemaining(text);
+}
+
 void WidgetScreens::hidePhoneWindow()
 {
-    if (m_parts.hidePhone)
-        m_parts.hidePhone();
+    if (m_hidePhone)
+        m_hidePhone();
 }
 
 void WidgetScreens::hidePrefixList()

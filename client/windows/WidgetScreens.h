@@ -41,10 +41,6 @@ public:
         LineProvider* lines = nullptr;
         OptionsPresenter::Launcher launcher;
         QString hostName;
-        // The telephone's windows: open the phone window, close it at logout, the test call entry.
-        std::function<void()> phone = {};
-        std::function<void()> hidePhone = {};
-        std::function<void(const QString&, const QString&)> testCall = {};
     };
 
     explicit WidgetScreens(Parts parts);
@@ -52,6 +48,12 @@ public:
     void attach(ClientSession& session);
     // The user window's two print timers (1000 ms and 125 ms) run this from the first login on.
     void setPrintTimers(std::function<void()> control) { m_printControl = std::move(control); }
+    // The telephone's windows, set before the first login: open the phone window, close it at logout, the
+    // hidden test call entry.
+    void setPhoneWindows(std::function<void()> open, std::function<void()> hide,
+        std::function<void(const QString& number, const QString& line)> testCall);
+    // The user window's balance label, which the call clock writes every second.
+    void setAmountRemaining(const QString& text);
 
     // For the staff door, the tests and the screenshots.
     void showOptions();
@@ -110,6 +112,9 @@ private:
     QList<QPointer<ErrorWindow>> m_errors;
     int m_busy = 0;
     std::function<void()> m_printControl;
+    std::function<void()> m_openPhone;
+    std::function<void()> m_hidePhone;
+    std::function<void(const QString&, const QString&)> m_testCall;
     std::unique_ptr<Timer> m_printSurvey;
     std::unique_ptr<Timer> m_pausePrinting;
 };

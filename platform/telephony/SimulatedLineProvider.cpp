@@ -1,5 +1,7 @@
 #include "platform/telephony/SimulatedLineProvider.h"
 
+#include "common/Clock.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -41,6 +43,8 @@ SimulatedLineProvider::SimulatedLineProvider(QObject* parent)
 {
 }
 
+SimulatedLineProvider::~SimulatedLineProvider() = default;
+
 bool SimulatedLineProvider::loadScript(const QString& file, QString* error)
 {
     if (!QFileInfo(file).isFile()) {
@@ -56,6 +60,12 @@ bool SimulatedLineProvider::loadScript(const QString& file, QString* error)
     }
     highestVersion = versionOf(script.value(QStringLiteral("Provider/HighestVersion")), highestVersion);
     autoAnswer = script.value(QStringLiteral("Provider/AutoAnswer"), autoAnswer).toBool();
+    {
+        bool ok = false;
+        const int wait = script.value(QStringLiteral("Provider/AnswerAfterMs"), answerAfterMs).toInt(&ok);
+        if (ok && wait >= 0)
+            answerAfterMs = wait;
+    }
     devices.clear();
     for (const QString& group : script.childGroups()) {
         if (!group.startsWith(QLatin1String("Line"), Qt::CaseInsensitive))
@@ -112,6 +122,7 @@ qint32 SimulatedLineProvider::shutdown(LineAppHandle app)
     log.append(QStringLiteral("shutdown"));
     if (app == 0 || app != m_app)
         return LINEERR_INVALAPPHANDLE;
+    m_answer.reset();
     m_app = 0;
     m_openLine = 0;
     m_call = 0;
@@ -188,6 +199,7 @@ qint32 SimulatedLineProvider::close(LineHandle line)
     log.append(QStringLiteral("close"));
     if (line == 0 || line != m_openLine)
         return LINEERR_INVALLINEHANDLE;
+    m_answer.reset();
     m_openLine = 0;
     return 0;
 }
@@ -205,7 +217,10 @@ qint32 SimulatedLineProvider::makeCall(LineHandle line, CallHandle* call, const 
     lastMakeCallRequest = m_nextRequest++;
     if (autoAnswer) {
         reply(lastMakeCallRequest, 0);
-        callState(LINECALLSTATE_CONNECTED);
+        if (answerAfterMs > 0)
+            m_answer = Clock::current().once(std::chrono::milliseconds(answerAfterMs), [this] { answer(); });
+        else
+            callState(LINECALLSTATE_CONNECTED);
     }
     return static_cast<qint32>(lastMakeCallRequest);
 }
@@ -218,6 +233,8 @@ qint32 SimulatedLineProvider::drop(CallHandle call)
     if (dropResult != 0)
         return dropResult;
     lastDropRequest = m_nextRequest++;
+    // Dropped while it rings: the call never connects.
+    m_answer.reset();
     if (autoAnswer) {
         reply(lastDropRequest, 0);
         callState(LINECALLSTATE_IDLE);
@@ -230,8 +247,16 @@ qint32 SimulatedLineProvider::deallocateCall(CallHandle call)
     log.append(QStringLiteral("deallocateCall"));
     if (call == 0 || call != m_call)
         return LINEERR_INVALCALLHANDLE;
+    m_answer.reset();
     m_call = 0;
     return 0;
+}
+
+void SimulatedLineProvider::answer()
+{
+    m_answer.reset();
+    if (m_call != 0 && m_openLine != 0)
+        callState(LINECALLSTATE_CONNECTED);
 }
 
 qint32 SimulatedLineProvider::configDialog(quint32 device, quintptr, const std::optional<QString>&)

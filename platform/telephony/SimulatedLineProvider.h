@@ -5,7 +5,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 namespace cafe {
+
+class Timer;
 
 // The stand-in for TAPI: Linux has none. Devices, version ranges and replies are scripted by a test or read
 // from a small file; messages go out through the event loop, as TAPI's hidden window delivered them.
@@ -29,9 +33,11 @@ public:
     };
 
     explicit SimulatedLineProvider(QObject* parent = nullptr);
+    ~SimulatedLineProvider() override;
 
-    // A file of [Provider] HighestVersion=, AutoAnswer= and [LineN] Name=, NameNulCounted=, ProviderInfo=,
-    // SwitchInfo=, LowVersion=, HighVersion= groups (versions as 0x00020002). False with a text when unreadable.
+    // A file of [Provider] HighestVersion=, AutoAnswer=, AnswerAfterMs= and [LineN] Name=, NameNulCounted=,
+    // ProviderInfo=, SwitchInfo=, LowVersion=, HighVersion= groups (versions as 0x00020002). False with a text
+    // when unreadable.
     bool loadScript(const QString& file, QString* error = nullptr);
 
     // Script
@@ -46,6 +52,9 @@ public:
     qint32 dialogResult = 0;
     // Answers every make-call with success and a connected call, every drop with success and an idle call.
     bool autoAnswer = false;
+    // With autoAnswer: the call rings this long on the clock before it is connected; a drop before then ends it
+    // unconnected. 0 connects at once.
+    int answerAfterMs = 0;
 
     // Queue a message for the open line (delivered through the event loop).
     void reply(quint32 requestId, qint32 result);
@@ -77,6 +86,9 @@ public:
 
 private:
     void post(quint32 message, quintptr p1, quintptr p2, quintptr p3);
+    void answer();
+
+    std::unique_ptr<Timer> m_answer; // the ringing call's connection to come
 
     LineAppHandle m_app = 0;
     LineHandle m_openLine = 0;

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include "client/phonewindow/CallInfoWindow.h"
 #include "client/phonewindow/PhoneWindow.h"
+#include "client/windows/SessionWindows.h"
 #include "common/Regional.h"
+#include "platform/ResultTable.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "platform/windows/FakeWindowRegistry.h"
 
@@ -36,6 +38,15 @@ void addPhoneShots(QList<Shot>& shots)
         w->setNumberInfo(QStringLiteral("0049301234567 ") + Regional::currencyText(0.12) + QStringLiteral("/min."));
         w->setCallTime(client::PhoneHost::callTimeLabel(QString(), 95));
         w->setCallCost(client::PhoneHost::callCostLabel(QString(), 0.12 / 60 * 100));
+        return w;
+    }});
+    // frmPhoneInfo as the phone window's Price Info opens it.
+    shots.append({QStringLiteral("client_phone_info"), [](const DemoCafe&) -> QWidget* {
+        auto* w = new client::PhoneInfoWindow;
+        w->renderPrefixList(ResultTable({QStringLiteral("Description"), QStringLiteral("Prefix"), QStringLiteral("PricePerMinute")},
+            {{QStringLiteral("Deutschland Festnetz"), QStringLiteral("0049"), 0.12346},
+                {QStringLiteral("Deutschland Mobil"), QStringLiteral("00491"), 0.29},
+                {QStringLiteral("Frankreich"), QStringLiteral("0033"), 0.125}}));
         return w;
     }});
 }

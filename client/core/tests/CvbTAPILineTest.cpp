@@ -2,6 +2,7 @@
 
 #include "platform/EngineError.h"
 #include "platform/telephony/SimulatedLineProvider.h"
+#include "testsupport/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -341,6 +342,58 @@ TEST(SimulatedLineScript, AFileDescribesTheDevices)
     ASSERT_TRUE(line.DropCallAsynch());
     deliver();
     EXPECT_EQ(idle.count(), 1);
+}
+
+// The client's default line: it rings on the clock, then connects; hung up while it rings, it never connects.
+TEST(AnsweringLine, RingsForItsDelayThenConnectsUnlessDroppedBefore)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> dropAt;
+        int connected;
+    } cases[] = {
+        {"NotDropped", std::nullopt, 1},
+        {"DroppedWhileRinging", 1500ms, 0},
+        {"DroppedAfterTheAnswer", 2500ms, 1},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Provider]\nAutoAnswer=true\nAnswerAfterMs=2000\n[Line1]\nName=Zorvane\n");
+    file.close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cafe::test::ManualClock clock;
+        CurrentClockScope scope(clock);
+        SimulatedLineProvider provider;
+        ASSERT_TRUE(provider.loadScript(path));
+        EXPECT_EQ(provider.answerAfterMs, 2000);
+        CvbTAPILine line(provider);
+        ASSERT_TRUE(line.Create());
+        QSignalSpy made(&line, &CvbTAPILine::MakeCallResult);
+        QSignalSpy connected(&line, &CvbTAPILine::Connected);
+        QSignalSpy idle(&line, &CvbTAPILine::Idle);
+        ASSERT_TRUE(line.OpenLine(LINECALLPRIVILEGE_NONE, LINEMEDIAMODE_INTERACTIVEVOICE));
+        ASSERT_TRUE(line.MakeCallAsynch(QStringLiteral("555")));
+        deliver();
+        EXPECT_EQ(made.count(), 1); // the request is answered at once; the call rings
+        clock.advance(1500ms);
+        deliver();
+        EXPECT_EQ(connected.count(), 0);
+        if (c.dropAt) {
+            clock.advance(*c.dropAt - 1500ms);
+            deliver();
+            ASSERT_TRUE(line.DropCallAsynch());
+            deliver();
+            EXPECT_EQ(idle.count(), 1);
+        }
+        clock.advance(10s);
+        deliver();
+        EXPECT_EQ(connected.count(), c.connected);
+        EXPECT_EQ(idle.count(), c.dropAt ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "common/Regional.h"
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 namespace cafe::client::test {
 
 INSTANTIATE_TEST_SUITE_P(Local, PhoneTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
@@ -106,33 +110,110 @@ TEST_P(PhoneTest, A125SecondCallIsLoggedInTheFileAndTheDatabase)
     EXPECT_EQ(view.callTime, QString());
 }
 
+// Every booking of the session as the account sees it, with the part of it that was call money: what the phone's
+// pending cost gave up meanwhile.
+struct Booking {
+    double amount;
+    double callPart;
+    bool atLogout;
+};
+
 TEST_P(PhoneTest, MinuteBookingsAddUpToTheCallCost)
 {
-    for (bool callsOnly : {false}) {
-        SCOPED_TRACE(callsOnly);
-        db().exec(QStringLiteral("DELETE FROM Tbl_IpCallLog"));
-        const qint64 account = addAccount(callsOnly ? QStringLiteral("bert") : QStringLiteral("anna"), 20);
+    const double rate = 0.25; // the account's price per minute
+    const struct Case {
+        const char* name;
+        bool callsOnly;
+        bool logoutAfterCall; // at once, so the logout books the call's rest
+    } cases[] = {
+        {"TimeAndCalls", false, false},
+        {"CallsOnly", true, false},
+        {"TimeAndCallsRestAtLogout", false, true},
+        {"CallsOnlyRestAtLogout", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_ClientConfig"));
+        addRow(QStringLiteral("Tbl_ClientConfig"),
+            {{"DisclaimerPage", QString()}, {"DisclaimerPageActivate", false}, {"RateDisplayString", QString()},
+                {"RateDisplayBase", 1}, {"RateDisplayOptionStandard", true}, {"ShutDownAt", QTime(3, 0)},
+                {"ShutDownWarning", QString()}, {"ShutDownActivate", false}, {"ShutDownOption", 1},
+                {"BookCallsOnly", c.callsOnly}});
+        const QString user = QStringLiteral("user%1").arg(++n);
+        const qint64 account = addAccount(user, 20, QStringLiteral("FLAT"), rate);
         ASSERT_NO_THROW(session().Main());
-        session().doLogin(callsOnly ? QStringLiteral("bert") : QStringLiteral("anna"), QStringLiteral("Geheim"));
+        session().doLogin(user, QStringLiteral("Geheim"));
         ASSERT_TRUE(session().isSessionRunning());
         const double start = amountOf(account);
+
+        std::vector<Booking> bookings;
+        // Runs one step of the session and notes the booking it made, if any.
+        auto observe = [&](const std::function<void()>& step, bool atLogout = false) {
+            const double amount = amountOf(account);
+            const double pending = phone->peekPendingCost(TelephoneMode::Own);
+            const double charged = phone->own().callCost();
+            step();
+            const double booked = amount - amountOf(account);
+            const double callPart = pending + (phone->own().callCost() - charged)
+                - phone->peekPendingCost(TelephoneMode::Own);
+            if (std::abs(booked) > 1e-9 || std::abs(callPart) > 1e-9)
+                bookings.push_back({booked, callPart, atLogout});
+        };
+        auto seconds = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                observe([&] {
+                    clock().advance(1000ms);
+                    deliver();
+                });
+        };
+
         openPhone();
-        callAndConnect(QStringLiteral("00491234"));
+        seconds(20);
+        observe([&] { callAndConnect(QStringLiteral("00491234")); });
+        ASSERT_TRUE(phone->own().callConnected());
         seconds(125);
-        controller->cmdHangUP_Click();
-        deliver();
-        seconds(240);
+        observe([&] {
+            controller->cmdHangUP_Click();
+            deliver();
+        });
+        const double callCost = phone->own().callCost();
+        EXPECT_NEAR(callCost, 0.60 / 60 * (125 + 5), 1e-9);
+        if (!c.logoutAfterCall)
+            seconds(130);
         bool done = false;
-        session().doLogout([&] { done = true; });
-        deliver();
+        observe([&] {
+            session().doLogout([&] { done = true; });
+            deliver();
+        }, true);
         ASSERT_TRUE(done);
-        const double callCost = 0.60 / 60 * 130;
-        const double spent = start - amountOf(account);
-        const double minutes = std::round(spent * 100) / 100;
-        EXPECT_GT(spent, callCost - 0.005);
-        // Without BookCallsOnly every minute is charged as well; with it the minutes of the call are not.
-        const double timeCharge = spent - callCost;
-        EXPECT_NEAR(std::fmod(std::round(timeCharge * 100), std::round(0.25 * 100)), 0, 0.5) << minutes;
+
+        double callMoney = 0, total = 0;
+        int timeMinutes = 0, callMinutes = 0;
+        for (const Booking& b : bookings) {
+            total += b.amount;
+            callMoney += b.callPart;
+            if (b.atLogout) {
+                // The logout books the call's rest alone, never a minute.
+                EXPECT_NEAR(b.amount, b.callPart, 1e-9);
+                continue;
+            }
+            const bool withCall = std::abs(b.callPart) > 1e-9;
+            (withCall ? callMinutes : timeMinutes)++;
+            const double expected = c.callsOnly ? (withCall ? b.callPart : rate) : rate + b.callPart;
+            EXPECT_NEAR(b.amount, expected, 1e-9) << "call part " << b.callPart;
+        }
+        // The call crosses minute bookings: its money is spread over several and adds up to its cost to the cent.
+        EXPECT_GE(callMinutes, 2);
+        EXPECT_NEAR(callMoney, callCost, 0.005);
+        EXPECT_NEAR(std::round(callMoney * 100), std::round(callCost * 100), 0.5);
+        if (!c.logoutAfterCall) {
+            EXPECT_GE(timeMinutes, 1); // a minute after the call without call money
+        }
+        const int minutes = c.callsOnly ? timeMinutes : timeMinutes + callMinutes;
+        EXPECT_NEAR(start - amountOf(account), minutes * rate + callCost, 0.005);
+        EXPECT_NEAR(total, start - amountOf(account), 1e-9);
+        EXPECT_EQ(phone->peekPendingCost(TelephoneMode::Own), 0);
         controller.reset();
     }
 }
