@@ -185,12 +185,8 @@ std::optional<QStringList> search(const QString& action, F&& body)
 {
     bool read = false;
     QStringList found = call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        {
-            // Made where the wrapper makes its engine.
-            const auto security = ObjectFactory::createSecurity(modGeneral::securityProgId());
-            if (!security->allowAction(action, level()))
-                throw EngineError(modGeneral::ERR_ACTION_DENIED, modGeneral::actionDeniedText());
-        }
+        // The permission object is made where the wrapper makes its engine.
+        modGeneral::requireAction(*ObjectFactory::createSecurity(modGeneral::securityProgId()), action);
         QStringList records = body(e);
         read = true;
         return records;

@@ -33,11 +33,6 @@ struct CommandContext {
     ResultTable rs;
 };
 
-[[noreturn]] void denied()
-{
-    throw EngineError(modGeneral::ERR_ACTION_DENIED, modGeneral::actionDeniedText());
-}
-
 // The permission gate and the frame every read command shares. The body runs only when the engine allows the
 // action at the logged-in level; every failure ends in one critical box and never reaches the caller.
 template <class Body>
@@ -64,8 +59,7 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
             if (s->hourglass)
                 s->hourglass(true);
         }
-        if (!security->allowAction(action, ModGlobal::getLoggedInSecurityLevel()))
-            denied();
+        modGeneral::requireAction(*security, action);
         if ((frame & UsesProgress) && s->progress.isBusy()) {
             // One progress window serves one run; the list being filled is left alone.
             s->prompter.tell(ProgressWindow::busyText(), title, Icon::Exclamation);
@@ -133,6 +127,22 @@ void recordView(const QString& action, const QString& formName, const QString& c
 }
 
 } // namespace
+
+void modGeneral::refuse()
+{
+    throw EngineError(ERR_ACTION_DENIED, actionDeniedText());
+}
+
+void modGeneral::requireAction(SecurityInterface& security, const QString& action)
+{
+    if (!security.allowAction(action, ModGlobal::getLoggedInSecurityLevel()))
+        refuse();
+}
+
+void modGeneral::requireAction(const QString& action)
+{
+    requireAction(*ObjectFactory::createSecurity(securityProgId(), ModGlobal::getServerName()), action);
+}
 
 void modGeneral::setServices(CommandServices* services)
 {
@@ -449,7 +459,7 @@ void modGeneral::showAppConfig()
     try {
         // Asks no engine: the settings dialog is for levels 0 and 2.
         if (ModGlobal::getLoggedInSecurityLevel() >= 3)
-            denied();
+            refuse();
         if (s->renderers.fillAppConfig() == FillOutcome::Filled && s->showDialog)
             s->showDialog(QStringLiteral("frmAppConfig"));
     } catch (const EngineError& error) {

@@ -6,6 +6,7 @@
 
 namespace cafe {
 class Prompter;
+class SecurityInterface;
 }
 
 namespace cafe::admin {
@@ -37,6 +38,13 @@ public:
         return QStringLiteral("Zugriff verweigert! Sie besitzen nicht genug Rechte um diese Aktion auszuführen.");
     }
     static QString securityProgId() { return QStringLiteral("KolmDataEngine.clsSecurity"); }
+
+    // The refusal every permission gate throws (ERR_ACTION_DENIED).
+    [[noreturn]] static void refuse();
+    // The permission gate: the permission object asked with the logged-in level; refuses unless it allows.
+    static void requireAction(SecurityInterface& security, const QString& action);
+    // The same with a permission object made on the engine server for this one question.
+    static void requireAction(const QString& action);
 
     static void setServices(CommandServices* services);
     static CommandServices* services();

@@ -30,11 +30,6 @@ OperationServices* g_services = nullptr;
 
 const QString title = QStringLiteral("Zorvane");
 
-[[noreturn]] void denied()
-{
-    throw EngineError(modGeneral::ERR_ACTION_DENIED, modGeneral::actionDeniedText());
-}
-
 void showError(const QString& text)
 {
     Prompter* prompter = g_services ? &g_services->prompter : modDataAccess::prompter();
@@ -55,22 +50,13 @@ void guarded(Body&& body)
     }
 }
 
-// The permission gate of every guarded operation: the permission object on the engine server, asked with the
-// logged-in level; the body runs only on True.
-void gate(const QString& action)
-{
-    auto security = ObjectFactory::createSecurity(modGeneral::securityProgId(), ModGlobal::getServerName());
-    if (!security->allowAction(action, ModGlobal::getLoggedInSecurityLevel()))
-        denied();
-}
-
 template <class Body>
 void runCommand(const QString& action, Body&& body)
 {
     if (!g_services)
         return;
     guarded([&] {
-        gate(action);
+        modGeneral::requireAction(action);
         body();
     });
 }
@@ -168,7 +154,7 @@ void openReport(const QString& permission, const QString& action, const QString&
         return;
     guarded([&] {
         if (!permission.isEmpty())
-            gate(permission);
+            modGeneral::requireAction(permission);
         // Each report finds the dialog as designed.
         g_services->dialogs.unload(QStringLiteral("frmReportingDate"));
         EditorDialog& d = dialog(QStringLiteral("frmReportingDate"));
@@ -289,7 +275,7 @@ void modOperations::editCurrentEmployee()
         bool ok = false;
         const int edited = RecordString::split(records.last()).value(14).trimmed().toInt(&ok);
         if (!ok || (edited == 0 && logged != 0))
-            denied();
+            modGeneral::refuse();
         addSecurityLevels(d);
         d.setAction(QStringLiteral("EditEmployee"));
         d.setCaption(QStringLiteral("Mitarbeiter bearbeiten"));
