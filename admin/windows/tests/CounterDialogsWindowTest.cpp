@@ -13,7 +13,7 @@
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
-#include "TestApp.h"
+#include "CounterDatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,28 +33,13 @@
 namespace cafe::admin {
 namespace {
 
-class CounterDialogsWindowTest : public ::testing::Test {
+class CounterDialogsWindowTest : public test::CounterDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::testApp();
-        SettingsStore::setRootFolder(m_dir.path());
-        path = m_dir.filePath(QStringLiteral("Cafe.db"));
-        engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
-        KolmDataEngine::registerClasses();
-        ModGlobal::clear();
-        ModGlobal::setDataBasePath(path);
+        CounterDatabaseTest::SetUp();
         ModGlobal::setServerName(QStringLiteral("localhost"));
         ModGlobal::setOrderTimerInterval(45000);
-        ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-        ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
-    }
-    void TearDown() override
-    {
-        modDataAccess::setPrompter(nullptr);
-        SettingsStore::setRootFolder(QString());
-        ModGlobal::clear();
     }
     // Runs `check` on the modal dialog once it is open (inside its own event loop).
     static void whenModal(std::function<void(QWidget*)> check)
@@ -67,12 +52,6 @@ protected:
         return SettingsStore::readSetting(QStringLiteral("Zorvane"), QLatin1String(section), QLatin1String(key),
             QStringLiteral("<absent>"));
     }
-
-    cafe::test::LocaleGuard locale{"de_DE"};
-    QTemporaryDir m_dir;
-    QString path;
-    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
-    cafe::test::ScriptedPrompter prompter;
 };
 
 TEST_F(CounterDialogsWindowTest, TheSettingsCommandOpensTheFilledDialogAndCancelWritesNothing)

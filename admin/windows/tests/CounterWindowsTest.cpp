@@ -13,7 +13,7 @@
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
-#include "TestApp.h"
+#include "CounterDatabase.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,35 +35,19 @@ namespace cafe::admin {
 namespace {
 
 // A small cafe database with a few accounts, one open order, and the counter logged in on it.
-class CounterWindowsTest : public ::testing::Test {
+class CounterWindowsTest : public test::CounterDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::testApp(); // never destroyed: its end would race the database layer's statics
-        SettingsStore::setRootFolder(m_dir.path());
-        path = m_dir.filePath(QStringLiteral("Cafe.db"));
-        engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
-        KolmDataEngine::registerClasses();
+        CounterDatabaseTest::SetUp();
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
         Database db = Database::open(path);
         db.exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName) VALUES ('Muster', 'Max')"));
         for (int i = 1; i <= 3; ++i)
             db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, "
                                    "CurrentRate, AllowPhoneCalls, LoggedIn) VALUES (1, ?, 'FLAT', ?, 0.05, ?, ?)"),
                 {QStringLiteral("max%1").arg(i), 12.5 * i, i % 2 == 1, i == 1});
-        ModGlobal::clear();
-        ModGlobal::setDataBasePath(path);
-        ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
-        ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
     }
-    void TearDown() override { modDataAccess::setPrompter(nullptr); }
-
-    cafe::test::LocaleGuard locale{"de_DE"};
-    QTemporaryDir m_dir;
-    QString path;
-    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
-    cafe::test::ScriptedPrompter prompter;
 };
 
 TEST_F(CounterWindowsTest, TheAccountsListOpensInTheFrameFromTheOnlineUsersButton)

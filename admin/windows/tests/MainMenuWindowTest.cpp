@@ -9,7 +9,7 @@
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
-#include "TestApp.h"
+#include "CounterDatabase.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -28,33 +28,17 @@ namespace cafe::admin {
 namespace {
 
 // The main window with its operations on a small cafe database.
-class MainMenuWindowTest : public ::testing::Test {
+class MainMenuWindowTest : public test::CounterDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::testApp();
-        SettingsStore::setRootFolder(m_dir.path());
-        path = m_dir.filePath(QStringLiteral("Cafe.db"));
-        engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
-        KolmDataEngine::registerClasses();
+        CounterDatabaseTest::SetUp();
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
         Database db = Database::open(path);
         db.exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName) VALUES ('Muster', 'Max')"));
         db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, CurrentRate, "
                                "AllowPhoneCalls, LoggedIn) VALUES (1, 'max1', 'FLAT', 12.5, 0.05, 1, 0)"));
-        ModGlobal::clear();
-        ModGlobal::setDataBasePath(path);
-        ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
-        ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
     }
-    void TearDown() override { modDataAccess::setPrompter(nullptr); }
-
-    cafe::test::LocaleGuard locale{"de_DE"};
-    QTemporaryDir m_dir;
-    QString path;
-    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
-    cafe::test::ScriptedPrompter prompter;
 };
 
 TEST_F(MainMenuWindowTest, MenusToolbarsAndButtonsReachTheCommandsAndNothingWhileLocked)

@@ -14,7 +14,7 @@
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
-#include "TestApp.h"
+#include "CounterDatabase.h"
 
 #include <QHeaderView>
 #include <QListView>
@@ -32,15 +32,12 @@ namespace {
 
 // A cafe database with two computers (one switched off), prefixes, pages, programs and report programs, and
 // the counter logged in on it.
-class WorkstationWindowsTest : public ::testing::Test {
+class WorkstationWindowsTest : public test::CounterDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::testApp();
-        SettingsStore::setRootFolder(m_dir.path());
-        path = m_dir.filePath(QStringLiteral("Cafe.db"));
-        engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
-        KolmDataEngine::registerClasses();
+        CounterDatabaseTest::SetUp();
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
         Database db = Database::open(path);
         db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
                                "VALUES ('PC01', 'i5', '3 GHz', '8 GB', '256 GB', ?), ('PC02', 'i3', '2 GHz', "
@@ -56,14 +53,7 @@ protected:
                                "'/usr/bin/editor', 1)"));
         db.exec(QStringLiteral("INSERT INTO Tbl_ReportingPackages (PackageName, PackageExeFile) VALUES "
                                "('Umsatz', '/opt/umsatz'), ('Kunden', '/opt/kunden')"));
-        ModGlobal::clear();
-        ModGlobal::setDataBasePath(path);
-        ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
-        ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
     }
-    void TearDown() override { modDataAccess::setPrompter(nullptr); }
 
     QMdiSubWindow* subWindow(CounterMain& counter, const QString& formName)
     {
@@ -72,12 +62,6 @@ protected:
                 return sub;
         return nullptr;
     }
-
-    cafe::test::LocaleGuard locale{"de_DE"};
-    QTemporaryDir m_dir;
-    QString path;
-    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
-    cafe::test::ScriptedPrompter prompter;
 };
 
 TEST_F(WorkstationWindowsTest, ComputersOpenWithTheirPicturesAndColumnsFollowingTheGridWidth)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TestApp.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+#include "engine/Schema.h"
+#include "platform/Database.h"
+#include "testsupport/LocaleGuard.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/ScriptedPrompter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin::test {
+
+// The counter logged in at level 0 as Max.Muster on a new cafe database "Cafe Central"; the database and the
+// settings live in a temp folder. Tests add their rows through `Database::open(path)`.
+class CounterDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp(); // never destroyed: its end would race the database layer's statics
+        SettingsStore::setRootFolder(m_dir.path());
+        path = m_dir.filePath(QStringLiteral("Cafe.db"));
+        engine::Schema::createCafeDatabase(path, 1, QStringLiteral("Cafe Central"));
+        KolmDataEngine::registerClasses();
+        ModGlobal::clear();
+        ModGlobal::setDataBasePath(path);
+        ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
+        ModGlobal::setLoggedInSecurityLevel(0);
+        modDataAccess::setPrompter(&prompter);
+    }
+    void TearDown() override
+    {
+        modDataAccess::setPrompter(nullptr);
+        SettingsStore::setRootFolder(QString());
+        ModGlobal::clear();
+    }
+
+    cafe::test::LocaleGuard locale{"de_DE"};
+    QTemporaryDir m_dir;
+    QString path;
+    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
+    cafe::test::ScriptedPrompter prompter;
+};
+
+} // namespace cafe::admin::test
