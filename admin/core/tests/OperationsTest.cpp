@@ -1,6 +1,4 @@
-#include "CounterMainSupport.h"
-#include "OperationsSupport.h"
-#include "RecordingEngine.h"
+#include "OperationsFixture.h"
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ProgressWindow.h"
@@ -32,19 +30,21 @@ const std::set<int> upTo4{0, 2, 4};
 const std::set<int> upTo8{0, 2, 4, 8};
 const std::set<int> upTo2{0, 2};
 
-class OperationsTest : public ::testing::Test {
+class OperationsTest : public test::OperationsFixture {
 protected:
     void SetUp() override
     {
-        KolmDataEngine::registerClasses(); // the engine's real table of rights
-        RecordingEngine::install();
-        modDataAccess::setPrompter(&prompter);
-        modOperations::setServices(&services);
+        OperationsFixture::SetUp();
         ModGlobal::setCafeID(QStringLiteral("CC"));
+        processEvents = [this] {
+            progressLines.push_back(progress.lblRender());
+            if (onEvents)
+                onEvents();
+        };
     }
     void TearDown() override
     {
-        modOperations::setServices(nullptr);
+        OperationsFixture::TearDown();
         modOperations::resetNameGenerator();
     }
     void asLevel(int level) { ModGlobal::setLoggedInSecurityLevel(level); }
@@ -56,31 +56,9 @@ protected:
         fillers.calls.clear();
         RecordingEngine::script().calls.clear();
     }
-    std::vector<test::RecordedCall> callsOf(const QString& method) const
-    {
-        std::vector<test::RecordedCall> found;
-        for (const auto& c : RecordingEngine::script().calls)
-            if (c.method == method)
-                found.push_back(c);
-        return found;
-    }
 
-    cafe::test::LocaleGuard locale{"de_DE"};
-    test::CounterState state;
-    cafe::test::ManualClock clock;
-    test::AnsweringPrompter prompter;
-    test::RecordingPanels panels;
-    ProgressWindow progress{clock, panels};
-    test::RecordingDialogs dialogs;
-    test::FakeFillers fillers;
-    cafe::test::RecordingTicketPrinter printer;
     std::vector<QString> progressLines;
     std::function<void()> onEvents;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, [this] {
-                                   progressLines.push_back(progress.lblRender());
-                                   if (onEvents)
-                                       onEvents();
-                               }};
 };
 
 struct EditorCase {

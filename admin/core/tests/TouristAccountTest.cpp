@@ -1,6 +1,4 @@
-#include "CounterMainSupport.h"
-#include "OperationsSupport.h"
-#include "RecordingEngine.h"
+#include "OperationsFixture.h"
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ProgressWindow.h"
@@ -29,21 +27,17 @@ QString touristRecord(const QString& expiry, const QString& phone = QStringLiter
         "", "False", "", expiry, phone});
 }
 
-class TouristAccountTest : public ::testing::Test {
+class TouristAccountTest : public test::OperationsFixture {
 protected:
     void SetUp() override
     {
-        KolmDataEngine::registerClasses();
-        RecordingEngine::install();
+        OperationsFixture::SetUp();
         RecordingEngine::script().results.insert("getTouristMinimumAmount", 5.0);
-        modDataAccess::setPrompter(&prompter);
-        modOperations::setServices(&services);
         ModGlobal::setCurrentAccountID(42);
         ModGlobal::setCurrentUserID(41);
         ModGlobal::setMaximumRate(3.0);
         dialogs.onLoad = [](test::RecordingDialog&) {};
     }
-    void TearDown() override { modOperations::setServices(nullptr); }
 
     // The dialog as the guest generation opens it.
     std::unique_ptr<TouristAccountDialog> open(const QString& expiry = QStringLiteral("15.03.2026 10:30:00"))
@@ -55,25 +49,6 @@ protected:
         d->show(true);
         return d;
     }
-    std::vector<test::RecordedCall> callsOf(const QString& method) const
-    {
-        std::vector<test::RecordedCall> found;
-        for (const auto& c : RecordingEngine::script().calls)
-            if (c.method == method)
-                found.push_back(c);
-        return found;
-    }
-
-    cafe::test::LocaleGuard locale{"de_DE"};
-    test::CounterState state;
-    cafe::test::ManualClock clock;
-    test::AnsweringPrompter prompter;
-    test::RecordingPanels panels;
-    ProgressWindow progress{clock, panels};
-    test::RecordingDialogs dialogs;
-    test::FakeFillers fillers;
-    cafe::test::RecordingTicketPrinter printer;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, {}};
 };
 
 TEST_F(TouristAccountTest, FillerShowsTheLastValidDayAndTheMinimumAmount)

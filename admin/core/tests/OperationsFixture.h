@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CounterMainSupport.h"
+#include "OperationsSupport.h"
+#include "RecordingEngine.h"
+
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/modOperations.h"
+#include "engine/Registration.h"
+#include "testsupport/LocaleGuard.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/RecordingTicketPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace cafe::admin::test {
+
+// The counter's operations over the recording engine with the engine's real table of rights; every dialog
+// and filler records.
+class OperationsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KolmDataEngine::registerClasses();
+        RecordingEngine::install();
+        modDataAccess::setPrompter(&prompter);
+        modOperations::setServices(&services);
+    }
+    void TearDown() override { modOperations::setServices(nullptr); }
+
+    std::vector<RecordedCall> callsOf(const QString& method) const
+    {
+        std::vector<RecordedCall> found;
+        for (const auto& c : RecordingEngine::script().calls)
+            if (c.method == method)
+                found.push_back(c);
+        return found;
+    }
+
+    cafe::test::LocaleGuard locale{"de_DE"};
+    CounterState state;
+    cafe::test::ManualClock clock;
+    AnsweringPrompter prompter;
+    RecordingPanels panels;
+    ProgressWindow progress{clock, panels};
+    RecordingDialogs dialogs;
+    FakeFillers fillers;
+    cafe::test::RecordingTicketPrinter printer;
+    // What the operations' pending events run (a batch's pass).
+    std::function<void()> processEvents;
+    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, [this] {
+                                   if (processEvents)
+                                       processEvents();
+                               }};
+};
+
+} // namespace cafe::admin::test
