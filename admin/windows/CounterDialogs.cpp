@@ -37,25 +37,6 @@ QLineEdit* edit(const char* name, QWidget* parent)
     return named(new QLineEdit(parent), name);
 }
 
-QHBoxLayout* header(QWidget* parent)
-{
-    auto* info = named(new QLabel(parent), "PicInfo");
-    info->setPixmap(infoPicture(32));
-    auto* message = named(new QLabel(parent), "lblMessage");
-    message->setWordWrap(true);
-    auto* row = new QHBoxLayout;
-    row->addWidget(info, 0, Qt::AlignTop);
-    row->addWidget(message, 1);
-    return row;
-}
-
-QLabel* topic(QWidget* parent, int width)
-{
-    auto* t = named(new QLabel(parent), "PicTopic");
-    t->setPixmap(headerPicture(width, 8));
-    return t;
-}
-
 QFont bigBold()
 {
     QFont f;
@@ -240,8 +221,8 @@ frmAppConfig::frmAppConfig(AppConfig::Services services, QWidget* parent) : QDia
     buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(topic(this, 760));
-    layout->addLayout(header(this));
+    layout->addWidget(topicLabel(this, 760));
+    layout->addLayout(infoHeader(this));
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
 
@@ -351,8 +332,8 @@ frmCafeInformation::frmCafeInformation(StatusPanel& status, Prompter& prompter, 
     buttons->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(topic(this, 440));
-    layout->addLayout(header(this));
+    layout->addWidget(topicLabel(this, 440));
+    layout->addLayout(infoHeader(this));
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
 

@@ -1,5 +1,7 @@
 #include "admin/windows/Pictures.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +47,30 @@ QPixmap infoPicture(int size)
     painter.setFont(f);
     painter.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("i"));
     return p;
+}
+
+QLabel* topicLabel(QWidget* parent, int width)
+{
+    auto* topic = new QLabel(parent);
+    topic->setObjectName(QStringLiteral("PicTopic"));
+    topic->setPixmap(headerPicture(width, 8));
+    return topic;
+}
+
+QHBoxLayout* infoHeader(QWidget* parent, QLabel** message)
+{
+    auto* info = new QLabel(parent);
+    info->setObjectName(QStringLiteral("PicInfo"));
+    info->setPixmap(infoPicture(32));
+    auto* text = new QLabel(parent);
+    text->setObjectName(QStringLiteral("lblMessage"));
+    text->setWordWrap(true);
+    if (message)
+        *message = text;
+    auto* row = new QHBoxLayout;
+    row->addWidget(info, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    return row;
 }
 
 QPixmap orderPicture(int size, bool newOrder)

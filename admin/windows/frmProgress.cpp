@@ -33,18 +33,7 @@ frmProgress::frmProgress(ProgressWindow& progress, QWidget* parent)
     setWindowTitle(QStringLiteral("Anzeige Status"));
     setModal(false);
 
-    auto* topic = new QLabel(this);
-    topic->setObjectName(QStringLiteral("PicTopic"));
-    topic->setPixmap(headerPicture(420, 8));
-    auto* info = new QLabel(this);
-    info->setObjectName(QStringLiteral("PicInfo"));
-    info->setPixmap(infoPicture(32));
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("lblMessage"));
-    m_message->setWordWrap(true);
-    auto* header = new QHBoxLayout;
-    header->addWidget(info);
-    header->addWidget(m_message, 1);
+    QHBoxLayout* header = infoHeader(this, &m_message);
 
     m_elapsed = new QGroupBox(this);
     m_elapsed->setObjectName(QStringLiteral("frameElapsedTime"));
@@ -66,7 +55,7 @@ frmProgress::frmProgress(ProgressWindow& progress, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(topic);
+    layout->addWidget(topicLabel(this, 420));
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 4, 10, 0);
     body->addLayout(header);

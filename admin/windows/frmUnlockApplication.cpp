@@ -22,18 +22,9 @@ frmUnlockApplication::frmUnlockApplication(UnlockApplication& presenter, QWidget
     setWindowTitle(QStringLiteral("Applikation ist gesperrt"));
     setWindowModality(Qt::ApplicationModal);
 
-    auto* topic = new QLabel(this);
-    topic->setObjectName(QStringLiteral("PicTopic"));
-    topic->setPixmap(headerPicture(420, 8));
-    auto* info = new QLabel(this);
-    info->setObjectName(QStringLiteral("PicInfo"));
-    info->setPixmap(infoPicture(32));
-    auto* message = new QLabel(UnlockApplication::lockedText(), this);
-    message->setObjectName(QStringLiteral("lblMessage"));
-    message->setWordWrap(true);
-    auto* header = new QHBoxLayout;
-    header->addWidget(info, 0, Qt::AlignTop);
-    header->addWidget(message, 1);
+    QLabel* message = nullptr;
+    QHBoxLayout* header = infoHeader(this, &message);
+    message->setText(UnlockApplication::lockedText());
 
     auto* frame = new QGroupBox(QStringLiteral("Login Information"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
@@ -62,7 +53,7 @@ frmUnlockApplication::frmUnlockApplication(UnlockApplication& presenter, QWidget
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(topic);
+    layout->addWidget(topicLabel(this, 420));
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 4, 10, 0);
     body->addLayout(header);
