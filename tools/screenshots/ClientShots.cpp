@@ -98,9 +98,7 @@ QWidget* pictureOf(QWidget* window, QSize size = QSize())
     if (size.isValid())
         window->resize(size);
     window->show();
-    const QPixmap picture = window->grab();
-    window->hide();
-    return pictureLabel(picture);
+    return still(*window);
 }
 
 } // namespace

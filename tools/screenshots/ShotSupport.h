@@ -31,7 +31,8 @@ admin::CounterMain& startCounter(const DemoCafe& demo, QSize size);
 // A label showing the picture; it takes `owner` (when given) as its child, so that goes with the shot's window.
 QWidget* pictureLabel(const QPixmap& picture, QObject* owner = nullptr);
 
-// What the window shows once pending events are handled, as pictureLabel(); the window is hidden.
-QWidget* still(QWidget& window, QObject* owner);
+// What the window shows once pending events (layouts, texts set since) are handled, as pictureLabel(); the window
+// is hidden.
+QWidget* still(QWidget& window, QObject* owner = nullptr);
 
 } // namespace cafe::screenshots
