@@ -91,7 +91,7 @@ People peopleOn(const DemoCafe& demo)
                          counter->windows(), [] { QApplication::processEvents(); }}};
 }
 
-// The window opened with its caption and context, filled, and pictured inside the main window, maximised.
+// The window opened with its caption and context, filled, and pictured inside the main window.
 QWidget* still(People& people, const QString& formName, const QString& caption,
                const std::function<void(admin::RenderServices&)>& fill)
 {
@@ -101,10 +101,11 @@ QWidget* still(People& people, const QString& formName, const QString& caption,
         window.setContext(caption);
     }
     fill(people.services);
+    // Over the whole work area but not maximised, so that the window's caption stays in the picture.
     if (auto* mdi = people.counter->window().findChild<QMdiArea*>()) {
         for (QMdiSubWindow* sub : mdi->subWindowList()) {
             if (sub->isVisible())
-                sub->showMaximized();
+                sub->setGeometry(mdi->viewport()->rect());
         }
     }
     return screenshots::still(people.counter->window(), people.counter);
