@@ -3,37 +3,14 @@
 // during the render, and peak memory, on SQLite and PostgreSQL. Prints figures; run it on a release build
 // (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
-#include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
-#include "admin/core/StatusPanel.h"
+#include "bench/ListBenchSupport.h"
+
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/lists/SalesLists.h"
-#include "admin/windows/frmListWindow.h"
-#include "admin/windows/frmProgress.h"
-#include "common/Clock.h"
-#include "common/Prompter.h"
-#include "engine/Registration.h"
-#include "engine/Schema.h"
 #include "platform/Database.h"
-#include "platform/ObjectFactory.h"
-#include "testsupport/PgTestCluster.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTableView>
-#include <QTemporaryDir>
-#include <QTextStream>
-
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <memory>
-
-#include "bench/ListBenchSupport.h"
 
 using namespace cafe;
 using namespace cafe::bench;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -106,64 +83,21 @@ void fill(const QString& locator)
     tx.commit();
 }
 
+const QList<int> widths{16, 7, 9, 10, 9, 8};
+
 QString row(const char* name, int rows, double readMs, double renderMs, qint64 stall)
 {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-        .arg(QString::fromLatin1(name), -16)
-        .arg(rows, 7)
-        .arg(readMs, 9, 'f', 1)
-        .arg(renderMs, 10, 'f', 1)
-        .arg(double(stall), 9, 'f', 0)
-        .arg(peakKilobytes() / 1024.0, 8, 'f', 0);
+    return tableLine({QString::fromLatin1(name), QString::number(rows), QString::number(readMs, 'f', 1),
+                         QString::number(renderMs, 'f', 1), QString::number(stall),
+                         QString::number(peakKilobytes() / 1024.0, 'f', 0)},
+        widths);
 }
 
-void run(const char* backend, const QString& locator, QTextStream& out)
+void run(const QString& locator, QTextStream& out)
 {
-    out << "\n" << backend << ": filling " << orders << " orders, " << orders * linesPerOrder << " lines and "
-        << payments << " payments ... " << Qt::flush;
-    QElapsedTimer fillTime;
-    fillTime.start();
-    fill(locator);
-    out << fillTime.elapsed() << " ms\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-               .arg(QStringLiteral("list"), -16)
-               .arg(QStringLiteral("rows"), 7)
-               .arg(QStringLiteral("read ms"), 9)
-               .arg(QStringLiteral("render ms"), 10)
-               .arg(QStringLiteral("stall ms"), 9)
-               .arg(QStringLiteral("peak MB"), 8);
-
-    SystemClock clock;
-    SilentPrompter prompter;
-    Panels panels;
-    admin::ListWindows windows;
-    admin::ProgressWindow progress(clock, panels);
-    admin::frmProgress progressWindow(progress);
-    std::unique_ptr<admin::frmListWindow> widget;
-    QObject::connect(&windows, &admin::ListWindows::loaded, [&](admin::ListWindow* w) {
-        if (w->formName() != QLatin1String("frmOrders"))
-            return;
-        widget = std::make_unique<admin::frmListWindow>(*w);
-        widget->resize(1000, 600);
-        QObject::connect(w, &admin::ListWindow::showRequested, widget.get(), [&](bool) { widget->show(); });
-    });
-    QObject::connect(&windows, &admin::ListWindows::unloading, [&](admin::ListWindow* w) {
-        if (w->formName() == QLatin1String("frmOrders"))
-            widget.reset();
-    });
-    int steps = 0;
-    admin::RenderServices services{prompter, clock, progress, panels, windows, [&] {
-                                       ++steps;
-                                       QCoreApplication::processEvents();
-                                   }};
-    BenchScreen screen(windows);
-
-    QElapsedTimer sinceTick;
-    qint64 worstGap = 0;
-    auto tick = clock.every(10ms, [&] {
-        worstGap = std::max(worstGap, sinceTick.elapsed());
-        sinceTick.restart();
-    });
+    out << tableLine({"list", "rows", "read ms", "render ms", "stall ms", "peak MB"}, widths);
+    ListBench bench(QStringLiteral("frmOrders"));
+    BenchScreen screen(bench.windows());
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
 
     {
@@ -172,37 +106,31 @@ void run(const char* backend, const QString& locator, QTextStream& out)
         t.start();
         engine->getAllOrders(locator, 0, rs);
         const double readMs = t.nsecsElapsed() / 1e6;
-        windows.window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
-        QCoreApplication::processEvents();
-        worstGap = 0;
-        steps = 0;
-        sinceTick.restart();
+        bench.windows().window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
+        bench.startMeasure();
         t.restart();
-        admin::renderOrders(rs, services);
+        admin::renderOrders(rs, bench.services());
         QCoreApplication::processEvents(); // the first paint of the filled list
         const double renderMs = t.nsecsElapsed() / 1e6;
-        out << row("Alle Bestellungen", rs.rowCount(), readMs, renderMs, std::max(worstGap, sinceTick.elapsed()));
-        out << "  progress steps: " << steps << "\n";
+        out << row("Alle Bestellungen", rs.rowCount(), readMs, renderMs, bench.stall());
+        out << "  progress steps: " << bench.steps() << "\n";
     }
     {
         QElapsedTimer t;
         t.start();
         const QStringList list = engine->getLastAccountPayments(locator, 0, payments);
         const double readMs = t.nsecsElapsed() / 1e6;
-        windows.window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Letzte Account Buchungen"));
-        QCoreApplication::processEvents();
-        worstGap = 0;
-        steps = 0;
-        sinceTick.restart();
+        bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Letzte Account Buchungen"));
+        bench.startMeasure();
         t.restart();
-        admin::renderPayments(list, services, screen);
+        admin::renderPayments(list, bench.services(), screen);
         const double renderMs = t.nsecsElapsed() / 1e6;
-        out << row("Zahlungen", int(list.size()), readMs, renderMs, std::max(worstGap, sinceTick.elapsed()));
+        out << row("Zahlungen", int(list.size()), readMs, renderMs, bench.stall());
         // The same loop without the step at each row, to show what the step costs.
-        steps = 0;
-        admin::RenderServices quiet = services;
+        int steps = 0;
+        admin::RenderServices quiet = bench.services();
         quiet.processEvents = [&] { ++steps; };
-        windows.window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Letzte Account Buchungen"));
+        bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Letzte Account Buchungen"));
         t.restart();
         admin::renderPayments(list, quiet, screen);
         out << "  the same without processing events at each row: " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1)
@@ -214,19 +142,7 @@ void run(const char* backend, const QString& locator, QTextStream& out)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    KolmDataEngine::registerClasses();
-    QTemporaryDir dir;
-    const QString sqlite = dir.filePath(QStringLiteral("Cafe.db"));
-    engine::Schema::createCafeDatabase(sqlite, 1, QStringLiteral("Benchcafe"));
-    run("SQLite", sqlite, out);
-    if (!app.arguments().contains(QStringLiteral("--sqlite-only"))) {
-        const QString pg = test::PgTestCluster::instance().createDatabase();
-        engine::Schema::createCafeDatabase(pg, 1, QStringLiteral("Benchcafe"));
-        run("PostgreSQL", pg, out);
-    }
-    return 0;
+    return listBenchMain(argc, argv,
+        QStringLiteral("%1 orders, %2 lines and %3 payments").arg(orders).arg(orders * linesPerOrder).arg(payments),
+        fill, run);
 }

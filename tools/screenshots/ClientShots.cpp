@@ -1,5 +1,6 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
 #include "client/core/ClientSettings.h"
 #include "client/windows/WidgetScreens.h"
@@ -97,11 +98,7 @@ QWidget* pictureOf(QWidget* window, QSize size = QSize())
     if (size.isValid())
         window->resize(size);
     window->show();
-    auto* label = new QLabel;
-    label->setPixmap(window->grab());
-    label->resize(label->pixmap().size());
-    window->hide();
-    return label;
+    return still(*window);
 }
 
 } // namespace
@@ -128,10 +125,7 @@ void addClientShots(QList<Shot>& shots)
                       painter.end();
                       login->hide();
                       blocker->hide();
-                      auto* label = new QLabel;
-                      label->setPixmap(picture);
-                      label->resize(picture.size());
-                      return label;
+                      return pictureLabel(picture);
                   }});
     shots.append({QStringLiteral("client_user"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);

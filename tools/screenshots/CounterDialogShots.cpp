@@ -1,5 +1,6 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
 #include "admin/core/ModGlobal.h"
 #include "admin/core/StatusPanel.h"
@@ -7,7 +8,6 @@
 #include "admin/windows/CounterDialogs.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
-#include "ui/WidgetPrompter.h"
 
 #include <QHash>
 #include <QTabWidget>
@@ -25,12 +25,6 @@ private:
     QHash<int, QString> m_texts;
 };
 
-WidgetPrompter& prompter()
-{
-    static WidgetPrompter p;
-    return p;
-}
-
 ShotPanel& panel()
 {
     static ShotPanel p;
@@ -47,14 +41,14 @@ void onDemo(const DemoCafe& demo)
     admin::ModGlobal::setOrderTimerInterval(30000);
     admin::ModGlobal::setBeepOnNewOrder(true);
     admin::ModGlobal::setLoggedInSecurityLevel(0);
-    admin::modDataAccess::setPrompter(&prompter());
+    admin::modDataAccess::setPrompter(&shotPrompter());
 }
 
 QWidget* appConfig(const DemoCafe& demo, int tab)
 {
     onDemo(demo);
     auto* w = new admin::frmAppConfig(
-        {prompter(), panel(), [] { return 0xC0C0C0u; }, [] { return QStringList{"Kasse", "Buero"}; }, [] { return false; }});
+        {shotPrompter(), panel(), [] { return 0xC0C0C0u; }, [] { return QStringList{"Kasse", "Buero"}; }, [] { return false; }});
     w->presenter().fillAppConfig();
     w->findChild<QTabWidget*>(QStringLiteral("TabStrip"))->setCurrentIndex(tab - 1);
     return w;
@@ -69,9 +63,9 @@ void addCounterDialogShots(QList<Shot>& shots)
             [tab](const DemoCafe& demo) { return appConfig(demo, tab); }});
     shots.append({QStringLiteral("zorvane-cafeinformation"), [](const DemoCafe& demo) -> QWidget* {
                       onDemo(demo);
-                      auto* w = new admin::frmCafeInformation(panel(), prompter());
+                      auto* w = new admin::frmCafeInformation(panel(), shotPrompter());
                       admin::CafeInformation::fillCafeInformation(
-                          admin::modDataAccess::dbGetCafeInformation(), *w, prompter());
+                          admin::modDataAccess::dbGetCafeInformation(), *w, shotPrompter());
                       w->setField(QStringLiteral("txtCafeName"), QStringLiteral("Cafe Central"));
                       w->setField(QStringLiteral("txtOwnerName"), QStringLiteral("Central GmbH"));
                       w->setField(QStringLiteral("txtOpeningTimeStart"), QStringLiteral("09:00"));

@@ -1,5 +1,6 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
@@ -12,13 +13,9 @@
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
-#include "common/SettingsStore.h"
-#include "engine/Registration.h"
 #include "platform/Database.h"
-#include "ui/WidgetPrompter.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -83,30 +80,18 @@ struct People {
 // The counter after a login of level 0 on the demo cafe, its people windows extended as they load.
 People peopleOn(const DemoCafe& demo)
 {
-    static WidgetPrompter prompter;
-    static SystemClock clock;
     addPeople(demo);
-    KolmDataEngine::registerClasses();
-    SettingsStore::setRootFolder(demo.folder());
-    admin::ModGlobal::clear();
-    admin::ModGlobal::setDataBasePath(demo.locator());
-    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-    admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
-    admin::ModGlobal::setLoggedInSecurityLevel(0);
-    admin::modDataAccess::setPrompter(&prompter);
-    auto* counter = new admin::CounterMain(prompter, clock);
-    counter->start();
-    counter->window().resize(1180, 640);
+    admin::CounterMain* counter = &startCounter(demo, QSize(1180, 640));
     admin::frmMain* main = &counter->window();
     QObject::connect(&counter->windows(), &admin::ListWindows::loaded, counter, [main](admin::ListWindow* window) {
         if (auto* widget = main->findChild<admin::frmListWindow*>(window->formName()))
             admin::extendPeopleWindow(*widget, *window);
     });
-    return {counter, admin::RenderServices{prompter, clock, counter->progress(), counter->presenter(),
+    return {counter, admin::RenderServices{shotPrompter(), shotClock(), counter->progress(), counter->presenter(),
                          counter->windows(), [] { QApplication::processEvents(); }}};
 }
 
-// The window opened with its caption and context, filled, and pictured inside the main window, maximised.
+// The window opened with its caption and context, filled, and pictured inside the main window.
 QWidget* still(People& people, const QString& formName, const QString& caption,
                const std::function<void(admin::RenderServices&)>& fill)
 {
@@ -116,20 +101,14 @@ QWidget* still(People& people, const QString& formName, const QString& caption,
         window.setContext(caption);
     }
     fill(people.services);
+    // Over the whole work area but not maximised, so that the window's caption stays in the picture.
     if (auto* mdi = people.counter->window().findChild<QMdiArea*>()) {
         for (QMdiSubWindow* sub : mdi->subWindowList()) {
             if (sub->isVisible())
-                sub->showMaximized();
+                sub->setGeometry(mdi->viewport()->rect());
         }
     }
-    QApplication::processEvents();
-    const QPixmap picture = people.counter->window().grab();
-    people.counter->window().hide();
-    auto* label = new QLabel;
-    label->setPixmap(picture);
-    label->resize(picture.size());
-    people.counter->setParent(label);
-    return label;
+    return screenshots::still(people.counter->window(), people.counter);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
@@ -13,14 +14,10 @@
 #include "admin/windows/frmMain.h"
 #include "admin/windows/SalesScreen.h"
 #include "admin/windows/frmOrdersOnDesk.h"
-#include "common/SettingsStore.h"
-#include "engine/Registration.h"
 #include "platform/Database.h"
-#include "ui/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QLocale>
 #include <QTest>
 #include <QVBoxLayout>
@@ -103,20 +100,13 @@ void addDemoSales(const DemoCafe& demo)
 
 SalesCounter& salesCounterOn(const DemoCafe& demo)
 {
-    static WidgetPrompter prompter;
-    static SystemClock clock;
     // The counter speaks German; these are the tool's last pictures.
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     addDemoSales(demo);
-    KolmDataEngine::registerClasses();
-    SettingsStore::setRootFolder(demo.folder());
-    admin::ModGlobal::clear();
-    admin::ModGlobal::setDataBasePath(demo.locator());
-    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-    admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
-    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    logInToCounter(demo);
     admin::ModGlobal::setLoggedInEmployeeID(1);
-    admin::modDataAccess::setPrompter(&prompter);
+    WidgetPrompter& prompter = shotPrompter();
+    SystemClock& clock = shotClock();
     static SalesCounter s;
     s.commands.reset();
     s.renderers.reset();
@@ -134,14 +124,6 @@ SalesCounter& salesCounterOn(const DemoCafe& demo)
     return s;
 }
 
-QWidget* label(const QPixmap& picture)
-{
-    auto* l = new QLabel;
-    l->setPixmap(picture);
-    l->resize(picture.size());
-    return l;
-}
-
 // The main window with its child windows, then the counter goes.
 QWidget* still(SalesCounter& s)
 {
@@ -152,14 +134,14 @@ QWidget* still(SalesCounter& s)
     s.renderers.reset();
     s.others.reset();
     s.counter.reset();
-    return label(picture);
+    return pictureLabel(picture);
 }
 
 QWidget* modal(SalesCounter& s)
 {
     const QPixmap picture = std::exchange(s.screen.picture, QPixmap());
     still(s);
-    return label(picture);
+    return pictureLabel(picture);
 }
 
 } // namespace

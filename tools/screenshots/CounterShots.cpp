@@ -1,46 +1,26 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
-#include "admin/core/ModGlobal.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/UnlockApplication.h"
-#include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewOrder.h"
 #include "admin/windows/frmProgress.h"
 #include "admin/windows/frmUnlockApplication.h"
-#include "common/SettingsStore.h"
-#include "engine/Registration.h"
-#include "ui/WidgetPrompter.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPainter>
 
 namespace cafe::screenshots {
 
 namespace {
 
-// The counter as after a login on the demo cafe; lives until the application ends.
 admin::CounterMain& counterOn(const DemoCafe& demo)
 {
-    static WidgetPrompter prompter;
-    static SystemClock clock;
-    KolmDataEngine::registerClasses();
-    SettingsStore::setRootFolder(demo.folder());
-    admin::ModGlobal::clear();
-    admin::ModGlobal::setDataBasePath(demo.locator());
-    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-    admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
-    admin::ModGlobal::setLoggedInSecurityLevel(0);
-    admin::modDataAccess::setPrompter(&prompter);
-    // Owned by the shot's window, so it goes while the application still runs.
-    auto* counter = new admin::CounterMain(prompter, clock);
-    counter->start();
-    counter->window().resize(1100, 620);
-    return *counter;
+    return startCounter(demo, QSize(1100, 620));
 }
 
 // A still of the main window with its child windows and the notice where it floats.
@@ -55,11 +35,7 @@ QWidget* still(admin::CounterMain& counter, bool withNotice)
     }
     counter.window().hide();
     counter.notice().hide();
-    auto* label = new QLabel;
-    label->setPixmap(picture);
-    label->resize(picture.size());
-    counter.setParent(label);
-    return label;
+    return pictureLabel(picture, &counter);
 }
 
 } // namespace
@@ -92,8 +68,7 @@ void addCounterShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_unlock"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
                       counter.window().hide();
-                      static WidgetPrompter prompter;
-                      auto* unlock = new admin::UnlockApplication(counter.presenter(), prompter);
+                      auto* unlock = new admin::UnlockApplication(counter.presenter(), shotPrompter());
                       auto* window = new admin::frmUnlockApplication(*unlock);
                       unlock->setParent(window);
                       counter.setParent(window);

@@ -1,5 +1,6 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ModGlobal.h"
@@ -11,12 +12,8 @@
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmTouristAccount.h"
-#include "common/SettingsStore.h"
-#include "engine/Registration.h"
-#include "ui/WidgetPrompter.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -28,35 +25,13 @@ namespace {
 // The counter with its operations, as after a login on the demo cafe.
 admin::CounterOperations& operationsOn(const DemoCafe& demo)
 {
-    static WidgetPrompter prompter;
-    static SystemClock clock;
-    KolmDataEngine::registerClasses();
-    SettingsStore::setRootFolder(demo.folder());
-    admin::ModGlobal::clear();
-    admin::ModGlobal::setDataBasePath(demo.locator());
-    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-    admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+    logInToCounter(demo);
     admin::ModGlobal::setCafeID(QStringLiteral("CC"));
-    admin::ModGlobal::setLoggedInSecurityLevel(0);
-    admin::modDataAccess::setPrompter(&prompter);
-    auto* counter = new admin::CounterMain(prompter, clock);
-    auto* operations = new admin::CounterOperations(*counter, prompter, counter);
+    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
+    auto* operations = new admin::CounterOperations(*counter, shotPrompter(), counter);
     counter->start();
     counter->window().resize(1100, 640);
     return *operations;
-}
-
-QWidget* still(QWidget& window, QObject* owner)
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-    const QPixmap picture = window.grab();
-    window.hide();
-    auto* label = new QLabel;
-    label->setPixmap(picture);
-    label->resize(picture.size());
-    owner->setParent(label);
-    return label;
 }
 
 } // namespace
@@ -88,11 +63,7 @@ void addOperationsShots(QList<Shot>& shots)
                       group->hide();
                       menu->hide();
                       counter.window().hide();
-                      auto* label = new QLabel;
-                      label->setPixmap(picture);
-                      label->resize(picture.size());
-                      counter.setParent(label);
-                      return label;
+                      return pictureLabel(picture, &counter);
                   }});
     shots.append({QStringLiteral("counter_tourist_account"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterOperations& operations = operationsOn(demo);

@@ -1,5 +1,6 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
 #include "common/Clock.h"
 #include "common/SettingsStore.h"
@@ -11,7 +12,6 @@
 #include "tools/display/window/DisplayWindow.h"
 #include "tools/display/window/StartWindow.h"
 #include "tools/mailexport/window/MailWindow.h"
-#include "ui/WidgetPrompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,18 +20,6 @@
 namespace cafe::screenshots {
 
 namespace {
-
-SystemClock& clock()
-{
-    static SystemClock clock;
-    return clock;
-}
-
-Prompter& prompter()
-{
-    static WidgetPrompter prompter;
-    return prompter;
-}
 
 // KolmDisplay's settings in the demo folder, never the user's own.
 void displaySettings(const DemoCafe& demo)
@@ -92,11 +80,11 @@ void addToolShots(QList<Shot>& shots)
 {
     shots.append({QStringLiteral("kolmdisplay_start"), [](const DemoCafe& demo) -> QWidget* {
                       displaySettings(demo);
-                      return new display::StartWindow(prompter(), clock());
+                      return new display::StartWindow(shotPrompter(), shotClock());
                   }});
     shots.append({QStringLiteral("kolmdisplay_display"), [](const DemoCafe& demo) -> QWidget* {
                       displaySettings(demo);
-                      auto* window = new display::DisplayWindow(clock(), FontChoice{QStringLiteral("Arial"), true}, 96);
+                      auto* window = new display::DisplayWindow(shotClock(), FontChoice{QStringLiteral("Arial"), true}, 96);
                       window->setAttribute(Qt::WA_DeleteOnClose, false);
                       window->resize(display::twipsToPixels(5000, 96) * 2, display::twipsToPixels(5000, 96) * 2);
                       return window;
@@ -110,7 +98,7 @@ void addToolShots(QList<Shot>& shots)
                                             + record("KolmSeatStore", 4, 0, 0, 0));
                       installDemoClient(net + QStringLiteral("/PC02/opt/cafe"),
                                         record("ZorvaneClient", 3, 0, 0, 132) + record("KolmDataEngine", 3, 0, 0, 97));
-                      auto* window = new diagnosis::DiagnosisWindow(prompter(), resolver, pinger);
+                      auto* window = new diagnosis::DiagnosisWindow(shotPrompter(), resolver, pinger);
                       window->findChild<QLineEdit*>(QStringLiteral("txtDataBase"))->setText(demo.locator());
                       window->findChild<QLineEdit*>(QStringLiteral("txtClientPath"))
                           ->setText(net + QStringLiteral("/{ComputerName}/opt/cafe/"));
@@ -118,7 +106,7 @@ void addToolShots(QList<Shot>& shots)
                       return window;
                   }});
     shots.append({QStringLiteral("kolmmail"), [](const DemoCafe& demo) -> QWidget* {
-                      auto* window = new mailexport::MailWindow(prompter());
+                      auto* window = new mailexport::MailWindow(shotPrompter());
                       window->findChild<QLineEdit*>(QStringLiteral("txtDatabase"))->setText(demo.locator());
                       window->findChild<QLineEdit*>(QStringLiteral("txtOutputFile"))
                           ->setText(QDir(demo.folder()).filePath(QStringLiteral("adressen.txt")));

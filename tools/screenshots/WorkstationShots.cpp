@@ -1,24 +1,19 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
-#include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
 #include "admin/lists/ReportingPackagesFiller.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/WorkstationWindows.h"
 #include "admin/windows/frmMain.h"
 #include "common/RecordString.h"
-#include "common/SettingsStore.h"
-#include "engine/Registration.h"
 #include "platform/Database.h"
-#include "ui/WidgetPrompter.h"
 
-#include <QApplication>
-#include <QLabel>
 
 namespace cafe::screenshots {
 
@@ -55,44 +50,14 @@ void addWorkstationRows(const DemoCafe& demo)
     tx.commit();
 }
 
-admin::CounterMain& counterOn(const DemoCafe& demo)
-{
-    static WidgetPrompter prompter;
-    static SystemClock clock;
-    addWorkstationRows(demo);
-    KolmDataEngine::registerClasses();
-    SettingsStore::setRootFolder(demo.folder());
-    admin::ModGlobal::clear();
-    admin::ModGlobal::setDataBasePath(demo.locator());
-    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
-    admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
-    admin::ModGlobal::setLoggedInSecurityLevel(0);
-    admin::modDataAccess::setPrompter(&prompter);
-    auto* counter = new admin::CounterMain(prompter, clock);
-    counter->start();
-    counter->window().resize(1100, 620);
-    return *counter;
-}
-
-QWidget* still(admin::CounterMain& counter)
-{
-    QApplication::processEvents();
-    const QPixmap picture = counter.window().grab();
-    counter.window().hide();
-    auto* label = new QLabel;
-    label->setPixmap(picture);
-    label->resize(picture.size());
-    counter.setParent(label);
-    return label;
-}
-
 Shot listShot(const QString& name, void (*command)())
 {
     return {name, [command](const DemoCafe& demo) -> QWidget* {
-                admin::CounterMain& counter = counterOn(demo);
+                addWorkstationRows(demo);
+                admin::CounterMain& counter = startCounter(demo, QSize(1100, 620));
                 admin::ModGlobal::setCurrentComputerID(1);
                 command();
-                return still(counter);
+                return still(counter.window(), &counter);
             }};
 }
 
@@ -112,12 +77,10 @@ void addWorkstationShots(QList<Shot>& shots)
     shots.append(listShot(QStringLiteral("counter_screensaver_sites"), &admin::modGeneral::showScreenSaverSites));
     shots.append({QStringLiteral("counter_reporting_packages"), [](const DemoCafe&) -> QWidget* {
                       // Filled as the command fills it; shown here without blocking the tool.
-                      static WidgetPrompter prompter;
-                      static SystemClock clock;
                       static NoPanel panel;
                       static admin::ListWindows windows;
-                      static admin::ProgressWindow progress(clock, panel);
-                      admin::RenderServices services{prompter, clock, progress, panel, windows, [] {}};
+                      static admin::ProgressWindow progress(shotClock(), panel);
+                      admin::RenderServices services{shotPrompter(), shotClock(), progress, panel, windows, [] {}};
                       const QChar sep = RecordString::separator();
                       admin::fillReportingPackages({QStringLiteral("1") + sep + QStringLiteral("Umsatz") + sep +
                                                         QStringLiteral("/opt/berichte/umsatz"),

@@ -1,5 +1,6 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
+#include "tools/screenshots/ShotSupport.h"
 
 #include "admin/core/AboutPresenter.h"
 #include "admin/core/FirstRunPresenter.h"
@@ -11,17 +12,10 @@
 #include "admin/windows/frmSplash.h"
 #include "common/Clock.h"
 #include "engine/Registration.h"
-#include "ui/WidgetPrompter.h"
 
 namespace cafe::screenshots {
 
 namespace {
-
-Prompter& prompter()
-{
-    static WidgetPrompter p;
-    return p;
-}
 
 // The presenter lives as long as its window.
 template <class Window, class Presenter>
@@ -39,14 +33,13 @@ void addZorvaneShots(QList<Shot>& shots)
 {
     KolmDataEngine::registerClasses();
     shots.append({QStringLiteral("zorvane_splash"), [](const DemoCafe&) -> QWidget* {
-                      static SystemClock clock;
-                      return windowWith<admin::frmSplash>(new admin::SplashPresenter(clock));
+                      return windowWith<admin::frmSplash>(new admin::SplashPresenter(shotClock()));
                   }});
     shots.append({QStringLiteral("zorvane_login"), [](const DemoCafe&) -> QWidget* {
-                      return windowWith<admin::frmLogin>(new admin::LoginPresenter(prompter()));
+                      return windowWith<admin::frmLogin>(new admin::LoginPresenter(shotPrompter()));
                   }});
     shots.append({QStringLiteral("zorvane_firstrun"), [](const DemoCafe&) -> QWidget* {
-                      return windowWith<admin::frmFirstRun>(new admin::FirstRunPresenter(prompter()));
+                      return windowWith<admin::frmFirstRun>(new admin::FirstRunPresenter(shotPrompter()));
                   }});
     shots.append({QStringLiteral("zorvane_about"), [](const DemoCafe&) -> QWidget* {
                       static admin::AboutPresenter about({});

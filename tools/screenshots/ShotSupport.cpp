@@ -1,0 +1,70 @@
+#include "tools/screenshots/ShotSupport.h"
+
+#include "tools/screenshots/DemoCafe.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/frmMain.h"
+#include "common/SettingsStore.h"
+#include "engine/Registration.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace cafe::screenshots {
+
+WidgetPrompter& shotPrompter()
+{
+    static WidgetPrompter prompter;
+    return prompter;
+}
+
+SystemClock& shotClock()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+void logInToCounter(const DemoCafe& demo)
+{
+    KolmDataEngine::registerClasses();
+    SettingsStore::setRootFolder(demo.folder());
+    admin::ModGlobal::clear();
+    admin::ModGlobal::setDataBasePath(demo.locator());
+    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
+    admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    admin::modDataAccess::setPrompter(&shotPrompter());
+}
+
+admin::CounterMain& startCounter(const DemoCafe& demo, QSize size)
+{
+    logInToCounter(demo);
+    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
+    counter->start();
+    counter->window().resize(size);
+    return *counter;
+}
+
+QWidget* pictureLabel(const QPixmap& picture, QObject* owner)
+{
+    auto* label = new QLabel;
+    label->setPixmap(picture);
+    label->resize(picture.size());
+    if (owner)
+        owner->setParent(label);
+    return label;
+}
+
+QWidget* still(QWidget& window, QObject* owner)
+{
+    // Twice: what a window posts while it is first shown (layouts, child windows) runs in the second round.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QPixmap picture = window.grab();
+    window.hide();
+    return pictureLabel(picture, owner);
+}
+
+} // namespace cafe::screenshots
