@@ -3,7 +3,6 @@
 #include "client/windows/Guarded.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
-#include "platform/EngineError.h"
 
 #include <QPointer>
 
@@ -153,10 +152,8 @@ void OrderPresenter::store()
             line.stored = true;
         }
     } catch (const std::exception& e) {
-        const auto* engineError = dynamic_cast<const EngineError*>(&e);
-        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
         passOver([&] {
-            m_screens.showError(ErrorRequest{m_session.engine().shownText(text), false, false, false}, [] {});
+            m_screens.showError(ErrorRequest{m_session.engine().shownText(e), false, false, false}, [] {});
         });
         return;
     } catch (...) {

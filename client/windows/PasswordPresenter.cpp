@@ -3,7 +3,6 @@
 #include "client/core/ClientSettings.h"
 #include "client/windows/Guarded.h"
 #include "common/Regional.h"
-#include "platform/EngineError.h"
 
 #include <QPointer>
 
@@ -29,10 +28,8 @@ void PasswordPresenter::ok(const QString& newPassword, const QString& confirmati
         engine = ClientEngine::createEngine();
         engine->ChangePassword(state.getDataBaseName(), state.getAccountID(), newPassword);
     } catch (const std::exception& e) {
-        const auto* engineError = dynamic_cast<const EngineError*>(&e);
-        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
         passOver([&] {
-            m_screens.showError(ErrorRequest{m_session.engine().shownText(text), false, false, false}, [] {});
+            m_screens.showError(ErrorRequest{m_session.engine().shownText(e), false, false, false}, [] {});
         });
         return;
     }
