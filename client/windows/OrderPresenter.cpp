@@ -4,8 +4,6 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 
-#include <QPointer>
-
 #include <cmath>
 
 namespace cafe::client {
@@ -119,19 +117,10 @@ double OrderPresenter::sum() const
 
 void OrderPresenter::ok()
 {
-    if (m_lines.empty() || m_asking)
+    if (m_lines.empty())
         return;
-    m_asking = true;
-    QPointer<OrderPresenter> self(this);
-    m_screens.showMessage(MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("cmdCancel")},
-        [self](DialogAnswer answer) {
-            if (!self)
-                return;
-            self->m_asking = false;
-            if (answer == DialogAnswer::Cancel)
-                return;
-            self->store();
-        });
+    m_confirm.ask(m_screens,
+        MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("cmdCancel")}, [this] { store(); });
 }
 
 void OrderPresenter::store()

@@ -4,8 +4,6 @@
 #include "client/windows/Guarded.h"
 #include "common/Regional.h"
 
-#include <QPointer>
-
 namespace cafe::client {
 
 PasswordPresenter::PasswordPresenter(ClientSession& session, ClientScreens& screens, QObject* parent)
@@ -81,18 +79,9 @@ QString UserPresenter::timeRemainingText()
 
 void UserPresenter::logoff()
 {
-    if (m_asking)
-        return;
-    m_asking = true;
-    QPointer<UserPresenter> self(this);
-    m_screens.showMessage(MessageRequest{QStringLiteral("MSG_QUESTION_USER_LOGOUT"), true, true, QStringLiteral("CmdOK")},
-        [self](DialogAnswer answer) {
-            if (!self)
-                return;
-            self->m_asking = false;
-            if (answer != DialogAnswer::Cancel)
-                passOver([&] { self->m_session.doLogout(); });
-        });
+    m_logoff.ask(m_screens,
+        MessageRequest{QStringLiteral("MSG_QUESTION_USER_LOGOUT"), true, true, QStringLiteral("CmdOK")},
+        [this] { passOver([&] { m_session.doLogout(); }); });
 }
 
 } // namespace cafe::client
