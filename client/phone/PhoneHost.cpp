@@ -34,6 +34,26 @@ void PhoneHost::showAmount(double amount)
     }
 }
 
+void PhoneHost::setPointerBusy(bool busy)
+{
+    try {
+        if (screens)
+            screens->setPointerBusy(busy);
+    } catch (...) {
+    }
+}
+
+void PhoneHost::showPrefixList()
+{
+    setPointerBusy(true);
+    try {
+        if (session)
+            session->showPrefixList();
+    } catch (...) {
+    }
+    setPointerBusy(false);
+}
+
 CallLogEntry PhoneHost::logEntry(CallLogEntry::Mode mode)
 {
     CallLogEntry e;
