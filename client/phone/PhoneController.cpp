@@ -41,11 +41,7 @@ void PhoneController::setHangUp(bool enabled)
 
 void PhoneController::busyPointer(bool busy)
 {
-    try {
-        if (m_phone.host().screens)
-            m_phone.host().screens->setPointerBusy(busy);
-    } catch (...) {
-    }
+    m_phone.host().setPointerBusy(busy);
 }
 
 void PhoneController::showLineError()
@@ -173,14 +169,7 @@ void PhoneController::cmdHangUP_Click()
 
 void PhoneController::cmdInfo_Click()
 {
-    busyPointer(true);
-    if (ClientSession* session = m_phone.host().session) {
-        try {
-            session->showPrefixList();
-        } catch (...) {
-        }
-    }
-    busyPointer(false);
+    m_phone.host().showPrefixList();
 }
 
 void PhoneController::Form_Activate()

@@ -1,5 +1,6 @@
 #include "client/phone/PhoneHost.h"
 
+#include "client/core/LanguageTable.h"
 #include "client/phone/PhoneSeams.h"
 #include "common/Regional.h"
 
@@ -34,6 +35,26 @@ void PhoneHost::showAmount(double amount)
     }
 }
 
+void PhoneHost::setPointerBusy(bool busy)
+{
+    try {
+        if (screens)
+            screens->setPointerBusy(busy);
+    } catch (...) {
+    }
+}
+
+void PhoneHost::showPrefixList()
+{
+    setPointerBusy(true);
+    try {
+        if (session)
+            session->showPrefixList();
+    } catch (...) {
+    }
+    setPointerBusy(false);
+}
+
 CallLogEntry PhoneHost::logEntry(CallLogEntry::Mode mode)
 {
     CallLogEntry e;
@@ -55,14 +76,13 @@ CallLogEntry PhoneHost::logEntry(CallLogEntry::Mode mode)
 void PhoneHost::readCallTexts(const QStringList& table, QString& timeText, QString& costText)
 {
     for (const QString& entry : table) {
-        const QStringList parts = entry.split(QChar(2));
-        if (parts.size() < 3)
+        const LanguageText t = splitLanguageEntry(entry);
+        if (!t.valid)
             continue;
-        const QString text = parts.mid(2).join(QChar(2));
-        if (parts.at(1) == QLatin1String("CALL_COST"))
-            costText = text;
-        else if (parts.at(1) == QLatin1String("CALL_TIME"))
-            timeText = text;
+        if (t.key == QLatin1String("CALL_COST"))
+            costText = t.text;
+        else if (t.key == QLatin1String("CALL_TIME"))
+            timeText = t.text;
     }
 }
 

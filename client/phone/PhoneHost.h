@@ -21,6 +21,10 @@ struct PhoneHost {
     void message(const QString& key);
     void showRemainingTime();
     void showAmount(double amount);
+    // The mouse pointer: hourglass or normal.
+    void setPointerBusy(bool busy);
+    // The price list of telephone prefixes, fetched under the hourglass.
+    void showPrefixList();
     // The person and workstation fields of a log entry.
     CallLogEntry logEntry(CallLogEntry::Mode mode);
     // ID, ControlName and CaptionName joined by character 2: CALL_TIME and CALL_COST set the texts; a later entry

@@ -113,20 +113,7 @@ void CallInfoWindow::activate()
 
 void CallInfoWindow::showPriceInfo()
 {
-    auto pointer = [this](bool busy) {
-        try {
-            if (m_host.screens)
-                m_host.screens->setPointerBusy(busy);
-        } catch (...) {
-        }
-    };
-    pointer(true);
-    try {
-        if (m_host.session)
-            m_host.session->showPrefixList();
-    } catch (...) {
-    }
-    pointer(false);
+    m_host.showPrefixList();
 }
 
 bool CallInfoWindow::event(QEvent* event)

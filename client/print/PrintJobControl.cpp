@@ -1,5 +1,6 @@
 #include "client/print/PrintJobControl.h"
 
+#include "client/core/LanguageTable.h"
 #include "client/session/ClientSession.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
@@ -194,23 +195,6 @@ float PrintJobControl::priceOf(const QString& printer, int pages) const
 QString PrintJobControl::priceText(float price)
 {
     return Regional::numberText(shownSingle(price));
-}
-
-QString PrintJobControl::messageText(const QStringList& languageTable, const QString& key)
-{
-    const QChar separator = RecordString::separator();
-    for (const QString& entry : languageTable) {
-        const int first = entry.indexOf(separator);
-        if (first < 0)
-            continue;
-        const int second = entry.indexOf(separator, first + 1);
-        const QString entryKey = second < 0 ? entry.mid(first + 1) : entry.mid(first + 1, second - first - 1);
-        if (entryKey == key) {
-            const QString text = second < 0 ? QString() : entry.mid(second + 1);
-            return text.isEmpty() ? key : text;
-        }
-    }
-    return key;
 }
 
 } // namespace cafe::client

@@ -75,8 +75,6 @@ public:
     float priceOf(const QString& printer, int pages) const;
     // The price as the question shows it: a number in the regional format.
     static QString priceText(float price);
-    // The message text of a key in the language table; the key itself when it has no text.
-    static QString messageText(const QStringList& languageTable, const QString& key);
 
 private:
     struct Waiting;

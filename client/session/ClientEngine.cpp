@@ -2,6 +2,7 @@
 
 #include "client/session/SessionSettings.h"
 #include "platform/Database.h"
+#include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 
 namespace cafe::client {
@@ -24,6 +25,12 @@ QString ClientEngine::shownText(const QString& text) const
             shown.replace(secret.trimmed(), QStringLiteral("(database)"));
     }
     return shown;
+}
+
+QString ClientEngine::shownText(const std::exception& error) const
+{
+    const auto* engineError = dynamic_cast<const EngineError*>(&error);
+    return shownText(engineError ? engineError->text() : QString::fromUtf8(error.what()));
 }
 
 template <class T, class F>

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 namespace cafe::client {
@@ -27,6 +28,8 @@ public:
     static std::unique_ptr<WorkstationDataAccess> createEngine();
     // An engine text fit for the screen: the database setting never appears in it.
     QString shownText(const QString& text) const;
+    // The same for a failure's text: an engine error's own text, else what the exception says.
+    QString shownText(const std::exception& error) const;
 
     ResultTable engineGetPrefixList();
     double engineGetPriceForPhonePrefix(const QString& number, double& providerPrice, QString& destination);

@@ -6,7 +6,6 @@
 #include "common/Regional.h"
 #include "common/RegistryWriter.h"
 #include "engine/Schema.h"
-#include "platform/EngineError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -336,10 +335,8 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
         auto engine = ClientEngine::createEngine();
         result = engine->UserLogin(m_state.getDataBaseName(), userName, password, computerName);
     } catch (const std::exception& e) {
-        const auto* engineError = dynamic_cast<const EngineError*>(&e);
-        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
         guarded([&] { m_services.screens.setPointerBusy(false); });
-        m_services.screens.showError(ErrorRequest{m_engine.shownText(text), true, false, false}, [this, done] {
+        m_services.screens.showError(ErrorRequest{m_engine.shownText(e), true, false, false}, [this, done] {
             m_state.setEngineError(true);
             done(QString());
         });
@@ -880,11 +877,9 @@ void ClientSession::transferClientSettings()
         auto engine = ClientEngine::createEngine();
         engine->TransferClientData(m_state.getDataBaseName(), m_state.getLocalDatabasePath());
     } catch (const std::exception& e) {
-        const auto* engineError = dynamic_cast<const EngineError*>(&e);
-        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
         guarded([&] {
             m_services.screens.showError(
-                ErrorRequest{QStringLiteral("Data Transfer Failed: ") + m_engine.shownText(text), false, false, false},
+                ErrorRequest{QStringLiteral("Data Transfer Failed: ") + m_engine.shownText(e), false, false, false},
                 [] {});
         });
     }

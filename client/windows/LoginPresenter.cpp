@@ -59,10 +59,8 @@ void LoginPresenter::ok(const QString& userName, const QString& password)
 
 QString LoginPresenter::clockCaption() const
 {
-    return QStringLiteral("Zorvane %1.%2 %3 %4")
-        .arg(ClientMajor)
-        .arg(ClientMinor)
-        .arg(m_hostName, QLocale().toString(m_clock.now().time(), Regional::longTimeFormat()));
+    return versionTitle() + QLatin1Char(' ') + m_hostName + QLatin1Char(' ')
+        + QLocale().toString(m_clock.now().time(), Regional::longTimeFormat());
 }
 
 void LoginPresenter::minuteCheck()

@@ -9,8 +9,6 @@
 #include "platform/PasswordHash.h"
 #include "platform/telephony/LineProvider.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 #include <cmath>
@@ -160,21 +158,12 @@ bool OptionsPresenter::ok(const OptionsValues& values, const std::function<void(
 
 void OptionsPresenter::terminate(const OptionsValues& values)
 {
-    if (m_asking)
-        return;
-    m_asking = true;
-    QPointer<OptionsPresenter> self(this);
-    const OptionsValues kept = values;
-    m_screens.showMessage(MessageRequest{QStringLiteral("Are you sure you want to Terminate Zorvane Client?"), true,
-                              true, QStringLiteral("cmdCancel")},
-        [self, kept](DialogAnswer answer) {
-            if (!self)
-                return;
-            self->m_asking = false;
-            if (answer == DialogAnswer::Cancel)
-                return;
-            self->saveSettings(kept);
-            passOver([&] { self->m_session.terminateClient(false, 0); });
+    m_terminate.ask(m_screens,
+        MessageRequest{
+            QStringLiteral("Are you sure you want to Terminate Zorvane Client?"), true, true, QStringLiteral("cmdCancel")},
+        [this, kept = values] {
+            saveSettings(kept);
+            passOver([&] { m_session.terminateClient(false, 0); });
         });
 }
 

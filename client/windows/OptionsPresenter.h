@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/session/ClientSession.h"
+#include "client/windows/SingleQuestion.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
 
@@ -84,7 +85,7 @@ private:
     Launcher m_launcher;
     std::unique_ptr<Timer> m_passwordTimer;
     bool m_passwordShown = false;
-    bool m_asking = false;
+    SingleQuestion m_terminate;
 };
 
 } // namespace cafe::client

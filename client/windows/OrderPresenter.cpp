@@ -3,9 +3,6 @@
 #include "client/windows/Guarded.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
-#include "platform/EngineError.h"
-
-#include <QPointer>
 
 #include <cmath>
 
@@ -120,19 +117,10 @@ double OrderPresenter::sum() const
 
 void OrderPresenter::ok()
 {
-    if (m_lines.empty() || m_asking)
+    if (m_lines.empty())
         return;
-    m_asking = true;
-    QPointer<OrderPresenter> self(this);
-    m_screens.showMessage(MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("cmdCancel")},
-        [self](DialogAnswer answer) {
-            if (!self)
-                return;
-            self->m_asking = false;
-            if (answer == DialogAnswer::Cancel)
-                return;
-            self->store();
-        });
+    m_confirm.ask(m_screens,
+        MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("cmdCancel")}, [this] { store(); });
 }
 
 void OrderPresenter::store()
@@ -153,10 +141,8 @@ void OrderPresenter::store()
             line.stored = true;
         }
     } catch (const std::exception& e) {
-        const auto* engineError = dynamic_cast<const EngineError*>(&e);
-        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
         passOver([&] {
-            m_screens.showError(ErrorRequest{m_session.engine().shownText(text), false, false, false}, [] {});
+            m_screens.showError(ErrorRequest{m_session.engine().shownText(e), false, false, false}, [] {});
         });
         return;
     } catch (...) {

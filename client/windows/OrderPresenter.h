@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/session/ClientSession.h"
+#include "client/windows/SingleQuestion.h"
 
 #include <QObject>
 #include <QStringList>
@@ -54,7 +55,7 @@ public:
 
     // Asks MSG_ORDER_CONFIRM, then stores the order; the window closes when `done` is emitted.
     void ok();
-    bool isStoring() const { return m_asking; }
+    bool isStoring() const { return m_confirm.isOpen(); }
     qint32 orderId() const { return m_orderId; }
 
     static QStringList headers();
@@ -71,7 +72,7 @@ private:
     std::vector<StockItem> m_items;
     std::vector<Line> m_lines;
     qint32 m_orderId = 0;
-    bool m_asking = false;
+    SingleQuestion m_confirm;
 };
 
 } // namespace cafe::client

@@ -3,9 +3,6 @@
 #include "client/core/ClientSettings.h"
 #include "client/windows/Guarded.h"
 #include "common/Regional.h"
-#include "platform/EngineError.h"
-
-#include <QPointer>
 
 namespace cafe::client {
 
@@ -29,10 +26,8 @@ void PasswordPresenter::ok(const QString& newPassword, const QString& confirmati
         engine = ClientEngine::createEngine();
         engine->ChangePassword(state.getDataBaseName(), state.getAccountID(), newPassword);
     } catch (const std::exception& e) {
-        const auto* engineError = dynamic_cast<const EngineError*>(&e);
-        const QString text = engineError ? engineError->text() : QString::fromUtf8(e.what());
         passOver([&] {
-            m_screens.showError(ErrorRequest{m_session.engine().shownText(text), false, false, false}, [] {});
+            m_screens.showError(ErrorRequest{m_session.engine().shownText(e), false, false, false}, [] {});
         });
         return;
     }
@@ -84,18 +79,9 @@ QString UserPresenter::timeRemainingText()
 
 void UserPresenter::logoff()
 {
-    if (m_asking)
-        return;
-    m_asking = true;
-    QPointer<UserPresenter> self(this);
-    m_screens.showMessage(MessageRequest{QStringLiteral("MSG_QUESTION_USER_LOGOUT"), true, true, QStringLiteral("CmdOK")},
-        [self](DialogAnswer answer) {
-            if (!self)
-                return;
-            self->m_asking = false;
-            if (answer != DialogAnswer::Cancel)
-                passOver([&] { self->m_session.doLogout(); });
-        });
+    m_logoff.ask(m_screens,
+        MessageRequest{QStringLiteral("MSG_QUESTION_USER_LOGOUT"), true, true, QStringLiteral("CmdOK")},
+        [this] { passOver([&] { m_session.doLogout(); }); });
 }
 
 } // namespace cafe::client

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/session/ClientSession.h"
+#include "client/windows/SingleQuestion.h"
 
 #include <QObject>
 
@@ -38,13 +39,13 @@ public:
     QString timeRemainingText();
     // The Logoff button: the question, then the logout unless it was cancelled.
     void logoff();
-    bool isAsking() const { return m_asking; }
+    bool isAsking() const { return m_logoff.isOpen(); }
 
 private:
     ClientSession& m_session;
     ClientScreens& m_screens;
     ClientTelephone& m_telephone;
-    bool m_asking = false;
+    SingleQuestion m_logoff;
 };
 
 } // namespace cafe::client

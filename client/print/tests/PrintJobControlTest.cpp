@@ -1,3 +1,4 @@
+#include "client/core/LanguageTable.h"
 #include "client/print/PrintJobControl.h"
 #include "client/print/tests/QuestionScreens.h"
 
@@ -188,9 +189,9 @@ TEST_F(PrintControlTest, WithoutALanguageTheKeyItselfIsShown)
     const QStringList table{languageEntry(1, QStringLiteral("msg_print_warning"), QStringLiteral("lower")),
         languageEntry(2, QStringLiteral("MSG_PRINT_WARNING"), QString()),
         languageEntry(3, QStringLiteral("MSG_PRINT_WARNING"), QStringLiteral("second"))};
-    EXPECT_EQ(PrintJobControl::messageText(table, QStringLiteral("MSG_PRINT_WARNING")),
+    EXPECT_EQ(messageText(table, QStringLiteral("MSG_PRINT_WARNING")),
         QStringLiteral("MSG_PRINT_WARNING"));
-    EXPECT_EQ(PrintJobControl::messageText({languageEntry(1, QStringLiteral("K"), QStringLiteral("a\x02$b"))},
+    EXPECT_EQ(messageText({languageEntry(1, QStringLiteral("K"), QStringLiteral("a\x02$b"))},
                   QStringLiteral("K")),
         QStringLiteral("a\x02$b"));
 }
