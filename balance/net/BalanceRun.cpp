@@ -2,7 +2,6 @@
 
 #include "balance/core/BalanceError.h"
 #include "balance/net/BalanceProgram.h"
-#include "platform/Database.h"
 
 #include <QFile>
 
@@ -34,21 +33,6 @@ void BalanceRun::stepCaption(const QString& text) { m_program.setCaption(applica
 void BalanceRun::info(const QString& text) { m_program.log().addLogEntry(Severity::info(), text); }
 
 void BalanceRun::warning(const QString& text) { m_program.log().addLogEntry(Severity::warning(), text); }
-
-BalanceRun::Failure BalanceRun::failureOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const BalanceError& e) {
-        return {e.source(), e.description()};
-    } catch (const ftp::FtpError& e) {
-        return {e.source(), e.description()};
-    } catch (const DbError& e) {
-        return {applicationTitle(), e.text()};
-    } catch (const std::exception& e) {
-        return {applicationTitle(), QString::fromUtf8(e.what())};
-    }
-}
 
 bool BalanceRun::guarded(const std::function<void()>& work)
 {
