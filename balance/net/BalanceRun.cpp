@@ -287,7 +287,6 @@ void BalanceRun::finish()
     m_program.setBackground(QColor());
     info(QStringLiteral("Balance Completed"));
     m_program.ShellTraySetInfo(1, applicationTitle() + QStringLiteral(" @ ") + m_program.localCafe().CafeID);
-    m_ended = true;
     m_program.m_figures.totalMs = m_total.elapsed();
     m_program.runEnded(true);
 }
@@ -300,7 +299,6 @@ void BalanceRun::errorPath(const QString& source, const QString& description)
     m_peers.reportErrorToAll(Msg::error(), source, description);
     if (m_program.settings().logErrors)
         m_program.log().saveLog();
-    m_ended = true;
     m_program.m_figures.totalMs = m_total.elapsed();
     m_program.runEnded(false);
 }

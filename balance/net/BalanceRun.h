@@ -64,7 +64,6 @@ private:
     QList<bool> m_failedBeforeDownload;
     QElapsedTimer m_total;
     QElapsedTimer m_step;
-    bool m_ended = false;
 };
 
 } // namespace cafe::balance
