@@ -58,6 +58,14 @@ QString shownValue(const QVariant& v)
     return Regional::valueText(v);
 }
 
+// "INSERT INTO table (a, b) VALUES (?, ?)".
+QString insertStatement(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
 const QString kExcludedColumns = QStringLiteral("BalanceID;ID;UserID;BalanceNext;DateCreated;LoggedIn;UpdateTargets");
 
 } // namespace
@@ -156,14 +164,9 @@ QString clsData::CollectData(const QString& production, const QString& balanceFi
             Transaction balanceTx(balance);
             const auto copy = [&](BalanceTable table, const ResultTable& rows) {
                 QStringList names;
-                QStringList marks;
-                for (const ColumnDef& c : productionColumns(table)) {
+                for (const ColumnDef& c : productionColumns(table))
                     names << c.name;
-                    marks << QStringLiteral("?");
-                }
-                const QString sql = QStringLiteral("INSERT INTO %1 (%2, UpdateTargets) VALUES (%3, ?)")
-                                        .arg(tableName(table), names.join(QStringLiteral(", ")),
-                                             marks.join(QStringLiteral(", ")));
+                const QString sql = insertStatement(tableName(table), names << QStringLiteral("UpdateTargets"));
                 for (int r = 0; r < rows.rowCount(); ++r) {
                     QVariantList values;
                     for (const ColumnDef& c : productionColumns(table))
@@ -256,12 +259,7 @@ void clsData::MergeNetworkData(const QString& peerCafeId)
                                    QStringLiteral("The file %1 cannot be merged: the column %2 of %3 is missing")
                                        .arg(BalanceFileNames::transfer(peerCafeId), c, tableName(table)));
         }
-        QStringList marks;
-        for (qsizetype i = 0; i <= columns.size(); ++i)
-            marks << QStringLiteral("?");
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2, SourceCafe) VALUES (%3)")
-                                .arg(tableName(table), columns.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")));
+        const QString sql = insertStatement(tableName(table), QStringList(columns) << QStringLiteral("SourceCafe"));
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QString targets = valueOf(rows, r, QStringLiteral("UpdateTargets")).toString();
             if (!targetsContain(targets, localId))
@@ -358,9 +356,7 @@ qint64 clsData::insertUser(Database& prod, const ResultTable& user, int row)
         .add(QStringLiteral("DateLastModified"),
              typedValue(ColumnKind::DateTime, valueOf(user, row, QStringLiteral("DateLastModified"))))
         .add(QStringLiteral("BalanceNext"), false);
-    QStringList marks(values.names.size(), QStringLiteral("?"));
-    const QString sql = QStringLiteral("INSERT INTO Tbl_Users (%1) VALUES (%2)")
-                            .arg(values.names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql = insertStatement(QStringLiteral("Tbl_Users"), values.names);
     const qint64 id = prod.insert(sql, values.values);
     if (m_ctx.options.logQueries)
         log(Severity::info(), sql + QStringLiteral(" [") + values.describe() + ']');
@@ -384,11 +380,7 @@ void clsData::insertAccount(Database& prod, const ResultTable& account, int row,
         // The origin's change time: a later change there inside the same run must still count as newer.
         .add(QStringLiteral("DateLastModified"), in(QStringLiteral("DateLastModified")))
         .add(QStringLiteral("BalanceNext"), false);
-    QStringList marks(values.names.size(), QStringLiteral("?"));
-    run(prod,
-        QStringLiteral("INSERT INTO Tbl_Accounts (%1) VALUES (%2)")
-            .arg(values.names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-        values, true);
+    run(prod, insertStatement(QStringLiteral("Tbl_Accounts"), values.names), values, true);
 }
 
 QString clsData::ApplyLogic(const ResultTable& local, int localRow, const ResultTable& incoming, int incomingRow,

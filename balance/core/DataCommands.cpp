@@ -2,7 +2,6 @@
 
 #include "balance/core/BalanceError.h"
 #include "common/Prompter.h"
-#include "platform/Database.h"
 
 namespace cafe::balance {
 
@@ -31,9 +30,9 @@ void DataCommands::ShowNotPossibleMessage()
                     Icon::Critical);
 }
 
-void DataCommands::showError(const QString& source, const QString& description)
+void showFailure(Prompter& prompter, const QString& source, const QString& description)
 {
-    m_prompter.tell(source + QStringLiteral("\r\n") + description, applicationTitle(), Icon::Critical);
+    prompter.tell(source + QStringLiteral("\r\n") + description, applicationTitle(), Icon::Critical);
 }
 
 template <typename F>
@@ -43,14 +42,9 @@ bool DataCommands::guarded(bool confirm, bool success, F&& operation)
         return false;
     try {
         operation();
-    } catch (const BalanceError& e) {
-        showError(e.source(), e.description());
-        return false;
-    } catch (const DbError& e) {
-        showError(applicationTitle(), e.text());
-        return false;
-    } catch (const std::exception& e) {
-        showError(applicationTitle(), QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        const Failure failure = failureOf(std::current_exception());
+        showFailure(m_prompter, failure.source, failure.description);
         return false;
     }
     if (success)
@@ -148,7 +142,7 @@ QList<NetworkCafe> DataCommands::ReadNetworkCafes()
             NetworkCafe cafe;
             cafe.CafeID = rows.value(r, QStringLiteral("CafeID")).toString();
             if (!isUsableCafeId(cafe.CafeID)) {
-                showError(applicationTitle(), unusableCafeIdText(cafe.CafeID));
+                showFailure(m_prompter, applicationTitle(), unusableCafeIdText(cafe.CafeID));
                 continue;
             }
             cafe.CafeLongName = rows.value(r, QStringLiteral("CafeLongName")).toString();

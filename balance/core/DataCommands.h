@@ -20,6 +20,9 @@ public:
     virtual void renderRecordset(const QString& targetType, const ResultTable& rows, const QString& objectType) = 0;
 };
 
+// The error box of the balance: source, CRLF, description.
+void showFailure(Prompter& prompter, const QString& source, const QString& description);
+
 // The menu's data commands: confirmation, one data operation, success message, or one error box
 // (source, CRLF, description). Each returns true when the operation ran and succeeded.
 class DataCommands {
@@ -46,7 +49,6 @@ public:
 private:
     template <typename F>
     bool guarded(bool confirm, bool success, F&& operation);
-    void showError(const QString& source, const QString& description);
 
     const BalanceContext& m_ctx;
     Prompter& m_prompter;

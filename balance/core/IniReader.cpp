@@ -1,7 +1,6 @@
 #include "balance/core/IniReader.h"
 
 #include "common/RegistryWriter.h"
-#include "common/Regional.h"
 
 #include <QByteArray>
 
@@ -55,21 +54,6 @@ QString readIniText(const QString& iniFile, const QString& section, const QStrin
     QVariant value;
     readRegistryValue(iniFile, section, key, QStringLiteral("S"), defaultText, value);
     return value.toString().trimmed();
-}
-
-BalanceOptions BalanceOptions::read(const QString& iniFile)
-{
-    BalanceOptions o;
-    const auto flag = [&](const QString& section, const QString& key, bool fallback) {
-        bool ok = false;
-        const bool v = Regional::parseBool(readIniText(iniFile, section, key, {}), &ok);
-        return ok ? v : fallback;
-    };
-    o.logQueries = flag(QStringLiteral("Settings"), QStringLiteral("LogQueries"), false);
-    o.applyBalanceLogic = flag(QStringLiteral("BalanceLogic"), QStringLiteral("ApplyBalanceLogic"), false);
-    o.alertToPC = readIniText(iniFile, QStringLiteral("BalanceLogic"), QStringLiteral("AlertToPC"), {});
-    o.alertCommand = readIniText(iniFile, QStringLiteral("BalanceLogic"), QStringLiteral("AlertCommand"), {});
-    return o;
 }
 
 } // namespace cafe::balance

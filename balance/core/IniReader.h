@@ -15,15 +15,14 @@ int readRegistryValue(const QString& location, const QString& section, const QSt
 // The text of a key as the program's callers read it: type "S", trimmed.
 QString readIniText(const QString& iniFile, const QString& section, const QString& key, const QString& defaultText);
 
-// The settings the data operations use (section Settings / BalanceLogic of KolmBalance.ini).
+// The settings the data operations use (section Settings / BalanceLogic of KolmBalance.ini, read with the
+// program's other settings).
 struct BalanceOptions {
     bool logQueries = false;
     bool applyBalanceLogic = false;
     QString alertToPC;
     // The program that delivers an alert, started with (AlertToPC, message); empty: alerts are not delivered.
     QString alertCommand;
-
-    static BalanceOptions read(const QString& iniFile);
 };
 
 } // namespace cafe::balance

@@ -201,11 +201,6 @@ void BalanceProgram::ftp(const ftp::FtpRequest& request, std::function<void(cons
     m_services.ftp.start(ftpSettings(), request, this, std::move(done));
 }
 
-void BalanceProgram::showError(const QString& source, const QString& description)
-{
-    m_services.prompter.tell(source + QStringLiteral("\r\n") + description, applicationTitle(), Icon::Critical);
-}
-
 void BalanceProgram::ConnectToAll()
 {
     try {
@@ -213,7 +208,7 @@ void BalanceProgram::ConnectToAll()
             if (!cafe.IsLocal)
                 m_peers.ConnectCafe(cafe);
     } catch (const BalanceError& e) {
-        showError(e.source(), e.description());
+        showFailure(m_services.prompter, e.source(), e.description());
     }
     showMessageWindowCaption();
 }
@@ -225,7 +220,7 @@ void BalanceProgram::ConnectTo(const QString& cafeId)
             try {
                 m_peers.ConnectCafe(cafe);
             } catch (const BalanceError& e) {
-                showError(e.source(), e.description());
+                showFailure(m_services.prompter, e.source(), e.description());
             }
             break;
         }

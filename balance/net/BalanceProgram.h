@@ -99,7 +99,6 @@ private:
     friend class BalanceRun;
     void runEnded(bool completed);
     void querySettingsFrom(int index);
-    void showError(const QString& source, const QString& description);
 
     Services m_services;
     BalanceSettings m_settings;

@@ -2,7 +2,6 @@
 
 #include "balance/core/BalanceError.h"
 #include "balance/net/BalanceProgram.h"
-#include "platform/Database.h"
 
 #include <QFile>
 
@@ -34,21 +33,6 @@ void BalanceRun::stepCaption(const QString& text) { m_program.setCaption(applica
 void BalanceRun::info(const QString& text) { m_program.log().addLogEntry(Severity::info(), text); }
 
 void BalanceRun::warning(const QString& text) { m_program.log().addLogEntry(Severity::warning(), text); }
-
-BalanceRun::Failure BalanceRun::failureOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const BalanceError& e) {
-        return {e.source(), e.description()};
-    } catch (const ftp::FtpError& e) {
-        return {e.source(), e.description()};
-    } catch (const DbError& e) {
-        return {applicationTitle(), e.text()};
-    } catch (const std::exception& e) {
-        return {applicationTitle(), QString::fromUtf8(e.what())};
-    }
-}
 
 bool BalanceRun::guarded(const std::function<void()>& work)
 {
@@ -303,7 +287,6 @@ void BalanceRun::finish()
     m_program.setBackground(QColor());
     info(QStringLiteral("Balance Completed"));
     m_program.ShellTraySetInfo(1, applicationTitle() + QStringLiteral(" @ ") + m_program.localCafe().CafeID);
-    m_ended = true;
     m_program.m_figures.totalMs = m_total.elapsed();
     m_program.runEnded(true);
 }
@@ -316,7 +299,6 @@ void BalanceRun::errorPath(const QString& source, const QString& description)
     m_peers.reportErrorToAll(Msg::error(), source, description);
     if (m_program.settings().logErrors)
         m_program.log().saveLog();
-    m_ended = true;
     m_program.m_figures.totalMs = m_total.elapsed();
     m_program.runEnded(false);
 }

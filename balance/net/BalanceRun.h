@@ -32,10 +32,6 @@ public:
 
 private:
     using Step = void (BalanceRun::*)();
-    struct Failure {
-        QString source;
-        QString description;
-    };
 
     void announce(const QString& code);
     void stepCaption(const QString& text);
@@ -45,7 +41,6 @@ private:
     bool guarded(const std::function<void()>& work);
     void barrier(int timeoutSeconds, Step next);
     void errorPath(const QString& source, const QString& description);
-    static Failure failureOf(const std::exception_ptr& error);
 
     void connectPeers();        // steps 1 to 5
     void sendSettings();        // 6
@@ -69,7 +64,6 @@ private:
     QList<bool> m_failedBeforeDownload;
     QElapsedTimer m_total;
     QElapsedTimer m_step;
-    bool m_ended = false;
 };
 
 } // namespace cafe::balance

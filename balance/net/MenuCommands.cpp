@@ -54,12 +54,9 @@ void MenuCommands::cleanupSelectedCafe(int selectedRow)
         return;
     try {
         clsData(m_program.context()).CleanUp(m_program.paths().balanceDatabase(), m_list.CafeIDUI(selectedRow));
-    } catch (const BalanceError& e) {
-        m_program.prompter().tell(e.source() + QStringLiteral("\r\n") + e.description(), applicationTitle(),
-                                  Icon::Critical);
-    } catch (const std::exception& e) {
-        m_program.prompter().tell(applicationTitle() + QStringLiteral("\r\n") + QString::fromUtf8(e.what()),
-                                  applicationTitle(), Icon::Critical);
+    } catch (const std::exception&) {
+        const Failure failure = failureOf(std::current_exception());
+        showFailure(m_program.prompter(), failure.source, failure.description);
     }
 }
 
@@ -87,8 +84,7 @@ void MenuCommands::runFtp(const FtpCall& call)
     m_program.ftp(call.request, [this, success](const ftp::FtpOutcome& outcome) {
         Q_EMIT ftpBusy(false);
         if (!outcome.ok()) {
-            m_program.prompter().tell(outcome.error->source() + QStringLiteral("\r\n") + outcome.error->description(),
-                                      applicationTitle(), Icon::Critical);
+            showFailure(m_program.prompter(), outcome.error->source(), outcome.error->description());
             return;
         }
         if (success)
@@ -139,8 +135,8 @@ void MenuCommands::ftpDownloadFile(int selectedRow)
         return;
     // A name from the server never chooses where the file goes.
     if (!ftp::isPlainFileName(name)) {
-        m_program.prompter().tell(QStringLiteral("WinInet\r\n") + QStringLiteral("\"%1\" is not a plain file name.").arg(name),
-                                  applicationTitle(), Icon::Critical);
+        showFailure(m_program.prompter(), QStringLiteral("WinInet"),
+                    QStringLiteral("\"%1\" is not a plain file name.").arg(name));
         return;
     }
     FtpCall call;

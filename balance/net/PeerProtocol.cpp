@@ -15,7 +15,6 @@ struct PeerProtocol::Barrier {
     std::function<void(BarrierResult)> done;
     int index = 0;
     int answered = 0;
-    bool pausing = false; // the closing pause after every peer answered
 };
 
 PeerProtocol::PeerProtocol(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}

@@ -88,7 +88,6 @@ public:
     int connectionCount() const { return int(m_connections.size()); }
     const PeerConnection& connection(int index) const { return m_connections.at(size_t(index)); }
     PeerConnection& connection(int index) { return m_connections.at(size_t(index)); }
-    void markFailed(int index) { m_connections.at(size_t(index)).Failed = true; }
     SocketState sendSocketState(int index) const;
     SocketState listenState() const;
     quint16 sendPort(int index) const;

@@ -6,6 +6,7 @@
 #include "balance/window/frmMain.h"
 #include "balance/window/frmMessages.h"
 #include "common/Clock.h"
+#include "platform/process/LinuxProcessControl.h"
 #include "ui/WidgetPrompter.h"
 
 #include <QApplication>
@@ -24,10 +25,10 @@ QString balanceFolderFromEnvironment()
 int runKolmBalance(QApplication& app, const QString& programFolder)
 {
     QDir().mkpath(programFolder);
-    ProcProcessLookup processes;
+    SystemClock clock;
+    LinuxProcessControl processes(clock);
     startCompanion(processes, programFolder);
 
-    SystemClock clock;
     WidgetPrompter prompter;
     ftp::CurlFtpService ftp;
     ProcessAlertLauncher alerts;

@@ -131,8 +131,6 @@ void frmMain::buildMenus()
         m->setObjectName(QString::fromLatin1(name));
         return m;
     };
-    const QString production = QStringLiteral("Production DB");
-    Q_UNUSED(production);
 
     m_fileMenu = menu("mnuFile", "File");
     add(m_fileMenu, "mnuFileNew", "New", QKeySequence(Qt::CTRL | Qt::Key_N), nullptr)->setVisible(false);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/SourcedError.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <utility>
 
 namespace cafe::ftp {
@@ -19,23 +20,12 @@ struct FtpSettings {
 };
 
 // A failed FTP operation with the number and texts the callers show and log.
-class FtpError : public std::exception {
+class FtpError : public SourcedError {
 public:
     FtpError(int number, QString description, QString source = QStringLiteral("WinInet"))
-        : m_number(number), m_source(std::move(source)), m_description(std::move(description)),
-          m_what(m_description.toUtf8())
+        : SourcedError(number, std::move(description), std::move(source))
     {
     }
-    int number() const noexcept { return m_number; }
-    const QString& source() const noexcept { return m_source; }
-    const QString& description() const noexcept { return m_description; }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    int m_number;
-    QString m_source;
-    QString m_description;
-    QByteArray m_what;
 };
 
 // The English text of an error code; 12003 carries the server's last reply (or its fixed text without one).

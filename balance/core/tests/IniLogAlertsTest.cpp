@@ -89,24 +89,6 @@ TEST(IniReader, RegistryRootsInAnyCaseSelectTheSameRoot)
     RegistryStore::setFolder({});
 }
 
-TEST(IniReader, OptionsOfTheDataOperations)
-{
-    QTemporaryDir dir;
-    const QString ini = dir.filePath("KolmBalance.ini");
-    writeFile(ini, "[Settings]\nLogQueries=True\n[BalanceLogic]\nApplyBalanceLogic= true \nAlertToPC = Counter \n"
-                   "AlertCommand=/usr/local/bin/notify\n");
-    const BalanceOptions o = BalanceOptions::read(ini);
-    EXPECT_TRUE(o.logQueries);
-    EXPECT_TRUE(o.applyBalanceLogic);
-    EXPECT_EQ(o.alertToPC, "Counter");
-    EXPECT_EQ(o.alertCommand, "/usr/local/bin/notify");
-
-    const BalanceOptions none = BalanceOptions::read(dir.filePath("missing.ini"));
-    EXPECT_FALSE(none.logQueries);
-    EXPECT_FALSE(none.applyBalanceLogic);
-    EXPECT_TRUE(none.alertToPC.isEmpty());
-}
-
 namespace {
 
 struct RecordingView final : LogView {

@@ -1,6 +1,11 @@
 #include "balance/net/Companion.h"
 #include "NetTestSupport.h"
 
+#include "common/Clock.h"
+#include "common/processwindow/ProcessWindowHelpers.h"
+#include "platform/process/FakeProcessControl.h"
+#include "platform/process/LinuxProcessControl.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,45 +17,28 @@ using namespace cafe::balance;
 
 namespace {
 
-class RecordingProcesses final : public ProcessLookup {
-public:
-    qint64 findByName(const QString& name) override
-    {
-        looked << name;
-        return running;
-    }
-    bool start(const QString& path) override
-    {
-        started << path;
-        return true;
-    }
-    void end(qint64 pid) override { ended << pid; }
-    qint64 running = 0;
-    QStringList looked, started;
-    QList<qint64> ended;
-};
-
 TEST(Companion, StartedOnlyWhenPresentAndNotRunningAndEndedAtExit)
 {
     QTemporaryDir folder;
-    RecordingProcesses p;
+    cafe::FakeProcessControl p;
     startCompanion(p, folder.path());
-    EXPECT_TRUE(p.started.isEmpty()); // not there
+    EXPECT_TRUE(p.starts.isEmpty()); // not there
 
     QFile::copy("/bin/true", folder.filePath("QMX"));
-    p.running = 4242;
+    p.list = {{4242, "QMX", true}};
     startCompanion(p, folder.path());
-    EXPECT_TRUE(p.started.isEmpty()); // already running
-    p.running = 0;
+    EXPECT_TRUE(p.starts.isEmpty()); // already running
+    p.list.clear();
     startCompanion(p, folder.path());
-    EXPECT_EQ(p.started, QStringList{folder.filePath("QMX")});
+    ASSERT_EQ(p.starts.size(), 1);
+    EXPECT_EQ(p.starts.at(0).program, folder.filePath("QMX"));
 
-    p.running = 4242; // started by someone else: ended all the same
+    p.list = {{4242, "QMX", true}}; // started by someone else: ended all the same
     endCompanion(p);
-    EXPECT_EQ(p.ended, QList<qint64>{4242});
+    EXPECT_EQ(p.terminated, QList<qint64>{4242});
 }
 
-TEST(Companion, TheProcLookupFindsAndEndsAProgramByNameWithoutRegardToCase)
+TEST(Companion, TheProcessLayerFindsAndEndsItByNameWithoutRegardToCase)
 {
     cafe::balance::test::coreApplication();
     QTemporaryDir folder;
@@ -59,17 +47,18 @@ TEST(Companion, TheProcLookupFindsAndEndsAProgramByNameWithoutRegardToCase)
     QProcess companion;
     companion.start(folder.filePath("QMX"), {"60"});
     ASSERT_TRUE(companion.waitForStarted(5000));
-    ProcProcessLookup lookup;
+    cafe::SystemClock clock;
+    cafe::LinuxProcessControl processes(clock);
     qint64 found = 0;
     for (int i = 0; i < 50 && found == 0; ++i) {
-        found = lookup.findByName("qmx");
+        found = cafe::FindProcessByName(processes, "qmx");
         if (!found)
             QThread::msleep(20);
     }
     EXPECT_EQ(found, companion.processId());
-    lookup.end(found);
+    endCompanion(processes);
     EXPECT_TRUE(companion.waitForFinished(5000));
-    EXPECT_EQ(lookup.findByName("QMX"), 0);
+    EXPECT_EQ(cafe::FindProcessByName(processes, "QMX"), 0);
 }
 
 } // namespace

@@ -21,6 +21,29 @@ TEST(NextBalanceTime, IsNeverTheCurrentMinute)
         EXPECT_EQ(shortTime(nextBalanceTime(QDateTime(day, c.now), c.every)), c.expected) << c.now.toString().toStdString();
 }
 
+TEST(BalanceSettings, OptionsOfTheDataOperations)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("KolmBalance.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\nLogQueries=True\n[BalanceLogic]\nApplyBalanceLogic= true \nAlertToPC = Counter \n"
+               "AlertCommand=/usr/local/bin/notify\n");
+    file.close();
+    BalanceSettings o;
+    loadBalanceSettings(ini, o);
+    EXPECT_TRUE(o.logQueries);
+    EXPECT_TRUE(o.applyBalanceLogic);
+    EXPECT_EQ(o.alertToPC, "Counter");
+    EXPECT_EQ(o.alertCommand, "/usr/local/bin/notify");
+
+    BalanceSettings none;
+    loadBalanceSettings(dir.filePath("missing.ini"), none);
+    EXPECT_FALSE(none.logQueries);
+    EXPECT_FALSE(none.applyBalanceLogic);
+    EXPECT_TRUE(none.alertToPC.isEmpty());
+}
+
 TEST(MessageWindowText, NeverHoldsMoreThanTheLimitPlusOneMessage)
 {
     QString text;
