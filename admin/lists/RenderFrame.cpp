@@ -1,8 +1,40 @@
 #include "admin/lists/RenderFrame.h"
 
+#include "admin/core/ProgressWindow.h"
 #include "common/Regional.h"
 
 namespace cafe::admin {
+
+RenderProgress::RenderProgress(RenderServices& services, int count)
+    : m_services(services), m_ownRun(services.progress.begin())
+{
+    ProgressWindow& progress = m_services.progress;
+    progress.setMinimum(1);
+    progress.setMaximum(count + 1);
+    progress.setCancel(false);
+    progress.show();
+}
+
+bool RenderProgress::step(int row, const QString& text)
+{
+    ProgressWindow& progress = m_services.progress;
+    if (progress.getCancel())
+        return false;
+    progress.setValue(row);
+    progress.setLblRender(text);
+    m_services.processEvents();
+    return true;
+}
+
+void RenderProgress::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_services.progress.hide();
+    if (m_ownRun)
+        m_services.progress.end();
+}
 
 QString renderErrorText()
 {

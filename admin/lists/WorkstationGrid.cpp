@@ -1,7 +1,6 @@
 #include "admin/lists/WorkstationGrid.h"
 
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
 #include "admin/lists/RenderFrame.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
@@ -106,38 +105,22 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
         columns.append({spec.titles.at(k), k == 0 ? 0 : sharedWidth(gridWidthTwips(*window), columnCount - 1)});
     GridFill fill(*window, columns, count);
 
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.show();
-    progress.setCancel(false);
-    auto closeProgress = [&] {
-        progress.hide();
-        if (ownRun)
-            progress.end();
-    };
-
+    RenderProgress progress(services, count);
     try {
         for (int row = 1; row <= count; ++row) {
             const QString label = writeRow(fill, row, records.at(row - 1));
-            if (progress.getCancel())
-                break;
-            progress.setValue(row);
-            progress.setLblRender(QStringLiteral("Anzeige: ") + label);
-            services.processEvents();
-            if (!window)
+            if (!progress.step(row, QStringLiteral("Anzeige: ") + label) || !window)
                 break;
         }
     } catch (const RenderFailure&) {
         // Rows written so far stay; the caption is not extended and the window not shown.
-        closeProgress();
+        progress.close();
         fill.publish();
         services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
         return;
     }
 
-    closeProgress();
+    progress.close();
     if (!window)
         return;
     fill.publish();
