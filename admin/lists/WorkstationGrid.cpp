@@ -101,8 +101,9 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
     QPointer<ListWindow> window = &services.windows.window(spec.formName);
     const int columnCount = int(spec.titles.size());
     QList<ListColumn> columns;
+    const int shared = sharedWidth(gridWidthTwips(*window), columnCount - spec.hiddenColumns);
     for (int k = 0; k < columnCount; ++k)
-        columns.append({spec.titles.at(k), k == 0 ? 0 : sharedWidth(gridWidthTwips(*window), columnCount - 1)});
+        columns.append({spec.titles.at(k), k < spec.hiddenColumns ? 0 : shared});
     GridFill fill(*window, columns, count);
 
     RenderProgress progress(services, count);
