@@ -49,11 +49,16 @@ QString countedCaption(const QString& viewText, int count, const QDateTime* upda
     return caption;
 }
 
+int sharedWidth(int gridWidthTwips, int visible)
+{
+    if (visible <= 0)
+        return 0;
+    return int(Regional::roundHalfEven(double(gridWidthTwips) / double(visible), 0));
+}
+
 int gridColumnWidth(int gridWidthTwips, int columnCount)
 {
-    if (columnCount <= 1)
-        return 0;
-    return int(Regional::roundHalfEven(double(gridWidthTwips) / double(columnCount - 1), 0));
+    return sharedWidth(gridWidthTwips, columnCount - 1);
 }
 
 } // namespace cafe::admin

@@ -67,6 +67,8 @@ QString renderErrorText();
 // The caption rule: view text, the count and, when asked, the time of the update.
 QString countedCaption(const QString& viewText, int count, const QDateTime* updated);
 
+// The width of each of `visible` columns sharing the grid's width, rounded half to even.
+int sharedWidth(int gridWidthTwips, int visible);
 // Grid layout: column 0 hidden, each other column the grid's width over N - 1, rounded half to even.
 int gridColumnWidth(int gridWidthTwips, int columnCount);
 

@@ -1,27 +1,19 @@
 #include "admin/lists/WorkstationGrid.h"
 
 #include "admin/core/ListWindow.h"
-#include "admin/lists/RenderFrame.h"
+#include "admin/lists/GridWidth.h"
 #include "common/RecordString.h"
-#include "common/Regional.h"
-
-#include <QVariant>
 
 namespace cafe::admin {
 
-namespace {
-const char* const widthProperty = "GridWidthTwips";
-}
-
 int gridWidthTwips(const ListWindow& window)
 {
-    const QVariant width = window.property(widthProperty);
-    return width.isValid() ? width.toInt() : designGridWidthTwips;
+    return currentWidthTwips(window, designGridWidthTwips);
 }
 
 void setGridWidthTwips(ListWindow& window, int twips)
 {
-    window.setProperty(widthProperty, twips);
+    reportWidthTwips(window, twips);
 }
 
 QStringList recordFields(const QString& record, int count)
@@ -46,13 +38,6 @@ std::optional<int> plainWholeNumber(const QString& text)
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-int sharedWidth(int gridWidthTwips, int visible)
-{
-    if (visible <= 0)
-        return 0;
-    return int(Regional::roundHalfEven(double(gridWidthTwips) / double(visible), 0));
 }
 
 GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)

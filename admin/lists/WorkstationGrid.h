@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/ListModel.h"
+#include "admin/lists/RenderFrame.h"
 
 #include <QList>
 #include <QPointer>
@@ -88,9 +89,6 @@ private:
     int m_columns;
 };
 
-// The width of each of `visible` columns sharing the grid's width, rounded half to even.
-int sharedWidth(int gridWidthTwips, int visible);
-
 // A record that cannot be shown; ends a renderer or filler that runs in the stopping mode.
 struct RenderFailure {};
 
@@ -104,7 +102,6 @@ struct GridRender {
     QStringList titles; // the first `hiddenColumns` hidden, the others share the grid's width
     int hiddenColumns = 1;
 };
-struct RenderServices;
 void renderGrid(const GridRender& spec, const QStringList& records, RenderServices& services,
     const std::function<QString(GridFill& fill, int row, const QString& record)>& writeRow);
 
