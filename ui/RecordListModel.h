@@ -1,16 +1,15 @@
 #pragma once
 
-#include "ui/TableColumn.h"
+#include "ui/ColumnTableModel.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 
 namespace cafe {
 
 // A list over record strings (fields joined by the character with code 2). Columns pick fields by index;
 // without columns every field of the widest record shows, captioned by its number.
-// The display role gives the column's regional text, Qt::UserRole the field's text itself.
-class RecordListModel : public QAbstractTableModel {
+// An empty field is a NULL in a record string and shows empty in every form.
+class RecordListModel : public ColumnTableModel {
     Q_OBJECT
 public:
     explicit RecordListModel(QObject* parent = nullptr);
@@ -18,23 +17,17 @@ public:
 
     // One model reset, however many records.
     void setRecords(const QStringList& records);
-    void setColumns(QList<TableColumn> columns);
-    const QList<TableColumn>& columns() const { return m_shown; }
     // The field under a shown column; NULL for a field the record lacks.
-    QVariant value(int row, int column) const;
+    QVariant value(int row, int column) const override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    QList<TableColumn> defaultColumns() const override;
 
 private:
-    void resolve();
-
     QList<QStringList> m_rows;
     int m_widest = 0;
-    QList<TableColumn> m_columns;
-    QList<TableColumn> m_shown;
 };
 
 } // namespace cafe

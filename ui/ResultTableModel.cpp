@@ -3,46 +3,36 @@
 namespace cafe {
 
 ResultTableModel::ResultTableModel(QObject* parent)
-    : QAbstractTableModel(parent)
+    : ResultTableModel({}, parent)
 {
 }
 
 ResultTableModel::ResultTableModel(QList<TableColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_columns(std::move(columns))
+    : ColumnTableModel(std::move(columns), parent)
 {
-    resolve();
+    resolveColumns();
 }
 
 void ResultTableModel::setTable(ResultTable table)
 {
     beginResetModel();
     m_table = std::move(table);
-    resolve();
+    resolveColumns();
     endResetModel();
 }
 
-void ResultTableModel::setColumns(QList<TableColumn> columns)
+QList<TableColumn> ResultTableModel::defaultColumns() const
 {
-    beginResetModel();
-    m_columns = std::move(columns);
-    resolve();
-    endResetModel();
+    QList<TableColumn> shown;
+    for (int i = 0; i < m_table.columnCount(); ++i)
+        shown.append({.index = i, .caption = m_table.columnNames().at(i)});
+    return shown;
 }
 
-void ResultTableModel::resolve()
+void ResultTableModel::columnsResolved()
 {
-    m_shown = m_columns;
-    if (m_shown.isEmpty()) {
-        for (int i = 0; i < m_table.columnCount(); ++i) {
-            TableColumn column;
-            column.index = i;
-            column.caption = m_table.columnNames().at(i);
-            m_shown.append(column);
-        }
-    }
     m_fieldIndex.clear();
-    for (const TableColumn& column : std::as_const(m_shown)) {
+    for (const TableColumn& column : columns()) {
         const int i = column.field.isEmpty() ? column.index : m_table.columnIndex(column.field);
         m_fieldIndex.append(i >= 0 && i < m_table.columnCount() ? i : -1);
     }
@@ -58,38 +48,6 @@ QVariant ResultTableModel::value(int row, int column) const
 int ResultTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_table.rowCount();
-}
-
-int ResultTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_shown.size());
-}
-
-QVariant ResultTableModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_shown[index.column()].displayText(value(index.row(), index.column()));
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(m_shown[index.column()].alignment);
-    case Qt::UserRole:
-        return value(index.row(), index.column());
-    default:
-        return {};
-    }
-}
-
-QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_shown.size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return m_shown[section].caption;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(m_shown[section].alignment);
-    return {};
 }
 
 } // namespace cafe

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "platform/ResultTable.h"
-#include "ui/TableColumn.h"
-
-#include <QAbstractTableModel>
+#include "ui/ColumnTableModel.h"
 
 namespace cafe {
 
 // A list over a result read from the database. Without columns it shows every field under its own name.
-// The display role gives the column's regional text, Qt::UserRole the value itself.
-class ResultTableModel : public QAbstractTableModel {
+class ResultTableModel : public ColumnTableModel {
     Q_OBJECT
 public:
     explicit ResultTableModel(QObject* parent = nullptr);
@@ -18,23 +15,17 @@ public:
     // One model reset, however many rows.
     void setTable(ResultTable table);
     const ResultTable& table() const { return m_table; }
-    void setColumns(QList<TableColumn> columns);
-    // The columns shown: the given ones, or one per field of the table.
-    const QList<TableColumn>& columns() const { return m_shown; }
     // The value under a shown column; NULL outside the table.
-    QVariant value(int row, int column) const;
+    QVariant value(int row, int column) const override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    QList<TableColumn> defaultColumns() const override;
+    void columnsResolved() override;
 
 private:
-    void resolve();
-
     ResultTable m_table;
-    QList<TableColumn> m_columns;
-    QList<TableColumn> m_shown;
     QList<int> m_fieldIndex; // per shown column; -1 for a field the table lacks
 };
 

@@ -1,7 +1,6 @@
 #include "admin/lists/AccountsRenderer.h"
 
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
 #include "common/Duration.h"
 #include "common/Regional.h"
@@ -154,12 +153,7 @@ void renderAccounts(ResultTable& accounts, RenderServices& services)
     list.setSource([table, fields](int row, int column) { return cellOf(*table, *fields, row, column); });
 
     const int count = table->rowCount();
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.setCancel(false);
-    progress.show();
+    RenderProgress progress(services, count);
 
     ProgressCounter counter(100, 200);
     services.processEvents();
@@ -168,19 +162,14 @@ void renderAccounts(ResultTable& accounts, RenderServices& services)
         written = row;
         if (!counter.stepDue())
             continue;
-        if (progress.getCancel())
-            break;
         list.setWrittenRows(written);
-        progress.setValue(row);
-        progress.setLblRender(QStringLiteral("Anzeige: ") + Regional::valueText(table->value(row - 1,
-            fields->index[AccountFields::UserName])));
-        services.processEvents();
+        if (!progress.step(row, QStringLiteral("Anzeige: ")
+                + Regional::valueText(table->value(row - 1, fields->index[AccountFields::UserName]))))
+            break;
         counter.reset();
     }
 
-    progress.hide();
-    if (ownRun)
-        progress.end();
+    progress.close();
     accounts = ResultTable();
     if (!window)
         return;

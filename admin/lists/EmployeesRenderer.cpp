@@ -1,7 +1,6 @@
 #include "admin/lists/EmployeesRenderer.h"
 
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
 #include "admin/lists/GridWidth.h"
 #include "admin/lists/RecordFields.h"
 #include "common/RecordString.h"
@@ -62,13 +61,7 @@ void renderEmployees(const QStringList& employees, RenderServices& services)
     auto cells = std::make_shared<GridCells>();
     installGrid(window->list(), columns, cells);
 
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.show();
-    progress.setCancel(false);
-
+    RenderProgress progress(services, count);
     for (int i = 1; i <= count && window; ++i) {
         const QStringList fields = RecordString::split(employees.at(i - 1));
         QStringList row;
@@ -79,16 +72,10 @@ void renderEmployees(const QStringList& employees, RenderServices& services)
             row << recordField(fields, k);
         cells->rows.append(row);
         window->list().setWrittenRows(i);
-        if (progress.getCancel())
+        if (!progress.step(i, QStringLiteral("Anzeige: ") + recordField(fields, 2)))
             break;
-        progress.setValue(i);
-        progress.setLblRender(QStringLiteral("Anzeige: ") + recordField(fields, 2));
-        services.processEvents();
     }
-
-    progress.hide();
-    if (ownRun)
-        progress.end();
+    progress.close();
     if (!window)
         return;
     finishGrid(*window, count);
@@ -133,23 +120,12 @@ void renderEmployeeLog(const QStringList& entries, RenderServices& services)
     auto cells = std::make_shared<GridCells>();
     installGrid(window->list(), columns, cells);
 
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.show();
-    progress.setCancel(false);
-    auto closeProgress = [&] {
-        progress.hide();
-        if (ownRun)
-            progress.end();
-    };
-
+    RenderProgress progress(services, count);
     for (int i = 1; i <= count && window; ++i) {
         const QStringList fields = RecordString::split(entries.at(i - 1));
         const auto hours = employeeLogHours(recordField(fields, 3), recordField(fields, 4));
         if (!hours) {
-            closeProgress();
+            progress.close();
             if (window)
                 window->list().setWrittenRows(count);
             services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
@@ -158,14 +134,10 @@ void renderEmployeeLog(const QStringList& entries, RenderServices& services)
         cells->rows.append({recordField(fields, 1), recordField(fields, 2), recordField(fields, 3),
             recordField(fields, 4), *hours});
         window->list().setWrittenRows(i);
-        if (progress.getCancel())
+        if (!progress.step(i, QStringLiteral("Anzeige: ") + recordField(fields, 1)))
             break;
-        progress.setValue(i);
-        progress.setLblRender(QStringLiteral("Anzeige: ") + recordField(fields, 1));
-        services.processEvents();
     }
-
-    closeProgress();
+    progress.close();
     if (!window)
         return;
     finishGrid(*window, count);

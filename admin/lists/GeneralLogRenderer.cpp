@@ -1,7 +1,6 @@
 #include "admin/lists/GeneralLogRenderer.h"
 
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modGeneral.h"
 #include "admin/lists/ShownTable.h"
@@ -53,12 +52,7 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
 
     auto table = std::make_shared<const ResultTable>(log);
     const int count = table->rowCount();
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.setCancel(false);
-    progress.show();
+    RenderProgress progress(services, count);
 
     ProgressCounter counter(100, 100);
     services.processEvents();
@@ -84,18 +78,13 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
         written = row;
         if (!counter.stepDue())
             continue;
-        if (progress.getCancel())
-            break;
         window->list().setWrittenRows(written);
-        progress.setValue(row);
-        progress.setLblRender(QStringLiteral("Anzeige wird erstellt"));
-        services.processEvents();
+        if (!progress.step(row, QStringLiteral("Anzeige wird erstellt")))
+            break;
         counter.reset();
     }
 
-    progress.hide();
-    if (ownRun)
-        progress.end();
+    progress.close();
     if (!window) {
         log = ResultTable();
         return;

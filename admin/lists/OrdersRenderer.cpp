@@ -1,5 +1,4 @@
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/lists/GridWidth.h"
 #include "admin/lists/SalesFields.h"
@@ -108,12 +107,7 @@ void renderOrders(const ResultTable& orders, RenderServices& services)
     auto fields = std::make_shared<const OrderFields>(*table);
     list.setSource([table, fields](int row, int column) { return orderCell(*table, *fields, row, column); });
 
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.show();
-    progress.setCancel(false);
+    RenderProgress progress(services, count);
 
     int counter = 100;
     int written = 0;
@@ -123,17 +117,12 @@ void renderOrders(const ResultTable& orders, RenderServices& services)
         if (counter < 100)
             continue;
         counter = 0;
-        if (progress.getCancel())
-            break;
         list.setWrittenRows(written);
-        progress.setValue(row);
-        progress.setLblRender(QStringLiteral("Anzeige: ") + Regional::valueText(table->value(row - 1, fields->datePlaced)));
-        services.processEvents();
+        if (!progress.step(row, QStringLiteral("Anzeige: ") + Regional::valueText(table->value(row - 1, fields->datePlaced))))
+            break;
     }
 
-    progress.hide();
-    if (ownRun)
-        progress.end();
+    progress.close();
     if (!window)
         return;
     list.setWrittenRows(written);

@@ -1,5 +1,4 @@
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
 #include "admin/lists/GridWidth.h"
 #include "admin/lists/SalesFields.h"
 #include "admin/lists/SalesLists.h"
@@ -150,25 +149,13 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
     });
     grid.setWrittenRows(count);
 
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.show();
-    progress.setCancel(false);
-
+    RenderProgress progress(services, count);
     for (int row = 1; row <= count && window; ++row) {
         state->written = row;
-        if (progress.getCancel())
+        if (!progress.step(row, QStringLiteral("Anzeige: ") + recordFields(rows->at(row - 1), 9).at(4)))
             break;
-        progress.setValue(row);
-        progress.setLblRender(QStringLiteral("Anzeige: ") + recordFields(rows->at(row - 1), 9).at(4));
-        services.processEvents();
     }
-
-    progress.hide();
-    if (ownRun)
-        progress.end();
+    progress.close();
     screen.setHourglass(false);
     if (!window)
         return;

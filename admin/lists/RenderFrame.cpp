@@ -1,8 +1,40 @@
 #include "admin/lists/RenderFrame.h"
 
+#include "admin/core/ProgressWindow.h"
 #include "common/Regional.h"
 
 namespace cafe::admin {
+
+RenderProgress::RenderProgress(RenderServices& services, int count)
+    : m_services(services), m_ownRun(services.progress.begin())
+{
+    ProgressWindow& progress = m_services.progress;
+    progress.setMinimum(1);
+    progress.setMaximum(count + 1);
+    progress.setCancel(false);
+    progress.show();
+}
+
+bool RenderProgress::step(int row, const QString& text)
+{
+    ProgressWindow& progress = m_services.progress;
+    if (progress.getCancel())
+        return false;
+    progress.setValue(row);
+    progress.setLblRender(text);
+    m_services.processEvents();
+    return true;
+}
+
+void RenderProgress::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_services.progress.hide();
+    if (m_ownRun)
+        m_services.progress.end();
+}
 
 QString renderErrorText()
 {
@@ -17,11 +49,16 @@ QString countedCaption(const QString& viewText, int count, const QDateTime* upda
     return caption;
 }
 
+int sharedWidth(int gridWidthTwips, int visible)
+{
+    if (visible <= 0)
+        return 0;
+    return int(Regional::roundHalfEven(double(gridWidthTwips) / double(visible), 0));
+}
+
 int gridColumnWidth(int gridWidthTwips, int columnCount)
 {
-    if (columnCount <= 1)
-        return 0;
-    return int(Regional::roundHalfEven(double(gridWidthTwips) / double(columnCount - 1), 0));
+    return sharedWidth(gridWidthTwips, columnCount - 1);
 }
 
 } // namespace cafe::admin

@@ -42,11 +42,33 @@ private:
     int m_threshold;
 };
 
+// One run of the progress window over a render of `count` rows: the bar from 1 to count + 1, the cancel flag
+// cleared. Closing hides the window and ends the run if this render began it; leaving the scope closes it too.
+class RenderProgress {
+public:
+    RenderProgress(RenderServices& services, int count);
+    ~RenderProgress() { close(); }
+    RenderProgress(const RenderProgress&) = delete;
+    RenderProgress& operator=(const RenderProgress&) = delete;
+
+    // False when the user has cancelled; otherwise moves the bar to the row, shows the text and lets pending
+    // events run.
+    bool step(int row, const QString& text);
+    void close();
+
+private:
+    RenderServices& m_services;
+    bool m_ownRun;
+    bool m_open = true;
+};
+
 inline QString programTitle() { return QStringLiteral("Zorvane"); }
 QString renderErrorText();
 // The caption rule: view text, the count and, when asked, the time of the update.
 QString countedCaption(const QString& viewText, int count, const QDateTime* updated);
 
+// The width of each of `visible` columns sharing the grid's width, rounded half to even.
+int sharedWidth(int gridWidthTwips, int visible);
 // Grid layout: column 0 hidden, each other column the grid's width over N - 1, rounded half to even.
 int gridColumnWidth(int gridWidthTwips, int columnCount);
 

@@ -1,5 +1,4 @@
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
 #include "admin/lists/GridWidth.h"
 #include "admin/lists/SalesFields.h"
 #include "admin/lists/SalesLists.h"
@@ -70,25 +69,13 @@ void renderStockItems(const QStringList& items, RenderServices& services)
     });
     grid.setWrittenRows(count);
 
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.show();
-    progress.setCancel(false);
-
+    RenderProgress progress(services, count);
     for (int row = 1; row <= count && window; ++row) {
         written->rows = row;
-        if (progress.getCancel())
+        if (!progress.step(row, QStringLiteral("Anzeige: ") + recordFields(rows->at(row - 1), 6).at(1)))
             break;
-        progress.setValue(row);
-        progress.setLblRender(QStringLiteral("Anzeige: ") + recordFields(rows->at(row - 1), 6).at(1));
-        services.processEvents();
     }
-
-    progress.hide();
-    if (ownRun)
-        progress.end();
+    progress.close();
     if (!window)
         return;
     window->setCaption(window->caption() + QStringLiteral(" [") + QString::number(count) + QStringLiteral(" ]"));

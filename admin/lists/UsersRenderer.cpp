@@ -1,7 +1,6 @@
 #include "admin/lists/UsersRenderer.h"
 
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/lists/ShownTable.h"
 #include "common/Regional.h"
@@ -69,12 +68,7 @@ void renderUsers(ResultTable& users, RenderServices& services)
     });
 
     const int count = table->rowCount();
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.setCancel(false);
-    progress.show();
+    RenderProgress progress(services, count);
 
     ProgressCounter counter(100, 100);
     services.processEvents();
@@ -84,18 +78,13 @@ void renderUsers(ResultTable& users, RenderServices& services)
         written = row;
         if (!counter.stepDue())
             continue;
-        if (progress.getCancel())
-            break;
         list.setWrittenRows(written);
-        progress.setValue(row);
-        progress.setLblRender(QStringLiteral("Anzeige: ") + Regional::valueText(table->value(row - 1, lastName)));
-        services.processEvents();
+        if (!progress.step(row, QStringLiteral("Anzeige: ") + Regional::valueText(table->value(row - 1, lastName))))
+            break;
         counter.reset();
     }
 
-    progress.hide();
-    if (ownRun)
-        progress.end();
+    progress.close();
     users = ResultTable();
     if (!window)
         return;

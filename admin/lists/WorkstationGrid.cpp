@@ -1,28 +1,19 @@
 #include "admin/lists/WorkstationGrid.h"
 
 #include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
-#include "admin/lists/RenderFrame.h"
+#include "admin/lists/GridWidth.h"
 #include "common/RecordString.h"
-#include "common/Regional.h"
-
-#include <QVariant>
 
 namespace cafe::admin {
 
-namespace {
-const char* const widthProperty = "GridWidthTwips";
-}
-
 int gridWidthTwips(const ListWindow& window)
 {
-    const QVariant width = window.property(widthProperty);
-    return width.isValid() ? width.toInt() : designGridWidthTwips;
+    return currentWidthTwips(window, designGridWidthTwips);
 }
 
 void setGridWidthTwips(ListWindow& window, int twips)
 {
-    window.setProperty(widthProperty, twips);
+    reportWidthTwips(window, twips);
 }
 
 QStringList recordFields(const QString& record, int count)
@@ -47,13 +38,6 @@ std::optional<int> plainWholeNumber(const QString& text)
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-int sharedWidth(int gridWidthTwips, int visible)
-{
-    if (visible <= 0)
-        return 0;
-    return int(Regional::roundHalfEven(double(gridWidthTwips) / double(visible), 0));
 }
 
 GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)
@@ -102,42 +86,27 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
     QPointer<ListWindow> window = &services.windows.window(spec.formName);
     const int columnCount = int(spec.titles.size());
     QList<ListColumn> columns;
+    const int shared = sharedWidth(gridWidthTwips(*window), columnCount - spec.hiddenColumns);
     for (int k = 0; k < columnCount; ++k)
-        columns.append({spec.titles.at(k), k == 0 ? 0 : sharedWidth(gridWidthTwips(*window), columnCount - 1)});
+        columns.append({spec.titles.at(k), k < spec.hiddenColumns ? 0 : shared});
     GridFill fill(*window, columns, count);
 
-    ProgressWindow& progress = services.progress;
-    const bool ownRun = progress.begin();
-    progress.setMinimum(1);
-    progress.setMaximum(count + 1);
-    progress.show();
-    progress.setCancel(false);
-    auto closeProgress = [&] {
-        progress.hide();
-        if (ownRun)
-            progress.end();
-    };
-
+    RenderProgress progress(services, count);
     try {
         for (int row = 1; row <= count; ++row) {
             const QString label = writeRow(fill, row, records.at(row - 1));
-            if (progress.getCancel())
-                break;
-            progress.setValue(row);
-            progress.setLblRender(QStringLiteral("Anzeige: ") + label);
-            services.processEvents();
-            if (!window)
+            if (!progress.step(row, QStringLiteral("Anzeige: ") + label) || !window)
                 break;
         }
     } catch (const RenderFailure&) {
         // Rows written so far stay; the caption is not extended and the window not shown.
-        closeProgress();
+        progress.close();
         fill.publish();
         services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
         return;
     }
 
-    closeProgress();
+    progress.close();
     if (!window)
         return;
     fill.publish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/ListModel.h"
+#include "admin/lists/RenderFrame.h"
 
 #include <QList>
 #include <QPointer>
@@ -88,22 +89,19 @@ private:
     int m_columns;
 };
 
-// The width of each of `visible` columns sharing the grid's width, rounded half to even.
-int sharedWidth(int gridWidthTwips, int visible);
-
 // A record that cannot be shown; ends a renderer or filler that runs in the stopping mode.
 struct RenderFailure {};
 
-// The grid fill sequence that the computers, prefixes and pages lists share: empty message, clear, columns,
+// The grid fill sequence that the workstation lists share: empty message, clear, columns,
 // header, progress set-up, one row per record with a progress step after each, progress closed, caption
 // " [n]", current cell (0, 0), window shown. writeRow(fill, row, record) writes one row and returns the text
 // after "Anzeige: "; in the stopping mode it throws RenderFailure, which ends the render with the render error.
 struct GridRender {
     QString formName;
     QString emptyText;
-    QStringList titles; // column 0 hidden, the others share the grid's width
+    QStringList titles; // the first `hiddenColumns` hidden, the others share the grid's width
+    int hiddenColumns = 1;
 };
-struct RenderServices;
 void renderGrid(const GridRender& spec, const QStringList& records, RenderServices& services,
     const std::function<QString(GridFill& fill, int row, const QString& record)>& writeRow);
 

@@ -1,10 +1,6 @@
-#include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
-#include "admin/core/StatusPanel.h"
+#include "PeopleFixture.h"
+
 #include "admin/lists/AccountsRenderer.h"
-#include "testsupport/LocaleGuard.h"
-#include "testsupport/ManualClock.h"
-#include "testsupport/ScriptedPrompter.h"
 
 #include <QAbstractItemModelTester>
 
@@ -12,13 +8,6 @@
 
 namespace cafe::admin {
 namespace {
-
-class Panels final : public StatusPanel {
-public:
-    void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
-    QString panelText(int panel) const override { return texts.value(panel); }
-    QHash<int, QString> texts;
-};
 
 QStringList accountColumns()
 {
@@ -45,34 +34,12 @@ ResultTable accounts(int n)
     return t;
 }
 
-class AccountsRendererTest : public ::testing::Test {
+class AccountsRendererTest : public test::PeopleFixture {
 protected:
-    void SetUp() override
-    {
-        services.processEvents = [this] {
-            progressAtEvents.push_back(int(progress.value()));
-            if (onEvents)
-                onEvents();
-        };
-    }
-
     ListWindow& accountsWindow(const QString& viewText = QStringLiteral("Alle Accounts"))
     {
-        ListWindow& w = windows.window(QStringLiteral("frmAccounts"));
-        w.setCaption(viewText);
-        w.setContext(viewText);
-        return w;
+        return openWindow(QStringLiteral("frmAccounts"), viewText);
     }
-
-    cafe::test::LocaleGuard locale{"de_DE"};
-    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
-    cafe::test::ScriptedPrompter prompter;
-    Panels panels;
-    ListWindows windows;
-    ProgressWindow progress{clock, panels};
-    RenderServices services{prompter, clock, progress, panels, windows, {}};
-    std::vector<int> progressAtEvents;
-    std::function<void()> onEvents;
 };
 
 TEST_F(AccountsRendererTest, FillsTheListCaptionStatusAndMessage)

@@ -25,7 +25,7 @@ TEST_F(OrdersRendererTest, StepsAfterRows1_101_201AndShowsTheFullCount)
     QAbstractItemModelTester tester(&w.list(), QAbstractItemModelTester::FailureReportingMode::Warning);
     renderOrders(orders(250), services);
 
-    EXPECT_EQ(steps, (std::vector<int>{1, 101, 201}));
+    EXPECT_EQ(progressAtEvents, (std::vector<int>{1, 101, 201}));
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Anzeige: 01.05.2004 10:01:00"),
                           QStringLiteral("Anzeige: 01.05.2004 11:41:00"),
                           QStringLiteral("Anzeige: 01.05.2004 13:21:00")}));
@@ -53,7 +53,7 @@ TEST_F(OrdersRendererTest, CancelDuringTheFirstStepEndsAfterRow101)
     ListWindow& w = windowWithCaption(QStringLiteral("frmOrders"), QStringLiteral("Alle Bestellungen"));
     onEvents = [this] { progress.cmdCancel_Click(); };
     renderOrders(orders(250), services);
-    EXPECT_EQ(steps, (std::vector<int>{1}));
+    EXPECT_EQ(progressAtEvents, (std::vector<int>{1}));
     EXPECT_EQ(w.list().rowCount(), 101);
     EXPECT_EQ(w.caption(), QStringLiteral("Alle Bestellungen [250]"));
     EXPECT_TRUE(w.isShown());
@@ -90,7 +90,7 @@ TEST_F(OrdersRendererTest, NoOrdersClosesTheWindow)
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Bestellungen zum anzeigen."));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
     EXPECT_EQ(prompter.lastQuestion().title, QStringLiteral("Zorvane"));
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(progressAtEvents.empty());
     EXPECT_FALSE(progress.isVisible());
 }
 

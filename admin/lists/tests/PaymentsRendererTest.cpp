@@ -134,7 +134,7 @@ TEST_F(PaymentsRendererTest, PaymentsStepAtEveryRowAndOpenModal)
                        payment(3, " ", "1", "")},
         services, screen);
     returned = true;
-    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(progressAtEvents, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(labels.first(), QStringLiteral("Anzeige: Muster Max"));
     EXPECT_EQ(progress.maximum(), 4);
     EXPECT_FALSE(progress.isBusy());
@@ -156,14 +156,14 @@ TEST_F(PaymentsRendererTest, CancelKeepsTheRowsWrittenAndStillOpensTheWindow)
 {
     ListWindow& w = windowWithCaption(QStringLiteral("frmPayments"), QStringLiteral("Zahlungen für Mitarbeiter"));
     onEvents = [this] {
-        if (steps.size() == 2)
+        if (progressAtEvents.size() == 2)
             progress.cmdCancel_Click();
     };
     QStringList many;
     for (int i = 1; i <= 10; ++i)
         many << payment(i, "Muster Max", "1", "1");
     renderPayments(many, services, screen);
-    EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+    EXPECT_EQ(progressAtEvents, (std::vector<int>{1, 2}));
     EXPECT_EQ(w.list().cell(2, 0).text, QStringLiteral("3")); // written before the cancel was read
     EXPECT_EQ(w.list().cell(3, 0).text, QString());
     EXPECT_EQ(w.caption(), QStringLiteral("Zahlungen für Mitarbeiter [10]"));

@@ -1,41 +1,11 @@
 #pragma once
 
-#include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
-#include "admin/core/StatusPanel.h"
-#include "admin/lists/RenderFrame.h"
-#include "testsupport/LocaleGuard.h"
-#include "testsupport/ManualClock.h"
-#include "testsupport/ScriptedPrompter.h"
-
-#include <QHash>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <vector>
+#include "admin/lists/tests/RenderFixture.h"
 
 namespace cafe::admin::test {
 
-class Panels final : public StatusPanel {
-public:
-    void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
-    QString panelText(int panel) const override { return texts.value(panel); }
-    QHash<int, QString> texts;
-};
-
-// German formats, the clock at 13.05.2004 09:15:00, and the progress values seen each time events ran.
-class PeopleFixture : public ::testing::Test {
+class PeopleFixture : public RenderFixture {
 protected:
-    void SetUp() override
-    {
-        services.processEvents = [this] {
-            progressAtEvents.push_back(int(progress.value()));
-            if (onEvents)
-                onEvents();
-        };
-    }
-
     ListWindow& openWindow(const QString& formName, const QString& viewText)
     {
         ListWindow& w = windows.window(formName);
@@ -67,16 +37,6 @@ protected:
             t << c.widthTwips;
         return t;
     }
-
-    cafe::test::LocaleGuard locale{"de_DE"};
-    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
-    cafe::test::ScriptedPrompter prompter;
-    Panels panels;
-    ListWindows windows;
-    ProgressWindow progress{clock, panels};
-    RenderServices services{prompter, clock, progress, panels, windows, {}};
-    std::vector<int> progressAtEvents;
-    std::function<void()> onEvents;
 };
 
 } // namespace cafe::admin::test

@@ -1,58 +1,13 @@
 #pragma once
 
-#include "admin/core/ListWindow.h"
-#include "admin/core/ProgressWindow.h"
-#include "admin/core/StatusPanel.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/lists/SalesLists.h"
+#include "admin/lists/tests/RenderFixture.h"
 #include "common/RecordString.h"
-#include "testsupport/LocaleGuard.h"
-#include "testsupport/ManualClock.h"
-#include "testsupport/ScriptedPrompter.h"
-
-#include <QHash>
-#include <QList>
-#include <QPair>
-
-#include <gtest/gtest.h>
 
 #include <functional>
-#include <vector>
 
 namespace cafe::admin::test {
-
-class Panels final : public StatusPanel {
-public:
-    void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
-    QString panelText(int panel) const override { return texts.value(panel); }
-    QHash<int, QString> texts;
-};
-
-// A dialog's fields, recording every write in order.
-class RecordingForm final : public DialogForm {
-public:
-    void setItems(const QString& control, const QStringList& items) override
-    {
-        writes.append({control + QStringLiteral(" items"), items});
-        values.insert(control + QStringLiteral(" items"), items);
-    }
-    void setShown(const QString& control, bool shown) override { writes.append({control + QStringLiteral(" shown"), shown}); }
-    void setField(const QString& control, const QVariant& value) override
-    {
-        writes.append({control, value});
-        values.insert(control, value);
-    }
-    QVariant field(const QString& control) const override { return values.value(control); }
-    QStringList controls() const
-    {
-        QStringList names;
-        for (const auto& w : writes)
-            names << w.first;
-        return names;
-    }
-    QList<QPair<QString, QVariant>> writes;
-    QHash<QString, QVariant> values;
-};
 
 // The screen as the sales renderers see it: modal shows are recorded and return at once, after `onModal` ran
 // (the user's time in the window).
@@ -139,18 +94,8 @@ inline QStringList titles(const ListModel& model)
     return t;
 }
 
-class SalesListTest : public ::testing::Test {
+class SalesListTest : public RenderFixture {
 protected:
-    void SetUp() override
-    {
-        services.processEvents = [this] {
-            steps.push_back(int(progress.value()));
-            labels << progress.lblRender();
-            if (onEvents)
-                onEvents();
-        };
-    }
-
     ListWindow& windowWithCaption(const QString& formName, const QString& caption)
     {
         ListWindow& w = windows.window(formName);
@@ -158,17 +103,7 @@ protected:
         return w;
     }
 
-    cafe::test::LocaleGuard locale{"de_DE"};
-    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
-    cafe::test::ScriptedPrompter prompter;
-    Panels panels;
-    ListWindows windows;
-    ProgressWindow progress{clock, panels};
-    RenderServices services{prompter, clock, progress, panels, windows, {}};
     FakeScreen screen;
-    std::vector<int> steps;
-    QStringList labels;
-    std::function<void()> onEvents;
 };
 
 } // namespace cafe::admin::test

@@ -22,7 +22,7 @@ TEST_F(StockAndTariffTest, OneItemGivesItsRowAndTheCountWithABlank)
     EXPECT_EQ(w.caption(), QStringLiteral("Alle Waren [1 ]"));
     EXPECT_EQ(progress.minimum(), 1);
     EXPECT_EQ(progress.maximum(), 2);
-    EXPECT_EQ(steps, std::vector<int>{1});
+    EXPECT_EQ(progressAtEvents, std::vector<int>{1});
     EXPECT_EQ(labels, QStringList{QStringLiteral("Anzeige: Cola")});
     ASSERT_EQ(w.list().rowCount(), 1);
     EXPECT_EQ(rowTexts(w.list(), 0), (QStringList{QStringLiteral("3"), QStringLiteral("Cola"), QStringLiteral("2,5"),
@@ -73,7 +73,7 @@ TEST_F(StockAndTariffTest, CancelAfterRow3Of10LeavesTheOtherRowsEmpty)
 {
     ListWindow& w = windowWithCaption(QStringLiteral("frmStockItems"), QStringLiteral("Alle Waren"));
     onEvents = [this] {
-        if (steps.size() == 3)
+        if (progressAtEvents.size() == 3)
             progress.cmdCancel_Click();
     };
     QStringList items;
@@ -97,7 +97,7 @@ TEST_F(StockAndTariffTest, NoStockLeavesTheWindowAsItWas)
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
     EXPECT_EQ(w.caption(), QStringLiteral("Alle Waren"));
     EXPECT_FALSE(w.isShown());
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(progressAtEvents.empty());
 }
 
 TEST_F(StockAndTariffTest, StockDialog)

@@ -1,17 +1,12 @@
-#include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
-#include "admin/core/ProgressWindow.h"
-#include "admin/core/StatusPanel.h"
 #include "admin/lists/ApplicationsRenderer.h"
 #include "admin/lists/ComputersRenderer.h"
 #include "admin/lists/PhoneNumbersRenderer.h"
 #include "admin/lists/ReportingPackagesFiller.h"
 #include "admin/lists/ScreenSaverRenderer.h"
 #include "admin/lists/WorkstationSelection.h"
+#include "admin/lists/tests/RenderFixture.h"
 #include "common/RecordString.h"
-#include "testsupport/LocaleGuard.h"
-#include "testsupport/ManualClock.h"
-#include "testsupport/ScriptedPrompter.h"
 
 #include <QAbstractItemModelTester>
 
@@ -20,32 +15,7 @@
 namespace cafe::admin {
 namespace {
 
-class Panels final : public StatusPanel {
-public:
-    void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
-    QString panelText(int panel) const override { return texts.value(panel); }
-    QHash<int, QString> texts;
-};
-
-// Records a dialog's field writes in order.
-class RecordingForm final : public FieldForm {
-public:
-    void setField(const QString& control, const QVariant& value) override
-    {
-        writes.append({control, value});
-        values.insert(control, value);
-    }
-    QVariant field(const QString& control) const override { return values.value(control); }
-    QStringList controls() const
-    {
-        QStringList names;
-        for (const auto& w : writes)
-            names << w.first;
-        return names;
-    }
-    QList<QPair<QString, QVariant>> writes;
-    QHash<QString, QVariant> values;
-};
+using test::RecordingForm;
 
 QString record(const QStringList& fields)
 {
@@ -90,17 +60,9 @@ QStringList rowTexts(const ListWindow& w, int row)
     return texts;
 }
 
-class WorkstationListsTest : public ::testing::Test {
+class WorkstationListsTest : public test::RenderFixture {
 protected:
-    void SetUp() override
-    {
-        ModGlobal::clear();
-        services.processEvents = [this] {
-            progressAtEvents.push_back(int(progress.value()));
-            if (onEvents)
-                onEvents();
-        };
-    }
+    void SetUp() override { ModGlobal::clear(); }
 
     ListWindow& opened(const QString& formName, const QString& caption, const QString* context = nullptr)
     {
@@ -110,16 +72,6 @@ protected:
             w.setContext(*context);
         return w;
     }
-
-    cafe::test::LocaleGuard locale{"de_DE"};
-    cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
-    cafe::test::ScriptedPrompter prompter;
-    Panels panels;
-    ListWindows windows;
-    ProgressWindow progress{clock, panels};
-    RenderServices services{prompter, clock, progress, panels, windows, {}};
-    std::vector<int> progressAtEvents;
-    std::function<void()> onEvents;
 };
 
 // --- computers
