@@ -9,6 +9,8 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,7 +48,21 @@ LinuxProcessControl::LinuxProcessControl(Clock& clock, std::chrono::milliseconds
 {
 }
 
-LinuxProcessControl::~LinuxProcessControl() = default;
+LinuxProcessControl::~LinuxProcessControl()
+{
+    // A program that quits right after asking would leave a process that ignores SIGTERM running: what is still in
+    // its grace gets up to one more grace here, then SIGKILL.
+    const auto sameProcess = [](const Pending& p) { return !p.startTime.isEmpty() && startTimeOf(p.pid) == p.startTime; };
+    std::erase_if(m_pending, [&](const std::unique_ptr<Pending>& p) { return !sameProcess(*p); });
+    const auto deadline = std::chrono::steady_clock::now() + m_grace;
+    while (!m_pending.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::erase_if(m_pending, [&](const std::unique_ptr<Pending>& p) { return !sameProcess(*p); });
+    }
+    for (const auto& p : m_pending)
+        if (sameProcess(*p))
+            ::kill(static_cast<pid_t>(p->pid), SIGKILL);
+}
 
 qint64 LinuxProcessControl::start(const QString& program, const QStringList& arguments, QString* error)
 {

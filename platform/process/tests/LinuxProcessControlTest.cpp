@@ -130,6 +130,24 @@ TEST_F(LinuxProcessControlTest, AProcessThatIgnoresTheRequestIsKilledAfterTheGra
     EXPECT_TRUE(waitUntilGone(pid));
 }
 
+TEST_F(LinuxProcessControlTest, AnEndStillInItsGraceIsFinishedWhenTheControlGoes)
+{
+    const QString program = copyOfSleep(dir, QStringLiteral("lingering"));
+    qint64 pid = 0;
+    {
+        LinuxProcessControl quitting(clock, std::chrono::milliseconds(300));
+        pid = quitting.start(QStringLiteral("/bin/sh"),
+                             {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" 30"), program});
+        ASSERT_GT(pid, 0);
+        started.append(pid);
+        for (int i = 0; i < 100 && findByName(quitting, QStringLiteral("lingering")) != pid; ++i)
+            QTest::qWait(20);
+        ASSERT_EQ(findByName(quitting, QStringLiteral("lingering")), pid);
+        ASSERT_TRUE(quitting.terminate(pid));
+    }
+    EXPECT_TRUE(waitUntilGone(pid));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
