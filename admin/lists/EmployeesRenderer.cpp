@@ -53,11 +53,14 @@ void renderEmployees(const QStringList& employees, RenderServices& services)
     }
 
     QPointer<ListWindow> window = &services.windows.window(QStringLiteral("frmEmployees"));
-    const int width = gridColumnWidth(currentWidthTwips(*window, employeesDesignWidthTwips), 13);
-    QList<ListColumn> columns;
-    for (const char* title : {"ID", "Nachname", "Vorname", "Geb. Datum", "Geschlecht", "Strasse", "PLZ", "Stadt",
-             "Staat", "Telefon", "Mobil", "Email", "Homepage"})
-        columns.append({QString::fromUtf8(title), columns.isEmpty() ? 0 : width});
+    const QList<ListColumn> columns = sharedColumns(*window, employeesDesignWidthTwips, [](int gridTwips) {
+        const int width = gridColumnWidth(gridTwips, 13);
+        QList<ListColumn> columns;
+        for (const char* title : {"ID", "Nachname", "Vorname", "Geb. Datum", "Geschlecht", "Strasse", "PLZ", "Stadt",
+                 "Staat", "Telefon", "Mobil", "Email", "Homepage"})
+            columns.append({QString::fromUtf8(title), columns.isEmpty() ? 0 : width});
+        return columns;
+    });
     auto cells = std::make_shared<GridCells>();
     installGrid(window->list(), columns, cells);
 
@@ -112,11 +115,13 @@ void renderEmployeeLog(const QStringList& entries, RenderServices& services)
     }
 
     QPointer<ListWindow> window = &services.windows.window(QStringLiteral("frmEmployeeLog"));
-    const int width = int(Regional::roundHalfEven(
-        double(currentWidthTwips(*window, employeeLogDesignWidthTwips) - 300) / 5.0, 0));
-    QList<ListColumn> columns;
-    for (const char* title : {"Nachname", "Vorname", "Start", "Ende", "Stunden"})
-        columns.append({QString::fromUtf8(title), width});
+    const QList<ListColumn> columns = sharedColumns(*window, employeeLogDesignWidthTwips, [](int gridTwips) {
+        const int width = int(Regional::roundHalfEven(double(gridTwips - 300) / 5.0, 0));
+        QList<ListColumn> columns;
+        for (const char* title : {"Nachname", "Vorname", "Start", "Ende", "Stunden"})
+            columns.append({QString::fromUtf8(title), width});
+        return columns;
+    });
     auto cells = std::make_shared<GridCells>();
     installGrid(window->list(), columns, cells);
 

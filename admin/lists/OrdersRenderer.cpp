@@ -94,14 +94,17 @@ void renderOrders(const ResultTable& orders, RenderServices& services)
     ListModel& list = window->list();
     list.clear();
     // The width rule runs over the headers the list has, then the design's titles are written again.
-    QList<ListColumn> columns = list.columns().isEmpty() ? ordersDesign() : list.columns();
-    const double width = ordersColumnWidth(currentWidthTwips(*window, SalesWindows::designGridWidthTwips()), int(columns.size()));
-    for (int c = 0; c < columns.size(); ++c)
-        columns[c].widthTwips = c < 2 ? 0 : int(width);
+    QList<ListColumn> headers = list.columns().isEmpty() ? ordersDesign() : list.columns();
     const QList<ListColumn> design = ordersDesign();
-    for (int c = 0; c < design.size() && c < columns.size(); ++c)
-        columns[c].title = design.at(c).title;
-    list.setColumns(columns);
+    for (int c = 0; c < design.size() && c < headers.size(); ++c)
+        headers[c].title = design.at(c).title;
+    list.setColumns(sharedColumns(*window, SalesWindows::designGridWidthTwips(), [headers](int gridTwips) {
+        QList<ListColumn> columns = headers;
+        const double width = ordersColumnWidth(gridTwips, int(columns.size()));
+        for (int c = 0; c < columns.size(); ++c)
+            columns[c].widthTwips = c < 2 ? 0 : int(width);
+        return columns;
+    }));
 
     auto table = std::make_shared<const ResultTable>(orders);
     auto fields = std::make_shared<const OrderFields>(*table);
@@ -168,9 +171,12 @@ void renderOrderDetail(const QStringList& lines, const QString& userName, const 
     ListWindow& window = services.windows.window(detailForm);
     ListModel& grid = window.list();
     grid.clear();
-    const int width = int(Regional::roundHalfEven(currentWidthTwips(window, SalesWindows::designGridWidthTwips()) / 4.0, 0));
-    grid.setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Waren ID"), 0}, {QStringLiteral("Ware"), width},
-        {QStringLiteral("Menge"), width}, {QStringLiteral("Preis"), width}, {QStringLiteral("Status"), width}});
+    grid.setColumns(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+        const int width = int(Regional::roundHalfEven(gridTwips / 4.0, 0));
+        return QList<ListColumn>{{QStringLiteral("ID"), 0}, {QStringLiteral("Waren ID"), 0},
+            {QStringLiteral("Ware"), width}, {QStringLiteral("Menge"), width}, {QStringLiteral("Preis"), width},
+            {QStringLiteral("Status"), width}};
+    }));
     auto rows = std::make_shared<const QStringList>(lines);
     grid.setSource([rows](int row, int column) { return orderDetailCell(rows->at(row), column); });
     grid.setWrittenRows(int(rows->size()));

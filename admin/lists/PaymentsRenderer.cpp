@@ -37,9 +37,11 @@ void renderPaymentForms(const QStringList& forms, RenderServices& services)
     ListWindow& window = services.windows.window(formsForm);
     ListModel& grid = window.list();
     grid.clear();
-    const int width = gridColumnWidth(int(currentWidthTwips(window, SalesWindows::designGridWidthTwips())), 3);
-    grid.setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Zahlungsart"), width},
-        {QStringLiteral("Beschreibung"), width}});
+    grid.setColumns(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+        const int width = gridColumnWidth(gridTwips, 3);
+        return QList<ListColumn>{{QStringLiteral("ID"), 0}, {QStringLiteral("Zahlungsart"), width},
+            {QStringLiteral("Beschreibung"), width}};
+    }));
     auto rows = std::make_shared<const QStringList>(forms);
     grid.setSource([rows](int row, int column) {
         const QStringList f = recordFields(rows->at(row), 3);
@@ -136,11 +138,13 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
     QPointer<ListWindow> window = &services.windows.window(paymentsForm);
     ListModel& grid = window->list();
     grid.clear();
-    const int width = int(Regional::roundHalfEven(currentWidthTwips(*window, SalesWindows::designGridWidthTwips()) / 6.0, 0));
-    grid.setColumns({{QStringLiteral("Zahlungs ID"), 0}, {QStringLiteral("Mitarbeiter ID"), 0},
-        {QStringLiteral("User ID"), 0}, {QStringLiteral("Mitarbeiter"), width}, {QStringLiteral("User"), width},
-        {QStringLiteral("Betrag"), width}, {QStringLiteral("Zahlungsart"), width}, {QStringLiteral("Datum"), width},
-        {QStringLiteral("Typ"), width}});
+    grid.setColumns(sharedColumns(*window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+        const int width = int(Regional::roundHalfEven(gridTwips / 6.0, 0));
+        return QList<ListColumn>{{QStringLiteral("Zahlungs ID"), 0}, {QStringLiteral("Mitarbeiter ID"), 0},
+            {QStringLiteral("User ID"), 0}, {QStringLiteral("Mitarbeiter"), width}, {QStringLiteral("User"), width},
+            {QStringLiteral("Betrag"), width}, {QStringLiteral("Zahlungsart"), width},
+            {QStringLiteral("Datum"), width}, {QStringLiteral("Typ"), width}};
+    }));
     const int count = int(payments.size());
     auto rows = std::make_shared<const QStringList>(payments);
     auto state = std::make_shared<GridProgress>();

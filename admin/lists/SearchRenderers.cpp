@@ -33,9 +33,10 @@ void renderSearch(const QStringList& records, RenderServices& services, const QS
     cells->rows.fill(QStringList{QString(), QString(), QString()}, count);
 
     grid.clear();
-    const int width = currentWidthTwips(window, searchDesignWidthTwips);
-    const int shared = int(Regional::roundHalfEven(double(width - 1000) / 2.0, 0));
-    grid.setColumns({{titles.value(0), 1000}, {titles.value(1), shared}, {titles.value(2), shared}});
+    grid.setColumns(sharedColumns(window, searchDesignWidthTwips, [titles](int width) {
+        const int shared = int(Regional::roundHalfEven(double(width - 1000) / 2.0, 0));
+        return QList<ListColumn>{{titles.value(0), 1000}, {titles.value(1), shared}, {titles.value(2), shared}};
+    }));
     grid.setSource([cells](int row, int column) {
         Cell c;
         c.text = cells->rows.value(row).value(column);

@@ -58,10 +58,12 @@ void renderStockItems(const QStringList& items, RenderServices& services)
     QPointer<ListWindow> window = &services.windows.window(stockForm);
     ListModel& grid = window->list();
     grid.clear();
-    const int width = gridColumnWidth(int(currentWidthTwips(*window, SalesWindows::designGridWidthTwips())), 6);
-    grid.setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Ware"), width}, {QStringLiteral("Preis"), width},
-        {QStringLiteral("Definition"), width}, {QStringLiteral("Menge"), width},
-        {QStringLiteral("Letzte Lieferung"), width}});
+    grid.setColumns(sharedColumns(*window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+        const int width = gridColumnWidth(gridTwips, 6);
+        return QList<ListColumn>{{QStringLiteral("ID"), 0}, {QStringLiteral("Ware"), width},
+            {QStringLiteral("Preis"), width}, {QStringLiteral("Definition"), width}, {QStringLiteral("Menge"), width},
+            {QStringLiteral("Letzte Lieferung"), width}};
+    }));
     auto rows = std::make_shared<const QStringList>(items);
     auto written = std::make_shared<Written>();
     grid.setSource([rows, written](int row, int column) {

@@ -81,8 +81,10 @@ void renderProgressiveRate(const QStringList& entries, RenderServices& services,
     ListWindow& window = services.windows.window(progressiveForm);
     ListModel& grid = window.list();
     grid.clear();
-    const int width = int(Regional::roundHalfEven(currentWidthTwips(window, SalesWindows::designGridWidthTwips()) / 2.0, 0));
-    grid.setColumns({{QStringLiteral("Zeit [Min]"), width}, {QStringLiteral("Betrag"), width}});
+    grid.setColumns(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+        const int width = int(Regional::roundHalfEven(gridTwips / 2.0, 0));
+        return QList<ListColumn>{{QStringLiteral("Zeit [Min]"), width}, {QStringLiteral("Betrag"), width}};
+    }));
     auto rows = std::make_shared<const QStringList>(entries);
     grid.setSource([rows](int row, int column) { return progressiveRateCell(rows->at(row), column); });
     grid.setWrittenRows(int(rows->size()));

@@ -84,11 +84,16 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
 
     // The window may be closed while events run during the loop; it is then left alone.
     QPointer<ListWindow> window = &services.windows.window(spec.formName);
-    const int columnCount = int(spec.titles.size());
-    QList<ListColumn> columns;
-    const int shared = sharedWidth(gridWidthTwips(*window), columnCount - spec.hiddenColumns);
-    for (int k = 0; k < columnCount; ++k)
-        columns.append({spec.titles.at(k), k < spec.hiddenColumns ? 0 : shared});
+    const QStringList titles = spec.titles;
+    const int hidden = spec.hiddenColumns;
+    const QList<ListColumn> columns = sharedColumns(*window, designGridWidthTwips, [titles, hidden](int gridTwips) {
+        const int columnCount = int(titles.size());
+        QList<ListColumn> columns;
+        const int shared = sharedWidth(gridTwips, columnCount - hidden);
+        for (int k = 0; k < columnCount; ++k)
+            columns.append({titles.at(k), k < hidden ? 0 : shared});
+        return columns;
+    });
     GridFill fill(*window, columns, count);
 
     RenderProgress progress(services, count);

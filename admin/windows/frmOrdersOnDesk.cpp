@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -67,12 +68,17 @@ QTableView* frmOrdersOnDesk::listOver(ListModel& model, const QString& name)
     view->horizontalHeader()->setStretchLastSection(true);
     view->setWordWrap(false);
     const int dpi = logicalDpiX();
+    int columnsWidth = 0;
     for (int c = 0; c < model.columns().size(); ++c) {
         const int width = model.columns().at(c).widthTwips;
         view->setColumnHidden(c, width == 0);
-        if (width > 0)
+        if (width > 0) {
             view->setColumnWidth(c, twipsToPixels(width, dpi));
+            columnsWidth += view->columnWidth(c);
+        }
     }
+    // The design's columns fit side by side, with room for the scroll bar a long list brings.
+    view->setMinimumWidth(columnsWidth + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width());
     return view;
 }
 

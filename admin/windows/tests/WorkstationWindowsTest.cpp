@@ -100,6 +100,38 @@ TEST_F(WorkstationWindowsTest, ComputersOpenWithTheirPicturesAndColumnsFollowing
     prompter.expectEmpty();
 }
 
+// The first fill comes before the window is laid out; its columns still share the width the grid has on the
+// screen, and follow it when the window is resized.
+TEST_F(WorkstationWindowsTest, AFirstFillSharesTheGridsLaidOutWidth)
+{
+    CounterMain counter(prompter, clock);
+    counter.start();
+    modGeneral::showAllComputers();
+    test::settle();
+
+    QMdiSubWindow* sub = subWindow(counter, QStringLiteral("frmComputers"));
+    ASSERT_NE(sub, nullptr);
+    auto* grid = sub->widget()->findChild<QTableView*>(QStringLiteral("List"));
+    ASSERT_NE(grid, nullptr);
+    ListWindow& w = counter.windows().window(QStringLiteral("frmComputers"));
+    for (const QSize size : {sub->size(), QSize(1100, 400)}) {
+        sub->resize(size);
+        test::settle();
+        const int dpi = grid->logicalDpiX();
+        ASSERT_NE(gridWidthTwips(w), designGridWidthTwips);
+        const int expected = twipsToPixels(sharedWidth(gridWidthTwips(w), 6), dpi);
+        int total = 0;
+        for (int c = 1; c < ComputerColumns::Count; ++c) {
+            EXPECT_EQ(grid->columnWidth(c), expected) << c;
+            total += grid->columnWidth(c);
+        }
+        // Six columns rounded each: within a few pixels of the grid's right edge.
+        EXPECT_LE(std::abs(total - grid->viewport()->width()), 6) << size.width();
+    }
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Computername"));
+    prompter.expectEmpty();
+}
+
 TEST_F(WorkstationWindowsTest, PrefixesPagesAndProgramsOpenFromTheirCommands)
 {
     CounterMain counter(prompter, clock);
