@@ -115,12 +115,20 @@ void frmListWindow::applyWidths()
         return;
     const auto& columns = m_window->list().columns();
     const int dpi = logicalDpiX();
+    int total = 0, shown = 0;
     for (int c = 0; c < columns.size(); ++c) {
         const int width = columns.at(c).widthTwips;
         m_list->setColumnHidden(c, width == 0);
-        if (width > 0)
+        if (width > 0) {
             m_list->setColumnWidth(c, twipsToPixels(width, dpi));
+            total += m_list->columnWidth(c);
+            ++shown;
+        }
     }
+    // Columns that share the grid's width can end a pixel or two past its edge through rounding each width alone:
+    // no scroll bar for those pixels.
+    const int over = total - m_list->viewport()->width();
+    m_list->setHorizontalScrollBarPolicy(over > 0 && over <= shown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 } // namespace cafe::admin

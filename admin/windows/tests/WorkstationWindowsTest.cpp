@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,7 +115,7 @@ TEST_F(WorkstationWindowsTest, AFirstFillSharesTheGridsLaidOutWidth)
     auto* grid = sub->widget()->findChild<QTableView*>(QStringLiteral("List"));
     ASSERT_NE(grid, nullptr);
     ListWindow& w = counter.windows().window(QStringLiteral("frmComputers"));
-    for (const QSize size : {sub->size(), QSize(1100, 400)}) {
+    for (const QSize size : {sub->size(), QSize(1100, 400), QSize(1001, 400)}) {
         sub->resize(size);
         test::settle();
         const int dpi = grid->logicalDpiX();
@@ -127,6 +128,8 @@ TEST_F(WorkstationWindowsTest, AFirstFillSharesTheGridsLaidOutWidth)
         }
         // Six columns rounded each: within a few pixels of the grid's right edge.
         EXPECT_LE(std::abs(total - grid->viewport()->width()), 6) << size.width();
+        // A few pixels past the edge bring up no scroll bar.
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << size.width();
     }
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Computername"));
     prompter.expectEmpty();
