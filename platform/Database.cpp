@@ -16,8 +16,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
 namespace cafe {
 
 using namespace dbdetail;
@@ -323,19 +321,31 @@ void takeStatementTurn(Database::State& st, QSqlQuery& q, const QString& sql, St
     turn.st = &st;
 }
 
+// Where the first character of the text that cannot be stored stands, or -1. One search per refused character
+// (there are one or two) rather than a look-up per character of the text.
+qsizetype firstRefused(QStringView text, QStringView refused)
+{
+    qsizetype first = text.indexOf(QChar(0));
+    for (const QChar c : refused) {
+        const qsizetype at = (first < 0 ? text : text.first(first)).indexOf(c);
+        if (at >= 0)
+            first = at;
+    }
+    return first;
+}
+
 void requireStorableText(const Database::State& st, const QVariantList& params)
 {
     for (const QVariant& v : params) {
         if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QChar)
             continue;
         const QString s = v.toString();
-        const auto bad = std::find_if(s.cbegin(), s.cend(),
-                                      [&](QChar c) { return c.unicode() == 0 || st.refusedInText.contains(c); });
-        if (bad == s.cend())
+        const qsizetype bad = firstRefused(s, st.refusedInText);
+        if (bad < 0)
             continue;
         throw DbError(DbError::InvalidArgument,
                       QStringLiteral("A text holds the character with code %1, which cannot be stored")
-                          .arg(bad->unicode()),
+                          .arg(s.at(bad).unicode()),
                       DbError::refusedTextCode());
     }
 }
