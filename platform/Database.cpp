@@ -246,11 +246,6 @@ void Database::close()
     m_state.reset();
 }
 
-void Database::failStatementForTest(int k)
-{
-    state().faultCountdown = k > 0 ? k : 0;
-}
-
 void Database::refuseCharactersInText(const QString& characters)
 {
     state().refusedInText = characters;
@@ -363,10 +358,7 @@ void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantLi
         throw DbError(DbError::StatementFailed,
                       QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), error.nativeErrorCode());
     };
-    // Both are asked, so the process's count goes on whatever the connection's says.
-    const bool connectionFault = st.faultCountdown > 0 && --st.faultCountdown == 0;
-    const bool processFault = StatementFault::due(st.locator);
-    if (connectionFault || processFault) {
+    if (StatementFault::due(st.locator)) {
         st.failed = true;
         if (st.transactionDepth > 0)
             st.transactionFailed = true;
