@@ -169,16 +169,22 @@ size_t writeToBuffer(char* data, size_t size, size_t count, void* buffer)
     return size * count;
 }
 
+// Sends one command on a session of its own, with no transfer.
+void sendCommand(const FtpSettings& settings, const QString& command)
+{
+    Session session(settings, QString());
+    Slist commands;
+    append(commands, command);
+    curl_easy_setopt(session.handle(), CURLOPT_QUOTE, commands.get());
+    curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
+    session.perform();
+}
+
 // Best effort: a failed upload leaves no half file behind.
 void removeQuietly(const FtpSettings& settings, const QString& remoteName)
 {
     try {
-        Session session(settings, QString());
-        Slist commands;
-        append(commands, QStringLiteral("*DELE ") + remoteName);
-        curl_easy_setopt(session.handle(), CURLOPT_QUOTE, commands.get());
-        curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
-        session.perform();
+        sendCommand(settings, QStringLiteral("*DELE ") + remoteName);
     } catch (const FtpError&) {
     }
 }
@@ -225,12 +231,7 @@ void downloadFile(const FtpSettings& settings, const QString& localFolder, const
 
 void deleteFile(const FtpSettings& settings, const QString& fileName)
 {
-    Session session(settings, QString());
-    Slist commands;
-    append(commands, QStringLiteral("DELE ") + fileName);
-    curl_easy_setopt(session.handle(), CURLOPT_QUOTE, commands.get());
-    curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
-    session.perform();
+    sendCommand(settings, QStringLiteral("DELE ") + fileName);
 }
 
 QStringList listFiles(const FtpSettings& settings)
