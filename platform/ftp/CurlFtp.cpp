@@ -251,6 +251,23 @@ void testConnection(const FtpSettings& settings)
     session.perform();
 }
 
+namespace {
+
+// Where the line goes on after its first `count` blank-separated fields.
+qsizetype afterFields(const QString& line, int count)
+{
+    qsizetype at = 0;
+    for (int field = 0; field < count; ++field) {
+        while (at < line.size() && line.at(at) == u' ')
+            ++at;
+        while (at < line.size() && line.at(at) != u' ')
+            ++at;
+    }
+    return at;
+}
+
+} // namespace
+
 QStringList fileNamesFromListing(const QByteArray& listing)
 {
     QStringList names;
@@ -269,24 +286,11 @@ QStringList fileNamesFromListing(const QByteArray& listing)
             if (fields.size() < 4)
                 continue;
             directory = fields.at(2).compare(QLatin1String("<DIR>"), Qt::CaseInsensitive) == 0;
-            qsizetype at = 0;
-            for (int field = 0; field < 3; ++field) {
-                while (at < line.size() && line.at(at) == u' ')
-                    ++at;
-                while (at < line.size() && line.at(at) != u' ')
-                    ++at;
-            }
-            name = line.mid(at).trimmed();
+            name = line.mid(afterFields(line, 3)).trimmed();
         } else {
             // Unix form: mode, links, owner, group, size, month, day, time or year, name
             directory = line.at(0) == u'd';
-            qsizetype at = 0;
-            for (int field = 0; field < 8; ++field) {
-                while (at < line.size() && line.at(at) == u' ')
-                    ++at;
-                while (at < line.size() && line.at(at) != u' ')
-                    ++at;
-            }
+            qsizetype at = afterFields(line, 8);
             if (at < line.size() && line.at(at) == u' ')
                 ++at;
             name = line.mid(at);
