@@ -37,12 +37,6 @@ const QString displayName = QStringLiteral(
 
 const QString ownedJoin = QStringLiteral("FROM Tbl_Accounts INNER JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID ");
 
-// The stored key of an employee's login name.
-QString employeeKeyOf(const QString& FirstName, const QString& LastName)
-{
-    return keys::folded(keys::employeeLogin(FirstName, LastName));
-}
-
 const QStringList userRecordColumns{QStringLiteral("ID"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
     QStringLiteral("BirthDate"), QStringLiteral("Gender"), QStringLiteral("Street"), QStringLiteral("Zip"),
     QStringLiteral("City"), QStringLiteral("Country"), QStringLiteral("PhoneNumber"), QStringLiteral("MobileNumber"),
@@ -241,7 +235,7 @@ void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& Firs
             raise(Err::ERR_ADMIN_NOT_CREATED);
         db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, DateCreated, "
                                "SecurityLevel) VALUES (?, ?, ?, ?, ?, 0)"),
-            {FirstName, LastName, employeeKeyOf(FirstName, LastName), hash, cafe::Clock::current().now()});
+            {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash, cafe::Clock::current().now()});
         tx.commit();
     });
 }
@@ -392,7 +386,7 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
         db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, BirthDate, "
                                "Gender, Country, City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, "
                                "SecurityLevel, DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {FirstName, LastName, employeeKeyOf(FirstName, LastName), hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
+            {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
                 EmailAddress, HomePage, SecurityLevel, cafe::Clock::current().now()});
         tx.commit();
     });
@@ -420,7 +414,7 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
         if (current && *current == 0 && SecurityLevel != 0
             && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
             raise(Err::ERR_OPERATION_DENIED);
-        QVariantList params{FirstName, LastName, employeeKeyOf(FirstName, LastName), BirthDate, Gender, Country, City,
+        QVariantList params{FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), BirthDate, Gender, Country, City,
             ZIP, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, cafe::Clock::current().now(), SecurityLevel};
         QString sql = QStringLiteral("UPDATE Tbl_Employees SET FirstName = ?, LastName = ?, LoginNameKey = ?, "
                                      "BirthDate = ?, Gender = ?, "

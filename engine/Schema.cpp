@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace cafe::engine {
 
@@ -241,16 +242,31 @@ bool isPg(const Database& db)
     return db.backend() == Database::Backend::PostgreSQL;
 }
 
-// PostgreSQL keeps unquoted names in lower case.
-bool hasTable(Database& db, const QString& table)
+// The tables and indexes a database holds, each list read once rather than a look-up per name. PostgreSQL keeps
+// unquoted names in lower case; SQLite compares names without regard to case as well.
+struct Holdings {
+    QSet<QString> tables;
+    QSet<QString> indexes;
+
+    bool hasTable(const QString& table) const { return tables.contains(table.toLower()); }
+    bool hasIndex(const QString& index) const { return indexes.contains(index.toLower()); }
+};
+
+Holdings holdingsOf(Database& db)
 {
-    return (isPg(db) ? db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                                "WHERE table_schema = current_schema() AND table_name = ?"),
-                                 {table.toLower()})
-                     : db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                                 {table}))
-               .toLongLong()
-        > 0;
+    const auto lowerNames = [](const ResultTable& t) {
+        QSet<QString> names;
+        for (int r = 0; r < t.rowCount(); ++r)
+            names.insert(t.value(r, 0).toString().toLower());
+        return names;
+    };
+    if (isPg(db))
+        return {lowerNames(db.query(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                                   "WHERE table_schema = current_schema()"))),
+                lowerNames(db.query(QStringLiteral("SELECT indexname FROM pg_indexes "
+                                                   "WHERE schemaname = current_schema()")))};
+    return {lowerNames(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))),
+            lowerNames(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))};
 }
 
 bool hasColumn(Database& db, const QString& table, const QString& column)
@@ -269,17 +285,6 @@ bool hasColumn(Database& db, const QString& table, const QString& column)
     return false;
 }
 
-bool hasIndex(Database& db, const QString& index)
-{
-    return (isPg(db) ? db.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
-                                                "AND indexname = ?"),
-                                 {index.toLower()})
-                     : db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                                 {index}))
-               .toLongLong()
-        > 0;
-}
-
 QString keyColumnType(const Database& db)
 {
     // Binary order, so that a plain index serves equality and prefix searches on the folded text.
@@ -289,23 +294,24 @@ QString keyColumnType(const Database& db)
 // The name keys and indexes of the tables the database holds; each step once.
 void addKeysAndIndexes(Database& db, QStringList* done)
 {
+    const Holdings held = holdingsOf(db);
     bool keysAdded = false;
     for (const KeyColumnDef& k : Schema::keyColumns()) {
-        if (!hasTable(db, k.table) || hasColumn(db, k.table, k.column))
+        if (!held.hasTable(k.table) || hasColumn(db, k.table, k.column))
             continue;
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(k.table, k.column, keyColumnType(db)));
         keysAdded = true;
         if (done)
             *done << QStringLiteral("added %1.%2").arg(k.table, k.column);
     }
-    if (done && hasTable(db, QStringLiteral("Tbl_Accounts")) && hasTable(db, QStringLiteral("Tbl_Computer"))
-        && hasTable(db, QStringLiteral("Tbl_Employees"))) {
+    if (done && held.hasTable(QStringLiteral("Tbl_Accounts")) && held.hasTable(QStringLiteral("Tbl_Computer"))
+        && held.hasTable(QStringLiteral("Tbl_Employees"))) {
         const int changed = keys::refreshKeys(db);
         if (changed > 0 || keysAdded)
             *done << QStringLiteral("set the name keys of %1 rows").arg(changed);
     }
     for (const IndexDef& i : Schema::indexes()) {
-        if (!hasTable(db, i.table) || hasIndex(db, i.name))
+        if (!held.hasTable(i.table) || held.hasIndex(i.name))
             continue;
         db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.columns));
         if (done)
@@ -320,7 +326,7 @@ void replaceOwnCollation(Database& db, QStringList& done)
 {
     const ResultTable tables = db.query(QStringLiteral(
         "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND instr(sql, 'COLLATE UNICASE') > 0"));
-    const bool hasSequence = hasTable(db, QStringLiteral("sqlite_sequence"));
+    const bool hasSequence = holdingsOf(db).hasTable(QStringLiteral("sqlite_sequence"));
     for (int r = 0; r < tables.rowCount(); ++r) {
         const QString name = tables.value(r, 0).toString();
         const QString temp = name + QStringLiteral("__upgrade");
@@ -467,12 +473,13 @@ QString Schema::upgradeNeeded(Database& db)
                    .toLongLong()
             > 0)
         missing << QStringLiteral("text columns with a collation other SQLite tools lack");
+    const Holdings held = holdingsOf(db);
     for (const KeyColumnDef& k : keyColumns()) {
-        if (hasTable(db, k.table) && !hasColumn(db, k.table, k.column))
+        if (held.hasTable(k.table) && !hasColumn(db, k.table, k.column))
             missing << QStringLiteral("the column %1.%2").arg(k.table, k.column);
     }
     for (const IndexDef& i : indexes()) {
-        if (hasTable(db, i.table) && !hasIndex(db, i.name))
+        if (held.hasTable(i.table) && !held.hasIndex(i.name))
             missing << QStringLiteral("the index %1").arg(i.name);
     }
     if (missing.isEmpty())

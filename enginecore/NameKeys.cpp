@@ -7,9 +7,9 @@ QString folded(const QString& name)
     return name.toCaseFolded();
 }
 
-QString employeeLogin(const QVariant& firstName, const QVariant& lastName)
+QString employeeLoginKey(const QVariant& firstName, const QVariant& lastName)
 {
-    return firstName.toString() + QLatin1Char('.') + lastName.toString();
+    return folded(firstName.toString() + QLatin1Char('.') + lastName.toString());
 }
 
 QVariant keyOf(const QVariant& name)
@@ -138,7 +138,7 @@ int refreshKeys(Database& db)
     changed += refresh(db, QStringLiteral("Tbl_Computer"), computerKey, QStringLiteral("ComputerName"),
                        [](const ResultTable& t, int r) { return keyOf(t.value(r, 2)); });
     changed += refresh(db, QStringLiteral("Tbl_Employees"), employeeKey, QStringLiteral("FirstName, LastName"),
-                       [](const ResultTable& t, int r) { return QVariant(folded(employeeLogin(t.value(r, 2), t.value(r, 3)))); });
+                       [](const ResultTable& t, int r) { return QVariant(employeeLoginKey(t.value(r, 2), t.value(r, 3))); });
     return changed;
 }
 

@@ -19,8 +19,8 @@ inline const QString employeeKey = QStringLiteral("LoginNameKey");     // Tbl_Em
 QString folded(const QString& name);
 // The key of a stored name: NULL stays NULL.
 QVariant keyOf(const QVariant& name);
-// An employee's login name "FirstName.LastName"; a missing part counts as empty text.
-QString employeeLogin(const QVariant& firstName, const QVariant& lastName);
+// The key of an employee's login name "FirstName.LastName"; a missing part counts as empty text.
+QString employeeLoginKey(const QVariant& firstName, const QVariant& lastName);
 
 // A condition with its values in order, to splice into a statement.
 struct Match {

@@ -16,8 +16,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
 namespace cafe {
 
 using namespace dbdetail;
@@ -248,11 +246,6 @@ void Database::close()
     m_state.reset();
 }
 
-void Database::failStatementForTest(int k)
-{
-    state().faultCountdown = k > 0 ? k : 0;
-}
-
 void Database::refuseCharactersInText(const QString& characters)
 {
     state().refusedInText = characters;
@@ -323,19 +316,31 @@ void takeStatementTurn(Database::State& st, QSqlQuery& q, const QString& sql, St
     turn.st = &st;
 }
 
+// Where the first character of the text that cannot be stored stands, or -1. One search per refused character
+// (there are one or two) rather than a look-up per character of the text.
+qsizetype firstRefused(QStringView text, QStringView refused)
+{
+    qsizetype first = text.indexOf(QChar(0));
+    for (const QChar c : refused) {
+        const qsizetype at = (first < 0 ? text : text.first(first)).indexOf(c);
+        if (at >= 0)
+            first = at;
+    }
+    return first;
+}
+
 void requireStorableText(const Database::State& st, const QVariantList& params)
 {
     for (const QVariant& v : params) {
         if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QChar)
             continue;
         const QString s = v.toString();
-        const auto bad = std::find_if(s.cbegin(), s.cend(),
-                                      [&](QChar c) { return c.unicode() == 0 || st.refusedInText.contains(c); });
-        if (bad == s.cend())
+        const qsizetype bad = firstRefused(s, st.refusedInText);
+        if (bad < 0)
             continue;
         throw DbError(DbError::InvalidArgument,
                       QStringLiteral("A text holds the character with code %1, which cannot be stored")
-                          .arg(bad->unicode()),
+                          .arg(s.at(bad).unicode()),
                       DbError::refusedTextCode());
     }
 }
@@ -353,10 +358,7 @@ void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantLi
         throw DbError(DbError::StatementFailed,
                       QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), error.nativeErrorCode());
     };
-    // Both are asked, so the process's count goes on whatever the connection's says.
-    const bool connectionFault = st.faultCountdown > 0 && --st.faultCountdown == 0;
-    const bool processFault = StatementFault::due(st.locator);
-    if (connectionFault || processFault) {
+    if (StatementFault::due(st.locator)) {
         st.failed = true;
         if (st.transactionDepth > 0)
             st.transactionFailed = true;

@@ -84,10 +84,6 @@ public:
     // and SQLite would keep a text that stops short wherever it is read as a C string.
     void refuseCharactersInText(const QString& characters);
 
-    // For tests: the k-th statement (from 1) this connection runs from now on fails with a DbError, once; 0 clears.
-    // See StatementFault for the statements of connections an operation opens itself.
-    void failStatementForTest(int k);
-
     // Closes the connection now; the object can then only be destroyed or assigned.
     void close();
 

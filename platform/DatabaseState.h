@@ -20,7 +20,6 @@ struct Database::State {
     dbdetail::WriteTurn turn;
     QString connectionName;
     QString locator; // as opened, for the test's statement fault
-    int faultCountdown = 0; // a test's failing statement of this connection, 0: none
     Backend backend = Backend::SQLite;
     int transactionDepth = 0;
     bool transactionFailed = false;

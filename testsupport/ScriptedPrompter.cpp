@@ -113,36 +113,32 @@ Answer ScriptedPrompter::ask(const Question& question)
     return next->answer;
 }
 
-std::optional<QString> ScriptedPrompter::askText(const QString& title, const QString& label, const QString&)
+std::optional<QString> ScriptedPrompter::takeText(const Asked& asked, Scripted answered)
 {
-    const auto next = take({Kind::Text, title, label}, {Scripted::Text, Scripted::Cancel});
+    const auto next = take(asked, {answered, Scripted::Cancel});
     if (!next || next->what == Scripted::Cancel)
         return std::nullopt;
     return next->text;
+}
+
+std::optional<QString> ScriptedPrompter::askText(const QString& title, const QString& label, const QString&)
+{
+    return takeText({Kind::Text, title, label}, Scripted::Text);
 }
 
 std::optional<QString> ScriptedPrompter::askOpenFile(const QString& title, const QString& filter, const QString&)
 {
-    const auto next = take({Kind::OpenFile, title, filter}, {Scripted::File, Scripted::Cancel});
-    if (!next || next->what == Scripted::Cancel)
-        return std::nullopt;
-    return next->text;
+    return takeText({Kind::OpenFile, title, filter}, Scripted::File);
 }
 
 std::optional<QString> ScriptedPrompter::askSaveFile(const QString& title, const QString& filter, const QString&)
 {
-    const auto next = take({Kind::SaveFile, title, filter}, {Scripted::File, Scripted::Cancel});
-    if (!next || next->what == Scripted::Cancel)
-        return std::nullopt;
-    return next->text;
+    return takeText({Kind::SaveFile, title, filter}, Scripted::File);
 }
 
 std::optional<QString> ScriptedPrompter::askFolder(const QString& title, const QString&)
 {
-    const auto next = take({Kind::Folder, title, {}}, {Scripted::Folder, Scripted::Cancel});
-    if (!next || next->what == Scripted::Cancel)
-        return std::nullopt;
-    return next->text;
+    return takeText({Kind::Folder, title, {}}, Scripted::Folder);
 }
 
 std::optional<quint32> ScriptedPrompter::askColor(const QString& title, quint32)

@@ -66,6 +66,8 @@ private:
     };
     // Records the question and takes the next scripted answer if it is one of the accepted kinds.
     std::optional<Entry> take(const Asked& asked, std::initializer_list<Scripted> accepted);
+    // The text of the next answer of that kind; nullopt when it is a cancel or does not fit.
+    std::optional<QString> takeText(const Asked& asked, Scripted answered);
 
     std::deque<Entry> m_script;
     QList<Asked> m_questions;

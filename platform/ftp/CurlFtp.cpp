@@ -169,16 +169,22 @@ size_t writeToBuffer(char* data, size_t size, size_t count, void* buffer)
     return size * count;
 }
 
+// Sends one command on a session of its own, with no transfer.
+void sendCommand(const FtpSettings& settings, const QString& command)
+{
+    Session session(settings, QString());
+    Slist commands;
+    append(commands, command);
+    curl_easy_setopt(session.handle(), CURLOPT_QUOTE, commands.get());
+    curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
+    session.perform();
+}
+
 // Best effort: a failed upload leaves no half file behind.
 void removeQuietly(const FtpSettings& settings, const QString& remoteName)
 {
     try {
-        Session session(settings, QString());
-        Slist commands;
-        append(commands, QStringLiteral("*DELE ") + remoteName);
-        curl_easy_setopt(session.handle(), CURLOPT_QUOTE, commands.get());
-        curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
-        session.perform();
+        sendCommand(settings, QStringLiteral("*DELE ") + remoteName);
     } catch (const FtpError&) {
     }
 }
@@ -225,12 +231,7 @@ void downloadFile(const FtpSettings& settings, const QString& localFolder, const
 
 void deleteFile(const FtpSettings& settings, const QString& fileName)
 {
-    Session session(settings, QString());
-    Slist commands;
-    append(commands, QStringLiteral("DELE ") + fileName);
-    curl_easy_setopt(session.handle(), CURLOPT_QUOTE, commands.get());
-    curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
-    session.perform();
+    sendCommand(settings, QStringLiteral("DELE ") + fileName);
 }
 
 QStringList listFiles(const FtpSettings& settings)
@@ -250,6 +251,23 @@ void testConnection(const FtpSettings& settings)
     session.perform();
 }
 
+namespace {
+
+// Where the line goes on after its first `count` blank-separated fields.
+qsizetype afterFields(const QString& line, int count)
+{
+    qsizetype at = 0;
+    for (int field = 0; field < count; ++field) {
+        while (at < line.size() && line.at(at) == u' ')
+            ++at;
+        while (at < line.size() && line.at(at) != u' ')
+            ++at;
+    }
+    return at;
+}
+
+} // namespace
+
 QStringList fileNamesFromListing(const QByteArray& listing)
 {
     QStringList names;
@@ -268,24 +286,11 @@ QStringList fileNamesFromListing(const QByteArray& listing)
             if (fields.size() < 4)
                 continue;
             directory = fields.at(2).compare(QLatin1String("<DIR>"), Qt::CaseInsensitive) == 0;
-            qsizetype at = 0;
-            for (int field = 0; field < 3; ++field) {
-                while (at < line.size() && line.at(at) == u' ')
-                    ++at;
-                while (at < line.size() && line.at(at) != u' ')
-                    ++at;
-            }
-            name = line.mid(at).trimmed();
+            name = line.mid(afterFields(line, 3)).trimmed();
         } else {
             // Unix form: mode, links, owner, group, size, month, day, time or year, name
             directory = line.at(0) == u'd';
-            qsizetype at = 0;
-            for (int field = 0; field < 8; ++field) {
-                while (at < line.size() && line.at(at) == u' ')
-                    ++at;
-                while (at < line.size() && line.at(at) != u' ')
-                    ++at;
-            }
+            qsizetype at = afterFields(line, 8);
             if (at < line.size() && line.at(at) == u' ')
                 ++at;
             name = line.mid(at);

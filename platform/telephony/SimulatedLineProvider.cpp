@@ -132,10 +132,8 @@ qint32 SimulatedLineProvider::shutdown(LineAppHandle app)
 qint32 SimulatedLineProvider::negotiateApiVersion(LineAppHandle app, quint32 device, quint32 low, quint32 high,
                                                   quint32* version, LineExtensionId* extension)
 {
-    if (app != m_app || app == 0)
-        return LINEERR_INVALAPPHANDLE;
-    if (device >= static_cast<quint32>(devices.size()))
-        return LINEERR_BADDEVICEID;
+    if (const qint32 refused = checkAppAndDevice(app, device))
+        return refused;
     const Device& d = devices.at(device);
     const quint32 top = std::min(high, d.highVersion);
     if (top < std::max(low, d.lowVersion))
@@ -147,10 +145,8 @@ qint32 SimulatedLineProvider::negotiateApiVersion(LineAppHandle app, quint32 dev
 
 qint32 SimulatedLineProvider::getDevCaps(LineAppHandle app, quint32 device, quint32 version, LineDevCaps* caps)
 {
-    if (app != m_app || app == 0)
-        return LINEERR_INVALAPPHANDLE;
-    if (device >= static_cast<quint32>(devices.size()))
-        return LINEERR_BADDEVICEID;
+    if (const qint32 refused = checkAppAndDevice(app, device))
+        return refused;
     const Device& d = devices.at(device);
     if (version == 0 || version < d.lowVersion || version > d.highVersion)
         return LINEERR_INCOMPATIBLEAPIVERSION;
@@ -177,10 +173,8 @@ qint32 SimulatedLineProvider::open(LineAppHandle app, quint32 device, LineHandle
                                    quintptr callbackInstance, quint32, quint32)
 {
     log.append(QStringLiteral("open %1").arg(device));
-    if (app != m_app || app == 0)
-        return LINEERR_INVALAPPHANDLE;
-    if (device >= static_cast<quint32>(devices.size()))
-        return LINEERR_BADDEVICEID;
+    if (const qint32 refused = checkAppAndDevice(app, device))
+        return refused;
     if (version == 0)
         return LINEERR_INCOMPATIBLEAPIVERSION;
     if (openResult != 0)
@@ -252,6 +246,15 @@ qint32 SimulatedLineProvider::deallocateCall(CallHandle call)
     return 0;
 }
 
+qint32 SimulatedLineProvider::checkAppAndDevice(LineAppHandle app, quint32 device) const
+{
+    if (app != m_app || app == 0)
+        return LINEERR_INVALAPPHANDLE;
+    if (device >= static_cast<quint32>(devices.size()))
+        return LINEERR_BADDEVICEID;
+    return 0;
+}
+
 void SimulatedLineProvider::answer()
 {
     m_answer.reset();
@@ -271,10 +274,8 @@ qint32 SimulatedLineProvider::translateDialog(LineAppHandle app, quint32 device,
                                               const std::optional<QString>&)
 {
     log.append(QStringLiteral("translateDialog"));
-    if (app != m_app || app == 0)
-        return LINEERR_INVALAPPHANDLE;
-    if (device >= static_cast<quint32>(devices.size()))
-        return LINEERR_BADDEVICEID;
+    if (const qint32 refused = checkAppAndDevice(app, device))
+        return refused;
     return dialogResult;
 }
 

@@ -87,6 +87,9 @@ public:
 private:
     void post(quint32 message, quintptr p1, quintptr p2, quintptr p3);
     void answer();
+    // 0 when the application handle is this provider's and the device exists, else the error for the first that
+    // is not.
+    qint32 checkAppAndDevice(LineAppHandle app, quint32 device) const;
 
     std::unique_ptr<Timer> m_answer; // the ringing call's connection to come
 

@@ -24,10 +24,10 @@ protected:
     QString path;
 };
 
-TEST_F(StatementFaultTest, TheKthStatementOfAConnectionFailsOnceAndSpoilsItsTransaction)
+TEST_F(StatementFaultTest, TheKthStatementFailsOnceAndSpoilsItsTransaction)
 {
     Database db = Database::open(path);
-    db.failStatementForTest(3);
+    StatementFaultScope fault(path, 3);
     {
         Transaction tx(db);                                         // 1: BEGIN
         db.exec(QStringLiteral("INSERT INTO T (V) VALUES (1)"));   // 2
