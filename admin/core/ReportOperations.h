@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+namespace cafe::admin {
+
+// The counter's printable reports, one operation per report. Limits are the two ReportDateText texts of the
+// calling dialog (start, then end); the call reports take the four filters as typed. The IDs the single-record
+// reports need come from ModGlobal (current employee, customer, computer, order; the last payment ID).
+// An operation never fails to its caller: a failure ends in the report failure message.
+class ReportOperations {
+public:
+    virtual ~ReportOperations() = default;
+
+    virtual void printIpLogList(const QString& start, const QString& end, const QString& computerFilter,
+                                const QString& ipFilter, const QString& userFilter, const QString& numberFilter) = 0;
+    virtual void printIpLogInvoice(const QString& start, const QString& end, const QString& computerFilter,
+                                   const QString& ipFilter, const QString& userFilter,
+                                   const QString& numberFilter) = 0;
+    virtual void printTurnoverEmployeeDetailOrders(const QString& start, const QString& end) = 0;
+    virtual void printTurnoverUserDetailOrders(const QString& start, const QString& end) = 0;
+    virtual void printTurnoverEmployeeDetailAccounts(const QString& start, const QString& end) = 0;
+    virtual void printTurnoverEmployeeTotalOrders(const QString& start, const QString& end) = 0;
+    virtual void printTurnoverUserTotalOrders(const QString& start, const QString& end) = 0;
+    virtual void printTurnoverUserTotalAccounts(const QString& start, const QString& end) = 0;
+    virtual void printTotalTurnOverUser(const QString& start, const QString& end) = 0;
+    virtual void printTotalTurnOverEmployee(const QString& start, const QString& end) = 0;
+    virtual void printTurnoverEmployeeTotalAccounts(const QString& start, const QString& end) = 0;
+    virtual void printTotalTurnover(const QString& start, const QString& end) = 0;
+    virtual void printComputerLog(const QString& start, const QString& end) = 0;
+    virtual void printComputerLogByUser(const QString& start, const QString& end) = 0;
+    virtual void printCafeLoad(const QString& start, const QString& end) = 0;
+    virtual void printSingleUserInformation() = 0;
+    virtual void printAllUsers() = 0;
+    virtual void printOrderInvoiceByPayment() = 0;
+    virtual void printOrderInvoiceByOrder() = 0;
+    virtual void printWareHouse() = 0;
+    virtual void printAccountInvoice() = 0;
+
+    // The program installs its reports once; tests install a recording one. Null until installed.
+    static void install(ReportOperations* reports) { slot() = reports; }
+    static ReportOperations* installed() { return slot(); }
+
+private:
+    static ReportOperations*& slot()
+    {
+        static ReportOperations* reports = nullptr;
+        return reports;
+    }
+};
+
+} // namespace cafe::admin
