@@ -87,6 +87,32 @@ TEST_P(LoginTest, AnErrorAfterTheEngineAcceptedTheLoginLogsTheAccountOutAgain)
     EXPECT_TRUE(session().isSessionRunning());
 }
 
+// Failures once the engine has accepted the login, on both backends: the account and its log row are closed again.
+class AcceptedLoginFailureTest : public ClientSessionTest {};
+CAFE_ENGINE_TEST_SUITE(AcceptedLoginFailureTest);
+
+TEST_P(AcceptedLoginFailureTest, AUserWindowThatCannotBeShownLeavesNoAccountLoggedIn)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    session().Main();
+    screens.throwOn = QStringLiteral("showUser");
+    session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
+    const ResultTable open = db().query(
+        QStringLiteral("SELECT ID FROM Tbl_ComputerLog WHERE AccountID = ? AND DateLoggedOut IS NULL"), {account});
+    EXPECT_EQ(open.rowCount(), 0);
+    EXPECT_TRUE(screens.loginWindowVisible);
+    EXPECT_TRUE(screens.blockerVisible);
+
+    screens.throwOn.clear();
+    session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+    EXPECT_TRUE(session().isSessionRunning());
+    EXPECT_TRUE(screens.errors.isEmpty());
+    EXPECT_TRUE(loggedIn(account));
+}
+
 TEST_P(LoginTest, EngineChoiceFollowsTheSettingAtEveryCall)
 {
     EXPECT_EQ(ClientEngine::progId(), "KolmDataEngine.ClsDataAccess");
