@@ -213,6 +213,27 @@ TEST_P(CaseAndIndexTest, ADatabaseOfTheCLocaleIsRefusedWithItsCause)
     EXPECT_FALSE(engine().UserLogin(cLocale, QStringLiteral("MÜLLER"), "pw", "pc1").isEmpty());
 }
 
+TEST_P(CaseAndIndexTest, ADatabaseWithTurkishCaseRulesIsRefusedWithItsCause)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "the collation is PostgreSQL's";
+    // Under tr-TR "INFO" lowers to "ınfo": stock names would compare by one rule and the login keys by another.
+    const QString turkish = freshLocator(QStringLiteral("TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu "
+                                                        "ICU_LOCALE 'tr-TR' LOCALE 'C.UTF-8'"));
+    try {
+        Schema::createCafeDatabase(turkish, cafeId, cafeLongName());
+        FAIL() << "created";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), Schema::errCaseRules);
+        EXPECT_TRUE(e.text().contains("\"tr-TR\"")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("\"INFO\" and \"info\"")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("ICU_LOCALE 'und'")) << e.text().toStdString();
+    }
+    QString text;
+    EXPECT_EQ(raisedBy([&] { engine().TestConnection(turkish); }, &text), 10);
+    EXPECT_TRUE(text.contains("INFO")) << text.toStdString();
+}
+
 CAFE_ENGINE_TEST_SUITE(CaseAndIndexTest);
 
 } // namespace
