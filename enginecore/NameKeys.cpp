@@ -77,12 +77,25 @@ Match computerNameIs(const QString& computerName)
     return nameIs(computerKey, QStringLiteral("ComputerName"), computerName);
 }
 
-Match employeeLoginIs(const QString& login)
+ResultTable employeesByLogin(Database& db, const QString& columns, const QString& login)
 {
-    return {QStringLiteral("(%1 = ? OR (%1 IS NULL AND lower(CAST(COALESCE(FirstName, '') AS TEXT) || '.' || "
-                           "CAST(COALESCE(LastName, '') AS TEXT)) = lower(CAST(? AS TEXT))))")
-                .arg(employeeKey),
-            {folded(login), login}};
+    // A row without its key is compared here, by the same folding as the key, since lower() in SQL neither
+    // folds like it (the Greek final sigma) nor behaves alike on both backends.
+    const QString key = folded(login);
+    const ResultTable all = db.query(QStringLiteral("SELECT %1, FirstName, LastName, %2 FROM Tbl_Employees "
+                                                    "WHERE %2 = ? OR %2 IS NULL ORDER BY ID")
+                                         .arg(columns, employeeKey),
+                                     {key});
+    const int wanted = all.columnCount() - 3;
+    ResultTable found(all.columnNames().mid(0, wanted));
+    for (int r = 0; r < all.rowCount(); ++r) {
+        const QVariant stored = all.value(r, wanted + 2);
+        const QString rowKey = stored.isNull() ? employeeLoginKey(all.value(r, wanted), all.value(r, wanted + 1))
+                                               : stored.toString();
+        if (rowKey == key)
+            found.appendRow(all.rows().at(r).mid(0, wanted));
+    }
+    return found;
 }
 
 Match accountNameLike(const Database& db, const QString& pattern)

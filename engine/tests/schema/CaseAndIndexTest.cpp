@@ -97,6 +97,31 @@ TEST_P(CaseAndIndexTest, RowsWrittenPastTheEngineAreStillFound)
         "pc-outside");
 }
 
+TEST_P(CaseAndIndexTest, EmployeesWrittenPastTheEngineFoldLikeTheKeyedOnes)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* login;
+        bool found;
+    };
+    const Case cases[] = {
+        {"6Νικος", "Emp", "6ΝΙΚΟΣ.EMP", true},
+        {"6ΝΙΚΟΣ", "EMP", "6νικος.emp", true},
+        {"Straße", "Müller", "STRAẞE.MÜLLER", true},
+        {"Anna", "Berg", "Anna.Bergx", false},
+        {"Anna", "", "ANNA.", true},
+    };
+    for (const Case& c : cases) {
+        db().exec(QStringLiteral("DELETE FROM Tbl_Employees WHERE SecurityLevel = 4"));
+        insertRow(QStringLiteral("Tbl_Employees"),
+            {{"FirstName", QString::fromUtf8(c.first)}, {"LastName", QString::fromUtf8(c.last)},
+                {"Password", PasswordHash::hash("pw")}, {"SecurityLevel", 4}});
+        const QString login = QString::fromUtf8(c.login);
+        EXPECT_EQ(engine().comparePassWord(locator(), login, QStringLiteral("pw")), c.found) << c.login;
+    }
+}
+
 TEST_P(CaseAndIndexTest, SearchesKeepTheirWildcardsOnTheKeys)
 {
     for (const char* name : {"anna", "Anton", "ANKE", "bert", "a_x", "a*b", "a[1]"})
