@@ -432,10 +432,10 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
 void OrderWindow::load()
 {
     m_presenter.load();
-    load(QStringList());
+    renderOrderWindow(QStringList());
 }
 
-void OrderWindow::load(const QStringList& records)
+void OrderWindow::renderOrderWindow(const QStringList& records)
 {
     if (!records.isEmpty())
         m_presenter.loadItems(records);
