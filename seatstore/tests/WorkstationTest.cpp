@@ -2,9 +2,9 @@
 
 #include "common/RecordString.h"
 #include "enginecore/EngineSupport.h"
-#include "engine/Schema.h"
 #include "enginecore/SessionSupport.h"
 #include "platform/ObjectFactory.h"
+#include "schema/Schema.h"
 #include "seatstore/Registration.h"
 #include "testsupport/PgTestCluster.h"
 
