@@ -37,6 +37,25 @@ protected:
         return n.toLongLong() == 1;
     }
 
+    // Neither made into a cafe database nor passing the connection test; both texts name the cause.
+    void expectRefused(const QString& database, const QStringList& cause)
+    {
+        QString created;
+        try {
+            Schema::createCafeDatabase(database, cafeId, cafeLongName());
+            ADD_FAILURE() << "created";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), Schema::errCaseRules);
+            created = e.text();
+        }
+        QString tested;
+        EXPECT_EQ(raisedBy([&] { engine().TestConnection(database); }, &tested), 10);
+        for (const QString& part : cause) {
+            EXPECT_TRUE(created.contains(part)) << created.toStdString();
+            EXPECT_TRUE(tested.contains(part)) << tested.toStdString();
+        }
+    }
+
     // An account made the way the engine makes it, and one written past the engine without a key.
     void addAccount(const QString& userName, bool throughEngine)
     {
@@ -210,13 +229,7 @@ TEST_P(CaseAndIndexTest, ADatabaseOfTheCLocaleIsRefusedWithItsCause)
         GTEST_SKIP() << "the locale is PostgreSQL's";
     const QString cLocale = freshLocator(QStringLiteral("TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER libc "
                                                         "LOCALE 'C'"));
-    try {
-        Schema::createCafeDatabase(cLocale, cafeId, cafeLongName());
-        FAIL() << "created";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.number(), Schema::errCaseRules);
-        EXPECT_TRUE(e.text().contains("\"C\"")) << e.text().toStdString();
-    }
+    expectRefused(cLocale, {"\"C\"", "\"MÜLLER\" and \"müller\""});
     {
         Database c = Database::open(cLocale);
         EXPECT_EQ(c.scalar("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()")
@@ -230,9 +243,6 @@ TEST_P(CaseAndIndexTest, ADatabaseOfTheCLocaleIsRefusedWithItsCause)
                "VALUES (0.02, 0.05, 0.03, 1, 'LINEAR')");
         tx.commit();
     }
-    QString text;
-    EXPECT_EQ(raisedBy([&] { engine().TestConnection(cLocale); }, &text), 10);
-    EXPECT_TRUE(text.contains("MÜLLER")) << text.toStdString();
     engine().createComputerAs(0, cLocale, QStringLiteral("PC1"), "", "", "", "", true);
     engine().createAccountAs(0, cLocale, QStringLiteral("Müller"), "1", "pw", "FLAT", 1.0, 0.05, 0, "", 0, true);
     EXPECT_FALSE(engine().UserLogin(cLocale, QStringLiteral("MÜLLER"), "pw", "pc1").isEmpty());
@@ -245,18 +255,7 @@ TEST_P(CaseAndIndexTest, ADatabaseWithTurkishCaseRulesIsRefusedWithItsCause)
     // Under tr-TR "INFO" lowers to "ınfo": stock names would compare by one rule and the login keys by another.
     const QString turkish = freshLocator(QStringLiteral("TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu "
                                                         "ICU_LOCALE 'tr-TR' LOCALE 'C.UTF-8'"));
-    try {
-        Schema::createCafeDatabase(turkish, cafeId, cafeLongName());
-        FAIL() << "created";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.number(), Schema::errCaseRules);
-        EXPECT_TRUE(e.text().contains("\"tr-TR\"")) << e.text().toStdString();
-        EXPECT_TRUE(e.text().contains("\"INFO\" and \"info\"")) << e.text().toStdString();
-        EXPECT_TRUE(e.text().contains("ICU_LOCALE 'und'")) << e.text().toStdString();
-    }
-    QString text;
-    EXPECT_EQ(raisedBy([&] { engine().TestConnection(turkish); }, &text), 10);
-    EXPECT_TRUE(text.contains("INFO")) << text.toStdString();
+    expectRefused(turkish, {"\"tr-TR\"", "\"INFO\" and \"info\"", "ICU_LOCALE 'und'"});
 }
 
 CAFE_ENGINE_TEST_SUITE(CaseAndIndexTest);
