@@ -19,6 +19,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <semaphore>
 
 namespace cafe {
 
@@ -53,6 +54,30 @@ bool pgQuiet(PGconn* connection)
     pollfd socket{PQsocket(connection), POLLIN, 0};
     return socket.fd >= 0 && ::poll(&socket, 1, 0) == 0;
 }
+
+// At most a few PostgreSQL connections of this process start at once. Each start is a new server process that
+// reads the catalog (all of it while a new database has no cache file yet); 200 starting together took the
+// server 6 to 10 s, and those past the 10-second connect timeout failed. In turn they finish one after another
+// within the timeout. A caller waits at most that long for its turn and then starts anyway.
+class ConnectionStart {
+public:
+    ConnectionStart() : m_taken(startTurns().try_acquire_for(std::chrono::seconds(10))) {}
+    ~ConnectionStart()
+    {
+        if (m_taken)
+            startTurns().release();
+    }
+    ConnectionStart(const ConnectionStart&) = delete;
+    ConnectionStart& operator=(const ConnectionStart&) = delete;
+
+private:
+    static std::counting_semaphore<>& startTurns()
+    {
+        static std::counting_semaphore<> starts(8);
+        return starts;
+    }
+    bool m_taken;
+};
 
 QString firstLine(const QString& sql)
 {
@@ -145,6 +170,7 @@ Database Database::open(const QString& locator, OpenMode mode)
                     options.append(QStringLiteral("connect_timeout=10"));
                 db.setConnectOptions(options.join(QLatin1Char(';')));
                 db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+                const ConnectionStart start;
                 if (!db.open()) {
                     errorText = scrubbed(db.lastError().databaseText().trimmed(), pg.password);
                     if (errorText.isEmpty())
