@@ -2,10 +2,13 @@
 
 #include <QDialog>
 
-class QLineEdit;
+#include <memory>
 
 namespace cafe::admin {
 
+namespace Ui {
+class frmLogin;
+}
 class LoginPresenter;
 
 // The employee login window.
@@ -13,6 +16,7 @@ class frmLogin : public QDialog {
     Q_OBJECT
 public:
     explicit frmLogin(LoginPresenter& presenter, QWidget* parent = nullptr);
+    ~frmLogin() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -22,9 +26,8 @@ protected:
 private:
     void focusUserName();
 
+    std::unique_ptr<Ui::frmLogin> m_ui;
     LoginPresenter& m_presenter;
-    QLineEdit* m_userName;
-    QLineEdit* m_password;
 };
 
 } // namespace cafe::admin
