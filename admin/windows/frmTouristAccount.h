@@ -2,13 +2,16 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace cafe::admin {
 
+namespace Ui {
+class frmTouristAccount;
+}
 class TouristAccountDialog;
 
 // "Tourist Account": the guest account with its amount, data and ticket. Its logic is TouristAccountDialog.
@@ -16,6 +19,7 @@ class frmTouristAccount : public QDialog {
     Q_OBJECT
 public:
     explicit frmTouristAccount(TouristAccountDialog& presenter, QWidget* parent = nullptr);
+    ~frmTouristAccount() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -23,10 +27,11 @@ protected:
 
 private:
     void refresh();
-    QLineEdit* text(const char* name);
+    void watch(QLineEdit* edit);
+    void watch(QCheckBox* check);
 
+    std::unique_ptr<Ui::frmTouristAccount> m_ui;
     TouristAccountDialog& m_presenter;
-    QLabel* m_message;
     QHash<QString, QLineEdit*> m_texts;
     QHash<QString, QCheckBox*> m_checks;
     bool m_refreshing = false;
