@@ -3,6 +3,7 @@
 #include "admin/core/StatusPanel.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/WidgetFields.h"
+#include "ui_frmCafeInformation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -279,73 +280,27 @@ bool frmAppConfig::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------------------------------- cafe information
 
-frmCafeInformation::frmCafeInformation(StatusPanel& status, Prompter& prompter, QWidget* parent) : QDialog(parent)
+frmCafeInformation::frmCafeInformation(StatusPanel& status, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::frmCafeInformation>())
 {
-    setObjectName(QStringLiteral("frmCafeInformation"));
+    m_ui->setupUi(this);
     setWindowTitle(CafeInformation::caption());
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     m_presenter = new CafeInformation(*this, status, prompter, this);
-
-    struct Tab {
-        const char* caption;
-        const char* frame;
-        const char* frameCaption;
-        QStringList labels;
-    };
-    const QList<Tab> tabs{
-        {"&Allgemeine Information", "frameGeneral", "Allgemeine Informationen",
-            {QStringLiteral("Cafe Name"), QStringLiteral("Firmenname"), QStringLiteral("Öffnungszeit von"),
-                QStringLiteral("Öffnungszeit bis")}},
-        {"&Kommunikation", "frameCommunications", "Kommunikation",
-            {QStringLiteral("Telefon"), QStringLiteral("Fax"), QStringLiteral("E-Mail"), QStringLiteral("Homepage (URL)")}},
-        {"A&dresse", "frameAddress", "Addresse",
-            {QStringLiteral("Strasse und Hausnummer"), QStringLiteral("Postleitzahl"), QStringLiteral("Stadt"),
-                QStringLiteral("Staat")}},
-        {"S&teuer", "frameTaxes", "Steuerinformation für Rechnungsdruck",
-            {QStringLiteral("Zusatztext"), QStringLiteral("Zusatztext"), QStringLiteral("Zusatztext"),
-                QStringLiteral("Zusatztext")}},
-    };
-    m_tabs = named(new QTabWidget(this), "TabStrip");
-    for (int i = 0; i < tabs.size(); ++i) {
-        const Tab& tab = tabs.at(i);
-        auto* frame = named(new QGroupBox(QString::fromUtf8(tab.frameCaption)), tab.frame);
-        auto* v = new QVBoxLayout(frame);
-        const QStringList fields = CafeInformation::tabFields(i + 1);
-        for (int f = 0; f < fields.size(); ++f) {
-            auto* box = new QLineEdit(frame);
-            box->setObjectName(fields.at(f));
-            auto* label = new QLabel(tab.labels.at(f), frame);
-            label->setBuddy(box);
-            v->addWidget(label);
-            v->addWidget(box);
-        }
-        v->addStretch();
-        m_tabs->addTab(frame, QString::fromUtf8(tab.caption));
-    }
-
-    auto* save = named(new QPushButton(QStringLiteral("&Speichern"), this), "cmdOK");
-    save->setDefault(true);
-    auto* close = named(new QPushButton(QStringLiteral("&Schliessen"), this), "cmdCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(topicLabel(this, 440));
-    layout->addLayout(infoHeader(this));
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
+    m_ui->layout->insertWidget(0, topicLabel(this, 440));
+    m_ui->layout->insertLayout(1, infoHeader(this));
 
     selectTextOnFocus(this);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { selectTab(index + 1); });
-    connect(save, &QPushButton::clicked, this, [this] {
+    connect(m_ui->TabStrip, &QTabWidget::currentChanged, this, [this](int index) { selectTab(index + 1); });
+    connect(m_ui->cmdOK, &QPushButton::clicked, this, [this] {
         if (m_presenter->save())
             accept();
     });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 }
+
+frmCafeInformation::~frmCafeInformation() = default;
 
 void frmCafeInformation::setField(const QString& control, const QVariant& value)
 {
@@ -362,8 +317,8 @@ void frmCafeInformation::selectTab(int tab)
     const QStringList fields = CafeInformation::tabFields(tab);
     if (fields.isEmpty())
         return;
-    if (m_tabs->currentIndex() != tab - 1)
-        m_tabs->setCurrentIndex(tab - 1); // comes back here through currentChanged
+    if (m_ui->TabStrip->currentIndex() != tab - 1)
+        m_ui->TabStrip->setCurrentIndex(tab - 1); // comes back here through currentChanged
     QList<QWidget*> chain;
     for (const QString& name : fields)
         chain.append(findChild<QLineEdit*>(name));
@@ -377,7 +332,7 @@ void frmCafeInformation::selectTab(int tab)
 void frmCafeInformation::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    selectTab(m_tabs->currentIndex() + 1);
+    selectTab(m_ui->TabStrip->currentIndex() + 1);
     m_presenter->activate();
 }
 

@@ -7,11 +7,15 @@
 #include <QDialog>
 #include <QWidget>
 
-class QLabel;
-class QPlainTextEdit;
+#include <memory>
+
 class QTabWidget;
 
 namespace cafe::admin {
+
+namespace Ui {
+class frmCafeInformation;
+}
 
 // The settings dialog. It is the form its presenter reads and writes; the presenter is made with it.
 class frmAppConfig final : public QDialog, public FieldForm {
@@ -41,6 +45,7 @@ class frmCafeInformation final : public QDialog, public FieldForm {
     Q_OBJECT
 public:
     frmCafeInformation(StatusPanel& status, Prompter& prompter, QWidget* parent = nullptr);
+    ~frmCafeInformation() override;
 
     CafeInformation& presenter() { return *m_presenter; }
     void setField(const QString& control, const QVariant& value) override;
@@ -53,8 +58,8 @@ protected:
     void done(int result) override;
 
 private:
+    std::unique_ptr<Ui::frmCafeInformation> m_ui;
     CafeInformation* m_presenter = nullptr;
-    QTabWidget* m_tabs = nullptr;
 };
 
 // The developer's code generator, not modal.
