@@ -9,11 +9,10 @@
 
 #include <memory>
 
-class QTabWidget;
-
 namespace cafe::admin {
 
 namespace Ui {
+class frmAppConfig;
 class frmCafeInformation;
 }
 
@@ -35,9 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::frmAppConfig> m_ui;
     AppConfig* m_presenter = nullptr;
-    QTabWidget* m_tabs = nullptr;
-    QWidget* m_colorBox = nullptr;
 };
 
 // The cafe information dialog.
