@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -14,11 +16,16 @@ class QTabBar;
 
 namespace cafe::client {
 
+namespace Ui {
+class OptionsWindow;
+}
+
 // frmOptions: the staff's settings on four tabs and the workstation's maintenance buttons.
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
     OptionsWindow(OptionsPresenter* presenter, std::function<void()> clearLoginBoxes, QWidget* parent = nullptr);
+    ~OptionsWindow() override;
     OptionsPresenter& presenter() { return *m_presenter; }
 
     void renderSettings();
@@ -31,6 +38,7 @@ protected:
 private:
     void telephoneClientChosen();
 
+    std::unique_ptr<Ui::OptionsWindow> m_ui;
     OptionsPresenter* m_presenter;
     std::function<void()> m_clearLoginBoxes;
     QTabBar* m_tabs;
