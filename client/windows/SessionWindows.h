@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,10 @@ class QTableWidget;
 class QTreeWidget;
 
 namespace cafe::client {
+
+namespace Ui {
+class OrderWindow;
+}
 
 // frmUser: the customer's small window in the top-right corner.
 class UserWindow : public QWidget {
@@ -84,6 +89,7 @@ class OrderWindow : public QWidget {
     Q_OBJECT
 public:
     OrderWindow(ClientSession& session, ClientScreens& screens, QWidget* parent = nullptr);
+    ~OrderWindow() override;
     OrderPresenter& presenter() { return m_presenter; }
     // Stock items, the grid's headers, then the translated texts.
     void load();
@@ -95,6 +101,7 @@ private:
     void fillGrid();
     void quickFind(const QString& text);
 
+    std::unique_ptr<Ui::OrderWindow> m_ui;
     ClientSession& m_session;
     OrderPresenter m_presenter;
     QListWidget* m_items;
