@@ -9,12 +9,12 @@
 
 #include <memory>
 
-namespace cafe::admin {
-
 namespace Ui {
 class frmAppConfig;
 class frmCafeInformation;
 }
+
+namespace cafe::admin {
 
 // The settings dialog. It is the form its presenter reads and writes; the presenter is made with it.
 class frmAppConfig final : public QDialog, public FieldForm {

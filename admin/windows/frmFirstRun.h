@@ -4,11 +4,12 @@
 
 #include <memory>
 
-namespace cafe::admin {
-
 namespace Ui {
 class frmFirstRun;
 }
+
+namespace cafe::admin {
+
 class FirstRunPresenter;
 
 // The first-run configuration window.

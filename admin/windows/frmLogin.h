@@ -4,11 +4,12 @@
 
 #include <memory>
 
-namespace cafe::admin {
-
 namespace Ui {
 class frmLogin;
 }
+
+namespace cafe::admin {
+
 class LoginPresenter;
 
 // The employee login window.

@@ -7,11 +7,12 @@
 class QCheckBox;
 class QLineEdit;
 
-namespace cafe::admin {
-
 namespace Ui {
 class frmTouristAccount;
 }
+
+namespace cafe::admin {
+
 class TouristAccountDialog;
 
 // "Tourist Account": the guest account with its amount, data and ticket. Its logic is TouristAccountDialog.

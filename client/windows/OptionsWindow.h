@@ -14,11 +14,11 @@ class QSlider;
 class QStackedWidget;
 class QTabBar;
 
-namespace cafe::client {
-
 namespace Ui {
 class OptionsWindow;
 }
+
+namespace cafe::client {
 
 // frmOptions: the staff's settings on four tabs and the workstation's maintenance buttons.
 class OptionsWindow : public QWidget {

@@ -19,11 +19,11 @@ class QGroupBox;
 class QTableWidget;
 class QTreeWidget;
 
-namespace cafe::client {
-
 namespace Ui {
 class OrderWindow;
 }
+
+namespace cafe::client {
 
 // frmUser: the customer's small window in the top-right corner.
 class UserWindow : public QWidget {

@@ -11,11 +11,12 @@
 
 class QFrame;
 
-namespace cafe::display {
-
 namespace Ui {
 class StartWindow;
 }
+
+namespace cafe::display {
+
 class DisplayWindow;
 
 // "Kolm Display Startoptionen".
