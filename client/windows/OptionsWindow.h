@@ -36,6 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fillTelephonyProviders();
     void telephoneClientChosen();
 
     std::unique_ptr<Ui::OptionsWindow> m_ui;
