@@ -316,7 +316,11 @@ void ClientSession::browserPass(QTime start, std::function<void()> done)
 
 void ClientSession::loadLanguage(const QString& language)
 {
-    m_state.setLanguageTable(m_engine.engineGetLanguage(language));
+    // A language the table does not know (a name typed into the box) keeps the texts shown, rather than leave
+    // every window and message showing its bare key.
+    QStringList table = m_engine.engineGetLanguage(language);
+    if (!table.isEmpty())
+        m_state.setLanguageTable(std::move(table));
 }
 
 void ClientSession::showPrefixList()
