@@ -39,6 +39,8 @@ if ! { [ -f "$INI" ] && grep -q '^DataBaseName=' "$INI"; }; then
 fi
 chmod 600 "$INI"
 echo "Workstation folder: $WS"
+echo "The client runs as your own user, for trying it out; a workstation for customers runs it as a user of its"
+echo "own: see \"A workstation for customers\" in README.md (scripts/workstation-setup.sh)."
 echo "To leave the workstation: user name Kellermeister with an empty password, then \"Terminate Client\"."
 export XDG_CONFIG_HOME="$WS/config" XDG_DATA_HOME="$WS/data" GSETTINGS_BACKEND=keyfile
 exec build/bin/ZorvaneRunner

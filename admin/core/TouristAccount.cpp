@@ -10,6 +10,7 @@
 #include "common/Regional.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
+#include "platform/SecurityInterface.h"
 #include "platform/print/TicketPrinter.h"
 
 namespace cafe::admin {
@@ -231,7 +232,7 @@ void TouristAccountDialog::cmdOK_Click()
     }
     hide();
     bool pay = true;
-    if (ModGlobal::getLoggedInSecurityLevel() == 0)
+    if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) == 0)
         pay = m_s.prompter.ask(Question{Icon::Question, title, paymentQuestionText(), Buttons::YesNo, 0})
             == Answer::Yes;
     if (pay) {

@@ -13,6 +13,7 @@
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/print/CupsSpooler.h"
 #include "platform/process/LinuxProcessControl.h"
+#include "platform/seat/SeatLayers.h"
 #include "platform/session/LogindSessionControl.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "platform/windows/XcbWindowRegistry.h"
@@ -47,10 +48,19 @@ int runClient(QApplication& app)
     SystemClock clock;
     WidgetPrompter prompter;
     CupsSpooler spooler;
-    LinuxProcessControl processes(clock);
+    LinuxProcessControl ownProcesses(clock);
     XcbWindowRegistry windows;
-    GSettingsLockDown lockDown;
-    LogindSessionControl sessionControl;
+    GSettingsLockDown ownLockDown;
+    LogindSessionControl ownSession;
+    // Under an OS user of its own the client reaches the customer's desktop user through the seat helper alone.
+    SeatClient seat;
+    const bool seated = seat.available();
+    SeatProcessControl seatProcesses(ownProcesses, seat);
+    SeatLockDown seatLockDown(seat);
+    SeatSessionControl seatSession(ownSession, seat);
+    ProcessControl& processes = seated ? static_cast<ProcessControl&>(seatProcesses) : ownProcesses;
+    LockDownProvider& lockDown = seated ? static_cast<LockDownProvider&>(seatLockDown) : ownLockDown;
+    SessionControl& sessionControl = seated ? static_cast<SessionControl&>(seatSession) : ownSession;
     TimedatedTimeSetter timeSetter;
     // Linux has no TAPI: the workstation's telephone lines are those of a line script beside the data, if any.
     SimulatedLineProvider lines;

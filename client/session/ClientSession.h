@@ -122,6 +122,9 @@ private:
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
     void accountStep(double rate, bool dynamic, std::function<void()> then);
     void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
+    void bookDueMinutes();
+    void accountingMinute(std::function<void()> done);
+    bool minuteDue() const;
     void accountingTickRest();
     double minutePrice();
     TelephoneMode telephoneMode() const;
@@ -144,6 +147,7 @@ private:
     bool m_loginRunning = false;
     bool m_tickRunning = false;
     quint64 m_serial = 0;
+    QDateTime m_bookedUntil; // the session's start plus the minutes booked so far
     QString m_timeRemainingText;
 };
 

@@ -79,8 +79,10 @@ void ScreenBlockerWindow::resizeEvent(QResizeEvent* event)
 
 bool ScreenBlockerWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         centreLogo();
+        Q_EMIT activated();
+    }
     return QWidget::event(event);
 }
 

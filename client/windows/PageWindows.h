@@ -29,6 +29,10 @@ public:
     QLabel* logo() const { return m_logo; }
     PageView* pageView();
 
+Q_SIGNALS:
+    // The window became the active one: the window manager raised it over the login window, on a click.
+    void activated();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;

@@ -117,8 +117,16 @@ QList<ErrorWindow*> WidgetScreens::openErrors() const
 
 ScreenBlockerWindow* WidgetScreens::ensureBlocker()
 {
-    if (!m_blocker)
+    if (!m_blocker) {
         m_blocker = new ScreenBlockerWindow(m_session->state(), m_parts.clock, m_parts.pages);
+        // A click on the page must not leave the login window under it while the workstation is locked.
+        QObject::connect(m_blocker, &ScreenBlockerWindow::activated, m_blocker, [this] {
+            if (m_login && m_login->isVisible()) {
+                m_login->raise();
+                m_login->activateWindow();
+            }
+        });
+    }
     return m_blocker;
 }
 

@@ -272,12 +272,22 @@ TEST_P(StartTest, LanguageAndPrefixList)
 {
     session().Main();
     session().loadLanguage(QStringLiteral("Deutsch"));
-    EXPECT_FALSE(state().getLanguageTable().isEmpty());
+    const QStringList german = state().getLanguageTable();
+    EXPECT_FALSE(german.isEmpty());
     session().showPrefixList();
     EXPECT_EQ(screens.events.last(), "prefixList:0");
+    // A language the table does not have, typed into the login window's box, keeps the texts shown.
+    session().loadLanguage(QStringLiteral("Klingonisch"));
+    EXPECT_EQ(state().getLanguageTable(), german);
+    EXPECT_FALSE(state().getEngineError());
+    session().loadLanguage(QStringLiteral("English"));
+    const QStringList english = state().getLanguageTable();
+    EXPECT_FALSE(english.isEmpty());
+    EXPECT_NE(english, german);
+    // So does a language that cannot be read.
     breakDatabase(true);
     session().loadLanguage(QStringLiteral("Deutsch"));
-    EXPECT_TRUE(state().getLanguageTable().isEmpty());
+    EXPECT_EQ(state().getLanguageTable(), english);
     EXPECT_TRUE(state().getEngineError());
 }
 

@@ -106,6 +106,20 @@ TEST_P(ClientWidgetsTest, LoginWindowEnterMovesOnAndEscEmptiesBothBoxes)
     EXPECT_EQ(user->text(), QStringLiteral("nobody"));
 }
 
+TEST_P(ClientWidgetsTest, AClickOnTheLockScreenBringsTheLoginWindowBackAboveIt)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.setScreenBlockerMode(false);
+    w.widgets.showScreenBlocker();
+    w.widgets.showLoginWindow();
+    ScreenBlockerWindow* blocker = w.widgets.blocker();
+    ASSERT_TRUE(blocker && w.widgets.loginWindow());
+    // What the window manager does with a clicked window: raise it and make it the active one.
+    blocker->raise();
+    QApplication::setActiveWindow(blocker);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.widgets.loginWindow(); }, 5000));
+}
+
 TEST_P(ClientWidgetsTest, LoginWindowSitsCentredOrInTheBottomRightCorner)
 {
     const QRect screen(0, 0, 1280, 800);
