@@ -39,6 +39,6 @@ if ! { [ -f "$INI" ] && grep -q '^DataBaseName=' "$INI"; }; then
 fi
 chmod 600 "$INI"
 echo "Workstation folder: $WS"
-echo "To leave the workstation: user name Kellermeister with an empty password, then \"Terminate Client\"."
 export XDG_CONFIG_HOME="$WS/config" XDG_DATA_HOME="$WS/data" GSETTINGS_BACKEND=keyfile
+./scripts/staff-password.sh "$INI" build/bin/ZorvaneClient
 exec build/bin/ZorvaneRunner
