@@ -21,6 +21,7 @@
 
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -75,7 +76,11 @@ public:
     QList<Window> windowsOf(qint64 pid)
     {
         QList<Window> list;
-        for (xcb_window_t w : windowList("_NET_CLIENT_LIST_STACKING")) {
+        // Without a window manager the root's children in their stacking order.
+        QList<xcb_window_t> stacking = windowList("_NET_CLIENT_LIST_STACKING");
+        if (stacking.isEmpty())
+            stacking = rootChildren();
+        for (xcb_window_t w : stacking) {
             if (pidOf(w) != pid)
                 continue;
             Window window;
@@ -184,10 +189,11 @@ public:
 
 class LockScreenTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startDesk(true); }
+    static void startDesk(bool withWindowManager)
     {
         xvfb = new test::XvfbServer;
-        if (xvfb->display().isEmpty())
+        if (xvfb->display().isEmpty() || !withWindowManager)
             return;
         wm = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -213,10 +219,11 @@ protected:
 
     void SetUp() override
     {
-        if (!xvfb || xvfb->display().isEmpty() || !wm || wm->state() != QProcess::Running)
+        if (!xvfb || xvfb->display().isEmpty() || (wm && wm->state() != QProcess::Running))
             GTEST_SKIP() << "needs Xvfb and openbox";
         desk = std::make_unique<Desk>(xvfb->display());
-        ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000));
+        if (wm)
+            ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000));
         ASSERT_TRUE(QDir().mkpath(binDir()));
         for (const char* name : {"ZorvaneClient", "ZorvaneRunner"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(CAFE_BIN_DIR "/") + QString::fromLatin1(name),
@@ -307,6 +314,11 @@ protected:
         return true;
     }
 
+    int shown(qint64 pid)
+    {
+        const QList<Window> windows = desk->windowsOf(pid);
+        return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](const Window& w) { return w.viewable; }));
+    }
     // The lock screen (the whole screen) and the login window above it, both shown.
     struct Lock {
         Window blocker;
@@ -428,7 +440,7 @@ TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth
     const qint64 second = clientPid();
     ASSERT_TRUE(waitForLock(second));
     logIn(staffName, staffPassword);
-    ASSERT_TRUE(waitFor([&] { return desk->windowsOf(second).size() >= 3 && !desk->inputHeldElsewhere(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return shown(second) >= 3 && !desk->inputHeldElsewhere(); }, 10000));
     QTest::qWait(300);
     desk->key('t', {XK_Alt_L});
     QTest::qWait(500);
@@ -436,6 +448,31 @@ TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth
     EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, 10000));
     QTest::qWait(1500);
     EXPECT_EQ(clientPid(), 0);
+}
+
+// The same client on an X server without a window manager.
+class BareLockScreenTest : public LockScreenTest {
+protected:
+    static void SetUpTestSuite() { startDesk(false); }
+};
+
+TEST_F(BareLockScreenTest, AfterAnErrorBoxTheKeyboardTypesIntoTheUserNameAgain)
+{
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    const qint64 client = clientPid();
+    ASSERT_TRUE(waitForLock(client));
+    desk->key(XK_F4, {XK_Alt_L});
+    // A wrong password: the failure's message box comes over the login window, Enter closes it.
+    logIn(QStringLiteral("anna"), QStringLiteral("falsch"));
+    ASSERT_TRUE(waitFor([&] { return shown(client) >= 3; }, 10000));
+    savePicture(QStringLiteral("bare_login_failure"));
+    desk->key(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return shown(client) == 2 && desk->inputHeldElsewhere(); }, 10000));
+    // What is typed next replaces the user name.
+    QTest::qWait(300);
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
 }
 
 } // namespace
