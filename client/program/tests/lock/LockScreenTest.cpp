@@ -1,7 +1,7 @@
 // The workstation as a customer meets it: the real runner and client on a private X server under a real window
 // manager (openbox), on a small SQLite cafe. Keys and clicks come through XTest, as from a keyboard.
 #include "common/SettingsStore.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "platform/bond/Bond.h"
