@@ -40,5 +40,6 @@ fi
 chmod 600 "$INI"
 echo "Workstation folder: $WS"
 export XDG_CONFIG_HOME="$WS/config" XDG_DATA_HOME="$WS/data" GSETTINGS_BACKEND=keyfile
-./scripts/staff-password.sh "$INI" build/bin/ZorvaneClient
+./scripts/staff-password.sh "$INI" build/bin/ZorvaneClient ||
+  echo "No staff password stored: the staff door stays closed until one is set (run this script again)." >&2
 exec build/bin/ZorvaneRunner

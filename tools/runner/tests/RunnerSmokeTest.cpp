@@ -3,6 +3,7 @@
 #include "platform/bond/Bond.h"
 #include "platform/process/LinuxProcessControl.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/WaitFor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,18 +70,8 @@ protected:
         qint64 pid = 0;
         return process.startDetached(&pid) ? pid : 0;
     }
-    bool waitFor(const std::function<bool()>& condition, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > ms)
-                return false;
-            QTest::qWait(25);
-        }
-        return true;
-    }
-    static bool alive(qint64 pid) { return !QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).isEmpty(); }
+    static bool waitFor(const std::function<bool()>& condition, int ms) { return test::waitFor(condition, ms); }
+    static bool alive(qint64 pid) { return test::processLives(pid); }
 
     QTemporaryDir work;
     QTemporaryDir runtime;

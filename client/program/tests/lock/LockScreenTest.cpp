@@ -5,11 +5,11 @@
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "platform/bond/Bond.h"
+#include "testsupport/WaitFor.h"
 #include "testsupport/XTestClient.h"
 #include "testsupport/XvfbServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QImage>
@@ -293,26 +293,8 @@ protected:
         return pid;
     }
     static qint64 clientPid() { return bond::LifeLock::holder(QStringLiteral("ZorvaneClient")); }
-    static bool alive(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0 && !zombie(pid); }
-    static bool zombie(qint64 pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray line = stat.readAll();
-        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-    }
-    bool waitFor(const std::function<bool()>& condition, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > ms)
-                return false;
-            QTest::qWait(50);
-        }
-        return true;
-    }
+    static bool alive(qint64 pid) { return test::processLives(pid); }
+    static bool waitFor(const std::function<bool()>& condition, int ms) { return test::waitFor(condition, ms); }
 
     int shown(qint64 pid)
     {
