@@ -41,6 +41,7 @@ chmod 600 "$INI"
 echo "Workstation folder: $WS"
 echo "The client runs as your own user, for trying it out; a workstation for customers runs it as a user of its"
 echo "own: see \"A workstation for customers\" in README.md (scripts/workstation-setup.sh)."
-echo "To leave the workstation: user name Kellermeister with an empty password, then \"Terminate Client\"."
 export XDG_CONFIG_HOME="$WS/config" XDG_DATA_HOME="$WS/data" GSETTINGS_BACKEND=keyfile
+./scripts/staff-password.sh "$INI" build/bin/ZorvaneClient ||
+  echo "No staff password stored: the staff door stays closed until one is set (run this script again)." >&2
 exec build/bin/ZorvaneRunner

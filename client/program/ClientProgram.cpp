@@ -33,8 +33,15 @@ int runClient(QApplication& app)
 {
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Before the name is taken: a SIGTERM from then on ends the client as the staff's terminate does.
+    // Before the name is taken: a signal from then on logs the session out and ends the client, while the runner
+    // stays and starts it again.
     bond::TerminationSignal termination;
+    // Held for the client's whole life: the runner starts no second client while this process lives.
+    bond::LifeLock life(QString::fromLatin1(bond::ClientName));
+    if (!life.take()) {
+        QTextStream(stderr) << "ZorvaneClient is already running\n";
+        return 1;
+    }
     bond::PresenceServer presence;
     QString error;
     if (!presence.listen(QString::fromLatin1(bond::ClientName), &error)) {
@@ -112,7 +119,7 @@ int runClient(QApplication& app)
     telephone.setAmountLabel([&screens](const QString& text) { screens.setAmountRemaining(text); });
 
     QObject::connect(&termination, &bond::TerminationSignal::received, &app,
-        [&session] { session.terminateClient(false, 0); });
+        [&session] { session.endBySignal(); });
 
     session.Main();
     const int code = app.exec();

@@ -240,6 +240,23 @@ void ClientSession::terminateClient(bool shutDown, int mode)
         m_services.platform.quit();
 }
 
+void ClientSession::endBySignal()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    endAfterLogout();
+}
+
+void ClientSession::endAfterLogout()
+{
+    // A customer who logged in while the logout waited for the engine is logged out too.
+    if (doLogout([this] { endAfterLogout(); }))
+        return;
+    unlockWorkstation();
+    m_services.platform.quit();
+}
+
 void ClientSession::shutdownWindows(int mode)
 {
     const auto how = sessionEndOf(mode == 1 ? 8 : mode);

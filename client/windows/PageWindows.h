@@ -36,6 +36,8 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    // Nothing closes the lock screen but the login: a close request of the window manager is refused.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     BlockerPresenter m_presenter;
