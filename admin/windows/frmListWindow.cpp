@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace cafe::admin {
 
@@ -105,8 +108,26 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
             widget->setEnabled(on);
     });
     connect(&window.list(), &ListModel::columnWidthsChanged, this, &frmListWindow::applyWidths);
-    connect(&window.list(), &QAbstractItemModel::modelReset, this, &frmListWindow::applyWidths);
+    connect(&window.list(), &QAbstractItemModel::modelReset, this, [this] {
+        m_fit.reset(m_list->model()->columnCount());
+        takeRows(0, m_list->model()->rowCount() - 1);
+        applyWidths();
+    });
+    connect(&window.list(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        takeRows(first, last);
+        applyWidths();
+    });
+    m_fit.reset(m_list->model()->columnCount());
+    takeRows(0, m_list->model()->rowCount() - 1);
     applyWidths();
+}
+
+void frmListWindow::takeRows(int first, int last)
+{
+    if (last < first)
+        return;
+    const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+    m_fit.takeRows(*m_list->model(), first, last, m_list->fontMetrics(), 2 * margin + 2);
 }
 
 void frmListWindow::applyWidths()
@@ -120,7 +141,7 @@ void frmListWindow::applyWidths()
         const int width = columns.at(c).widthTwips;
         m_list->setColumnHidden(c, width == 0);
         if (width > 0) {
-            m_list->setColumnWidth(c, twipsToPixels(width, dpi));
+            m_list->setColumnWidth(c, std::max(twipsToPixels(width, dpi), m_fit.minimumWidth(c)));
             total += m_list->columnWidth(c);
             ++shown;
         }

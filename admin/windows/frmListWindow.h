@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/windows/ValueColumnFit.h"
+
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -26,12 +28,14 @@ public:
 
 private:
     void applyWidths();
+    void takeRows(int first, int last);
 
     QPointer<ListWindow> m_window;
     QLabel* m_message;
     QTableView* m_list;
     QLabel* m_wait;
     QStackedLayout* m_stack;
+    ValueColumnFit m_fit;
 };
 
 } // namespace cafe::admin
