@@ -1,6 +1,7 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
 
+#include "common/QtTranslations.h"
 #include "platform/Database.h"
 
 #include <QApplication>
@@ -62,6 +63,7 @@ bool take(const Shot& shot, const DemoCafe& demo, const QDir& folder, QTextStrea
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    cafe::installQtTranslations(app);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
     if (args.size() > 1 || (args.size() == 1 && args.first().startsWith(QLatin1Char('-')))) {
