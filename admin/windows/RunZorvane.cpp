@@ -1,6 +1,7 @@
 #include "admin/windows/RunZorvane.h"
 
 #include "admin/core/modDataAccess.h"
+#include "admin/windows/UnavailableReports.h"
 #include "admin/windows/ZorvaneFlow.h"
 #include "common/Clock.h"
 #include "ui/WidgetPrompter.h"
@@ -23,6 +24,7 @@ int runZorvane(QApplication& app)
 
     WidgetPrompter prompter;
     SystemClock clock;
+    UnavailableReports reports(prompter);
     modDataAccess::setPrompter(&prompter);
     modDataAccess::setHourglass([](bool on) {
         if (on)

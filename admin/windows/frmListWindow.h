@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractItemModel;
 class QLabel;
 class QTableView;
 class QStackedLayout;
@@ -23,12 +24,17 @@ public:
     explicit frmListWindow(ListWindow& window, QWidget* parent = nullptr);
 
     QTableView* list() const { return m_list; }
+    // Puts another view model over the window's list (a window's own pictures); the selection stays in step.
+    void setListModel(QAbstractItemModel* model);
     // The pictures of the window's image list (ImageListOnlineOffline for the accounts).
     static QList<QIcon> imageListOf(const QString& formName);
 
 private:
     void applyWidths();
     void takeRows(int first, int last);
+    // The grid's selection and the model's current and end rows follow each other.
+    void showSelection();
+    void takeSelection();
 
     QPointer<ListWindow> m_window;
     QLabel* m_message;
@@ -36,6 +42,7 @@ private:
     QLabel* m_wait;
     QStackedLayout* m_stack;
     ValueColumnFit m_fit;
+    bool m_syncing = false;
 };
 
 } // namespace cafe::admin
