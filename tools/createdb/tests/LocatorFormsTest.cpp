@@ -82,9 +82,9 @@ CAFE_ENGINE_TEST_SUITE(LocatorFormsTest);
 TEST_P(LocatorFormsTest, EveryFormGetsTheSameAnswerFromTheTestsAndTheLogins)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
-    // The workstation starts on another database; what the options save is what its next login opens.
-    setDataBaseNameSetting(QDir(dataFolder()).filePath(QStringLiteral("../Elsewhere.db")));
     session().Main();
+    // As if the workstation had started on another database: what the options save is what its next login opens.
+    state().setDataBaseName(QDir(dataFolder()).filePath(QStringLiteral("../Elsewhere.db")));
     admin::FirstRunInput admin;
     admin.dataBaseName = formsOf(locator()).last();
     admin.serverName = QSysInfo::machineHostName();
