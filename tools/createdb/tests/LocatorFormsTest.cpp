@@ -115,8 +115,9 @@ TEST_P(LocatorFormsTest, EveryFormGetsTheSameAnswerFromTheTestsAndTheLogins)
             session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
             EXPECT_EQ(session().isSessionRunning(), opens);
             EXPECT_EQ(loggedIn(account), opens);
-            if (session().isSessionRunning())
+            if (session().isSessionRunning()) {
                 EXPECT_TRUE(session().doLogout());
+            }
             closeModals();
         }
 
