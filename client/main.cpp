@@ -1,7 +1,9 @@
 // ZorvaneClient: the workstation client.
 #include "client/program/ClientProgram.h"
 #include "client/program/StaffPassword.h"
+#include "common/QtTranslations.h"
 #include "common/VersionRecord.h"
+#include "ui/CafeIcons.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -28,6 +30,8 @@ int main(int argc, char* argv[])
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     QApplication app(argc, argv);
+    cafe::installQtTranslations(app);
+    cafe::setProgramIcon(QStringLiteral("computer"));
     QCoreApplication::setApplicationName(QStringLiteral("ZorvaneClient"));
     return cafe::client::runClient(app);
 }

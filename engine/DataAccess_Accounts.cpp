@@ -240,6 +240,13 @@ void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& Firs
     });
 }
 
+bool clsDataAccess::hasAdministrator(const QString& DatabaseName)
+{
+    return withDatabase(DatabaseName, [](Database& db) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() > 0;
+    });
+}
+
 bool clsDataAccess::comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password)
 {
     try {

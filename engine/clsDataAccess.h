@@ -25,6 +25,7 @@ public:
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;
     void createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
         const QString& Password) override;
+    bool hasAdministrator(const QString& DatabaseName) override;
     bool comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password) override;
     bool existsAccount(const QString& DatabaseName, const QString& UserName) override;
     int getEmployeeID(const QString& DatabaseName, const QString& UserName, const QString& Password) override;

@@ -31,6 +31,9 @@ public:
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override = 0;
     virtual void createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
         const QString& Password) = 0;
+    // Whether an employee of level 0 exists, that is whether createAdmin is closed; the counter offers its
+    // first run to a database without one.
+    virtual bool hasAdministrator(const QString& DatabaseName) = 0;
     virtual bool comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password) = 0;
     virtual bool existsAccount(const QString& DatabaseName, const QString& UserName) = 0;
     virtual int getEmployeeID(const QString& DatabaseName, const QString& UserName, const QString& Password) = 0;

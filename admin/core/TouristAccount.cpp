@@ -69,8 +69,10 @@ void printTicket(TicketPrinter& printer, const QString& ticketPrinter, const Tic
         printer.selectPrinter(ticketPrinter); // no match: the current printer stays
     const QString savedName = printer.fontName();
     const double savedSize = printer.fontSize();
+    // The receipt printer's command for its stored logo goes as bytes, and only to a printer that takes them: as
+    // text it would stand on the ticket.
     if (c.logo)
-        printer.printLine(QStringLiteral("<ESC> <FS> 'p' 1 0"));
+        printer.printRaw(ticketLogoCommand());
     if (!c.header.isEmpty()) {
         printer.setFontSize(12);
         printer.setFontBold(true);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,8 +110,26 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     connect(&window.list(), &ListModel::selectionChanged, this, &frmListWindow::showSelection);
     setListModel(proxy);
     connect(&window.list(), &ListModel::columnWidthsChanged, this, &frmListWindow::applyWidths);
-    connect(&window.list(), &QAbstractItemModel::modelReset, this, &frmListWindow::applyWidths);
+    connect(&window.list(), &QAbstractItemModel::modelReset, this, [this] {
+        m_fit.reset(m_list->model()->columnCount());
+        takeRows(0, m_list->model()->rowCount() - 1);
+        applyWidths();
+    });
+    connect(&window.list(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        takeRows(first, last);
+        applyWidths();
+    });
+    m_fit.reset(m_list->model()->columnCount());
+    takeRows(0, m_list->model()->rowCount() - 1);
     applyWidths();
+}
+
+void frmListWindow::takeRows(int first, int last)
+{
+    if (last < first)
+        return;
+    const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+    m_fit.takeRows(*m_list->model(), first, last, m_list->fontMetrics(), 2 * margin + 2);
 }
 
 void frmListWindow::setListModel(QAbstractItemModel* model)
@@ -174,7 +193,7 @@ void frmListWindow::applyWidths()
         const int width = columns.at(c).widthTwips;
         m_list->setColumnHidden(c, width == 0);
         if (width > 0) {
-            m_list->setColumnWidth(c, twipsToPixels(width, dpi));
+            m_list->setColumnWidth(c, std::max(twipsToPixels(width, dpi), m_fit.minimumWidth(c)));
             total += m_list->columnWidth(c);
             ++shown;
         }

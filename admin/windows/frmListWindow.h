@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/windows/ValueColumnFit.h"
+
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -29,6 +31,7 @@ public:
 
 private:
     void applyWidths();
+    void takeRows(int first, int last);
     // The grid's selection and the model's current and end rows follow each other.
     void showSelection();
     void takeSelection();
@@ -38,6 +41,7 @@ private:
     QTableView* m_list;
     QLabel* m_wait;
     QStackedLayout* m_stack;
+    ValueColumnFit m_fit;
     bool m_syncing = false;
 };
 

@@ -51,10 +51,8 @@ OptionsWindow::OptionsWindow(OptionsPresenter* presenter, std::function<void()> 
     QPushButton* browse = m_ui->cmdBrowse;
 
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
-    connect(m_useSQLServer, &QCheckBox::toggled, this, [this, browse](bool checked) {
-        m_dataBase->setEnabled(!checked);
-        browse->setEnabled(!checked);
-    });
+    // A connection string is typed, not chosen from files.
+    connect(m_useSQLServer, &QCheckBox::toggled, browse, [browse](bool checked) { browse->setEnabled(!checked); });
     connect(m_zorvane, &QRadioButton::toggled, this, &OptionsWindow::telephoneClientChosen);
     connect(m_ui->CmdOK, &QPushButton::clicked, this, [this] {
         bool closeIt = false;
@@ -120,7 +118,6 @@ void OptionsWindow::renderSettings()
     m_userName->setText(v.adminUserName);
     m_password->clear();
     m_useSQLServer->setChecked(v.useSQLServer);
-    m_dataBase->setEnabled(!v.useSQLServer);
     findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->setEnabled(!v.useSQLServer);
     m_callFile->setText(v.callInfoFile);
     m_enableIP->setChecked(v.enableIPTelephony);

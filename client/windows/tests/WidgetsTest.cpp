@@ -6,6 +6,7 @@
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -315,6 +316,24 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(orders);
     EXPECT_FALSE(password);
+}
+
+TEST_P(ClientWidgetsTest, TheServerBoxLeavesTheConnectionStringTypeableAndOnlyTheFileButtonOff)
+{
+    setUseSQLServerSetting(1);
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showOptions();
+    QWidget* options = w.widgets.optionsWindow();
+    ASSERT_TRUE(options);
+    auto* database = options->findChild<QLineEdit*>(QStringLiteral("txtDataBase"));
+    auto* browse = options->findChild<QPushButton*>(QStringLiteral("cmdBrowse"));
+    auto* server = options->findChild<QCheckBox*>(QStringLiteral("chkUseSQLServer"));
+    ASSERT_TRUE(database && browse && server);
+    for (const bool ticked : {true, false, true}) {
+        server->setChecked(ticked);
+        EXPECT_TRUE(database->isEnabled());
+        EXPECT_EQ(browse->isEnabled(), !ticked);
+    }
 }
 
 } // namespace

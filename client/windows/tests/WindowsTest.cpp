@@ -288,13 +288,12 @@ TEST_P(WindowsSessionTest, OptionsShowDefaultsAndOKWithoutDatabaseSavesNothing)
     EXPECT_TRUE(options.ok(typed, {}));
     EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Chef"), QStringLiteral("Tresen")));
 
-    // Test Connection tests the field's text and saves UseSQLServer at once.
+    // Test Connection tests the field's text with the engine the box names and saves nothing.
     options.testConnection(locator(), false);
     EXPECT_EQ(screens.messages.last(), QStringLiteral("Test Connection Succeded"));
     options.testConnection(QDir(dataFolder()).filePath(QStringLiteral("../missing/none.db")), true);
-    EXPECT_EQ(getUseSQLServerSetting(), 1);
+    EXPECT_EQ(getUseSQLServerSetting(), 0);
     EXPECT_EQ(screens.messages.last(), QStringLiteral("Test Connection Failed"));
-    setUseSQLServerSetting(0);
 
     EXPECT_TRUE(options.versionText().startsWith(clientVersionText() + QStringLiteral("\r\n\r\n")));
 }
