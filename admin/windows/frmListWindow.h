@@ -12,6 +12,7 @@ class QStackedLayout;
 
 namespace cafe::admin {
 
+class GridSelectionSync;
 class ListWindow;
 
 // The display part of a list window (frmAccounts and the others): caption, message line, the list over the
@@ -29,16 +30,13 @@ public:
 
 private:
     void applyWidths();
-    // The grid's selection and the model's current and end rows follow each other.
-    void showSelection();
-    void takeSelection();
 
     QPointer<ListWindow> m_window;
     QLabel* m_message;
     QTableView* m_list;
     QLabel* m_wait;
     QStackedLayout* m_stack;
-    bool m_syncing = false;
+    GridSelectionSync* m_selection = nullptr;
 };
 
 } // namespace cafe::admin
