@@ -547,6 +547,22 @@ int clsDataAccess::getAccountIDbyUserName(const QString& DatabaseName, const QSt
     });
 }
 
+int clsDataAccess::getAccountIDbyUserNameInCafe(const QString& DatabaseName, const QString& UserName,
+    const QString& RootCafe)
+{
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_ID_NOT_READ, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const keys::Match name = keys::accountNameIs(UserName);
+            const ResultTable t = db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql
+                    + QStringLiteral(" AND RootCafe = ? ORDER BY ID"),
+                name.values + QVariantList{RootCafe});
+            if (t.rowCount() == 0)
+                raise(Err::ERR_ACCOUNT_ID_NOT_READ);
+            return t.value(0, 0).toInt();
+        });
+    });
+}
+
 int clsDataAccess::getAccountIDbyUserID(const QString& DatabaseName, int UserID)
 {
     return ownErrorOnFailure(Err::ERR_ACCOUNT_ID_NOT_READ, [&] {

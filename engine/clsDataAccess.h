@@ -92,6 +92,8 @@ public:
     double getTimeForRate(const QString& DatabaseName, double Money) override;
     int getAccountID(const QString& DatabaseName, const QString& UserName) override;
     int getAccountIDbyUserName(const QString& DatabaseName, const QString& UserName) override;
+    int getAccountIDbyUserNameInCafe(const QString& DatabaseName, const QString& UserName,
+        const QString& RootCafe) override;
     int getAccountIDbyUserID(const QString& DatabaseName, int UserID) override;
     int countFreeAccounts(const QString& DatabaseName) override;
     int countComputers(const QString& DatabaseName) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/core/DialogPresenter.h"
 #include "admin/core/EditorDialog.h"
 
 #include <QByteArray>
@@ -57,10 +58,7 @@ public:
     explicit TouristAccountDialog(Services services, QObject* parent = nullptr);
 
     static QString formNameText() { return QStringLiteral("frmTouristAccount"); }
-    static QString invalidInputText()
-    {
-        return QStringLiteral("Die Eingabe ist ungültig. Bitte versuchen sie es erneut.");
-    }
+    static QString invalidInputText() { return DialogPresenter::invalidInputText(); }
     static QString activateText()
     {
         return QStringLiteral("Sie erstellen Jetzt ein Gastaccount. Diese Accountart hat begrenzte Gültigkeit.");

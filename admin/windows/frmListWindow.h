@@ -14,6 +14,7 @@ class QStackedLayout;
 
 namespace cafe::admin {
 
+class GridSelectionSync;
 class ListWindow;
 
 // The display part of a list window (frmAccounts and the others): caption, message line, the list over the
@@ -32,9 +33,6 @@ public:
 private:
     void applyWidths();
     void takeRows(int first, int last);
-    // The grid's selection and the model's current and end rows follow each other.
-    void showSelection();
-    void takeSelection();
 
     QPointer<ListWindow> m_window;
     QLabel* m_message;
@@ -42,7 +40,7 @@ private:
     QLabel* m_wait;
     QStackedLayout* m_stack;
     ValueColumnFit m_fit;
-    bool m_syncing = false;
+    GridSelectionSync* m_selection = nullptr;
 };
 
 } // namespace cafe::admin

@@ -33,7 +33,8 @@ QList<Shot> allShots()
     addClientShots(shots);
     addPhoneShots(shots);
     addCounterDialogShots(shots);
-    addCounterSalesShots(shots); // last: it pins the German locale
+    addCounterSalesShots(shots); // it pins the German locale
+    addSalesDialogShots(shots);
     return shots;
 }
 
