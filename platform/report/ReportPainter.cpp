@@ -1,0 +1,208 @@
+#include "platform/report/ReportPainter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace cafe::report {
+
+namespace {
+
+QFont makeFont(double points, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// One pass over the document. Without a painter it only counts the pages, so that the painting pass can write
+// "Seite n von m".
+class Pass {
+public:
+    Pass(const ReportDocument& document, QPagedPaintDevice& device, QPainter* painter, int totalPages)
+        : m_doc(document),
+          m_device(device),
+          m_painter(painter),
+          m_total(totalPages),
+          m_title(makeFont(14, true)),
+          m_subtitle(makeFont(10, false)),
+          m_body(makeFont(9, false)),
+          m_bold(makeFont(9, true)),
+          m_width(device.width()),
+          m_height(device.height())
+    {
+        const QFontMetricsF body(m_body, &device);
+        m_lineHeight = body.height() * 1.2;
+        m_gap = body.horizontalAdvance(QStringLiteral("  "));
+        m_bottom = m_height - m_lineHeight * 1.5; // the foot line's room
+    }
+
+    int run()
+    {
+        startPage();
+        for (const ReportSection& section : m_doc.sections) {
+            m_section = &section;
+            m_columns = columnEdges(section);
+            // A section's heading, column headings and first line stay together.
+            if (m_y + m_lineHeight * 3.5 > m_bottom && m_y > m_bodyTop)
+                nextPage();
+            else if (m_y > m_bodyTop)
+                m_y += m_lineHeight * 0.5;
+            sectionHeading();
+            for (const ReportLine& line : section.lines) {
+                if (m_y + m_lineHeight > m_bottom) {
+                    nextPage();
+                    sectionHeading();
+                }
+                paintLine(line);
+            }
+        }
+        foot();
+        return m_page;
+    }
+
+private:
+    QList<double> columnEdges(const ReportSection& section) const
+    {
+        int shares = 0;
+        for (const ReportColumn& c : section.columns)
+            shares += std::max(1, c.share);
+        QList<double> edges{0};
+        for (const ReportColumn& c : section.columns)
+            edges.append(edges.back() + m_width * std::max(1, c.share) / std::max(1, shares));
+        return edges;
+    }
+
+    void text(const QFont& font, double left, double right, const QString& s, bool alignRight)
+    {
+        if (!m_painter)
+            return;
+        m_painter->setFont(font);
+        const QFontMetricsF metrics(font, &m_device);
+        const double width = std::max(0.0, right - left);
+        const QString shown = metrics.elidedText(s, Qt::ElideRight, width);
+        const double x = alignRight ? right - metrics.horizontalAdvance(shown) : left;
+        m_painter->drawText(QPointF(x, m_y + metrics.ascent()), shown);
+    }
+
+    void startPage()
+    {
+        m_y = 0;
+        const QFontMetricsF title(m_title, &m_device);
+        text(m_title, 0, m_width, m_doc.title, false);
+        m_y += title.height() * 1.2;
+        const QFontMetricsF sub(m_subtitle, &m_device);
+        for (const QString& s : m_doc.subtitles) {
+            text(m_subtitle, 0, m_width, s, false);
+            m_y += sub.height() * 1.15;
+        }
+        m_y += m_lineHeight * 0.5;
+        m_bodyTop = m_y;
+    }
+
+    void sectionHeading()
+    {
+        if (!m_section->heading.isEmpty()) {
+            text(m_bold, 0, m_width, m_section->heading, false);
+            m_y += m_lineHeight;
+        }
+        for (qsizetype i = 0; i < m_section->columns.size(); ++i) {
+            const ReportColumn& c = m_section->columns.at(i);
+            text(m_bold, m_columns.at(i), m_columns.at(i + 1) - m_gap, c.caption, c.alignRight);
+        }
+        m_y += m_lineHeight;
+        rule(1);
+    }
+
+    void rule(double weight)
+    {
+        if (m_painter) {
+            QPen pen(Qt::black);
+            pen.setWidthF(weight * m_device.logicalDpiY() / 144.0);
+            m_painter->setPen(pen);
+            m_painter->drawLine(QPointF(0, m_y - m_lineHeight * 0.1), QPointF(m_width, m_y - m_lineHeight * 0.1));
+        }
+        m_y += m_lineHeight * 0.15;
+    }
+
+    void paintLine(const ReportLine& line)
+    {
+        using Kind = ReportLine::Kind;
+        if (line.kind == Kind::Group || line.kind == Kind::Text) {
+            if (line.kind == Kind::Group)
+                m_y += m_lineHeight * 0.3;
+            text(line.kind == Kind::Group ? m_bold : m_body, 0, m_width, line.cells.value(0), false);
+            m_y += m_lineHeight;
+            return;
+        }
+        if (line.kind == Kind::Total)
+            rule(1);
+        const QFont& font = line.kind == Kind::Row ? m_body : m_bold;
+        for (qsizetype i = 0; i < m_section->columns.size(); ++i) {
+            text(font, m_columns.at(i), m_columns.at(i + 1) - m_gap, line.cells.value(i),
+                 m_section->columns.at(i).alignRight);
+        }
+        m_y += m_lineHeight;
+        if (line.kind == Kind::Subtotal)
+            m_y += m_lineHeight * 0.3;
+    }
+
+    void foot()
+    {
+        const double y = m_y;
+        m_y = m_height - m_lineHeight;
+        text(m_body, 0, m_width,
+             QStringLiteral("Seite %1 von %2").arg(m_page).arg(std::max(m_total, m_page)), true);
+        m_y = y;
+    }
+
+    void nextPage()
+    {
+        foot();
+        if (m_painter)
+            m_device.newPage();
+        ++m_page;
+        startPage();
+    }
+
+    const ReportDocument& m_doc;
+    QPagedPaintDevice& m_device;
+    QPainter* m_painter;
+    int m_total;
+    QFont m_title, m_subtitle, m_body, m_bold;
+    double m_width, m_height;
+    double m_lineHeight = 0, m_gap = 0, m_bottom = 0, m_bodyTop = 0;
+    double m_y = 0;
+    int m_page = 1;
+    const ReportSection* m_section = nullptr;
+    QList<double> m_columns;
+};
+
+} // namespace
+
+QPageLayout ReportPainter::pageLayout(const ReportDocument& document)
+{
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       document.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+int ReportPainter::paint(const ReportDocument& document, QPagedPaintDevice& device)
+{
+    const int pages = Pass(document, device, nullptr, 0).run();
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    Pass(document, device, &painter, pages).run();
+    painter.end();
+    return pages;
+}
+
+} // namespace cafe::report
