@@ -1,8 +1,11 @@
 #include "admin/windows/RunZorvane.h"
 
+#include "admin/core/ReportOperations.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/reports/CounterReports.h"
 #include "admin/windows/ZorvaneFlow.h"
 #include "common/Clock.h"
+#include "platform/report/ReportPreview.h"
 #include "ui/WidgetPrompter.h"
 
 #include <QApplication>
@@ -31,12 +34,17 @@ int runZorvane(QApplication& app)
             QGuiApplication::restoreOverrideCursor();
     });
 
+    report::PreviewReportViewer reportViewer([] { return QApplication::activeWindow(); });
+    reports::CounterReports reports(reportViewer, prompter);
+    ReportOperations::install(&reports);
+
     ZorvaneFlow flow(prompter, clock);
     QObject::connect(&flow, &ZorvaneFlow::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     flow.start();
     const int rc = app.exec();
     modDataAccess::setPrompter(nullptr);
     modDataAccess::setHourglass({});
+    ReportOperations::install(nullptr);
     return rc;
 }
 

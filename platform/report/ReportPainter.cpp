@@ -21,19 +21,26 @@ QFont makeFont(double points, bool bold)
     return font;
 }
 
+// Lines looked at for the columns' widths; a long report's later lines are cut to them.
+constexpr int kMeasuredRows = 2000;
+// The body text's usual size, and the smallest it is made to fit a wide report on the page.
+constexpr double kBodyPoints = 9;
+constexpr double kSmallestPoints = 6.5;
+
 // One pass over the document. Without a painter it only counts the pages, so that the painting pass can write
 // "Seite n von m".
 class Pass {
 public:
-    Pass(const ReportDocument& document, QPagedPaintDevice& device, QPainter* painter, int totalPages)
+    Pass(const ReportDocument& document, QPagedPaintDevice& device, QPainter* painter, int totalPages,
+         double bodyPoints = kBodyPoints)
         : m_doc(document),
           m_device(device),
           m_painter(painter),
           m_total(totalPages),
           m_title(makeFont(14, true)),
           m_subtitle(makeFont(10, false)),
-          m_body(makeFont(9, false)),
-          m_bold(makeFont(9, true)),
+          m_body(makeFont(bodyPoints, false)),
+          m_bold(makeFont(bodyPoints, true)),
           m_width(device.width()),
           m_height(device.height())
     {
@@ -41,6 +48,22 @@ public:
         m_lineHeight = body.height() * 1.2;
         m_gap = body.horizontalAdvance(QStringLiteral("  "));
         m_bottom = m_height - m_lineHeight * 1.5; // the foot line's room
+    }
+
+    // The body size at which the widest section's texts fit the page's width, between the smallest and the
+    // usual size.
+    double fittingPoints() const
+    {
+        double widest = 0;
+        for (const ReportSection& section : m_doc.sections) {
+            double needed = 0;
+            for (double w : naturalWidths(section))
+                needed += w;
+            widest = std::max(widest, needed);
+        }
+        if (widest <= m_width)
+            return kBodyPoints;
+        return std::max(kSmallestPoints, kBodyPoints * m_width / widest);
     }
 
     int run()
@@ -68,14 +91,68 @@ public:
     }
 
 private:
+    // Each column gets the width its widest text needs (headings, totals and the first lines measured); room left
+    // over goes to the columns by their shares, and too little room takes from every column alike.
+    // The width each column's widest text needs, with the gap after it (headings, totals and the first lines
+    // measured).
+    QList<double> naturalWidths(const ReportSection& section) const
+    {
+        const qsizetype n = section.columns.size();
+        QList<double> natural(n, 0.0);
+        const QFontMetricsF bold(m_bold, &m_device);
+        const QFontMetricsF body(m_body, &m_device);
+        for (qsizetype i = 0; i < n; ++i)
+            natural[i] = bold.horizontalAdvance(section.columns.at(i).caption);
+        int measured = 0;
+        for (const ReportLine& line : section.lines) {
+            if (line.kind == ReportLine::Kind::Group || line.kind == ReportLine::Kind::Text)
+                continue;
+            const bool row = line.kind == ReportLine::Kind::Row;
+            if (row && ++measured > kMeasuredRows)
+                continue;
+            const QFontMetricsF& metrics = row ? body : bold;
+            for (qsizetype i = 0; i < n && i < line.cells.size(); ++i)
+                natural[i] = std::max(natural[i], metrics.horizontalAdvance(line.cells.at(i)));
+        }
+        for (double& w : natural)
+            w += m_gap;
+        return natural;
+    }
+
+    // Each column gets the width its widest text needs; room left over goes to the columns by their shares, and
+    // too little room is taken from the columns wider than their share.
     QList<double> columnEdges(const ReportSection& section) const
     {
+        const qsizetype n = section.columns.size();
+        const QList<double> natural = naturalWidths(section);
+        double needed = 0;
         int shares = 0;
-        for (const ReportColumn& c : section.columns)
-            shares += std::max(1, c.share);
+        for (qsizetype i = 0; i < n; ++i) {
+            needed += natural[i];
+            shares += std::max(1, section.columns.at(i).share);
+        }
+        auto share = [&](qsizetype i) { return double(std::max(1, section.columns.at(i).share)); };
+        QList<double> widths(n);
+        if (needed <= m_width) {
+            for (qsizetype i = 0; i < n; ++i)
+                widths[i] = natural[i] + (m_width - needed) * share(i) / shares;
+        } else {
+            // Columns within their share keep their width; the wider ones split what is left.
+            double kept = 0, wideShares = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (natural[i] <= m_width * share(i) / shares)
+                    kept += natural[i];
+                else
+                    wideShares += share(i);
+            }
+            for (qsizetype i = 0; i < n; ++i) {
+                widths[i] = natural[i] <= m_width * share(i) / shares ? natural[i]
+                                                                       : (m_width - kept) * share(i) / wideShares;
+            }
+        }
         QList<double> edges{0};
-        for (const ReportColumn& c : section.columns)
-            edges.append(edges.back() + m_width * std::max(1, c.share) / std::max(1, shares));
+        for (double w : widths)
+            edges.append(edges.back() + w);
         return edges;
     }
 
@@ -195,12 +272,13 @@ QPageLayout ReportPainter::pageLayout(const ReportDocument& document)
 
 int ReportPainter::paint(const ReportDocument& document, QPagedPaintDevice& device)
 {
-    const int pages = Pass(document, device, nullptr, 0).run();
+    const double points = Pass(document, device, nullptr, 0).fittingPoints();
+    const int pages = Pass(document, device, nullptr, 0, points).run();
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
     painter.setRenderHint(QPainter::TextAntialiasing);
-    Pass(document, device, &painter, pages).run();
+    Pass(document, device, &painter, pages, points).run();
     painter.end();
     return pages;
 }

@@ -32,5 +32,7 @@ void addCounterSalesShots(QList<Shot>& shots);
 void addClientShots(QList<Shot>& shots);
 void addPhoneShots(QList<Shot>& shots);
 void addCounterDialogShots(QList<Shot>& shots);
+// Print previews of the counter's reports, on the demo cafe with the sales shots' payments.
+void addReportShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -69,7 +69,7 @@ TEST_F(ReportPainterTest, EveryPageRepeatsTheHeadingsAndCountsThePages)
 TEST_F(ReportPainterTest, ACellTooLongForItsColumnIsCutBeforeTheNextOne)
 {
     ReportDocument doc = longReport(0);
-    doc.sections[0].lines.prepend({Kind::Row, {QStringLiteral("123456789012345678901234567890"),
+    doc.sections[0].lines.prepend({Kind::Row, {QStringLiteral("1234567890").repeated(30),
                                                QStringLiteral("Name"), QStringLiteral("2,00 €")}});
     const QStringList lines = linesOf(doc);
     const auto row = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("2,00 €"); });
