@@ -12,8 +12,8 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "engine/Registration.h"
-#include "engine/Schema.h"
 #include "platform/ObjectFactory.h"
+#include "schema/Schema.h"
 #include "testsupport/PgTestCluster.h"
 
 #include <QApplication>

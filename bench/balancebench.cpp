@@ -11,8 +11,8 @@
 #include "balance/core/BalanceFiles.h"
 #include "balance/net/BalanceProgram.h"
 #include "common/Prompter.h"
-#include "engine/Schema.h"
 #include "platform/Database.h"
+#include "schema/Schema.h"
 #include "testsupport/FtpTestServer.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 
 #include "common/RecordString.h"
 #include "engine/Registration.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 #include "seatstore/Registration.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"

@@ -2,7 +2,7 @@
 
 #include "engine/AccountsSupport.h"
 #include "enginecore/EngineSupport.h"
-#include "enginecore/NameKeys.h"
+#include "schema/NameKeys.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/SessionSupport.h"
 #include "engine/clsDataAccess.h"

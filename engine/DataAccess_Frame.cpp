@@ -1,8 +1,8 @@
 // Operations of the frame.
 
 #include "enginecore/EngineSupport.h"
-#include "enginecore/NameKeys.h"
-#include "engine/Schema.h"
+#include "schema/NameKeys.h"
+#include "schema/Schema.h"
 #include "engine/clsDataAccess.h"
 
 namespace cafe::KolmDataEngine {

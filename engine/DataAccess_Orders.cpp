@@ -101,6 +101,13 @@ QStringList newestPayments(Database& db, const QString& nameColumns, const QStri
         QStringLiteral("WHERE ") + kind + QStringLiteral(" AND p.PaymentDate >= ? "), {cutoff});
 }
 
+ResultTable orderLines(Database& db, int OrderID)
+{
+    return db.query(QStringLiteral("SELECT d.ID, s.ID, s.StockName, d.Quantity, d.Price "
+                                   "FROM Tbl_Stocks s INNER JOIN Tbl_OrderDetail d ON s.ID = d.StockID "
+                                   "WHERE d.OrderID = ? ORDER BY d.ID"),
+        {OrderID});
+}
 
 void deleteOrderWithLines(Database& db, int OrderID)
 {
@@ -319,16 +326,18 @@ void clsDataAccess::getNotPayedOrders(const QString& DatabaseName, int SecurityL
 QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID)
 {
     return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
-        const ResultTable lines = db.query(
-            QStringLiteral("SELECT d.ID, s.ID, s.StockName, d.Quantity, d.Price "
-                           "FROM Tbl_Stocks s INNER JOIN Tbl_OrderDetail d ON s.ID = d.StockID "
-                           "WHERE d.OrderID = ? ORDER BY d.ID"),
-            {OrderID});
+        const ResultTable lines = orderLines(db, OrderID);
         // Reading the lines at the counter takes the order in hand; an order without lines stays as it is.
         if (!lines.isEmpty())
             db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ?"), {OrderID});
         return lines.recordStrings();
     });
+}
+
+QStringList clsDataAccess::viewOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID)
+{
+    return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName,
+        [&](Database& db) { return orderLines(db, OrderID).recordStrings(); });
 }
 
 // ---- order changes --------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Operations of computers, programs, advertising pages, telephone prefixes, logs and the cafe.
 
 #include "enginecore/EngineSupport.h"
-#include "enginecore/NameKeys.h"
+#include "schema/NameKeys.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"

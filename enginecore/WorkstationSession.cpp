@@ -1,5 +1,5 @@
 #include "enginecore/WorkstationSession.h"
-#include "enginecore/NameKeys.h"
+#include "schema/NameKeys.h"
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"

@@ -72,6 +72,9 @@ public:
     virtual void getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID,
         ResultTable& Orders) = 0;
     virtual QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;
+    // The same lines without taking the order in hand (Done stays as it is): for browsing orders that are not in
+    // the open queue.
+    virtual QStringList viewOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;
     virtual QStringList getUserByID(const QString& DatabaseName, int SecurityLevel, int UserID) = 0;
     virtual QStringList getUserByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
         const QString& FirstName) = 0;

@@ -7,7 +7,7 @@
 #include "seatstore/clsSecurity.h"
 
 #include "common/Regional.h"
-#include "enginecore/NameKeys.h"
+#include "schema/NameKeys.h"
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/SessionSupport.h"

@@ -1,9 +1,7 @@
 #include "admin/core/RecordTables.h"
 
-#include "admin/core/ModGlobal.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
-#include "engine/OrderDetailView.h"
 
 namespace cafe::admin {
 
@@ -70,12 +68,6 @@ ResultTable userRecordsToTable(const QStringList& records)
         table.appendRow(row);
     }
     return table;
-}
-
-QStringList dbViewOrderDetailByOrderID()
-{
-    return KolmDataEngine::viewOrderDetailByOrderID(ModGlobal::getDataBasePath(),
-        ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getCurrentOrderID());
 }
 
 } // namespace cafe::admin

@@ -12,7 +12,4 @@ ResultTable accountRecordsToTable(const QStringList& records);
 // A UserRecord collection as a table of the users view's columns.
 ResultTable userRecordsToTable(const QStringList& records);
 
-// The lines of the current order without taking it in hand; the failure passes on like the engine's own read.
-QStringList dbViewOrderDetailByOrderID();
-
 } // namespace cafe::admin

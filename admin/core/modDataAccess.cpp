@@ -293,6 +293,8 @@ CAFE_RECORDS(QStringList, dbGetPaymentFormByID, PassesOn,
     e.getPaymentFormByID(path(), level(), ModGlobal::getCurrentPaymentFormID()))
 CAFE_RECORDS(QStringList, dbGetOrderDetailByOrderID, PassesOn,
     e.getOrderDetailByOrderID(path(), level(), ModGlobal::getCurrentOrderID()))
+CAFE_RECORDS(QStringList, dbViewOrderDetailByOrderID, PassesOn,
+    e.viewOrderDetailByOrderID(path(), level(), ModGlobal::getCurrentOrderID()))
 CAFE_RECORDS(QStringList, dbGetEmployeeLog, PassesOn,
     e.getEmployeeLog(path(), level(), ModGlobal::getCurrentEmployeeID()))
 CAFE_RECORDS(QStringList, dbGetEmployees, PassesOn, e.getEmployees(path(), level()))

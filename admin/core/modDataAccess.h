@@ -94,6 +94,8 @@ public:
     static QStringList dbGetStockByID();
     static QStringList dbGetPaymentFormByID();
     static QStringList dbGetOrderDetailByOrderID();
+    // The lines of the current order without taking it in hand.
+    static QStringList dbViewOrderDetailByOrderID();
     static QStringList dbGetEmployeeLog();
     static QStringList dbGetEmployees();
     static QStringList dbGetCafeInformation();

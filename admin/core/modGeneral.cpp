@@ -419,7 +419,7 @@ void modGeneral::showOrderDetail(const QString& userName, const QString& compute
         const bool browsing =
             mode == QLatin1String("ViewAllOrders") || mode == QLatin1String("ViewNotPayedOrders");
         const QStringList lines =
-            browsing ? dbViewOrderDetailByOrderID() : modDataAccess::dbGetOrderDetailByOrderID();
+            browsing ? modDataAccess::dbViewOrderDetailByOrderID() : modDataAccess::dbGetOrderDetailByOrderID();
         renderers().renderOrderDetail(lines, userName, computerName);
         ListWindow& w = window(QStringLiteral("frmOrderDetail"));
         w.setAction(QStringLiteral("ReadOrder"));

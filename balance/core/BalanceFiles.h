@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Schema.h"
 #include "platform/Database.h"
 #include "platform/ResultTable.h"
+#include "schema/Schema.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "balance/net/Companion.h"
 
-#include "common/processwindow/ProcessWindowHelpers.h"
+#include "platform/processwindow/ProcessWindowHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

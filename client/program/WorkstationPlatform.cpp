@@ -1,7 +1,7 @@
 #include "client/program/WorkstationPlatform.h"
 
-#include "common/processwindow/ProcessWindowHelpers.h"
 #include "platform/bond/Bond.h"
+#include "platform/processwindow/ProcessWindowHelpers.h"
 
 #include <QHostAddress>
 #include <QHostInfo>

@@ -5,7 +5,7 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "common/RegistryWriter.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "common/RecordString.h"
 #include "enginecore/EngineSupport.h"
-#include "engine/Schema.h"
 #include "enginecore/SessionSupport.h"
 #include "platform/ObjectFactory.h"
+#include "schema/Schema.h"
 #include "seatstore/Registration.h"
 #include "testsupport/PgTestCluster.h"
 
@@ -52,6 +52,9 @@ TEST_P(SeatWorkstationTest, FrameAndFactory)
     ASSERT_TRUE(security);
     EXPECT_TRUE(security->allowAction(QStringLiteral("ReadStockItem"), 16));
     EXPECT_FALSE(security->allowAction(QStringLiteral("ReadStockItem"), 32));
+    // The counter's interface, its order browsing among it, is KolmDataEngine's alone.
+    EXPECT_EQ(errorOf([] { ObjectFactory::createDataAccess(QStringLiteral("KolmSeatStore.ClsDataAccess")); }).number(),
+        ObjectFactory::ERR_INTERFACE_NOT_SUPPORTED);
 
     EXPECT_EQ(seat().buildConnectionstring(locator()), locator());
     EXPECT_EQ(seat().buildLocalConnectionString(QStringLiteral("C:\\Zorvane\\Local.mdb")),

@@ -1,7 +1,7 @@
 #include "testsupport/engine/EngineFixture.h"
 
 #include "enginecore/EngineSupport.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 #include "testsupport/PgTestCluster.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "engine/Schema.h"
 #include "platform/Database.h"
+#include "schema/Schema.h"
 
 #include <QCoreApplication>
 #include <QStringList>

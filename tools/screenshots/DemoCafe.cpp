@@ -1,8 +1,8 @@
 #include "tools/screenshots/DemoCafe.h"
 
-#include "engine/Schema.h"
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
+#include "schema/Schema.h"
 
 #include <stdexcept>
 

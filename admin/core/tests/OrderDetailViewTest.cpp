@@ -6,8 +6,8 @@
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modGeneral.h"
 #include "engine/Registration.h"
-#include "engine/Schema.h"
 #include "platform/Database.h"
+#include "schema/Schema.h"
 #include "testsupport/ManualClock.h"
 
 #include <QTemporaryDir>

@@ -126,7 +126,7 @@ TEST_F(UnlockTest, AnEngineFailureKeepsTheLock)
 } // namespace cafe::admin
 
 #include "engine/Registration.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 
 #include <QTemporaryDir>
 

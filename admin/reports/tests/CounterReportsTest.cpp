@@ -1,7 +1,7 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/reports/CounterReports.h"
 #include "admin/reports/tests/ReportFixture.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 #include "platform/report/FakeReportViewer.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/PgTestCluster.h"

@@ -8,7 +8,7 @@
 #include "common/RecordString.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 #include "platform/Database.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"

@@ -2,8 +2,8 @@
 
 #include "balance/core/BalanceData.h"
 #include "common/Prompter.h"
-#include "engine/Schema.h"
 #include "platform/Database.h"
+#include "schema/Schema.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/PgTestCluster.h"
 

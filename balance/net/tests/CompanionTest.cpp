@@ -2,9 +2,9 @@
 #include "NetTestSupport.h"
 
 #include "common/Clock.h"
-#include "common/processwindow/ProcessWindowHelpers.h"
 #include "platform/process/FakeProcessControl.h"
 #include "platform/process/LinuxProcessControl.h"
+#include "platform/processwindow/ProcessWindowHelpers.h"
 
 #include <QFile>
 #include <QProcess>

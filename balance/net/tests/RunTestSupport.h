@@ -3,7 +3,7 @@
 #include "NetTestSupport.h"
 #include "balance/core/BalanceFiles.h"
 #include "balance/net/BalanceProgram.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 #include "platform/Database.h"
 #include "testsupport/FtpTestServer.h"
 #include "testsupport/PgTestCluster.h"

@@ -7,7 +7,7 @@
 #include "common/RegistryWriter.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 #include "platform/PasswordHash.h"
 #include "seatstore/Registration.h"
 #include "testsupport/engine/EngineFixture.h"

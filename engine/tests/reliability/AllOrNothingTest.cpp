@@ -1,11 +1,11 @@
 // Operations that promise all-or-nothing, with each of their statements made to fail in turn.
 
 #include "common/RecordString.h"
-#include "engine/Schema.h"
 #include "engine/clsDataAccess.h"
 #include "platform/EngineError.h"
 #include "platform/PasswordHash.h"
 #include "platform/StatementFault.h"
+#include "schema/Schema.h"
 #include "testsupport/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // What a crash of the database server or a full disk does to operations that were reported done.
 
-#include "engine/Schema.h"
 #include "engine/clsDataAccess.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"
+#include "schema/Schema.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/PgTestCluster.h"
 

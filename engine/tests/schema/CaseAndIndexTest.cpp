@@ -1,10 +1,10 @@
 // Names without regard to case by Unicode case folding, the look-up indexes, and bringing an older cafe database
 // up to date.
 
-#include "engine/Schema.h"
 #include "engine/clsDataAccess.h"
-#include "enginecore/NameKeys.h"
 #include "platform/PasswordHash.h"
+#include "schema/NameKeys.h"
+#include "schema/Schema.h"
 #include "testsupport/RaisedError.h"
 #include "testsupport/engine/EngineFixture.h"
 

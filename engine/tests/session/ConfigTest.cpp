@@ -2,7 +2,7 @@
 
 #include "common/RecordString.h"
 #include "common/Regional.h"
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 
 namespace cafe::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "WorkstationsFixture.h"
 
-#include "engine/Translations.h"
+#include "schema/Translations.h"
 
 namespace cafe::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/windows/XcbWindowRegistry.h"
 
-#include "common/processwindow/ProcessWindowHelpers.h"
 #include "platform/process/LinuxProcessControl.h"
+#include "platform/processwindow/ProcessWindowHelpers.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/XTestClient.h"
 #include "testsupport/XvfbServer.h"

@@ -2,8 +2,8 @@
 #include "tools/diagnosis/window/DiagnosisWindow.h"
 
 #include "common/VersionRecord.h"
-#include "engine/Schema.h"
 #include "platform/Database.h"
+#include "schema/Schema.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "tools/testing/ToolTestApplication.h"
 

@@ -7,8 +7,8 @@
 
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
-#include "engine/Schema.h"
 #include "platform/Database.h"
+#include "schema/Schema.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"

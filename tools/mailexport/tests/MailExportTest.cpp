@@ -1,7 +1,7 @@
 #include "tools/mailexport/MailExportPresenter.h"
 
-#include "engine/Schema.h"
 #include "platform/Database.h"
+#include "schema/Schema.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 
-#include "engine/Translations.h"
-#include "enginecore/NameKeys.h"
+#include "schema/NameKeys.h"
+#include "schema/Translations.h"
 
 #include <QFile>
 #include <QFileInfo>

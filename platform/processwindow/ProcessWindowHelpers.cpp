@@ -1,4 +1,4 @@
-#include "common/processwindow/ProcessWindowHelpers.h"
+#include "platform/processwindow/ProcessWindowHelpers.h"
 
 namespace cafe {
 

@@ -1,4 +1,4 @@
-#include "engine/Schema.h"
+#include "schema/Schema.h"
 #include "testsupport/engine/EngineFixture.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "enginecore/NameKeys.h"
+#include "schema/NameKeys.h"
 
 namespace cafe::engine::keys {
 

@@ -1,4 +1,4 @@
-#include "engine/Translations.h"
+#include "schema/Translations.h"
 
 namespace cafe::engine {
 

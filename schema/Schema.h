@@ -38,7 +38,7 @@ struct IndexDef {
     QString columns;
 };
 
-// A column the engine fills with the case-folded form of a name (see enginecore/NameKeys.h).
+// A column the engine fills with the case-folded form of a name (see schema/NameKeys.h).
 struct KeyColumnDef {
     QString table;
     QString column;
