@@ -73,6 +73,30 @@ QString count(qsizetype n)
     return QStringLiteral("Anzahl: %1").arg(n);
 }
 
+QString accountType(const QVariant& stored)
+{
+    const QString type = ModGlobal::decodeAccountType(stored.toString());
+    return type.isEmpty() ? stored.toString() : type;
+}
+
+// One line per row, then "Gesamt" with the sum of the money column `summed` under the last column.
+ReportSection listedWithSum(QList<ReportColumn> columns, const ResultTable& t,
+                            const std::function<QStringList(int)>& cells, const char* summed)
+{
+    ReportSection s;
+    s.columns = std::move(columns);
+    double sum = 0;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        s.lines.append(row(cells(r)));
+        sum += t.value(r, QLatin1String(summed)).toDouble();
+    }
+    QStringList total(s.columns.size());
+    total.first() = QStringLiteral("Gesamt");
+    total.last() = money(sum);
+    s.lines.append(row(total, Kind::Total));
+    return s;
+}
+
 // Title and period of a report; the person or computer line comes from the first row when there is one.
 ReportDocument document(const ReportInput& in, const QString& title, bool landscape = false)
 {
@@ -138,15 +162,10 @@ ReportDocument dailyTotals(const ReportInput& in, const QString& query, const QS
     const ResultTable t = in.table(query);
     ReportDocument doc = document(in, title);
     addPerson(doc, label, name(t, QStringLiteral("FirstName"), QStringLiteral("LastName")));
-    ReportSection s;
-    s.columns = {col("Datum", 3), col("Betrag", 3, true)};
-    double sum = 0;
-    for (int r = 0; r < t.rowCount(); ++r) {
-        s.lines.append(row({dateOnly(t.value(r, "Date")), money(t.value(r, "SumOfAmount"))}));
-        sum += t.value(r, "SumOfAmount").toDouble();
-    }
-    s.lines.append(row({QStringLiteral("Gesamt"), money(sum)}, Kind::Total));
-    doc.sections.append(s);
+    doc.sections.append(listedWithSum(
+        {col("Datum", 3), col("Betrag", 3, true)}, t,
+        [&](int r) { return QStringList{dateOnly(t.value(r, "Date")), money(t.value(r, "SumOfAmount"))}; },
+        "SumOfAmount"));
     return doc;
 }
 
@@ -256,16 +275,13 @@ ReportDocument userTotalAccounts(const ReportInput& in)
     const ResultTable t = in.table(QStringLiteral("QRY_RPT_TurnoverUser_Total_Accounts"));
     ReportDocument doc = document(in, userTurnover + dash + QStringLiteral("Accounts, Nur Summen"));
     addPerson(doc, QStringLiteral("User"), name(t, QStringLiteral("FirstName"), QStringLiteral("LastName")));
-    ReportSection s;
-    s.columns = {col("Datum", 3), col("Username", 4), col("Betrag", 3, true)};
-    double sum = 0;
-    for (int r = 0; r < t.rowCount(); ++r) {
-        s.lines.append(row({dateOnly(t.value(r, "Date")), t.value(r, "UserName").toString(),
-                            money(t.value(r, "SumOfAmount"))}));
-        sum += t.value(r, "SumOfAmount").toDouble();
-    }
-    s.lines.append(row({QStringLiteral("Gesamt"), {}, money(sum)}, Kind::Total));
-    doc.sections.append(s);
+    doc.sections.append(listedWithSum(
+        {col("Datum", 3), col("Username", 4), col("Betrag", 3, true)}, t,
+        [&](int r) {
+            return QStringList{dateOnly(t.value(r, "Date")), t.value(r, "UserName").toString(),
+                               money(t.value(r, "SumOfAmount"))};
+        },
+        "SumOfAmount"));
     return doc;
 }
 
@@ -373,9 +389,7 @@ ReportDocument singleUser(const ReportInput& in)
     accounts.heading = QStringLiteral("Accounts");
     accounts.columns = {col("Username", 4), col("Typ", 3), col("Kontostand", 3, true)};
     for (int r = 0; r < t.rowCount(); ++r) {
-        const QString stored = t.value(r, "AccountType").toString();
-        const QString type = ModGlobal::decodeAccountType(stored);
-        accounts.lines.append(row({t.value(r, "UserName").toString(), type.isEmpty() ? stored : type,
+        accounts.lines.append(row({t.value(r, "UserName").toString(), accountType(t.value(r, "AccountType")),
                                    money(t.value(r, "AccountAmount"))}));
     }
     doc.sections.append(accounts);
@@ -421,16 +435,13 @@ ReportDocument orderInvoice(const ReportInput& in)
 {
     const ResultTable t = in.table(QStringLiteral("QRY_RPT_OrderInvoice"));
     ReportDocument doc = invoice(in, t);
-    ReportSection s;
-    s.columns = {col("Ware", 6), col("Einzelpreis", 3, true), col("Menge", 2, true), col("Preis", 3, true)};
-    double sum = 0;
-    for (int r = 0; r < t.rowCount(); ++r) {
-        s.lines.append(row({t.value(r, "StockName").toString(), money(t.value(r, "SinglePrice")),
-                            number(t.value(r, "Quantity")), money(t.value(r, "Price"))}));
-        sum += t.value(r, "Price").toDouble();
-    }
-    s.lines.append(row({QStringLiteral("Gesamt"), {}, {}, money(sum)}, Kind::Total));
-    doc.sections.append(s);
+    doc.sections.append(listedWithSum(
+        {col("Ware", 6), col("Einzelpreis", 3, true), col("Menge", 2, true), col("Preis", 3, true)}, t,
+        [&](int r) {
+            return QStringList{t.value(r, "StockName").toString(), money(t.value(r, "SinglePrice")),
+                               number(t.value(r, "Quantity")), money(t.value(r, "Price"))};
+        },
+        "Price"));
     return doc;
 }
 
@@ -438,18 +449,13 @@ ReportDocument accountInvoice(const ReportInput& in)
 {
     const ResultTable t = in.table(QStringLiteral("QRY_RPT_AccountInvoice"));
     ReportDocument doc = invoice(in, t);
-    ReportSection s;
-    s.columns = {col("Username", 4), col("Typ", 3), col("Kontostand", 3, true), col("Betrag", 3, true)};
-    double sum = 0;
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const QString stored = t.value(r, "AccountType").toString();
-        const QString type = ModGlobal::decodeAccountType(stored);
-        s.lines.append(row({t.value(r, "UserName").toString(), type.isEmpty() ? stored : type,
-                            money(t.value(r, "AccountAmount")), money(t.value(r, "Amount"))}));
-        sum += t.value(r, "Amount").toDouble();
-    }
-    s.lines.append(row({QStringLiteral("Gesamt"), {}, {}, money(sum)}, Kind::Total));
-    doc.sections.append(s);
+    doc.sections.append(listedWithSum(
+        {col("Username", 4), col("Typ", 3), col("Kontostand", 3, true), col("Betrag", 3, true)}, t,
+        [&](int r) {
+            return QStringList{t.value(r, "UserName").toString(), accountType(t.value(r, "AccountType")),
+                               money(t.value(r, "AccountAmount")), money(t.value(r, "Amount"))};
+        },
+        "Amount"));
     return doc;
 }
 

@@ -13,7 +13,7 @@ inline QDateTime at(int day, int month, int year, int hour, int minute = 0, int 
 // A small cafe around Christmas 2004: an employee, a customer with an account, two goods, four payments, a few
 // sessions and calls.
 //  24.12.2004: Bar 10.00 (12:30, 5 Cola), Bar 5.50 (13:00, 2 Cola, 1 Chips), ACCOUNT 20.00 (15:00, onto "hans")
-//  25.12.2004: Bar 7.00 (10:00, 7 Chips... priced 7.00)
+//  25.12.2004: Bar 7.00 (10:00, 7 Chips)
 class ReportFixture : public cafe::test::EngineTest {
 protected:
     void SetUp() override;
