@@ -134,7 +134,12 @@ QString Regional::dateText(const QDateTime& value)
         return timeText(time);
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
         return dateOnlyText(date);
-    return dateOnlyText(date) + QLatin1Char(' ') + timeText(time);
+    return dateAndTimeText(value);
+}
+
+QString Regional::dateAndTimeText(const QDateTime& value)
+{
+    return dateOnlyText(value.date()) + QLatin1Char(' ') + timeText(value.time());
 }
 
 QString Regional::dateOnlyText(const QDate& value)

@@ -23,6 +23,8 @@ public:
     // Short date with four-digit year, a blank and the long time; the date alone at midnight;
     // the time alone on the zero date.
     static QString dateText(const QDateTime& value);
+    // Short date with four-digit year, a blank and the long time, also at midnight.
+    static QString dateAndTimeText(const QDateTime& value);
     static QString dateOnlyText(const QDate& value);
     static QString timeText(const QTime& value);
     static QString boolText(bool value);

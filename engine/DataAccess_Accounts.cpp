@@ -244,10 +244,7 @@ bool clsDataAccess::comparePassWord(const QString& DatabaseName, const QString& 
 {
     try {
         return withDatabase(DatabaseName, [&](Database& db) {
-            const keys::Match name = keys::employeeLoginIs(UserName);
-            const ResultTable t = db.query(
-                QStringLiteral("SELECT Password FROM Tbl_Employees WHERE ") + name.sql + QStringLiteral(" ORDER BY ID"),
-                name.values);
+            const ResultTable t = keys::employeesByLogin(db, QStringLiteral("Password"), UserName);
             if (t.rowCount() == 0)
                 return false;
             // Only the first namesake counts; an empty stored password matches nothing.
@@ -263,10 +260,7 @@ int clsDataAccess::getEmployeeID(const QString& DatabaseName, const QString& Use
 {
     return ownErrorOnFailure(Err::ERR_USER_ID_NOT_READ, [&] {
         return withDatabase(DatabaseName, [&](Database& db) {
-            const keys::Match name = keys::employeeLoginIs(UserName);
-            const ResultTable t = db.query(
-                QStringLiteral("SELECT ID, Password FROM Tbl_Employees WHERE ") + name.sql + QStringLiteral(" ORDER BY ID"),
-                name.values);
+            const ResultTable t = keys::employeesByLogin(db, QStringLiteral("ID, Password"), UserName);
             for (int row = 0; row < t.rowCount(); ++row) {
                 const QVariant stored = t.value(row, 1);
                 if (!stored.isNull() && PasswordHash::verify(stored.toString(), Password))

@@ -79,7 +79,7 @@ double divide(double dividend, double divisor)
 
 QString loginDateText(const QDateTime& time)
 {
-    return Regional::dateOnlyText(time.date()) + QLatin1Char(' ') + Regional::timeText(time.time());
+    return Regional::dateAndTimeText(time);
 }
 
 bool parseLoginDate(const QString& text, QDateTime* time)

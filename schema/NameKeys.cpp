@@ -1,5 +1,7 @@
 #include "schema/NameKeys.h"
 
+#include <utility>
+
 namespace cafe::engine::keys {
 
 QString folded(const QString& name)
@@ -75,12 +77,25 @@ Match computerNameIs(const QString& computerName)
     return nameIs(computerKey, QStringLiteral("ComputerName"), computerName);
 }
 
-Match employeeLoginIs(const QString& login)
+ResultTable employeesByLogin(Database& db, const QString& columns, const QString& login)
 {
-    return {QStringLiteral("(%1 = ? OR (%1 IS NULL AND lower(CAST(COALESCE(FirstName, '') AS TEXT) || '.' || "
-                           "CAST(COALESCE(LastName, '') AS TEXT)) = lower(CAST(? AS TEXT))))")
-                .arg(employeeKey),
-            {folded(login), login}};
+    // A row without its key is compared here, by the same folding as the key, since lower() in SQL neither
+    // folds like it (the Greek final sigma) nor behaves alike on both backends.
+    const QString key = folded(login);
+    const ResultTable all = db.query(QStringLiteral("SELECT %1, FirstName, LastName, %2 FROM Tbl_Employees "
+                                                    "WHERE %2 = ? OR %2 IS NULL ORDER BY ID")
+                                         .arg(columns, employeeKey),
+                                     {key});
+    const int wanted = all.columnCount() - 3;
+    ResultTable found(all.columnNames().mid(0, wanted));
+    for (int r = 0; r < all.rowCount(); ++r) {
+        const QVariant stored = all.value(r, wanted + 2);
+        const QString rowKey = stored.isNull() ? employeeLoginKey(all.value(r, wanted), all.value(r, wanted + 1))
+                                               : stored.toString();
+        if (rowKey == key)
+            found.appendRow(all.rows().at(r).mid(0, wanted));
+    }
+    return found;
 }
 
 Match accountNameLike(const Database& db, const QString& pattern)
@@ -97,18 +112,25 @@ QString caseRulesProblem(Database& db)
 {
     if (db.backend() != Database::Backend::PostgreSQL)
         return {};
-    // citext compares by lower() under the database's own collation; the C locale lowers ASCII letters only.
+    // citext compares by lower() under the database's own collation: the C locale lowers ASCII letters only, and
+    // Turkish-like locales lower "I" to a dotless "ı", so the keyed names and the citext columns would disagree.
+    static const std::pair<const char*, const char*> pairs[] = {{"MÜLLER", "müller"}, {"INFO", "info"}};
     const ResultTable t = db.query(QStringLiteral(
-        "SELECT lower(?) = lower(?), datcollate, datlocprovider FROM pg_database WHERE datname = current_database()"),
-        {QStringLiteral("MÜLLER"), QStringLiteral("müller")});
-    if (t.rowCount() == 1 && t.value(0, 0).toBool())
+        "SELECT lower(?) = lower(?), lower(?) = lower(?), datlocprovider, datcollate, daticulocale "
+        "FROM pg_database WHERE datname = current_database()"),
+        {QString::fromUtf8(pairs[0].first), QString::fromUtf8(pairs[0].second), QString::fromUtf8(pairs[1].first),
+         QString::fromUtf8(pairs[1].second)});
+    if (t.rowCount() == 1 && t.value(0, 0).toBool() && t.value(0, 1).toBool())
         return {};
-    const QString collation = t.rowCount() == 1 ? t.value(0, 1).toString() : QStringLiteral("unknown");
-    return QStringLiteral("The PostgreSQL database was created with the collation \"%1\", under which \"MÜLLER\" and "
-                          "\"müller\" differ, so texts would not compare without regard to case. Create the cafe "
+    const int failing = t.rowCount() == 1 && t.value(0, 0).toBool() ? 1 : 0;
+    QString collation = QStringLiteral("unknown");
+    if (t.rowCount() == 1)
+        collation = t.value(0, 2).toString() == QLatin1String("i") ? t.value(0, 4).toString() : t.value(0, 3).toString();
+    return QStringLiteral("The PostgreSQL database was created with the collation \"%1\", under which \"%2\" and "
+                          "\"%3\" differ, so texts would not compare without regard to case. Create the cafe "
                           "database with a Unicode locale, for example: CREATE DATABASE cafe TEMPLATE template0 "
                           "ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'und' LOCALE 'C.UTF-8'")
-        .arg(collation);
+        .arg(collation, QString::fromUtf8(pairs[failing].first), QString::fromUtf8(pairs[failing].second));
 }
 
 namespace {

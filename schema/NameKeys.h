@@ -30,10 +30,12 @@ struct Match {
 
 Match accountNameIs(const QString& userName);
 Match computerNameIs(const QString& computerName);
-Match employeeLoginIs(const QString& login);
 // "begins with" / LIKE searches: % and _ are wildcards, every other character (backslash too) stands for itself.
 Match accountNameLike(const Database& db, const QString& pattern);
 Match computerNameLike(const Database& db, const QString& pattern);
+
+// The employees whose login name is `login`, in ID order, with the given columns (SQL text of the engine's own).
+ResultTable employeesByLogin(Database& db, const QString& columns, const QString& login);
 
 // PostgreSQL: empty when the database's collation compares non-ASCII letters without regard to case, as the
 // other text columns (citext) need; otherwise the cause and the remedy. SQLite: always empty.

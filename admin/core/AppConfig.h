@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/FieldForm.h"
+#include "admin/core/GridSelection.h"
 
 #include <QObject>
 #include <QString>
@@ -48,11 +49,7 @@ public:
     {
         return QStringLiteral("Ein unbekannter Fehler ist während der Erstellung der Anzeige aufgetreten.");
     }
-    static QString deleteQuestionText()
-    {
-        return QStringLiteral("Warnung: Diese Operation kann nicht rückgängig gemacht werden.\r\n"
-                              "Sind Sie sicher dass Sie die ausgewählten Objekte löschen wollen?");
-    }
+    static QString deleteQuestionText() { return admin::deleteQuestionText(); }
 
     // The sliders and the text box each copies its position into.
     struct SliderSpec {

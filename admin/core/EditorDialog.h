@@ -28,6 +28,9 @@ public:
     virtual void setLoadedAmount(double amount) { Q_UNUSED(amount); }
     // Modal: returns when the dialog is closed. Not modal: returns at once.
     virtual void show(bool modal) = 0;
+    // Whether the last modal show ended in the dialog's own work (the payment dialog: a payment was booked)
+    // rather than a cancel. Read right after show; an unloaded dialog goes only once the event loop runs.
+    virtual bool completed() const { return false; }
 };
 
 // The program's dialogs by form name. A dialog is loaded on first use with its design state and stays loaded

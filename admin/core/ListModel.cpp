@@ -1,5 +1,7 @@
 #include "admin/core/ListModel.h"
 
+#include <algorithm>
+
 namespace cafe::admin {
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -26,6 +28,7 @@ void ListModel::clear()
     m_source = nullptr;
     m_rows = 0;
     m_currentRow = -1;
+    m_endRow = -1;
     endResetModel();
 }
 
@@ -35,6 +38,7 @@ void ListModel::setSource(CellSource source)
     m_source = std::move(source);
     m_rows = 0;
     m_currentRow = -1;
+    m_endRow = -1;
     endResetModel();
 }
 
@@ -45,6 +49,29 @@ void ListModel::setWrittenRows(int count)
     beginInsertRows({}, m_rows, count - 1);
     m_rows = count;
     endInsertRows();
+}
+
+void ListModel::setSelection(int currentRow, int endRow)
+{
+    if (currentRow < 0)
+        endRow = currentRow;
+    if (currentRow == m_currentRow && endRow == m_endRow)
+        return;
+    m_currentRow = currentRow;
+    m_endRow = endRow;
+    Q_EMIT selectionChanged();
+}
+
+QList<int> ListModel::selectedRows() const
+{
+    QList<int> rows;
+    if (m_currentRow < 0)
+        return rows;
+    const int from = std::max(0, std::min(m_currentRow, m_endRow));
+    const int to = std::max(m_currentRow, m_endRow);
+    for (int row = from; row <= to; ++row)
+        rows << row;
+    return rows;
 }
 
 Cell ListModel::cell(int row, int column) const

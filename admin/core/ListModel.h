@@ -44,9 +44,15 @@ public:
     // The cell as written; an empty cell outside the written rows.
     Cell cell(int row, int column) const;
 
-    // The current row chosen by the user; -1 when none.
+    // The grid's selection as rows of this model (the grid's data row k is model row k-1). The current row is
+    // -1 when the header row is current; the selection runs from the current row to its end row, which lies
+    // above or below it. Making a row current ends the selection in that row, as in the grids of the windows.
     int currentRow() const { return m_currentRow; }
-    void setCurrentRow(int row) { m_currentRow = row; }
+    int selectionEndRow() const { return m_endRow; }
+    void setCurrentRow(int row) { setSelection(row, row); }
+    void setSelection(int currentRow, int endRow);
+    // Every selected row from the lower to the higher; empty when the header row is current.
+    QList<int> selectedRows() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -59,12 +65,15 @@ public:
 
 Q_SIGNALS:
     void columnWidthsChanged();
+    // The current row or the selection's end row changed (by code or by the view).
+    void selectionChanged();
 
 private:
     QList<ListColumn> m_columns;
     CellSource m_source;
     int m_rows = 0;
     int m_currentRow = -1;
+    int m_endRow = -1;
 };
 
 } // namespace cafe::admin

@@ -61,6 +61,8 @@ public:
     static int getCurrentPhoneNumberID();
     static void setLastPaymentID(int value);
     static int getLastPaymentID();
+    // The list row an editor writes its saved values back into: a row of the list's model (the grid's data
+    // row k is model row k-1), for the list that sets it and the editor that reads it alike.
     static void setSourceRow(int value);
     static int getSourceRow();
 

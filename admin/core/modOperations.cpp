@@ -389,10 +389,10 @@ void modOperations::addOrder()
     runCommand(QStringLiteral("CreateOrder"), [] { fillers().renderOrdersOnDesk(modDataAccess::dbGetStocks()); });
 }
 
-void modOperations::showPaymentMode(double amount)
+bool modOperations::showPaymentMode(double amount)
 {
     if (!g_services)
-        return;
+        return false;
     // No permission and no message of its own: each failing step is passed over.
     QStringList forms;
     try {
@@ -406,10 +406,13 @@ void modOperations::showPaymentMode(double amount)
     } catch (...) {
     }
     try {
-        if (d)
+        if (d) {
             d->show(true);
+            return d->completed();
+        }
     } catch (...) {
     }
+    return false;
 }
 
 // ---- deletes, log-outs, assignment

@@ -64,7 +64,8 @@ public:
     static void editCurrentPaymentForm();
     static void editCafeInformation();
     static void addOrder();
-    static void showPaymentMode(double amount);
+    // The payment dialog in the mode its opener set; true when it booked the payment.
+    static bool showPaymentMode(double amount);
 
     // Deletes, log-outs and the assignment. A null list: the current record.
     static void deleteUsers(bool flagDelete, const QVariantList* users);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/core/DialogPresenter.h"
 #include "admin/core/FieldForm.h"
 
 #include <QStringList>
@@ -19,6 +20,20 @@ class AccountForm : public DialogForm {
 public:
     // The amount already on the account, the base of the booking and of the payment difference.
     virtual void setLoadedAmount(double amount) = 0;
+};
+
+// A dialog's presenter as the fillers' form: lists and frames go to its controls.
+class PresenterForm : public AccountForm {
+public:
+    explicit PresenterForm(DialogPresenter& presenter) : m_p(presenter) {}
+    void setField(const QString& control, const QVariant& value) override { m_p.setField(control, value); }
+    QVariant field(const QString& control) const override { return m_p.field(control); }
+    void setItems(const QString& control, const QStringList& items) override { m_p.setItems(control, items); }
+    void setShown(const QString& control, bool shown) override { m_p.setControlVisible(control, shown); }
+    void setLoadedAmount(double amount) override { m_p.setLoadedAmount(amount); }
+
+private:
+    DialogPresenter& m_p;
 };
 
 } // namespace cafe::admin

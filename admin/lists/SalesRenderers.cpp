@@ -65,27 +65,6 @@ FillOutcome SalesRenderers::fillClientConfig(const QString& config)
     });
 }
 
-FillOutcome SalesRenderers::fillPaymentForm(const QStringList& forms)
-{
-    return withDialog(QStringLiteral("frmNewPaymentForm"),
-        [&](FieldForm& dialog) { return cafe::admin::fillPaymentForm(forms, dialog, m_services); });
-}
-
-FillOutcome SalesRenderers::fillPaymentMode(const QStringList& forms, double amount)
-{
-    return withDialog(QStringLiteral("frmPaymentMode"), [&](FieldForm& dialog) {
-        // The payment dialog's combo box takes a list: its form must be a DialogForm.
-        auto* form = dynamic_cast<DialogForm*>(&dialog);
-        return form ? cafe::admin::fillPaymentMode(forms, amount, *form, m_services) : FillOutcome::Empty;
-    });
-}
-
-FillOutcome SalesRenderers::fillStockItem(const QStringList& items)
-{
-    return withDialog(QStringLiteral("frmNewStock"),
-        [&](FieldForm& dialog) { return cafe::admin::fillStockItem(items, dialog, m_services); });
-}
-
 void SalesRenderers::renderOrdersOnDesk(const QStringList& stockItems)
 {
     cafe::admin::renderOrdersOnDesk(stockItems, m_services, m_screen);

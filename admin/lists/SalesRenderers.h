@@ -27,10 +27,6 @@ public:
     // Shows frmClientConfig modal.
     FillOutcome fillClientConfig(const QString& config) override;
 
-    // For the editor and payment commands; they show the dialog themselves.
-    FillOutcome fillPaymentForm(const QStringList& forms);
-    FillOutcome fillPaymentMode(const QStringList& forms, double amount);
-    FillOutcome fillStockItem(const QStringList& items);
     // Returns when the counter-order window is closed.
     void renderOrdersOnDesk(const QStringList& stockItems);
 

@@ -33,6 +33,8 @@ public:
     ProgressWindow& progress() { return m_progress; }
     ListWindows& windows() { return m_windows; }
     ListRenderers& listRenderers() { return m_renderers; }
+    // Where the read commands' dialogs (special offers, client configuration) are registered.
+    SalesScreen& salesScreen() { return m_salesScreen; }
     frmMain& window() { return *m_main; }
     frmNewOrder& notice() { return *m_notice; }
     frmProgress& progressWindow() { return *m_progressWindow; }

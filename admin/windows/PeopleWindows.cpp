@@ -72,7 +72,7 @@ void extendPeopleWindow(frmListWindow& widget, ListWindow& window)
 
     auto* images = new LogTypeImages(widget.list());
     images->setSourceModel(&window.list());
-    widget.list()->setModel(images);
+    widget.setListModel(images);
 
     auto* report = new QAction(QStringLiteral("Report erstellen"), &widget);
     report->setObjectName(QStringLiteral("mnuCreateReport"));

@@ -37,7 +37,6 @@ int runZorvane(QApplication& app)
     report::PreviewReportViewer reportViewer([] { return QApplication::activeWindow(); });
     reports::CounterReports reports(reportViewer, prompter);
     ReportOperations::install(&reports);
-
     ZorvaneFlow flow(prompter, clock);
     QObject::connect(&flow, &ZorvaneFlow::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     flow.start();

@@ -64,8 +64,10 @@ void setWidgetField(QWidget* root, const QString& control, const QVariant& value
             b->clear();
             b->addItems(value.toStringList());
             b->setEditText(text);
-        } else {
+        } else if (b->isEditable()) {
             b->setEditText(value.toString());
+        } else {
+            b->setCurrentIndex(b->findText(value.toString()));
         }
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
         const int index = value.toInt() - 1;

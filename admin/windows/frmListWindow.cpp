@@ -8,10 +8,13 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace cafe::admin {
 
@@ -70,7 +73,6 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     m_list->setWordWrap(false);
     auto* proxy = new ImageListProxy(imageListOf(window.formName()), m_list);
     proxy->setSourceModel(&window.list());
-    m_list->setModel(proxy);
     attachGrid(*m_list, window);
 
     m_wait = new QLabel(QStringLiteral("Anzeige wird erstellt. Bitte warten..."), this);
@@ -104,9 +106,61 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
         else if (auto* widget = findChild<QWidget*>(control))
             widget->setEnabled(on);
     });
+    connect(&window.list(), &ListModel::selectionChanged, this, &frmListWindow::showSelection);
+    setListModel(proxy);
     connect(&window.list(), &ListModel::columnWidthsChanged, this, &frmListWindow::applyWidths);
     connect(&window.list(), &QAbstractItemModel::modelReset, this, &frmListWindow::applyWidths);
     applyWidths();
+}
+
+void frmListWindow::setListModel(QAbstractItemModel* model)
+{
+    m_list->setModel(model);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmListWindow::takeSelection);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &frmListWindow::takeSelection);
+    showSelection();
+}
+
+void frmListWindow::showSelection()
+{
+    if (!m_window || m_syncing)
+        return;
+    const ListModel& grid = m_window->list();
+    QItemSelectionModel* selection = m_list->selectionModel();
+    m_syncing = true;
+    const int current = grid.currentRow();
+    if (current < 0 || current >= m_list->model()->rowCount()) {
+        selection->clearSelection();
+        selection->clearCurrentIndex();
+    } else {
+        const QAbstractItemModel* model = m_list->model();
+        const int last = std::min(std::max(current, grid.selectionEndRow()), model->rowCount() - 1);
+        const int first = std::max(0, std::min(current, grid.selectionEndRow()));
+        selection->setCurrentIndex(model->index(current, 0), QItemSelectionModel::NoUpdate);
+        selection->select(QItemSelection(model->index(first, 0), model->index(last, model->columnCount() - 1)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_syncing = false;
+}
+
+void frmListWindow::takeSelection()
+{
+    if (!m_window || m_syncing)
+        return;
+    const QItemSelectionModel* selection = m_list->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    int row = current.isValid() ? current.row() : -1;
+    int end = row;
+    int first = -1, last = -1;
+    for (const QModelIndex& index : selection->selectedRows()) {
+        first = first < 0 ? index.row() : std::min(first, index.row());
+        last = std::max(last, index.row());
+    }
+    if (row >= 0 && first >= 0)
+        end = row <= first ? last : first;
+    m_syncing = true;
+    m_window->list().setSelection(row, end);
+    m_syncing = false;
 }
 
 void frmListWindow::applyWidths()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractItemModel;
 class QLabel;
 class QTableView;
 class QStackedLayout;
@@ -21,17 +22,23 @@ public:
     explicit frmListWindow(ListWindow& window, QWidget* parent = nullptr);
 
     QTableView* list() const { return m_list; }
+    // Puts another view model over the window's list (a window's own pictures); the selection stays in step.
+    void setListModel(QAbstractItemModel* model);
     // The pictures of the window's image list (ImageListOnlineOffline for the accounts).
     static QList<QIcon> imageListOf(const QString& formName);
 
 private:
     void applyWidths();
+    // The grid's selection and the model's current and end rows follow each other.
+    void showSelection();
+    void takeSelection();
 
     QPointer<ListWindow> m_window;
     QLabel* m_message;
     QTableView* m_list;
     QLabel* m_wait;
     QStackedLayout* m_stack;
+    bool m_syncing = false;
 };
 
 } // namespace cafe::admin

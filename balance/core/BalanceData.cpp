@@ -1,10 +1,12 @@
 #include "balance/core/BalanceData.h"
 
 #include "balance/core/BalanceError.h"
+#include "balance/core/ChangeOrigins.h"
 #include "common/Clock.h"
 #include "common/Regional.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -283,6 +285,9 @@ void clsData::BalanceProduction(const QString& production, const QString& networ
     const QString localId = localCafeId(prod);
     Database network = openBalanceFile(networkFile);
     applyDeletions(prod, network);
+    ChangeOrigins origins(localId, m_ctx.paths.balanceDatabase());
+    m_origins = &origins;
+    const auto done = qScopeGuard([this] { m_origins = nullptr; });
 
     const ResultTable all = network.query(
         QStringLiteral("SELECT * FROM Tbl_Accounts ORDER BY DateLastModified, ID, UserID, rowid"));
@@ -297,6 +302,7 @@ void clsData::BalanceProduction(const QString& production, const QString& networ
         for (qsizetype i = start; i < std::min<qsizetype>(rows.size(), start + m_batchSize); ++i)
             applyAccount(prod, network, all, rows.at(i));
         tx.commit();
+        origins.save();
     }
 }
 
@@ -320,7 +326,10 @@ void clsData::applyAccount(Database& prod, Database& network, const ResultTable&
             log(Severity::error(), QStringLiteral("The User could not be found"));
         else
             ownerId = insertUser(prod, owner, 0);
-        insertAccount(prod, accounts, row, ownerId);
+        const qint64 id = insertAccount(prod, accounts, row, ownerId);
+        originTaken(BalanceTable::Accounts, id, accounts, row);
+        if (ownerId != 0)
+            originTaken(BalanceTable::Users, ownerId, owner, 0);
         return;
     }
 
@@ -331,6 +340,7 @@ void clsData::applyAccount(Database& prod, Database& network, const ResultTable&
     if (localUser.isEmpty()) {
         if (!owner.isEmpty()) {
             const qint64 newOwner = insertUser(prod, owner, 0);
+            originTaken(BalanceTable::Users, newOwner, owner, 0);
             run(prod, QStringLiteral("UPDATE Tbl_Accounts SET UserID = ? WHERE ID = ?"),
                 Bound().add(QStringLiteral("UserID"), newOwner).add(QStringLiteral("ID"), localAccountId), true);
         }
@@ -363,7 +373,7 @@ qint64 clsData::insertUser(Database& prod, const ResultTable& user, int row)
     return id;
 }
 
-void clsData::insertAccount(Database& prod, const ResultTable& account, int row, qint64 ownerId)
+qint64 clsData::insertAccount(Database& prod, const ResultTable& account, int row, qint64 ownerId)
 {
     const auto in = [&](const QString& c) {
         return typedValue(kindOf(BalanceTable::Accounts, c), valueOf(account, row, c));
@@ -380,7 +390,18 @@ void clsData::insertAccount(Database& prod, const ResultTable& account, int row,
         // The origin's change time: a later change there inside the same run must still count as newer.
         .add(QStringLiteral("DateLastModified"), in(QStringLiteral("DateLastModified")))
         .add(QStringLiteral("BalanceNext"), false);
-    run(prod, insertStatement(QStringLiteral("Tbl_Accounts"), values.names), values, true);
+    const QString sql = insertStatement(QStringLiteral("Tbl_Accounts"), values.names);
+    const qint64 id = prod.insert(sql, values.values);
+    if (m_ctx.options.logQueries)
+        log(Severity::info(), sql + QStringLiteral(" [") + values.describe() + ']');
+    return id;
+}
+
+void clsData::originTaken(BalanceTable table, qint64 localId, const ResultTable& incoming, int row)
+{
+    if (m_origins)
+        m_origins->taken(table, localId, valueOf(incoming, row, QStringLiteral("DateLastModified")),
+                         valueOf(incoming, row, QStringLiteral("SourceCafe")).toString());
 }
 
 QString clsData::ApplyLogic(const ResultTable& local, int localRow, const ResultTable& incoming, int incomingRow,
@@ -426,9 +447,18 @@ void clsData::balanceThis(Database& prod, const ResultTable& incoming, int incom
         typedValue(ColumnKind::DateTime, valueOf(incoming, incomingRow, QStringLiteral("DateLastModified"))).toDateTime();
     const QDateTime localChange =
         typedValue(ColumnKind::DateTime, valueOf(local, localRow, QStringLiteral("DateLastModified"))).toDateTime();
-    const bool newer = incomingChange.isValid() && localChange.isValid() && localChange.secsTo(incomingChange) >= 1;
+    // Changes of the same second: the cafe whose CafeID sorts first wins, in every cafe alike.
+    const qint64 seconds = localChange.secsTo(incomingChange);
+    const bool newer = incomingChange.isValid() && localChange.isValid()
+                       && (seconds >= 1
+                           || (seconds == 0 && m_origins
+                               && m_origins->incomingWinsTie(table, local, localRow,
+                                                             valueOf(incoming, incomingRow, QStringLiteral("SourceCafe"))
+                                                                 .toString())));
     if (!newer && !fired)
         return;
+    if (newer)
+        originTaken(table, valueOf(local, localRow, QStringLiteral("ID")).toLongLong(), incoming, incomingRow);
 
     Bound assignments;
     for (const ColumnDef& c : productionColumns(table)) {

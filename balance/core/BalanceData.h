@@ -37,6 +37,8 @@ struct NetworkCafe {
 // Every database operation of the balance. Keeps nothing between calls; each call opens and closes its own
 // connections. Failures are thrown (BalanceError, DbError); the production database is written in
 // transactions, so a failed step leaves it as before.
+class ChangeOrigins;
+
 class clsData {
 public:
     explicit clsData(const BalanceContext& context);
@@ -82,7 +84,8 @@ private:
     struct Bound;
     void run(Database& db, const QString& sql, const Bound& values, bool logged);
     qint64 insertUser(Database& production, const ResultTable& user, int row);
-    void insertAccount(Database& production, const ResultTable& account, int row, qint64 ownerId);
+    qint64 insertAccount(Database& production, const ResultTable& account, int row, qint64 ownerId);
+    void originTaken(BalanceTable table, qint64 localId, const ResultTable& incoming, int row);
     void balanceThis(Database& production, const ResultTable& incoming, int incomingRow, const ResultTable& local,
                      int localRow, BalanceTable table);
     void applyAccount(Database& production, Database& network, const ResultTable& accounts, int row);
@@ -92,6 +95,7 @@ private:
     const BalanceContext& m_ctx;
     std::function<void()> m_afterCopy;
     int m_batchSize = 100;
+    ChangeOrigins* m_origins = nullptr; // during BalanceProduction
 };
 
 } // namespace cafe::balance

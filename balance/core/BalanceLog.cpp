@@ -45,8 +45,7 @@ void BalanceLog::resetLog()
 void BalanceLog::addLogEntry(const QString& severity, const QString& description)
 {
     const QDateTime now = Clock::current().now();
-    LogEntry entry{Regional::dateOnlyText(now.date()) + QLatin1Char(' ') + Regional::timeText(now.time()), severity,
-                   description};
+    LogEntry entry{Regional::dateAndTimeText(now), severity, description};
     m_entries.append(entry);
     if (!m_view)
         return;

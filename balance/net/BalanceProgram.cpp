@@ -48,14 +48,7 @@ void BalanceProgram::LoadSettings()
                           QStringLiteral("KolmBalance.ini can be read by other users; it holds the FTP password"));
     LoadNetworkCafes();
     Q_EMIT panelChanged(1, m_settings.productionDatabase);
-    m_peers.setSettingsLines([this] {
-        const QDateTime now = m_services.clock.now();
-        return QStringList{appVersion(),
-                           QLocale().toString(now.date(), QLocale::ShortFormat) + u' '
-                               + QLocale().toString(now.time(), QStringLiteral("HH:mm:ss")),
-                           QStringLiteral("to= %1 [s]").arg(m_settings.operationTimeout),
-                           QStringLiteral("tb= %1 [min.]").arg(m_settings.scheduleMinutes)};
-    });
+    m_peers.setSettingsLines([this] { return peerSettingsLines(m_settings, m_services.clock.now()); });
     if (loaded.scheduleOnStart)
         StartScheduledBalance();
 }

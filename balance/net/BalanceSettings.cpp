@@ -1,6 +1,7 @@
 #include "balance/net/BalanceSettings.h"
 
 #include "balance/core/IniReader.h"
+#include "common/Regional.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -94,6 +95,12 @@ QString appVersion()
 {
     const QString version = QCoreApplication::applicationVersion();
     return version.isEmpty() ? QStringLiteral("4.0.0") : version;
+}
+
+QStringList peerSettingsLines(const BalanceSettings& settings, const QDateTime& now)
+{
+    return {appVersion(), Regional::dateAndTimeText(now), QStringLiteral("to= %1 [s]").arg(settings.operationTimeout),
+            QStringLiteral("tb= %1 [min.]").arg(settings.scheduleMinutes)};
 }
 
 } // namespace cafe::balance

@@ -39,5 +39,8 @@ QString shortTime(const QDateTime& time);
 
 // "1.0.226" style: major, minor and revision.
 QString appVersion();
+// The four lines a cafe sends its peers about itself: the version, the date and time in the system's short date
+// and long time, the time-out and the schedule.
+QStringList peerSettingsLines(const BalanceSettings& settings, const QDateTime& now);
 
 } // namespace cafe::balance

@@ -236,13 +236,19 @@ void PeerProtocol::QueryStatus(int timeoutSeconds, std::function<void(BarrierRes
     barrierStep();
 }
 
+// The window stays responsive during a wait: the rest runs on the clock when the seconds are over.
+void PeerProtocol::WaitSeconds(int seconds, std::function<void()> then)
+{
+    m_wait = m_clock.once(std::chrono::seconds(seconds), std::move(then));
+}
+
 // One step of a pass: query peer `index` and look at its messages a second later.
 void PeerProtocol::barrierStep()
 {
     Barrier& b = *m_barrier;
     if (b.index < connectionCount()) {
         SendToCafe(b.index, Msg::queryStatus());
-        m_wait = m_clock.once(1s, [this] {
+        WaitSeconds(1, [this] {
             Barrier& b = *m_barrier;
             const int i = b.index;
             if (i < connectionCount()) {
@@ -283,7 +289,7 @@ void PeerProtocol::barrierStep()
         return;
     }
     if (b.answered == connectionCount()) {
-        m_wait = m_clock.once(5s, [this] { finishBarrier(BarrierResult::Passed); });
+        WaitSeconds(5, [this] { finishBarrier(BarrierResult::Passed); });
         return;
     }
     if (b.timeoutSeconds > 0 && b.start.secsTo(m_clock.now()) > b.timeoutSeconds) {

@@ -109,6 +109,7 @@ private:
     void readListen();
     void bindListen();
     void barrierStep();
+    void WaitSeconds(int seconds, std::function<void()> then);
     void finishBarrier(BarrierResult result);
     static QByteArray encode(const QString& cafeId, const QString& message);
 

@@ -22,6 +22,17 @@ QString balanceFolderFromEnvironment()
     return QDir::homePath() + QStringLiteral("/.local/share/cafe/balance");
 }
 
+namespace {
+
+// Ends the companion program and then this one.
+void ExitProgram(ProcessControl& processes)
+{
+    endCompanion(processes);
+    QApplication::quit();
+}
+
+} // namespace
+
 int runKolmBalance(QApplication& app, const QString& programFolder)
 {
     QDir().mkpath(programFolder);
@@ -42,10 +53,7 @@ int runKolmBalance(QApplication& app, const QString& programFolder)
     frmMain main(program, tray);
     frmMessages messages(program);
     main.setMessageWindow(&messages);
-    main.onExit = [&] {
-        endCompanion(processes);
-        app.quit();
-    };
+    main.onExit = [&] { ExitProgram(processes); };
     app.setQuitOnLastWindowClosed(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     main.show();

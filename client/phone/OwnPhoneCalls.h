@@ -56,4 +56,7 @@ private:
     bool m_bookCallsOnly = false;
 };
 
+// The telephone module under its established name.
+using modKolmPhone = OwnPhoneCalls;
+
 } // namespace cafe::client

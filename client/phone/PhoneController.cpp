@@ -248,19 +248,23 @@ void PhoneController::playRinging(bool busy, bool stopIt, bool fiveTimes)
         m_sound.command(QStringLiteral("Close"));
         return;
     }
-    m_ringTimer->setEnabled(true);
     if (fiveTimes) {
-        // The five plays with their pauses run on the clock, so the program goes on meanwhile.
+        // The five plays with their pauses run on the clock, so the program goes on meanwhile; the repeating
+        // timer counts from the fifth play, as it did after the blocking pauses.
+        m_ringTimer->setEnabled(false);
         playOnce();
         m_busyPlaysLeft = 4;
         m_busyPause = Clock::current().every(std::chrono::milliseconds(busyPause), [this] {
             if (m_busyPlaysLeft <= 0)
                 return;
             playOnce();
-            if (--m_busyPlaysLeft == 0)
+            if (--m_busyPlaysLeft == 0) {
                 m_busyPause->setEnabled(false);
+                m_ringTimer->setEnabled(true);
+            }
         });
     } else {
+        m_ringTimer->setEnabled(true);
         playOnce();
     }
     if (busy) {

@@ -375,10 +375,13 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
     bool accepted = false;
     try {
         const bool offerApplied = isSpecialOfferActive();
-        parseLoginResult(result);
+        // The engine has accepted: from here on every failure must log the account out again, the user window's
+        // own included.
+        parseLoginFields(result);
         login = LoginValues{m_state.getAccountID(), m_state.getComputerID(), m_state.getAccountBalance(),
             m_state.getLoginDate()};
         accepted = true;
+        m_services.screens.showUserWindow();
         m_sessionRunning = true;
         const quint64 serial = ++m_serial;
         m_state.setLoginName(userName);
@@ -472,6 +475,12 @@ void ClientSession::loginFailed(const LoginValues& login)
 
 void ClientSession::parseLoginResult(const QString& loginResult)
 {
+    parseLoginFields(loginResult);
+    m_services.screens.showUserWindow();
+}
+
+void ClientSession::parseLoginFields(const QString& loginResult)
+{
     QString rest = loginResult;
     QStringList fields;
     for (int i = 1; i <= 12; ++i) {
@@ -508,7 +517,6 @@ void ClientSession::parseLoginResult(const QString& loginResult)
         m_state.setComputerID(*v);
     if (auto v = doubleOf(fields.at(12)))
         m_state.setCafeRate(*v);
-    m_services.screens.showUserWindow();
 }
 
 // ---- Logout ----------------------------------------------------------------------------------------------------

@@ -112,6 +112,7 @@ private:
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
     void loginAnswered(const QString& userName, const QString& result);
+    void parseLoginFields(const QString& loginResult);
     void loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step);
     void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);
     void loginFinish(quint64 serial, const LoginValues& login);

@@ -267,10 +267,16 @@ bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Appends the names of the lines that negotiate a version; the list is not emptied first.
+void OptionsWindow::fillTelephonyProviders()
+{
+    m_provider->addItems(m_presenter->telephonyProviders());
+}
+
 void OptionsWindow::renderSettings()
 {
     m_provider->clear();
-    m_provider->addItems(m_presenter->telephonyProviders());
+    fillTelephonyProviders();
     const OptionsValues v = m_presenter->renderSettings();
     m_dataBase->setText(v.dataBase);
     m_userName->setText(v.adminUserName);

@@ -29,6 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fillTelephonyProviders();
     void telephoneClientChosen();
 
     OptionsPresenter* m_presenter;

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QTableWidget>
@@ -170,13 +171,28 @@ void UserWindow::initializeCmdPhoneCall()
 
 void UserWindow::load()
 {
-    adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().right() + 1 - frameGeometry().width(), screen->geometry().top());
     passOver([&] { m_rate->setText(m_presenter.rateText()); });
     initializeCmdPhoneCall();
     passOver([&] { m_time->setText(m_presenter.timeRemainingText()); });
     passOver([&] { m_amount->setText(Regional::currencyText(m_session.state().getAccountBalance())); });
+    // Sized by its texts, so only now does the window know how far from the right edge it starts; its frame
+    // counts too, known once the window exists on the screen.
+    adjustSize();
+    create();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().right() + 1 - frameGeometry().width(), screen->geometry().top());
+}
+
+void UserWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Longer texts widen the window to the right; it stays inside the screen's right edge.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !event->oldSize().isValid() || event->size().width() <= event->oldSize().width())
+        return;
+    const int overflow = frameGeometry().right() - screen->geometry().right();
+    if (overflow > 0)
+        move(x() - overflow, y());
 }
 
 void UserWindow::renderUserTexts()
@@ -416,10 +432,10 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
 void OrderWindow::load()
 {
     m_presenter.load();
-    load(QStringList());
+    renderOrderWindow(QStringList());
 }
 
-void OrderWindow::load(const QStringList& records)
+void OrderWindow::renderOrderWindow(const QStringList& records)
 {
     if (!records.isEmpty())
         m_presenter.loadItems(records);

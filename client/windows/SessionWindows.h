@@ -49,6 +49,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     UserPresenter& m_presenter;
@@ -87,7 +88,7 @@ public:
     OrderPresenter& presenter() { return m_presenter; }
     // Stock items, the grid's headers, then the translated texts.
     void load();
-    void load(const QStringList& records);
+    void renderOrderWindow(const QStringList& records);
     void renderOrderTexts();
     void selectRow();
 

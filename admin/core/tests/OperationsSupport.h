@@ -30,6 +30,8 @@ public:
     bool modal = false;
     // Runs while a modal show is open.
     std::function<void()> whileModal;
+    // What completed() answers after a show (the payment dialog: booked).
+    bool completes = false;
 
     void setField(const QString& control, const QVariant& value) override
     {
@@ -77,6 +79,7 @@ public:
         if (m && whileModal)
             whileModal();
     }
+    bool completed() const override { return completes; }
 
 private:
     QString m_name;

@@ -225,6 +225,16 @@ TEST_F(OperationsTest, PaymentDialogOpensForEveryLevelEvenWhenTheFormsCannotBeRe
     }
 }
 
+TEST_F(OperationsTest, PaymentDialogReportsWhetherItBooked)
+{
+    for (bool booked : {false, true}) {
+        reset();
+        dialogs.onLoad = [booked](test::RecordingDialog& d) { d.completes = booked; };
+        EXPECT_EQ(M::showPaymentMode(4), booked);
+    }
+    dialogs.onLoad = {};
+}
+
 struct WriteCase {
     const char* name;
     std::function<void()> run;

@@ -55,7 +55,7 @@ TEST_P(Application, ANewAccountReachesThePeerOnceWithItsOwner)
     EXPECT_EQ(accountValue(b, "u1", "DateCreated").toDateTime(), at(12, 0));
 }
 
-TEST_P(Application, TheNewerRowWinsAndEqualSecondsChangeNothing)
+TEST_P(Application, TheNewerRowWins)
 {
     Cafe& a = makeCafe("A", {{"B", true}});
     Cafe& b = makeCafe("B", {{"A", true}});
@@ -71,7 +71,7 @@ TEST_P(Application, TheNewerRowWinsAndEqualSecondsChangeNothing)
     };
     const Case cases[] = {
         {"newer by 5 s wins", at(11, 30, 5), at(11, 30, 0), 50.0},
-        {"equal seconds change nothing", at(11, 40, 0), at(11, 40, 0), 7.0},
+        {"equal seconds: the cafe sorting first wins", at(11, 40, 0), at(11, 40, 0), 50.0},
         {"older changes nothing", at(11, 50, 0), at(11, 50, 9), 7.0},
     };
     for (const Case& c : cases) {
@@ -81,6 +81,84 @@ TEST_P(Application, TheNewerRowWinsAndEqualSecondsChangeNothing)
         a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
         EXPECT_DOUBLE_EQ(accountValue(b, "u1", "AccountAmount").toDouble(), c.expected) << c.what;
         EXPECT_DOUBLE_EQ(accountValue(a, "u1", "AccountAmount").toDouble(), 50.0) << c.what;
+    }
+}
+
+// One run of three cafes: each collects, every file reaches both peers, each merges and applies.
+TEST_P(Application, ChangesOfTheSameSecondInTwoCafesEndAlikeInAllThree)
+{
+    Cafe& a = makeCafe("A", {{"B", true}, {"C", true}});
+    Cafe& b = makeCafe("B", {{"A", true}, {"C", true}});
+    Cafe& c = makeCafe("C", {{"A", true}, {"B", true}});
+    addAccount(a, addUser(a, "Max", "Muster", true), "u1", true, at(11, 0), 30.0);
+    const auto run = [&] {
+        std::vector<Cafe*> cafes{&a, &b, &c};
+        for (Cafe* from : cafes) {
+            const QString transfer = from->data().CollectData(from->ctx->productionDatabase,
+                                                              from->ctx->paths.balanceDatabase(), false);
+            for (Cafe* to : cafes) {
+                if (to == from)
+                    continue;
+                const QString target = to->ctx->paths.transferFile(from->id);
+                QFile::remove(target);
+                ASSERT_TRUE(QFile::copy(transfer, target));
+            }
+        }
+        // The merge order differs per cafe, as their lists of peers do.
+        for (Cafe* to : {&c, &b, &a}) {
+            clsData data = to->data();
+            data.RebuildNetworkDatabase();
+            for (Cafe* from : {&c, &b, &a}) {
+                if (from != to)
+                    data.MergeNetworkData(from->id);
+            }
+            data.BalanceProduction(to->ctx->productionDatabase, to->ctx->paths.networkDatabase());
+            for (Cafe* peer : cafes) {
+                if (peer != to)
+                    to->data().CleanUp(to->ctx->paths.balanceDatabase(), peer->id);
+            }
+        }
+    };
+    run();
+    ASSERT_DOUBLE_EQ(accountValue(c, "u1", "AccountAmount").toDouble(), 30.0);
+
+    // +1 in A and -1 in C, and a new city for the owner in both, within the same second.
+    const QDateTime second = at(11, 30, 7);
+    touch(a, "u1", second, "AccountAmount", 31.0);
+    touch(c, "u1", second, "AccountAmount", 29.0);
+    for (const auto& [cafe, city] : {std::pair{&a, "Aachen"}, std::pair{&c, "Celle"}}) {
+        Database db = cafe->db();
+        db.exec("UPDATE Tbl_Users SET City = ?, DateLastModified = ?, BalanceNext = ?", {QString::fromUtf8(city),
+                                                                                          second, true});
+    }
+    run();
+    for (Cafe* cafe : {&a, &b, &c}) {
+        EXPECT_DOUBLE_EQ(accountValue(*cafe, "u1", "AccountAmount").toDouble(), 31.0) << cafe->id.toStdString();
+        Database db = cafe->db();
+        EXPECT_EQ(db.scalar("SELECT City FROM Tbl_Users").toString(), "Aachen") << cafe->id.toStdString();
+    }
+    // Later runs leave them so.
+    run();
+    EXPECT_DOUBLE_EQ(accountValue(c, "u1", "AccountAmount").toDouble(), 31.0);
+}
+
+// A peer's row of the same second that arrives runs later still meets the rule: B takes D's change, then C's
+// and finally A's of that second, each in a run of its own.
+TEST_P(Application, TheFirstSortingCafeWinsAlsoWhenItsRowArrivesLater)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}, {"C", true}, {"D", true}});
+    Cafe& c = makeCafe("C", {{"B", true}});
+    Cafe& d = makeCafe("D", {{"B", true}});
+    const QDateTime second = at(11, 30, 7);
+    for (const auto& [cafe, amount] : {std::pair{&d, 4.0}, std::pair{&c, 3.0}, std::pair{&a, 1.0}}) {
+        addAccount(*cafe, 0, "shared", true, second, amount);
+        {
+            Database db = cafe->db();
+            db.exec("UPDATE Tbl_Accounts SET RootCafe = ?", {QStringLiteral("A")});
+        }
+        exchange(*cafe, b);
+        EXPECT_DOUBLE_EQ(accountValue(b, "shared", "AccountAmount").toDouble(), amount) << cafe->id.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "RunTestSupport.h"
 #include "balance/core/BalanceError.h"
+#include "testsupport/LocaleGuard.h"
 
 using namespace cafe::balance;
 using namespace cafe::balance::test;
@@ -19,6 +20,23 @@ TEST(NextBalanceTime, IsNeverTheCurrentMinute)
                           Case{QTime(10, 15, 20), 15, "10:30"}, Case{QTime(23, 59, 0), 15, "00:00"},
                           Case{QTime(10, 14, 0), 1, "10:15"}, Case{QTime(10, 14, 0), 0, "10:15"}})
         EXPECT_EQ(shortTime(nextBalanceTime(QDateTime(day, c.now), c.every)), c.expected) << c.now.toString().toStdString();
+}
+
+TEST(PeerSettingsLines, CarryTheDateInTheShortDateAndTheTimeInTheLongTimeOfTheSystem)
+{
+    BalanceSettings settings;
+    settings.operationTimeout = 30;
+    settings.scheduleMinutes = 15;
+    const QDateTime now(QDate(2026, 3, 5), QTime(10, 15, 0));
+    for (const auto& [locale, expected] : {std::pair{"de_DE", "05.03.2026 10:15:00"},
+                                           std::pair{"en_US", "3/5/2026 10:15:00 AM"}}) {
+        cafe::test::LocaleGuard guard(locale);
+        const QStringList lines = peerSettingsLines(settings, now);
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines[1], QString::fromUtf8(expected)) << locale;
+        EXPECT_EQ(lines[2], "to= 30 [s]");
+        EXPECT_EQ(lines[3], "tb= 15 [min.]");
+    }
 }
 
 TEST(BalanceSettings, OptionsOfTheDataOperations)

@@ -244,13 +244,21 @@ TEST_P(PhoneTest, HangUpAndTheDisconnectedReportLogOnce)
     callAndConnect(QStringLiteral("00331234"));
     seconds(3);
     controller->cmdHangUP_Click();
+    const int before = sound.plays();
     lines.callState(tapi::LINECALLSTATE_DISCONNECTED);
     deliver();
     EXPECT_EQ(view.status, QStringLiteral("Ready"));
-    // The busy sound five times, 750 ms apart, then every second with "Disconnecting" until the line is idle.
-    const int before = sound.plays();
-    clock().advance(3000ms);
-    EXPECT_EQ(sound.plays() - before, 4 + 3);
+    EXPECT_EQ(sound.plays() - before, 1);
+    // The busy sound five times, 750 ms apart, then every second from the fifth on, with "Disconnecting", until
+    // the line is idle.
+    QList<int> playedAt;
+    for (int ms = 250; ms <= 5000; ms += 250) {
+        const int played = sound.plays();
+        clock().advance(250ms);
+        for (int n = played; n < sound.plays(); ++n)
+            playedAt << ms;
+    }
+    EXPECT_EQ(playedAt, (QList<int>{750, 1500, 2250, 3000, 4000, 5000}));
     EXPECT_EQ(view.status, QStringLiteral("Disconnecting"));
     lines.callState(tapi::LINECALLSTATE_IDLE);
     deliver();

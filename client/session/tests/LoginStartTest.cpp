@@ -69,22 +69,34 @@ TEST_P(LoginTest, ParseTakesEachFieldAndSkipsOneThatDoesNotConvert)
     EXPECT_DOUBLE_EQ(state().getCafeRate(), 0.03);
 }
 
-TEST_P(LoginTest, AnErrorAfterTheEngineAcceptedTheLoginLogsTheAccountOutAgain)
+// Failures once the engine has accepted the login, on both backends: the account and its log row are closed again.
+class AcceptedLoginFailureTest : public ClientSessionTest {};
+CAFE_ENGINE_TEST_SUITE(AcceptedLoginFailureTest);
+
+TEST_P(AcceptedLoginFailureTest, AFailingWindowStepLeavesNoAccountLoggedIn)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
     session().Main();
-    screens.throwOn = QStringLiteral("frame:");
-    session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
-    EXPECT_FALSE(session().isSessionRunning());
-    EXPECT_FALSE(loggedIn(account));
-    EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
-    EXPECT_TRUE(screens.loginWindowVisible);
-    EXPECT_TRUE(screens.blockerVisible);
-    EXPECT_FALSE(session().accountingTimerRunning());
+    // The user window that cannot be shown, and a frame caption that cannot be set.
+    for (const char* failing : {"showUser", "frame:"}) {
+        screens.throwOn = QString::fromLatin1(failing);
+        session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+        EXPECT_FALSE(session().isSessionRunning()) << failing;
+        EXPECT_FALSE(loggedIn(account)) << failing;
+        EXPECT_DOUBLE_EQ(amountOf(account), 2.00) << failing;
+        const ResultTable open = db().query(
+            QStringLiteral("SELECT ID FROM Tbl_ComputerLog WHERE AccountID = ? AND DateLoggedOut IS NULL"), {account});
+        EXPECT_EQ(open.rowCount(), 0) << failing;
+        EXPECT_TRUE(screens.loginWindowVisible) << failing;
+        EXPECT_TRUE(screens.blockerVisible) << failing;
+        EXPECT_FALSE(session().accountingTimerRunning()) << failing;
+    }
     // The account can log in again at once.
     screens.throwOn.clear();
     session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
     EXPECT_TRUE(session().isSessionRunning());
+    EXPECT_TRUE(screens.errors.isEmpty());
+    EXPECT_TRUE(loggedIn(account));
 }
 
 TEST_P(LoginTest, EngineChoiceFollowsTheSettingAtEveryCall)

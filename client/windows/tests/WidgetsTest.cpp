@@ -1,5 +1,6 @@
 #include "client/session/tests/SessionFixture.h"
 #include "client/windows/ClientTexts.h"
+#include "client/windows/SessionWindows.h"
 #include "client/windows/WidgetScreens.h"
 #include "platform/StatementFault.h"
 #include "testsupport/ScriptedPrompter.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -110,6 +112,28 @@ TEST_P(ClientWidgetsTest, LoginWindowSitsCentredOrInTheBottomRightCorner)
     EXPECT_EQ(LoginPresenter::position(screen, QSize(360, 200), true), QPoint(460, 300));
     const QPoint corner = LoginPresenter::position(screen, QSize(360, 200), false);
     EXPECT_EQ(corner + QPoint(360, 200), QPoint(1280, 800));
+}
+
+// CTest runs this test again under offscreen screens 800 and 1280 px wide.
+TEST_P(ClientWidgetsTest, UserWindowScreenCornerHoldsAlsoWhenItsTextsWidenIt)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.session.state().setAccountBalance(1234.5);
+    w.widgets.showUserWindow();
+    UserWindow* user = w.widgets.userWindow();
+    ASSERT_TRUE(user);
+    QCoreApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(user->frameGeometry().right(), screen.right());
+    EXPECT_EQ(user->frameGeometry().top(), screen.top());
+
+    const int width = user->width();
+    w.widgets.setUserLabels(UserLabels{QStringLiteral("1234:59:59"), QStringLiteral("123.456.789,00 € (Guthaben)"),
+        QStringLiteral("12,34 € pro Stunde")});
+    QCoreApplication::processEvents();
+    EXPECT_GT(user->width(), width);
+    EXPECT_EQ(user->frameGeometry().right(), screen.right());
+    w.widgets.hideUserWindow();
 }
 
 TEST_P(ClientWidgetsTest, EachMessageHasItsOwnDialogAndRepeatedNoticesShareOne)

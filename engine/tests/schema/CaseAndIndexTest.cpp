@@ -37,6 +37,25 @@ protected:
         return n.toLongLong() == 1;
     }
 
+    // Neither made into a cafe database nor passing the connection test; both texts name the cause.
+    void expectRefused(const QString& database, const QStringList& cause)
+    {
+        QString created;
+        try {
+            Schema::createCafeDatabase(database, cafeId, cafeLongName());
+            ADD_FAILURE() << "created";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), Schema::errCaseRules);
+            created = e.text();
+        }
+        QString tested;
+        EXPECT_EQ(raisedBy([&] { engine().TestConnection(database); }, &tested), 10);
+        for (const QString& part : cause) {
+            EXPECT_TRUE(created.contains(part)) << created.toStdString();
+            EXPECT_TRUE(tested.contains(part)) << tested.toStdString();
+        }
+    }
+
     // An account made the way the engine makes it, and one written past the engine without a key.
     void addAccount(const QString& userName, bool throughEngine)
     {
@@ -95,6 +114,31 @@ TEST_P(CaseAndIndexTest, RowsWrittenPastTheEngineAreStillFound)
     EXPECT_EQ(db().scalar("SELECT UserNameKey FROM Tbl_Accounts WHERE UserName = 'Outside'").toString(), "outside");
     EXPECT_EQ(db().scalar("SELECT ComputerNameKey FROM Tbl_Computer WHERE ComputerName = 'PC-Outside'").toString(),
         "pc-outside");
+}
+
+TEST_P(CaseAndIndexTest, EmployeesWrittenPastTheEngineFoldLikeTheKeyedOnes)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* login;
+        bool found;
+    };
+    const Case cases[] = {
+        {"6Νικος", "Emp", "6ΝΙΚΟΣ.EMP", true},
+        {"6ΝΙΚΟΣ", "EMP", "6νικος.emp", true},
+        {"Straße", "Müller", "STRAẞE.MÜLLER", true},
+        {"Anna", "Berg", "Anna.Bergx", false},
+        {"Anna", "", "ANNA.", true},
+    };
+    for (const Case& c : cases) {
+        db().exec(QStringLiteral("DELETE FROM Tbl_Employees WHERE SecurityLevel = 4"));
+        insertRow(QStringLiteral("Tbl_Employees"),
+            {{"FirstName", QString::fromUtf8(c.first)}, {"LastName", QString::fromUtf8(c.last)},
+                {"Password", PasswordHash::hash("pw")}, {"SecurityLevel", 4}});
+        const QString login = QString::fromUtf8(c.login);
+        EXPECT_EQ(engine().comparePassWord(locator(), login, QStringLiteral("pw")), c.found) << c.login;
+    }
 }
 
 TEST_P(CaseAndIndexTest, SearchesKeepTheirWildcardsOnTheKeys)
@@ -185,13 +229,7 @@ TEST_P(CaseAndIndexTest, ADatabaseOfTheCLocaleIsRefusedWithItsCause)
         GTEST_SKIP() << "the locale is PostgreSQL's";
     const QString cLocale = freshLocator(QStringLiteral("TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER libc "
                                                         "LOCALE 'C'"));
-    try {
-        Schema::createCafeDatabase(cLocale, cafeId, cafeLongName());
-        FAIL() << "created";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.number(), Schema::errCaseRules);
-        EXPECT_TRUE(e.text().contains("\"C\"")) << e.text().toStdString();
-    }
+    expectRefused(cLocale, {"\"C\"", "\"MÜLLER\" and \"müller\""});
     {
         Database c = Database::open(cLocale);
         EXPECT_EQ(c.scalar("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()")
@@ -205,12 +243,19 @@ TEST_P(CaseAndIndexTest, ADatabaseOfTheCLocaleIsRefusedWithItsCause)
                "VALUES (0.02, 0.05, 0.03, 1, 'LINEAR')");
         tx.commit();
     }
-    QString text;
-    EXPECT_EQ(raisedBy([&] { engine().TestConnection(cLocale); }, &text), 10);
-    EXPECT_TRUE(text.contains("MÜLLER")) << text.toStdString();
     engine().createComputerAs(0, cLocale, QStringLiteral("PC1"), "", "", "", "", true);
     engine().createAccountAs(0, cLocale, QStringLiteral("Müller"), "1", "pw", "FLAT", 1.0, 0.05, 0, "", 0, true);
     EXPECT_FALSE(engine().UserLogin(cLocale, QStringLiteral("MÜLLER"), "pw", "pc1").isEmpty());
+}
+
+TEST_P(CaseAndIndexTest, ADatabaseWithTurkishCaseRulesIsRefusedWithItsCause)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "the collation is PostgreSQL's";
+    // Under tr-TR "INFO" lowers to "ınfo": stock names would compare by one rule and the login keys by another.
+    const QString turkish = freshLocator(QStringLiteral("TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu "
+                                                        "ICU_LOCALE 'tr-TR' LOCALE 'C.UTF-8'"));
+    expectRefused(turkish, {"\"tr-TR\"", "\"INFO\" and \"info\"", "ICU_LOCALE 'und'"});
 }
 
 CAFE_ENGINE_TEST_SUITE(CaseAndIndexTest);

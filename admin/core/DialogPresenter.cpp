@@ -1,0 +1,136 @@
+#include "admin/core/DialogPresenter.h"
+
+#include "admin/core/StatusPanel.h"
+#include "platform/EngineError.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace cafe::admin {
+
+DialogPresenter::DialogPresenter(QString formName, QString caption, Services services, QObject* parent)
+    : QObject(parent), m_s(services), m_formName(std::move(formName)), m_caption(std::move(caption))
+{
+}
+
+void DialogPresenter::setField(const QString& control, const QVariant& value)
+{
+    const auto it = m_fields.constFind(control);
+    if (it != m_fields.constEnd() && *it == value && it->typeId() == value.typeId())
+        return;
+    m_fields.insert(control, value);
+    Q_EMIT fieldChanged(control);
+    onChange(control);
+}
+
+QVariant DialogPresenter::field(const QString& control) const
+{
+    return m_fields.value(control);
+}
+
+void DialogPresenter::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    Q_EMIT captionChanged(caption);
+}
+
+void DialogPresenter::setControlEnabled(const QString& control, bool enabled)
+{
+    enabled ? void(m_disabled.remove(control)) : void(m_disabled.insert(control));
+    Q_EMIT controlChanged(control);
+}
+
+void DialogPresenter::setControlVisible(const QString& control, bool visible)
+{
+    visible ? void(m_hidden.remove(control)) : void(m_hidden.insert(control));
+    Q_EMIT controlChanged(control);
+}
+
+void DialogPresenter::setControlLocked(const QString& control, bool locked)
+{
+    locked ? void(m_locked.insert(control)) : void(m_locked.remove(control));
+    Q_EMIT controlChanged(control);
+}
+
+void DialogPresenter::addListItems(const QString& control, const QStringList& items)
+{
+    m_items[control] << items;
+    Q_EMIT itemsChanged(control);
+}
+
+void DialogPresenter::setItems(const QString& control, const QStringList& items)
+{
+    m_items.insert(control, items);
+    Q_EMIT itemsChanged(control);
+}
+
+void DialogPresenter::show(bool modal)
+{
+    m_shown = true;
+    m_completed = false;
+    QPointer<DialogPresenter> self(this);
+    Q_EMIT showRequested(modal);
+    if (modal && self && whileModal)
+        whileModal(*this);
+    // A modal window closed by other means than its own handlers (the widget gone) ends as unloaded.
+    if (modal && self && m_shown)
+        unload();
+}
+
+void DialogPresenter::escape()
+{
+    const QString cancel = QStringLiteral("cmdCancel");
+    if (!isControlVisible(cancel) || !isControlEnabled(cancel))
+        return;
+    QMetaObject::invokeMethod(this, "cmdCancel_Click");
+}
+
+void DialogPresenter::unload(bool completed)
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_completed = completed;
+    m_shown = false;
+    Q_EMIT hideRequested();
+    Form_Unload();
+    if (m_s.dialogs)
+        m_s.dialogs->unload(m_formName);
+}
+
+void DialogPresenter::setFocusTo(const QString& control)
+{
+    m_focus = control;
+    Q_EMIT focusRequested(control);
+}
+
+void DialogPresenter::showHint(const QString& text)
+{
+    m_s.status.setPanelText(3, text);
+    setField(QStringLiteral("lblMessage"), text);
+}
+
+void DialogPresenter::clearHint()
+{
+    m_s.status.setPanelText(3, QString());
+}
+
+void DialogPresenter::tell(const QString& text, Icon icon) const
+{
+    m_s.prompter.tell(text, QStringLiteral("Zorvane"), icon);
+}
+
+bool DialogPresenter::attempt(Icon icon, const std::function<void()>& body, const QString& fixedText) const
+{
+    try {
+        body();
+        return true;
+    } catch (const EngineError& error) {
+        tell(fixedText.isEmpty() ? error.text() : fixedText, icon);
+    } catch (const std::exception& error) {
+        tell(fixedText.isEmpty() ? QString::fromUtf8(error.what()) : fixedText, icon);
+    }
+    return false;
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace cafe {
+class Prompter;
+}
+
+namespace cafe::admin {
+
+class ListModel;
+
+// The list windows' answer to a selection that an action cannot take.
+QString noEntrySelectedText();      // "Bitte wählen Sie einen Eintrag aus der Liste."
+QString severalEntriesSelectedText(); // "Die Aktion kann nicht an mehreren Objekten gleichzeitig ..."
+
+// The one row an action for one record acts on: the current model row when the selection is that row alone.
+// Otherwise it tells why not (no current row, several rows) with the exclamation icon and gives nullopt.
+std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter);
+
+// Tells that no entry is selected, as for an action on a row that cannot be read.
+void tellNoEntrySelected(Prompter& prompter);
+
+// The list windows' question before a delete, with Yes and No; any answer but No goes on.
+QString deleteQuestionText();
+bool confirmDelete(Prompter& prompter);
+
+} // namespace cafe::admin

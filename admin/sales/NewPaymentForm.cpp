@@ -1,0 +1,41 @@
+#include "admin/sales/NewPaymentForm.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "platform/ObjectFactory.h"
+
+namespace cafe::admin {
+
+NewPaymentForm::NewPaymentForm(Services services, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmNewPaymentForm"), QStringLiteral("Neue Zahlungsart"), services, parent)
+{
+    setField(QStringLiteral("txtPaymentForm"), QString());
+    setField(QStringLiteral("txtDescription"), QString());
+}
+
+QString NewPaymentForm::hintText()
+{
+    return QStringLiteral(
+        "Sie bearbeiten jetzt eine Zahlungsart für Ihr Cafe. Klicken Sie auf Speichern wenn Sie damit fertig sind.");
+}
+
+void NewPaymentForm::cmdOK_Click()
+{
+    const QString name = text(QStringLiteral("txtPaymentForm"));
+    const QString description = text(QStringLiteral("txtDescription"));
+    const bool saved = attempt(Icon::Critical, [&] {
+        const int level = ModGlobal::getLoggedInSecurityLevel();
+        const QString path = ModGlobal::getDataBasePath();
+        if (getAction() == QLatin1String("CreatePaymentForm")) {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->createPaymentFormAs(level, path, name, description);
+        } else if (getAction() == QLatin1String("EditPaymentForm")) {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->updatePaymentFormAs(level, path, ModGlobal::getCurrentPaymentFormID(), name, description);
+        }
+    });
+    if (saved)
+        unload(true);
+}
+
+} // namespace cafe::admin

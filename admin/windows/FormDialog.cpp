@@ -1,0 +1,182 @@
+#include "admin/windows/FormDialog.h"
+
+#include "admin/windows/WidgetFields.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+
+namespace cafe::admin {
+
+FormDialog::FormDialog(DialogPresenter& presenter, QWidget* parent) : QDialog(parent), m_p(presenter)
+{
+    setObjectName(presenter.formName());
+}
+
+void FormDialog::bind()
+{
+    setObjectName(m_p.formName());
+    setWindowTitle(m_p.caption());
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        // Unnamed parts and the parts of compound controls (a combo's edit, a spin box's) carry no field.
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            connect(e, &QLineEdit::textEdited, this, [this, name](const QString& t) { take(name, t); });
+            connect(e, &QLineEdit::returnPressed, this, [this, name] { invoke(name, "_KeyPress"); });
+        } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+            connect(t, &QPlainTextEdit::textChanged, this,
+                [this, name, t] { take(name, t->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"))); });
+        } else if (auto* b = qobject_cast<QComboBox*>(w)) {
+            connect(b, &QComboBox::currentTextChanged, this, [this, name](const QString& t) { take(name, t); });
+            if (b->isEditable())
+                connect(b, &QComboBox::editTextChanged, this, [this, name](const QString& t) { take(name, t); });
+            connect(b, &QComboBox::activated, this, [this, name, b] {
+                take(name, b->currentText());
+                invoke(name, "_Click");
+            });
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* a = static_cast<QAbstractButton*>(w);
+            connect(a, &QAbstractButton::toggled, this, [this, name](bool on) { take(name, on); });
+            connect(a, &QAbstractButton::clicked, this, [this, name] { invoke(name, "_Click"); });
+        } else if (auto* p = qobject_cast<QPushButton*>(w)) {
+            p->setAutoDefault(false);
+            connect(p, &QPushButton::clicked, this, [this, name] { invoke(name, "_Click"); });
+        } else if (auto* s = qobject_cast<QSlider*>(w)) {
+            connect(s, &QSlider::valueChanged, this, [this, name](int v) { take(name, v); });
+        } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            connect(tabs, &QTabWidget::currentChanged, this, [this, name](int i) { take(name, i + 1); });
+        }
+        if (m_p.field(name).isValid())
+            showValue(name);
+        if (!m_p.items(name).isEmpty())
+            showItems(name);
+    }
+    for (const QString& control : m_p.hiddenControls())
+        showState(control);
+    for (const QString& control : m_p.disabledControls())
+        showState(control);
+    for (const QString& control : m_p.lockedControls())
+        showState(control);
+    selectTextOnFocus(this);
+
+    connect(&m_p, &DialogPresenter::fieldChanged, this, &FormDialog::showValue);
+    connect(&m_p, &DialogPresenter::controlChanged, this, &FormDialog::showState);
+    connect(&m_p, &DialogPresenter::itemsChanged, this, &FormDialog::showItems);
+    connect(&m_p, &DialogPresenter::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&m_p, &DialogPresenter::focusRequested, this, [this](const QString& control) {
+        if (auto* w = findChild<QWidget*>(control))
+            w->setFocus();
+    });
+    connect(&m_p, &DialogPresenter::showRequested, this, [this](bool modal) {
+        if (!modal) {
+            show();
+            return;
+        }
+        if (m_inExec)
+            return;
+        m_inExec = true;
+        exec();
+        m_inExec = false;
+    });
+    connect(&m_p, &DialogPresenter::hideRequested, this, [this] { done(QDialog::Accepted); });
+}
+
+void FormDialog::reject()
+{
+    // Esc and the close box: the presenter decides (the cancel button, or nothing while it is hidden).
+    m_p.escape();
+}
+
+bool FormDialog::event(QEvent* event)
+{
+    // Once per opening: a message box closing over the dialog activates it again, which the dialogs' activation
+    // (that resets a choice to its default) must not follow.
+    if (event->type() == QEvent::Show)
+        m_activated = false;
+    if (event->type() == QEvent::WindowActivate && !m_activated) {
+        m_activated = true;
+        m_p.Form_Activate();
+    }
+    return QDialog::event(event);
+}
+
+void FormDialog::showValue(const QString& control)
+{
+    m_showing = true;
+    if (widgetField(this, control) != m_p.field(control) || qobject_cast<QTabWidget*>(findChild<QWidget*>(control)))
+        setWidgetField(this, control, m_p.field(control));
+    m_showing = false;
+}
+
+void FormDialog::showState(const QString& control)
+{
+    QWidget* w = findChild<QWidget*>(control);
+    if (!w)
+        return;
+    w->setEnabled(m_p.isControlEnabled(control));
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setReadOnly(m_p.isControlLocked(control));
+    // Only what the presenter hides: tab pages and the like keep their own visibility.
+    if (!m_p.isControlVisible(control))
+        w->hide();
+    else if (w->isHidden() && !qobject_cast<QTabWidget*>(w->parentWidget()))
+        w->show();
+}
+
+void FormDialog::showItems(const QString& control)
+{
+    auto* b = findChild<QComboBox*>(control);
+    if (!b)
+        return;
+    m_showing = true;
+    const QString text = m_p.text(control);
+    b->clear();
+    b->addItems(m_p.items(control));
+    if (b->isEditable())
+        b->setEditText(text);
+    else
+        b->setCurrentIndex(b->findText(text));
+    m_showing = false;
+}
+
+void FormDialog::take(const QString& control, const QVariant& value)
+{
+    if (!m_showing)
+        m_p.setField(control, value);
+}
+
+bool FormDialog::invoke(const QString& control, const char* handler)
+{
+    const QByteArray method = control.toLatin1() + handler;
+    const QMetaObject* meta = m_p.metaObject();
+    if (meta->indexOfMethod(method + "()") >= 0)
+        return QMetaObject::invokeMethod(&m_p, method.constData());
+    if (meta->indexOfMethod(method + "(int)") >= 0)
+        return QMetaObject::invokeMethod(&m_p, method.constData(), Q_ARG(int, 13));
+    return false;
+}
+
+FormHolder::FormHolder(std::unique_ptr<DialogPresenter> presenter, QWidget* parent,
+    const std::function<QDialog*(DialogPresenter&, QWidget*)>& makeWidget)
+    : m_presenter(std::move(presenter)), m_widget(makeWidget(*m_presenter, parent))
+{
+}
+
+FormHolder::~FormHolder()
+{
+    delete m_widget.data(); // unless its parent window took it along already
+    m_presenter.reset();
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "admin/core/DialogPresenter.h"
+#include "admin/core/FieldForm.h"
+#include "admin/windows/ProgramDialogs.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+namespace cafe::admin {
+
+// A dialog laid out in a Designer form (setupUi first, then bind) over its presenter. It shows what the
+// presenter holds and hands every change and click of a named control to it: texts, checks, sliders, tabs
+// and lists to setField, buttons and a combo's choice to "<name>_Click", Enter in a box to "<name>_KeyPress".
+// Esc and the close box go to the presenter's escape; activation to its Form_Activate.
+class FormDialog : public QDialog, public FieldForm {
+    Q_OBJECT
+public:
+    FormDialog(DialogPresenter& presenter, QWidget* parent);
+
+    DialogPresenter& presenter() { return m_p; }
+
+    void setField(const QString& control, const QVariant& value) override { m_p.setField(control, value); }
+    QVariant field(const QString& control) const override { return m_p.field(control); }
+
+    void reject() override;
+
+protected:
+    // Wires the form's named controls; the presenter's values win over the design's.
+    void bind();
+    bool event(QEvent* event) override;
+
+private:
+    void showValue(const QString& control);
+    void showState(const QString& control);
+    void showItems(const QString& control);
+    void take(const QString& control, const QVariant& value);
+    bool invoke(const QString& control, const char* handler);
+
+    DialogPresenter& m_p;
+    bool m_showing = false;
+    bool m_inExec = false;
+    bool m_activated = false;
+};
+
+// A form dialog and its presenter in the program's registry: unloading deletes both.
+class FormHolder final : public QObject {
+public:
+    FormHolder(std::unique_ptr<DialogPresenter> presenter, QWidget* parent,
+               const std::function<QDialog*(DialogPresenter&, QWidget*)>& makeWidget);
+    ~FormHolder() override;
+    DialogPresenter* presenter() const { return m_presenter.get(); }
+
+private:
+    std::unique_ptr<DialogPresenter> m_presenter;
+    QPointer<QDialog> m_widget;
+};
+
+// Registers a dialog whose presenter is made by `makePresenter` and whose widget is `Widget(presenter&, parent)`.
+template <class Widget, class Presenter, class MakePresenter>
+void registerFormDialog(ProgramDialogs& dialogs, const QString& formName, QWidget* parent, MakePresenter makePresenter)
+{
+    dialogs.registerDialog(formName, [makePresenter, parent] {
+        auto* holder = new FormHolder(makePresenter(), parent, [](DialogPresenter& p, QWidget* w) -> QDialog* {
+            return new Widget(static_cast<Presenter&>(p), w);
+        });
+        return ProgramDialogs::Loaded{holder, holder->presenter()};
+    });
+}
+
+} // namespace cafe::admin
