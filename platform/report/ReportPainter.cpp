@@ -41,12 +41,15 @@ public:
           m_subtitle(makeFont(10, false)),
           m_body(makeFont(bodyPoints, false)),
           m_bold(makeFont(bodyPoints, true)),
+          m_titleMetrics(m_title, &device),
+          m_subtitleMetrics(m_subtitle, &device),
+          m_bodyMetrics(m_body, &device),
+          m_boldMetrics(m_bold, &device),
           m_width(device.width()),
           m_height(device.height())
     {
-        const QFontMetricsF body(m_body, &device);
-        m_lineHeight = body.height() * 1.2;
-        m_gap = body.horizontalAdvance(QStringLiteral("  "));
+        m_lineHeight = m_bodyMetrics.height() * 1.2;
+        m_gap = m_bodyMetrics.horizontalAdvance(QStringLiteral("  "));
         m_bottom = m_height - m_lineHeight * 1.5; // the foot line's room
     }
 
@@ -99,8 +102,8 @@ private:
     {
         const qsizetype n = section.columns.size();
         QList<double> natural(n, 0.0);
-        const QFontMetricsF bold(m_bold, &m_device);
-        const QFontMetricsF body(m_body, &m_device);
+        const QFontMetricsF& bold = m_boldMetrics;
+        const QFontMetricsF& body = m_bodyMetrics;
         for (qsizetype i = 0; i < n; ++i)
             natural[i] = bold.horizontalAdvance(section.columns.at(i).caption);
         int measured = 0;
@@ -156,25 +159,42 @@ private:
         return edges;
     }
 
+    const QFontMetricsF& metricsOf(const QFont& font) const
+    {
+        if (&font == &m_title)
+            return m_titleMetrics;
+        if (&font == &m_subtitle)
+            return m_subtitleMetrics;
+        return &font == &m_bold ? m_boldMetrics : m_bodyMetrics;
+    }
+
     void text(const QFont& font, double left, double right, const QString& s, bool alignRight)
     {
         if (!m_painter)
             return;
-        m_painter->setFont(font);
-        const QFontMetricsF metrics(font, &m_device);
+        if (m_painterFont != &font) {
+            m_painter->setFont(font);
+            m_painterFont = &font;
+        }
+        const QFontMetricsF& metrics = metricsOf(font);
         const double width = std::max(0.0, right - left);
-        const QString shown = metrics.elidedText(s, Qt::ElideRight, width);
-        const double x = alignRight ? right - metrics.horizontalAdvance(shown) : left;
+        double advance = metrics.horizontalAdvance(s);
+        QString shown = s;
+        if (advance > width) {
+            shown = metrics.elidedText(s, Qt::ElideRight, width);
+            advance = metrics.horizontalAdvance(shown);
+        }
+        const double x = alignRight ? right - advance : left;
         m_painter->drawText(QPointF(x, m_y + metrics.ascent()), shown);
     }
 
     void startPage()
     {
         m_y = 0;
-        const QFontMetricsF title(m_title, &m_device);
+        const QFontMetricsF& title = m_titleMetrics;
         text(m_title, 0, m_width, m_doc.title, false);
         m_y += title.height() * 1.2;
-        const QFontMetricsF sub(m_subtitle, &m_device);
+        const QFontMetricsF& sub = m_subtitleMetrics;
         for (const QString& s : m_doc.subtitles) {
             text(m_subtitle, 0, m_width, s, false);
             m_y += sub.height() * 1.15;
@@ -244,6 +264,7 @@ private:
         foot();
         if (m_painter)
             m_device.newPage();
+        m_painterFont = nullptr;
         ++m_page;
         startPage();
     }
@@ -253,6 +274,9 @@ private:
     QPainter* m_painter;
     int m_total;
     QFont m_title, m_subtitle, m_body, m_bold;
+    // Made once: a report of thousands of lines measures every cell.
+    QFontMetricsF m_titleMetrics, m_subtitleMetrics, m_bodyMetrics, m_boldMetrics;
+    const QFont* m_painterFont = nullptr;
     double m_width, m_height;
     double m_lineHeight = 0, m_gap = 0, m_bottom = 0, m_bodyTop = 0;
     double m_y = 0;
