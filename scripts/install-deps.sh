@@ -3,7 +3,7 @@
 set -eu
 PKGS="cmake ninja-build g++ ccache pkg-config \
  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql \
- libsqlite3-dev sqlite3 libsodium-dev libgtest-dev libgmock-dev \
+ libsqlite3-dev sqlite3 libpq-dev libsodium-dev libgtest-dev libgmock-dev \
  postgresql-15 xvfb xauth iputils-ping \
  libxcb-ewmh-dev libglib2.0-dev gsettings-desktop-schemas \
  libcurl4-openssl-dev pure-ftpd \
