@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -192,7 +193,10 @@ Database Database::open(const QString& locator, OpenMode mode)
         state->connectionName = name;
         if (reusable)
             state->poolLocator = locator;
-        return Database(std::move(state));
+        Database result(std::move(state));
+        if (mode == OpenMode::ReadOnly)
+            result.exec(QStringLiteral("SET default_transaction_read_only = on"));
+        return result;
     }
 
     state->backend = Backend::SQLite;
@@ -259,13 +263,19 @@ Database Database::open(const QString& locator, OpenMode mode)
         }
         sqlite3_busy_handler(handle, busyWait, nullptr);
     }
+    const bool readOnly = mode == OpenMode::ReadOnly;
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    state->turn.queue = writeQueueFor(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
+    if (!readOnly)
+        state->turn.queue = writeQueueFor(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
     state->connectionName = name;
     state->file = identityOf(path);
     Database result(std::move(state)); // removes the connection again if anything below throws
     try {
         registerSqliteFunctions(sqliteHandle(QSqlDatabase::database(name, false)));
+        if (readOnly) {
+            result.exec(QStringLiteral("PRAGMA query_only=ON"));
+            return result;
+        }
         const QVariant journal = result.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (journal.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot switch the database to WAL mode"));
@@ -511,6 +521,23 @@ qint64 Database::insert(const QString& sql, const QVariantList& params, const QS
         throw DbError(DbError::StatementFailed,
                       QStringLiteral("The insert returned no id (statement: %1)").arg(firstLine(sql)));
     return id;
+}
+
+QStringList Database::columnsOf(const QString& table)
+{
+    const QSqlDatabase db = QSqlDatabase::database(state().connectionName, false);
+    // Only a name the database itself lists is looked up, by the database's own spelling.
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString& name : tables) {
+        if (name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const QSqlRecord record = db.record(name);
+        QStringList columns;
+        for (int i = 0; i < record.count(); ++i)
+            columns.append(record.fieldName(i));
+        return columns;
+    }
+    return {};
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)

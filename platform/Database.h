@@ -53,7 +53,9 @@ public:
     // database); PostgreSQL ignores the mode.
     // Reusable: as MustExist, and the connection may be taken from the opening thread's pool of idle connections
     // and goes back there when the Database ends (see setConnectionPooling).
-    enum class OpenMode { MustExist, CreateIfMissing, Reusable };
+    // ReadOnly: as MustExist, on a connection of its own that refuses every write (SQLite query_only, PostgreSQL
+    // default_transaction_read_only) and leaves the file's settings alone; it takes no write turn.
+    enum class OpenMode { MustExist, CreateIfMissing, Reusable, ReadOnly };
 
     static Database open(const QString& locator, OpenMode mode = OpenMode::MustExist);
     static bool isPostgreSQLLocator(const QString& locator);
@@ -84,6 +86,10 @@ public:
     // and SQLite would keep a text that stops short wherever it is read as a C string.
     void refuseCharactersInText(const QString& characters);
 
+    // The columns of the table that the database lists under this name (matched without regard to case), in the
+    // database's order; empty when it lists no such table.
+    QStringList columnsOf(const QString& table);
+
     // Closes the connection now; the object can then only be destroyed or assigned.
     void close();
 
@@ -102,6 +108,7 @@ private:
     std::unique_ptr<State> m_state;
 
     friend class Transaction;
+    friend class ReadTransaction;
 };
 
 // Write transaction: BEGIN IMMEDIATE on SQLite (read-then-write is serialised), BEGIN on PostgreSQL.
@@ -125,6 +132,23 @@ private:
     Database* m_db;
     bool m_done = false;
     bool m_outer = false;
+};
+
+// Read transaction: every statement inside sees one state of the database. BEGIN DEFERRED on SQLite (it holds up no
+// writer), REPEATABLE READ, READ ONLY on PostgreSQL. Ends on destruction; end() ends it early and throws when that
+// fails. Not to be mixed with a Transaction on the same Database.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    void end();
+
+private:
+    Database* m_db;
+    bool m_done = false;
 };
 
 } // namespace cafe

@@ -150,6 +150,27 @@ void functionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
 }
 
+// date_trunc('day' | 'hour', value) as PostgreSQL has it, on the stored "YYYY-MM-DD HH:MM:SS" text, so that one
+// statement groups by day or hour on both backends. Anything else is NULL.
+void functionDateTrunc(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) != SQLITE_TEXT)
+        return sqlite3_result_null(ctx);
+    const auto* unit = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int size = sqlite3_value_bytes(argv[1]);
+    char out[20] = "0000-00-00 00:00:00";
+    int keep = 0;
+    if (qstricmp(unit, "day") == 0)
+        keep = 10;
+    else if (qstricmp(unit, "hour") == 0)
+        keep = 13;
+    if (keep == 0 || size < keep || value[4] != '-' || value[7] != '-' || (keep == 13 && value[10] != ' ' && value[10] != 'T'))
+        return sqlite3_result_null(ctx);
+    memcpy(out, value, size_t(keep));
+    sqlite3_result_text(ctx, out, 19, SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 sqlite3* sqliteHandle(const QSqlDatabase& db)
@@ -176,6 +197,9 @@ void registerSqliteFunctions(sqlite3* h)
         rc = sqlite3_create_function_v2(h, "like", 2, flags, nullptr, functionLike, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(h, "like", 3, flags, nullptr, functionLike, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(h, "date_trunc", 2, flags, nullptr, functionDateTrunc, nullptr, nullptr,
+                                        nullptr);
     if (rc != SQLITE_OK) {
         throw DbError(DbError::ConnectionFailed,
                       QStringLiteral("Cannot register text functions: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))),

@@ -2,13 +2,6 @@
 
 #include "admin/core/AdminSettings.h"
 #include "platform/Database.h"
-#include "platform/DbLocator.h"
-
-#include <QAtomicInt>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlField>
-#include <QSqlRecord>
 
 namespace cafe::admin {
 
@@ -232,46 +225,12 @@ QStringList CodeBuilder::readTableColumns(const QString& locator, const QString&
 {
     if (locator.trimmed().isEmpty() || table.trimmed().isEmpty())
         return {};
-    static QAtomicInt serial;
-    const QString connection = QStringLiteral("zorvane-codebuilder-%1").arg(serial.fetchAndAddRelaxed(1));
-    QStringList columns;
-    {
-        QSqlDatabase db;
-        dbdetail::PgParams pg;
-        if (Database::isPostgreSQLLocator(locator) && dbdetail::parsePg(locator, pg)) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-            db.setHostName(pg.host);
-            db.setUserName(pg.user);
-            db.setPassword(pg.password);
-            db.setDatabaseName(pg.dbname);
-            if (pg.port > 0)
-                db.setPort(pg.port);
-            QStringList options{QStringLiteral("options='-c default_transaction_read_only=on'")};
-            for (const auto& [key, value] : pg.options)
-                options.append(key + QLatin1Char('=') + dbdetail::quoteOption(value));
-            db.setConnectOptions(options.join(QLatin1Char(';')));
-        } else if (QFileInfo(locator).isFile()) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(locator);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        }
-        if (db.isValid() && db.open()) {
-            // Only a name the database itself lists is looked up, by the database's own spelling.
-            const QStringList tables = db.tables(QSql::Tables);
-            for (const QString& name : tables) {
-                if (name.compare(table, Qt::CaseInsensitive) != 0)
-                    continue;
-                const QSqlRecord record = db.record(name);
-                for (int i = 0; i < record.count(); ++i)
-                    columns.append(record.fieldName(i));
-                break;
-            }
-            db.close();
-        }
+    try {
+        Database db = Database::open(locator, Database::OpenMode::ReadOnly);
+        return db.columnsOf(table);
+    } catch (const DbError&) {
+        return {};
     }
-    if (QSqlDatabase::contains(connection))
-        QSqlDatabase::removeDatabase(connection);
-    return columns;
 }
 
 } // namespace cafe::admin

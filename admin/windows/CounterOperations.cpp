@@ -1,6 +1,7 @@
 #include "admin/windows/CounterOperations.h"
 
 #include "admin/core/AboutPresenter.h"
+#include "admin/core/ReportOperations.h"
 #include "admin/core/TouristAccount.h"
 #include "admin/windows/CounterDialogsSetup.h"
 #include "admin/windows/CounterMain.h"
@@ -110,9 +111,13 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     m_dispatch.setHook(QStringLiteral("closeMainWindow"), [&counter] { counter.window().close(); });
     m_dispatch.setHook(QStringLiteral("hourglassOn"), [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); });
     m_dispatch.setHook(QStringLiteral("hourglassOff"), [] { QGuiApplication::restoreOverrideCursor(); });
+    m_dispatch.setHook(QStringLiteral("printWareHouse"), [] {
+        if (ReportOperations* reports = ReportOperations::installed())
+            reports->printWareHouse();
+    });
     // Until their windows come, these say so; the windows replace the hooks.
     for (const auto& [hook, form] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"printWareHouse", "RPT_WareHouse"}, {"checkStockQuantity", "frmStockItems"},
+             {"checkStockQuantity", "frmStockItems"},
              {"showIpCallReport", "frmIpCallReport"}, {"showCodeBuilder", "frmCodeBuilder"}}) {
         const QString text = ProgramDialogs::missingText(QString::fromLatin1(form));
         m_dispatch.setHook(QString::fromLatin1(hook),

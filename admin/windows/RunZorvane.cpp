@@ -1,9 +1,11 @@
 #include "admin/windows/RunZorvane.h"
 
+#include "admin/core/ReportOperations.h"
 #include "admin/core/modDataAccess.h"
-#include "admin/windows/UnavailableReports.h"
+#include "admin/reports/CounterReports.h"
 #include "admin/windows/ZorvaneFlow.h"
 #include "common/Clock.h"
+#include "platform/report/ReportPreview.h"
 #include "ui/WidgetPrompter.h"
 
 #include <QApplication>
@@ -24,7 +26,6 @@ int runZorvane(QApplication& app)
 
     WidgetPrompter prompter;
     SystemClock clock;
-    UnavailableReports reports(prompter);
     modDataAccess::setPrompter(&prompter);
     modDataAccess::setHourglass([](bool on) {
         if (on)
@@ -33,12 +34,16 @@ int runZorvane(QApplication& app)
             QGuiApplication::restoreOverrideCursor();
     });
 
+    report::PreviewReportViewer reportViewer([] { return QApplication::activeWindow(); });
+    reports::CounterReports reports(reportViewer, prompter);
+    ReportOperations::install(&reports);
     ZorvaneFlow flow(prompter, clock);
     QObject::connect(&flow, &ZorvaneFlow::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     flow.start();
     const int rc = app.exec();
     modDataAccess::setPrompter(nullptr);
     modDataAccess::setHourglass({});
+    ReportOperations::install(nullptr);
     return rc;
 }
 

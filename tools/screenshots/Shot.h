@@ -34,5 +34,7 @@ void addPhoneShots(QList<Shot>& shots);
 void addCounterDialogShots(QList<Shot>& shots);
 // The account editor, the payment dialogs, the rates, price steps and special offers.
 void addSalesDialogShots(QList<Shot>& shots);
+// Print previews of the counter's reports, on the demo cafe with the sales shots' payments.
+void addReportShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 #include "admin/windows/CounterOperations.h"
+#include "admin/reports/CounterReports.h"
+#include "platform/report/FakeReportViewer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -94,6 +96,21 @@ TEST_F(MainMenuWindowTest, AWindowNotYetInTheProgramIsReportedNotOpened)
     EXPECT_EQ(prompter.lastQuestion().text,
         QStringLiteral("Das Fenster \"User\" ist in dieser Version noch nicht verfügbar."));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    prompter.expectEmpty();
+}
+
+TEST_F(MainMenuWindowTest, TheStockReportEntriesOpenTheWarehouseReport)
+{
+    report::FakeReportViewer viewer;
+    reports::CounterReports reports(viewer, prompter);
+    ReportOperations::install(&reports);
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    for (const char* entry : {"mnuReportWareHouseInformation", "mnuRptWareHouseQuantities"})
+        counter.window().findChild<QAction*>(QString::fromLatin1(entry))->trigger();
+    ReportOperations::install(nullptr);
+    ASSERT_EQ(viewer.shown.size(), 2);
+    EXPECT_EQ(viewer.shown.first().name, "RPT_WareHouse");
     prompter.expectEmpty();
 }
 

@@ -1,0 +1,387 @@
+#include "admin/reports/ReportQueries.h"
+
+#include <QHash>
+
+namespace cafe::admin::reports::queries {
+
+namespace {
+
+enum class As { Date, DateTime };
+
+QDateTime dateTimeOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    QString text = v.toString();
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Day and hour columns that SQLite gives as text (computed columns have no declared type) in the form PostgreSQL
+// gives them.
+ResultTable typed(const ResultTable& table, const QHash<QString, As>& kinds)
+{
+    QList<QPair<int, As>> columns;
+    for (auto it = kinds.begin(); it != kinds.end(); ++it) {
+        const int c = table.columnIndex(it.key());
+        if (c >= 0)
+            columns.append({c, it.value()});
+    }
+    ResultTable out(table.columnNames());
+    for (QVariantList row : table.rows()) {
+        for (const auto& [c, kind] : columns) {
+            if (row.at(c).isNull())
+                continue;
+            const QDateTime value = dateTimeOf(row.at(c));
+            row[c] = kind == As::Date ? QVariant(value.date()) : QVariant(value);
+        }
+        out.appendRow(std::move(row));
+    }
+    return out;
+}
+
+const QString day = QStringLiteral("date_trunc('day', p.PaymentDate)");
+
+QVariantList between(const Period& period, QVariantList more = {})
+{
+    return QVariantList{period.start, period.end} + more;
+}
+
+// A person's columns: as selected, and as grouped by.
+struct Names {
+    QString select;
+    QString group;
+};
+
+const Names employeeNames{QStringLiteral("e.FirstName AS \"FirstName\", e.LastName AS \"LastName\""),
+                          QStringLiteral("e.FirstName, e.LastName")};
+
+// A person's payments per day: the three daily-sum texts share their shape.
+ResultTable dailySums(Database& db, const QString& from, const QString& where, const Names& names,
+                      const QVariantList& params)
+{
+    return typed(db.query(QStringLiteral("SELECT %1 AS \"Date\", SUM(p.Amount) AS \"SumOfAmount\", %2 "
+                                         "FROM %3 WHERE p.PaymentDate BETWEEN ? AND ? AND %4 "
+                                         "GROUP BY %1, %5 ORDER BY \"Date\"")
+                              .arg(day, names.select, from, where, names.group),
+                          params),
+                 {{QStringLiteral("Date"), As::Date}});
+}
+
+const QString stockJoins = QStringLiteral(
+    "Tbl_Payments p INNER JOIN Tbl_Orders o ON p.OrderID = o.ID INNER JOIN Tbl_OrderDetail d ON o.ID = d.OrderID "
+    "INNER JOIN Tbl_Stocks s ON d.StockID = s.ID");
+
+// The goods sold in the period, by name; `who` narrows the payments.
+ResultTable stockSums(Database& db, const Period& period, const QString& who, const QVariantList& whoParams)
+{
+    return db.query(QStringLiteral("SELECT SUM(d.Quantity) AS \"SumOfQuantity\", s.StockName AS \"StockName\" "
+                                   "FROM %1 WHERE p.PaymentDate BETWEEN ? AND ? AND s.StockName <> '' %2 "
+                                   "GROUP BY s.StockName ORDER BY \"StockName\"")
+                        .arg(stockJoins, who),
+                    between(period, whoParams));
+}
+
+// Sums per payment form with the first and last payment. `lead` selects the form and the person's names in the
+// query's order; `from` joins the person, `who` narrows the payments.
+ResultTable formSums(Database& db, const Period& period, const Names& lead, const QString& from, const QString& who,
+                     const QVariantList& whoParams)
+{
+    return typed(db.query(QStringLiteral("SELECT %1, SUM(p.Amount) AS \"SumOfAmount\", MIN(p.PaymentDate) AS "
+                                         "\"MinDate\", MAX(p.PaymentDate) AS \"MaxDate\" "
+                                         "FROM %2 WHERE p.PaymentDate BETWEEN ? AND ? %3 "
+                                         "GROUP BY %4 ORDER BY \"PaymentForm\"")
+                              .arg(lead.select, from, who, lead.group),
+                          between(period, whoParams)),
+                 {{QStringLiteral("MinDate"), As::DateTime}, {QStringLiteral("MaxDate"), As::DateTime}});
+}
+
+const QString computerLogColumns = QStringLiteral(
+    "SELECT c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", u.LastName AS \"LastName\", "
+    "u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", l.DateLoggedOut AS \"DateLoggedOut\" ");
+
+// Only sessions that began and ended within the period.
+ResultTable computerLog(Database& db, const QString& joins, const QString& who, const Period& period, int id)
+{
+    return typed(db.query(computerLogColumns + joins
+                              + QStringLiteral(" WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? "
+                                               "AND ? AND %1 = ? ORDER BY l.DateLoggedIn, l.DateLoggedOut")
+                                    .arg(who),
+                          {period.start, period.end, period.start, period.end, id}),
+                 {{QStringLiteral("DateLoggedIn"), As::DateTime}, {QStringLiteral("DateLoggedOut"), As::DateTime}});
+}
+
+const QString orderInvoice = QStringLiteral(
+    "SELECT p.ID AS \"ID\", p.PaymentDate AS \"PaymentDate\", s.StockName AS \"StockName\", "
+    "s.SinglePrice AS \"SinglePrice\", d.Quantity AS \"Quantity\", d.Price AS \"Price\", "
+    "u.FirstName AS \"UserFirstName\", u.LastName AS \"UserLastName\", e.FirstName AS \"EmployeeFirstName\", "
+    "e.LastName AS \"EmployeeLastName\" "
+    "FROM Tbl_Payments p INNER JOIN Tbl_Orders o ON p.OrderID = o.ID INNER JOIN Tbl_OrderDetail d ON o.ID = d.OrderID "
+    "INNER JOIN Tbl_Stocks s ON d.StockID = s.ID LEFT JOIN Tbl_Users u ON p.UserID = u.ID "
+    "INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID ");
+
+} // namespace
+
+QString callFilterPattern(const QString& typed)
+{
+    QString pattern;
+    pattern.reserve(typed.size() + 1);
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('*'))
+            pattern += QLatin1Char('%');
+        else if (c == QLatin1Char('?'))
+            pattern += QLatin1Char('_');
+        else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\') + QString(c);
+        else
+            pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+
+ResultTable QRY_RPT_IPLogList(Database& db, const Period& period, const CallFilters& filters)
+{
+    static const QStringList columns{"ID", "ComputerName", "ComputerIP", "UserName", "Lastname", "Firstname",
+        "PhoneLine", "CalledNumber", "StartOfcall", "EndOfcall", "CallLength", "ServerDelay", "PricePerSecond",
+        "CostOfcall", "AccountAmountBooked", "ProviderPricePerSecond", "ProviderCallCost"};
+    QStringList select;
+    for (const QString& c : columns)
+        select.append(QStringLiteral("c.%1 AS \"%1\"").arg(c));
+    return typed(
+        db.query(QStringLiteral("SELECT %1 FROM Tbl_IpCallLog c WHERE c.ComputerName LIKE ? ESCAPE '\\' "
+                                "AND c.ComputerIP LIKE ? ESCAPE '\\' AND c.UserName LIKE ? ESCAPE '\\' "
+                                "AND c.CalledNumber LIKE ? ESCAPE '\\' AND c.StartOfcall BETWEEN ? AND ? "
+                                "ORDER BY c.StartOfcall DESC, c.ID DESC")
+                     .arg(select.join(QStringLiteral(", "))),
+                 {callFilterPattern(filters.computer), callFilterPattern(filters.ip), callFilterPattern(filters.user),
+                  callFilterPattern(filters.number), period.start, period.end}),
+        {{QStringLiteral("StartOfcall"), As::DateTime}, {QStringLiteral("EndOfcall"), As::DateTime}});
+}
+
+ResultTable QRY_RPT_TurnoverEmployee_Detail_Orders(Database& db, const Period& period, int employeeId)
+{
+    return typed(
+        db.query(QStringLiteral("SELECT %1 AS \"Date\", s.StockName AS \"StockName\", SUM(d.Quantity) AS "
+                                "\"SumOfQuantity\", SUM(d.Price) AS \"SumOfPrice\", e.FirstName AS \"FirstName\", "
+                                "e.LastName AS \"LastName\", f.PaymentForm AS \"PaymentForm\", "
+                                "p.IsSpecialOffer AS \"IsSpecialOffer\", p.ID AS \"ID\", p.Amount AS \"Amount\" "
+                                "FROM %2 INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID "
+                                "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID "
+                                "WHERE p.PaymentDate BETWEEN ? AND ? AND e.ID = ? "
+                                "GROUP BY %1, s.StockName, e.FirstName, e.LastName, f.PaymentForm, p.IsSpecialOffer, "
+                                "p.ID, p.Amount ORDER BY \"ID\", \"StockName\"")
+                     .arg(day, stockJoins),
+                 between(period, {employeeId})),
+        {{QStringLiteral("Date"), As::Date}});
+}
+
+ResultTable QRY_RPT_TurnoverUser_Detail_Orders(Database& db, const Period& period, int userId)
+{
+    return typed(
+        db.query(QStringLiteral("SELECT %1 AS \"Date\", s.StockName AS \"StockName\", SUM(d.Quantity) AS "
+                                "\"SumOfQuantity\", SUM(d.Price) AS \"SumOfPrice\", u.FirstName AS \"FirstName\", "
+                                "u.LastName AS \"LastName\" "
+                                "FROM %2 LEFT JOIN Tbl_Users u ON o.UserID = u.ID "
+                                "WHERE p.PaymentDate BETWEEN ? AND ? AND u.ID = ? "
+                                "GROUP BY %1, s.StockName, u.FirstName, u.LastName ORDER BY \"Date\", \"StockName\"")
+                     .arg(day, stockJoins),
+                 between(period, {userId})),
+        {{QStringLiteral("Date"), As::Date}});
+}
+
+ResultTable QRY_RPT_TurnoverEmployee_Detail_Accounts(Database& db, const Period& period, int employeeId)
+{
+    return typed(
+        db.query(QStringLiteral("SELECT %1 AS \"Date\", SUM(p.Amount) AS \"SumOfAmount\", "
+                                "e.FirstName AS \"EmployeeFirstName\", e.LastName AS \"EmployeeLastName\", "
+                                "a.UserName AS \"UserName\", u.FirstName AS \"UserFirstName\", "
+                                "u.LastName AS \"UserLastName\", p.IsSpecialOffer AS \"IsSpecialOffer\", "
+                                "f.PaymentForm AS \"PaymentForm\" "
+                                "FROM Tbl_Payments p INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID "
+                                "INNER JOIN Tbl_Accounts a ON a.ID = p.AccountID "
+                                "LEFT JOIN Tbl_Users u ON a.UserID = u.ID "
+                                "INNER JOIN Tbl_PaymentForms f ON f.ID = p.PaymentFormID "
+                                "WHERE p.PaymentDate BETWEEN ? AND ? AND e.ID = ? "
+                                "GROUP BY %1, e.FirstName, e.LastName, a.UserName, u.FirstName, u.LastName, "
+                                "p.IsSpecialOffer, f.PaymentForm ORDER BY \"Date\", \"UserName\"")
+                     .arg(day),
+                 between(period, {employeeId})),
+        {{QStringLiteral("Date"), As::Date}});
+}
+
+ResultTable QRY_RPT_TurnoverEmployee_Total_Orders(Database& db, const Period& period, int employeeId)
+{
+    return dailySums(db,
+                     QStringLiteral("Tbl_Payments p INNER JOIN Tbl_Orders o ON p.OrderID = o.ID "
+                                    "INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID"),
+                     QStringLiteral("e.ID = ?"), employeeNames,
+                     between(period, {employeeId}));
+}
+
+ResultTable QRY_RPT_TurnoverUser_Total_Orders(Database& db, const Period& period, int userId)
+{
+    return dailySums(db,
+                     QStringLiteral("Tbl_Users u INNER JOIN Tbl_Payments p ON u.ID = p.UserID "
+                                    "INNER JOIN Tbl_Orders o ON p.OrderID = o.ID"),
+                     QStringLiteral("u.ID = ?"),
+                     Names{QStringLiteral("u.FirstName AS \"FirstName\", u.LastName AS \"LastName\""),
+                           QStringLiteral("u.FirstName, u.LastName")},
+                     between(period, {userId}));
+}
+
+ResultTable QRY_RPT_TurnoverUser_Total_Accounts(Database& db, const Period& period, int userId)
+{
+    return typed(
+        db.query(QStringLiteral("SELECT %1 AS \"Date\", SUM(p.Amount) AS \"SumOfAmount\", a.UserName AS \"UserName\", "
+                                "u.FirstName AS \"FirstName\", u.LastName AS \"LastName\" "
+                                "FROM Tbl_Accounts a INNER JOIN Tbl_Payments p ON a.ID = p.AccountID "
+                                "LEFT JOIN Tbl_Users u ON a.UserID = u.ID "
+                                "WHERE p.PaymentDate BETWEEN ? AND ? AND u.ID = ? "
+                                "GROUP BY %1, a.UserName, a.ID, u.FirstName, u.LastName, u.ID "
+                                "ORDER BY \"Date\", \"UserName\"")
+                     .arg(day),
+                 between(period, {userId})),
+        {{QStringLiteral("Date"), As::Date}});
+}
+
+ResultTable QRY_RPT_TotalTurnOverUser(Database& db, const Period& period, int userId)
+{
+    return formSums(db, period,
+                    Names{QStringLiteral("f.PaymentForm AS \"PaymentForm\", u.LastName AS \"LastName\", "
+                                         "u.FirstName AS \"FirstName\""),
+                          QStringLiteral("f.PaymentForm, u.LastName, u.FirstName")},
+                    QStringLiteral("Tbl_Users u INNER JOIN Tbl_Payments p ON u.ID = p.UserID "
+                                   "LEFT JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID"),
+                    QStringLiteral("AND p.UserID = ?"), {userId});
+}
+
+ResultTable QRY_Stock_Orders_User(Database& db, const Period& period, int userId)
+{
+    return stockSums(db, period, QStringLiteral("AND p.UserID = ?"), {userId});
+}
+
+ResultTable QRY_RPT_TotalTurnOverEmployee(Database& db, const Period& period, int employeeId)
+{
+    return formSums(db, period,
+                    Names{QStringLiteral("e.LastName AS \"LastName\", e.FirstName AS \"FirstName\", "
+                                         "f.PaymentForm AS \"PaymentForm\""),
+                          QStringLiteral("e.LastName, e.FirstName, f.PaymentForm")},
+                    QStringLiteral("Tbl_Employees e INNER JOIN Tbl_Payments p ON e.ID = p.EmployeeID "
+                                   "LEFT JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID"),
+                    QStringLiteral("AND p.EmployeeID = ?"), {employeeId});
+}
+
+ResultTable QRY_Stock_Orders_Employee(Database& db, const Period& period, int employeeId)
+{
+    return stockSums(db, period, QStringLiteral("AND p.EmployeeID = ?"), {employeeId});
+}
+
+ResultTable QRY_RPT_TurnoverEmployee_Total_Accounts(Database& db, const Period& period, int employeeId)
+{
+    return dailySums(db, QStringLiteral("Tbl_Payments p INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID"),
+                     QStringLiteral("e.ID = ? AND p.AccountID <> 0"), employeeNames,
+                     between(period, {employeeId}));
+}
+
+ResultTable QRY_RPT_TotalTurnover(Database& db, const Period& period)
+{
+    return formSums(db, period, Names{QStringLiteral("f.PaymentForm AS \"PaymentForm\""), QStringLiteral("f.PaymentForm")},
+                    QStringLiteral("Tbl_PaymentForms f INNER JOIN Tbl_Payments p ON f.ID = p.PaymentFormID"),
+                    QString(), {});
+}
+
+ResultTable QRY_Stock_Orders(Database& db, const Period& period)
+{
+    return stockSums(db, period, QString(), {});
+}
+
+ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computerId)
+{
+    return computerLog(db,
+                       QStringLiteral("FROM Tbl_Computer c LEFT JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
+                                      "LEFT JOIN Tbl_Accounts a ON l.AccountID = a.ID "
+                                      "LEFT JOIN Tbl_Users u ON a.UserID = u.ID"),
+                       QStringLiteral("c.ID"), period, computerId);
+}
+
+ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int userId)
+{
+    return computerLog(db,
+                       QStringLiteral("FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
+                                      "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
+                                      "INNER JOIN Tbl_Users u ON a.UserID = u.ID"),
+                       QStringLiteral("u.ID"), period, userId);
+}
+
+ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
+{
+    return typed(db.query(QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", "
+                                         "COUNT(l.ID) AS \"Logins\", MIN(date_trunc('day', l.DateLoggedIn)) AS "
+                                         "\"DayValue\" FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
+                                         "GROUP BY date_trunc('hour', l.DateLoggedIn) ORDER BY \"TimeValue\""),
+                          between(period)),
+                 {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
+}
+
+ResultTable QRY_RPT_SingleUserInformation(Database& db, int userId)
+{
+    static const QStringList userColumns{"FirstName", "LastName", "BirthDate", "Gender", "Country", "City", "Zip",
+        "Street", "PhoneNumber", "MobileNumber", "EmailAddress", "HomePage"};
+    QStringList select;
+    for (const QString& c : userColumns)
+        select.append(QStringLiteral("u.%1 AS \"%1\"").arg(c));
+    for (const char* c : {"UserName", "AccountType", "AccountAmount"})
+        select.append(QStringLiteral("a.%1 AS \"%1\"").arg(QLatin1String(c)));
+    select.append(QStringLiteral("u.ID AS \"ID\""));
+    return db.query(QStringLiteral("SELECT %1 FROM Tbl_Users u INNER JOIN Tbl_Accounts a ON u.ID = a.UserID "
+                                   "WHERE u.ID = ? ORDER BY \"UserName\", a.ID")
+                        .arg(select.join(QStringLiteral(", "))),
+                    {userId});
+}
+
+ResultTable QRY_RPT_OrderInvoice_ByPayment(Database& db, int paymentId)
+{
+    return typed(db.query(orderInvoice + QStringLiteral("WHERE p.ID = ? ORDER BY p.ID, d.ID"), {paymentId}),
+                 {{QStringLiteral("PaymentDate"), As::DateTime}});
+}
+
+ResultTable QRY_RPT_OrderInvoice_ByOrder(Database& db, int orderId)
+{
+    return typed(db.query(orderInvoice + QStringLiteral("WHERE o.ID = ? ORDER BY p.ID, d.ID"), {orderId}),
+                 {{QStringLiteral("PaymentDate"), As::DateTime}});
+}
+
+ResultTable QRY_RPT_AccountInvoice(Database& db, int paymentId)
+{
+    return typed(
+        db.query(QStringLiteral("SELECT p.ID AS \"ID\", p.PaymentDate AS \"PaymentDate\", "
+                                "u.FirstName AS \"UserFirstName\", u.LastName AS \"UserLastName\", "
+                                "e.FirstName AS \"EmployeeFirstName\", e.LastName AS \"EmployeeLastName\", "
+                                "a.UserName AS \"UserName\", a.AccountType AS \"AccountType\", "
+                                "a.AccountAmount AS \"AccountAmount\", p.Amount AS \"Amount\" "
+                                "FROM Tbl_Accounts a INNER JOIN Tbl_Payments p ON a.ID = p.AccountID "
+                                "LEFT JOIN Tbl_Users u ON p.UserID = u.ID "
+                                "INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID WHERE p.ID = ?"),
+                 {paymentId}),
+        {{QStringLiteral("PaymentDate"), As::DateTime}});
+}
+
+ResultTable allUsers(Database& db)
+{
+    return db.query(QStringLiteral(
+        "SELECT u.LastName AS \"LastName\", u.FirstName AS \"FirstName\", u.BirthDate AS \"BirthDate\", "
+        "u.Zip AS \"Zip\", u.City AS \"City\", u.Street AS \"Street\", u.PhoneNumber AS \"PhoneNumber\", "
+        "u.EmailAddress AS \"EmailAddress\" FROM Tbl_Users u ORDER BY \"LastName\", \"FirstName\", u.ID"));
+}
+
+ResultTable wareHouse(Database& db)
+{
+    return db.query(QStringLiteral(
+        "SELECT s.ID AS \"ID\", s.StockName AS \"StockName\", s.SinglePrice AS \"SinglePrice\", "
+        "s.Description AS \"Description\", w.Quantity AS \"Quantity\", w.InputDate AS \"InputDate\" "
+        "FROM Tbl_Stocks s LEFT JOIN Tbl_WareHouse w ON s.ID = w.StockID ORDER BY s.StockName ASC NULLS FIRST, s.ID"));
+}
+
+} // namespace cafe::admin::reports::queries

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace cafe::admin::reports {
+
+// The two limits of a date report; both are included.
+struct Period {
+    QDateTime start;
+    QDateTime end;
+};
+
+// The four texts of the call report dialog, as typed.
+struct CallFilters {
+    QString computer;
+    QString ip;
+    QString user;
+    QString number;
+};
+
+// The rows of each stored query of the counter's reports, by the query's name, with the columns the reports
+// show. One text for both backends, every value bound; nothing is written. Day and hour columns come as QDate
+// and QDateTime, sums as numbers. Where a query reads the names of an employee and of a customer, they are
+// EmployeeFirstName, EmployeeLastName, UserFirstName, UserLastName. No query reads a password.
+namespace queries {
+
+ResultTable QRY_RPT_IPLogList(Database& db, const Period& period, const CallFilters& filters);
+ResultTable QRY_RPT_TurnoverEmployee_Detail_Orders(Database& db, const Period& period, int employeeId);
+ResultTable QRY_RPT_TurnoverUser_Detail_Orders(Database& db, const Period& period, int userId);
+ResultTable QRY_RPT_TurnoverEmployee_Detail_Accounts(Database& db, const Period& period, int employeeId);
+ResultTable QRY_RPT_TurnoverEmployee_Total_Orders(Database& db, const Period& period, int employeeId);
+ResultTable QRY_RPT_TurnoverUser_Total_Orders(Database& db, const Period& period, int userId);
+ResultTable QRY_RPT_TurnoverUser_Total_Accounts(Database& db, const Period& period, int userId);
+ResultTable QRY_RPT_TotalTurnOverUser(Database& db, const Period& period, int userId);
+ResultTable QRY_Stock_Orders_User(Database& db, const Period& period, int userId);
+ResultTable QRY_RPT_TotalTurnOverEmployee(Database& db, const Period& period, int employeeId);
+ResultTable QRY_Stock_Orders_Employee(Database& db, const Period& period, int employeeId);
+ResultTable QRY_RPT_TurnoverEmployee_Total_Accounts(Database& db, const Period& period, int employeeId);
+ResultTable QRY_RPT_TotalTurnover(Database& db, const Period& period);
+ResultTable QRY_Stock_Orders(Database& db, const Period& period);
+ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computerId);
+ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int userId);
+ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period);
+ResultTable QRY_RPT_SingleUserInformation(Database& db, int userId);
+// QRY_RPT_OrderInvoice for one payment, or for the payments of one order.
+ResultTable QRY_RPT_OrderInvoice_ByPayment(Database& db, int paymentId);
+ResultTable QRY_RPT_OrderInvoice_ByOrder(Database& db, int orderId);
+ResultTable QRY_RPT_AccountInvoice(Database& db, int paymentId);
+// The record sources of the two reports without a stored query: every customer, and the stock list as the
+// engine's getStocks reads it.
+ResultTable allUsers(Database& db);
+ResultTable wareHouse(Database& db);
+
+// A call filter as a LIKE pattern with "\" as escape: the text is a prefix, "*" stands for any characters and
+// "?" for one, every other character for itself.
+QString callFilterPattern(const QString& typed);
+
+} // namespace queries
+
+} // namespace cafe::admin::reports

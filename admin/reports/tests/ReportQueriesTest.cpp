@@ -1,0 +1,288 @@
+#include "admin/reports/tests/ReportFixture.h"
+
+#include <functional>
+
+namespace cafe::admin::reports::test {
+namespace {
+
+namespace q = queries;
+
+class ReportQueriesTest : public ReportFixture {};
+
+TEST_P(ReportQueriesTest, EveryQueryGivesItsColumnsByTheirNamesAndNoPassword)
+{
+    const Period p = christmasEve();
+    const int e = int(employee), u = int(user);
+    const QList<std::tuple<const char*, std::function<ResultTable(Database&)>, QStringList>> cases{
+        {"QRY_RPT_IPLogList", [&](Database& d) { return q::QRY_RPT_IPLogList(d, p, {}); },
+         {"ID", "ComputerName", "ComputerIP", "UserName", "Lastname", "Firstname", "PhoneLine", "CalledNumber",
+          "StartOfcall", "EndOfcall", "CallLength", "ServerDelay", "PricePerSecond", "CostOfcall",
+          "AccountAmountBooked", "ProviderPricePerSecond", "ProviderCallCost"}},
+        {"QRY_RPT_TurnoverEmployee_Detail_Orders",
+         [&](Database& d) { return q::QRY_RPT_TurnoverEmployee_Detail_Orders(d, p, e); },
+         {"Date", "StockName", "SumOfQuantity", "SumOfPrice", "FirstName", "LastName", "PaymentForm",
+          "IsSpecialOffer", "ID", "Amount"}},
+        {"QRY_RPT_TurnoverUser_Detail_Orders",
+         [&](Database& d) { return q::QRY_RPT_TurnoverUser_Detail_Orders(d, p, u); },
+         {"Date", "StockName", "SumOfQuantity", "SumOfPrice", "FirstName", "LastName"}},
+        {"QRY_RPT_TurnoverEmployee_Detail_Accounts",
+         [&](Database& d) { return q::QRY_RPT_TurnoverEmployee_Detail_Accounts(d, p, e); },
+         {"Date", "SumOfAmount", "EmployeeFirstName", "EmployeeLastName", "UserName", "UserFirstName",
+          "UserLastName", "IsSpecialOffer", "PaymentForm"}},
+        {"QRY_RPT_TurnoverEmployee_Total_Orders",
+         [&](Database& d) { return q::QRY_RPT_TurnoverEmployee_Total_Orders(d, p, e); },
+         {"Date", "SumOfAmount", "FirstName", "LastName"}},
+        {"QRY_RPT_TurnoverUser_Total_Orders",
+         [&](Database& d) { return q::QRY_RPT_TurnoverUser_Total_Orders(d, p, u); },
+         {"Date", "SumOfAmount", "FirstName", "LastName"}},
+        {"QRY_RPT_TurnoverUser_Total_Accounts",
+         [&](Database& d) { return q::QRY_RPT_TurnoverUser_Total_Accounts(d, p, u); },
+         {"Date", "SumOfAmount", "UserName", "FirstName", "LastName"}},
+        {"QRY_RPT_TotalTurnOverUser", [&](Database& d) { return q::QRY_RPT_TotalTurnOverUser(d, p, u); },
+         {"PaymentForm", "LastName", "FirstName", "SumOfAmount", "MinDate", "MaxDate"}},
+        {"QRY_Stock_Orders_User", [&](Database& d) { return q::QRY_Stock_Orders_User(d, p, u); },
+         {"SumOfQuantity", "StockName"}},
+        {"QRY_RPT_TotalTurnOverEmployee", [&](Database& d) { return q::QRY_RPT_TotalTurnOverEmployee(d, p, e); },
+         {"LastName", "FirstName", "PaymentForm", "SumOfAmount", "MinDate", "MaxDate"}},
+        {"QRY_Stock_Orders_Employee", [&](Database& d) { return q::QRY_Stock_Orders_Employee(d, p, e); },
+         {"SumOfQuantity", "StockName"}},
+        {"QRY_RPT_TurnoverEmployee_Total_Accounts",
+         [&](Database& d) { return q::QRY_RPT_TurnoverEmployee_Total_Accounts(d, p, e); },
+         {"Date", "SumOfAmount", "FirstName", "LastName"}},
+        {"QRY_RPT_TotalTurnover", [&](Database& d) { return q::QRY_RPT_TotalTurnover(d, p); },
+         {"PaymentForm", "SumOfAmount", "MinDate", "MaxDate"}},
+        {"QRY_Stock_Orders", [&](Database& d) { return q::QRY_Stock_Orders(d, p); }, {"SumOfQuantity", "StockName"}},
+        {"QRY_RPT_ComputerLog", [&](Database& d) { return q::QRY_RPT_ComputerLog(d, p, int(computer)); },
+         {"ComputerName", "UserName", "LastName", "FirstName", "DateLoggedIn", "DateLoggedOut"}},
+        {"QRY_RPT_ComputerLog_BY_User", [&](Database& d) { return q::QRY_RPT_ComputerLog_BY_User(d, p, u); },
+         {"ComputerName", "UserName", "LastName", "FirstName", "DateLoggedIn", "DateLoggedOut"}},
+        {"QRY_RPT_Cafe_Load", [&](Database& d) { return q::QRY_RPT_Cafe_Load(d, p); },
+         {"TimeValue", "Logins", "DayValue"}},
+        {"QRY_RPT_SingleUserInformation", [&](Database& d) { return q::QRY_RPT_SingleUserInformation(d, u); },
+         {"FirstName", "LastName", "BirthDate", "Gender", "Country", "City", "Zip", "Street", "PhoneNumber",
+          "MobileNumber", "EmailAddress", "HomePage", "UserName", "AccountType", "AccountAmount", "ID"}},
+        {"QRY_RPT_OrderInvoice", [&](Database& d) { return q::QRY_RPT_OrderInvoice_ByPayment(d, int(mixedPayment)); },
+         {"ID", "PaymentDate", "StockName", "SinglePrice", "Quantity", "Price", "UserFirstName", "UserLastName",
+          "EmployeeFirstName", "EmployeeLastName"}},
+        {"QRY_RPT_AccountInvoice", [&](Database& d) { return q::QRY_RPT_AccountInvoice(d, int(accountPayment)); },
+         {"ID", "PaymentDate", "UserFirstName", "UserLastName", "EmployeeFirstName", "EmployeeLastName", "UserName",
+          "AccountType", "AccountAmount", "Amount"}},
+    };
+    for (const auto& [name, query, columns] : cases) {
+        SCOPED_TRACE(name);
+        const ResultTable t = query(db());
+        EXPECT_EQ(t.columnNames(), columns);
+        for (const QVariantList& row : t.rows()) {
+            for (const QVariant& v : row)
+                EXPECT_FALSE(v.toString().contains(QLatin1String("argon2"))) << v.toString().toStdString();
+        }
+    }
+}
+
+// Calls on PC01 (13:00), PC-KASSE (15:00), XPC (14:30), PC02 the next day, PC03 without IP; the case's own
+// computers call at 16:00.
+struct FilterCase {
+    const char* filter;
+    QStringList ownComputers;
+    QStringList expected;
+};
+
+TEST_P(ReportQueriesTest, ACallFilterIsATypedPrefixWithStarAndQuestionMarkAsWildcards)
+{
+    addCall("PC01", "10.0.0.1", at(24, 12, 2004, 13));
+    addCall("PC-KASSE", "10.0.0.2", at(24, 12, 2004, 15));
+    addCall("XPC", "10.0.0.3", at(24, 12, 2004, 14, 30));
+    addCall("PC02", "10.0.0.4", at(25, 12, 2004, 13));
+    addCall("PC03", QVariant(), at(24, 12, 2004, 13, 30));
+    const QList<FilterCase> cases{
+        {"PC", {}, {"PC-KASSE", "PC01"}},
+        {"pc", {}, {"PC-KASSE", "PC01"}},
+        {"P*1", {}, {"PC01"}},
+        {"P?0", {}, {"PC01"}},
+        {"x' OR 'a'='a", {}, {}},
+        {"100%", {"100%PC", "1000PC"}, {"100%PC"}},
+        {"PC_1", {"PC_1", "PCX1"}, {"PC_1"}},
+        {"PC#", {"PC#1", "PC11"}, {"PC#1"}},
+        {"[P]", {"[P]C", "PC9"}, {"[P]C"}},
+        {"", {}, {"PC-KASSE", "XPC", "PC01"}},
+        {" PC", {}, {}},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.filter);
+        QList<qint64> own;
+        for (const QString& name : c.ownComputers)
+            own.append(addCall(name, "10.0.0.9", at(24, 12, 2004, 16)));
+        const ResultTable t = q::QRY_RPT_IPLogList(db(), christmasEve(), {QString::fromUtf8(c.filter), {}, {}, {}});
+        QStringList expected = c.expected;
+        if (!c.ownComputers.isEmpty())
+            expected = c.expected; // the case's own calls are the newest
+        EXPECT_EQ(column(t, "ComputerName"), expected);
+        for (qint64 id : own)
+            db().exec("DELETE FROM Tbl_IpCallLog WHERE ID = ?", {id});
+    }
+}
+
+TEST_P(ReportQueriesTest, EveryFilterNarrowsItsOwnColumnAndANullColumnNeverMatches)
+{
+    addCall("PC01", "10.0.0.1", at(24, 12, 2004, 13));
+    addCall("PC03", QVariant(), at(24, 12, 2004, 13, 30));
+    const Period p = christmasEve();
+    EXPECT_EQ(column(q::QRY_RPT_IPLogList(db(), p, {{}, "10.0.0", {}, {}}), "ComputerName"), QStringList{"PC01"});
+    EXPECT_EQ(column(q::QRY_RPT_IPLogList(db(), p, {{}, "10.1", {}, {}}), "ComputerName"), QStringList{});
+    EXPECT_EQ(column(q::QRY_RPT_IPLogList(db(), p, {{}, {}, "HANS", {}}), "ComputerName"), QStringList{"PC01"});
+    EXPECT_EQ(column(q::QRY_RPT_IPLogList(db(), p, {{}, {}, {}, "030"}), "ComputerName"), QStringList{"PC01"});
+    EXPECT_EQ(column(q::QRY_RPT_IPLogList(db(), p, {{}, {}, {}, "040"}), "ComputerName"), QStringList{});
+}
+
+TEST_P(ReportQueriesTest, BothLimitsOfACallPeriodAreIncludedAndTheNewestCallComesFirst)
+{
+    addCall("PC01", "10.0.0.1", at(24, 12, 2004, 13));
+    addCall("PC-KASSE", "10.0.0.2", at(24, 12, 2004, 15));
+    addCall("XPC", "10.0.0.3", at(24, 12, 2004, 14, 30));
+    addCall("PC04", "10.0.0.5", at(24, 12, 2004, 15, 0, 1));
+    const ResultTable t = q::QRY_RPT_IPLogList(db(), {at(24, 12, 2004, 13), at(24, 12, 2004, 15)}, {});
+    EXPECT_EQ(column(t, "ComputerName"), (QStringList{"PC-KASSE", "XPC", "PC01"}));
+    EXPECT_EQ(t.value(0, "StartOfcall").toDateTime(), at(24, 12, 2004, 15));
+}
+
+TEST_P(ReportQueriesTest, TotalTurnoverSumsEachPaymentFormOfThePeriodWithItsFirstAndLastPayment)
+{
+    const ResultTable forms = q::QRY_RPT_TotalTurnover(db(), christmasEve());
+    ASSERT_EQ(forms.rowCount(), 2);
+    EXPECT_EQ(column(forms, "PaymentForm"), (QStringList{"ACCOUNT", "Bar"}));
+    EXPECT_DOUBLE_EQ(forms.value(0, "SumOfAmount").toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(forms.value(1, "SumOfAmount").toDouble(), 15.5);
+    EXPECT_EQ(forms.value(1, "MinDate").toDateTime(), at(24, 12, 2004, 12, 30));
+    EXPECT_EQ(forms.value(1, "MaxDate").toDateTime(), at(24, 12, 2004, 13));
+    EXPECT_EQ(forms.value(0, "MinDate").toDateTime(), at(24, 12, 2004, 15));
+
+    const ResultTable goods = q::QRY_Stock_Orders(db(), christmasEve());
+    EXPECT_EQ(column(goods, "StockName"), (QStringList{"Chips", "Cola"}));
+    EXPECT_EQ(column(goods, "SumOfQuantity"), (QStringList{"1", "7"}));
+}
+
+TEST_P(ReportQueriesTest, GoodsWithoutANameAreLeftOutOfTheStockSums)
+{
+    const qint64 blank = insertRow("Tbl_Stocks", {{"StockName", ""}, {"SinglePrice", 1.0}});
+    const qint64 order = insertRow("Tbl_Orders", {{"UserID", user}, {"EmployeeID", employee}});
+    insertRow("Tbl_OrderDetail", {{"OrderID", order}, {"StockID", blank}, {"Quantity", 3}, {"Price", 3.0}});
+    insertRow("Tbl_Payments", {{"UserID", user}, {"EmployeeID", employee}, {"PaymentFormID", bar}, {"Amount", 3.0},
+                               {"PaymentDate", at(24, 12, 2004, 14)}, {"OrderID", order}, {"AccountID", 0}});
+    EXPECT_EQ(column(q::QRY_Stock_Orders(db(), christmasEve()), "StockName"), (QStringList{"Chips", "Cola"}));
+    EXPECT_EQ(column(q::QRY_Stock_Orders_User(db(), christmasEve(), int(user)), "StockName"),
+              (QStringList{"Chips", "Cola"}));
+    EXPECT_EQ(column(q::QRY_Stock_Orders_Employee(db(), christmasEve(), int(employee)), "StockName"),
+              (QStringList{"Chips", "Cola"}));
+}
+
+TEST_P(ReportQueriesTest, DailySumsComeByPaymentDayAsADate)
+{
+    const Period twoDays{at(24, 12, 2004, 0), at(25, 12, 2004, 23, 59, 59)};
+    const ResultTable orders = q::QRY_RPT_TurnoverEmployee_Total_Orders(db(), twoDays, int(employee));
+    ASSERT_EQ(orders.rowCount(), 2);
+    EXPECT_EQ(orders.value(0, "Date").toDate(), QDate(2004, 12, 24));
+    EXPECT_EQ(orders.value(0, "Date").typeId(), QMetaType::QDate);
+    EXPECT_DOUBLE_EQ(orders.value(0, "SumOfAmount").toDouble(), 15.5);
+    EXPECT_EQ(orders.value(1, "Date").toDate(), QDate(2004, 12, 25));
+    EXPECT_DOUBLE_EQ(orders.value(1, "SumOfAmount").toDouble(), 7.0);
+
+    const ResultTable accounts = q::QRY_RPT_TurnoverEmployee_Total_Accounts(db(), twoDays, int(employee));
+    ASSERT_EQ(accounts.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(accounts.value(0, "SumOfAmount").toDouble(), 20.0);
+
+    const ResultTable userOrders = q::QRY_RPT_TurnoverUser_Total_Orders(db(), twoDays, int(user));
+    EXPECT_EQ(column(userOrders, "SumOfAmount"), (QStringList{"15.5", "7"}));
+    const ResultTable userAccounts = q::QRY_RPT_TurnoverUser_Total_Accounts(db(), twoDays, int(user));
+    ASSERT_EQ(userAccounts.rowCount(), 1);
+    EXPECT_EQ(userAccounts.value(0, "UserName").toString(), "hans");
+}
+
+TEST_P(ReportQueriesTest, DetailedTurnoverListsEachPaymentsGoodsWithTheNamesApart)
+{
+    const ResultTable lines = q::QRY_RPT_TurnoverEmployee_Detail_Orders(db(), christmasEve(), int(employee));
+    EXPECT_EQ(column(lines, "ID"),
+              (QStringList{QString::number(barPayment), QString::number(mixedPayment), QString::number(mixedPayment)}));
+    EXPECT_EQ(column(lines, "StockName"), (QStringList{"Cola", "Chips", "Cola"}));
+    EXPECT_EQ(column(lines, "Amount"), (QStringList{"10", "5.5", "5.5"}));
+
+    const ResultTable accounts = q::QRY_RPT_TurnoverEmployee_Detail_Accounts(db(), christmasEve(), int(employee));
+    ASSERT_EQ(accounts.rowCount(), 1);
+    EXPECT_EQ(accounts.value(0, "EmployeeLastName").toString(), "Mustermann");
+    EXPECT_EQ(accounts.value(0, "UserLastName").toString(), "Huber");
+    EXPECT_EQ(accounts.value(0, "PaymentForm").toString(), "ACCOUNT");
+
+    const ResultTable user = q::QRY_RPT_TurnoverUser_Detail_Orders(db(), christmasEve(), int(this->user));
+    EXPECT_EQ(column(user, "StockName"), (QStringList{"Chips", "Cola"}));
+    EXPECT_EQ(column(user, "SumOfQuantity"), (QStringList{"1", "7"}));
+}
+
+TEST_P(ReportQueriesTest, TheComputerLogListsOnlySessionsThatBeganAndEndedInThePeriod)
+{
+    addSession(at(24, 12, 2004, 13), at(24, 12, 2004, 13, 30));
+    addSession(at(24, 12, 2004, 14), QVariant());                    // still open
+    addSession(at(24, 12, 2004, 23, 30), at(25, 12, 2004, 0, 30));   // ends after the period
+    addSession(at(24, 12, 2004, 11, 50), at(24, 12, 2004, 12, 10));  // began before it
+    const ResultTable t = q::QRY_RPT_ComputerLog(db(), christmasEve(), int(computer));
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.value(0, "DateLoggedIn").toDateTime(), at(24, 12, 2004, 13));
+    EXPECT_EQ(t.value(0, "LastName").toString(), "Huber");
+    const ResultTable byUser = q::QRY_RPT_ComputerLog_BY_User(db(), christmasEve(), int(user));
+    EXPECT_EQ(column(byUser, "ComputerName"), QStringList{"PC01"});
+}
+
+TEST_P(ReportQueriesTest, CafeLoadCountsLoginsPerHourInTimeOrderAcrossMonths)
+{
+    addSession(at(1, 2, 2005, 10, 10), at(1, 2, 2005, 11));
+    addSession(at(1, 12, 2004, 10, 5), at(1, 12, 2004, 11));
+    addSession(at(1, 12, 2004, 10, 55), QVariant());
+    addSession(at(1, 12, 2004, 11, 0), at(1, 12, 2004, 12));
+    const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(1, 12, 2004, 0), at(28, 2, 2005, 23, 59, 59)});
+    ASSERT_EQ(t.rowCount(), 3);
+    EXPECT_EQ(t.value(0, "TimeValue").toDateTime(), at(1, 12, 2004, 10));
+    EXPECT_EQ(t.value(0, "Logins").toInt(), 2);
+    EXPECT_EQ(t.value(0, "DayValue").toDateTime(), at(1, 12, 2004, 0));
+    EXPECT_EQ(t.value(1, "TimeValue").toDateTime(), at(1, 12, 2004, 11));
+    EXPECT_EQ(t.value(2, "TimeValue").toDateTime(), at(1, 2, 2005, 10));
+    EXPECT_EQ(t.value(2, "DayValue").toDateTime(), at(1, 2, 2005, 0));
+}
+
+TEST_P(ReportQueriesTest, InvoicesNameCustomerAndEmployeeApart)
+{
+    const ResultTable order = q::QRY_RPT_OrderInvoice_ByOrder(db(), int(orderOfThree));
+    EXPECT_EQ(column(order, "StockName"), (QStringList{"Cola", "Chips"}));
+    EXPECT_EQ(order.value(0, "UserFirstName").toString(), "Hans");
+    EXPECT_EQ(order.value(0, "EmployeeFirstName").toString(), "Erika");
+    EXPECT_EQ(q::QRY_RPT_OrderInvoice_ByPayment(db(), int(mixedPayment)).rows(), order.rows());
+
+    const ResultTable accountInvoice = q::QRY_RPT_AccountInvoice(db(), int(accountPayment));
+    ASSERT_EQ(accountInvoice.rowCount(), 1);
+    EXPECT_EQ(accountInvoice.value(0, "UserLastName").toString(), "Huber");
+    EXPECT_EQ(accountInvoice.value(0, "EmployeeLastName").toString(), "Mustermann");
+    EXPECT_DOUBLE_EQ(accountInvoice.value(0, "Amount").toDouble(), 20.0);
+}
+
+TEST_P(ReportQueriesTest, AnIdOfZeroGivesNoRows)
+{
+    const Period p = christmasEve();
+    EXPECT_TRUE(q::QRY_RPT_SingleUserInformation(db(), 0).isEmpty());
+    EXPECT_TRUE(q::QRY_RPT_OrderInvoice_ByPayment(db(), 0).isEmpty());
+    EXPECT_TRUE(q::QRY_RPT_OrderInvoice_ByOrder(db(), 0).isEmpty());
+    EXPECT_TRUE(q::QRY_RPT_AccountInvoice(db(), 0).isEmpty());
+    EXPECT_TRUE(q::QRY_RPT_TotalTurnOverEmployee(db(), p, 0).isEmpty());
+    EXPECT_TRUE(q::QRY_RPT_TurnoverUser_Total_Orders(db(), p, 0).isEmpty());
+    EXPECT_TRUE(q::QRY_RPT_ComputerLog(db(), p, 0).isEmpty());
+}
+
+TEST_P(ReportQueriesTest, TheStockListIsTheEnginesWithAnEmptyStockForGoodsNeverStored)
+{
+    const ResultTable t = q::wareHouse(db());
+    EXPECT_EQ(column(t, "StockName"), (QStringList{"Chips", "Cola"}));
+    EXPECT_TRUE(t.value(0, "Quantity").isNull());
+    EXPECT_EQ(t.value(1, "Quantity").toInt(), 40);
+    EXPECT_EQ(column(q::allUsers(db()), "LastName"), QStringList{"Huber"});
+}
+
+CAFE_ENGINE_TEST_SUITE(ReportQueriesTest);
+
+} // namespace
+} // namespace cafe::admin::reports::test

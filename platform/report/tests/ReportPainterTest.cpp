@@ -1,0 +1,148 @@
+#include "platform/report/FakeReportViewer.h"
+#include "platform/report/PdfReport.h"
+#include "platform/report/ReportPreview.h"
+#include "testsupport/PdfText.h"
+#include "testsupport/UiApplication.h"
+
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace cafe::report {
+namespace {
+
+using Kind = ReportLine::Kind;
+
+ReportDocument longReport(int rows)
+{
+    ReportDocument doc;
+    doc.name = QStringLiteral("RPT_Test");
+    doc.title = QStringLiteral("Testbericht");
+    doc.subtitles = {QStringLiteral("Zeitraum: 24.12.2004 12:00:00 bis 24.12.2004 23:59:59")};
+    ReportSection s;
+    s.columns = {{QStringLiteral("Nummer"), 2, false}, {QStringLiteral("Name"), 6, false},
+                 {QStringLiteral("Betrag"), 3, true}};
+    for (int i = 1; i <= rows; ++i)
+        s.lines.append({Kind::Row, {QString::number(i), QStringLiteral("Zeile%1").arg(i), QStringLiteral("1,00 €")}});
+    s.lines.append({Kind::Total, {QStringLiteral("Gesamt"), {}, QStringLiteral("%1,00 €").arg(rows)}});
+    doc.sections.append(s);
+    return doc;
+}
+
+class ReportPainterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::uiApplication();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QStringList linesOf(const ReportDocument& doc)
+    {
+        const QString path = dir.filePath(doc.name + QStringLiteral(".pdf"));
+        writeReportPdf(doc, path);
+        return test::pdfLines(path);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportPainterTest, EveryPageRepeatsTheHeadingsAndCountsThePages)
+{
+    const QStringList lines = linesOf(longReport(150));
+    const qsizetype pages = lines.count(QStringLiteral("Testbericht"));
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(lines.count(QStringLiteral("Nummer Name Betrag")), pages);
+    EXPECT_EQ(lines.count(QStringLiteral("Zeitraum: 24.12.2004 12:00:00 bis 24.12.2004 23:59:59")), pages);
+    for (qsizetype p = 1; p <= pages; ++p)
+        EXPECT_TRUE(lines.contains(QStringLiteral("Seite %1 von %2").arg(p).arg(pages))) << p;
+    // Every row once, in order, one line each.
+    qsizetype at = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const qsizetype found = lines.indexOf(QStringLiteral("%1 Zeile%1 1,00 €").arg(i), at);
+        ASSERT_GT(found, at - 1) << i;
+        at = found;
+    }
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("Gesamt 150,00 €"));
+}
+
+TEST_F(ReportPainterTest, ACellTooLongForItsColumnIsCutBeforeTheNextOne)
+{
+    ReportDocument doc = longReport(0);
+    doc.sections[0].lines.prepend({Kind::Row, {QStringLiteral("1234567890").repeated(30),
+                                               QStringLiteral("Name"), QStringLiteral("2,00 €")}});
+    const QStringList lines = linesOf(doc);
+    const auto row = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("2,00 €"); });
+    ASSERT_NE(row, lines.end());
+    EXPECT_TRUE(row->endsWith(QStringLiteral(" Name 2,00 €"))) << row->toStdString();
+    EXPECT_TRUE(row->startsWith(QStringLiteral("1234"))) << row->toStdString();
+    EXPECT_FALSE(row->contains(QStringLiteral("4567890 Name"))) << row->toStdString();
+}
+
+TEST_F(ReportPainterTest, AnEmptyReportIsOnePageWithTitleAndTotals)
+{
+    const QStringList lines = linesOf(longReport(0));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Testbericht"),
+                                  QStringLiteral("Zeitraum: 24.12.2004 12:00:00 bis 24.12.2004 23:59:59"),
+                                  QStringLiteral("Nummer Name Betrag"), QStringLiteral("Gesamt 0,00 €"),
+                                  QStringLiteral("Seite 1 von 1")}));
+}
+
+TEST_F(ReportPainterTest, TheFakeViewerKeepsTheReportAndFailsWhenTold)
+{
+    FakeReportViewer viewer(dir.path());
+    viewer.show(longReport(2));
+    ASSERT_EQ(viewer.shown.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("RPT_Test.pdf"))));
+    viewer.failNext();
+    EXPECT_THROW(viewer.show(longReport(2)), ReportError);
+    EXPECT_EQ(viewer.shown.size(), 1);
+}
+
+TEST_F(ReportPainterTest, ThePreviewBelongsToTheOpenModalDialogAndTakesInputAboveIt)
+{
+    QWidget main;
+    main.show();
+    QDialog reportDialog(&main);
+    reportDialog.setModal(true);
+    reportDialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &reportDialog);
+
+    QWidget* previewParent = nullptr;
+    QWidget* topModal = nullptr;
+    bool maximised = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
+        if (preview) {
+            previewParent = preview->parentWidget();
+            topModal = preview;
+            maximised = preview->windowState().testFlag(Qt::WindowMaximized);
+            preview->reject();
+        }
+    });
+    PreviewReportViewer viewer([&main] { return &main; });
+    viewer.show(longReport(3));
+    EXPECT_EQ(previewParent, &reportDialog);
+    EXPECT_NE(topModal, nullptr);
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(reportDialog.isVisible());
+}
+
+TEST_F(ReportPainterTest, WithoutAModalDialogThePreviewBelongsToTheMainWindow)
+{
+    QWidget main;
+    main.show();
+    QWidget* previewParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget())) {
+            previewParent = preview->parentWidget();
+            preview->reject();
+        }
+    });
+    PreviewReportViewer viewer([&main] { return &main; });
+    viewer.show(longReport(3));
+    EXPECT_EQ(previewParent, &main);
+}
+
+} // namespace
+} // namespace cafe::report

@@ -1,0 +1,103 @@
+#include "platform/Database.h"
+#include "testsupport/PgTestCluster.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using cafe::Database;
+using cafe::DbError;
+using cafe::ReadTransaction;
+using Backend = Database::Backend;
+
+namespace {
+
+// A table of one row, written by the test's own connection; the reports read it on a read-only one.
+class ReadOnlyTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::SQLite) {
+            ASSERT_TRUE(m_dir.isValid());
+            m_locator = m_dir.filePath(QStringLiteral("cafe.db"));
+            writer.emplace(Database::open(m_locator, Database::OpenMode::CreateIfMissing));
+        } else {
+            m_locator = cafe::test::PgTestCluster::instance().createDatabase();
+            writer.emplace(Database::open(m_locator));
+        }
+        writer->exec(QStringLiteral("CREATE TABLE Visits (Name TEXT, Arrived %1)")
+                         .arg(GetParam() == Backend::SQLite ? QStringLiteral("DATETIME") : QStringLiteral("timestamp(0)")));
+        add(QStringLiteral("Anna"));
+    }
+
+    void add(const QString& name)
+    {
+        writer->exec(QStringLiteral("INSERT INTO Visits (Name, Arrived) VALUES (?, ?)"),
+                     {name, QDateTime(QDate(2004, 12, 24), QTime(14, 35, 10))});
+    }
+
+    static qint64 count(Database& db) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Visits")).toLongLong(); }
+
+    QTemporaryDir m_dir;
+    QString m_locator;
+    std::optional<Database> writer;
+};
+
+TEST_P(ReadOnlyTest, AReadOnlyConnectionReadsAndRefusesEveryWrite)
+{
+    Database reader = Database::open(m_locator, Database::OpenMode::ReadOnly);
+    EXPECT_EQ(count(reader), 1);
+    for (const char* write : {"INSERT INTO Visits (Name) VALUES ('Bert')", "UPDATE Visits SET Name = 'Carl'",
+                              "DELETE FROM Visits", "CREATE TABLE Other (X INTEGER)"}) {
+        SCOPED_TRACE(write);
+        EXPECT_THROW(reader.exec(QString::fromLatin1(write)), DbError);
+    }
+    EXPECT_EQ(count(*writer), 1);
+    EXPECT_EQ(writer->scalar(QStringLiteral("SELECT Name FROM Visits")).toString(), "Anna");
+}
+
+TEST_P(ReadOnlyTest, AReadTransactionSeesOneStateAndHoldsUpNoWriter)
+{
+    Database reader = Database::open(m_locator, Database::OpenMode::ReadOnly);
+    {
+        ReadTransaction transaction(reader);
+        EXPECT_EQ(count(reader), 1);
+        add(QStringLiteral("Bert")); // not held up by the reader
+        EXPECT_EQ(count(reader), 1);
+        transaction.end();
+    }
+    EXPECT_EQ(count(reader), 2);
+}
+
+TEST(ReadOnlyOpen, AMissingFileIsNotMadeByAReadOnlyOpen)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.db"));
+    EXPECT_THROW(Database::open(missing, Database::OpenMode::ReadOnly), DbError);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_P(ReadOnlyTest, DateTruncCutsToTheDayOrTheHourOnBothBackends)
+{
+    auto asDateTime = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QDateTime
+                   ? v.toDateTime()
+                   : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    const cafe::ResultTable t = writer->query(QStringLiteral(
+        "SELECT date_trunc('day', Arrived) AS d, date_trunc('hour', Arrived) AS h FROM Visits"));
+    EXPECT_EQ(asDateTime(t.value(0, 0)), QDateTime(QDate(2004, 12, 24), QTime(0, 0)));
+    EXPECT_EQ(asDateTime(t.value(0, 1)), QDateTime(QDate(2004, 12, 24), QTime(14, 0)));
+    EXPECT_TRUE(writer->scalar(QStringLiteral("SELECT date_trunc('day', CAST(NULL AS timestamp))")).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReadOnlyTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         [](const auto& info) {
+                             return info.param == Backend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                         });
+
+} // namespace
