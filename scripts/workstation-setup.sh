@@ -76,6 +76,17 @@ for p in ZorvaneClient ZorvaneRunner ZorvaneSeat; do
   install -m 0755 -o root -g root "build/bin/$p" "$PREFIX/bin/$p"
 done
 
+# The staff door opens only with a stored staff password: ask for it here (or take CAFE_STAFF_PASSWORD).
+if [ -n "${CAFE_STAFF_PASSWORD:-}" ] || [ -t 0 ]; then
+  XDG_CONFIG_HOME="$STATE/config" ./scripts/staff-password.sh "$INI" "$PREFIX/bin/ZorvaneClient" ||
+    echo "No staff password stored: the staff door stays closed until this script is run again." >&2
+  chown "$CLIENT_USER:$CLIENT_USER" "$INI"
+  chmod 0600 "$INI"
+else
+  echo "No staff password asked for (no terminal): run this script again from a terminal, or with" \
+    "CAFE_STAFF_PASSWORD, to open the staff door." >&2
+fi
+
 fill() {
   sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
       -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" "$1"
