@@ -6,6 +6,7 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/MainMenuBar.h"
 #include "admin/windows/SalesDialogsSetup.h"
+#include "admin/windows/StockDialogsSetup.h"
 #include "admin/windows/frmAbout.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmTouristAccount.h"
@@ -112,7 +113,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     m_dispatch.setHook(QStringLiteral("hourglassOff"), [] { QGuiApplication::restoreOverrideCursor(); });
     // Until their windows come, these say so; the windows replace the hooks.
     for (const auto& [hook, form] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"printWareHouse", "RPT_WareHouse"}, {"checkStockQuantity", "frmStockItems"},
+             {"printWareHouse", "RPT_WareHouse"},
              {"showIpCallReport", "frmIpCallReport"}, {"showCodeBuilder", "frmCodeBuilder"}}) {
         const QString text = ProgramDialogs::missingText(QString::fromLatin1(form));
         m_dispatch.setHook(QString::fromLatin1(hook),
@@ -121,6 +122,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);
     new CounterDialogsSetup(counter, *this, prompter, this);
     new SalesDialogsSetup(counter, *this, prompter, this);
+    new StockDialogsSetup(counter, *this, prompter, this);
 }
 
 CounterOperations::~CounterOperations()
