@@ -32,5 +32,6 @@ void addCounterSalesShots(QList<Shot>& shots);
 void addClientShots(QList<Shot>& shots);
 void addPhoneShots(QList<Shot>& shots);
 void addCounterDialogShots(QList<Shot>& shots);
+void addStockShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

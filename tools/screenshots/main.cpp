@@ -31,7 +31,8 @@ QList<Shot> allShots()
     addClientShots(shots);
     addPhoneShots(shots);
     addCounterDialogShots(shots);
-    addCounterSalesShots(shots); // last: it pins the German locale
+    addCounterSalesShots(shots); // it pins the German locale
+    addStockShots(shots);
     return shots;
 }
 
