@@ -8,6 +8,7 @@
 #include "platform/StatementObserver.h"
 #include "platform/StatementFault.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -203,6 +204,15 @@ Database Database::open(const QString& locator, OpenMode mode)
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1").arg(path));
     if (info.isDir())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
+    if (mode == OpenMode::CreateIfMissing && !info.exists()) {
+        // A database holds password hashes and personal data: its owner alone reads it. SQLite gives the -wal
+        // and -shm files the mode of the database file.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && !QFileInfo::exists(path))
+            throw DbError(DbError::ConnectionFailed,
+                QStringLiteral("Cannot create database %1: %2").arg(path, file.errorString()));
+    }
 
     // A kept connection is taken up again while the path still names the file it has open and it is idle.
     const bool reusable = mode == OpenMode::Reusable && poolingEnabled.load();
