@@ -7,6 +7,7 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/MainMenuBar.h"
 #include "admin/windows/SalesDialogsSetup.h"
+#include "admin/windows/StockDialogsSetup.h"
 #include "admin/windows/frmAbout.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmTouristAccount.h"
@@ -117,7 +118,6 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     });
     // Until their windows come, these say so; the windows replace the hooks.
     for (const auto& [hook, form] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"checkStockQuantity", "frmStockItems"},
              {"showIpCallReport", "frmIpCallReport"}, {"showCodeBuilder", "frmCodeBuilder"}}) {
         const QString text = ProgramDialogs::missingText(QString::fromLatin1(form));
         m_dispatch.setHook(QString::fromLatin1(hook),
@@ -126,6 +126,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);
     new CounterDialogsSetup(counter, *this, prompter, this);
     new SalesDialogsSetup(counter, *this, prompter, this);
+    new StockDialogsSetup(counter, *this, prompter, this);
 }
 
 CounterOperations::~CounterOperations()

@@ -16,19 +16,9 @@ namespace cafe::screenshots {
 
 namespace {
 
-class ShotPanel final : public admin::StatusPanel {
-public:
-    void setPanelText(int panel, const QString& text) override { m_texts[panel] = text; }
-    QString panelText(int panel) const override { return m_texts.value(panel); }
-
-private:
-    QHash<int, QString> m_texts;
-};
-
-ShotPanel& panel()
+admin::StatusPanel& panel()
 {
-    static ShotPanel p;
-    return p;
+    return shotPanel();
 }
 
 void onDemo(const DemoCafe& demo)

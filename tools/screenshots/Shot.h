@@ -36,5 +36,6 @@ void addCounterDialogShots(QList<Shot>& shots);
 void addSalesDialogShots(QList<Shot>& shots);
 // Print previews of the counter's reports, on the demo cafe with the sales shots' payments.
 void addReportShots(QList<Shot>& shots);
+void addStockShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -3,6 +3,7 @@
 #include "tools/screenshots/DemoCafe.h"
 
 #include "admin/core/ModGlobal.h"
+#include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/frmMain.h"
@@ -10,6 +11,7 @@
 #include "engine/Registration.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 
 namespace cafe::screenshots {
@@ -24,6 +26,20 @@ SystemClock& shotClock()
 {
     static SystemClock clock;
     return clock;
+}
+
+admin::StatusPanel& shotPanel()
+{
+    class Panel final : public admin::StatusPanel {
+    public:
+        void setPanelText(int panel, const QString& text) override { m_texts[panel] = text; }
+        QString panelText(int panel) const override { return m_texts.value(panel); }
+
+    private:
+        QHash<int, QString> m_texts;
+    };
+    static Panel panel;
+    return panel;
 }
 
 void logInToCounter(const DemoCafe& demo)

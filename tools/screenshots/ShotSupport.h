@@ -11,6 +11,7 @@ class QWidget;
 
 namespace cafe::admin {
 class CounterMain;
+class StatusPanel;
 }
 
 namespace cafe::screenshots {
@@ -20,6 +21,8 @@ class DemoCafe;
 // The prompter and the clock of every window the tool makes; they live until the application ends.
 WidgetPrompter& shotPrompter();
 SystemClock& shotClock();
+// A status bar that only keeps its texts, for dialogs shown without the main window.
+admin::StatusPanel& shotPanel();
 
 // The counter's settings and globals as after a login of level 0 as Max.Muster of "Cafe Central" on the demo cafe.
 void logInToCounter(const DemoCafe& demo);

@@ -36,6 +36,7 @@ QList<Shot> allShots()
     addCounterSalesShots(shots); // it pins the German locale
     addSalesDialogShots(shots);
     addReportShots(shots);
+    addStockShots(shots);
     return shots;
 }
 

@@ -1,0 +1,47 @@
+#include "admin/sales/StockCheck.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "common/Regional.h"
+#include "platform/ObjectFactory.h"
+
+#include <exception>
+
+namespace cafe::admin {
+
+QString StockCheck::lowStockText()
+{
+    return QStringLiteral("Warnung:\r\nDer Lagerbestand mindestens einer Ware ist unter der Warnungsgrenze.");
+}
+
+QString StockCheck::stockOkText(int limit)
+{
+    return QStringLiteral("Information:\r\nLagerbestand ok. Alle mengen über: ") + Regional::integerText(limit);
+}
+
+QString StockCheck::failureText()
+{
+    return QStringLiteral("Ein Fehler ist aufgetreten. Ihre Aktion konnte nicht bearbeitet werden.");
+}
+
+void StockCheck::checkStockQuantity(Prompter& prompter)
+{
+    const QString title = QStringLiteral("Zorvane");
+    int smallest = 0;
+    int limit = 0;
+    try {
+        smallest = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                       ->countMinWarehouseQuantity(ModGlobal::getDataBasePath());
+        limit = AdminSettings::readWarnForLowStockItem();
+    } catch (const std::exception&) {
+        prompter.tell(failureText(), title, Icon::Critical);
+        return;
+    }
+    if (smallest < limit)
+        prompter.tell(lowStockText(), title, Icon::Exclamation);
+    else
+        prompter.tell(stockOkText(limit), title, Icon::Information);
+}
+
+} // namespace cafe::admin
