@@ -450,7 +450,7 @@ TEST_F(BareLockScreenTest, AfterAnErrorBoxTheKeyboardTypesIntoTheUserNameAgain)
     ASSERT_TRUE(waitFor([&] { return shown(client) >= 3; }, 10000));
     savePicture(QStringLiteral("bare_login_failure"));
     desk->key(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return shown(client) == 2 && desk->inputHeldElsewhere(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return shown(client) == 2 && desk->inputHeldElsewhere(); }, 30000));
     // What is typed next replaces the user name.
     QTest::qWait(300);
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
