@@ -6,6 +6,7 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/MainMenuBar.h"
 #include "admin/windows/SalesDialogsSetup.h"
+#include "admin/windows/WorkstationDialogsSetup.h"
 #include "admin/windows/frmAbout.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmTouristAccount.h"
@@ -121,6 +122,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);
     new CounterDialogsSetup(counter, *this, prompter, this);
     new SalesDialogsSetup(counter, *this, prompter, this);
+    new WorkstationDialogsSetup(counter, *this, prompter, this);
 }
 
 CounterOperations::~CounterOperations()
