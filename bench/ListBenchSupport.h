@@ -6,7 +6,9 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
+#include "admin/lists/OrdersOnDesk.h"
 #include "admin/lists/RenderFrame.h"
+#include "admin/lists/SalesLists.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmProgress.h"
 #include "common/Clock.h"
@@ -111,6 +113,30 @@ private:
         m_worstGap = std::max(m_worstGap, m_sinceTick.elapsed());
         m_sinceTick.restart();
     });
+};
+
+// Modal windows come up, paint once and are closed at once.
+class BenchScreen final : public admin::SalesWindows {
+public:
+    explicit BenchScreen(admin::ListWindows& windows) : m_windows(windows) {}
+    void showModal(admin::ListWindow& window) override
+    {
+        admin::frmListWindow widget(window);
+        widget.resize(1000, 600);
+        widget.show();
+        QCoreApplication::processEvents();
+        shownRows = widget.list()->model()->rowCount();
+        widget.hide();
+        m_windows.unload(window.formName());
+    }
+    void showModal(admin::OrdersOnDesk&) override {}
+    admin::FieldForm* dialog(const QString&) override { return nullptr; }
+    void showDialogModal(const QString&) override {}
+    void setHourglass(bool) override {}
+    int shownRows = 0;
+
+private:
+    admin::ListWindows& m_windows;
 };
 
 // One line of the figures' table: the first column left-aligned, the others right-aligned to their widths.

@@ -5,8 +5,6 @@
 
 #include "bench/ListBenchSupport.h"
 
-#include "admin/lists/OrdersOnDesk.h"
-#include "admin/lists/SalesLists.h"
 #include "platform/Database.h"
 
 using namespace cafe;
@@ -19,30 +17,6 @@ constexpr int linesPerOrder = 3;
 constexpr int payments = 50000;
 constexpr int customers = 1000;
 constexpr int computers = 40;
-
-// Modal windows come up, paint once and are closed at once.
-class BenchScreen final : public admin::SalesWindows {
-public:
-    explicit BenchScreen(admin::ListWindows& windows) : m_windows(windows) {}
-    void showModal(admin::ListWindow& window) override
-    {
-        admin::frmListWindow widget(window);
-        widget.resize(1000, 600);
-        widget.show();
-        QCoreApplication::processEvents();
-        shownRows = widget.list()->model()->rowCount();
-        widget.hide();
-        m_windows.unload(window.formName());
-    }
-    void showModal(admin::OrdersOnDesk&) override {}
-    admin::FieldForm* dialog(const QString&) override { return nullptr; }
-    void showDialogModal(const QString&) override {}
-    void setHourglass(bool) override {}
-    int shownRows = 0;
-
-private:
-    admin::ListWindows& m_windows;
-};
 
 void fill(const QString& locator)
 {

@@ -1,4 +1,5 @@
-# A library made of every source in a folder, so new files need no CMake edit.
+# A library made of every source in a folder, so new files need no CMake edit. A window's Designer form (.ui)
+# beside its source becomes ui_<name>.h through AUTOUIC.
 function(cafe_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h

@@ -142,18 +142,47 @@ QString Regional::dateAndTimeText(const QDateTime& value)
     return dateOnlyText(value.date()) + QLatin1Char(' ') + timeText(value.time());
 }
 
+namespace {
+
+// The formats of the locale last asked for on this thread: a list writes a date per row, and working the format
+// out again each time cost more than the writing. The last day's text is kept too, since lists come sorted.
+struct LocaleForms {
+    QLocale locale;
+    QString dateFormat;
+    QString timeFormat;
+    QDate lastDate;
+    QString lastDateText;
+};
+
+LocaleForms& localeForms()
+{
+    thread_local LocaleForms forms{QLocale(), Regional::shortDateFormat(), Regional::longTimeFormat(), {}, {}};
+    const QLocale current;
+    if (!(forms.locale == current))
+        forms = {current, Regional::shortDateFormat(), Regional::longTimeFormat(), {}, {}};
+    return forms;
+}
+
+} // namespace
+
 QString Regional::dateOnlyText(const QDate& value)
 {
     if (!value.isValid())
         return {};
-    return plainBlanks(QLocale().toString(value, shortDateFormat()));
+    LocaleForms& forms = localeForms();
+    if (value != forms.lastDate) {
+        forms.lastDateText = plainBlanks(forms.locale.toString(value, forms.dateFormat));
+        forms.lastDate = value;
+    }
+    return forms.lastDateText;
 }
 
 QString Regional::timeText(const QTime& value)
 {
     if (!value.isValid())
         return {};
-    return plainBlanks(QLocale().toString(value, longTimeFormat()));
+    const LocaleForms& forms = localeForms();
+    return plainBlanks(forms.locale.toString(value, forms.timeFormat));
 }
 
 QString Regional::boolText(bool value)

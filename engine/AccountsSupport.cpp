@@ -4,6 +4,7 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "platform/EngineError.h"
+#include "platform/SecurityInterface.h"
 
 #include <limits>
 
@@ -49,7 +50,8 @@ bool parseDateTimeText(const QString& text, QDateTime* value)
 
 bool mayActOnLevel(int actor, int target)
 {
-    return actor == 0 || target >= actor;
+    actor = effectiveSecurityLevel(actor);
+    return actor == 0 || effectiveSecurityLevel(target) >= actor;
 }
 
 } // namespace cafe::engine::accounts

@@ -240,6 +240,13 @@ void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& Firs
     });
 }
 
+bool clsDataAccess::hasAdministrator(const QString& DatabaseName)
+{
+    return withDatabase(DatabaseName, [](Database& db) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() > 0;
+    });
+}
+
 bool clsDataAccess::comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password)
 {
     try {
@@ -536,6 +543,22 @@ int clsDataAccess::getAccountIDbyUserName(const QString& DatabaseName, const QSt
                 raise(Err::ERR_ACCOUNT_ID_NOT_READ);
             // A name used in several cafes names no single account.
             return t.rowCount() == 1 ? t.value(0, 0).toInt() : 0;
+        });
+    });
+}
+
+int clsDataAccess::getAccountIDbyUserNameInCafe(const QString& DatabaseName, const QString& UserName,
+    const QString& RootCafe)
+{
+    return ownErrorOnFailure(Err::ERR_ACCOUNT_ID_NOT_READ, [&] {
+        return withDatabase(DatabaseName, [&](Database& db) {
+            const keys::Match name = keys::accountNameIs(UserName);
+            const ResultTable t = db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql
+                    + QStringLiteral(" AND RootCafe = ? ORDER BY ID"),
+                name.values + QVariantList{RootCafe});
+            if (t.rowCount() == 0)
+                raise(Err::ERR_ACCOUNT_ID_NOT_READ);
+            return t.value(0, 0).toInt();
         });
     });
 }

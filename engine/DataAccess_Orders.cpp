@@ -62,18 +62,32 @@ QString personName(const QVariant& lastName, const QVariant& firstName)
 
 QStringList paymentRecords(const ResultTable& rows)
 {
+    // The columns are looked up once; by name at every row they cost more than the read.
+    const auto column = [&](const char* name) { return rows.columnIndex(QString::fromLatin1(name)); };
+    const int id = column("ID");
+    const int employeeId = column("EmployeeID");
+    const int userId = column("UserID");
+    const int employeeLast = column("EmployeeLastName");
+    const int employeeFirst = column("EmployeeFirstName");
+    const int userLast = column("UserLastName");
+    const int userFirst = column("UserFirstName");
+    const int amount = column("Amount");
+    const int form = column("PaymentForm");
+    const int date = column("PaymentDate");
+    const int accountId = column("AccountID");
     QStringList records;
+    records.reserve(rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
         records << RecordString::fromValues({
-            rows.value(r, "ID"),
-            rows.value(r, "EmployeeID"),
-            rows.value(r, "UserID"),
-            personName(rows.value(r, "EmployeeLastName"), rows.value(r, "EmployeeFirstName")),
-            personName(rows.value(r, "UserLastName"), rows.value(r, "UserFirstName")),
-            rows.value(r, "Amount"),
-            rows.value(r, "PaymentForm"),
-            rows.value(r, "PaymentDate"),
-            rows.value(r, "AccountID"),
+            rows.value(r, id),
+            rows.value(r, employeeId),
+            rows.value(r, userId),
+            personName(rows.value(r, employeeLast), rows.value(r, employeeFirst)),
+            personName(rows.value(r, userLast), rows.value(r, userFirst)),
+            rows.value(r, amount),
+            rows.value(r, form),
+            rows.value(r, date),
+            rows.value(r, accountId),
         });
     }
     return records;

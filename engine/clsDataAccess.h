@@ -25,6 +25,7 @@ public:
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;
     void createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
         const QString& Password) override;
+    bool hasAdministrator(const QString& DatabaseName) override;
     bool comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password) override;
     bool existsAccount(const QString& DatabaseName, const QString& UserName) override;
     int getEmployeeID(const QString& DatabaseName, const QString& UserName, const QString& Password) override;
@@ -91,6 +92,8 @@ public:
     double getTimeForRate(const QString& DatabaseName, double Money) override;
     int getAccountID(const QString& DatabaseName, const QString& UserName) override;
     int getAccountIDbyUserName(const QString& DatabaseName, const QString& UserName) override;
+    int getAccountIDbyUserNameInCafe(const QString& DatabaseName, const QString& UserName,
+        const QString& RootCafe) override;
     int getAccountIDbyUserID(const QString& DatabaseName, int UserID) override;
     int countFreeAccounts(const QString& DatabaseName) override;
     int countComputers(const QString& DatabaseName) override;

@@ -31,6 +31,9 @@ public:
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override = 0;
     virtual void createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
         const QString& Password) = 0;
+    // Whether an employee of level 0 exists, that is whether createAdmin is closed; the counter offers its
+    // first run to a database without one.
+    virtual bool hasAdministrator(const QString& DatabaseName) = 0;
     virtual bool comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password) = 0;
     virtual bool existsAccount(const QString& DatabaseName, const QString& UserName) = 0;
     virtual int getEmployeeID(const QString& DatabaseName, const QString& UserName, const QString& Password) = 0;
@@ -100,6 +103,9 @@ public:
     virtual double getTimeForRate(const QString& DatabaseName, double Money) = 0;
     virtual int getAccountID(const QString& DatabaseName, const QString& UserName) = 0;
     virtual int getAccountIDbyUserName(const QString& DatabaseName, const QString& UserName) = 0;
+    // The account of that name in that cafe (a name may be used in several cafes); error 41 when there is none.
+    virtual int getAccountIDbyUserNameInCafe(const QString& DatabaseName, const QString& UserName,
+        const QString& RootCafe) = 0;
     virtual int getAccountIDbyUserID(const QString& DatabaseName, int UserID) = 0;
     virtual int countFreeAccounts(const QString& DatabaseName) = 0;
     int countComputers(const QString& DatabaseName) override = 0;

@@ -3,18 +3,24 @@
 #include "platform/DbLocator.h"
 #include "platform/DbSqliteFunctions.h"
 #include "platform/DbValues.h"
+#include "platform/PgStatement.h"
+#include "platform/SqliteStatement.h"
+#include "platform/StatementObserver.h"
 #include "platform/StatementFault.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 
 #include <sqlite3.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <semaphore>
 
 namespace cafe {
 
@@ -29,6 +35,50 @@ DbError::DbError(int number, QString text, QString nativeCode)
 }
 
 namespace {
+
+// How long an idle PostgreSQL connection that has heard nothing from its server is taken up without a question.
+constexpr std::chrono::seconds kPgQuietTrust{30};
+
+PGconn* pgHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isValid() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
+}
+
+// An idle connection hears nothing from its server; a server that ended it sent its notice and closed the socket.
+bool pgQuiet(PGconn* connection)
+{
+    if (!connection || PQstatus(connection) != CONNECTION_OK)
+        return false;
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    return socket.fd >= 0 && ::poll(&socket, 1, 0) == 0;
+}
+
+// At most a few PostgreSQL connections of this process start at once. Each start is a new server process that
+// reads the catalog (all of it while a new database has no cache file yet); 200 starting together took the
+// server 6 to 10 s, and those past the 10-second connect timeout failed. In turn they finish one after another
+// within the timeout. A caller waits at most that long for its turn and then starts anyway.
+class ConnectionStart {
+public:
+    ConnectionStart() : m_taken(startTurns().try_acquire_for(std::chrono::seconds(10))) {}
+    ~ConnectionStart()
+    {
+        if (m_taken)
+            startTurns().release();
+    }
+    ConnectionStart(const ConnectionStart&) = delete;
+    ConnectionStart& operator=(const ConnectionStart&) = delete;
+
+private:
+    static std::counting_semaphore<>& startTurns()
+    {
+        static std::counting_semaphore<> starts(8);
+        return starts;
+    }
+    bool m_taken;
+};
 
 QString firstLine(const QString& sql)
 {
@@ -81,6 +131,15 @@ Database Database::open(const QString& locator, OpenMode mode)
                 reused->locator = locator;
                 reused->poolLocator = locator;
                 Database candidate(std::move(reused));
+                if (!pgQuiet(pgHandle(QSqlDatabase::database(idle->connectionName, false)))) {
+                    candidate.m_state->failed = true; // closed, not kept
+                    continue;
+                }
+                // A connection idle for long may have been dropped without a word (a firewall, a restart of the
+                // network); it is asked once. A recent one is taken as it is: the question would double the
+                // round trips of every call.
+                if (std::chrono::steady_clock::now() - idle->since < kPgQuietTrust)
+                    return candidate;
                 try {
                     candidate.exec(QStringLiteral("SELECT 1"));
                     return candidate;
@@ -112,6 +171,7 @@ Database Database::open(const QString& locator, OpenMode mode)
                     options.append(QStringLiteral("connect_timeout=10"));
                 db.setConnectOptions(options.join(QLatin1Char(';')));
                 db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+                const ConnectionStart start;
                 if (!db.open()) {
                     errorText = scrubbed(db.lastError().databaseText().trimmed(), pg.password);
                     if (errorText.isEmpty())
@@ -144,6 +204,15 @@ Database Database::open(const QString& locator, OpenMode mode)
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1").arg(path));
     if (info.isDir())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
+    if (mode == OpenMode::CreateIfMissing && !info.exists()) {
+        // A database holds password hashes and personal data: its owner alone reads it. SQLite gives the -wal
+        // and -shm files the mode of the database file.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && !QFileInfo::exists(path))
+            throw DbError(DbError::ConnectionFailed,
+                QStringLiteral("Cannot create database %1: %2").arg(path, file.errorString()));
+    }
 
     // A kept connection is taken up again while the path still names the file it has open and it is idle.
     const bool reusable = mode == OpenMode::Reusable && poolingEnabled.load();
@@ -260,8 +329,12 @@ namespace dbdetail {
 
 DbError lockedError(const QString& sql)
 {
-    return DbError(DbError::StatementFailed, QStringLiteral("database is locked (statement: %1)").arg(firstLine(sql)),
-                   QString::number(SQLITE_BUSY));
+    return DbError(DbError::StatementFailed,
+        QStringLiteral("database is locked: the write turn of this program stayed with one writer for %1 s "
+                       "(statement: %2)")
+            .arg(kBusyTimeoutMs / 1000)
+            .arg(firstLine(sql)),
+        QString::number(SQLITE_BUSY));
 }
 
 bool sqliteIdle(const QString& connectionName)
@@ -298,24 +371,6 @@ bool isPragma(const QString& sql)
     return QStringView(sql).trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
 }
 
-// A writing statement outside a transaction waits for the file's write turn. Pragmas (set when opening) do not.
-void takeStatementTurn(Database::State& st, QSqlQuery& q, const QString& sql, StatementTurn& turn)
-{
-    if (!st.turn.queue || st.turn.held || !q.result())
-        return;
-    const QVariant handle = q.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return;
-    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.data());
-    if (!stmt || sqlite3_stmt_readonly(stmt) || !sqlite3_get_autocommit(sqlite3_db_handle(stmt)) || isPragma(sql))
-        return;
-    if (!st.turn.take()) {
-        st.failed = true;
-        throw lockedError(sql);
-    }
-    turn.st = &st;
-}
-
 // Where the first character of the text that cannot be stored stands, or -1. One search per refused character
 // (there are one or two) rather than a look-up per character of the text.
 qsizetype firstRefused(QStringView text, QStringView refused)
@@ -345,33 +400,15 @@ void requireStorableText(const Database::State& st, const QVariantList& params)
     }
 }
 
-// Runs one statement; the query is positioned before the first row.
-void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantList& params, StatementTurn& turn)
+// The values a statement binds, after the test's statement fault and the text check; failures count against the
+// connection and its transaction.
+QVariantList boundValues(Database::State& st, const QString& sql, const QVariantList& params)
 {
-    auto fail = [&](const QSqlError& error) {
-        st.failed = true;
-        if (st.transactionDepth > 0)
-            st.transactionFailed = true;
-        QString text = error.databaseText().trimmed();
-        if (text.isEmpty())
-            text = error.text().trimmed();
-        throw DbError(DbError::StatementFailed,
-                      QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), error.nativeErrorCode());
-    };
     if (StatementFault::due(st.locator)) {
         st.failed = true;
         if (st.transactionDepth > 0)
             st.transactionFailed = true;
         throw DbError(DbError::StatementFailed, QStringLiteral("Injected failure (statement: %1)").arg(firstLine(sql)));
-    }
-    if (st.backend == Database::Backend::SQLite)
-        q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    // PostgreSQL cannot PREPARE statements such as CREATE or SET, so those without values run directly.
-    if (params.isEmpty() && st.backend == Database::Backend::PostgreSQL) {
-        if (!q.exec(sql))
-            fail(q.lastError());
-        return;
     }
     QVariantList values;
     values.reserve(params.size());
@@ -384,57 +421,57 @@ void run(Database::State& st, QSqlQuery& q, const QString& sql, const QVariantLi
             st.transactionFailed = true;
         throw;
     }
-    if (!q.prepare(sql))
-        fail(q.lastError());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (st.backend == Database::Backend::SQLite)
-        takeStatementTurn(st, q, sql, turn);
-    if (!q.exec())
-        fail(q.lastError());
+    StatementObserver::notify(sql, values);
+    return values;
 }
 
-ResultTable readAll(Database::State& st, QSqlQuery& q, const QString& sql)
+[[noreturn]] void statementFailed(Database::State& st, const QString& text, const QString& sql, const QString& code)
 {
-    const QSqlRecord record = q.record();
-    QStringList columns;
-    QList<Kind> kinds;
-    for (int i = 0; i < record.count(); ++i) {
-        columns.append(record.fieldName(i));
-        kinds.append(Kind::Storage);
-    }
-    if (st.backend == Database::Backend::SQLite && q.result()) {
-        const QVariant handle = q.result()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
-            sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.data());
-            if (stmt && sqlite3_column_count(stmt) == columns.size()) {
-                for (int i = 0; i < columns.size(); ++i)
-                    kinds[i] = kindOfDeclType(sqlite3_column_decltype(stmt, i));
-            }
+    st.failed = true;
+    if (st.transactionDepth > 0)
+        st.transactionFailed = true;
+    throw DbError(DbError::StatementFailed, QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), code);
+}
+
+// One statement on PostgreSQL in one round trip. Returns the rows changed.
+int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows)
+{
+    const QVariantList values = boundValues(st, sql, params);
+    PGconn* connection = pgHandle(QSqlDatabase::database(st.connectionName, false));
+    if (!connection)
+        statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
+    const PgStatement stmt(connection, sql, values);
+    if (!stmt.ok())
+        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+    if (rows)
+        *rows = stmt.rows();
+    return stmt.changes();
+}
+
+// One statement straight on SQLite's handle: rows go from the statement into the table, without Qt's row cache
+// and its UTF-16 copies. Returns the rows changed.
+int runSqlite(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows)
+{
+    const QVariantList values = boundValues(st, sql, params);
+    sqlite3* h = sqliteHandle(QSqlDatabase::database(st.connectionName, false));
+    if (!h)
+        statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
+    StatementTurn turn; // outlives the statement, whose end ends its own transaction
+    SqliteStatement stmt(h, sql);
+    if (!stmt.prepared())
+        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+    if (!stmt.bind(values))
+        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+    if (st.turn.queue && !st.turn.held && !stmt.readOnly() && sqlite3_get_autocommit(h) && !isPragma(sql)) {
+        if (!st.turn.take()) {
+            st.failed = true;
+            throw lockedError(sql);
         }
+        turn.st = &st;
     }
-    ResultTable table(columns);
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i) {
-            if (q.isNull(i))
-                row.append(QVariant());
-            else if (st.backend == Database::Backend::SQLite)
-                row.append(typedValue(q.value(i), kinds[i]));
-            else
-                row.append(pgValue(q.value(i)));
-        }
-        table.appendRow(std::move(row));
-    }
-    if (q.lastError().type() != QSqlError::NoError) {
-        if (st.transactionDepth > 0)
-            st.transactionFailed = true;
-        throw DbError(DbError::StatementFailed,
-                      QStringLiteral("%1 (statement: %2)").arg(q.lastError().text().trimmed(), firstLine(sql)),
-                      q.lastError().nativeErrorCode());
-    }
-    return table;
+    if (!stmt.readAll(rows))
+        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+    return stmt.changes();
 }
 
 } // namespace
@@ -442,19 +479,20 @@ ResultTable readAll(Database::State& st, QSqlQuery& q, const QString& sql)
 int Database::exec(const QString& sql, const QVariantList& params)
 {
     State& st = state();
-    StatementTurn turn; // outlives the query, which ends the statement's own transaction
-    QSqlQuery q(QSqlDatabase::database(st.connectionName, false));
-    run(st, q, sql, params, turn);
-    return q.numRowsAffected();
+    if (st.backend == Backend::SQLite)
+        return runSqlite(st, sql, params, nullptr);
+    return runPg(st, sql, params, nullptr);
 }
 
 ResultTable Database::query(const QString& sql, const QVariantList& params)
 {
     State& st = state();
-    StatementTurn turn; // outlives the query, which ends the statement's own transaction
-    QSqlQuery q(QSqlDatabase::database(st.connectionName, false));
-    run(st, q, sql, params, turn);
-    return readAll(st, q, sql);
+    ResultTable rows;
+    if (st.backend == Backend::SQLite)
+        runSqlite(st, sql, params, &rows);
+    else
+        runPg(st, sql, params, &rows);
+    return rows;
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params, const QString& idColumn)

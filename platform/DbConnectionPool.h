@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ struct IdleConnection {
     QString connectionName;
     std::shared_ptr<WriteQueue> queue; // SQLite: the file's write queue, shared by all its connections
     FileIdentity file;                 // SQLite: the file the connection has open
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now(); // idle since
 };
 
 struct ConnectionPool {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace cafe::dbdetail {
 
 namespace {
@@ -34,12 +36,40 @@ bool isAscii(const char* s, int n)
     return true;
 }
 
+bool isAsciiLetterOrDigit(const char* s, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const char c = s[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// ASCII letters and digits, folded, stand in the root collation in the order of their bytes (digits before
+// letters, no accents, no case left), so two such texts compare as bytes.
+int foldedByteOrder(const char* s1, int n1, const char* s2, int n2)
+{
+    const int n = std::min(n1, n2);
+    for (int i = 0; i < n; ++i) {
+        const int a = s1[i] >= 'A' && s1[i] <= 'Z' ? s1[i] + ('a' - 'A') : s1[i];
+        const int b = s2[i] >= 'A' && s2[i] <= 'Z' ? s2[i] + ('a' - 'A') : s2[i];
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
 // Case-folded text in the root collation order (as PostgreSQL's ICU "und" orders citext); ties broken by
 // code point so that only texts equal after folding compare equal and the order stays total.
 int collateUnicase(void*, int n1, const void* p1, int n2, const void* p2)
 {
     const auto* s1 = static_cast<const char*>(p1);
     const auto* s2 = static_cast<const char*>(p2);
+    // Names and numbers are mostly letters and digits; a sort of 100,000 of them would spend most of its time
+    // in the collator.
+    if (isAsciiLetterOrDigit(s1, n1) && isAsciiLetterOrDigit(s2, n2))
+        return foldedByteOrder(s1, n1, s2, n2);
     if (n1 == n2 && isAscii(s1, n1) && isAscii(s2, n2) && qstrnicmp(s1, s2, n1) == 0)
         return 0;
     const QString a = QString::fromUtf8(s1, n1).toCaseFolded();

@@ -1,5 +1,6 @@
 #include "platform/DbValues.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cmath>
@@ -123,7 +124,7 @@ bool isIntegral(const QVariant& v)
     }
 }
 
-QDateTime parseDateTime(const QString& text)
+QDateTime parseDateTimeSlowly(const QString& text)
 {
     QString s = text.trimmed();
     if (s.size() == 10) {
@@ -136,7 +137,7 @@ QDateTime parseDateTime(const QString& text)
     return QDateTime::fromString(s, kDateTimeFormat);
 }
 
-QTime parseTime(const QString& text)
+QTime parseTimeSlowly(const QString& text)
 {
     QString s = text.trimmed();
     const qsizetype space = s.indexOf(u' ');
@@ -145,6 +146,96 @@ QTime parseTime(const QString& text)
     if (s.size() == 5)
         return QTime::fromString(s, QStringLiteral("HH:mm"));
     return QTime::fromString(s.left(8), kTimeFormat);
+}
+
+namespace {
+
+// Two decimal digits at `at`, or -1.
+int twoDigits(QStringView s, qsizetype at)
+{
+    const char16_t a = s[at].unicode();
+    const char16_t b = s[at + 1].unicode();
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
+        return -1;
+    return (a - u'0') * 10 + (b - u'0');
+}
+
+// "HH:MM:SS" at `at`; an invalid time when the text is not of that form.
+QTime fixedTime(QStringView s, qsizetype at)
+{
+    if (s.size() < at + 8 || s[at + 2] != u':' || s[at + 5] != u':')
+        return QTime();
+    const int h = twoDigits(s, at);
+    const int m = twoDigits(s, at + 3);
+    const int sec = twoDigits(s, at + 6);
+    if (h < 0 || m < 0 || sec < 0)
+        return QTime();
+    return QTime(h, m, sec);
+}
+
+// "YYYY-MM-DD"; an invalid date when the text is not of that form.
+QDate fixedDate(QStringView s)
+{
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+        return QDate();
+    const int hi = twoDigits(s, 0);
+    const int lo = twoDigits(s, 2);
+    const int m = twoDigits(s, 5);
+    const int d = twoDigits(s, 8);
+    if (hi < 0 || lo < 0 || m < 0 || d < 0)
+        return QDate();
+    return QDate(hi * 100 + lo, m, d);
+}
+
+// A local date and time. Building one asks the C library for the zone's offset (mktime), which costs more than
+// the rest of a read; the offset of a day without a change of offset is kept, and the time then comes from the
+// instant, a cheaper conversion. The zone is settled for the program's run (above).
+QDateTime localDateTime(QDate date, QTime time)
+{
+    constexpr int kNoSingleOffset = 1 << 30;
+    thread_local QHash<qint64, int> offsetOfDay;
+    auto found = offsetOfDay.constFind(date.toJulianDay());
+    if (found == offsetOfDay.cend()) {
+        if (offsetOfDay.size() > 4096)
+            offsetOfDay.clear();
+        const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+        const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
+        found = offsetOfDay.insert(date.toJulianDay(), first == last ? first : kNoSingleOffset);
+    }
+    if (*found == kNoSingleOffset)
+        return QDateTime(date, time);
+    const qint64 wallSeconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000;
+    return QDateTime::fromSecsSinceEpoch(wallSeconds - *found, Qt::LocalTime);
+}
+
+} // namespace
+
+// The stored layout is read directly; anything else goes through Qt's parser as before.
+QDateTime parseDateTime(const QString& text)
+{
+    const QStringView s = QStringView(text).trimmed();
+    if (s.size() == 10) {
+        const QDate d = fixedDate(s);
+        if (d.isValid())
+            return localDateTime(d, QTime(0, 0));
+    } else if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T')) {
+        const QDate d = fixedDate(s);
+        const QTime t = fixedTime(s, 11);
+        if (d.isValid() && t.isValid())
+            return localDateTime(d, t);
+    }
+    return parseDateTimeSlowly(text);
+}
+
+QTime parseTime(const QString& text)
+{
+    const QStringView s = QStringView(text).trimmed();
+    if (s.size() == 8) {
+        const QTime t = fixedTime(s, 0);
+        if (t.isValid())
+            return t;
+    }
+    return parseTimeSlowly(text);
 }
 
 QVariant typedValue(const QVariant& raw, Kind kind)
@@ -194,28 +285,6 @@ QVariant typedValue(const QVariant& raw, Kind kind)
     if (isIntegral(raw))
         return QVariant(raw.toLongLong());
     return raw;
-}
-
-// QPSQL hands a timestamp back as local wall-clock time (a timestamptz converted to local time).
-QVariant pgValue(const QVariant& raw)
-{
-    switch (raw.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = raw.toDateTime().toLocalTime();
-        const QTime t = dt.time();
-        return QVariant(QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second())));
-    }
-    case QMetaType::QDate:
-        return QVariant(QDateTime(raw.toDate(), QTime(0, 0)));
-    case QMetaType::QTime: {
-        const QTime t = raw.toTime();
-        return QVariant(QTime(t.hour(), t.minute(), t.second()));
-    }
-    case QMetaType::Float:
-        return QVariant(raw.toDouble());
-    default:
-        return isIntegral(raw) ? QVariant(raw.toLongLong()) : raw;
-    }
 }
 
 } // namespace cafe::dbdetail

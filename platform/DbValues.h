@@ -18,7 +18,9 @@ enum class Kind { Storage, Integer, Real, Bool, DateTime, Time, Text };
 Kind kindOfDeclType(const char* declType);
 // An SQLite value read back as its column's kind.
 QVariant typedValue(const QVariant& raw, Kind kind);
-// A PostgreSQL value read back: integers as qint64, reals as double.
-QVariant pgValue(const QVariant& raw);
+// Stored date and time texts ("YYYY-MM-DD HH:MM:SS", "YYYY-MM-DD", "HH:MM:SS"; others as Qt reads them) as local
+// wall-clock time, whole seconds; invalid when the text is none.
+QDateTime parseDateTime(const QString& text);
+QTime parseTime(const QString& text);
 
 } // namespace cafe::dbdetail

@@ -16,8 +16,9 @@ namespace cafe::dbdetail {
 inline constexpr int kBusyTimeoutMs = 10000;
 
 // SQLite's own busy handler sleeps up to 100 ms between tries and serves waiters in no order, so threads of one
-// process that write the same file take turns here, first come first served, waiting at most the busy timeout;
-// other processes are still met by the busy handler.
+// process that write the same file take turns here, first come first served; other processes are still met by
+// the busy handler. A waiter gives up only when the turn has stayed with one writer for the busy timeout: a long
+// queue of short turns (200 workstations, each commit an fsync) is the database working, not a lock.
 class WriteQueue {
 public:
     bool acquire()
@@ -25,13 +26,18 @@ public:
         std::unique_lock lock(m_mutex);
         if (!m_held && m_waiters.empty()) {
             m_held = true;
+            m_passedAt = std::chrono::steady_clock::now();
             return true;
         }
         Waiter self;
         m_waiters.push_back(&self);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-        if (self.cv.wait_until(lock, deadline, [&] { return self.granted; }))
-            return true;
+        for (;;) {
+            const auto deadline = m_passedAt + std::chrono::milliseconds(kBusyTimeoutMs);
+            if (self.cv.wait_until(lock, deadline, [&] { return self.granted; }))
+                return true;
+            if (m_passedAt + std::chrono::milliseconds(kBusyTimeoutMs) <= std::chrono::steady_clock::now())
+                break; // the turn has not moved since the deadline was set
+        }
         m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &self));
         return false;
     }
@@ -39,6 +45,7 @@ public:
     void release()
     {
         std::lock_guard lock(m_mutex);
+        m_passedAt = std::chrono::steady_clock::now();
         if (m_waiters.empty()) {
             m_held = false;
             return;
@@ -58,6 +65,7 @@ private:
     };
     std::mutex m_mutex;
     bool m_held = false;
+    std::chrono::steady_clock::time_point m_passedAt; // when the turn last changed hands
     std::deque<Waiter*> m_waiters;
 };
 

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build and the tests need; skips what is already there.
 set -eu
-PKGS="cmake ninja-build g++ ccache pkg-config \
- qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql \
- libsqlite3-dev sqlite3 libsodium-dev libgtest-dev libgmock-dev \
+PKGS="cmake ninja-build g++ ccache pkg-config locales \
+ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n \
+ libsqlite3-dev sqlite3 libpq-dev libsodium-dev libgtest-dev libgmock-dev \
  postgresql-15 xvfb xauth iputils-ping \
  libxcb-ewmh-dev libglib2.0-dev gsettings-desktop-schemas \
  libcurl4-openssl-dev pure-ftpd \
- libcups2-dev cups-daemon cups-client libpoppler-cpp-dev poppler-utils qt6-webengine-dev qt6-multimedia-dev"
+ libcups2-dev cups-daemon cups-client libpoppler-cpp-dev poppler-utils qt6-webengine-dev qt6-multimedia-dev \
+ openbox libxcb-xtest0-dev"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

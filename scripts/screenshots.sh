@@ -13,4 +13,14 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   exit 1
 fi
 mkdir -p "$out"
+# The pictures show what a German cafe sees. Without that locale on the system it is generated into the build
+# folder (Debian's locales package holds its sources), which needs no rights.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  if [ ! -d build/locale/de_DE.UTF-8 ]; then
+    mkdir -p build/locale
+    localedef -i de_DE -f UTF-8 "$PWD/build/locale/de_DE.UTF-8"
+  fi
+  export LOCPATH="$PWD/build/locale"
+fi
+export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 LANGUAGE=de
 QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/screenshots "$out"

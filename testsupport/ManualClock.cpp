@@ -58,6 +58,12 @@ QDateTime ManualClock::now() const
     return m_start.addMSecs(m_ms - m_ms % 1000);
 }
 
+void ManualClock::stall(std::chrono::milliseconds by)
+{
+    QMutexLocker lock(&m_mutex);
+    m_ms += std::max<qint64>(0, by.count());
+}
+
 void ManualClock::set(const QDateTime& time)
 {
     QMutexLocker lock(&m_mutex);

@@ -22,6 +22,9 @@ public:
 
     // Moves time forward by `by`, firing every timer that comes due on the way at its own moment.
     void advance(std::chrono::milliseconds by);
+    // Moves time forward without firing anything, as for a program that was stopped or hung: the timers that came
+    // due meanwhile fire once each at the next advance(), late, and count their interval afresh from then.
+    void stall(std::chrono::milliseconds by);
     // Sets the time without firing anything (a changed system clock).
     void set(const QDateTime& time);
     // Time since the clock was made, in milliseconds (now() shows whole seconds only).

@@ -16,6 +16,7 @@ public:
         QString font;
         double size = 0;
         bool bold = false;
+        QByteArray raw; // bytes given as they stand
         bool operator==(const Line&) const = default;
     };
     struct Document {
@@ -48,7 +49,15 @@ public:
     void setFontBold(bool b) override { bold = b; }
     bool printLine(const QString& text) override
     {
-        pending.push_back(Line{text, name, size, bold});
+        pending.push_back(Line{text, name, size, bold, {}});
+        return true;
+    }
+    bool rawQueue = true; // false: a printer that is given pages
+    bool printRaw(const QByteArray& bytes) override
+    {
+        if (!rawQueue)
+            return false;
+        pending.push_back(Line{QString(), name, size, bold, bytes});
         return true;
     }
     bool endDoc() override

@@ -1,5 +1,7 @@
 #include "admin/windows/RunZorvane.h"
+#include "common/QtTranslations.h"
 #include "engine/Registration.h"
+#include "ui/CafeIcons.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,6 +18,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    cafe::installQtTranslations(app);
+    cafe::setProgramIcon(QStringLiteral("applications-internet"));
     cafe::KolmDataEngine::registerClasses();
     return cafe::admin::runZorvane(app);
 }

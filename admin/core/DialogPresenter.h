@@ -52,6 +52,12 @@ public:
     void show(bool modal) override;
     bool completed() const override { return m_completed; }
 
+    // The dialogs' answer to a box that does not hold what it must.
+    static QString invalidInputText()
+    {
+        return QStringLiteral("Die Eingabe ist ungültig. Bitte versuchen sie es erneut.");
+    }
+
     QString text(const QString& control) const { return field(control).toString(); }
     bool isChecked(const QString& control) const { return field(control).toBool(); }
     // Replaces a list control's entries; its text stays.

@@ -19,10 +19,25 @@ bool LoginPresenter::load()
     try {
         ModGlobal::setDataBasePath(AdminSettings::readDataBaseName());
         ModGlobal::setServerName(AdminSettings::readServerName());
-        return true;
     } catch (const std::exception&) {
         Q_EMIT firstRunRequested(false);
         return false;
+    }
+    // Nobody can log into a database without an administrator, and only the first run creates one.
+    if (!administratorMayExist()) {
+        Q_EMIT firstRunRequested(false);
+        return false;
+    }
+    return true;
+}
+
+bool LoginPresenter::administratorMayExist()
+{
+    try {
+        return modDataAccess::dbHasAdministrator();
+    } catch (const std::exception&) {
+        // A database that cannot be reached is the login's to report.
+        return true;
     }
 }
 

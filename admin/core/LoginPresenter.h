@@ -23,7 +23,8 @@ public:
                               "versuchen Sie es erneut.");
     }
 
-    // The window's load: false when the connection settings are missing (firstRunRequested has been sent).
+    // The window's load: false when the connection settings are missing or the database holds no employee of
+    // level 0 (firstRunRequested has been sent).
     bool load();
     // OK: loggedIn, or the refusal with focusUserName, or a failure's text and firstRunRequested(true).
     void submit(const QString& userName, const QString& password);
@@ -37,6 +38,8 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
+    static bool administratorMayExist();
+
     Prompter& m_prompter;
 };
 

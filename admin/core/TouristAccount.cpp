@@ -10,6 +10,7 @@
 #include "common/Regional.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
+#include "platform/SecurityInterface.h"
 #include "platform/print/TicketPrinter.h"
 
 namespace cafe::admin {
@@ -68,8 +69,10 @@ void printTicket(TicketPrinter& printer, const QString& ticketPrinter, const Tic
         printer.selectPrinter(ticketPrinter); // no match: the current printer stays
     const QString savedName = printer.fontName();
     const double savedSize = printer.fontSize();
+    // The receipt printer's command for its stored logo goes as bytes, and only to a printer that takes them: as
+    // text it would stand on the ticket.
     if (c.logo)
-        printer.printLine(QStringLiteral("<ESC> <FS> 'p' 1 0"));
+        printer.printRaw(ticketLogoCommand());
     if (!c.header.isEmpty()) {
         printer.setFontSize(12);
         printer.setFontBold(true);
@@ -231,7 +234,7 @@ void TouristAccountDialog::cmdOK_Click()
     }
     hide();
     bool pay = true;
-    if (ModGlobal::getLoggedInSecurityLevel() == 0)
+    if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) == 0)
         pay = m_s.prompter.ask(Question{Icon::Question, title, paymentQuestionText(), Buttons::YesNo, 0})
             == Answer::Yes;
     if (pay) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "admin/core/DialogPresenter.h"
 #include "admin/core/EditorDialog.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -38,6 +40,8 @@ struct TicketContent {
 // Prints one guest ticket. A non-empty ticketPrinter setting picks the installed printer of that exact device
 // name for the rest of the run; otherwise the current printer prints.
 void printTicket(TicketPrinter& printer, const QString& ticketPrinter, const TicketContent& content);
+// ESC FS 'p' 1 0: print the logo stored in the receipt printer.
+inline QByteArray ticketLogoCommand() { return QByteArrayLiteral("\x1b\x1cp\x01\x00"); }
 
 // The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (store, print,
 // pay), Abbrechen (delete the new guest), and the status line. The widget shows what this holds.
@@ -54,10 +58,7 @@ public:
     explicit TouristAccountDialog(Services services, QObject* parent = nullptr);
 
     static QString formNameText() { return QStringLiteral("frmTouristAccount"); }
-    static QString invalidInputText()
-    {
-        return QStringLiteral("Die Eingabe ist ungültig. Bitte versuchen sie es erneut.");
-    }
+    static QString invalidInputText() { return DialogPresenter::invalidInputText(); }
     static QString activateText()
     {
         return QStringLiteral("Sie erstellen Jetzt ein Gastaccount. Diese Accountart hat begrenzte Gültigkeit.");

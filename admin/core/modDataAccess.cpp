@@ -110,6 +110,11 @@ void modDataAccess::closeRecordset(ResultTable& recordset) { recordset = ResultT
 
 // ---- without a level
 
+bool modDataAccess::dbHasAdministrator()
+{
+    return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { return e.hasAdministrator(path()); });
+}
+
 bool modDataAccess::dbComparePassWord(const QString& userName, const QString& password)
 {
     return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { return e.comparePassWord(path(), userName, password); });

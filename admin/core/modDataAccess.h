@@ -38,6 +38,8 @@ public:
     static void closeRecordset(ResultTable& recordset);
 
     // Without a level
+    // Whether the database holds an employee of level 0; failures pass on.
+    static bool dbHasAdministrator();
     static bool dbComparePassWord(const QString& userName, const QString& password);
     static int dbGetEmployeeID(const QString& userName, const QString& password);
     static int dbGetSecurityLevel(int employeeID);

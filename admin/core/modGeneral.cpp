@@ -10,6 +10,7 @@
 #include "common/Prompter.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
+#include "platform/SecurityInterface.h"
 
 #include <memory>
 
@@ -458,7 +459,7 @@ void modGeneral::showAppConfig()
         return;
     try {
         // Asks no engine: the settings dialog is for levels 0 and 2.
-        if (ModGlobal::getLoggedInSecurityLevel() >= 3)
+        if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) >= 3)
             refuse();
         if (s->renderers.fillAppConfig() == FillOutcome::Filled && s->showDialog)
             s->showDialog(QStringLiteral("frmAppConfig"));

@@ -12,6 +12,7 @@
 #include "common/RecordString.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
+#include "platform/SecurityInterface.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -268,13 +269,13 @@ void modOperations::editCurrentEmployee()
         const QStringList records = modDataAccess::dbGetEmployeeByID();
         if (!filled(fillers().fillEmployee(records, d)))
             return;
-        const int logged = ModGlobal::getLoggedInSecurityLevel();
+        const int logged = effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel());
         if (logged > 0)
             d.setControlEnabled(QStringLiteral("txtSecurityLevel"), false);
         // The level of the record read, not of the box: a stale box must not let the check pass.
         bool ok = false;
         const int edited = RecordString::split(records.last()).value(14).trimmed().toInt(&ok);
-        if (!ok || (edited == 0 && logged != 0))
+        if (!ok || (effectiveSecurityLevel(edited) == 0 && logged != 0))
             modGeneral::refuse();
         addSecurityLevels(d);
         d.setAction(QStringLiteral("EditEmployee"));

@@ -5,6 +5,12 @@
 
 namespace cafe::admin {
 
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 RenderProgress::RenderProgress(RenderServices& services, int count)
     : m_services(services), m_ownRun(services.progress.begin())
 {
@@ -17,13 +23,27 @@ RenderProgress::RenderProgress(RenderServices& services, int count)
 
 bool RenderProgress::step(int row, const QString& text)
 {
-    ProgressWindow& progress = m_services.progress;
-    if (progress.getCancel())
+    if (m_services.progress.getCancel())
         return false;
-    progress.setValue(row);
-    progress.setLblRender(text);
+    const qint64 now = m_services.elapsedMs();
+    if (m_shown && now - m_shownAt < m_services.refreshEvery.count()) {
+        m_pending = true;
+        m_row = row;
+        m_text = text;
+        return true;
+    }
+    m_shown = true;
+    m_shownAt = now;
+    show(row, text);
     m_services.processEvents();
     return true;
+}
+
+void RenderProgress::show(int row, const QString& text)
+{
+    m_pending = false;
+    m_services.progress.setValue(row);
+    m_services.progress.setLblRender(text);
 }
 
 void RenderProgress::close()
@@ -31,6 +51,8 @@ void RenderProgress::close()
     if (!m_open)
         return;
     m_open = false;
+    if (m_pending)
+        show(m_row, m_text);
     m_services.progress.hide();
     if (m_ownRun)
         m_services.progress.end();

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace cafe::admin {
@@ -12,6 +13,9 @@ namespace cafe::admin {
 class ListWindows;
 class ProgressWindow;
 class StatusPanel;
+
+// Milliseconds on a count that never jumps with the wall clock.
+qint64 steadyMilliseconds();
 
 // What every renderer writes to besides its own window.
 struct RenderServices {
@@ -22,6 +26,11 @@ struct RenderServices {
     ListWindows& windows;
     // Lets the user interface handle pending events (repaint, the progress window's cancel button).
     std::function<void()> processEvents;
+    // The progress window shows a step and lets events run at most this often: a text and a repaint per row
+    // would cost many times the render itself.
+    std::chrono::milliseconds refreshEvery{50};
+    // The steady count of milliseconds the pace is measured on; tests give their manual clock's.
+    std::function<qint64()> elapsedMs = steadyMilliseconds;
 };
 
 // When a progress step runs: after the row where the counter has reached the threshold, then from 0 again.
@@ -51,15 +60,22 @@ public:
     RenderProgress(const RenderProgress&) = delete;
     RenderProgress& operator=(const RenderProgress&) = delete;
 
-    // False when the user has cancelled; otherwise moves the bar to the row, shows the text and lets pending
-    // events run.
+    // False when the user has cancelled. Otherwise the row and text become the window's, shown and followed by
+    // pending events at the first step and then once the refresh interval has passed; closing shows the last.
     bool step(int row, const QString& text);
     void close();
 
 private:
+    void show(int row, const QString& text);
+
     RenderServices& m_services;
     bool m_ownRun;
     bool m_open = true;
+    bool m_pending = false;
+    int m_row = 0;
+    QString m_text;
+    qint64 m_shownAt = 0;
+    bool m_shown = false;
 };
 
 inline QString programTitle() { return QStringLiteral("Zorvane"); }

@@ -7,9 +7,12 @@
 #include <QDialog>
 #include <QWidget>
 
-class QLabel;
-class QPlainTextEdit;
-class QTabWidget;
+#include <memory>
+
+namespace Ui {
+class frmAppConfig;
+class frmCafeInformation;
+}
 
 namespace cafe::admin {
 
@@ -31,9 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::frmAppConfig> m_ui;
     AppConfig* m_presenter = nullptr;
-    QTabWidget* m_tabs = nullptr;
-    QWidget* m_colorBox = nullptr;
 };
 
 // The cafe information dialog.
@@ -41,6 +43,7 @@ class frmCafeInformation final : public QDialog, public FieldForm {
     Q_OBJECT
 public:
     frmCafeInformation(StatusPanel& status, Prompter& prompter, QWidget* parent = nullptr);
+    ~frmCafeInformation() override;
 
     CafeInformation& presenter() { return *m_presenter; }
     void setField(const QString& control, const QVariant& value) override;
@@ -53,8 +56,8 @@ protected:
     void done(int result) override;
 
 private:
+    std::unique_ptr<Ui::frmCafeInformation> m_ui;
     CafeInformation* m_presenter = nullptr;
-    QTabWidget* m_tabs = nullptr;
 };
 
 // The developer's code generator, not modal.

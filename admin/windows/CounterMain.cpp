@@ -15,6 +15,7 @@ namespace cafe::admin {
 CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
     : QObject(parent),
       m_prompter(prompter),
+      m_clock(clock),
       m_presenter(clock, prompter),
       m_progress(clock, m_presenter),
       m_renderers(RenderServices{prompter, clock, m_progress, m_presenter, m_windows,

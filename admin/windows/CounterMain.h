@@ -35,6 +35,7 @@ public:
     ListRenderers& listRenderers() { return m_renderers; }
     // Where the read commands' dialogs (special offers, client configuration) are registered.
     SalesScreen& salesScreen() { return m_salesScreen; }
+    Clock& clock() { return m_clock; }
     frmMain& window() { return *m_main; }
     frmNewOrder& notice() { return *m_notice; }
     frmProgress& progressWindow() { return *m_progressWindow; }
@@ -47,6 +48,7 @@ private:
     void placeNotice();
 
     Prompter& m_prompter;
+    Clock& m_clock;
     MainWindow m_presenter;
     ProgressWindow m_progress;
     ListWindows m_windows;

@@ -3,6 +3,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/MainMenus.h"
 #include "admin/windows/ProgramDialogs.h"
+#include "ui/CafeIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,28 +42,34 @@ void addItems(QMenu* menu, const std::vector<MenuItem>& items, MainMenus& menus)
     }
 }
 
-QStyle::StandardPixmap pictureFor(const QString& key)
+// The toolbar buttons' pictures by key, named as in the freedesktop icon naming.
+QString iconNameFor(const QString& key)
 {
-    static const QHash<QString, QStyle::StandardPixmap> pictures{
-        {QStringLiteral("Accounts"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("Users"), QStyle::SP_DirHomeIcon},
-        {QStringLiteral("newUser"), QStyle::SP_FileDialogNewFolder},
-        {QStringLiteral("Tourist"), QStyle::SP_DialogApplyButton},
-        {QStringLiteral("Orders"), QStyle::SP_FileDialogListView},
-        {QStringLiteral("Employees"), QStyle::SP_DirIcon},
-        {QStringLiteral("Computers"), QStyle::SP_ComputerIcon},
-        {QStringLiteral("WareHouse"), QStyle::SP_DriveHDIcon},
-        {QStringLiteral("Search"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("Configuration"), QStyle::SP_FileDialogInfoView},
-        {QStringLiteral("Rate"), QStyle::SP_ArrowUp},
-        {QStringLiteral("Lock"), QStyle::SP_DialogCancelButton},
-        {QStringLiteral("New"), QStyle::SP_FileIcon},
-        {QStringLiteral("Edit"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("Delete"), QStyle::SP_TrashIcon},
-        {QStringLiteral("Refresh"), QStyle::SP_BrowserReload},
-        {QStringLiteral("Logout"), QStyle::SP_DialogCloseButton},
+    static const QHash<QString, QString> names{
+        {QStringLiteral("Accounts"), QStringLiteral("x-office-address-book")},
+        {QStringLiteral("Users"), QStringLiteral("system-users")},
+        {QStringLiteral("newUser"), QStringLiteral("contact-new")},
+        {QStringLiteral("Tourist"), QStringLiteral("avatar-default")},
+        {QStringLiteral("Orders"), QStringLiteral("task-due")},
+        {QStringLiteral("Employees"), QStringLiteral("user-info")},
+        {QStringLiteral("Computers"), QStringLiteral("computer")},
+        {QStringLiteral("WareHouse"), QStringLiteral("emblem-package")},
+        {QStringLiteral("Search"), QStringLiteral("system-search")},
+        {QStringLiteral("Configuration"), QStringLiteral("preferences-system")},
+        {QStringLiteral("Rate"), QStringLiteral("accessories-calculator")},
+        {QStringLiteral("Lock"), QStringLiteral("system-lock-screen")},
+        {QStringLiteral("New"), QStringLiteral("document-new")},
+        {QStringLiteral("Edit"), QStringLiteral("document-properties")},
+        {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("Refresh"), QStringLiteral("view-refresh")},
+        {QStringLiteral("Logout"), QStringLiteral("system-log-out")},
+        {QStringLiteral("Log"), QStringLiteral("document-open-recent")},
+        {QStringLiteral("Payments"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("UpdateAccount"), QStringLiteral("list-add")},
+        {QStringLiteral("ConvertTourist"), QStringLiteral("go-jump")},
+        {QStringLiteral("Application"), QStringLiteral("applications-system")},
     };
-    return pictures.value(key, QStyle::SP_ArrowRight);
+    return names.value(key, QStringLiteral("go-next"));
 }
 
 QToolBar* buildToolbar(QMainWindow& window, const Toolbar& bar, MainMenus& menus)
@@ -79,7 +86,7 @@ QToolBar* buildToolbar(QMainWindow& window, const Toolbar& bar, MainMenus& menus
         button->setObjectName(bar.name + QLatin1Char('_') + b.key);
         button->setProperty("key", b.key);
         button->setToolTip(b.tooltip);
-        button->setIcon(QApplication::style()->standardIcon(pictureFor(b.key)));
+        button->setIcon(cafeIcon(iconNameFor(b.key)));
         const QString name = bar.name;
         const QString key = b.key;
         QObject::connect(button, &QToolButton::clicked, toolbar,

@@ -1,5 +1,7 @@
 #include "admin/windows/ProgramDialogs.h"
 
+#include <QHash>
+
 #include <stdexcept>
 
 namespace cafe::admin {
@@ -12,9 +14,39 @@ ProgramDialogs::~ProgramDialogs()
         delete entry.owner.data();
 }
 
+QString ProgramDialogs::caption(const QString& formName)
+{
+    // The windows' own captions, as the staff see them; an editor's as it opens for a new entry.
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("frmNewUser"), QStringLiteral("User")},
+        {QStringLiteral("frmNewAccount"), QStringLiteral("Account anlegen")},
+        {QStringLiteral("frmNewEmployee"), QStringLiteral("Neuer Mitarbeiter")},
+        {QStringLiteral("frmNewComputer"), QStringLiteral("Neuer Computer")},
+        {QStringLiteral("frmNewApplication"), QStringLiteral("Neue Applikation")},
+        {QStringLiteral("frmNewScreenSaver"), QStringLiteral("Neue Screensaver Seite")},
+        {QStringLiteral("frmNewStock"), QStringLiteral("Wareninformation")},
+        {QStringLiteral("frmNewPaymentForm"), QStringLiteral("Neue Zahlungsart")},
+        {QStringLiteral("frmPaymentMode"), QStringLiteral("Zahlungsart")},
+        {QStringLiteral("frmIPPhone"), QStringLiteral("Neue Vorwahl erstellen")},
+        {QStringLiteral("frmClientConfig"), QStringLiteral("Client Konfiguration")},
+        {QStringLiteral("frmOrderDetail"), QStringLiteral("Bestellung Detail")},
+        {QStringLiteral("frmOrdersOnDesk"), QStringLiteral("Bestellung annehemen")},
+        {QStringLiteral("frmSearch"), QStringLiteral("Suchen und bearbeiten")},
+        {QStringLiteral("frmSetRate"), QStringLiteral("Stundensätze")},
+        {QStringLiteral("frmSpecialOffer"), QStringLiteral("Spezialangebote")},
+        {QStringLiteral("frmProgressiveRate"), QStringLiteral("Progressiver Stundensatz (Flat Accounts)")},
+        {QStringLiteral("frmReportingDate"), QStringLiteral("Report")},
+        {QStringLiteral("frmIpCallReport"), QStringLiteral("Anrufsprotokoll Report")},
+        {QStringLiteral("frmTouristAccount"), QStringLiteral("Tourist Account")},
+        {QStringLiteral("frmStockItems"), QStringLiteral("Lagerbestand Kontrolle")},
+        {QStringLiteral("RPT_WareHouse"), QStringLiteral("Lagerbestand Report")},
+    };
+    return captions.value(formName, formName);
+}
+
 QString ProgramDialogs::missingText(const QString& formName)
 {
-    return QStringLiteral("Das Fenster %1 ist in dieser Version noch nicht verfügbar.").arg(formName);
+    return QStringLiteral("Das Fenster \"%1\" ist in dieser Version noch nicht verfügbar.").arg(caption(formName));
 }
 
 void ProgramDialogs::registerDialog(const QString& formName, Factory factory)

@@ -32,6 +32,9 @@ public:
     EditorDialog* find(const QString& formName) override;
     void unload(const QString& formName) override;
 
+    // The caption of a window by its form name; the form name where none is known.
+    static QString caption(const QString& formName);
+    // What a command says when its window is not in the program yet: the window by its caption.
     static QString missingText(const QString& formName);
 
 Q_SIGNALS:

@@ -1,11 +1,21 @@
 #include "admin/windows/SalesDialogsSetup.h"
 
+#include "admin/lists/DialogForm.h"
+#include "admin/lists/PeopleFillers.h"
 #include "admin/lists/SalesLists.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
+#include "admin/sales/PaymentFormsWindow.h"
 #include "admin/windows/FormDialog.h"
+#include "admin/windows/PaymentFormsWidget.h"
+#include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
+#include "admin/windows/frmNewAccount.h"
 #include "admin/windows/frmNewPaymentForm.h"
+#include "admin/windows/frmPaymentMode.h"
+#include "admin/windows/frmProgressiveRate.h"
+#include "admin/windows/frmSetRate.h"
+#include "admin/windows/frmSpecialOffer.h"
 
 namespace cafe::admin {
 
@@ -23,6 +33,68 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
         [&counter](const QStringList& records, EditorDialog& dialog) {
             return fillPaymentForm(records, dialog, counter.listRenderers().services());
         });
+    registerFormDialog<frmPaymentMode, PaymentMode>(dialogs, QStringLiteral("frmPaymentMode"), main,
+        [services] { return std::make_unique<PaymentMode>(services); });
+    operations.fillers().paymentMode = [&counter](const QStringList& forms, double amount, EditorDialog& dialog) {
+        auto* presenter = dynamic_cast<DialogPresenter*>(&dialog);
+        if (!presenter)
+            return FillOutcome::Failed;
+        PresenterForm form(*presenter);
+        return fillPaymentMode(forms, amount, form, counter.listRenderers().services());
+    };
+    registerFormDialog<frmNewAccount, NewAccount>(dialogs, QStringLiteral("frmNewAccount"), main,
+        [services, &counter] { return std::make_unique<NewAccount>(services, counter.clock()); });
+    operations.fillers().setFiller(QStringLiteral("fillAccount"), [&counter](const QStringList& records, EditorDialog& dialog) {
+        auto* presenter = dynamic_cast<DialogPresenter*>(&dialog);
+        if (!presenter)
+            return FillOutcome::Failed;
+        PresenterForm form(*presenter);
+        return fillAccount(records, form, counter.clock());
+    });
+
+    // The hourly rates end the program on a save, as the main window ends it without its closing question.
+    registerFormDialog<frmSetRate, SetRate>(dialogs, QStringLiteral("frmSetRate"), main, [services, &counter] {
+        return std::make_unique<SetRate>(services, counter.clock(), [&counter] {
+            if (counter.presenter().hooks().quit)
+                counter.presenter().hooks().quit();
+        });
+    });
+    const DialogPresenter::Services unregistered{prompter, counter.presenter(), nullptr};
+    counter.salesScreen().registerListDialog(QStringLiteral("frmProgressiveRate"),
+        [unregistered](ListWindow& window, QWidget* parent) -> QDialog* {
+            auto* presenter = new ProgressiveRate(unregistered, window);
+            auto* dialog = new frmProgressiveRate(*presenter, window, parent);
+            presenter->setParent(dialog);
+            return dialog;
+        });
+    counter.salesScreen().registerDialog(QStringLiteral("frmSpecialOffer"), [unregistered](QWidget* parent) -> QDialog* {
+        auto* presenter = new SpecialOffer(unregistered);
+        auto* dialog = new frmSpecialOffer(*presenter, parent);
+        presenter->setParent(dialog);
+        return dialog;
+    });
+
+    // The payment forms' list: its logic with each loaded window, its methods for the toolbar.
+    ListWindows& windows = counter.windows();
+    const QString paymentForms = QStringLiteral("frmPaymentForms");
+    connect(&windows, &ListWindows::loaded, this, [&windows, &prompter, &counter, paymentForms](ListWindow* w) {
+        if (w->formName() != paymentForms)
+            return;
+        auto* presenter = new PaymentFormsWindow(*w, prompter, counter.presenter());
+        if (auto* widget = counter.window().findChild<frmListWindow*>(paymentForms))
+            extendPaymentFormsWindow(*widget, *w, windows, *presenter);
+    });
+    const std::pair<const char*, void (PaymentFormsWindow::*)()> methods[] = {
+        {"mnuAddNew_Click", &PaymentFormsWindow::mnuAddNew_Click},
+        {"mnuEditSelected_Click", &PaymentFormsWindow::mnuEditSelected_Click},
+        {"mnuDeleteSelected_Click", &PaymentFormsWindow::mnuDeleteSelected_Click},
+        {"cmdRefresh_Click", &PaymentFormsWindow::cmdRefresh_Click}};
+    for (const auto& [name, method] : methods)
+        operations.dispatch().setHook(paymentForms + QLatin1Char('.') + QLatin1String(name),
+            [&windows, paymentForms, method] {
+                if (PaymentFormsWindow* p = PaymentFormsWindow::of(windows.find(paymentForms)))
+                    (p->*method)();
+            });
 }
 
 } // namespace cafe::admin

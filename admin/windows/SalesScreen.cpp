@@ -32,6 +32,11 @@ void SalesScreen::registerDialog(const QString& formName, DialogFactory factory)
     m_factories.insert(formName, std::move(factory));
 }
 
+void SalesScreen::registerListDialog(const QString& formName, ListDialogFactory factory)
+{
+    m_listFactories.insert(formName, std::move(factory));
+}
+
 int SalesScreen::exec(QDialog& dialog)
 {
     if (onModalShown)
@@ -42,6 +47,13 @@ int SalesScreen::exec(QDialog& dialog)
 void SalesScreen::showModal(ListWindow& window)
 {
     const QString formName = window.formName();
+    if (const ListDialogFactory factory = m_listFactories.value(formName)) {
+        QPointer<QDialog> dialog = factory(window, m_parent);
+        exec(*dialog);
+        delete dialog.data();
+        m_windows.unload(formName);
+        return;
+    }
     {
         // The list window as a dialog of its own: an MDI child cannot be modal.
         QDialog dialog(m_parent);

@@ -26,6 +26,9 @@ public:
     ~SalesScreen() override;
 
     void registerDialog(const QString& formName, DialogFactory factory);
+    // A list window that is a dialog of its own (the price steps): shown modal over its filled list window.
+    using ListDialogFactory = std::function<QDialog*(ListWindow& window, QWidget* parent)>;
+    void registerListDialog(const QString& formName, ListDialogFactory factory);
     // The window the modal ones stand over (the main window, once it is made).
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
@@ -47,6 +50,7 @@ private:
     ListWindows& m_windows;
     QPointer<QWidget> m_parent;
     QHash<QString, DialogFactory> m_factories;
+    QHash<QString, ListDialogFactory> m_listFactories;
     QHash<QString, QPointer<QDialog>> m_loaded;
 };
 

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QLineEdit;
+#include <memory>
+
+namespace Ui {
+class frmFirstRun;
+}
 
 namespace cafe::admin {
 
@@ -14,19 +17,14 @@ class frmFirstRun : public QDialog {
     Q_OBJECT
 public:
     explicit frmFirstRun(FirstRunPresenter& presenter, QWidget* parent = nullptr);
+    ~frmFirstRun() override;
 
 protected:
     void reject() override;
 
 private:
+    std::unique_ptr<Ui::frmFirstRun> m_ui;
     FirstRunPresenter& m_presenter;
-    QLineEdit* m_dataBaseName;
-    QLineEdit* m_serverName;
-    QCheckBox* m_createAdmin;
-    QLineEdit* m_firstName;
-    QLineEdit* m_lastName;
-    QLineEdit* m_password;
-    QLineEdit* m_passwordConfirm;
 };
 
 } // namespace cafe::admin

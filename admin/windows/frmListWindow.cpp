@@ -2,19 +2,18 @@
 
 #include "admin/core/ListModel.h"
 #include "admin/core/ListWindow.h"
+#include "admin/windows/GridSelectionSync.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/WorkstationWindows.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QStyle>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace cafe::admin {
 
@@ -106,61 +105,37 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
         else if (auto* widget = findChild<QWidget*>(control))
             widget->setEnabled(on);
     });
-    connect(&window.list(), &ListModel::selectionChanged, this, &frmListWindow::showSelection);
     setListModel(proxy);
     connect(&window.list(), &ListModel::columnWidthsChanged, this, &frmListWindow::applyWidths);
-    connect(&window.list(), &QAbstractItemModel::modelReset, this, &frmListWindow::applyWidths);
+    connect(&window.list(), &QAbstractItemModel::modelReset, this, [this] {
+        m_fit.reset(m_list->model()->columnCount());
+        takeRows(0, m_list->model()->rowCount() - 1);
+        applyWidths();
+    });
+    connect(&window.list(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        takeRows(first, last);
+        applyWidths();
+    });
+    m_fit.reset(m_list->model()->columnCount());
+    takeRows(0, m_list->model()->rowCount() - 1);
     applyWidths();
+}
+
+void frmListWindow::takeRows(int first, int last)
+{
+    if (last < first)
+        return;
+    const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+    m_fit.takeRows(*m_list->model(), first, last, m_list->fontMetrics(), 2 * margin + 2);
 }
 
 void frmListWindow::setListModel(QAbstractItemModel* model)
 {
     m_list->setModel(model);
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmListWindow::takeSelection);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &frmListWindow::takeSelection);
-    showSelection();
-}
-
-void frmListWindow::showSelection()
-{
-    if (!m_window || m_syncing)
-        return;
-    const ListModel& grid = m_window->list();
-    QItemSelectionModel* selection = m_list->selectionModel();
-    m_syncing = true;
-    const int current = grid.currentRow();
-    if (current < 0 || current >= m_list->model()->rowCount()) {
-        selection->clearSelection();
-        selection->clearCurrentIndex();
-    } else {
-        const QAbstractItemModel* model = m_list->model();
-        const int last = std::min(std::max(current, grid.selectionEndRow()), model->rowCount() - 1);
-        const int first = std::max(0, std::min(current, grid.selectionEndRow()));
-        selection->setCurrentIndex(model->index(current, 0), QItemSelectionModel::NoUpdate);
-        selection->select(QItemSelection(model->index(first, 0), model->index(last, model->columnCount() - 1)),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    m_syncing = false;
-}
-
-void frmListWindow::takeSelection()
-{
-    if (!m_window || m_syncing)
-        return;
-    const QItemSelectionModel* selection = m_list->selectionModel();
-    const QModelIndex current = selection->currentIndex();
-    int row = current.isValid() ? current.row() : -1;
-    int end = row;
-    int first = -1, last = -1;
-    for (const QModelIndex& index : selection->selectedRows()) {
-        first = first < 0 ? index.row() : std::min(first, index.row());
-        last = std::max(last, index.row());
-    }
-    if (row >= 0 && first >= 0)
-        end = row <= first ? last : first;
-    m_syncing = true;
-    m_window->list().setSelection(row, end);
-    m_syncing = false;
+    if (!m_selection && m_window)
+        m_selection = new GridSelectionSync(*m_list, m_window->list());
+    else if (m_selection)
+        m_selection->rewire();
 }
 
 void frmListWindow::applyWidths()
@@ -174,7 +149,7 @@ void frmListWindow::applyWidths()
         const int width = columns.at(c).widthTwips;
         m_list->setColumnHidden(c, width == 0);
         if (width > 0) {
-            m_list->setColumnWidth(c, twipsToPixels(width, dpi));
+            m_list->setColumnWidth(c, std::max(twipsToPixels(width, dpi), m_fit.minimumWidth(c)));
             total += m_list->columnWidth(c);
             ++shown;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/windows/ValueColumnFit.h"
+
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -12,6 +14,7 @@ class QStackedLayout;
 
 namespace cafe::admin {
 
+class GridSelectionSync;
 class ListWindow;
 
 // The display part of a list window (frmAccounts and the others): caption, message line, the list over the
@@ -29,16 +32,15 @@ public:
 
 private:
     void applyWidths();
-    // The grid's selection and the model's current and end rows follow each other.
-    void showSelection();
-    void takeSelection();
+    void takeRows(int first, int last);
 
     QPointer<ListWindow> m_window;
     QLabel* m_message;
     QTableView* m_list;
     QLabel* m_wait;
     QStackedLayout* m_stack;
-    bool m_syncing = false;
+    ValueColumnFit m_fit;
+    GridSelectionSync* m_selection = nullptr;
 };
 
 } // namespace cafe::admin

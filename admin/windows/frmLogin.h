@@ -2,7 +2,11 @@
 
 #include <QDialog>
 
-class QLineEdit;
+#include <memory>
+
+namespace Ui {
+class frmLogin;
+}
 
 namespace cafe::admin {
 
@@ -13,6 +17,7 @@ class frmLogin : public QDialog {
     Q_OBJECT
 public:
     explicit frmLogin(LoginPresenter& presenter, QWidget* parent = nullptr);
+    ~frmLogin() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -22,9 +27,8 @@ protected:
 private:
     void focusUserName();
 
+    std::unique_ptr<Ui::frmLogin> m_ui;
     LoginPresenter& m_presenter;
-    QLineEdit* m_userName;
-    QLineEdit* m_password;
 };
 
 } // namespace cafe::admin

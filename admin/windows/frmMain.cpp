@@ -5,6 +5,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/Pictures.h"
+#include "admin/windows/WorkArea.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/WorkstationWindows.h"
 
@@ -176,6 +177,9 @@ void frmMain::addListWindow(ListWindow* window)
     sub->hide();
     m_subWindows.insert(window, sub);
     connect(window, &ListWindow::showRequested, sub, [sub](bool) {
+        // A window that opens does so inside the work area; one already open stays where it was put.
+        if (!sub->isVisible())
+            keepInsideWorkArea(*sub);
         sub->show();
         sub->raise();
     });

@@ -39,6 +39,8 @@ frmProgress::frmProgress(ProgressWindow& progress, QWidget* parent)
     m_elapsed->setObjectName(QStringLiteral("frameElapsedTime"));
     m_render = new QLabel(m_elapsed);
     m_render->setObjectName(QStringLiteral("lblRender"));
+    // A fixed size keeps a new text from laying out the window again.
+    m_render->setFixedSize(370, m_render->fontMetrics().height());
     m_bar = new QProgressBar(m_elapsed);
     m_bar->setObjectName(QStringLiteral("ProgressBar"));
     m_bar->setTextVisible(false);

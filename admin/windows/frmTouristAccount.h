@@ -2,10 +2,14 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
+
+namespace Ui {
+class frmTouristAccount;
+}
 
 namespace cafe::admin {
 
@@ -16,6 +20,7 @@ class frmTouristAccount : public QDialog {
     Q_OBJECT
 public:
     explicit frmTouristAccount(TouristAccountDialog& presenter, QWidget* parent = nullptr);
+    ~frmTouristAccount() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -23,10 +28,11 @@ protected:
 
 private:
     void refresh();
-    QLineEdit* text(const char* name);
+    void watch(QLineEdit* edit);
+    void watch(QCheckBox* check);
 
+    std::unique_ptr<Ui::frmTouristAccount> m_ui;
     TouristAccountDialog& m_presenter;
-    QLabel* m_message;
     QHash<QString, QLineEdit*> m_texts;
     QHash<QString, QCheckBox*> m_checks;
     bool m_refreshing = false;

@@ -13,6 +13,7 @@
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/print/CupsSpooler.h"
 #include "platform/process/LinuxProcessControl.h"
+#include "platform/seat/SeatLayers.h"
 #include "platform/session/LogindSessionControl.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "platform/windows/XcbWindowRegistry.h"
@@ -32,8 +33,15 @@ int runClient(QApplication& app)
 {
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Before the name is taken: a SIGTERM from then on ends the client as the staff's terminate does.
+    // Before the name is taken: a signal from then on logs the session out and ends the client, while the runner
+    // stays and starts it again.
     bond::TerminationSignal termination;
+    // Held for the client's whole life: the runner starts no second client while this process lives.
+    bond::LifeLock life(QString::fromLatin1(bond::ClientName));
+    if (!life.take()) {
+        QTextStream(stderr) << "ZorvaneClient is already running\n";
+        return 1;
+    }
     bond::PresenceServer presence;
     QString error;
     if (!presence.listen(QString::fromLatin1(bond::ClientName), &error)) {
@@ -47,10 +55,19 @@ int runClient(QApplication& app)
     SystemClock clock;
     WidgetPrompter prompter;
     CupsSpooler spooler;
-    LinuxProcessControl processes(clock);
+    LinuxProcessControl ownProcesses(clock);
     XcbWindowRegistry windows;
-    GSettingsLockDown lockDown;
-    LogindSessionControl sessionControl;
+    GSettingsLockDown ownLockDown;
+    LogindSessionControl ownSession;
+    // Under an OS user of its own the client reaches the customer's desktop user through the seat helper alone.
+    SeatClient seat;
+    const bool seated = seat.available();
+    SeatProcessControl seatProcesses(ownProcesses, seat);
+    SeatLockDown seatLockDown(seat);
+    SeatSessionControl seatSession(ownSession, seat);
+    ProcessControl& processes = seated ? static_cast<ProcessControl&>(seatProcesses) : ownProcesses;
+    LockDownProvider& lockDown = seated ? static_cast<LockDownProvider&>(seatLockDown) : ownLockDown;
+    SessionControl& sessionControl = seated ? static_cast<SessionControl&>(seatSession) : ownSession;
     TimedatedTimeSetter timeSetter;
     // Linux has no TAPI: the workstation's telephone lines are those of a line script beside the data, if any.
     SimulatedLineProvider lines;
@@ -102,7 +119,7 @@ int runClient(QApplication& app)
     telephone.setAmountLabel([&screens](const QString& text) { screens.setAmountRemaining(text); });
 
     QObject::connect(&termination, &bond::TerminationSignal::received, &app,
-        [&session] { session.terminateClient(false, 0); });
+        [&session] { session.endBySignal(); });
 
     session.Main();
     const int code = app.exec();

@@ -240,6 +240,23 @@ void ClientSession::terminateClient(bool shutDown, int mode)
         m_services.platform.quit();
 }
 
+void ClientSession::endBySignal()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    endAfterLogout();
+}
+
+void ClientSession::endAfterLogout()
+{
+    // A customer who logged in while the logout waited for the engine is logged out too.
+    if (doLogout([this] { endAfterLogout(); }))
+        return;
+    unlockWorkstation();
+    m_services.platform.quit();
+}
+
 void ClientSession::shutdownWindows(int mode)
 {
     const auto how = sessionEndOf(mode == 1 ? 8 : mode);
@@ -316,7 +333,11 @@ void ClientSession::browserPass(QTime start, std::function<void()> done)
 
 void ClientSession::loadLanguage(const QString& language)
 {
-    m_state.setLanguageTable(m_engine.engineGetLanguage(language));
+    // A language the table does not know (a name typed into the box) keeps the texts shown, rather than leave
+    // every window and message showing its bare key.
+    QStringList table = m_engine.engineGetLanguage(language);
+    if (!table.isEmpty())
+        m_state.setLanguageTable(std::move(table));
 }
 
 void ClientSession::showPrefixList()
@@ -393,6 +414,7 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
         screens.showUserWindow();
         screens.setUserFrameCaption(m_state.getLoginName());
         m_accountingTimer->setEnabled(true);
+        m_bookedUntil = m_services.clock.now();
         m_secondsTimer->setEnabled(true);
         m_engine.engineSetCafeRate();
         const QString disclaimer = getDisclaimerPage();
@@ -634,10 +656,45 @@ void ClientSession::accountingTick()
 {
     if (m_tickRunning || !m_sessionRunning)
         return;
+    bookDueMinutes();
+}
+
+bool ClientSession::minuteDue() const
+{
+    return m_sessionRunning && m_bookedUntil.secsTo(m_services.clock.now()) >= 60;
+}
+
+// A tick books one minute, and then every further whole minute that has passed since the last booking: a client
+// that was stopped or could not run meanwhile gets a single late tick, and the customer's time must not go free.
+// Minutes booked at once run one after the other, each with its warnings; a step that waits continues the run
+// when it is done, one that finishes at once lets this loop go on, so a long catch-up does not grow the stack.
+void ClientSession::bookDueMinutes()
+{
+    for (;;) {
+        auto finished = std::make_shared<bool>(false);
+        auto returned = std::make_shared<bool>(false);
+        accountingMinute([this, finished, returned] {
+            if (!*returned)
+                *finished = true;
+            else if (minuteDue())
+                bookDueMinutes();
+        });
+        *returned = true;
+        if (!*finished || !minuteDue())
+            return;
+    }
+}
+
+void ClientSession::accountingMinute(std::function<void()> done)
+{
     m_tickRunning = true;
+    m_bookedUntil = m_bookedUntil.addSecs(60);
     m_state.setEngineError(false);
     guarded([&] { m_services.screens.setLogoHighlighted(true); });
-    auto rest = once([this] { accountingTickRest(); });
+    auto rest = once([this, done = std::move(done)] {
+        accountingTickRest();
+        done();
+    });
     const QString type = m_state.getAccountType();
     if (type == QLatin1String("FLAT"))
         accountFlatStep(rest);

@@ -51,6 +51,9 @@ public:
     bool hasEnabledScreenSaverSites();
     // shutDown false ends the program; true ends the Windows session in `mode` (0 log off, 1 power off, 2 restart).
     void terminateClient(bool shutDown, int mode);
+    // Ended from outside (SIGTERM, SIGINT, SIGHUP): the running session is logged out, the workstation unlocked and
+    // the program ended, but the watchdog stays to start the client again. Only the first request counts.
+    void endBySignal();
     void shutdownWindows(int mode);
 
     // ---- Session state utilities ----
@@ -108,6 +111,7 @@ private:
     };
 
     void after(std::chrono::milliseconds wait, std::function<void()> step);
+    void endAfterLogout();
     void message(const QString& key);
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
@@ -122,6 +126,9 @@ private:
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
     void accountStep(double rate, bool dynamic, std::function<void()> then);
     void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
+    void bookDueMinutes();
+    void accountingMinute(std::function<void()> done);
+    bool minuteDue() const;
     void accountingTickRest();
     double minutePrice();
     TelephoneMode telephoneMode() const;
@@ -140,10 +147,12 @@ private:
         bool done = false;
     };
     std::list<std::shared_ptr<Wait>> m_waits;
+    bool m_ending = false;
     bool m_sessionRunning = false;
     bool m_loginRunning = false;
     bool m_tickRunning = false;
     quint64 m_serial = 0;
+    QDateTime m_bookedUntil; // the session's start plus the minutes booked so far
     QString m_timeRemainingText;
 };
 

@@ -45,8 +45,16 @@ void LoginPresenter::chooseLanguage(const QString& language)
     Q_EMIT textsChanged();
 }
 
+const QString LoginPresenter::noStaffPasswordText = QStringLiteral(
+    "No staff password is set on this workstation, so the staff door stays closed. Start the workstation as the "
+    "README says (scripts/run.sh client) to set one.");
+
 void LoginPresenter::ok(const QString& userName, const QString& password)
 {
+    if (userName == getAdminUserNameSetting() && getAdminPasswordSetting().isEmpty()) {
+        m_screens.showMessage(MessageRequest{noStaffPasswordText, true, false, QString()}, [](DialogAnswer) {});
+        return;
+    }
     if (staffDoorOpens(userName, password)) {
         if (m_openOptions)
             m_openOptions();
@@ -81,6 +89,8 @@ bool LoginPresenter::staffDoorOpens(const QString& userName, const QString& pass
     if (userName != getAdminUserNameSetting())
         return false;
     const QString stored = getAdminPasswordSetting();
+    if (stored.isEmpty())
+        return false;
     if (stored.startsWith(QLatin1String("$argon2")))
         return PasswordHash::verify(stored, password);
     return stored == password;

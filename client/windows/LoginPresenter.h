@@ -38,8 +38,10 @@ public:
     void minuteCheck();
 
     // The stored staff password opens with this text: an argon2id hash is verified, any other stored text is an
-    // old password in the clear; absent means empty. The name is compared with case.
+    // old password in the clear. Without a stored password the door opens to nobody. The name is compared with case.
     static bool staffDoorOpens(const QString& userName, const QString& password);
+    // Shown when the staff's name is typed while no staff password is stored.
+    static const QString noStaffPasswordText;
     // Centred, or in the bottom-right corner.
     static QPoint position(const QRect& screen, const QSize& window, bool center);
 

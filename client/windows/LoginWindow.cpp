@@ -5,6 +5,7 @@
 #include "client/windows/ClientTexts.h"
 #include "client/windows/Guarded.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -22,7 +23,7 @@
 namespace cafe::client {
 
 LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_presenter(presenter), m_session(session)
 {
     setObjectName(QStringLiteral("frmLogin"));
@@ -77,8 +78,17 @@ LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWid
     infoLayout->setContentsMargins(8, 2, 8, 2);
     infoLayout->addWidget(lblInfo, 0, Qt::AlignRight);
 
+    // The window has no title bar: its caption (the clock) shows above the picture.
+    auto* caption = new QLabel(QStringLiteral("Zorvane"), this);
+    caption->setObjectName(QStringLiteral("lblCaption"));
+    caption->setContentsMargins(8, 3, 8, 3);
+    caption->setStyleSheet(QStringLiteral("background-color: #1f3f6f; color: white; font-weight: bold;"));
+    connect(this, &QWidget::windowTitleChanged, caption, &QLabel::setText);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(4);
+    layout->addWidget(caption);
     layout->addWidget(topic);
     layout->addWidget(frame);
     layout->addWidget(info);
@@ -132,6 +142,17 @@ void LoginWindow::clearBoxes()
     m_user->clear();
     m_password->clear();
     m_user->setFocus();
+}
+
+void LoginWindow::focusUserName()
+{
+    m_user->setFocus();
+    m_user->selectAll();
+}
+
+void LoginWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)

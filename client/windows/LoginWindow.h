@@ -22,10 +22,14 @@ public:
     void renderLoginTexts();
     void clearPassword();
     void clearBoxes();
+    // Typing starts again in the user name box.
+    void focusUserName();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    // Only a login takes the window away: a close request of the window manager is refused.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     LoginPresenter& m_presenter;

@@ -117,6 +117,8 @@ void OptionsPresenter::saveSettings(const OptionsValues& v)
             setAdminPasswordSetting(PasswordHash::hash(stored));
     });
     passOver([&] { setUseSQLServerSetting(v.useSQLServer ? 1 : 0); });
+    // The next engine call opens the database saved with the engine that goes with it, not the one of the start.
+    passOver([&] { m_session.state().setDataBaseName(v.dataBase); });
     passOver([&] { setIPCallFileSetting(v.callInfoFile); });
     passOver([&] { setIPCallEnableSetting(v.enableIPTelephony); });
     passOver([&] { setIPCallLogSetting(v.logCalls); });
@@ -169,10 +171,12 @@ void OptionsPresenter::terminate(const OptionsValues& values)
 
 void OptionsPresenter::testConnection(const QString& dataBase, bool useSQLServer)
 {
-    passOver([&] { setUseSQLServerSetting(useSQLServer ? 1 : 0); });
+    // The engine the box names, as OK will save it together with the database: saving the box alone would pair
+    // the next login's engine with the old database.
     bool succeeded = false;
     try {
-        auto engine = ClientEngine::createEngine();
+        auto engine = ObjectFactory::createWorkstationDataAccess(
+            QString::fromLatin1(useSQLServer ? ClientEngine::SeatStoreProgId : ClientEngine::DataEngineProgId));
         engine->TestConnection(dataBase);
         succeeded = true;
     } catch (...) {

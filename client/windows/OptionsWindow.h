@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -12,6 +14,10 @@ class QSlider;
 class QStackedWidget;
 class QTabBar;
 
+namespace Ui {
+class OptionsWindow;
+}
+
 namespace cafe::client {
 
 // frmOptions: the staff's settings on four tabs and the workstation's maintenance buttons.
@@ -19,6 +25,7 @@ class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
     OptionsWindow(OptionsPresenter* presenter, std::function<void()> clearLoginBoxes, QWidget* parent = nullptr);
+    ~OptionsWindow() override;
     OptionsPresenter& presenter() { return *m_presenter; }
 
     void renderSettings();
@@ -32,6 +39,7 @@ private:
     void fillTelephonyProviders();
     void telephoneClientChosen();
 
+    std::unique_ptr<Ui::OptionsWindow> m_ui;
     OptionsPresenter* m_presenter;
     std::function<void()> m_clearLoginBoxes;
     QTabBar* m_tabs;

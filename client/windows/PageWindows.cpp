@@ -4,6 +4,7 @@
 #include "client/windows/ClientTexts.h"
 #include "client/windows/Guarded.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
@@ -14,7 +15,8 @@ namespace cafe::client {
 
 ScreenBlockerWindow::ScreenBlockerWindow(SessionState& state, Clock& clock, const PageViewFactory& pages,
     QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(parent,
+          Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_presenter(state, clock, [] { return QCursor::pos(); })
 {
     setObjectName(QStringLiteral("frmScreenBlocker"));
@@ -79,9 +81,16 @@ void ScreenBlockerWindow::resizeEvent(QResizeEvent* event)
 
 bool ScreenBlockerWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         centreLogo();
+        Q_EMIT activated();
+    }
     return QWidget::event(event);
+}
+
+void ScreenBlockerWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }
 
 DisplayWindow::DisplayWindow(ClientSession& session, const PageViewFactory& pages, QWidget* parent)

@@ -29,9 +29,15 @@ public:
     QLabel* logo() const { return m_logo; }
     PageView* pageView();
 
+Q_SIGNALS:
+    // The window became the active one: the window manager raised it over the login window, on a click.
+    void activated();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    // Nothing closes the lock screen but the login: a close request of the window manager is refused.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     BlockerPresenter m_presenter;

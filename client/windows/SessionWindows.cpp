@@ -4,6 +4,7 @@
 #include "client/windows/ClientTexts.h"
 #include "client/windows/Guarded.h"
 #include "common/Regional.h"
+#include "ui_OrderWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -314,79 +315,28 @@ void PasswordWindow::renderChangePasswordTexts()
 // ---- frmOrders -------------------------------------------------------------------------------------------------
 
 OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_session(session), m_presenter(session, screens),
-      m_headers(OrderPresenter::headers())
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_ui(std::make_unique<Ui::OrderWindow>()),
+      m_session(session), m_presenter(session, screens), m_headers(OrderPresenter::headers())
 {
-    setObjectName(QStringLiteral("frmOrders"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* message = label(this, QStringLiteral("lblMessage"), QString());
-    QFont bold = message->font();
+    m_ui->setupUi(this);
+    QFont bold = m_ui->lblMessage->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
-    message->setFont(bold);
+    m_ui->lblMessage->setFont(bold);
+    m_ui->PicTopic->setPixmap(bannerPicture(560, 40));
 
-    auto* stock = new QGroupBox(QStringLiteral("Stock Items"), this);
-    stock->setObjectName(QStringLiteral("frameStockItems"));
-    auto* stockLayout = new QGridLayout(stock);
-    m_find = new QLineEdit(stock);
-    m_find->setObjectName(QStringLiteral("txtStockItemName"));
-    m_items = new QListWidget(stock);
-    m_items->setObjectName(QStringLiteral("txtStockItem"));
-    for (const char* hidden : {"txtStockID", "txtSinglePrice"}) {
-        auto* list = new QComboBox(stock);
-        list->setObjectName(QString::fromLatin1(hidden));
-        list->hide();
-    }
-    m_quantity = new QLineEdit(QStringLiteral("1"), stock);
-    m_quantity->setObjectName(QStringLiteral("txtQuantity"));
-    m_quantity->setMaximumWidth(60);
-    auto* plus = button(stock, QStringLiteral("cmdPlus"), QStringLiteral("+"));
-    auto* minus = button(stock, QStringLiteral("cmdMinus"), QStringLiteral("-"));
-    plus->setMaximumWidth(32);
-    minus->setMaximumWidth(32);
-    auto* add = button(stock, QStringLiteral("cmdAdd"), QStringLiteral("&Add to Order"));
-    stockLayout->addWidget(label(stock, QStringLiteral("lblQuickFind"), QStringLiteral("Quick Find")), 0, 0);
-    stockLayout->addWidget(m_find, 0, 1, 1, 4);
-    stockLayout->addWidget(label(stock, QStringLiteral("lblAvailableItems"), QStringLiteral("Available Items")), 1, 0);
-    stockLayout->addWidget(m_items, 1, 1, 1, 4);
-    stockLayout->addWidget(label(stock, QStringLiteral("lblQuantity"), QStringLiteral("Quantity")), 2, 0);
-    stockLayout->addWidget(m_quantity, 2, 1);
-    stockLayout->addWidget(plus, 2, 2);
-    stockLayout->addWidget(minus, 2, 3);
-    stockLayout->addWidget(add, 2, 4);
-
-    auto* status = new QGroupBox(QStringLiteral("Oder Status"), this);
-    status->setObjectName(QStringLiteral("frameOrderStatus"));
-    auto* statusLayout = new QVBoxLayout(status);
-    m_grid = new QTableWidget(1, 5, status);
-    m_grid->setObjectName(QStringLiteral("Grid"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_find = m_ui->txtStockItemName;
+    m_items = m_ui->txtStockItem;
+    m_quantity = m_ui->txtQuantity;
+    m_grid = m_ui->Grid;
+    m_grid->setRowCount(1);
+    m_grid->setColumnCount(5);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_grid->setColumnWidth(0, 54);
-    m_grid->setMinimumWidth(520);
-    statusLayout->addWidget(m_grid);
-    auto* del = button(status, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
-    statusLayout->addWidget(del, 0, Qt::AlignRight);
-
-    auto* ok = button(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
-    auto* cancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(picture(this, QStringLiteral("PicTopic"), 560, 40));
-    layout->addWidget(message);
-    auto* body = new QHBoxLayout;
-    body->addWidget(stock, 2);
-    body->addWidget(status, 3);
-    layout->addLayout(body);
-    layout->addLayout(buttons);
+    QPushButton* cancel = m_ui->cmdCancel;
 
     connect(m_find, &QLineEdit::textChanged, this, &OrderWindow::quickFind);
     connect(m_find, &QLineEdit::returnPressed, this, [this] {
@@ -403,9 +353,11 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
             m_quantity->selectAll();
         }
     });
-    connect(plus, &QPushButton::clicked, this, [this] { m_quantity->setText(OrderPresenter::plus(m_quantity->text())); });
-    connect(minus, &QPushButton::clicked, this, [this] { m_quantity->setText(OrderPresenter::minus(m_quantity->text())); });
-    connect(add, &QPushButton::clicked, this, [this] {
+    connect(m_ui->cmdPlus, &QPushButton::clicked, this,
+        [this] { m_quantity->setText(OrderPresenter::plus(m_quantity->text())); });
+    connect(m_ui->cmdMinus, &QPushButton::clicked, this,
+        [this] { m_quantity->setText(OrderPresenter::minus(m_quantity->text())); });
+    connect(m_ui->cmdAdd, &QPushButton::clicked, this, [this] {
         const int row = m_items->currentRow();
         if (row < 0)
             return;
@@ -415,19 +367,21 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
         m_quantity->setText(QStringLiteral("1"));
         m_find->setFocus();
     });
-    connect(del, &QPushButton::clicked, this, [this] {
+    connect(m_ui->cmdDelete, &QPushButton::clicked, this, [this] {
         const auto rows = m_grid->selectionModel()->selectedRows();
         if (rows.size() != 1)
             return;
         m_presenter.removeLine(rows.first().row());
     });
-    connect(ok, &QPushButton::clicked, this, [this] { passOver([&] { m_presenter.ok(); }); });
+    connect(m_ui->CmdOK, &QPushButton::clicked, this, [this] { passOver([&] { m_presenter.ok(); }); });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     escapePresses(this, cancel);
     connect(&m_presenter, &OrderPresenter::linesChanged, this, &OrderWindow::fillGrid);
     connect(&m_presenter, &OrderPresenter::done, this, &QWidget::close);
     fillGrid();
 }
+
+OrderWindow::~OrderWindow() = default;
 
 void OrderWindow::load()
 {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,10 @@ class QPushButton;
 class QGroupBox;
 class QTableWidget;
 class QTreeWidget;
+
+namespace Ui {
+class OrderWindow;
+}
 
 namespace cafe::client {
 
@@ -85,6 +90,7 @@ class OrderWindow : public QWidget {
     Q_OBJECT
 public:
     OrderWindow(ClientSession& session, ClientScreens& screens, QWidget* parent = nullptr);
+    ~OrderWindow() override;
     OrderPresenter& presenter() { return m_presenter; }
     // Stock items, the grid's headers, then the translated texts.
     void load();
@@ -96,6 +102,7 @@ private:
     void fillGrid();
     void quickFind(const QString& text);
 
+    std::unique_ptr<Ui::OrderWindow> m_ui;
     ClientSession& m_session;
     OrderPresenter m_presenter;
     QListWidget* m_items;

@@ -15,6 +15,7 @@ public:
         // Links stay on the page: no other program and no window opens from it.
         m_view->setOpenLinks(false);
         m_view->setOpenExternalLinks(false);
+        m_view->setContextMenuPolicy(Qt::NoContextMenu);
         m_view->setFrameShape(QFrame::NoFrame);
     }
     QWidget* widget() override { return m_view; }

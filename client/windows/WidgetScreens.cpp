@@ -3,6 +3,7 @@
 #include "client/windows/ClientTexts.h"
 #include "client/windows/DialogWindows.h"
 #include "client/windows/Guarded.h"
+#include "client/windows/InputLock.h"
 #include "client/windows/LoginWindow.h"
 #include "client/windows/OptionsWindow.h"
 #include "client/windows/PageWindows.h"
@@ -11,10 +12,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QWindow>
 
 namespace cafe::client {
 
-WidgetScreens::WidgetScreens(Parts parts) : m_parts(std::move(parts))
+WidgetScreens::WidgetScreens(Parts parts)
+    : m_parts(std::move(parts)), m_inputLock(std::make_unique<InputLock>(m_parts.clock))
 {
     if (!m_parts.pages)
         m_parts.pages = defaultPageViewFactory();
@@ -62,6 +65,7 @@ void WidgetScreens::showOptions()
 {
     if (m_options) {
         present(m_options);
+        m_inputLock->standAsideWhile(m_options);
         return;
     }
     auto* presenter = new OptionsPresenter(*m_session, *this, m_parts.clock, m_parts.prompter, m_parts.lines,
@@ -72,6 +76,8 @@ void WidgetScreens::showOptions()
     });
     centre(m_options);
     present(m_options);
+    // The staff may start other programs from here: the lock lets go of keyboard and pointer meanwhile.
+    m_inputLock->standAsideWhile(m_options);
 }
 
 OrderWindow* WidgetScreens::showOrders()
@@ -117,8 +123,16 @@ QList<ErrorWindow*> WidgetScreens::openErrors() const
 
 ScreenBlockerWindow* WidgetScreens::ensureBlocker()
 {
-    if (!m_blocker)
+    if (!m_blocker) {
         m_blocker = new ScreenBlockerWindow(m_session->state(), m_parts.clock, m_parts.pages);
+        // A click on the page must not leave the login window under it while the workstation is locked.
+        QObject::connect(m_blocker, &ScreenBlockerWindow::activated, m_blocker, [this] {
+            if (m_login && m_login->isVisible()) {
+                m_login->raise();
+                m_login->activateWindow();
+            }
+        });
+    }
     return m_blocker;
 }
 
@@ -152,13 +166,16 @@ void WidgetScreens::showScreenBlocker()
     ScreenBlockerWindow* blocker = ensureBlocker();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         blocker->setGeometry(screen->geometry());
-    blocker->showFullScreen();
+    // Not activated: the keyboard belongs to the login window above it.
+    blocker->setWindowState(Qt::WindowFullScreen);
+    blocker->show();
     blocker->centreLogo();
 }
 
 void WidgetScreens::hideScreenBlocker()
 {
     // Hidden and unloaded: the next showing loads it anew.
+    m_inputLock->release();
     if (m_blocker) {
         m_blocker->hide();
         m_blocker->deleteLater();
@@ -173,10 +190,20 @@ void WidgetScreens::showLoginWindow()
         m_login->load();
     }
     present(m_login);
+    if (m_blocker && m_blocker->isVisible()) {
+        // A window manager keeps a transient window above its owner, also when the lock screen is clicked.
+        m_login->winId();
+        m_login->windowHandle()->setTransientParent(m_blocker->windowHandle());
+        m_inputLock->hold(m_login, m_blocker, [this] {
+            if (m_login)
+                m_login->focusUserName();
+        });
+    }
 }
 
 void WidgetScreens::hideLoginWindow()
 {
+    m_inputLock->release();
     if (m_login) {
         m_loginPresenter->unload();
         m_login->hide();

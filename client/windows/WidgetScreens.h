@@ -18,6 +18,7 @@ namespace cafe::client {
 
 class DialogWindow;
 class DisplayWindow;
+class InputLock;
 class ErrorWindow;
 class LoginPresenter;
 class LoginWindow;
@@ -63,6 +64,7 @@ public:
     OptionsWindow* optionsWindow() const { return m_options; }
     DisplayWindow* displayWindow() const { return m_display; }
     PhoneInfoWindow* phoneInfoWindow() const { return m_phoneInfo; }
+    InputLock& inputLock() { return *m_inputLock; }
     OrderWindow* showOrders();
     PasswordWindow* showChangePassword();
     QList<DialogWindow*> openDialogs() const;
@@ -100,6 +102,7 @@ private:
     ClientSession* m_session = nullptr;
     std::unique_ptr<LoginPresenter> m_loginPresenter;
     std::unique_ptr<UserPresenter> m_userPresenter;
+    std::unique_ptr<InputLock> m_inputLock;
     QPointer<ScreenBlockerWindow> m_blocker;
     QPointer<LoginWindow> m_login;
     QPointer<UserWindow> m_user;

@@ -1,6 +1,7 @@
 #include "platform/bond/Bond.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -59,6 +60,20 @@ bool isPresent(const QString& name)
     const bool connected = socket.state() == QLocalSocket::ConnectedState || socket.waitForConnected(ConnectWaitMs);
     socket.abort();
     return connected;
+}
+
+bool answers(const QString& name, int waitMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(pathOf(name));
+    if (socket.state() != QLocalSocket::ConnectedState && !socket.waitForConnected(ConnectWaitMs))
+        return false;
+    if (socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState)
+        return true;
+    // Either a line or the close comes back from a program that handles its events.
+    const bool handled = socket.waitForReadyRead(waitMs) || socket.state() != QLocalSocket::ConnectedState;
+    socket.abort();
+    return handled;
 }
 
 bool sendClose(const QString& name)
@@ -143,6 +158,65 @@ void PresenceServer::handlePending()
     }
 }
 
+namespace {
+
+QString lockPath(const QString& name)
+{
+    return pathOf(name) + QStringLiteral(".lock");
+}
+
+struct flock wholeFile(short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
+}
+
+} // namespace
+
+LifeLock::LifeLock(const QString& name)
+    : m_path(lockPath(name))
+{
+}
+
+LifeLock::~LifeLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool LifeLock::take()
+{
+    if (m_fd >= 0)
+        return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct flock lock = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+qint64 LifeLock::holder(const QString& name)
+{
+    const int fd = ::open(QFile::encodeName(lockPath(name)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct flock lock = wholeFile(F_WRLCK);
+    const bool asked = ::fcntl(fd, F_GETLK, &lock) == 0;
+    // Closing is harmless here: this process holds no lock on the file.
+    ::close(fd);
+    return asked && lock.l_type != F_UNLCK ? static_cast<qint64>(lock.l_pid) : 0;
+}
+
 TerminationSignal::TerminationSignal(QObject* parent)
     : QObject(parent)
 {
@@ -159,16 +233,16 @@ TerminationSignal::TerminationSignal(QObject* parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 TerminationSignal::~TerminationSignal()
 {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace cafe::bond

@@ -24,6 +24,9 @@ QString pathOf(const QString& name);
 
 // A connection to the name succeeds.
 bool isPresent(const QString& name);
+// The program behind the name handles the connection from its event loop (closes it or writes) within the wait:
+// a stopped or hung program's socket still takes connections, but nobody handles them.
+bool answers(const QString& name, int waitMs);
 // Sends "close" to the named program without waiting for it to end. False when it is not there.
 bool sendClose(const QString& name);
 
@@ -55,7 +58,26 @@ private:
     bool m_messages = false;
 };
 
-// SIGTERM (and SIGINT) turned into a signal on the event loop.
+// A lock that a program holds for its whole life on <folder>/<name>.lock (a POSIX record lock, which the kernel
+// drops when the process ends, however it ends). Taken by the client; the runner asks who holds it.
+class LifeLock {
+public:
+    explicit LifeLock(const QString& name);
+    ~LifeLock();
+    LifeLock(const LifeLock&) = delete;
+    LifeLock& operator=(const LifeLock&) = delete;
+
+    // False when another process holds it or the file cannot be made.
+    bool take();
+    // The process that holds the name's lock, 0 when none does.
+    static qint64 holder(const QString& name);
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// SIGTERM, SIGINT and SIGHUP turned into a signal on the event loop.
 class TerminationSignal : public QObject {
     Q_OBJECT
 public:

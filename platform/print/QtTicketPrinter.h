@@ -12,8 +12,9 @@ class QPrinter;
 namespace cafe {
 
 // The ticket printer over Qt PrintSupport: the installed printers are CUPS's queues. A document is begun by
-// its first line and painted line under line from the top left; endDoc sends it. With an output file set,
-// documents go into that PDF file instead (tests, previews).
+// its first line and painted line under line from the top left; endDoc sends it. A raw queue (a receipt
+// printer without a driver) is given the document as bytes instead: the raw commands, and each line as Latin-1
+// text with a line feed. With an output file set, documents go into that PDF file instead (tests, previews).
 class QtTicketPrinter final : public TicketPrinter {
 public:
     QtTicketPrinter();
@@ -33,10 +34,15 @@ public:
     void setFontBold(bool bold) override { m_bold = bold; }
 
     bool printLine(const QString& text) override;
+    bool printRaw(const QByteArray& bytes) override;
     bool endDoc() override;
+
+    // Whether CUPS holds the queue as a raw one (its make and model reads "Local Raw Printer").
+    static bool isRawQueue(const QString& deviceName);
 
 private:
     bool begin();
+    bool sendRaw();
 
     QString m_outputFile;
     QString m_printerName; // empty: the system's default printer
@@ -46,6 +52,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
     double m_y = 0;
+    bool m_rawDocument = false;
+    QByteArray m_raw;
 };
 
 } // namespace cafe

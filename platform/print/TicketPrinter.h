@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ public:
 
     // One text line in the current font; an empty text is an empty line.
     virtual bool printLine(const QString& text) = 0;
+    // Bytes as they stand (a receipt printer's command) for a printer that takes them, a raw queue; on a printer
+    // that is given pages nothing is printed and the answer is false.
+    virtual bool printRaw(const QByteArray& bytes) = 0;
     // Ends the document and sends it to the printer.
     virtual bool endDoc() = 0;
 };

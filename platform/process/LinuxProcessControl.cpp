@@ -118,6 +118,8 @@ bool LinuxProcessControl::terminate(qint64 pid)
     const QByteArray startTime = startTimeOf(pid);
     if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0)
         return false;
+    // A stopped process handles the SIGTERM only once it runs again.
+    ::kill(static_cast<pid_t>(pid), SIGCONT);
     auto pending = std::make_unique<Pending>();
     pending->pid = pid;
     pending->startTime = startTime;

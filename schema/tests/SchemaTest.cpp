@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QTime>
 
+#include <sys/stat.h>
+
 using cafe::Database;
 using cafe::DbError;
 using cafe::engine::ColumnKind;
@@ -247,6 +249,27 @@ TEST_F(SchemaFileTest, AFileThatIsNoDatabaseIsLeftAlone)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
+TEST_F(SchemaFileTest, NewDatabasesAndTheirJournalsAreTheOwnersAlone)
+{
+    const mode_t previous = ::umask(022);
+    const QString cafe = dir.filePath("Cafe.db");
+    const QString local = dir.filePath("Local.mdb");
+    Schema::createCafeDatabase(cafe, 1, "Cafe");
+    Schema::createLocalDatabase(local);
+    ::umask(previous);
+    for (const QString& path : {cafe, local}) {
+        // An open connection that has written keeps its -wal and -shm files.
+        Database db = Database::open(path);
+        db.exec("CREATE TABLE Probe (ID INTEGER)");
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const QString file = path + QLatin1String(suffix);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << file.toStdString();
+        }
+    }
 }
 
 TEST_F(SchemaFileTest, AFailedCreationLeavesNoFile)

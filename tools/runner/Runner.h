@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -15,16 +16,27 @@ class Clock;
 class Timer;
 class ProcessControl;
 
-// The watchdog: every 500 ms it looks for the client and, when it is absent, starts it and then looks at
-// nothing for 5 seconds. The pause is a quiet period on a timer, so a close request is handled at once.
+// What the runner learns of the client: the process that lives as the client (it holds the client's life lock),
+// and whether that process still handles its events.
+struct ClientProbe {
+    std::function<qint64()> livingClient; // 0 when no client process lives
+    std::function<bool()> answers;
+};
+
+// The watchdog: every 500 ms it looks for the client and, when none lives, starts it and then looks at nothing
+// for 5 seconds. The pause is a quiet period on a timer, so a close request is handled at once. A client
+// process that lives is never joined by a second one: one that stops answering for the unanswered limit is
+// ended (SIGTERM, then SIGKILL after its grace), and the next client starts once it is gone.
 class Runner : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds CheckInterval {500};
     static constexpr std::chrono::milliseconds QuietPeriod {5000};
+    static constexpr std::chrono::milliseconds UnansweredLimit {30000};
 
-    Runner(Clock& clock, ProcessControl& processes, std::function<bool()> clientPresent, QString clientProgram,
-           QStringList clientArguments = {}, QObject* parent = nullptr);
+    Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, QString clientProgram,
+           QStringList clientArguments = {}, std::chrono::milliseconds unansweredLimit = UnansweredLimit,
+           QObject* parent = nullptr);
     ~Runner() override;
 
     // Stops watching for good; no client is started afterwards.
@@ -38,19 +50,23 @@ Q_SIGNALS:
 private:
     void check();
     void quietEnded();
+    void unansweredTooLong();
 
     ProcessControl& m_processes;
-    std::function<bool()> m_clientPresent;
+    ClientProbe m_probe;
     QString m_program;
     QStringList m_arguments;
     std::unique_ptr<Timer> m_check;
     std::unique_ptr<Timer> m_quiet;
+    std::unique_ptr<Timer> m_unanswered;
+    qint64 m_silentClient = 0;
     bool m_closed = false;
     int m_starts = 0;
 };
 
 // The program: one instance per user (a lock file in the runtime folder), the name "ZorvaneRunner" held for
-// the client's close message, SIGTERM ends it. Returns the exit code.
+// the client's close message, SIGTERM, SIGINT and SIGHUP end it. `--unanswered-ms N` sets the unanswered limit.
+// Returns the exit code.
 int runRunner(QCoreApplication& app);
 
 } // namespace cafe

@@ -3,6 +3,7 @@
 #include "tools/screenshots/ShotSupport.h"
 
 #include "client/core/ClientSettings.h"
+#include "client/windows/LoginPresenter.h"
 #include "client/windows/WidgetScreens.h"
 #include "common/Clock.h"
 #include "common/Regional.h"
@@ -145,6 +146,17 @@ void addClientShots(QList<Shot>& shots)
                       dialog->presenter().tick();
                       QWidget* picture = pictureOf(dialog);
                       dialog->presenter().pressCancel();
+                      return picture;
+                  }});
+    shots.append({QStringLiteral("client_staff_door_closed"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.showMessage(MessageRequest{LoginPresenter::noStaffPasswordText, true, false,
+                                                QString()},
+                          [](DialogAnswer) {});
+                      DialogWindow* dialog = w.screens.openDialogs().constLast();
+                      dialog->presenter().activated();
+                      QWidget* picture = pictureOf(dialog);
+                      dialog->presenter().pressOK();
                       return picture;
                   }});
     shots.append({QStringLiteral("client_orders"), [](const DemoCafe& demo) -> QWidget* {

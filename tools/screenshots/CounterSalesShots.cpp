@@ -165,19 +165,9 @@ void addCounterSalesShots(QList<Shot>& shots)
                       admin::modGeneral::showStockItems();
                       return still(s);
                   }});
-    shots.append({QStringLiteral("counter_payment_forms"), [](const DemoCafe& demo) -> QWidget* {
-                      SalesCounter& s = salesCounterOn(demo);
-                      admin::modGeneral::showPaymentForms();
-                      return still(s);
-                  }});
     shots.append({QStringLiteral("counter_payments"), [](const DemoCafe& demo) -> QWidget* {
                       SalesCounter& s = salesCounterOn(demo);
                       admin::modGeneral::showLastAccountPayments();
-                      return modal(s);
-                  }});
-    shots.append({QStringLiteral("counter_progressive_rate"), [](const DemoCafe& demo) -> QWidget* {
-                      SalesCounter& s = salesCounterOn(demo);
-                      admin::modGeneral::showProgressiveRate();
                       return modal(s);
                   }});
     shots.append({QStringLiteral("counter_order_on_desk"), [](const DemoCafe& demo) -> QWidget* {

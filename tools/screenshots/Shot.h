@@ -32,5 +32,7 @@ void addCounterSalesShots(QList<Shot>& shots);
 void addClientShots(QList<Shot>& shots);
 void addPhoneShots(QList<Shot>& shots);
 void addCounterDialogShots(QList<Shot>& shots);
+// The account editor, the payment dialogs, the rates, price steps and special offers.
+void addSalesDialogShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -13,6 +13,8 @@
 #include "common/Clock.h"
 #include "engine/Registration.h"
 
+#include <QMessageBox>
+
 namespace cafe::screenshots {
 
 namespace {
@@ -44,6 +46,12 @@ void addZorvaneShots(QList<Shot>& shots)
     shots.append({QStringLiteral("zorvane_about"), [](const DemoCafe&) -> QWidget* {
                       static admin::AboutPresenter about({});
                       return new admin::frmAbout(about);
+                  }});
+    // A question box as the closing question shows it, with Qt's own buttons in the cafe's language.
+    shots.append({QStringLiteral("zorvane_question_box"), [](const DemoCafe&) -> QWidget* {
+                      return new QMessageBox(QMessageBox::Question, QStringLiteral("Zorvane"),
+                          QStringLiteral("Wollen Sie das Administrationskit wirklich beenden?"),
+                          QMessageBox::Yes | QMessageBox::No);
                   }});
 }
 

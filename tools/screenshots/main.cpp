@@ -1,7 +1,9 @@
 #include "tools/screenshots/DemoCafe.h"
 #include "tools/screenshots/Shot.h"
 
+#include "common/QtTranslations.h"
 #include "platform/Database.h"
+#include "ui/CafeIcons.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +33,8 @@ QList<Shot> allShots()
     addClientShots(shots);
     addPhoneShots(shots);
     addCounterDialogShots(shots);
-    addCounterSalesShots(shots); // last: it pins the German locale
+    addCounterSalesShots(shots); // it pins the German locale
+    addSalesDialogShots(shots);
     return shots;
 }
 
@@ -62,6 +65,9 @@ bool take(const Shot& shot, const DemoCafe& demo, const QDir& folder, QTextStrea
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    cafe::installQtTranslations(app);
+    // The counter's icon: child windows inside its frame are the only ones whose title bar is in a picture.
+    cafe::setProgramIcon(QStringLiteral("applications-internet"));
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
     if (args.size() > 1 || (args.size() == 1 && args.first().startsWith(QLatin1Char('-')))) {

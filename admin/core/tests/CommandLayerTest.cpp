@@ -334,13 +334,14 @@ TEST_F(CommandLayerTest, ShowAppConfigAsksNoEngine)
         ++created;
         return std::unique_ptr<EngineObject>();
     });
-    for (int level : {0, 2, 4, 8, 16, 32}) {
+    // Odd, negative and in-between levels count as 32.
+    for (int level : {0, 2, 4, 8, 16, 32, 1, 3, -1, -2}) {
         SCOPED_TRACE(level);
         ModGlobal::setLoggedInSecurityLevel(level);
         dialogs.clear();
         prompter.asked.clear();
         modGeneral::showAppConfig();
-        if (level <= 2) {
+        if (level == 0 || level == 2) {
             EXPECT_EQ(dialogs, QStringList{QStringLiteral("frmAppConfig")});
             EXPECT_TRUE(prompter.asked.empty());
         } else {

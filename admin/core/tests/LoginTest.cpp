@@ -2,6 +2,7 @@
 #include "admin/core/FirstRunPresenter.h"
 #include "admin/core/LoginPresenter.h"
 #include "admin/core/MainPresenter.h"
+#include "admin/core/MainWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "common/SettingsStore.h"
@@ -87,6 +88,31 @@ TEST_P(LoginTest, WithoutConnectionSettingsTheFirstRunOpensInsteadOfTheLogin)
     QSignalSpy firstRunAgain(&again, &LoginPresenter::firstRunRequested);
     EXPECT_FALSE(again.load());
     EXPECT_EQ(firstRunAgain.count(), 1);
+}
+
+TEST_P(LoginTest, ADatabaseWithoutAnAdministratorOpensTheFirstRunWithItFilledInUntilOneIsCreated)
+{
+    // Configured, with an employee of another level only: nobody could log in.
+    configure(input(false));
+    db().exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, SecurityLevel) "
+                             "VALUES ('Ben', 'Kurz', 'ben.kurz', 1)"));
+    LoginPresenter login(prompter);
+    QSignalSpy firstRunRequested(&login, &LoginPresenter::firstRunRequested);
+    EXPECT_FALSE(login.load());
+    ASSERT_EQ(firstRunRequested.count(), 1);
+    EXPECT_FALSE(firstRunRequested.at(0).at(0).toBool());
+    FirstRunPresenter firstRun(prompter);
+    firstRun.load();
+    EXPECT_EQ(firstRun.proposedDataBaseName(), locator());
+
+    configure(input(true));
+    LoginPresenter again(prompter);
+    QSignalSpy loggedIn(&again, &LoginPresenter::loggedIn);
+    ASSERT_TRUE(again.load());
+    again.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+    EXPECT_EQ(loggedIn.count(), 1);
+    LoginPresenter third(prompter);
+    EXPECT_TRUE(third.load());
 }
 
 TEST_P(LoginTest, AFirstRunWithoutTheBoxSavesBothSettingsAndCreatesNobody)
@@ -234,6 +260,33 @@ TEST_P(LoginTest, WrappersReachTheRealEngine)
     prompter.answer(Answer::Ok);
     modDataAccess::dbGetUsers(accounts);
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+}
+
+// The status bar's two panels from the real engine: the start-up values, then each load tick's.
+TEST_P(LoginTest, TheStatusBarFollowsLoggedInAccountsAndTheCafeRate)
+{
+    configure(input(true));
+    LoginPresenter login(prompter);
+    ASSERT_TRUE(login.load());
+    login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+    AdminSettings::writeUpdateLoadInterval(1000);
+    insertRow(QStringLiteral("Tbl_Computer"), {{"ComputerName", QStringLiteral("PC1")}, {"Enabled", true}});
+    db().exec(QStringLiteral("DELETE FROM Tbl_Rate"));
+    addRow(QStringLiteral("Tbl_Rate"), {{"MinRate", 0.02}, {"MaxRate", 0.06}, {"CurrentRate", 0.05},
+                                           {"WaitForRecalcAfterLogin", 1}, {"DynamicMode", QStringLiteral("LINEAR")}});
+
+    MainWindow main(clock(), prompter);
+    main.initMainWindow();
+    EXPECT_EQ(main.panelText(1), QStringLiteral("Eingeloggte User: 0"));
+    EXPECT_EQ(main.panelText(2), QStringLiteral("Rate: 3,00 €/h"));
+
+    insertRow(QStringLiteral("Tbl_Accounts"), {{"UserName", QStringLiteral("anna")}, {"AccountAmount", 5.0}, {"UserID", 0},
+                                                  {"AccountType", QStringLiteral("FLAT")}, {"LoggedIn", true}});
+    db().exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = ?"), {0.04});
+    clock().advance(std::chrono::seconds(1));
+    EXPECT_EQ(main.panelText(1), QStringLiteral("Eingeloggte User: 1"));
+    EXPECT_EQ(main.ProgressCafeLoad().value(), 1);
+    EXPECT_EQ(main.panelText(2), QStringLiteral("Rate: 2,40 €/h"));
 }
 
 CAFE_ENGINE_TEST_SUITE(LoginTest);

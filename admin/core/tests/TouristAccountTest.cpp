@@ -165,18 +165,26 @@ TEST_F(TouristAccountTest, TheTicketLinesWithTheirFonts)
     ASSERT_EQ(printer.documents.size(), 1u);
     EXPECT_EQ(printer.documents[0].printer, "Kasse");
     const std::vector<Line> expected{
-        {"<ESC> <FS> 'p' 1 0", "Arial", 10, false},
-        {"Willkommen im Cafe Central", "Arial", 12, true},
-        {"", "Arial", 12, true},
-        {"Username:  Tourist7CC", "Virtue", 14, true},
-        {"Password:  K7P2XB", "Virtue", 14, true},
-        {"", "Virtue", 14, true},
-        {"Expiration:  14.03.2026", "Arial", 12, false},
-        {QStringLiteral("Amount:      5,00 €"), "Arial", 12, false},
-        {"", "Arial", 12, false},
-        {"Danke!", "Arial", 12, false},
+        {"", "Arial", 10, false, ticketLogoCommand()},
+        {"Willkommen im Cafe Central", "Arial", 12, true, {}},
+        {"", "Arial", 12, true, {}},
+        {"Username:  Tourist7CC", "Virtue", 14, true, {}},
+        {"Password:  K7P2XB", "Virtue", 14, true, {}},
+        {"", "Virtue", 14, true, {}},
+        {"Expiration:  14.03.2026", "Arial", 12, false, {}},
+        {QStringLiteral("Amount:      5,00 €"), "Arial", 12, false, {}},
+        {"", "Arial", 12, false, {}},
+        {"Danke!", "Arial", 12, false, {}},
     };
     EXPECT_EQ(printer.documents[0].lines, expected);
+    EXPECT_EQ(ticketLogoCommand(), QByteArray::fromHex("1b1c700100"));
+    // A printer that is given pages gets no logo command, neither as bytes nor as text.
+    printer.rawQueue = false;
+    auto paged = open();
+    paged->setField("txtAccountAmount", "5,00 €");
+    paged->cmdOK_Click();
+    ASSERT_EQ(printer.documents.size(), 2u);
+    EXPECT_EQ(printer.documents[1].lines.front().text, "Willkommen im Cafe Central");
     // The saved font comes back.
     EXPECT_EQ(printer.name, "Arial");
     EXPECT_EQ(printer.size, 10);

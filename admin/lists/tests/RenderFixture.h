@@ -59,6 +59,9 @@ class RenderFixture : public ::testing::Test {
 protected:
     RenderFixture()
     {
+        // Every step shows, so that the tests see each step's value and text.
+        services.refreshEvery = std::chrono::milliseconds(0);
+        services.elapsedMs = [this] { return clock.elapsedMs(); };
         services.processEvents = [this] {
             progressAtEvents.push_back(int(progress.value()));
             labels << progress.lblRender();

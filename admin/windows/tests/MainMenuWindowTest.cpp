@@ -91,7 +91,8 @@ TEST_F(MainMenuWindowTest, AWindowNotYetInTheProgramIsReportedNotOpened)
     CounterOperations operations(counter, prompter);
     prompter.answer(Answer::Ok);
     counter.window().findChild<QAction*>(QStringLiteral("mnuNewUser"))->trigger();
-    EXPECT_EQ(prompter.lastQuestion().text, ProgramDialogs::missingText(QStringLiteral("frmNewUser")));
+    EXPECT_EQ(prompter.lastQuestion().text,
+        QStringLiteral("Das Fenster \"User\" ist in dieser Version noch nicht verfügbar."));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
     prompter.expectEmpty();
 }

@@ -141,7 +141,7 @@ TEST_P(TouristAccountWindowTest, EnterInTheAmountStoresPrintsTheTicketAndLeadsTo
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString expiry = control<QLineEdit>("txtExpiryDate")->text();
     EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).simplified(),
-        QStringLiteral("<ESC> <FS> 'p' 1 0 Willkommen im Cafe Central Username: %1 Password: K7P2XB "
+        QStringLiteral("Willkommen im Cafe Central Username: %1 Password: K7P2XB "
                        "Expiration: %2 Amount: 7,50 € Gute Reise!")
             .arg(name, expiry));
 }

@@ -70,6 +70,7 @@ protected:
     {
         AdminSettings::writeDataBaseName(QStringLiteral("/srv/cafe/Cafe.db"));
         AdminSettings::writeServerName(QSysInfo::machineHostName());
+        RecordingEngine::script().results.insert(QStringLiteral("hasAdministrator"), true);
     }
 
     QTemporaryDir m_settings;

@@ -54,6 +54,35 @@ TEST_P(AccountingTest, FlatAccountRunsOutOfMoneyAfterEightMinutes)
     EXPECT_DOUBLE_EQ(amountOf(account), 0.0);
 }
 
+TEST_P(AccountingTest, AClientHeldForMinutesBooksEveryWholeMinuteAtItsNextTick)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(70s); // one minute booked at 60 s
+    EXPECT_DOUBLE_EQ(amountOf(account), 1.75);
+
+    // Stopped from 70 s to 270 s: the late tick books the three whole minutes since the booking at 60 s, with the
+    // warnings at five and four remaining minutes that the ticks at 180 s and 240 s would have shown.
+    clock().stall(200s);
+    clock().advance(0s);
+    EXPECT_NEAR(amountOf(account), 1.00, 1e-9);
+    EXPECT_NEAR(state().getAccountBalance(), 1.00, 1e-9);
+    EXPECT_EQ(screens.messages, (QStringList{"MSG_USER_LOGOUT_5_MINUTES", "MSG_USER_LOGOUT_5_MINUTES"}));
+    // The rest of a minute carries over: the next tick, at 330 s, is the fifth minute since the login.
+    clock().advance(60s);
+    EXPECT_NEAR(amountOf(account), 0.75, 1e-9);
+    EXPECT_TRUE(session().isSessionRunning());
+
+    // Held long enough for the money to run out: the session ends in the minute that books the rest.
+    screens.messages.clear();
+    clock().stall(10min);
+    clock().advance(0s);
+    EXPECT_DOUBLE_EQ(amountOf(account), 0.0);
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_EQ(screens.messages, (QStringList{"MSG_USER_LOGOUT_1_MINUTES", "MSG_USER_LOGOUT_NO_MORE_MONEY"}));
+}
+
 TEST_P(AccountingTest, SessionEndedBeforeTheFirstTickHandsBackTheLoginBalance)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);

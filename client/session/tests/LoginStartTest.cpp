@@ -236,6 +236,39 @@ TEST_P(StartTest, TerminateAndShutDownAskTheSessionControlFirst)
         (QStringList{"may:1", "showTaskBar", "closeRunner", "may:1", "showTaskBar", "end:1", "hideTaskBar", "startRunner"}));
 }
 
+TEST_P(StartTest, EndedBySignalLogsTheSessionOutAndLeavesTheWatchdogRunning)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(loggedIn(account));
+    platform.events.clear();
+    session().endBySignal();
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_FALSE(platform.events.contains(QStringLiteral("closeRunner")));
+    EXPECT_EQ(platform.events.last(), QStringLiteral("quit"));
+    EXPECT_EQ(platform.policies.last(), (QPair<QString, int>{"DisableLockWorkstation", 0}));
+    // A second signal while it ends changes nothing.
+    platform.events.clear();
+    session().endBySignal();
+    EXPECT_TRUE(platform.events.isEmpty());
+}
+
+TEST_P(StartTest, EndedBySignalWaitsForALogoutThatRetriesItsEngineCalls)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    state().setEngineError(true); // the last booking failed: the logout waits 3 seconds before it tries
+    platform.events.clear();
+    session().endBySignal();
+    EXPECT_FALSE(platform.events.contains(QStringLiteral("quit")));
+    EXPECT_TRUE(loggedIn(account));
+    clock().advance(3s);
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_EQ(platform.events.last(), QStringLiteral("quit"));
+    EXPECT_FALSE(platform.events.contains(QStringLiteral("closeRunner")));
+}
+
 TEST_P(StartTest, EndAllBrowserInstancesEndsByWindowOrByProcessAndGivesUpAfterAMinute)
 {
     setBrowserWindowNameSetting(QStringLiteral("firefox"));
@@ -272,12 +305,22 @@ TEST_P(StartTest, LanguageAndPrefixList)
 {
     session().Main();
     session().loadLanguage(QStringLiteral("Deutsch"));
-    EXPECT_FALSE(state().getLanguageTable().isEmpty());
+    const QStringList german = state().getLanguageTable();
+    EXPECT_FALSE(german.isEmpty());
     session().showPrefixList();
     EXPECT_EQ(screens.events.last(), "prefixList:0");
+    // A language the table does not have, typed into the login window's box, keeps the texts shown.
+    session().loadLanguage(QStringLiteral("Klingonisch"));
+    EXPECT_EQ(state().getLanguageTable(), german);
+    EXPECT_FALSE(state().getEngineError());
+    session().loadLanguage(QStringLiteral("English"));
+    const QStringList english = state().getLanguageTable();
+    EXPECT_FALSE(english.isEmpty());
+    EXPECT_NE(english, german);
+    // So does a language that cannot be read.
     breakDatabase(true);
     session().loadLanguage(QStringLiteral("Deutsch"));
-    EXPECT_TRUE(state().getLanguageTable().isEmpty());
+    EXPECT_EQ(state().getLanguageTable(), english);
     EXPECT_TRUE(state().getEngineError());
 }
 

@@ -6,6 +6,7 @@
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +105,20 @@ TEST_P(ClientWidgetsTest, LoginWindowEnterMovesOnAndEscEmptiesBothBoxes)
     EXPECT_EQ(widgets.openDialogs().first()->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
         messageText(w.session.state().getLanguageTable(), QStringLiteral("MSG_LOGIN_FAILURE")));
     EXPECT_EQ(user->text(), QStringLiteral("nobody"));
+}
+
+TEST_P(ClientWidgetsTest, AClickOnTheLockScreenBringsTheLoginWindowBackAboveIt)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.setScreenBlockerMode(false);
+    w.widgets.showScreenBlocker();
+    w.widgets.showLoginWindow();
+    ScreenBlockerWindow* blocker = w.widgets.blocker();
+    ASSERT_TRUE(blocker && w.widgets.loginWindow());
+    // What the window manager does with a clicked window: raise it and make it the active one.
+    blocker->raise();
+    QApplication::setActiveWindow(blocker);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.widgets.loginWindow(); }, 5000));
 }
 
 TEST_P(ClientWidgetsTest, LoginWindowSitsCentredOrInTheBottomRightCorner)
@@ -301,6 +316,24 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(orders);
     EXPECT_FALSE(password);
+}
+
+TEST_P(ClientWidgetsTest, TheServerBoxLeavesTheConnectionStringTypeableAndOnlyTheFileButtonOff)
+{
+    setUseSQLServerSetting(1);
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showOptions();
+    QWidget* options = w.widgets.optionsWindow();
+    ASSERT_TRUE(options);
+    auto* database = options->findChild<QLineEdit*>(QStringLiteral("txtDataBase"));
+    auto* browse = options->findChild<QPushButton*>(QStringLiteral("cmdBrowse"));
+    auto* server = options->findChild<QCheckBox*>(QStringLiteral("chkUseSQLServer"));
+    ASSERT_TRUE(database && browse && server);
+    for (const bool ticked : {true, false, true}) {
+        server->setChecked(ticked);
+        EXPECT_TRUE(database->isEnabled());
+        EXPECT_EQ(browse->isEnabled(), !ticked);
+    }
 }
 
 } // namespace

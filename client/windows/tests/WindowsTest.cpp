@@ -207,30 +207,56 @@ TEST(OrderPresenter, QuantitiesAreWholeNumbersOfAtLeastOne)
 class WindowsSessionTest : public ClientSessionTest {};
 INSTANTIATE_TEST_SUITE_P(Local, WindowsSessionTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
 
-TEST_P(WindowsSessionTest, StaffDoorHashOrOldClearTextWithExactCase)
+TEST_P(WindowsSessionTest, StaffDoorOpensOnlyWithAStoredPasswordWithExactCase)
 {
-    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QString()));
-    EXPECT_FALSE(LoginPresenter::staffDoorOpens(QStringLiteral("kellermeister"), QString()));
-    setAdminPasswordSetting(QStringLiteral("Geheim"));
-    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QStringLiteral("Geheim")));
-    EXPECT_FALSE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QStringLiteral("geheim")));
-    setAdminPasswordSetting(PasswordHash::hash(QStringLiteral("Neu")));
-    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QStringLiteral("Neu")));
-    EXPECT_FALSE(LoginPresenter::staffDoorOpens(QStringLiteral("Kellermeister"), QStringLiteral("NEU")));
+    const struct {
+        const char* stored; // "#" + text: the text's hash
+        const char* user;
+        const char* typed;
+        bool opens;
+    } cases[] = {
+        {"", "Kellermeister", "", false}, // nothing stored: every password is refused
+        {"", "Kellermeister", "Geheim", false},
+        {"#Neu", "Kellermeister", "Neu", true},
+        {"#Neu", "Kellermeister", "NEU", false},
+        {"#Neu", "Kellermeister", "", false},
+        {"#Neu", "kellermeister", "Neu", false},
+        {"Alt", "Kellermeister", "Alt", true}, // an old password in the clear
+        {"Alt", "Kellermeister", "alt", false},
+    };
+    for (const auto& c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        setAdminPasswordSetting(stored.startsWith(QLatin1Char('#')) ? PasswordHash::hash(stored.mid(1)) : stored);
+        EXPECT_EQ(LoginPresenter::staffDoorOpens(QString::fromUtf8(c.user), QString::fromUtf8(c.typed)), c.opens)
+            << c.stored << " " << c.user << " " << c.typed;
+    }
+    // Empty name and password stored: the door still needs a password.
     setAdminUserNameSetting(QString());
     setAdminPasswordSetting(QString());
-    EXPECT_TRUE(LoginPresenter::staffDoorOpens(QString(), QString()));
+    EXPECT_FALSE(LoginPresenter::staffDoorOpens(QString(), QString()));
 }
 
-TEST_P(WindowsSessionTest, OtherCaseOfTheStaffNameIsTriedAsACustomerLogin)
+TEST_P(WindowsSessionTest, WithoutAStoredStaffPasswordTheDoorSaysHowToSetOne)
 {
     bool options = false;
     LoginPresenter login(session(), screens, clock(), QStringLiteral("PC1"), [&] { options = true; });
     login.load();
-    login.ok(QStringLiteral("KELLERMEISTER"), QString());
+    for (const QString& typed : {QString(), QStringLiteral("Kellermeister")})
+        login.ok(QStringLiteral("Kellermeister"), typed);
+    EXPECT_FALSE(options);
+    EXPECT_EQ(screens.messages, (QStringList{LoginPresenter::noStaffPasswordText, LoginPresenter::noStaffPasswordText}));
+}
+
+TEST_P(WindowsSessionTest, OtherCaseOfTheStaffNameIsTriedAsACustomerLogin)
+{
+    setAdminPasswordSetting(PasswordHash::hash(QStringLiteral("Tresen")));
+    bool options = false;
+    LoginPresenter login(session(), screens, clock(), QStringLiteral("PC1"), [&] { options = true; });
+    login.load();
+    login.ok(QStringLiteral("KELLERMEISTER"), QStringLiteral("Tresen"));
     EXPECT_FALSE(options);
     EXPECT_TRUE(screens.messages.contains(QStringLiteral("MSG_LOGIN_FAILURE")));
-    login.ok(QStringLiteral("Kellermeister"), QString());
+    login.ok(QStringLiteral("Kellermeister"), QStringLiteral("Tresen"));
     EXPECT_TRUE(options);
     EXPECT_TRUE(login.clockCaption().startsWith(QStringLiteral("Zorvane 3.0 PC1 ")));
 }
@@ -262,13 +288,12 @@ TEST_P(WindowsSessionTest, OptionsShowDefaultsAndOKWithoutDatabaseSavesNothing)
     EXPECT_TRUE(options.ok(typed, {}));
     EXPECT_TRUE(LoginPresenter::staffDoorOpens(QStringLiteral("Chef"), QStringLiteral("Tresen")));
 
-    // Test Connection tests the field's text and saves UseSQLServer at once.
+    // Test Connection tests the field's text with the engine the box names and saves nothing.
     options.testConnection(locator(), false);
     EXPECT_EQ(screens.messages.last(), QStringLiteral("Test Connection Succeded"));
     options.testConnection(QDir(dataFolder()).filePath(QStringLiteral("../missing/none.db")), true);
-    EXPECT_EQ(getUseSQLServerSetting(), 1);
+    EXPECT_EQ(getUseSQLServerSetting(), 0);
     EXPECT_EQ(screens.messages.last(), QStringLiteral("Test Connection Failed"));
-    setUseSQLServerSetting(0);
 
     EXPECT_TRUE(options.versionText().startsWith(clientVersionText() + QStringLiteral("\r\n\r\n")));
 }

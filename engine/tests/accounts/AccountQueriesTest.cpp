@@ -165,6 +165,15 @@ TEST_P(AccountQueries, SearchByUserNamePrefix)
     }
 }
 
+TEST_P(AccountQueries, TheIdOfANameInOneCafeIsFoundBesideTheSameNameElsewhere)
+{
+    const qint64 here = addAccount("shared", 0, {{"RootCafe", "CC"}});
+    const qint64 there = addAccount("shared", 0, {{"RootCafe", "ZZ"}});
+    EXPECT_EQ(engine().getAccountIDbyUserNameInCafe(locator(), "SHARED", "CC"), here);
+    EXPECT_EQ(engine().getAccountIDbyUserNameInCafe(locator(), "shared", "ZZ"), there);
+    EXPECT_EQ(errorFrom([&] { engine().getAccountIDbyUserNameInCafe(locator(), "shared", "XX"); }).number(), 41);
+}
+
 TEST_P(AccountQueries, IdLookupsAndChecks)
 {
     const qint64 anna = addUser("Anna", "Berg");

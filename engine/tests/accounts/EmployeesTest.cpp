@@ -169,11 +169,12 @@ TEST_P(Employees, LevelRules)
     const int boss = addEmployee("Chef", "Eins", "pw", 0);
     const int deputy = addEmployee("Vize", "Zwei", "pw", 2);
     const int clerk = addEmployee("Kasse", "Vier", "pw", 4);
+    const int odd = addEmployee("Ungerade", "Minus", "pw", -1); // counts as 32
 
     struct Create {
         int actor, newLevel;
         bool allowed;
-    } creates[] = {{0, 0, true}, {2, 2, true}, {2, 4, true}, {2, 0, false}, {4, 2, false}, {8, 16, false}};
+    } creates[] = {{0, 0, true}, {2, 2, true}, {2, 4, true}, {2, 0, false}, {4, 2, false}, {8, 16, false}, {2, 1, true}};
     int n = 0;
     for (const Create& c : creates) {
         SCOPED_TRACE(testing::Message() << c.actor << " creates " << c.newLevel);
@@ -191,7 +192,8 @@ TEST_P(Employees, LevelRules)
     struct Edit {
         int actor, target, newLevel;
         bool allowed;
-    } edits[] = {{2, clerk, 8, true}, {2, boss, 2, false}, {2, clerk, 0, false}, {0, deputy, 4, true}};
+    } edits[] = {{2, odd, 16, true}, {2, clerk, 8, true}, {2, boss, 2, false}, {2, clerk, 0, false},
+        {0, deputy, 4, true}};
     for (const Edit& e : edits) {
         SCOPED_TRACE(testing::Message() << e.actor << " edits " << e.target << " to " << e.newLevel);
         const int before = levelOf(e.target);

@@ -1,3 +1,4 @@
+#include "common/RecordString.h"
 #include "enginecore/EngineSupport.h"
 #include "engine/clsDataAccess.h"
 #include "platform/EngineError.h"
@@ -7,8 +8,11 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sodium.h>
 
 #include <atomic>
 #include <cstdio>
@@ -207,12 +211,76 @@ TEST_P(ReliabilityTest, CallsGoOnAfterTheServerDroppedTheirConnections)
     clsDataAccess engine;
     double left = 0;
     ASSERT_FALSE(engine.updateAccountFromClient(locator(), int(id), counterCharge, left));
-    if (backend() == Backend::PostgreSQL)
-        db().query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                  "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    if (backend() == Backend::PostgreSQL) {
+        const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() "
+                                              "AND pid <> pg_backend_pid()");
+        db().query(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others);
+        // The server has dropped them once their processes are gone (a signal asks, the process ends soon after).
+        for (int i = 0; i < 500 && db().scalar(QStringLiteral("SELECT COUNT(*) ") + others).toInt() > 0; ++i)
+            QThread::msleep(10);
+    }
     EXPECT_FALSE(engine.updateAccountFromClient(locator(), int(id), counterCharge, left));
     EXPECT_EQ(left, 10.0 - 2 * counterCharge);
     EXPECT_EQ(balance(id), 10.0 - 2 * counterCharge);
+}
+
+// 200 workstations log in and out at once while a counter holds a long read open: every call gets its answer,
+// since a writer waits for its turn as long as the turns move on.
+TEST_P(ReliabilityTest, TwoHundredWorkstationsLogInAndOutBesideALongRead)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the write queue is SQLite's";
+    constexpr int workstations = 200;
+    // A hash of libsodium's smallest cost, so that 200 verifications at once need neither seconds nor gigabytes.
+    char cheap[crypto_pwhash_STRBYTES];
+    ASSERT_GE(sodium_init(), 0);
+    ASSERT_EQ(crypto_pwhash_str_alg(cheap, "Secret1", 7, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN,
+                  crypto_pwhash_ALG_ARGON2ID13),
+        0);
+    addRow(QStringLiteral("Tbl_Rate"), {{QStringLiteral("MinRate"), 0.02}, {QStringLiteral("MaxRate"), 0.05},
+                                           {QStringLiteral("CurrentRate"), 0.03},
+                                           {QStringLiteral("DynamicMode"), QStringLiteral("LINEAR")}});
+    std::vector<qint64> accounts;
+    for (int i = 0; i < workstations; ++i) {
+        insertRow(QStringLiteral("Tbl_Computer"), {{QStringLiteral("ComputerName"), QStringLiteral("PC%1").arg(i)},
+                                                      {QStringLiteral("Enabled"), true}});
+        accounts.push_back(insertRow(QStringLiteral("Tbl_Accounts"),
+            {{QStringLiteral("UserID"), 0}, {QStringLiteral("UserName"), QStringLiteral("kunde%1").arg(i)},
+                {QStringLiteral("RootCafe"), QStringLiteral("1")},
+                {QStringLiteral("PassWord"), QString::fromLatin1(cheap)},
+                {QStringLiteral("AccountType"), QStringLiteral("DYNAMIC")}, {QStringLiteral("AccountAmount"), 10.0},
+                {QStringLiteral("Enabled"), true}}));
+    }
+
+    Database reader = Database::open(locator());
+    reader.exec(QStringLiteral("BEGIN"));
+    ASSERT_EQ(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")).toInt(), workstations);
+
+    std::vector<QString> errors(workstations);
+    together(workstations, [&](int i) {
+        try {
+            clsDataAccess engine;
+            const QStringList session = RecordString::split(engine.UserLogin(
+                locator(), QStringLiteral("kunde%1").arg(i), QStringLiteral("Secret1"), QStringLiteral("PC%1").arg(i)));
+            if (session.size() < 10) {
+                errors[i] = QStringLiteral("login refused");
+                return;
+            }
+            engine.UserLogout(locator(), session.at(2).toInt(), session.at(9).toInt(), 9.5, session.at(8));
+        } catch (const EngineError& e) {
+            errors[i] = QStringLiteral("%1 %2").arg(e.number()).arg(e.text());
+        }
+    });
+    // The long read still sees the database as it began.
+    EXPECT_EQ(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toInt(), 0);
+    reader.exec(QStringLiteral("COMMIT"));
+
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn = ?"), {true}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NOT NULL"))
+                  .toInt(),
+        workstations);
 }
 
 CAFE_ENGINE_TEST_SUITE(ReliabilityTest);

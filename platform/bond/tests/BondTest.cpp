@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/wait.h>
+#include <thread>
+#include <atomic>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -99,6 +104,78 @@ TEST_F(BondTest, PendingCloseIsReadBeforeTheNextLook)
     EXPECT_EQ(closing.count(), 0);
     runner.handlePending();
     EXPECT_EQ(closing.count(), 1);
+}
+
+int listeningSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name.constData(), sizeof(address.sun_path) - 1);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(BondTest, OnlyAProgramThatHandlesTheConnectionAnswers)
+{
+    EXPECT_FALSE(bond::answers(QStringLiteral("ZorvaneClient"), 200)); // nobody there
+    const int fd = listeningSocket(bond::pathOf(QStringLiteral("ZorvaneClient")));
+    ASSERT_GE(fd, 0);
+    // Listening but never accepting, as a stopped or hung program: the connection succeeds, no answer comes.
+    EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+    EXPECT_FALSE(bond::answers(QStringLiteral("ZorvaneClient"), 300));
+    // A program that takes the connection and closes it, as the client's event loop does.
+    std::atomic<bool> stop {false};
+    std::thread handler([fd, &stop] {
+        while (!stop) {
+            pollfd waiting {fd, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) > 0) {
+                const int peer = ::accept(fd, nullptr, nullptr);
+                if (peer >= 0)
+                    ::close(peer);
+            }
+        }
+    });
+    EXPECT_TRUE(bond::answers(QStringLiteral("ZorvaneClient"), 2000));
+    EXPECT_TRUE(bond::answers(QStringLiteral("ZorvaneClient"), 2000));
+    stop = true;
+    handler.join();
+    ::close(fd);
+}
+
+TEST_F(BondTest, TheLifeLockNamesItsHolderWhileThatProcessLivesStoppedOrNot)
+{
+    EXPECT_EQ(bond::LifeLock::holder(QStringLiteral("ZorvaneClient")), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bond::LifeLock lock(QStringLiteral("ZorvaneClient"));
+        const char taken = lock.take() ? 1 : 0;
+        [[maybe_unused]] const auto written = ::write(ready[1], &taken, 1);
+        for (;;)
+            ::pause();
+    }
+    char taken = 0;
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    ASSERT_EQ(taken, 1);
+    EXPECT_EQ(bond::LifeLock::holder(QStringLiteral("ZorvaneClient")), child);
+    ::kill(child, SIGSTOP);
+    EXPECT_EQ(bond::LifeLock::holder(QStringLiteral("ZorvaneClient")), child);
+    // Another process cannot take it meanwhile; this one's own lock does not count as a holder here.
+    bond::LifeLock second(QStringLiteral("ZorvaneClient"));
+    EXPECT_FALSE(second.take());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(bond::LifeLock::holder(QStringLiteral("ZorvaneClient")), 0);
+    EXPECT_TRUE(second.take());
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 } // namespace

@@ -38,6 +38,7 @@ TEST(QtTicketPrinter, LinesInTheirFontsReachThePdfInOrder)
     printer.setOutputFile(dir.filePath(QStringLiteral("ticket.pdf")));
     printer.setFontSize(12);
     printer.setFontBold(true);
+    EXPECT_FALSE(printer.printRaw(QByteArray::fromHex("1b1c700100"))) << "a page takes no printer commands";
     EXPECT_TRUE(printer.printLine(QStringLiteral("Willkommen")));
     EXPECT_TRUE(printer.printLine(QString()));
     printer.setFontName(QStringLiteral("Virtue")); // not installed: the system's fallback prints

@@ -133,6 +133,32 @@ TEST_P(DatabaseTest, ValuesComeBackTypedAndDatesUnshifted)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(Balance) FROM People")).typeId(), QMetaType::Double);
 }
 
+// Dates read around the changes of the clock come back as the wall-clock times written, whichever day was read
+// before them.
+TEST_P(DatabaseTest, DatesAroundTheClockChangesComeBackAsWritten)
+{
+    const QDateTime times[] = {
+        {QDate(2024, 3, 30), QTime(12, 0)},
+        {QDate(2024, 3, 31), QTime(1, 59, 59)},
+        {QDate(2024, 3, 31), QTime(3, 0)},
+        {QDate(2024, 4, 1), QTime(0, 0)},
+        {QDate(2024, 10, 27), QTime(1, 30)},
+        {QDate(2024, 10, 27), QTime(3, 30)},
+        {QDate(2024, 10, 28), QTime(23, 59, 59)},
+        {QDate(1969, 12, 31), QTime(23, 0)},
+    };
+    for (const QDateTime& t : times)
+        db->exec(QStringLiteral("INSERT INTO People (Born) VALUES (?)"), {t});
+    const ResultTable read = db->query(QStringLiteral("SELECT Born FROM People ORDER BY ID"));
+    ASSERT_EQ(read.rowCount(), int(std::size(times)));
+    for (int row = 0; row < read.rowCount(); ++row) {
+        const QDateTime value = read.value(row, 0).toDateTime();
+        EXPECT_EQ(value, times[row]) << row;
+        EXPECT_EQ(value.timeSpec(), Qt::LocalTime) << row;
+        EXPECT_EQ(value.toString(Qt::ISODate), times[row].toString(Qt::ISODate)) << row;
+    }
+}
+
 TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     {

@@ -1,4 +1,6 @@
+#include "common/QtTranslations.h"
 #include "tools/diagnosis/window/DiagnosisWindow.h"
+#include "ui/CafeIcons.h"
 #include "ui/WidgetPrompter.h"
 
 #include "common/VersionRecord.h"
@@ -10,6 +12,8 @@ CAFE_VERSION_RECORD(KolmDiagnosis, cafe::kReleaseMajor, cafe::kReleaseMinor, caf
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    cafe::installQtTranslations(app);
+    cafe::setProgramIcon(QStringLiteral("network-wired"));
     cafe::WidgetPrompter prompter;
     cafe::diagnosis::SystemHostResolver resolver;
     cafe::diagnosis::IcmpPinger pinger;

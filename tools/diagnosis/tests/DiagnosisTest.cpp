@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,17 @@ TEST_F(DiagnosisTest, TheWindowsListFollowsTheRun)
     EXPECT_EQ(window.model()->index(0, ColName).data().toString(), QStringLiteral("pc01"));
     EXPECT_FALSE(window.model()->index(0, ColStatus).data(Qt::DecorationRole).isNull());
     EXPECT_TRUE(window.model()->index(0, ColStatus).data().isNull());
+
+    // Every column, the three versions included, fits in the window.
+    window.show();
+    auto* list = window.findChild<QTableView*>(QStringLiteral("ListClientPC"));
+    ASSERT_NE(list, nullptr);
+    int total = 0;
+    for (int c = 0; c < window.model()->columnCount(); ++c)
+        total += list->columnWidth(c);
+    EXPECT_LE(total, list->viewport()->width());
+    for (int c = ColEnabled + 1; c < window.model()->columnCount(); ++c)
+        EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(QStringLiteral("4.0.0.107")));
 }
 
 } // namespace

@@ -191,6 +191,12 @@ DiagnosisWindow::DiagnosisWindow(Prompter& prompter, HostResolver& resolver, Pin
     m_model = model;
     m_list->setModel(model);
     applyColumnWidths(*m_list, model->columns());
+    // The design widths add up to more than the window: the version columns share what the others leave, so
+    // every column shows without scrolling.
+    for (int c = ColName; c <= ColEnabled; ++c)
+        m_list->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (int c = ColEnabled + 1; c < ColumnCount; ++c)
+        m_list->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     auto* icons = new IconDelegate(m_list);
     m_list->setItemDelegateForColumn(ColStatus, icons);
     m_list->setItemDelegateForColumn(ColEnabled, icons);

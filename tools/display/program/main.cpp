@@ -1,5 +1,7 @@
+#include "common/QtTranslations.h"
 #include "engine/Registration.h"
 #include "tools/display/window/StartWindow.h"
+#include "ui/CafeIcons.h"
 #include "ui/WidgetPrompter.h"
 
 #include "common/VersionRecord.h"
@@ -14,6 +16,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    cafe::installQtTranslations(app);
+    cafe::setProgramIcon(QStringLiteral("preferences-desktop-display"));
     cafe::KolmDataEngine::registerClasses();
     cafe::SystemClock clock;
     cafe::WidgetPrompter prompter;

@@ -6,11 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
-class QCheckBox;
+#include <array>
+#include <memory>
+
 class QFrame;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
+
+namespace Ui {
+class StartWindow;
+}
 
 namespace cafe::display {
 
@@ -21,6 +24,7 @@ class StartWindow : public QWidget {
     Q_OBJECT
 public:
     StartWindow(Prompter& prompter, Clock& clock, QWidget* parent = nullptr);
+    ~StartWindow() override;
     StartPresenter& presenter() { return m_presenter; }
 
     StartValues values() const;
@@ -35,25 +39,11 @@ protected:
 
 private:
     void showColor(QFrame* box, qint32 color);
+    std::array<QFrame*, 3> colorBoxes() const;
 
+    std::unique_ptr<Ui::StartWindow> m_ui;
     StartPresenter m_presenter;
     Clock& m_clock;
-    QLineEdit* m_database;
-    QLineEdit* m_header;
-    QLineEdit* m_footer;
-    QLineEdit* m_headerSize;
-    QLineEdit* m_footerSize;
-    QLineEdit* m_displaySize;
-    QLineEdit* m_foreTime;
-    QLineEdit* m_backTime;
-    QLineEdit* m_moneyBase;
-    QFrame* m_backColor;
-    QFrame* m_headerColor;
-    QFrame* m_priceColor;
-    QRadioButton* m_standard;
-    QRadioButton* m_timeMode;
-    QCheckBox* m_fullScreen;
-    QLabel* m_fontTest;
     FontChoice m_font;
     QPointer<DisplayWindow> m_display;
 };

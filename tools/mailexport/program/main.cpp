@@ -1,4 +1,6 @@
+#include "common/QtTranslations.h"
 #include "tools/mailexport/window/MailWindow.h"
+#include "ui/CafeIcons.h"
 #include "ui/WidgetPrompter.h"
 
 #include "common/VersionRecord.h"
@@ -10,6 +12,8 @@ CAFE_VERSION_RECORD(KolmMail, cafe::kReleaseMajor, cafe::kReleaseMinor, cafe::kR
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    cafe::installQtTranslations(app);
+    cafe::setProgramIcon(QStringLiteral("mail-send"));
     cafe::WidgetPrompter prompter;
     cafe::mailexport::MailWindow window(prompter);
     prompter.setParent(&window);

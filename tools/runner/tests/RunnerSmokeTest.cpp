@@ -3,6 +3,7 @@
 #include "platform/bond/Bond.h"
 #include "platform/process/LinuxProcessControl.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/WaitFor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,10 +55,11 @@ protected:
         }
         return pids;
     }
-    qint64 start(const QString& name)
+    qint64 start(const QString& name, const QStringList& arguments = {})
     {
         QProcess process;
         process.setProgram(QDir(binDir()).filePath(name));
+        process.setArguments(arguments);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         // The client keeps its settings, Local.mdb and lock-down record here, never in the user's own folders.
@@ -68,18 +70,8 @@ protected:
         qint64 pid = 0;
         return process.startDetached(&pid) ? pid : 0;
     }
-    bool waitFor(const std::function<bool()>& condition, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > ms)
-                return false;
-            QTest::qWait(25);
-        }
-        return true;
-    }
-    static bool alive(qint64 pid) { return !QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).isEmpty(); }
+    static bool waitFor(const std::function<bool()>& condition, int ms) { return test::waitFor(condition, ms); }
+    static bool alive(qint64 pid) { return test::processLives(pid); }
 
     QTemporaryDir work;
     QTemporaryDir runtime;
@@ -118,12 +110,62 @@ TEST_F(RunnerSmokeTest, KilledClientComesBackAndACloseEndsTheRunner)
     QTest::qWait(1000);
     ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneRunner")) == QList<qint64> {runner}; }, 5000));
 
-    // The client's normal end: it closes the runner, then ends itself.
+    // A signal ends the client alone: the runner starts it again.
     ::kill(static_cast<pid_t>(restarted), SIGTERM);
-    EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(restarted); }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto clients = running(QStringLiteral("ZorvaneClient"));
+            return clients.size() == 1 && clients.at(0) != restarted && !alive(restarted)
+                && bond::LifeLock::holder(QStringLiteral("ZorvaneClient")) == clients.at(0);
+        },
+        10000));
+    EXPECT_TRUE(alive(runner));
+    const qint64 third = running(QStringLiteral("ZorvaneClient")).at(0);
+    // Its own runner ends at once too, as above.
+    QTest::qWait(1000);
+    ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneRunner")) == QList<qint64> {runner}; }, 5000));
+
+    // The client's own end (the staff's terminate) closes the runner first; then nothing starts it again.
+    ASSERT_TRUE(bond::sendClose(QStringLiteral("ZorvaneRunner")));
+    EXPECT_TRUE(waitFor([&] { return !alive(runner); }, 10000));
+    ::kill(static_cast<pid_t>(third), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return !alive(third); }, 10000));
     QTest::qWait(1500);
     EXPECT_TRUE(running(QStringLiteral("ZorvaneClient")).isEmpty());
     EXPECT_FALSE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+}
+
+TEST_F(RunnerSmokeTest, AStoppedClientIsNeverJoinedAndIsEndedBeforeTheNextStarts)
+{
+    // The runner first, with a short unanswered limit; it starts the client.
+    const qint64 runner = start(QStringLiteral("ZorvaneRunner"), {QStringLiteral("--unanswered-ms"), QStringLiteral("4000")});
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneClient")).size() == 1
+                                     && bond::answers(QStringLiteral("ZorvaneClient"), 1000); }, 15000));
+    const qint64 client = running(QStringLiteral("ZorvaneClient")).at(0);
+    EXPECT_EQ(bond::LifeLock::holder(QStringLiteral("ZorvaneClient")), client);
+
+    ::kill(static_cast<pid_t>(client), SIGSTOP);
+    // Stopped: its name still takes connections, but it does not answer, and no second client comes.
+    EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+    EXPECT_FALSE(bond::answers(QStringLiteral("ZorvaneClient"), 500));
+    bool joined = false;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto clients = running(QStringLiteral("ZorvaneClient"));
+            joined = joined || clients.size() > 1 || (clients.size() == 1 && clients.at(0) != client && alive(client));
+            return !alive(client);
+        },
+        20000));
+    EXPECT_FALSE(joined);
+    // Once it is gone a new one starts.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto clients = running(QStringLiteral("ZorvaneClient"));
+            return clients.size() == 1 && clients.at(0) != client;
+        },
+        10000));
+    EXPECT_TRUE(alive(runner));
 }
 
 } // namespace

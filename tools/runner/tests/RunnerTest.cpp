@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace cafe;
 using namespace std::chrono_literals;
 
@@ -17,7 +19,8 @@ class RunnerTest : public ::testing::Test {
 protected:
     std::unique_ptr<Runner> makeRunner()
     {
-        return std::make_unique<Runner>(clock, processes, [this] { return clientPresent; },
+        ClientProbe probe {[this] { return clientPresent ? clientPid : 0; }, [this] { return clientAnswers; }};
+        return std::make_unique<Runner>(clock, processes, std::move(probe),
                                         QStringLiteral("/opt/cafe bin/ZorvaneClient"));
     }
     // Advances in steps of 10 ms and returns the virtual times (ms since the start) at which a start happened.
@@ -41,6 +44,8 @@ protected:
     test::ManualClock clock;
     FakeProcessControl processes;
     bool clientPresent = true;
+    qint64 clientPid = 4242;
+    bool clientAnswers = true;
 };
 
 TEST_F(RunnerTest, WatchesWithoutStartingWhileTheClientIsThere)
@@ -115,6 +120,58 @@ TEST_F(RunnerTest, CloseWhileWatchingStartsNoClientAfterwards)
     runner->close();
     clientPresent = false; // the client ends itself after closing the runner
     EXPECT_TRUE(runFor(6000ms).isEmpty());
+}
+
+TEST_F(RunnerTest, AClientThatLivesButDoesNotAnswerIsNeverJoinedByASecond)
+{
+    auto runner = makeRunner();
+    clock.advance(2000ms);
+    clientAnswers = false; // stopped or hung: its process lives on
+    clock.advance(Runner::UnansweredLimit - 600ms);
+    EXPECT_TRUE(processes.starts.isEmpty());
+    EXPECT_TRUE(processes.terminated.isEmpty());
+
+    // It answers again just in time: the count starts afresh.
+    clientAnswers = true;
+    clock.advance(1000ms);
+    clientAnswers = false;
+    clock.advance(Runner::UnansweredLimit - 1000ms);
+    EXPECT_TRUE(processes.terminated.isEmpty());
+    EXPECT_TRUE(processes.starts.isEmpty());
+}
+
+TEST_F(RunnerTest, AClientSilentForTheLimitIsEndedBeforeTheNewOneStarts)
+{
+    auto runner = makeRunner();
+    clock.advance(1000ms);
+    clientAnswers = false;
+    // Its end takes the grace of the process control: the process lives for another 2 seconds.
+    std::optional<qint64> endedAt;
+    const QList<qint64> at = runFor(Runner::UnansweredLimit + 10000ms, [&](qint64 ms) {
+        if (!endedAt && !processes.terminated.isEmpty())
+            endedAt = ms;
+        if (endedAt && ms == *endedAt + 2000)
+            clientPresent = false;
+        if (!processes.starts.isEmpty() && !clientPresent) { // the new client is up at once
+            clientPresent = true;
+            clientPid = 5000;
+            clientAnswers = true;
+        }
+    });
+    ASSERT_EQ(processes.terminated, QList<qint64> {4242});
+    ASSERT_TRUE(endedAt);
+    EXPECT_LE(*endedAt - 1000, Runner::UnansweredLimit.count() + Runner::CheckInterval.count());
+    ASSERT_EQ(at.size(), 1);
+    EXPECT_GT(at.at(0), *endedAt + 2000); // only once the old process is gone
+}
+
+TEST_F(RunnerTest, AClientThatSurvivesItsEndIsEndedAgainAndStillNotJoined)
+{
+    auto runner = makeRunner();
+    clientAnswers = false;
+    runFor(3 * Runner::UnansweredLimit + 2000ms);
+    EXPECT_EQ(processes.terminated.size(), 3);
+    EXPECT_TRUE(processes.starts.isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "testsupport/CupsTestServer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,21 @@ TEST(PrivateCups, TheTicketReachesTheExactQueueAndAnotherCaseGoesToTheDefault)
     EXPECT_TRUE(printer.printLine(QStringLiteral("Username:  Tourist8CC")));
     EXPECT_TRUE(printer.endDoc());
     EXPECT_EQ(queuesWithJobs(*cups), QStringList({QStringLiteral("Buero"), QStringLiteral("Kasse")}));
+
+    // A raw queue, as a receipt printer has, is given bytes: the command as it stands and the lines as text.
+    ASSERT_TRUE(QtTicketPrinter::isRawQueue(QStringLiteral("Kasse")));
+    const QByteArray logo = QByteArray::fromHex("1b1c700100");
+    EXPECT_TRUE(printer.printRaw(logo));
+    EXPECT_TRUE(printer.printLine(QStringLiteral("Username:  Tourist9CC")));
+    EXPECT_TRUE(printer.endDoc());
+    // Job files are numbered: the last name is the newest job's document.
+    const QStringList jobs = QDir(cups->folder() + QStringLiteral("/spool"))
+                                 .entryList({QStringLiteral("d*")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(jobs.isEmpty());
+    QFile file(cups->folder() + QStringLiteral("/spool/") + jobs.last());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray newest = file.readAll();
+    EXPECT_EQ(newest, logo + QByteArray("Username:  Tourist9CC\n"));
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#include "admin/sales/PaymentMode.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/modDataAccess.h"
+#include "common/Regional.h"
+
+namespace cafe::admin {
+
+namespace {
+
+const QString amountBox = QStringLiteral("txtAmount");
+const QString formBox = QStringLiteral("txtPaymentMode");
+const QString cancelButton = QStringLiteral("cmdCancel");
+
+} // namespace
+
+PaymentMode::PaymentMode(Services services, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmPaymentMode"), QStringLiteral("Zahlungsart"), services, parent)
+{
+    setField(amountBox, QStringLiteral("0.00"));
+    setField(formBox, QString());
+    setField(QStringLiteral("chkSpecialOffer"), false);
+    setControlLocked(amountBox, true);
+    setControlVisible(cancelButton, false);
+    setControlEnabled(cancelButton, false);
+}
+
+QString PaymentMode::hintText()
+{
+    return QStringLiteral("Sie bearbeiten jetzt eine Zahlung. Wählen Sie die Zahlungsart und Klicken sie auf OK");
+}
+
+QString PaymentMode::failureText()
+{
+    return QStringLiteral("Ein Fehler ist aufgetreten. Ihre Aktion konnte nicht bearbeitet werden.");
+}
+
+void PaymentMode::Form_Activate()
+{
+    setField(formBox, AdminSettings::readDefaultPaymentMode());
+    showHint(hintText());
+}
+
+void PaymentMode::chkSpecialOffer_Click()
+{
+    setControlLocked(amountBox, !isChecked(QStringLiteral("chkSpecialOffer")));
+    setFocusTo(amountBox);
+}
+
+void PaymentMode::cmdSetDefault_Click()
+{
+    try {
+        AdminSettings::writeDefaultPaymentMode(text(formBox));
+    } catch (...) {
+    }
+}
+
+void PaymentMode::cmdOK_Click()
+{
+    bool ok = false;
+    const double amount = Regional::parseCurrency(text(amountBox), &ok);
+    if (!ok)
+        return;
+    const QString mode = getAction();
+    if (mode != QLatin1String("PayOrder") && mode != QLatin1String("PayOrderOnDesk")
+        && mode != QLatin1String("PayAccount"))
+        return;
+    bool booked = false;
+    attempt(Icon::Critical, [&] { booked = book(amount); }, failureText());
+    if (booked) {
+        unload(true);
+        return;
+    }
+    setControlVisible(cancelButton, true);
+    setControlEnabled(cancelButton, true);
+}
+
+bool PaymentMode::book(double amount)
+{
+    const QString form = text(formBox);
+    const bool special = isChecked(QStringLiteral("chkSpecialOffer"));
+    if (getAction() == QLatin1String("PayAccount"))
+        return modDataAccess::dbProcessPaymentForAccount(amount, form, special);
+    return modDataAccess::dbProcessPaymentForOrder(amount, form, special, getAction());
+}
+
+} // namespace cafe::admin

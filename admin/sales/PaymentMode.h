@@ -1,0 +1,31 @@
+#pragma once
+
+#include "admin/core/DialogPresenter.h"
+
+namespace cafe::admin {
+
+// frmPaymentMode "Zahlungsart": books the amount its opener hands in, for an order ("PayOrder",
+// "PayOrderOnDesk") or a top-up ("PayAccount"), with the payment form in the combo box. After a failed booking
+// Cancel shows in every mode, so that the employee is never locked in the dialog.
+class PaymentMode final : public DialogPresenter {
+    Q_OBJECT
+public:
+    explicit PaymentMode(Services services, QObject* parent = nullptr);
+
+    static QString hintText();
+    static QString failureText();
+
+    void Form_Activate() override;
+    Q_INVOKABLE void cmdOK_Click();
+    Q_INVOKABLE void cmdSetDefault_Click();
+    Q_INVOKABLE void chkSpecialOffer_Click();
+    Q_INVOKABLE void cmdCancel_Click() { unload(); }
+
+protected:
+    void Form_Unload() override { clearHint(); }
+
+private:
+    bool book(double amount);
+};
+
+} // namespace cafe::admin

@@ -1,0 +1,114 @@
+#include "admin/sales/SetRate.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
+#include "common/Clock.h"
+#include "common/Regional.h"
+#include "platform/ObjectFactory.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace cafe::admin {
+
+namespace {
+
+const QString waitBox = QStringLiteral("txtWaitForRecalcAfterLogin");
+const QString slider = QStringLiteral("SlideWait");
+const QString linear = QStringLiteral("optDynamicLinear");
+
+QString rateText(double value)
+{
+    return Regional::numberText(Regional::roundHalfEven(value, 2));
+}
+
+} // namespace
+
+SetRate::SetRate(Services services, Clock& clock, std::function<void()> endProgram, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmSetRate"), QStringLiteral("Stundensätze"), services, parent),
+      m_clock(clock),
+      m_endProgram(std::move(endProgram))
+{
+    setField(waitBox, QStringLiteral("1"));
+    Form_Load();
+}
+
+QString SetRate::hintText()
+{
+    return QStringLiteral("Sie bearbeiten jetzt die Stundensätze Ihres Cafes. Für eine Preisstaffelung wählen sie "
+                          "'Progressiver Stundensatz'");
+}
+
+QString SetRate::restartQuestionText()
+{
+    return QStringLiteral("Sie müssen jetzt die Applikation neu Starten. Sind Sie sicher?");
+}
+
+void SetRate::Form_Load()
+{
+    // Each wrapper reports its own failure and gives 0 (the mode an empty text).
+    setField(QStringLiteral("txtMinRate"), rateText(modDataAccess::dbGetMinRate()));
+    setField(QStringLiteral("txtMaxRate"), rateText(modDataAccess::dbGetMaxRate()));
+    setField(QStringLiteral("txtCurrentRate"), rateText(modDataAccess::dbGetCurrentRate()));
+    setField(QStringLiteral("txtMinAmountForTouristAccount"), rateText(modDataAccess::dbGetTouristMinimumAmount()));
+    const int wait = modDataAccess::dbGetWaitForRecalc() / 1000;
+    setField(waitBox, QString::number(wait));
+    setField(slider, wait);
+    const bool isLinear = modDataAccess::dbGetDynamicMode().toUpper() == QLatin1String("LINEAR");
+    setField(linear, isLinear);
+    setField(QStringLiteral("optDynamicExponetial"), !isLinear);
+}
+
+void SetRate::onChange(const QString& control)
+{
+    if (control == slider)
+        setField(waitBox, QString::number(field(slider).toInt()));
+}
+
+double SetRate::number(const QString& control) const
+{
+    bool ok = false;
+    const double value = Regional::parseNumber(text(control), &ok);
+    if (!ok || text(control).trimmed().isEmpty())
+        throw std::runtime_error(invalidInputText().toStdString());
+    return value;
+}
+
+void SetRate::cmdProgressiveRate_Click()
+{
+    modGeneral::showProgressiveRate();
+}
+
+void SetRate::cmdOK_Click()
+{
+    if (m_s.prompter.ask(Question{Icon::Exclamation, QStringLiteral("Zorvane"), restartQuestionText(),
+            Buttons::YesNo, 0})
+        != Answer::Yes)
+        return;
+    const bool stored = attempt(Icon::Exclamation, [&] {
+        const double minRate = number(QStringLiteral("txtMinRate")) / 60;
+        const double maxRate = number(QStringLiteral("txtMaxRate")) / 60;
+        const double currentRate = number(QStringLiteral("txtCurrentRate")) / 60;
+        const double wait = number(waitBox) * 1000;
+        const double minimum = number(QStringLiteral("txtMinAmountForTouristAccount"));
+        if (!std::isfinite(wait) || std::abs(wait) > 2147483647.0)
+            throw std::runtime_error(invalidInputText().toStdString());
+        ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+            ->setRateAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), minRate, maxRate,
+                currentRate, int(std::lround(wait)),
+                isChecked(linear) ? QStringLiteral("Linear") : QStringLiteral("Exponential"), minimum);
+    });
+    if (!stored)
+        return;
+    const bool closed = attempt(Icon::Exclamation, [&] {
+        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), Regional::dateText(m_clock.now()));
+    });
+    if (!closed)
+        return;
+    unload(true);
+    if (m_endProgram)
+        m_endProgram();
+}
+
+} // namespace cafe::admin

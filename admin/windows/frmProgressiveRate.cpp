@@ -1,0 +1,35 @@
+#include "admin/windows/frmProgressiveRate.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/windows/GridSelectionSync.h"
+#include "ui_frmProgressiveRate.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace cafe::admin {
+
+frmProgressiveRate::frmProgressiveRate(ProgressiveRate& presenter, ListWindow& window, QWidget* parent)
+    : FormDialog(presenter, parent), m_ui(std::make_unique<Ui::frmProgressiveRate>())
+{
+    m_ui->setupUi(this);
+    auto* grid = new QTableView(m_ui->GridHolder);
+    grid->setObjectName(QStringLiteral("Grid"));
+    grid->setModel(&window.list());
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    auto* layout = new QVBoxLayout(m_ui->GridHolder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    new GridSelectionSync(*grid, window.list());
+    bind();
+}
+
+frmProgressiveRate::~frmProgressiveRate() = default;
+
+} // namespace cafe::admin

@@ -1,0 +1,237 @@
+#include "CounterDialogFixture.h"
+
+#include "admin/customers/NewAccount.h"
+#include "admin/windows/frmNewAccount.h"
+#include "common/Regional.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace cafe::admin {
+namespace {
+
+using cafe::test::EngineTest;
+
+class AccountEditorTest : public test::CounterDialogTest {
+protected:
+    std::unique_ptr<NewAccount> editor(const QString& action)
+    {
+        auto a = std::make_unique<NewAccount>(presenterServices(), clock());
+        a->setAction(action);
+        a->setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
+        a->Form_Activate();
+        return a;
+    }
+    // An account of 5.00 on the books, as the editor opens it.
+    std::unique_ptr<NewAccount> existing(double amount = 5.0)
+    {
+        const qint64 id = insertRow(QStringLiteral("Tbl_Accounts"),
+            {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"PassWord", ""}, {"AccountType", "DYNAMIC"},
+                {"AccountAmount", amount}, {"CurrentRate", 0}, {"LoggedIn", false}, {"Enabled", true},
+                {"AllowPhoneCalls", false}});
+        ModGlobal::setCurrentAccountID(int(id));
+        auto a = editor(QStringLiteral("EditAccount"));
+        a->setField(QStringLiteral("txtUserName"), QStringLiteral("anna"));
+        a->setLoadedAmount(amount);
+        a->Form_Activate();
+        return a;
+    }
+    QVariant stored(const char* column, const char* name = "anna")
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Tbl_Accounts WHERE UserName = ? AND RootCafe = 'CC'")
+                               .arg(QString::fromLatin1(column)),
+            {QString::fromLatin1(name)});
+    }
+    void flat(NewAccount& a)
+    {
+        a.setField(QStringLiteral("txtAccountType"), QStringLiteral("Flat"));
+        a.txtAccountType_Click();
+    }
+};
+
+TEST_P(AccountEditorTest, TimeIsPricedAtItsStepOrAtTheMaximumRate)
+{
+    addRow(QStringLiteral("Tbl_ProgressiveRate"), {{"Time", 30}, {"Money", 2.0}});
+    auto a = editor(QStringLiteral("CreateAccount"));
+    flat(*a);
+    a->cmdPlus_Click();
+    EXPECT_EQ(a->text(QStringLiteral("txtAmount")), Regional::currencyText(2.0));
+    EXPECT_EQ(a->text(QStringLiteral("txtTotalTime")), "00:30:00");
+    a->cmdPlus_Click();
+    EXPECT_EQ(a->text(QStringLiteral("txtAmount")), Regional::currencyText(3.0)) << "60 minutes at 0.05";
+    a->cmdMinusOneHour_Click();
+    a->cmdMinusOneHour_Click();
+    EXPECT_EQ(a->text(QStringLiteral("txtAddMinutes")), "0") << "not below no minutes";
+    a->cmdSubtract10h_Click();
+    EXPECT_EQ(a->text(QStringLiteral("txtAddMinutes")), "-600");
+    EXPECT_EQ(a->text(QStringLiteral("txtAmount")), Regional::currencyText(-30.0));
+}
+
+TEST_P(AccountEditorTest, MoneyStepsByHalfTheMaximumHourlyRateAndNotBelowNothing)
+{
+    auto a = editor(QStringLiteral("CreateAccount"));
+    a->CmdAmountPlus_Click();
+    EXPECT_EQ(a->text(QStringLiteral("txtAddAmount")), "1,5");
+    EXPECT_EQ(a->text(QStringLiteral("txtAmount")), Regional::currencyText(1.5));
+    for (const auto& [before, after] : {std::pair{"1,00", "1,00"}, std::pair{"2,00", "0,5"}}) {
+        a->setField(QStringLiteral("txtAddAmount"), QString::fromUtf8(before));
+        a->cmdAmountMinus_Click();
+        EXPECT_EQ(a->text(QStringLiteral("txtAddAmount")), QString::fromUtf8(after));
+    }
+}
+
+TEST_P(AccountEditorTest, TheStoredRateFollowsTheType)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* minutes;
+        double total;
+        double rate;
+    };
+    for (const Case& c : {Case{"none", "Flat", "0", 2.0, 0.05}, Case{"ninety", "Flat", "90", 4.5, 0.05},
+             Case{"dyn", "Dynamic", "90", 4.5, 0.0}}) {
+        auto a = editor(QStringLiteral("CreateAccount"));
+        a->setField(QStringLiteral("txtUserName"), QString::fromLatin1(c.name));
+        if (QLatin1String(c.type) == QLatin1String("Flat"))
+            flat(*a);
+        a->setField(QStringLiteral("txtMinutes"), QString::fromLatin1(c.minutes));
+        a->setField(QStringLiteral("txtAmount"), Regional::currencyText(c.total));
+        prompter.answer(Answer::No); // the payment question
+        a->CmdSave_Click();
+        EXPECT_NEAR(stored("CurrentRate", c.name).toDouble(), c.rate, 1e-9) << c.name;
+        EXPECT_EQ(stored("AccountType", c.name).toString(), QString::fromLatin1(c.type).toUpper()) << c.name;
+    }
+}
+
+TEST_P(AccountEditorTest, CreateStoresTheBoxesAndPaysAfterTheQuestion)
+{
+    ModGlobal::setCurrentUserID(0);
+    auto a = editor(QStringLiteral("CreateAccount"));
+    a->setField(QStringLiteral("txtUserName"), QStringLiteral("neu"));
+    a->setField(QStringLiteral("txtPassWord"), QStringLiteral("geheim"));
+    a->setField(QStringLiteral("txtLastComputer"), QStringLiteral("PC7"));
+    a->setField(QStringLiteral("chkAllowPhoneCalls"), true);
+    a->setField(QStringLiteral("chkEnabled"), true);
+    a->setField(QStringLiteral("txtAddAmount"), QStringLiteral("4"));
+    prompter.answer(Answer::Yes);
+    a->CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, NewAccount::paymentQuestionText());
+    EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 4.0);
+    EXPECT_EQ(stored("LastComputer", "neu").toString(), "PC7");
+    EXPECT_TRUE(stored("AllowPhoneCalls", "neu").toBool());
+    EXPECT_TRUE(stored("Enabled", "neu").toBool());
+    EXPECT_EQ(ModGlobal::getCurrentAccountID(), stored("ID", "neu").toInt());
+    test::RecordingDialog* payment = dialogs.get("frmPaymentMode");
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->action, "PayAccount");
+    EXPECT_DOUBLE_EQ(payment->fields.value("amount").toDouble(), 4.0);
+    EXPECT_TRUE(a->completed());
+}
+
+TEST_P(AccountEditorTest, ANameHeldInAnotherCafeStillBooksTheNewAccount)
+{
+    insertRow(QStringLiteral("Tbl_Accounts"), {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "ZZ"},
+                                                  {"AccountType", "DYNAMIC"}, {"AccountAmount", 1.0}});
+    ModGlobal::setLoggedInSecurityLevel(4);
+    auto a = editor(QStringLiteral("CreateAccount"));
+    a->setField(QStringLiteral("txtUserName"), QStringLiteral("anna"));
+    a->setField(QStringLiteral("txtAddAmount"), QStringLiteral("2"));
+    a->CmdSave_Click();
+    EXPECT_EQ(ModGlobal::getCurrentAccountID(), stored("ID").toInt());
+    ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr) << "level 4 pays without a question";
+}
+
+TEST_P(AccountEditorTest, ThePaymentTakesTheDifferenceOnlyWhenTheBalanceChanged)
+{
+    struct Case {
+        double total;
+        int level;
+        bool asked;
+        bool pays;
+        double handed;
+    };
+    for (const Case& c : {Case{5.0, 0, false, false, 0}, Case{3.0, 0, true, true, -2.0}, Case{3.0, 0, true, false, 0},
+             Case{7.5, 4, false, true, 2.5}}) {
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        dialogs.loaded.clear();
+        ModGlobal::setLoggedInSecurityLevel(c.level);
+        auto a = existing(5.0);
+        a->setField(QStringLiteral("txtAmount"), Regional::currencyText(c.total));
+        const int asked = int(prompter.questions().size());
+        if (c.asked)
+            prompter.answer(c.pays ? Answer::Yes : Answer::No);
+        a->CmdSave_Click();
+        EXPECT_EQ(int(prompter.questions().size()) - asked, c.asked ? 1 : 0) << c.total << c.level;
+        EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), c.total);
+        test::RecordingDialog* payment = dialogs.get("frmPaymentMode");
+        EXPECT_EQ(payment != nullptr, c.pays) << c.total << c.level;
+        if (payment) {
+            EXPECT_DOUBLE_EQ(payment->fields.value("amount").toDouble(), c.handed);
+        }
+    }
+}
+
+TEST_P(AccountEditorTest, RefusedInputLeavesTheDialogOpenAndStoresNothing)
+{
+    struct Case {
+        const char* type;
+        const char* total;
+        Icon icon;
+        QString text;
+    };
+    auto a = existing(5.0);
+    for (const Case& c : {Case{"", "1,00 €", Icon::Exclamation, QStringLiteral("Bitte wählen Sie einen Eintrag aus der Liste.")},
+             Case{"Dynamic", "-1,00 €", Icon::Critical, NewAccount::invalidInputText()},
+             Case{"Dynamic", "viel", Icon::Critical, NewAccount::invalidInputText()}}) {
+        a->setField(QStringLiteral("txtAccountType"), QString::fromUtf8(c.type));
+        a->setField(QStringLiteral("txtAmount"), QString::fromUtf8(c.total));
+        prompter.answer(Answer::Ok);
+        a->CmdSave_Click();
+        EXPECT_EQ(prompter.lastQuestion().text, c.text) << c.total;
+        EXPECT_EQ(prompter.lastQuestion().icon, c.icon);
+        EXPECT_FALSE(a->completed());
+        EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 5.0);
+        EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr);
+    }
+}
+
+TEST_P(AccountEditorTest, OneDayShowsTodayAndStoresTomorrowAndAClearedDateRemovesTheExpiry)
+{
+    auto a = existing(5.0);
+    a->setField(QStringLiteral("cboExpiringDays"), QStringLiteral("1"));
+    EXPECT_EQ(a->text(QStringLiteral("txtDateExpiring")), Regional::dateOnlyText(clock().now().date()));
+    a->CmdSave_Click();
+    EXPECT_EQ(stored("DateExpiring").toString().left(10), clock().now().date().addDays(1).toString(Qt::ISODate));
+
+    db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+    auto b = existing(5.0);
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET DateExpiring = ?"), {clock().now()});
+    b->setField(QStringLiteral("txtDateExpiring"), QString());
+    b->CmdSave_Click();
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE DateExpiring IS NOT NULL"))
+                    .toInt()
+        == 0);
+}
+
+TEST_P(AccountEditorTest, EnterInTheMoneyBoxSaves)
+{
+    NewAccount presenter(presenterServices(), clock());
+    presenter.setAction(QStringLiteral("CreateAccount"));
+    presenter.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
+    presenter.setField(QStringLiteral("txtUserName"), QStringLiteral("enter"));
+    frmNewAccount window(presenter);
+    auto* money = window.findChild<QLineEdit*>(QStringLiteral("txtAddAmount"));
+    ASSERT_NE(money, nullptr);
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("2,5"));
+    EXPECT_EQ(presenter.text(QStringLiteral("txtAmount")), Regional::currencyText(2.5));
+    prompter.answer(Answer::No);
+    QTest::keyClick(money, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount", "enter").toDouble(), 2.5);
+}
+
+CAFE_ENGINE_TEST_SUITE(AccountEditorTest);
+
+} // namespace
+} // namespace cafe::admin

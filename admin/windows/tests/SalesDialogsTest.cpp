@@ -1,0 +1,429 @@
+#include "CounterDialogFixture.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/modGeneral.h"
+#include "admin/lists/ListRenderers.h"
+#include "admin/lists/SalesLists.h"
+#include "admin/lists/SalesRenderers.h"
+#include "admin/sales/NewPaymentForm.h"
+#include "admin/sales/PaymentFormsWindow.h"
+#include "admin/sales/PaymentMode.h"
+#include "admin/sales/ProgressiveRate.h"
+#include "admin/sales/SetRate.h"
+#include "admin/sales/SpecialOffer.h"
+#include "admin/windows/ProgramDialogs.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
+
+namespace cafe::admin {
+namespace {
+
+// The sales windows' screen of a test: nothing is shown.
+class NoScreen final : public SalesWindows {
+public:
+    void showModal(ListWindow&) override {}
+    void showModal(OrdersOnDesk&) override {}
+    FieldForm* dialog(const QString&) override { return nullptr; }
+    void showDialogModal(const QString&) override {}
+    void setHourglass(bool) override {}
+};
+
+class SalesDialogsTest : public test::CounterDialogTest {
+protected:
+    qint64 form(const char* name)
+    {
+        return insertRow(QStringLiteral("Tbl_PaymentForms"), {{"PaymentForm", name}, {"Description", ""}});
+    }
+    qint64 payments() { return count(QStringLiteral("Tbl_Payments")); }
+    std::unique_ptr<PaymentMode> payment(const QString& mode, double amount, const QString& paymentForm)
+    {
+        auto p = std::make_unique<PaymentMode>(presenterServices());
+        p->setAction(mode);
+        p->setField(QStringLiteral("txtAmount"), Regional::currencyText(amount));
+        p->Form_Activate();
+        p->setField(QStringLiteral("txtPaymentMode"), paymentForm);
+        return p;
+    }
+};
+
+// ---- payment dialog
+
+TEST_P(SalesDialogsTest, ATopUpRefusesTheAccountAndUnknownFormsThenCancelLeavesWithoutBooking)
+{
+    ModGlobal::setCurrentAccountID(int(insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 5.0}})));
+    auto p = payment(QStringLiteral("PayAccount"), 5, QStringLiteral("Account"));
+    EXPECT_FALSE(p->isControlVisible(QStringLiteral("cmdCancel")));
+    p->escape();
+    EXPECT_FALSE(p->completed()) << "Esc does nothing while Cancel is hidden";
+    for (const char* typed : {"Account", "Scheck"}) {
+        p->setField(QStringLiteral("txtPaymentMode"), QString::fromLatin1(typed));
+        prompter.answer(Answer::Ok);
+        p->cmdOK_Click();
+        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    }
+    EXPECT_EQ(prompter.questions().at(0).text,
+        "Die Bezahlung eines Accounts kann nicht vom Account selbst durchgeführt werden.");
+    EXPECT_EQ(prompter.questions().at(1).text, "Die angegebene Zahlungsart konnte nicht gefuinden werden");
+    EXPECT_TRUE(p->isControlVisible(QStringLiteral("cmdCancel")));
+    EXPECT_TRUE(p->isControlEnabled(QStringLiteral("cmdCancel")));
+    p->escape();
+    EXPECT_FALSE(p->completed());
+    EXPECT_EQ(payments(), 0);
+}
+
+TEST_P(SalesDialogsTest, AnOrderPaidFromTheAccountNeedsAnAccountWithEnoughMoney)
+{
+    const qint64 user = insertRow(QStringLiteral("Tbl_Users"), {{"FirstName", "Anna"}, {"LastName", "Berg"}});
+    const qint64 order = insertRow(QStringLiteral("Tbl_Orders"),
+        {{"UserID", user}, {"TotalPrice", 4.0}, {"Done", true}, {"Payed", false}});
+    ModGlobal::setCurrentUserID(int(user));
+    ModGlobal::setCurrentOrderID(int(order));
+    auto p = payment(QStringLiteral("PayOrderOnDesk"), 4, QStringLiteral("ACCOUNT"));
+    prompter.answer(Answer::Ok);
+    p->cmdOK_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, "Die Bezahlung mit der angegebenen Zahlungsart ist nicht möglich.");
+    EXPECT_TRUE(p->isControlVisible(QStringLiteral("cmdCancel"))) << "in every mode after a failure";
+
+    const qint64 account = insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", user}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 3.0}});
+    prompter.answer(Answer::Ok);
+    p->cmdOK_Click();
+    EXPECT_EQ(prompter.lastQuestion().text,
+        "Die Zahlung kann nicht vom Account erfolgen. Am Account ist nicht genug Geld vorhanden.");
+
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = 10 WHERE ID = ?"), {account});
+    p->cmdOK_Click();
+    EXPECT_TRUE(p->completed());
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 6.0);
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Payed FROM Tbl_Orders")).toBool());
+    EXPECT_EQ(payments(), 1);
+}
+
+TEST_P(SalesDialogsTest, TheAmountIsLockedUntilASpecialOfferAndTextIsNoAmount)
+{
+    auto p = payment(QStringLiteral("PayAccount"), 5, QStringLiteral("Bar"));
+    EXPECT_TRUE(p->isControlLocked(QStringLiteral("txtAmount")));
+    p->setField(QStringLiteral("chkSpecialOffer"), true);
+    p->chkSpecialOffer_Click();
+    EXPECT_FALSE(p->isControlLocked(QStringLiteral("txtAmount")));
+    EXPECT_EQ(p->focusControl(), "txtAmount");
+    p->setField(QStringLiteral("txtAmount"), QStringLiteral("abc"));
+    p->cmdOK_Click(); // no question scripted: none may be asked
+    EXPECT_FALSE(p->completed());
+    EXPECT_FALSE(p->isControlVisible(QStringLiteral("cmdCancel")));
+}
+
+TEST_P(SalesDialogsTest, TheDefaultIsWhatTheNextDialogStartsWith)
+{
+    auto p = payment(QStringLiteral("PayAccount"), 5, QStringLiteral("Gutschein"));
+    p->cmdSetDefault_Click();
+    auto next = payment(QStringLiteral("PayAccount"), 5, QString());
+    next->Form_Activate();
+    EXPECT_EQ(next->text(QStringLiteral("txtPaymentMode")), "Gutschein");
+}
+
+TEST_P(SalesDialogsTest, ShowPaymentModeReportsWhetherTheDialogBooked)
+{
+    form("Bar");
+    ModGlobal::setCurrentAccountID(int(insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 5.0}})));
+    ProgramDialogs program;
+    OperationServices real{prompter, program, fillers, progress, panels, printer, {}};
+    modOperations::setServices(&real);
+    QString chosen;
+    program.registerDialog(QStringLiteral("frmPaymentMode"), [&] {
+        auto* p = new PaymentMode({prompter, panels, &program});
+        p->whileModal = [&](DialogPresenter& d) {
+            auto& m = static_cast<PaymentMode&>(d);
+            m.setField(QStringLiteral("txtAmount"), QStringLiteral("5,00 €"));
+            m.setField(QStringLiteral("txtPaymentMode"), chosen);
+            prompter.answer(Answer::Ok);
+            m.cmdOK_Click();
+            if (m.isShown())
+                m.cmdCancel_Click();
+        };
+        return ProgramDialogs::Loaded{p, p};
+    });
+    for (const char* f : {"Scheck", "Bar"}) {
+        chosen = QString::fromLatin1(f);
+        program.dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
+        EXPECT_EQ(modOperations::showPaymentMode(5), chosen == QLatin1String("Bar")) << f;
+        test::settle();
+    }
+    prompter.answer(Answer::Ok); // the booked dialog asked nothing: one answer is left
+    EXPECT_EQ(payments(), 1);
+    modOperations::setServices(&services);
+}
+
+// ---- payment forms
+
+TEST_P(SalesDialogsTest, TheReservedNameAndDuplicatesAreRefusedButARenameToAnExistingNameWorks)
+{
+    const qint64 bar = form("Bar");
+    form("Karte");
+    struct Case {
+        const char* action;
+        const char* name;
+        int error;
+    };
+    for (const Case& c : {Case{"CreatePaymentForm", "account", 170}, Case{"EditPaymentForm", "account", 170},
+             Case{"CreatePaymentForm", "Bar", 150}, Case{"EditPaymentForm", "Karte", 0}}) {
+        ModGlobal::setCurrentPaymentFormID(int(bar));
+        NewPaymentForm editor(presenterServices());
+        editor.setAction(QString::fromLatin1(c.action));
+        editor.setField(QStringLiteral("txtPaymentForm"), QString::fromLatin1(c.name));
+        if (c.error)
+            prompter.answer(Answer::Ok);
+        editor.cmdOK_Click();
+        EXPECT_EQ(editor.completed(), c.error == 0) << c.action << c.name;
+    }
+    EXPECT_EQ(prompter.questions().at(0).text,
+        "Sie haben ein reserviertes Schlüsselwort verwendet. Dies ist leider nicht erlaubt.");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_PaymentForms WHERE PaymentForm = 'Karte'")).toInt(),
+        2);
+}
+
+class PaymentFormsListTest : public SalesDialogsTest {
+protected:
+    void SetUp() override
+    {
+        SalesDialogsTest::SetUp();
+        ids = {form("Bar"), form("Karte"), form("Scheck"), form("Gutschein")};
+        modGeneral::setServices(&command);
+        modGeneral::showPaymentForms();
+        window = windows.find(QStringLiteral("frmPaymentForms"));
+        ASSERT_NE(window, nullptr);
+        list = std::make_unique<PaymentFormsWindow>(*window, prompter, panels);
+    }
+    void TearDown() override
+    {
+        list.release(); // a child of its window
+        modGeneral::setServices(nullptr);
+        SalesDialogsTest::TearDown();
+    }
+    QStringList names()
+    {
+        QStringList n;
+        const ResultTable t = db().query(QStringLiteral("SELECT PaymentForm FROM Tbl_PaymentForms ORDER BY PaymentForm"));
+        for (int r = 0; r < t.rowCount(); ++r)
+            n << t.value(r, 0).toString();
+        return n;
+    }
+
+    std::vector<qint64> ids;
+    ListWindows windows;
+    ListRenderers others{RenderServices{prompter, progressClock, progress, panels, windows, {}}};
+    NoScreen screen;
+    SalesRenderers renderers{others, others.services(), screen};
+    CommandServices command{prompter, renderers, windows, progress, [](bool) {}, {}};
+    ListWindow* window = nullptr;
+    std::unique_ptr<PaymentFormsWindow> list;
+};
+
+TEST_P(PaymentFormsListTest, UpwardAndDownwardSelectionsDeleteTheSameRowsAndAccountStays)
+{
+    // Rows by name: ACCOUNT, Bar, Gutschein, Karte, Scheck.
+    ListModel& grid = window->list();
+    ASSERT_EQ(grid.writtenRows(), 5);
+    grid.setSelection(3, 1); // upward, from Karte to Bar
+    prompter.answer(Answer::Yes);
+    list->CmdDelete_Click();
+    EXPECT_EQ(names(), QStringList({"ACCOUNT", "Scheck"}));
+
+    grid.setSelection(0, 0);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    list->CmdDelete_Click();
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical) << "the reserved row stays";
+    EXPECT_TRUE(names().contains("ACCOUNT"));
+}
+
+TEST_P(PaymentFormsListTest, EditTakesOneRowOnly)
+{
+    ListModel& grid = window->list();
+    list->mnuSelectAll_Click();
+    prompter.answer(Answer::Ok);
+    list->cmdEdit_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, "Die Aktion kann nicht an mehreren Objekten gleichzeitig ausgeführt werden.");
+    grid.setCurrentRow(-1);
+    prompter.answer(Answer::Ok);
+    list->cmdEdit_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, "Bitte wählen Sie einen Eintrag aus der Liste.");
+    grid.setCurrentRow(1);
+    list->cmdEdit_Click();
+    EXPECT_EQ(ModGlobal::getCurrentPaymentFormID(), int(ids.at(0)));
+    EXPECT_EQ(fillers.calls.value(0), "fillPaymentForm");
+}
+
+// ---- hourly rates
+
+TEST_P(SalesDialogsTest, RatesShowPerHourAndStorePerMinuteAndTheProgramEnds)
+{
+    engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 2500, QStringLiteral("linear"), 5);
+    ModGlobal::setLoginTime(Regional::dateText(clock().now()));
+    modDataAccess::dbSetEmployeeLogDateStart(1, ModGlobal::getLoginTime());
+    int ended = 0;
+    SetRate rates(presenterServices(), clock(), [&] { ++ended; });
+    EXPECT_EQ(rates.text(QStringLiteral("txtMaxRate")), "3");
+    EXPECT_EQ(rates.text(QStringLiteral("txtMinRate")), "1,2");
+    EXPECT_EQ(rates.text(QStringLiteral("txtWaitForRecalcAfterLogin")), "2");
+    EXPECT_TRUE(rates.isChecked(QStringLiteral("optDynamicLinear")));
+    rates.setField(QStringLiteral("txtMaxRate"), QStringLiteral("4,5"));
+    rates.setField(QStringLiteral("txtMinAmountForTouristAccount"), QStringLiteral("7,5"));
+
+    prompter.answer(Answer::No);
+    rates.cmdOK_Click();
+    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT MaxRate FROM Tbl_Rate")).toDouble(), 0.05, 1e-9);
+
+    prompter.answer(Answer::Yes);
+    rates.cmdOK_Click();
+    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT MaxRate FROM Tbl_Rate")).toDouble(), 0.075, 1e-9);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT WaitForRecalcAfterLogin FROM Tbl_Rate")).toInt(), 2000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DynamicMode FROM Tbl_Rate")).toString(), "Linear");
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TouristMinimumAmount FROM Tbl_Rate")).toDouble(), 7.5);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateEnd FROM Tbl_EmployeeLog")).isNull());
+}
+
+TEST_P(SalesDialogsTest, AnEmptyRateIsRefusedAndTheProgramRunsOn)
+{
+    engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 1000, QString(), 5);
+    int ended = 0;
+    SetRate rates(presenterServices(), clock(), [&] { ++ended; });
+    EXPECT_TRUE(rates.isChecked(QStringLiteral("optDynamicExponetial")));
+    rates.setField(QStringLiteral("txtCurrentRate"), QString());
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    rates.cmdOK_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, DialogPresenter::invalidInputText());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(rates.completed());
+}
+
+TEST_P(SalesDialogsTest, LevelFourNeverSeesTheRates)
+{
+    ModGlobal::setLoggedInSecurityLevel(4);
+    prompter.answer(Answer::Ok);
+    modOperations::showSetRate();
+    EXPECT_EQ(dialogs.get("frmSetRate"), nullptr);
+}
+
+// ---- price steps
+
+class PriceStepsTest : public SalesDialogsTest {
+protected:
+    void open(const QStringList& entries)
+    {
+        renderProgressiveRate(entries, services, screen);
+        steps = std::make_unique<ProgressiveRate>(presenterServices(), windows.window(QStringLiteral("frmProgressiveRate")));
+    }
+    QStringList stored()
+    {
+        QStringList s;
+        const ResultTable t = db().query(QStringLiteral("SELECT Time, Money FROM Tbl_ProgressiveRate ORDER BY Time"));
+        for (int r = 0; r < t.rowCount(); ++r)
+            s << QStringLiteral("%1/%2").arg(t.value(r, 0).toDouble()).arg(t.value(r, 1).toDouble());
+        return s;
+    }
+    NoScreen screen;
+    ListWindows windows;
+    RenderServices services{prompter, progressClock, progress, panels, windows, {}};
+    std::unique_ptr<ProgressiveRate> steps;
+};
+
+TEST_P(PriceStepsTest, CompleteRowsAreStoredAndTheClearedTitlesCarryAPoint)
+{
+    open({RecordString::join({"30", "2"})});
+    ListModel& grid = windows.window(QStringLiteral("frmProgressiveRate")).list();
+    EXPECT_EQ(grid.columns().at(0).title, "Zeit [Min]");
+    for (const auto& [minutes, money] : {std::pair{"0", "1"}, std::pair{"60", "abc"}, std::pair{"90", "4,5"}}) {
+        steps->setField(QStringLiteral("txtTime"), QString::fromLatin1(minutes));
+        steps->setField(QStringLiteral("txtMoney"), QString::fromLatin1(money));
+        steps->cmdAddToList_Click();
+    }
+    EXPECT_EQ(grid.writtenRows(), 4);
+    EXPECT_EQ(grid.cell(3, 1).text, Regional::currencyText(4.5));
+    EXPECT_EQ(grid.currentRow(), 3);
+    steps->CmdSave_Click();
+    EXPECT_EQ(stored(), QStringList({"30/2", "90/4.5"})) << "two incomplete rows beside complete ones";
+
+    open({RecordString::join({"30", "2"})});
+    steps->cmdClear_Click();
+    EXPECT_EQ(windows.window(QStringLiteral("frmProgressiveRate")).list().columns().at(0).title, "Zeit [Min.]");
+    steps->CmdSave_Click();
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_P(PriceStepsTest, ANonNumberKeepsTheTableAndEditTakesTheRowBack)
+{
+    addRow(QStringLiteral("Tbl_ProgressiveRate"), {{"Time", 30}, {"Money", 2.0}});
+    open({RecordString::join({"30", "2"})});
+    steps->setField(QStringLiteral("txtTime"), QStringLiteral("abc"));
+    steps->setField(QStringLiteral("txtMoney"), QStringLiteral("1"));
+    steps->cmdAddToList_Click();
+    prompter.answer(Answer::Ok);
+    steps->CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, "Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten.");
+    EXPECT_EQ(stored(), QStringList({"30/2"}));
+    ListModel& grid = windows.window(QStringLiteral("frmProgressiveRate")).list();
+    grid.setCurrentRow(0);
+    steps->cmdEdit_Click();
+    EXPECT_EQ(steps->text(QStringLiteral("txtTime")), "30");
+    EXPECT_EQ(grid.writtenRows(), 1);
+    grid.setCurrentRow(-1);
+    steps->CmdDelete_Click();
+    EXPECT_EQ(grid.writtenRows(), 1) << "the header row is not removed";
+}
+
+// ---- special offers
+
+TEST_P(SalesDialogsTest, SpecialOffersStoreAllDaysPerMinuteAndRefuseAnEmptyRate)
+{
+    ListWindows windows;
+    RenderServices render{prompter, progressClock, progress, panels, windows, {}};
+    auto opened = [&] {
+        auto offer = std::make_unique<SpecialOffer>(presenterServices());
+        EXPECT_EQ(fillSpecialOffer(engine().getSpecialOffer(locator(), 0), *offer, render), FillOutcome::Filled);
+        return offer;
+    };
+    auto offer = opened();
+    EXPECT_EQ(offer->text(QStringLiteral("cboMoStartTime")), "00:00");
+    EXPECT_EQ(offer->text(QStringLiteral("txtSoRate")), "0");
+    EXPECT_EQ(offer->items(QStringLiteral("cboSaEndTime")).size(), 48);
+    offer->setField(QStringLiteral("TabStrip"), 2);
+    EXPECT_TRUE(offer->isControlVisible(QStringLiteral("frameMontag")));
+    EXPECT_FALSE(offer->isControlVisible(QStringLiteral("frameEveryDay")));
+    EXPECT_EQ(offer->focusControl(), "cboMoStartTime");
+    offer->setField(QStringLiteral("txtMoRate"), QStringLiteral("3"));
+    offer->setField(QStringLiteral("cboMoStartTime"), QStringLiteral("07:45"));
+    offer->setField(QStringLiteral("chkMoActivate"), true);
+
+    prompter.answer(Answer::Ok);
+    offer->cmdTest_Click();
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Tag\tBeginn\tEnde\tAktiv\r\n\r\nXX\t00:00\t00:00\t0\r\nMO\t07:45\t00:00\t1\r\n")));
+
+    offer->setField(QStringLiteral("txtSaRate"), QString());
+    prompter.answer(Answer::Ok);
+    offer->CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, DialogPresenter::invalidInputText());
+    offer->setField(QStringLiteral("txtSaRate"), QStringLiteral("0"));
+    offer->CmdSave_Click();
+    EXPECT_TRUE(offer->completed());
+    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT MoSpecialOfferRate FROM Tbl_SpecialOffers")).toDouble(), 0.05, 1e-9);
+    EXPECT_EQ(opened()->text(QStringLiteral("txtMoRate")), "3");
+
+    ModGlobal::setLoggedInSecurityLevel(4);
+    auto refused = opened();
+    prompter.answer(Answer::Ok);
+    refused->CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, modGeneral::actionDeniedText());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+}
+
+CAFE_ENGINE_TEST_SUITE(SalesDialogsTest);
+CAFE_ENGINE_TEST_SUITE(PaymentFormsListTest);
+CAFE_ENGINE_TEST_SUITE(PriceStepsTest);
+
+} // namespace
+} // namespace cafe::admin

@@ -1,0 +1,467 @@
+// The workstation as a customer meets it: the real runner and client on a private X server under a real window
+// manager (openbox), on a small SQLite cafe. Keys and clicks come through XTest, as from a keyboard.
+#include "common/SettingsStore.h"
+#include "schema/Schema.h"
+#include "platform/Database.h"
+#include "platform/PasswordHash.h"
+#include "platform/bond/Bond.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/XTestClient.h"
+#include "testsupport/XvfbServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
+using namespace cafe;
+
+namespace {
+
+constexpr uint32_t XK_Alt_L = 0xffe9;
+constexpr uint32_t XK_Super_L = 0xffeb;
+constexpr uint32_t XK_Tab = 0xff09;
+constexpr uint32_t XK_Return = 0xff0d;
+constexpr uint32_t XK_Escape = 0xff1b;
+constexpr uint32_t XK_F4 = 0xffc1;
+
+const QString staffName = QStringLiteral("kasse");
+const QString staffPassword = QStringLiteral("tresen7");
+
+struct Window {
+    xcb_window_t id = 0;
+    QRect geometry;
+    bool viewable = false;
+};
+
+// What the test sees of the X server: the window manager's lists, geometry, grabs and XTest input.
+class Desk : public test::XTestClient {
+public:
+    using XTestClient::XTestClient;
+
+    QList<xcb_window_t> windowList(const char* property)
+    {
+        QList<xcb_window_t> list;
+        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom(property), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+        if (reply) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                list.append(ids[i]);
+        }
+        free(reply);
+        return list;
+    }
+    xcb_window_t activeWindow()
+    {
+        const auto list = windowList("_NET_ACTIVE_WINDOW");
+        return list.isEmpty() ? 0 : list.at(0);
+    }
+    qint64 pidOf(xcb_window_t w)
+    {
+        uint32_t pid = 0;
+        return xcb_ewmh_get_wm_pid_reply(&ewmh, xcb_ewmh_get_wm_pid(&ewmh, w), &pid, nullptr) ? pid : 0;
+    }
+    // The client's managed windows, bottom to top.
+    QList<Window> windowsOf(qint64 pid)
+    {
+        QList<Window> list;
+        // Without a window manager the root's children in their stacking order.
+        QList<xcb_window_t> stacking = windowList("_NET_CLIENT_LIST_STACKING");
+        if (stacking.isEmpty())
+            stacking = rootChildren();
+        for (xcb_window_t w : stacking) {
+            if (pidOf(w) != pid)
+                continue;
+            Window window;
+            window.id = w;
+            window.viewable = mapped(w);
+            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+            auto* at = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, screen->root, 0, 0), nullptr);
+            if (geometry && at)
+                window.geometry = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+            free(geometry);
+            free(at);
+            list.append(window);
+        }
+        return list;
+    }
+    // True when another client holds the keyboard and the pointer (the test's own grab is refused).
+    bool inputHeldElsewhere()
+    {
+        auto* keyboard = xcb_grab_keyboard_reply(c, xcb_grab_keyboard(c, 0, screen->root, XCB_CURRENT_TIME,
+            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        auto* pointer = xcb_grab_pointer_reply(c, xcb_grab_pointer(c, 0, screen->root, 0, XCB_GRAB_MODE_ASYNC,
+            XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME), nullptr);
+        const bool held = keyboard && keyboard->status == XCB_GRAB_STATUS_ALREADY_GRABBED && pointer
+            && pointer->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        free(keyboard);
+        free(pointer);
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_aux_sync();
+        return held;
+    }
+
+    xcb_keycode_t keycode(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        auto* map = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
+        xcb_keycode_t found = 0;
+        if (map) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+            for (int k = 0; k < count && !found; ++k)
+                for (int i = 0; i < map->keysyms_per_keycode; ++i)
+                    if (syms[k * map->keysyms_per_keycode + i] == keysym) {
+                        found = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+                        break;
+                    }
+        }
+        free(map);
+        return found;
+    }
+    void fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0)
+    {
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE, x, y, 0);
+    }
+    // A chord: the modifiers held while the key is pressed.
+    void key(uint32_t keysym, QList<uint32_t> modifiers = {})
+    {
+        for (uint32_t m : modifiers)
+            fake(XCB_KEY_PRESS, keycode(m));
+        fake(XCB_KEY_PRESS, keycode(keysym));
+        fake(XCB_KEY_RELEASE, keycode(keysym));
+        for (uint32_t m : modifiers)
+            fake(XCB_KEY_RELEASE, keycode(m));
+        xcb_aux_sync();
+        QTest::qWait(60);
+    }
+    // Lower-case letters, digits and blanks map to their own keysyms.
+    void type(const QString& text)
+    {
+        for (const QChar ch : text)
+            key(ch.unicode());
+    }
+    void click(int x, int y)
+    {
+        fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
+        fake(XCB_BUTTON_PRESS, 1);
+        fake(XCB_BUTTON_RELEASE, 1);
+        xcb_aux_sync();
+        QTest::qWait(60);
+    }
+    // What the window manager sends for its close button and Alt+F4.
+    void askToClose(xcb_window_t w)
+    {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = w;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_aux_sync();
+    }
+    QImage picture()
+    {
+        auto* image = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+            screen->width_in_pixels, screen->height_in_pixels, ~0u), nullptr);
+        QImage result;
+        if (image && image->depth == 24)
+            result = QImage(xcb_get_image_data(image), screen->width_in_pixels, screen->height_in_pixels,
+                QImage::Format_RGB32).copy();
+        free(image);
+        return result;
+    }
+};
+
+class LockScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startDesk(true); }
+    static void startDesk(bool withWindowManager)
+    {
+        xvfb = new test::XvfbServer;
+        if (xvfb->display().isEmpty() || !withWindowManager)
+            return;
+        wm = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb->display()));
+        wm->setProcessEnvironment(env);
+        wm->setStandardOutputFile(QProcess::nullDevice());
+        wm->setStandardErrorFile(QProcess::nullDevice());
+        wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        wm->waitForStarted(5000);
+    }
+    static void TearDownTestSuite()
+    {
+        if (wm) {
+            wm->terminate();
+            if (!wm->waitForFinished(5000))
+                wm->kill();
+            delete wm;
+            wm = nullptr;
+        }
+        delete xvfb;
+        xvfb = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!xvfb || xvfb->display().isEmpty() || (wm && wm->state() != QProcess::Running))
+            GTEST_SKIP() << "needs Xvfb and openbox";
+        desk = std::make_unique<Desk>(xvfb->display());
+        if (wm)
+            ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000));
+        ASSERT_TRUE(QDir().mkpath(binDir()));
+        for (const char* name : {"ZorvaneClient", "ZorvaneRunner"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CAFE_BIN_DIR "/") + QString::fromLatin1(name),
+                QDir(binDir()).filePath(QString::fromLatin1(name))));
+        bond::setFolder(runtime.path());
+        makeCafe();
+        // The client's settings, written as the client writes them.
+        SettingsStore::setRootFolder(work.filePath(QStringLiteral("config/Kolm")));
+        const QString client = QStringLiteral("ZorvaneClient");
+        const QString general = QStringLiteral("General");
+        SettingsStore::saveSetting(client, general, QStringLiteral("DataBaseName"), cafe());
+        SettingsStore::saveSetting(client, general, QStringLiteral("AdminUserName"), staffName);
+        SettingsStore::saveSetting(client, general, QStringLiteral("AdminPassword"), PasswordHash::hash(staffPassword));
+        SettingsStore::setRootFolder(QString());
+    }
+    void TearDown() override
+    {
+        for (const qint64 pid : started) {
+            if (alive(pid))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        if (const qint64 client = clientPid(); client != 0)
+            ::kill(static_cast<pid_t>(client), SIGKILL);
+        bond::setFolder(QString());
+    }
+
+    QString binDir() const { return work.filePath(QStringLiteral("bin")); }
+    QString cafe() const { return work.filePath(QStringLiteral("Cafe.db")); }
+
+    void makeCafe()
+    {
+        engine::Schema::createCafeDatabase(cafe(), 1, QStringLiteral("Lock Test"));
+        Database db = Database::open(cafe());
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES (?, ?)"),
+            {QHostInfo::localHostName(), true});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
+                               "DynamicMode) VALUES (?, ?, ?, ?, ?)"),
+            {0.02, 0.05, 0.03, 1, QStringLiteral("LINEAR")});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, PassWord, AccountAmount, UserID, AccountType, "
+                               "CurrentRate, Enabled, AllowPhoneCalls) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("anna"), PasswordHash::hash(QStringLiteral("geheim7")), 5.0, 0, QStringLiteral("FLAT"),
+                0.05, true, false});
+    }
+    bool annaLoggedIn()
+    {
+        Database db = Database::open(cafe());
+        return db.scalar(QStringLiteral("SELECT LoggedIn FROM Tbl_Accounts WHERE UserName = ?"), {QStringLiteral("anna")})
+            .toBool();
+    }
+
+    qint64 startRunner()
+    {
+        QProcess process;
+        process.setProgram(QDir(binDir()).filePath(QStringLiteral("ZorvaneRunner")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb->display()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        process.setProcessEnvironment(env);
+        qint64 pid = 0;
+        if (!process.startDetached(&pid))
+            return 0;
+        started.append(pid);
+        return pid;
+    }
+    static qint64 clientPid() { return bond::LifeLock::holder(QStringLiteral("ZorvaneClient")); }
+    static bool alive(qint64 pid) { return test::processLives(pid); }
+    static bool waitFor(const std::function<bool()>& condition, int ms) { return test::waitFor(condition, ms); }
+
+    int shown(qint64 pid)
+    {
+        const QList<Window> windows = desk->windowsOf(pid);
+        return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](const Window& w) { return w.viewable; }));
+    }
+    // The lock screen (the whole screen) and the login window above it, both shown.
+    struct Lock {
+        Window blocker;
+        Window login;
+        int blockerLevel = -1;
+        int loginLevel = -1;
+    };
+    std::optional<Lock> lockOf(qint64 pid)
+    {
+        const QList<Window> windows = desk->windowsOf(pid);
+        Lock lock;
+        for (int i = 0; i < windows.size(); ++i) {
+            const Window& w = windows.at(i);
+            if (!w.viewable)
+                continue;
+            if (w.geometry == QRect(0, 0, 800, 600)) {
+                lock.blocker = w;
+                lock.blockerLevel = i;
+            } else if (lock.login.id == 0) {
+                lock.login = w;
+                lock.loginLevel = i;
+            }
+        }
+        if (lock.blocker.id == 0 || lock.login.id == 0)
+            return std::nullopt;
+        return lock;
+    }
+    // Waits for the client's lock with the keyboard and pointer held.
+    std::optional<Lock> waitForLock(qint64 pid)
+    {
+        std::optional<Lock> lock;
+        waitFor([&] { return (lock = lockOf(pid)) && desk->inputHeldElsewhere(); }, 20000);
+        return lock;
+    }
+    void logIn(const QString& user, const QString& password)
+    {
+        desk->type(user);
+        desk->key(XK_Return);
+        desk->type(password);
+        desk->key(XK_Return);
+    }
+    void savePicture(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("CAFE_LOCK_SHOTS");
+        if (!folder.isEmpty())
+            desk->picture().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    static test::XvfbServer* xvfb;
+    static QProcess* wm;
+    std::unique_ptr<Desk> desk;
+    QTemporaryDir work;
+    QTemporaryDir runtime;
+    QList<qint64> started;
+};
+
+test::XvfbServer* LockScreenTest::xvfb = nullptr;
+QProcess* LockScreenTest::wm = nullptr;
+
+TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACustomerLogsIn)
+{
+    // Another program's window that Alt+Tab could bring forward.
+    const xcb_window_t other = desk->window({.title = "Terminal", .instance = "xterm", .className = "XTerm"});
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    const qint64 client = clientPid();
+    const auto lock = waitForLock(client);
+    ASSERT_TRUE(lock);
+    const QRect login = lock->login.geometry;
+    EXPECT_NEAR(login.center().x(), 400, 2);
+    EXPECT_NEAR(login.center().y(), 300, 2);
+
+    desk->key(XK_F4, {XK_Alt_L});
+    savePicture(QStringLiteral("lock_after_alt_f4"));
+    desk->key(XK_Tab, {XK_Alt_L});
+    desk->key(XK_Escape);
+    desk->key(XK_Super_L);
+    desk->click(20, 20); // the lock screen, away from the login window
+    desk->askToClose(lock->login.id);
+    desk->askToClose(lock->blocker.id);
+    QTest::qWait(800);
+
+    const auto after = lockOf(client);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->blocker.id, lock->blocker.id);
+    EXPECT_EQ(after->login.id, lock->login.id);
+    EXPECT_EQ(after->login.geometry, login);
+    EXPECT_GT(after->loginLevel, after->blockerLevel);
+    const QList<xcb_window_t> stacking = desk->windowList("_NET_CLIENT_LIST_STACKING");
+    EXPECT_LT(stacking.indexOf(other), stacking.indexOf(after->blocker.id));
+    EXPECT_NE(desk->activeWindow(), other);
+    EXPECT_TRUE(desk->inputHeldElsewhere());
+    EXPECT_EQ(clientPid(), client);
+
+    // The keyboard still types into the user name box.
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return !lockOf(client) && !desk->inputHeldElsewhere(); }, 10000));
+    savePicture(QStringLiteral("lock_session"));
+}
+
+TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth)
+{
+    const qint64 runner = startRunner();
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    const qint64 first = clientPid();
+    ASSERT_TRUE(waitForLock(first));
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+
+    ::kill(static_cast<pid_t>(first), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return clientPid() != 0 && clientPid() != first; }, 7000));
+    EXPECT_FALSE(alive(first));
+    EXPECT_TRUE(alive(runner));
+    EXPECT_FALSE(annaLoggedIn());
+
+    // The staff's door, then "Terminate Client" (Alt+T) and OK (Enter) in the question.
+    const qint64 second = clientPid();
+    ASSERT_TRUE(waitForLock(second));
+    logIn(staffName, staffPassword);
+    ASSERT_TRUE(waitFor([&] { return shown(second) >= 3 && !desk->inputHeldElsewhere(); }, 10000));
+    QTest::qWait(300);
+    desk->key('t', {XK_Alt_L});
+    QTest::qWait(500);
+    desk->key(XK_Return);
+    EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_EQ(clientPid(), 0);
+}
+
+// The same client on an X server without a window manager.
+class BareLockScreenTest : public LockScreenTest {
+protected:
+    static void SetUpTestSuite() { startDesk(false); }
+};
+
+TEST_F(BareLockScreenTest, AfterAnErrorBoxTheKeyboardTypesIntoTheUserNameAgain)
+{
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    const qint64 client = clientPid();
+    ASSERT_TRUE(waitForLock(client));
+    desk->key(XK_F4, {XK_Alt_L});
+    // A wrong password: the failure's message box comes over the login window, Enter closes it.
+    logIn(QStringLiteral("anna"), QStringLiteral("falsch"));
+    ASSERT_TRUE(waitFor([&] { return shown(client) >= 3; }, 10000));
+    savePicture(QStringLiteral("bare_login_failure"));
+    desk->key(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return shown(client) == 2 && desk->inputHeldElsewhere(); }, 10000));
+    // What is typed next replaces the user name.
+    QTest::qWait(300);
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

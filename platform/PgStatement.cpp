@@ -1,0 +1,204 @@
+#include "platform/PgStatement.h"
+
+#include "platform/DbValues.h"
+
+#include <QDateTime>
+
+#include <charconv>
+#include <vector>
+
+namespace cafe::dbdetail {
+
+namespace {
+
+// Type numbers of PostgreSQL's built-in types (pg_type.oid); others read as text.
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kNumeric = 1700,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+};
+
+QByteArray paramText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        return v.toByteArray();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+// A timestamp with zone as the server writes it ("2004-05-13 09:15:00+02"), in local time, whole seconds.
+QVariant zonedTimestamp(const QString& text)
+{
+    QString iso = text;
+    if (iso.size() > 10 && iso[10] == u' ')
+        iso[10] = u'T';
+    const qsizetype sign = std::max(iso.lastIndexOf(u'+'), iso.lastIndexOf(u'-'));
+    if (sign > 10 && iso.size() - sign == 3)
+        iso += QStringLiteral(":00");
+    const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate).toLocalTime();
+    if (!dt.isValid())
+        return text;
+    const QTime t = dt.time();
+    return QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+// The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2 ...); a "?" inside quotes
+// stays.
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values)
+    : m_connection(connection)
+{
+    const QByteArray text = values.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
+    if (values.isEmpty()) {
+        m_result = PQexec(m_connection, text.constData());
+    } else {
+        std::vector<QByteArray> held(values.size());
+        std::vector<const char*> pointers(values.size(), nullptr);
+        std::vector<int> lengths(values.size(), 0);
+        std::vector<int> formats(values.size(), 0);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant& v = values.at(i);
+            if (!v.isValid())
+                continue;
+            held[i] = paramText(v);
+            pointers[i] = held[i].constData();
+            lengths[i] = int(held[i].size());
+            formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
+        }
+        m_result = PQexecParams(m_connection, text.constData(), int(values.size()), nullptr, pointers.data(),
+            lengths.data(), formats.data(), 0);
+    }
+    const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
+    m_ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+    if (!m_ok) {
+        // As Qt's driver gave it: the connection's message and the SQLSTATE in brackets.
+        m_errorText = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        if (m_result) {
+            m_errorCode = QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));
+            if (!m_errorCode.isEmpty())
+                m_errorText += QStringLiteral("(%1)").arg(m_errorCode);
+        }
+    }
+}
+
+int PgStatement::changes() const
+{
+    return m_result ? QByteArray(PQcmdTuples(m_result)).toInt() : 0;
+}
+
+ResultTable PgStatement::rows() const
+{
+    if (!m_result || PQresultStatus(m_result) != PGRES_TUPLES_OK)
+        return {};
+    const int columns = PQnfields(m_result);
+    QStringList names;
+    std::vector<Oid> types;
+    for (int c = 0; c < columns; ++c) {
+        names.append(QString::fromUtf8(PQfname(m_result, c)));
+        types.push_back(PQftype(m_result, c));
+    }
+    ResultTable table(names);
+    const int count = PQntuples(m_result);
+    for (int r = 0; r < count; ++r) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c]));
+        table.appendRow(std::move(row));
+    }
+    return table;
+}
+
+QVariant PgStatement::value(int row, int column, Oid type) const
+{
+    const char* text = PQgetvalue(m_result, row, column);
+    const int length = PQgetlength(m_result, row, column);
+    switch (type) {
+    case kBool:
+        return QVariant(length > 0 && text[0] == 't');
+    case kInt8:
+    case kInt2:
+    case kInt4:
+    case kOid: {
+        qint64 n = 0;
+        if (std::from_chars(text, text + length, n).ec == std::errc())
+            return QVariant(n);
+        break;
+    }
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: {
+        double d = 0;
+        if (std::from_chars(text, text + length, d).ec == std::errc())
+            return QVariant(d);
+        break;
+    }
+    case kBytea: {
+        size_t size = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        if (!raw)
+            break;
+        const QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(size));
+        PQfreemem(raw);
+        return QVariant(bytes);
+    }
+    case kDate:
+    case kTimestamp: {
+        const QString s = QString::fromLatin1(text, length);
+        const QDateTime dt = parseDateTime(s);
+        return dt.isValid() ? QVariant(dt) : QVariant(s);
+    }
+    case kTimestampTz:
+        return zonedTimestamp(QString::fromLatin1(text, length));
+    case kTime: {
+        const QString s = QString::fromLatin1(text, length);
+        const QTime t = parseTime(s);
+        return t.isValid() ? QVariant(t) : QVariant(s);
+    }
+    default:
+        break;
+    }
+    return QVariant(QString::fromUtf8(text, length));
+}
+
+} // namespace cafe::dbdetail

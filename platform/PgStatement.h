@@ -1,0 +1,43 @@
+#pragma once
+
+// One statement on a PostgreSQL connection's own libpq handle: the values go with the statement in one round trip
+// (no PREPARE, EXECUTE and DEALLOCATE of Qt's driver), and the rows straight into a ResultTable.
+
+#include "platform/ResultTable.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <libpq-fe.h>
+
+namespace cafe::dbdetail {
+
+class PgStatement {
+public:
+    // Values as bindValue() gives them: NULL, bool, qint64, double, QString, QByteArray. Without values the
+    // statement goes as simple text, so that statements PostgreSQL cannot take with parameters still run.
+    PgStatement(PGconn* connection, const QString& sql, const QVariantList& values);
+    ~PgStatement() { PQclear(m_result); }
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
+
+    bool ok() const { return m_ok; }
+    int changes() const;
+    // The rows, typed by their columns' types as Qt's driver typed them, timestamps as local wall-clock time.
+    ResultTable rows() const;
+
+    // After a failure: the server's message with its SQLSTATE, and the SQLSTATE alone.
+    const QString& errorText() const { return m_errorText; }
+    const QString& errorCode() const { return m_errorCode; }
+
+private:
+    QVariant value(int row, int column, Oid type) const;
+
+    PGconn* m_connection;
+    PGresult* m_result = nullptr;
+    bool m_ok = false;
+    QString m_errorText;
+    QString m_errorCode;
+};
+
+} // namespace cafe::dbdetail

@@ -1,0 +1,139 @@
+#include "platform/SqliteStatement.h"
+
+#include "platform/DbValues.h"
+#include "platform/DbWriteQueue.h"
+
+namespace cafe::dbdetail {
+
+SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql)
+    : m_handle(handle)
+{
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_stmt, &tail);
+    if (rc != SQLITE_OK) {
+        failed(rc);
+        return;
+    }
+    // As Qt's driver did: one statement per call.
+    for (; tail && *tail; ++tail) {
+        if (!QChar::isSpace(uchar(*tail)) && *tail != ';') {
+            m_errorCode = SQLITE_ERROR;
+            m_errorText = QStringLiteral("Unable to execute multiple statements at a time");
+            return;
+        }
+    }
+    m_prepared = true;
+}
+
+bool SqliteStatement::failed(int code)
+{
+    m_errorCode = code;
+    m_errorText = QString::fromUtf8(sqlite3_errmsg(m_handle)).trimmed();
+    // A lock names its cause, so that a failure under load tells what held the file.
+    if (code == SQLITE_BUSY_SNAPSHOT)
+        m_errorText += QStringLiteral(": another connection wrote since this transaction began to read");
+    else if (code == SQLITE_BUSY_RECOVERY)
+        m_errorText += QStringLiteral(": another connection is recovering the write-ahead log");
+    else if ((code & 0xff) == SQLITE_BUSY)
+        m_errorText += QStringLiteral(": another connection (another program) held the file's lock for %1 s")
+                           .arg(kBusyTimeoutMs / 1000);
+    return false;
+}
+
+bool SqliteStatement::bind(const QVariantList& values)
+{
+    if (!m_stmt)
+        return values.isEmpty();
+    if (sqlite3_bind_parameter_count(m_stmt) != values.size()) {
+        m_errorCode = SQLITE_RANGE;
+        m_errorText = QStringLiteral("Parameter count mismatch");
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+            break;
+        case QMetaType::QString: {
+            const QString s = v.toString();
+            rc = sqlite3_bind_text16(m_stmt, i + 1, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            rc = v.isValid() ? SQLITE_MISMATCH : sqlite3_bind_null(m_stmt, i + 1);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            return failed(rc);
+    }
+    return true;
+}
+
+bool SqliteStatement::readAll(ResultTable* rows)
+{
+    if (!m_stmt)
+        return m_prepared;
+    const int count = sqlite3_column_count(m_stmt);
+    QList<Kind> kinds;
+    if (rows) {
+        QStringList columns;
+        for (int i = 0; i < count; ++i) {
+            // Qt's driver dropped the quotes of a quoted name; the engine's lists rely on that.
+            columns.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)).remove(u'"'));
+            kinds.append(kindOfDeclType(sqlite3_column_decltype(m_stmt, i)));
+        }
+        *rows = ResultTable(columns);
+    }
+    for (;;) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return failed(rc);
+        if (!rows)
+            continue;
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            QVariant raw;
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_INTEGER:
+                raw = QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                raw = QVariant(sqlite3_column_double(m_stmt, i));
+                break;
+            case SQLITE_TEXT: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+                raw = QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const char* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+                raw = QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, i)));
+                break;
+            }
+            default:
+                row.append(QVariant());
+                continue;
+            }
+            row.append(typedValue(raw, kinds.at(i)));
+        }
+        rows->appendRow(std::move(row));
+    }
+    m_changes = sqlite3_changes(m_handle);
+    return true;
+}
+
+} // namespace cafe::dbdetail

@@ -1,0 +1,44 @@
+#pragma once
+
+// One statement on an SQLite connection's own handle, read straight into a ResultTable.
+
+#include "platform/ResultTable.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <sqlite3.h>
+
+namespace cafe::dbdetail {
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* handle, const QString& sql);
+    ~SqliteStatement() { sqlite3_finalize(m_stmt); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    bool prepared() const { return m_prepared; }
+    // Values as bindValue() gives them: NULL, qint64, double, QString, QByteArray.
+    bool bind(const QVariantList& values);
+    bool readOnly() const { return !m_stmt || sqlite3_stmt_readonly(m_stmt); }
+    // Runs the statement to its end; rows go into `rows` when given, typed by their columns' declared types.
+    bool readAll(ResultTable* rows);
+    int changes() const { return m_changes; }
+
+    // After a false return: SQLite's message and result code.
+    const QString& errorText() const { return m_errorText; }
+    QString errorCode() const { return QString::number(m_errorCode); }
+
+private:
+    bool failed(int code);
+
+    sqlite3* m_handle;
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_prepared = false;
+    int m_changes = 0;
+    int m_errorCode = SQLITE_OK;
+    QString m_errorText;
+};
+
+} // namespace cafe::dbdetail

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+class QLocalServer;
+
+namespace cafe {
+
+class ProcessControl;
+
+// The desktop user the helper acts on and the one user it answers.
+struct SeatConfig {
+    uid_t clientUid = 0;
+    gid_t clientGid = 0;
+    QString desktopUser;
+    uid_t desktopUid = 0;
+    gid_t desktopGid = 0;
+    QString desktopHome;
+    // More of the desktop user's environment for its settings (GSETTINGS_BACKEND=keyfile where it keeps them so).
+    QStringList desktopEnvironment;
+};
+
+// The seat helper, run as root: answers the client's user, one request per connection on a socket only that
+// user can open, and acts on the configured desktop user alone.
+//   USER            -> OK
+//   LIST            -> OK, then "<pid> <program>" per process of the desktop user
+//   END <pid>       -> ends the process when it is the desktop user's
+//   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
+//   LOGOFF          -> ends the desktop user's sessions
+class SeatService : public QObject {
+    Q_OBJECT
+public:
+    SeatService(SeatConfig config, ProcessControl& processes, QObject* parent = nullptr);
+    ~SeatService() override;
+
+    bool listen(const QString& path, QString* error);
+    // The answer to one request line of a caller that passed the user check.
+    QByteArray answer(const QByteArray& request);
+    // Whether a caller of this user is answered at all.
+    bool admits(uid_t caller) const { return caller == m_config.clientUid || caller == 0; }
+
+private:
+    void serve();
+    bool ownedByDesktop(qint64 pid) const;
+    QByteArray writeKey(const QString& policyName, const QByteArray& value);
+    QByteArray logOff();
+
+    SeatConfig m_config;
+    ProcessControl& m_processes;
+    QLocalServer* m_server;
+};
+
+} // namespace cafe

@@ -1,0 +1,322 @@
+// As root: a workstation set up by scripts/workstation-setup.sh, with a throw-away desktop user and a throw-away
+// client user, the runner and the client started as the client's user on a private X server that only that user
+// (and the test, with its cookie) may use. The desktop user can neither read the client's settings, nor write
+// its data, nor signal its processes, nor reach the display; the client still writes its lock-down key into the
+// desktop user's settings and ends that user's browser, through the seat helper.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct User {
+    QString name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+bool runRoot(const QString& program, const QStringList& arguments, const QStringList& env = {})
+{
+    QProcess p;
+    if (!env.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString& pair : env)
+            e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(e);
+    }
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, arguments);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::optional<User> lookUp(const QString& name)
+{
+    const passwd* pw = ::getpwnam(name.toLocal8Bit().constData());
+    if (!pw)
+        return std::nullopt;
+    return User{name, pw->pw_uid, pw->pw_gid};
+}
+
+// Runs `body` in a child process under the user and gives its exit code.
+int asUser(const User& user, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+            ::_exit(99);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// A process started under the user, with its own environment.
+void startAs(QProcess& process, const User& user, const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& env)
+{
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QStringLiteral("/"));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // setpriv execs the program itself, so the process's id is the program's.
+    process.start(QStringLiteral("/usr/bin/setpriv"),
+        QStringList{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
+            QStringLiteral("--init-groups"), QStringLiteral("--"), program}
+            + arguments);
+}
+
+void endEveryProcessOf(uid_t uid)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        struct stat info {};
+        bool ok = false;
+        const pid_t pid = pid_t(entry.toLongLong(&ok));
+        if (ok && ::stat(QByteArray("/proc/" + entry.toLatin1()).constData(), &info) == 0 && info.st_uid == uid)
+            ::kill(pid, SIGKILL);
+    }
+}
+
+qint64 pidOf(const QString& exe, uid_t uid)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        struct stat info {};
+        const QByteArray dir = "/proc/" + entry.toLatin1();
+        if (::stat(dir.constData(), &info) != 0 || info.st_uid != uid)
+            continue;
+        if (QFileInfo(QFile::symLinkTarget(QString::fromLatin1(dir) + QStringLiteral("/exe"))).fileName() == exe)
+            return pid;
+    }
+    return 0;
+}
+
+class WorkstationUser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to make throw-away users";
+        for (const char* tool : {"useradd", "userdel", "groupdel", "Xvfb", "xauth", "gsettings"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool), {"/usr/sbin", "/usr/bin", "/sbin", "/bin"})
+                    .isEmpty())
+                GTEST_SKIP() << "no " << tool;
+        ASSERT_TRUE(dir.isValid());
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        const QString tag = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+        deskName = QStringLiteral("zdesk") + tag;
+        clientName = QStringLiteral("zcli") + tag;
+        dbGroup = QStringLiteral("zdb") + tag;
+        ASSERT_TRUE(runRoot(QStringLiteral("useradd"),
+            {QStringLiteral("--create-home"), QStringLiteral("--home-dir"), dir.filePath(QStringLiteral("desk")),
+                QStringLiteral("--shell"), QStringLiteral("/bin/sh"), deskName}));
+        desk = *lookUp(deskName);
+        state = dir.filePath(QStringLiteral("state"));
+        prefix = dir.filePath(QStringLiteral("opt"));
+        QDir().mkpath(dir.filePath(QStringLiteral("db")));
+        database = dir.filePath(QStringLiteral("db/Cafe.db"));
+        ASSERT_TRUE(runRoot(QStringLiteral(CAFE_BIN_DIR "/createcafedb"), {database}));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* p : {&runner, &helper, &browser, &xvfb}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        for (const QString& name : {clientName, deskName}) {
+            if (name.isEmpty())
+                continue;
+            if (const auto user = lookUp(name)) {
+                endEveryProcessOf(user->uid);
+                runRoot(QStringLiteral("userdel"), {QStringLiteral("--force"), name});
+            }
+        }
+        if (!dbGroup.isEmpty() && ::getgrnam(dbGroup.toLocal8Bit().constData()))
+            runRoot(QStringLiteral("groupdel"), {dbGroup});
+    }
+
+    // Xvfb that takes only clients with the test's cookie, or users the test lets in by name.
+    bool startDisplay()
+    {
+        for (int i = 0; i < 16; ++i)
+            cookie += char(QRandomGenerator::global()->bounded(256));
+        const QString auth = dir.filePath(QStringLiteral("xauth"));
+        if (!runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), auth, QStringLiteral("add"), QStringLiteral(":0"),
+                QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}))
+            return false;
+        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+        // -noreset: a server that resets when its last client leaves forgets the users it lets in.
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-auth"),
+            auth, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("800x600x24")});
+        QByteArray line;
+        while (!line.contains('\n') && xvfb.waitForReadyRead(10000))
+            line += xvfb.readAllStandardOutput();
+        bool ok = false;
+        const int number = line.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        display = ":" + QByteArray::number(number);
+        return true;
+    }
+
+    // Lets the user in by name (server-interpreted "localuser"), as xhost +SI:localuser:NAME does.
+    bool allowOnDisplay(const QString& user)
+    {
+        xcb_auth_info_t info{};
+        QByteArray name = "MIT-MAGIC-COOKIE-1";
+        info.name = name.data();
+        info.namelen = int(name.size());
+        info.data = cookie.data();
+        info.datalen = int(cookie.size());
+        xcb_connection_t* c = xcb_connect_to_display_with_auth_info(display.constData(), &info, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return false;
+        }
+        const QByteArray address = "localuser" + QByteArray(1, '\0') + user.toLocal8Bit();
+        xcb_generic_error_t* error = xcb_request_check(c,
+            xcb_change_hosts_checked(c, XCB_HOST_MODE_INSERT, XCB_FAMILY_SERVER_INTERPRETED, address.size(),
+                reinterpret_cast<const uint8_t*>(address.constData())));
+        free(error);
+        xcb_disconnect(c);
+        return error == nullptr;
+    }
+
+    QTemporaryDir dir;
+    QString deskName, clientName, dbGroup, state, prefix, database;
+    User desk, clientUser;
+    QByteArray cookie, display;
+    QProcess xvfb, helper, runner, browser;
+    qint64 client = 0;
+};
+
+TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDesktopUser)
+{
+    // The set-up as the README gives it, into the test's folders.
+    ASSERT_TRUE(runRoot(QStringLiteral(CAFE_SOURCE_DIR "/scripts/workstation-setup.sh"),
+        {QStringLiteral("--desktop-user"), deskName, QStringLiteral("--database"), database, QStringLiteral("--no-start")},
+        {QStringLiteral("CLIENT_USER=") + clientName, QStringLiteral("STATE=") + state, QStringLiteral("PREFIX=") + prefix,
+            QStringLiteral("ETC=") + dir.filePath(QStringLiteral("etc")), QStringLiteral("DB_GROUP=") + dbGroup,
+            QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin")}));
+    clientUser = *lookUp(clientName);
+    const QString ini = state + QStringLiteral("/config/Kolm/ZorvaneClient.ini");
+    {
+        QFile settings(ini);
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        // The customer's browser is ended after one idle minute at the login window; logging off is locked.
+        settings.write("BrowserWindowName=zbrowser\nBrowserCloseOnIdle=True\nBrowserCloseIdleTime=1\n"
+                       "[Security]\nNoLogoff=1\n");
+    }
+    for (const auto& [path, mode] : std::initializer_list<std::pair<QString, int>>{{state, 0700},
+             {state + QStringLiteral("/data"), 0700}, {state + QStringLiteral("/config"), 0700}, {ini, 0600}}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, mode_t(mode)) << path.toStdString();
+        EXPECT_EQ(info.st_uid, clientUser.uid) << path.toStdString();
+    }
+
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(allowOnDisplay(clientName));
+
+    const QString socket = dir.filePath(QStringLiteral("seat.sock"));
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
+        {QStringLiteral("--socket"), socket, QStringLiteral("--client-user"), clientName, QStringLiteral("--desktop-user"),
+            deskName, QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
+
+    // The desktop user's browser: a program of that user under the configured name.
+    const QString browserProgram = dir.filePath(QStringLiteral("zbrowser"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), browserProgram));
+    ::chmod(QFile::encodeName(browserProgram).constData(), 0755);
+    QProcessEnvironment deskEnv;
+    deskEnv.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("desk")));
+    startAs(browser, desk, browserProgram, {QStringLiteral("600")}, deskEnv);
+    ASSERT_TRUE(browser.waitForStarted(10000));
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), state);
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), state + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), state + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), state + QStringLiteral("/run"));
+    env.insert(QStringLiteral("CAFE_SEAT_SOCKET"), socket);
+    startAs(runner, clientUser, prefix + QStringLiteral("/bin/ZorvaneRunner"), {}, env);
+    ASSERT_TRUE(runner.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (client = pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid)) > 0; },
+        60000));
+
+    // The client's start locks the workstation: its key lands in the desktop user's own settings.
+    const QString keyfile = dir.filePath(QStringLiteral("desk/.config/glib-2.0/settings/keyfile"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile f(keyfile);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("disable-log-out=true");
+        },
+        60000));
+
+    // What the customer's user can do to the client: nothing.
+    const QByteArray iniPath = QFile::encodeName(ini);
+    const QByteArray dataFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/Local.mdb"));
+    const QByteArray newFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/mine"));
+    const pid_t runnerPid = pid_t(runner.processId());
+    const pid_t clientPid = pid_t(client);
+    const QByteArray shown = display;
+    ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(dataFile)));
+    EXPECT_EQ(asUser(desk, [&] { return ::open(iniPath.constData(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
+    EXPECT_EQ(asUser(desk, [&] { return ::open(dataFile.constData(), O_WRONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
+    EXPECT_EQ(asUser(desk, [&] { return ::open(newFile.constData(), O_WRONLY | O_CREAT, 0600) < 0 && errno == EACCES ? 0 : 1; }), 0);
+    for (const int signal : {SIGSTOP, SIGTERM, SIGKILL, 0}) {
+        EXPECT_EQ(asUser(desk, [&] { return ::kill(runnerPid, signal) != 0 && errno == EPERM ? 0 : 1; }), 0) << signal;
+        EXPECT_EQ(asUser(desk, [&] { return ::kill(clientPid, signal) != 0 && errno == EPERM ? 0 : 1; }), 0) << signal;
+    }
+    EXPECT_EQ(asUser(desk,
+                  [&] {
+                      xcb_connection_t* c = xcb_connect(shown.constData(), nullptr);
+                      const int refused = xcb_connection_has_error(c) ? 0 : 1;
+                      xcb_disconnect(c);
+                      return refused;
+                  }),
+        0);
+
+    // The client ends the desktop user's browser after the idle minute at its login window.
+    EXPECT_TRUE(browser.waitForFinished(150000));
+    EXPECT_EQ(runner.state(), QProcess::Running);
+    EXPECT_EQ(pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid), client);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
