@@ -34,5 +34,7 @@ void addPhoneShots(QList<Shot>& shots);
 void addCounterDialogShots(QList<Shot>& shots);
 // The account editor, the payment dialogs, the rates, price steps and special offers.
 void addSalesDialogShots(QList<Shot>& shots);
+// The workstation lists and editors: prefixes, computers.
+void addWorkstationDialogShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -35,6 +35,7 @@ QList<Shot> allShots()
     addCounterDialogShots(shots);
     addCounterSalesShots(shots); // it pins the German locale
     addSalesDialogShots(shots);
+    addWorkstationDialogShots(shots);
     return shots;
 }
 
