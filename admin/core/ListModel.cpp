@@ -26,6 +26,7 @@ void ListModel::clear()
 {
     beginResetModel();
     m_source = nullptr;
+    m_written.clear();
     m_rows = 0;
     m_currentRow = -1;
     m_endRow = -1;
@@ -36,6 +37,7 @@ void ListModel::setSource(CellSource source)
 {
     beginResetModel();
     m_source = std::move(source);
+    m_written.clear();
     m_rows = 0;
     m_currentRow = -1;
     m_endRow = -1;
@@ -78,7 +80,17 @@ Cell ListModel::cell(int row, int column) const
 {
     if (!m_source || row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
         return {};
-    return m_source(row, column);
+    const auto written = m_written.constFind({row, column});
+    return written != m_written.cend() ? *written : m_source(row, column);
+}
+
+void ListModel::setCell(int row, int column, const Cell& cell)
+{
+    if (!m_source || row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return;
+    m_written.insert({row, column}, cell);
+    const QModelIndex at = index(row, column);
+    Q_EMIT dataChanged(at, at);
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QPair>
 #include <QList>
 #include <QString>
 
@@ -43,6 +45,8 @@ public:
 
     // The cell as written; an empty cell outside the written rows.
     Cell cell(int row, int column) const;
+    // An editor's write-back into a written row; it holds until the next clear or fill.
+    void setCell(int row, int column, const Cell& cell);
 
     // The grid's selection as rows of this model (the grid's data row k is model row k-1). The current row is
     // -1 when the header row is current; the selection runs from the current row to its end row, which lies
@@ -71,6 +75,7 @@ Q_SIGNALS:
 private:
     QList<ListColumn> m_columns;
     CellSource m_source;
+    QHash<QPair<int, int>, Cell> m_written;
     int m_rows = 0;
     int m_currentRow = -1;
     int m_endRow = -1;

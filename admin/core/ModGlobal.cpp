@@ -32,6 +32,7 @@ struct State {
     int currentPhoneNumberID = 0;
     int lastPaymentID = 0;
     int sourceRow = 0;
+    QString sourceForm;
     int orderTimerInterval = 0;
     bool beepOnNewOrder = false;
     double minimumTimeAmount = 0;
@@ -80,6 +81,7 @@ CAFE_GLOBAL(int, CurrentScreenSaverSiteID, currentScreenSaverSiteID)
 CAFE_GLOBAL(int, CurrentPhoneNumberID, currentPhoneNumberID)
 CAFE_GLOBAL(int, LastPaymentID, lastPaymentID)
 CAFE_GLOBAL(int, SourceRow, sourceRow)
+CAFE_GLOBAL_TEXT(SourceForm, sourceForm)
 CAFE_GLOBAL(int, OrderTimerInterval, orderTimerInterval)
 CAFE_GLOBAL(bool, BeepOnNewOrder, beepOnNewOrder)
 CAFE_GLOBAL(double, MinimumTimeAmount, minimumTimeAmount)

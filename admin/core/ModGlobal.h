@@ -65,6 +65,10 @@ public:
     // row k is model row k-1), for the list that sets it and the editor that reads it alike.
     static void setSourceRow(int value);
     static int getSourceRow();
+    // The list that stored the source row: one slot serves several lists, so an editor writes back only into
+    // the list that stored it (empty: none, as for an editor opened from the search).
+    static void setSourceForm(const QString& value);
+    static QString getSourceForm();
 
     // Cached at start-up
     static void setOrderTimerInterval(int value);

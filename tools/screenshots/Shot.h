@@ -37,5 +37,7 @@ void addSalesDialogShots(QList<Shot>& shots);
 // Print previews of the counter's reports, on the demo cafe with the sales shots' payments.
 void addReportShots(QList<Shot>& shots);
 void addStockShots(QList<Shot>& shots);
+// The workstation lists and editors: prefixes, computers.
+void addWorkstationDialogShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

@@ -37,6 +37,7 @@ QList<Shot> allShots()
     addSalesDialogShots(shots);
     addReportShots(shots);
     addStockShots(shots);
+    addWorkstationDialogShots(shots);
     return shots;
 }
 

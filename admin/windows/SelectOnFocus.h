@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace cafe::admin {
+
+// The text boxes of a dialog select their whole text when they receive the focus.
+void selectTextOnFocus(QWidget& dialog);
+
+} // namespace cafe::admin

@@ -1,0 +1,115 @@
+#include "CounterDatabase.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/core/modGeneral.h"
+#include "admin/lists/WorkstationGrid.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmIPPhone.h"
+#include "admin/windows/frmMain.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+class PhoneNumbersWindowTest : public test::CounterDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        Database::open(path).exec(
+            QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, ProviderPricePerMinute, Description) "
+                           "VALUES ('030', 0.1, 0.05, 'A Berlin'), ('089', 0.2, 0.06, 'B München'), "
+                           "('040', 0.3, 0.07, 'C Hamburg')"));
+    }
+    QWidget* listWidget(CounterMain& counter)
+    {
+        return counter.window().findChild<QWidget*>(QStringLiteral("frmPhoneNumbers"));
+    }
+    void click(QWidget* window, const char* button)
+    {
+        auto* b = window->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    qint64 prefixes() { return Database::open(path).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_IPPhone")).toLongLong(); }
+};
+
+TEST_F(PhoneNumbersWindowTest, DeleteAtALevelThatMayNotShowsTheRefusalPerRowAndReadsTheListOnce)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    modGeneral::showPhoneNumbers();
+    ListWindow& list = counter.windows().window(QStringLiteral("frmPhoneNumbers"));
+    QWidget* window = listWidget(counter);
+    ASSERT_NE(window, nullptr);
+
+    ModGlobal::setLoggedInSecurityLevel(4);
+    list.list().setSelection(2, 0); // upward
+    prompter.answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    click(window, "CmdDelete");
+    ASSERT_EQ(prompter.questions().size(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(prompter.questions()[i].text, modGeneral::actionDeniedText());
+    EXPECT_EQ(prefixes(), 3);
+    EXPECT_EQ(list.list().currentRow(), -1) << "read again: the header row is current";
+    EXPECT_EQ(list.caption(), QStringLiteral("Vorwahlen [3]"));
+
+    ModGlobal::setLoggedInSecurityLevel(0);
+    list.list().setSelection(2, 1);
+    prompter.answer(Answer::Yes);
+    click(window, "CmdDelete");
+    EXPECT_EQ(list.caption(), QStringLiteral("Vorwahlen [1]"));
+    EXPECT_EQ(list.list().cell(0, PhoneNumberColumns::Prefix).text, QStringLiteral("030"));
+    prompter.expectEmpty();
+}
+
+TEST_F(PhoneNumbersWindowTest, EditRightAfterFillingAsksForAnEntryAndAnEditWritesTheTypedTextsBack)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    modGeneral::showPhoneNumbers();
+    ListWindow& list = counter.windows().window(QStringLiteral("frmPhoneNumbers"));
+    QWidget* window = listWidget(counter);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(counter.presenter().panelText(3).left(20), QStringLiteral("Sie sehen nun alle f"));
+
+    prompter.answer(Answer::Ok);
+    click(window, "cmdEdit");
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Bitte wählen Sie einen Eintrag aus der Liste."));
+
+    // The editor opens modal: type into it and save once it is up.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<frmIPPhone*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* price = dialog->findChild<QLineEdit*>(QStringLiteral("txtPricePerMinute"));
+        EXPECT_EQ(price->text(), QStringLiteral("0,2"));
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("0,123456"));
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    list.list().setCurrentRow(1);
+    operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuEditSelected_Click"));
+    EXPECT_EQ(list.list().cell(1, PhoneNumberColumns::PricePerMinute).text, QStringLiteral("0,123456"));
+    EXPECT_NEAR(Database::open(path)
+                    .scalar(QStringLiteral("SELECT PricePerMinute FROM Tbl_IPPhone WHERE Prefix = '089'"))
+                    .toDouble(),
+        0.123456, 1e-9);
+    click(window, "cmdRefresh");
+    EXPECT_EQ(list.list().cell(1, PhoneNumberColumns::PricePerMinute).text, QStringLiteral("0,1235"));
+    prompter.expectEmpty();
+}
+
+} // namespace
+} // namespace cafe::admin

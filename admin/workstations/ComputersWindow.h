@@ -1,0 +1,27 @@
+#pragma once
+
+#include "admin/workstations/ListBehaviour.h"
+
+namespace cafe::admin {
+
+// frmComputers beyond the shared list buttons: the programs of the selected computer, a new program for it,
+// its usage report, and the export of every computer name to a text file.
+class ComputersWindow final : public ListBehaviour {
+    Q_OBJECT
+public:
+    ComputersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status);
+
+    static QString hintText();
+    // The commands of the list's buttons; refresh reloads by the window's view text.
+    static ListCommands commands(ListWindow& window);
+
+    static ComputersWindow* of(ListWindow* window) { return qobject_cast<ComputersWindow*>(ListBehaviour::of(window)); }
+
+    void mnuAppList_Click();
+    void mnuAddNewApp_Click();
+    void mnuReportComputerUsage_Click();
+    void mnuExportList_Click() { ExportList(); }
+    void ExportList();
+};
+
+} // namespace cafe::admin

@@ -1,0 +1,70 @@
+#include "admin/workstations/IPPhone.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/lists/WorkstationGrid.h"
+#include "admin/workstations/SourceRow.h"
+#include "platform/ObjectFactory.h"
+
+namespace cafe::admin {
+
+namespace {
+const QString create = QStringLiteral("CreatePhoneNumber");
+const QString edit = QStringLiteral("EditPhoneNumber");
+} // namespace
+
+IPPhone::IPPhone(Services services, ListWindows& windows, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmIPPhone"), QStringLiteral("Vorwahlen"), services, parent),
+      m_windows(windows)
+{
+    for (const char* box : {"txtPrefix", "txtPricePerMinute", "txtProviderPricePerMinute", "txtDescription"})
+        setField(QString::fromLatin1(box), QString());
+}
+
+QString IPPhone::hintText()
+{
+    return QStringLiteral("Sie konfigurieren jetzt den Preis einer Vorwahl für die IP Telefonie in Ihrem Cafe.");
+}
+
+void IPPhone::Form_Activate()
+{
+    showHint(hintText());
+    if (getAction() == create)
+        setCaption(QStringLiteral("Neue Vorwahl erstellen"));
+    else if (getAction() == edit)
+        setCaption(QStringLiteral("Vorwahl bearbeiten"));
+}
+
+void IPPhone::cmdOK_Click()
+{
+    const QString prefix = text(QStringLiteral("txtPrefix"));
+    const QString price = text(QStringLiteral("txtPricePerMinute"));
+    const QString providerPrice = text(QStringLiteral("txtProviderPricePerMinute"));
+    const QString description = text(QStringLiteral("txtDescription"));
+    const bool saved = attempt(Icon::Critical, [&] {
+        const int level = ModGlobal::getLoggedInSecurityLevel();
+        const QString path = ModGlobal::getDataBasePath();
+        if (getAction() == create) {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->createPhoneNumberAs(level, path, prefix, price, providerPrice, description);
+        } else if (getAction() == edit) {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->updatePhoneNumberAs(level, path, ModGlobal::getCurrentPhoneNumberID(), prefix, price,
+                    providerPrice, description);
+            renderToSourceForm();
+        }
+    });
+    if (saved)
+        unload(true);
+}
+
+void IPPhone::renderToSourceForm()
+{
+    writeBackToSource(m_windows, QStringLiteral("frmPhoneNumbers"),
+        {{PhoneNumberColumns::Prefix, Cell{text(QStringLiteral("txtPrefix"))}},
+            {PhoneNumberColumns::PricePerMinute, Cell{text(QStringLiteral("txtPricePerMinute"))}},
+            {PhoneNumberColumns::ProviderPricePerMinute, Cell{text(QStringLiteral("txtProviderPricePerMinute"))}},
+            {PhoneNumberColumns::Description, Cell{text(QStringLiteral("txtDescription"))}}});
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,116 @@
+#include "admin/workstations/ListBehaviour.h"
+
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/StatusPanel.h"
+#include "admin/lists/WorkstationGrid.h"
+#include "admin/workstations/SourceRow.h"
+
+namespace cafe::admin {
+
+ListBehaviour::ListBehaviour(ListWindow& window, Prompter& prompter, StatusPanel& status, ListCommands commands)
+    : QObject(&window), m_window(window), m_prompter(prompter), m_status(status), m_commands(std::move(commands))
+{
+    setObjectName(QStringLiteral("ListBehaviour"));
+}
+
+ListBehaviour::~ListBehaviour()
+{
+    // Form_Unload: the window's hint goes with it.
+    m_status.setPanelText(3, QString());
+}
+
+ListBehaviour* ListBehaviour::of(ListWindow* window)
+{
+    return window ? window->findChild<ListBehaviour*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void ListBehaviour::Form_Activate()
+{
+    m_status.setPanelText(3, m_commands.hint);
+    m_window.setLblMessage(m_status.panelText(3));
+}
+
+void ListBehaviour::selectRow()
+{
+    ListModel& grid = m_window.list();
+    grid.setCurrentRow(grid.currentRow());
+}
+
+void ListBehaviour::mnuSelectAll_Click()
+{
+    ListModel& grid = m_window.list();
+    if (grid.writtenRows() > 0)
+        grid.setSelection(0, grid.writtenRows() - 1);
+}
+
+void ListBehaviour::mnuAddNew_Click()
+{
+    m_commands.add();
+    if (m_commands.refreshAfterAdd)
+        cmdRefresh_Click();
+}
+
+void ListBehaviour::cmdRefresh_Click()
+{
+    m_commands.refresh();
+}
+
+bool ListBehaviour::takeRow(int row)
+{
+    const std::optional<int> id = plainWholeNumber(m_window.list().cell(row, 0).text);
+    if (!id) {
+        tellNoEntrySelected(m_prompter);
+        return false;
+    }
+    m_commands.takeId(*id);
+    return true;
+}
+
+std::optional<int> ListBehaviour::takeSingleRow()
+{
+    const std::optional<int> row = singleSelectedRow(m_window.list(), m_prompter);
+    if (!row || !takeRow(*row))
+        return std::nullopt;
+    return row;
+}
+
+void ListBehaviour::cmdEdit_Click()
+{
+    const std::optional<int> row = takeSingleRow();
+    if (!row)
+        return;
+    selectRow();
+    editFromRow(m_window.formName(), *row, m_commands.edit);
+    selectRow();
+}
+
+void ListBehaviour::onSelectedRow(const std::function<void()>& command)
+{
+    if (!takeSingleRow())
+        return;
+    selectRow();
+    command();
+}
+
+void ListBehaviour::CmdDelete_Click()
+{
+    if (!confirmDelete(m_prompter))
+        return;
+    // Lower to higher row whichever way the selection was made.
+    const QList<int> rows = m_window.list().selectedRows();
+    if (rows.isEmpty()) {
+        tellNoEntrySelected(m_prompter);
+        return;
+    }
+    for (int row : rows) {
+        m_window.list().setCurrentRow(row);
+        // A row without an ID ends the deletion; the rows not reached stay and nothing is read again.
+        if (!takeRow(row))
+            return;
+        m_commands.remove();
+    }
+    cmdRefresh_Click();
+}
+
+} // namespace cafe::admin

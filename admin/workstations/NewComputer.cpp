@@ -1,0 +1,64 @@
+#include "admin/workstations/NewComputer.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/lists/WorkstationGrid.h"
+#include "admin/workstations/SourceRow.h"
+#include "platform/ObjectFactory.h"
+
+namespace cafe::admin {
+
+namespace {
+const char* const texts[] = {"txtComputerName", "txtCPU", "txtClock", "txtRam", "txtHardDisk"};
+} // namespace
+
+NewComputer::NewComputer(Services services, ListWindows& windows, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmNewComputer"), QStringLiteral("Neuer Computer"), services, parent),
+      m_windows(windows)
+{
+    for (const char* box : texts)
+        setField(QString::fromLatin1(box), QString());
+    setField(QStringLiteral("chkActivateComputer"), false);
+}
+
+QString NewComputer::hintText()
+{
+    return QStringLiteral("Sie konfigurieren jetzt einen Computer für Ihr Cafe. Klicken Sie auf Speichern wenn Sie "
+                          "damit fertig sind.");
+}
+
+void NewComputer::CmdSave_Click()
+{
+    QStringList t;
+    for (const char* box : texts)
+        t << text(QString::fromLatin1(box));
+    const bool enabled = isChecked(QStringLiteral("chkActivateComputer"));
+    const bool saved = attempt(Icon::Critical, [&] {
+        const int level = ModGlobal::getLoggedInSecurityLevel();
+        const QString path = ModGlobal::getDataBasePath();
+        if (getAction() == QLatin1String("CreateComputer")) {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->createComputerAs(level, path, t[0], t[1], t[2], t[3], t[4], enabled);
+        } else if (getAction() == QLatin1String("EditComputer")) {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->updateComputerAs(level, path, ModGlobal::getCurrentComputerID().toInt(), t[0], t[1], t[2], t[3], t[4],
+                    enabled);
+            renderToSourceForm();
+        }
+    });
+    if (saved)
+        unload(true);
+}
+
+void NewComputer::renderToSourceForm()
+{
+    QList<QPair<int, Cell>> cells;
+    int column = ComputerColumns::ComputerName;
+    for (const char* box : texts)
+        cells.append({column++, Cell{text(QString::fromLatin1(box))}});
+    cells.append({ComputerColumns::Active,
+        Cell{{}, isChecked(QStringLiteral("chkActivateComputer")) ? picOnline : picOffline}});
+    writeBackToSource(m_windows, QStringLiteral("frmComputers"), cells);
+}
+
+} // namespace cafe::admin

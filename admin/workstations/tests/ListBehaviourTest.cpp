@@ -1,0 +1,138 @@
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/tests/OperationsSupport.h"
+#include "admin/workstations/ListBehaviour.h"
+#include "testsupport/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+// A list whose rows hold the IDs given (a text that is no number stands for an unreadable record); the
+// commands record what they were run with.
+class ListBehaviourTest : public ::testing::Test {
+protected:
+    void fill(const QStringList& ids)
+    {
+        ListModel& grid = window.list();
+        grid.setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 1000}});
+        grid.setSource([ids](int row, int column) { return Cell{column == 0 ? ids.value(row) : QStringLiteral("n")}; });
+        grid.setWrittenRows(int(ids.size()));
+    }
+    ListCommands commands()
+    {
+        ListCommands c;
+        c.hint = QStringLiteral("Hinweis");
+        c.takeId = [this](int id) { current = id; };
+        c.add = [this] { log << QStringLiteral("add"); };
+        c.edit = [this] {
+            log << QStringLiteral("edit %1 row %2 from %3")
+                       .arg(current)
+                       .arg(ModGlobal::getSourceRow())
+                       .arg(ModGlobal::getSourceForm());
+        };
+        c.remove = [this] { log << QStringLiteral("delete %1").arg(current); };
+        c.refresh = [this] { log << QStringLiteral("refresh"); };
+        return c;
+    }
+
+    cafe::test::ScriptedPrompter prompter;
+    test::RecordingPanels panels;
+    ListWindows windows;
+    ListWindow& window = windows.window(QStringLiteral("frmPhoneNumbers"));
+    int current = 0;
+    QStringList log;
+};
+
+TEST_F(ListBehaviourTest, DeleteRunsRowByRowFromLowerToHigherThenReadsTheListOnce)
+{
+    struct Case {
+        QStringList ids;
+        int currentRow;
+        int endRow;
+        QStringList log;
+        QString told; // besides the question
+    };
+    const QString none = noEntrySelectedText();
+    const QList<Case> cases{
+        {{"11", "12", "13", "14"}, 0, 2, {"delete 11", "delete 12", "delete 13", "refresh"}, {}},
+        {{"11", "12", "13", "14"}, 3, 1, {"delete 12", "delete 13", "delete 14", "refresh"}, {}},
+        {{"11", "12", "13"}, -1, -1, {}, none},           // right after filling: the header row
+        {{}, -1, -1, {}, none},                             // an empty grid
+        {{"11", "x", "13"}, 0, 2, {"delete 11"}, none},     // an unreadable row ends it without reload
+    };
+    for (const Case& c : cases) {
+        fill(c.ids);
+        window.list().setSelection(c.currentRow, c.endRow);
+        log.clear();
+        ListBehaviour behaviour(window, prompter, panels, commands());
+        prompter.answer(Answer::Yes);
+        if (!c.told.isEmpty())
+            prompter.answer(Answer::Ok);
+        behaviour.CmdDelete_Click();
+        EXPECT_EQ(log, c.log) << c.currentRow << "-" << c.endRow;
+        if (!c.told.isEmpty())
+            EXPECT_EQ(prompter.lastQuestion().text, c.told);
+        prompter.expectEmpty();
+    }
+}
+
+TEST_F(ListBehaviourTest, NoToTheQuestionDeletesNothing)
+{
+    fill({"11"});
+    window.list().setCurrentRow(0);
+    ListBehaviour behaviour(window, prompter, panels, commands());
+    prompter.answer(Answer::No);
+    behaviour.CmdDelete_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, deleteQuestionText());
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(ListBehaviourTest, EditTakesOneRowAndHoldsItAsTheSourceOnlyWhileTheEditorIsOpen)
+{
+    fill({"11", "12", "13"});
+    ListBehaviour behaviour(window, prompter, panels, commands());
+    window.list().setCurrentRow(1);
+    behaviour.Grid_DblClick();
+    EXPECT_EQ(log, QStringList({"edit 12 row 1 from frmPhoneNumbers"}));
+    EXPECT_EQ(ModGlobal::getSourceForm(), QString());
+
+    behaviour.mnuSelectAll_Click();
+    prompter.answer(Answer::Ok);
+    behaviour.cmdEdit_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, severalEntriesSelectedText());
+    EXPECT_EQ(log.size(), 1);
+}
+
+TEST_F(ListBehaviourTest, SelectAllOnAnEmptyGridChangesNothingAndNewReadsAgainOnlyWhereAsked)
+{
+    fill({});
+    ListBehaviour behaviour(window, prompter, panels, commands());
+    behaviour.mnuSelectAll_Click();
+    EXPECT_EQ(window.list().currentRow(), -1);
+    behaviour.mnuAddNew_Click();
+    EXPECT_EQ(log, QStringList({"add"}));
+
+    ListCommands reading = commands();
+    reading.refreshAfterAdd = true;
+    ListBehaviour computers(window, prompter, panels, reading);
+    log.clear();
+    computers.mnuAddNew_Click();
+    EXPECT_EQ(log, QStringList({"add", "refresh"}));
+}
+
+TEST_F(ListBehaviourTest, TheHintShowsOnActivationAndGoesWithTheWindow)
+{
+    {
+        ListBehaviour behaviour(window, prompter, panels, commands());
+        behaviour.Form_Activate();
+        EXPECT_EQ(panels.panels[2], "Hinweis");
+        EXPECT_EQ(window.lblMessage(), "Hinweis");
+    }
+    EXPECT_EQ(panels.panels[2], QString());
+}
+
+} // namespace
+} // namespace cafe::admin
