@@ -5,6 +5,15 @@
 
 namespace cafe::admin {
 
+std::optional<int> plainWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
 QString noEntrySelectedText()
 {
     return QStringLiteral("Bitte wählen Sie einen Eintrag aus der Liste.");

@@ -12,6 +12,9 @@ namespace cafe::admin {
 
 class ListModel;
 
+// A whole number as the record carries it, digits only (no regional rounding); nullopt when it is not one.
+std::optional<int> plainWholeNumber(const QString& text);
+
 // The list windows' answer to a selection that an action cannot take.
 QString noEntrySelectedText();      // "Bitte wählen Sie einen Eintrag aus der Liste."
 QString severalEntriesSelectedText(); // "Die Aktion kann nicht an mehreren Objekten gleichzeitig ..."

@@ -31,15 +31,6 @@ QStringList recordFields(const QString& record, int count)
     return fields;
 }
 
-std::optional<int> plainWholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)
     : m_window(&window), m_rows(std::make_shared<Rows>(rows, QList<Cell>(columns.size()))),
       m_columns(int(columns.size()))

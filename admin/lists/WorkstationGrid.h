@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/core/GridSelection.h"
 #include "admin/core/ListModel.h"
 #include "admin/lists/RenderFrame.h"
 
@@ -66,8 +67,6 @@ constexpr int designGridWidthTwips = 12000;
 // A record string's first `count` fields; the last one is the rest of the string. Fewer when the record has
 // fewer separators.
 QStringList recordFields(const QString& record, int count);
-// A whole number as the record carries it, digits only (no regional rounding); nullopt when it is not one.
-std::optional<int> plainWholeNumber(const QString& text);
 
 // The cells of a grid being filled. The window's model reads them as they are written, so a row written
 // before a cancel or a failure stays, and rows not reached stay empty.

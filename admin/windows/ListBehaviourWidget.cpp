@@ -1,7 +1,7 @@
 #include "admin/windows/ListBehaviourWidget.h"
 
 #include "admin/core/ListWindow.h"
-#include "admin/workstations/ListBehaviour.h"
+#include "admin/core/ListBehaviour.h"
 #include "admin/windows/frmListWindow.h"
 
 #include <QAction>

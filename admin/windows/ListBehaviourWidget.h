@@ -22,7 +22,7 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
-// What a workstation list adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons
+// What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons
 // cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,

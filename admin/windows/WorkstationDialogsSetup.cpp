@@ -14,7 +14,7 @@
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "admin/workstations/ComputersWindow.h"
-#include "admin/workstations/ListBehaviour.h"
+#include "admin/core/ListBehaviour.h"
 #include "admin/windows/frmNewComputer.h"
 
 namespace cafe::admin {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/workstations/ListBehaviour.h"
+#include "admin/core/ListBehaviour.h"
 
 namespace cafe::admin {
 

@@ -3,7 +3,7 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/WorkstationGrid.h"
-#include "admin/workstations/SourceRow.h"
+#include "admin/core/SourceRow.h"
 #include "platform/ObjectFactory.h"
 
 namespace cafe::admin {

@@ -4,7 +4,7 @@
 #include "admin/lists/PhoneNumbersRenderer.h"
 #include "admin/lists/WorkstationGrid.h"
 #include "admin/workstations/IPPhone.h"
-#include "admin/workstations/SourceRow.h"
+#include "admin/core/SourceRow.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/lists/WorkstationGrid.h"
 #include "admin/workstations/NewComputer.h"
-#include "admin/workstations/SourceRow.h"
+#include "admin/core/SourceRow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "admin/workstations/SourceRow.h"
+#include "admin/core/SourceRow.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"

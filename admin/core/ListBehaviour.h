@@ -15,7 +15,7 @@ namespace cafe::admin {
 class ListWindow;
 class StatusPanel;
 
-// What one workstation list does on its buttons: the commands it runs and how it makes a row's ID current.
+// What one list window does on its buttons: the commands it runs and how it makes a row's ID current.
 struct ListCommands {
     QString hint;
     std::function<void(int id)> takeId;
@@ -26,7 +26,7 @@ struct ListCommands {
     bool refreshAfterAdd = false;
 };
 
-// The buttons, menu and activation of a workstation list window over its list window: one-row edit, delete
+// The buttons, menu and activation of a list window: one-row edit, delete
 // row by row then one reload, select all, new, refresh, the hint on activation and its removal on unload.
 // It lives as long as the window: the program makes one as a child of each loaded list window.
 class ListBehaviour : public QObject {

@@ -2,7 +2,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/tests/OperationsSupport.h"
-#include "admin/workstations/ListBehaviour.h"
+#include "admin/core/ListBehaviour.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>

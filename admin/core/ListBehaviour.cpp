@@ -1,10 +1,9 @@
-#include "admin/workstations/ListBehaviour.h"
+#include "admin/core/ListBehaviour.h"
 
 #include "admin/core/GridSelection.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/StatusPanel.h"
-#include "admin/lists/WorkstationGrid.h"
-#include "admin/workstations/SourceRow.h"
+#include "admin/core/SourceRow.h"
 
 namespace cafe::admin {
 
