@@ -8,6 +8,7 @@
 //  - 200 workstations logging in and out on SQLite beside a long read: calls that failed;
 //  - 200 simultaneous setCafeRate on PostgreSQL: failures and the time of the first call.
 // Run it on a release build: speedbench [--reps 3] [--runs 3] [--sqlite-only] [--only render,read,booking,workstations,rate]
+//   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
 
 #include "bench/ListBenchSupport.h"
@@ -45,6 +46,7 @@ constexpr int computers = 40;
 
 int reps = 3;
 int runs = 3;
+QStringList readLists; // the lists to read; empty: all
 
 double median(std::vector<double> v)
 {
@@ -327,6 +329,8 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     Bare bare(locator, pg);
     for (const Read& read : lists) {
+        if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
+            continue;
         const std::vector<Statement> statements = statementsOf([&] { read.call(*engine); });
         std::vector<double> engineMs;
         std::vector<double> bareMs;
@@ -504,6 +508,8 @@ int main(int argc, char* argv[])
             reps = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--lists"))
+            readLists = args[i + 1].split(QLatin1Char(','));
     }
     const bool withPg = !args.contains(QStringLiteral("--sqlite-only"));
     QStringList only{QStringLiteral("render"), QStringLiteral("read"), QStringLiteral("booking"),

@@ -20,6 +20,10 @@
 
 #include <poll.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <semaphore>
 
@@ -81,6 +85,17 @@ private:
     bool m_taken;
 };
 
+// A list of 100,000 rows takes some 100 MB in small pieces and gives them back when it is read again. glibc
+// returns freed memory at the top of its heap to the system at once, so every reload faulted it in again page by
+// page: over half the time of reading a large list. Up to this much freed memory stays for the next read.
+void keepFreedMemoryForReads()
+{
+#ifdef __GLIBC__
+    static const bool kept = [] { return mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024) == 1; }();
+    (void)kept;
+#endif
+}
+
 QString firstLine(const QString& sql)
 {
     QString s = sql.simplified();
@@ -113,6 +128,7 @@ bool Database::isPostgreSQLLocator(const QString& locator)
 
 Database Database::open(const QString& locator, OpenMode mode)
 {
+    keepFreedMemoryForReads();
     auto state = std::make_unique<State>();
     state->locator = locator;
     PgParams pg;
