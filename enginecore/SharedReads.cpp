@@ -83,7 +83,10 @@ void recalculateCafeRate(Database& db)
     // Only a finite rate is ever stored.
     if (!std::isfinite(rate))
         raiseOverflow();
-    db.exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = ?"), {rate});
+    // A rate that is stored already is not written again: many callers at once (every workstation at a login)
+    // mostly count the same, and each write would queue behind the others' row lock and commit.
+    db.exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = ? WHERE CurrentRate IS NULL OR CurrentRate <> ?"),
+        {rate, rate});
 }
 
 QStringList stocks(Database& db)
