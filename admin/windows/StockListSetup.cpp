@@ -1,7 +1,11 @@
 #include "admin/windows/StockListSetup.h"
 
+#include "admin/sales/PaymentsWindow.h"
 #include "admin/sales/StockItemsList.h"
+#include "admin/windows/CounterMain.h"
 #include "admin/windows/ListWindowSetup.h"
+#include "admin/windows/SalesScreen.h"
+#include "admin/windows/frmPayments.h"
 
 namespace cafe::admin {
 
@@ -28,6 +32,11 @@ StockListSetup::StockListSetup(CounterMain& counter, CounterOperations& operatio
     : QObject(parent)
 {
     installList(stockItems(), counter, operations, prompter, this);
+    counter.salesScreen().registerListDialog(QStringLiteral("frmPayments"),
+        [&prompter, &counter](ListWindow& window, QWidget* parent) -> QDialog* {
+            auto* presenter = new PaymentsWindow(window, prompter, counter.presenter());
+            return new frmPayments(*presenter, window, parent);
+        });
 }
 
 } // namespace cafe::admin
