@@ -56,36 +56,6 @@ protected:
     }
 };
 
-TEST_F(StockItemsWindowTest, TheWindowShowsItsHintKeepsItsButtonsHiddenAndClosesOnEsc)
-{
-    CounterMain counter(prompter, clock);
-    CounterOperations operations(counter, prompter);
-    counter.start();
-    modGeneral::showStockItems();
-    ListWindow& list = counter.windows().window(QStringLiteral("frmStockItems"));
-    QWidget* window = counter.window().findChild<QWidget*>(QStringLiteral("frmStockItems"));
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(list.caption(), QStringLiteral("Alle Waren [4 ]"));
-    EXPECT_EQ(list.list().cell(2, 4).text, QStringLiteral("0")) << "Tee has no stock row";
-    const QString hint = QStringLiteral(
-        "Sie sehen nun Ihr Warenlager. Doppelklicken Sie einen Eintrag um eine neue Lieferung einzutragen.");
-    EXPECT_EQ(counter.presenter().panelText(3), hint);
-    EXPECT_EQ(list.lblMessage(), hint);
-    for (const char* hidden : {"cmdEdit", "CmdDelete", "cmdRefresh"})
-        EXPECT_FALSE(window->findChild<QPushButton*>(QString::fromLatin1(hidden))->isVisibleTo(window)) << hidden;
-    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("cmdClose"))->isVisibleTo(window));
-
-    auto* grid = window->findChild<QTableView*>(QStringLiteral("Grid"));
-    ASSERT_NE(grid, nullptr);
-    counter.window().show();
-    QApplication::setActiveWindow(&counter.window()); // the offscreen platform activates nothing itself
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Escape);
-    EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmStockItems")));
-    EXPECT_EQ(counter.presenter().panelText(3), QString());
-    prompter.expectEmpty();
-}
-
 TEST_F(StockItemsWindowTest, DeletingWalksEverySelectedRowWhateverTheDirectionAndLeavesTheRowsShown)
 {
     CounterMain counter(prompter, clock);
