@@ -16,6 +16,19 @@ QList<QPair<const char*, ListHandler>> editingMethods()
         {"cmdRefresh_Click", &ListBehaviour::cmdRefresh_Click}};
 }
 
+ListSetup gridListSetup(const QString& formName, MakeListBehaviour make, const QString& selectAllCaption,
+                        const QString& addNewCaption)
+{
+    return {formName, std::move(make),
+        {{"mnuSelectAll", selectAllCaption, "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
+            {"mnuAddNew", addNewCaption, "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
+            {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
+            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click}},
+        QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}}
+            + editingMethods(),
+        {true, true, QStringLiteral("Grid")}};
+}
+
 void installList(const ListSetup& setup, CounterMain& counter, CounterOperations& operations, Prompter& prompter,
                  QObject* owner)
 {

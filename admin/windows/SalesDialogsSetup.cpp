@@ -18,23 +18,6 @@
 
 namespace cafe::admin {
 
-namespace {
-
-ListSetup paymentForms()
-{
-    return {QStringLiteral("frmPaymentForms"),
-        [](ListWindow& w, Prompter& p, StatusPanel& s) { return new PaymentFormsWindow(w, p, s); },
-        {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
-            {"mnuAddNew", QStringLiteral("&Neue Zahlungsart"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
-            {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
-            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click}},
-        QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}}
-            + editingMethods(),
-        {true, true, QStringLiteral("Grid")}};
-}
-
-} // namespace
-
 SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& operations, Prompter& prompter,
                                      QObject* parent)
     : QObject(parent)
@@ -90,7 +73,10 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
         return dialog;
     });
 
-    installList(paymentForms(), counter, operations, prompter, this);
+    installList(gridListSetup(QStringLiteral("frmPaymentForms"),
+                    [](ListWindow& w, Prompter& p, StatusPanel& s) { return new PaymentFormsWindow(w, p, s); },
+                    QStringLiteral("&Alles auswählen"), QStringLiteral("&Neue Zahlungsart")),
+        counter, operations, prompter, this);
 }
 
 } // namespace cafe::admin
