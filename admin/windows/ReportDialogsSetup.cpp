@@ -1,0 +1,54 @@
+#include "admin/windows/ReportDialogsSetup.h"
+
+#include "admin/core/modGeneral.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/FormDialog.h"
+#include "admin/windows/frmIpCallReport.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmReportingDate.h"
+
+namespace cafe::admin {
+
+namespace {
+
+void hourglass(bool on)
+{
+    if (CommandServices* services = modGeneral::services(); services && services->hourglass)
+        services->hourglass(on);
+}
+
+} // namespace
+
+ReportDialogsSetup::ReportDialogsSetup(CounterMain& counter, CounterOperations& operations, Prompter& prompter,
+                                       QObject* parent)
+    : QObject(parent)
+{
+    QWidget* main = &counter.window();
+    ProgramDialogs& dialogs = operations.dialogs();
+    MainWindow& mainWindow = counter.presenter();
+    const DialogPresenter::Services services{prompter, mainWindow, &dialogs};
+    const reports::ReportDialog::ReportServices reportServices{counter.clock(), &hourglass};
+
+    registerFormDialog<frmReportingDate, reports::ReportingDate>(dialogs, QStringLiteral("frmReportingDate"), main,
+        [services, reportServices, &mainWindow] {
+            return std::make_unique<reports::ReportingDate>(services, reportServices, [&mainWindow](bool on) {
+                mainWindow.setCafeLoadTimerEnabled(on);
+                mainWindow.setOrderTimerEnabled(on);
+            });
+        });
+
+    const QString callReport = QStringLiteral("frmIpCallReport");
+    registerFormDialog<frmIpCallReport, reports::IpCallReport>(dialogs, callReport, main,
+        [services, reportServices] { return std::make_unique<reports::IpCallReport>(services, reportServices); });
+    // Each opening starts as designed.
+    const auto showCallReport = [&dialogs, callReport] {
+        dialogs.unload(callReport);
+        dialogs.dialog(callReport).show(true);
+        dialogs.unload(callReport);
+    };
+    operations.dispatch().setHook(QStringLiteral("showIpCallReport"), showCallReport);
+    counter.setDialogShower(callReport, showCallReport);
+}
+
+} // namespace cafe::admin

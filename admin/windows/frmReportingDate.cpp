@@ -1,0 +1,16 @@
+#include "admin/windows/frmReportingDate.h"
+
+#include "ui_frmReportingDate.h"
+
+namespace cafe::admin {
+
+frmReportingDate::frmReportingDate(reports::ReportingDate& presenter, QWidget* parent)
+    : FormDialog(presenter, parent), m_ui(std::make_unique<Ui::frmReportingDate>())
+{
+    m_ui->setupUi(this);
+    bind();
+}
+
+frmReportingDate::~frmReportingDate() = default;
+
+} // namespace cafe::admin
