@@ -1,12 +1,16 @@
 #include "admin/windows/ReportDialogsSetup.h"
 
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
+#include "admin/reports/ReportingPackages.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/FormDialog.h"
 #include "admin/windows/frmIpCallReport.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmReportingDate.h"
+#include "platform/process/LinuxProcessControl.h"
 
 namespace cafe::admin {
 
@@ -22,7 +26,7 @@ void hourglass(bool on)
 
 ReportDialogsSetup::ReportDialogsSetup(CounterMain& counter, CounterOperations& operations, Prompter& prompter,
                                        QObject* parent)
-    : QObject(parent)
+    : QObject(parent), m_own(std::make_unique<LinuxProcessControl>(counter.clock())), m_processes(m_own.get())
 {
     QWidget* main = &counter.window();
     ProgramDialogs& dialogs = operations.dialogs();
@@ -49,6 +53,15 @@ ReportDialogsSetup::ReportDialogsSetup(CounterMain& counter, CounterOperations& 
     };
     operations.dispatch().setHook(QStringLiteral("showIpCallReport"), showCallReport);
     counter.setDialogShower(callReport, showCallReport);
+
+    connect(&counter.windows(), &ListWindows::loaded, this, [this, &prompter](ListWindow* window) {
+        if (window->formName() != QLatin1String("frmReportingPackages"))
+            return;
+        new reports::ReportingPackages(*window, {prompter, *m_processes, &hourglass,
+                                                    [] { return AdminSettings::readReportProgramFolders(); }});
+    });
 }
+
+ReportDialogsSetup::~ReportDialogsSetup() = default;
 
 } // namespace cafe::admin

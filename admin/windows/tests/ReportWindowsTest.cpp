@@ -1,12 +1,16 @@
 #include "admin/core/AdminSettings.h"
+#include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/lists/GeneralLogRenderer.h"
 #include "admin/reports/CounterReports.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
+#include "admin/windows/ReportDialogsSetup.h"
+#include "admin/windows/WorkstationWindows.h"
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
+#include "platform/process/FakeProcessControl.h"
 #include "platform/report/FakeReportViewer.h"
 #include "testsupport/PdfText.h"
 #include "CounterDatabase.h"
@@ -14,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -164,6 +169,76 @@ TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeave
     const QString text = shownLines().join('\n');
     EXPECT_TRUE(text.contains(QStringLiteral("PC01"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("XPC"))) << text.toStdString();
+    prompter.expectEmpty();
+}
+
+TEST_F(ReportWindowsTest, ReportProgramsAreAddedSavedByEscAndStartedFromTheirFolder)
+{
+    QTemporaryDir programs;
+    QDir(programs.path()).mkpath(QStringLiteral("sub"));
+    QFile umsatz(QDir(programs.path()).filePath(QStringLiteral("sub/Umsatz")));
+    ASSERT_TRUE(umsatz.open(QIODevice::WriteOnly));
+    umsatz.close();
+    umsatz.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SettingsStore::saveSetting(QStringLiteral("Zorvane"), QStringLiteral("Reports"),
+                               QStringLiteral("ReportProgramFolders"), programs.path());
+
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    FakeProcessControl processes;
+    operations.findChild<ReportDialogsSetup*>()->setProcessControl(processes);
+    counter.start();
+
+    prompter.answerFile(QDir(programs.path()).filePath(QStringLiteral("sub/Umsatz")));
+    whenShown(QStringLiteral("frmReportingPackages"), [&](QWidget& w) {
+        click(w, "cmdAdd");
+        auto* list = w.findChild<QListView*>(QStringLiteral("listReporingPackages"));
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        click(w, "cmdRun");
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    modGeneral::showReportingPackages();
+
+    EXPECT_EQ(prompter.questions().first().text, QStringLiteral("Applikations (*)"));
+    ASSERT_EQ(processes.starts.size(), 1);
+    EXPECT_EQ(processes.starts.first().program, QDir(programs.path()).filePath(QStringLiteral("sub/Umsatz")));
+    EXPECT_EQ(processes.starts.first().workingFolder, QDir(programs.path()).filePath(QStringLiteral("sub")));
+    const ResultTable rows =
+        Database::open(path).query(QStringLiteral("SELECT PackageName, PackageExeFile FROM Tbl_ReportingPackages"));
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("Umsatz"));
+    EXPECT_EQ(rows.value(0, 1).toString(), QStringLiteral("Umsatz"));
+    prompter.expectEmpty();
+}
+
+TEST_F(ReportWindowsTest, ARefusedSaveKeepsTheProgramsWindowOpenAndTheCloseBoxDoesNotSave)
+{
+    Database::open(path).exec(
+        QStringLiteral("INSERT INTO Tbl_ReportingPackages (PackageName, PackageExeFile) VALUES ('Umsatz', 'Umsatz')"));
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+
+    prompter.answer(Answer::Ok);
+    bool stillOpen = false;
+    whenShown(QStringLiteral("frmReportingPackages"), [&](QWidget& w) {
+        auto* list = w.findChild<QListView*>(QStringLiteral("listReporingPackages"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        click(w, "CmdDelete");
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        // Refused from here on: the engine asks the level at the save.
+        ModGlobal::setLoggedInSecurityLevel(3);
+        click(w, "cmdOK");
+        stillOpen = w.isVisible();
+        w.close();
+    });
+    modGeneral::showReportingPackages();
+
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(prompter.lastQuestion().text,
+              QStringLiteral("Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten."));
+    EXPECT_EQ(Database::open(path).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ReportingPackages")).toInt(), 1);
     prompter.expectEmpty();
 }
 
