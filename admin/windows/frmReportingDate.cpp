@@ -13,4 +13,10 @@ frmReportingDate::frmReportingDate(reports::ReportingDate& presenter, QWidget* p
 
 frmReportingDate::~frmReportingDate() = default;
 
+void frmReportingDate::showEvent(QShowEvent* event)
+{
+    adjustSize();
+    FormDialog::showEvent(event);
+}
+
 } // namespace cafe::admin

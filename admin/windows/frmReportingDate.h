@@ -17,6 +17,10 @@ public:
     explicit frmReportingDate(reports::ReportingDate& presenter, QWidget* parent = nullptr);
     ~frmReportingDate() override;
 
+protected:
+    // The commands that hide the report variants do so before the show: the window fits what is left.
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<Ui::frmReportingDate> m_ui;
 };

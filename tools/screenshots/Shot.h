@@ -39,5 +39,7 @@ void addReportShots(QList<Shot>& shots);
 void addStockShots(QList<Shot>& shots);
 // The workstation lists and editors: prefixes, computers.
 void addWorkstationDialogShots(QList<Shot>& shots);
+// The report dates, the call report and the report programs.
+void addReportDialogShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots
