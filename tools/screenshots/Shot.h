@@ -39,6 +39,8 @@ void addReportShots(QList<Shot>& shots);
 void addStockShots(QList<Shot>& shots);
 // The workstation lists and editors: prefixes, computers.
 void addWorkstationDialogShots(QList<Shot>& shots);
+// The stock list and the payments window.
+void addStockListShots(QList<Shot>& shots);
 // The report dates, the call report and the report programs.
 void addReportDialogShots(QList<Shot>& shots);
 
