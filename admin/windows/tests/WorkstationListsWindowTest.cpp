@@ -118,12 +118,29 @@ TEST_F(WorkstationListsWindowTest, ProgramsDeletedStayOnScreenAndRefreshListsThe
     ListWindow& apps = counter.windows().window(QStringLiteral("frmApplications"));
     ASSERT_EQ(apps.list().writtenRows(), 2);
 
+    // An edit leaves the old texts until Refresh.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<frmNewApplication*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Applikation bearbeiten"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("txtAppName"));
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Firefox"));
+        dialog->findChild<QPushButton*>(QStringLiteral("CmdSave"))->click();
+    });
+    apps.list().setCurrentRow(0);
+    call(operations, QStringLiteral("frmApplications.mnuEditSelected_Click"));
+    EXPECT_EQ(apps.list().cell(0, ApplicationColumns::AppName).text, QStringLiteral("Browser"));
+    call(operations, QStringLiteral("frmApplications.cmdRefresh_Click"));
+    EXPECT_EQ(apps.list().cell(0, ApplicationColumns::AppName).text, QStringLiteral("Editor"));
+    EXPECT_EQ(apps.list().cell(1, ApplicationColumns::AppName).text, QStringLiteral("Firefox"));
+
     apps.list().setSelection(1, 0); // upward
     prompter.answer(Answer::Yes);
     call(operations, QStringLiteral("frmApplications.mnuDeleteSelected_Click"));
     EXPECT_EQ(programs(1), 0);
     EXPECT_EQ(apps.list().writtenRows(), 2) << "not read again";
-    EXPECT_EQ(apps.list().cell(1, ApplicationColumns::AppName).text, QStringLiteral("Editor"));
+    EXPECT_EQ(apps.list().cell(1, ApplicationColumns::AppName).text, QStringLiteral("Firefox"));
 
     Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Application (AppName, AppExeName, ComputerID) VALUES "
                                              "('Spiel', '/opt/spiel', 2)"));
@@ -158,12 +175,25 @@ TEST_F(WorkstationListsWindowTest, SwitchingAllPagesOnTurnsEveryPictureOnlineAft
     disable->trigger();
     EXPECT_EQ(icons(), QList<int>({picOffline, picOffline, picOffline}));
 
+    // A new page reloads the list even when its editor was cancelled.
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) "
+                                             "VALUES ('http://d.de', 30, 30, ?)"),
+        {true});
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    call(operations, QStringLiteral("frmScreenSaver.mnuAddNew_Click"));
+    EXPECT_EQ(pages.caption(), QStringLiteral("Alle Screensaver Seiten [4]"));
+    disable->trigger();
+
     // A level the engine refuses: its text, and the list as it was.
     ModGlobal::setLoggedInSecurityLevel(4);
     prompter.answer(Answer::Ok);
     enable->trigger();
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
-    EXPECT_EQ(icons(), QList<int>({picOffline, picOffline, picOffline}));
+    EXPECT_EQ(icons(), QList<int>({picOffline, picOffline, picOffline, picOffline}));
     prompter.expectEmpty();
 }
 
