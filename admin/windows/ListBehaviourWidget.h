@@ -22,10 +22,18 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
+// How a list window shows its buttons: the grid windows keep cmdEdit, CmdDelete and cmdRefresh hidden (the
+// toolbar, menu and grid press them), name their grid and close on Esc.
+struct ListWindowStyle {
+    bool hiddenButtons = false;
+    bool escapeCloses = false;
+    QString gridName = {};
+};
+
 // What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons
 // cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu);
+                      const QList<ListMenuItem>& menu, const ListWindowStyle& style = {});
 
 } // namespace cafe::admin
