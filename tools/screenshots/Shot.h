@@ -41,5 +41,7 @@ void addStockShots(QList<Shot>& shots);
 void addWorkstationDialogShots(QList<Shot>& shots);
 // The stock list and the payments window.
 void addStockListShots(QList<Shot>& shots);
+// The report dates, the call report and the report programs.
+void addReportDialogShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots
