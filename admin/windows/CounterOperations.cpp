@@ -6,6 +6,7 @@
 #include "admin/windows/CounterDialogsSetup.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/MainMenuBar.h"
+#include "admin/windows/OrderDialogsSetup.h"
 #include "admin/windows/SalesDialogsSetup.h"
 #include "admin/windows/StockDialogsSetup.h"
 #include "admin/windows/WorkstationDialogsSetup.h"
@@ -129,6 +130,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     new SalesDialogsSetup(counter, *this, prompter, this);
     new StockDialogsSetup(counter, *this, prompter, this);
     new WorkstationDialogsSetup(counter, *this, prompter, this);
+    new OrderDialogsSetup(counter, *this, prompter, this);
 }
 
 CounterOperations::~CounterOperations()
