@@ -39,6 +39,7 @@ frmOrdersOnDesk::frmOrdersOnDesk(CounterOrder& presenter, OrdersOnDesk& window, 
     : FormDialog(presenter, parent), m_ui(std::make_unique<Ui::frmOrdersOnDesk>()), m_presenter(presenter)
 {
     m_ui->setupUi(this);
+    m_ui->PicTopic->setPixmap(orderPicture(32, false));
     showList(*m_ui->List, window.List());
     showList(*m_ui->ListOrder, window.ListOrder());
     new GridSelectionSync(*m_ui->ListOrder, window.ListOrder());

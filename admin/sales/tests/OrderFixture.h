@@ -1,39 +1,18 @@
 #pragma once
 
-#include "admin/core/ModGlobal.h"
-#include "admin/core/ProgressWindow.h"
-#include "admin/core/modDataAccess.h"
-#include "admin/core/modOperations.h"
-#include "admin/core/tests/OperationsSupport.h"
-#include "admin/windows/tests/TestApp.h"
-#include "common/SettingsStore.h"
-#include "engine/Registration.h"
-#include "testsupport/ManualClock.h"
-#include "testsupport/RecordingTicketPrinter.h"
-#include "testsupport/ScriptedPrompter.h"
-#include "testsupport/engine/EngineFixture.h"
-
-#include <QTemporaryDir>
+#include "admin/windows/tests/CounterDialogFixture.h"
 
 namespace cafe::admin::test {
 
 // The counter at level 0 (employee 7) on a cafe with Cola 1.50 x 10, Cornflakes 2.00 x 5 and Wasser 1.00 x 12 in
 // stock, the payment form "Bar" besides "ACCOUNT", the customer Anna Muster and the computer PC01; both backends.
 // The payment dialog records the mode and amount it was opened with.
-class OrderTest : public cafe::test::EngineTest {
+class OrderTest : public CounterDialogTest {
 protected:
     void SetUp() override
     {
-        testApp();
-        EngineTest::SetUp();
-        SettingsStore::setRootFolder(m_settings.path());
-        KolmDataEngine::registerClasses();
-        ModGlobal::clear();
-        ModGlobal::setDataBasePath(locator());
-        ModGlobal::setLoggedInSecurityLevel(0);
+        CounterDialogTest::SetUp();
         ModGlobal::setLoggedInEmployeeID(7);
-        modDataAccess::setPrompter(&prompter);
-        modOperations::setServices(&services);
         for (const auto& [name, price, count] :
             {std::tuple{"Cola", 1.5, 10}, {"Cornflakes", 2.0, 5}, {"Wasser", 1.0, 12}}) {
             const qint64 id = insertRow(QStringLiteral("Tbl_Stocks"),
@@ -45,15 +24,6 @@ protected:
         anna = int(insertRow(QStringLiteral("Tbl_Users"), {{"FirstName", "Anna"}, {"LastName", "Muster"}}));
         pc01 = int(insertRow(QStringLiteral("Tbl_Computer"), {{"ComputerName", "PC01"}, {"Enabled", true}}));
     }
-    void TearDown() override
-    {
-        settle();
-        modOperations::setServices(nullptr);
-        modDataAccess::setPrompter(nullptr);
-        SettingsStore::setRootFolder(QString());
-        ModGlobal::clear();
-        EngineTest::TearDown();
-    }
 
     int stock(const char* name)
     {
@@ -61,7 +31,6 @@ protected:
                        {stockIds.value(QString::fromLatin1(name))})
             .toInt();
     }
-    qint64 count(const QString& table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
     QVariant orderValue(int order, const char* column)
     {
         return db().scalar(QStringLiteral("SELECT ") + QLatin1String(column) + QStringLiteral(" FROM Tbl_Orders WHERE ID = ?"),
@@ -90,15 +59,6 @@ protected:
     }
     RecordingDialog* paymentDialog() { return dialogs.get(QStringLiteral("frmPaymentMode")); }
 
-    QTemporaryDir m_settings;
-    cafe::test::ScriptedPrompter prompter;
-    RecordingPanels panels;
-    cafe::test::ManualClock progressClock;
-    ProgressWindow progress{progressClock, panels};
-    RecordingDialogs dialogs;
-    FakeFillers fillers;
-    cafe::test::RecordingTicketPrinter printer;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, {}};
     QHash<QString, int> stockIds;
     int anna = 0;
     int pc01 = 0;
