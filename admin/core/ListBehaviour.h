@@ -38,16 +38,16 @@ public:
     // The one belonging to a loaded list window, or null.
     static ListBehaviour* of(ListWindow* window);
 
-    void Form_Activate();
+    virtual void Form_Activate();
     void selectRow();
     void mnuSelectAll_Click();
     void mnuAddNew_Click();
     void mnuEditSelected_Click() { cmdEdit_Click(); }
     void mnuDeleteSelected_Click() { CmdDelete_Click(); }
-    void Grid_DblClick() { cmdEdit_Click(); }
+    virtual void Grid_DblClick() { cmdEdit_Click(); }
     void cmdRefresh_Click();
-    void cmdEdit_Click();
-    void CmdDelete_Click();
+    virtual void cmdEdit_Click();
+    virtual void CmdDelete_Click();
 
 protected:
     // An action for one record: takes the single selected row's ID, highlights the row and runs the command.

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 namespace cafe::admin {
@@ -38,7 +39,7 @@ private:
 } // namespace
 
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu)
+                      const QList<ListMenuItem>& menu, const QList<ListButton>& ownButtons)
 {
     QPointer<ListBehaviour> p(&behaviour);
     QTableView* grid = widget.list();
@@ -66,7 +67,8 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
                 handler(*p);
         });
     }
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (!menu.isEmpty())
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, popup, [p, popup, grid](const QPoint& at) {
         popup->exec(grid->viewport()->mapToGlobal(at));
         if (p)
@@ -82,10 +84,26 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         buttons->addWidget(b);
     };
     const QString formName = widget.objectName();
-    button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
-    button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
-    button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
-    button("cmdClose", QStringLiteral("&Schliessen"), [&windows, formName] { windows.unload(formName); });
+    if (ownButtons.isEmpty()) {
+        button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
+        button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
+        button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
+        button("cmdClose", QStringLiteral("&Schliessen"), [&windows, formName] { windows.unload(formName); });
+    }
+    for (const ListButton& own : ownButtons) {
+        auto press = [p, &windows, formName, handler = own.handler] {
+            if (!handler)
+                windows.unload(formName);
+            else if (p)
+                handler(*p);
+        };
+        button(own.name, own.caption, press);
+        if (own.cancel) {
+            auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &widget);
+            escape->setContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(escape, &QShortcut::activated, &widget, press);
+        }
+    }
     if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
         box->addLayout(buttons);
 

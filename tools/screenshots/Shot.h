@@ -39,5 +39,7 @@ void addReportShots(QList<Shot>& shots);
 void addStockShots(QList<Shot>& shots);
 // The workstation lists and editors: prefixes, computers.
 void addWorkstationDialogShots(QList<Shot>& shots);
+// The orders list, the order details and the counter order with their behaviour.
+void addOrderShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots
