@@ -39,10 +39,12 @@ private:
 } // namespace
 
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu, const QList<ListButton>& ownButtons)
+                      const QList<ListMenuItem>& menu, const ListWindowStyle& style)
 {
     QPointer<ListBehaviour> p(&behaviour);
     QTableView* grid = widget.list();
+    if (!style.gridName.isEmpty())
+        grid->setObjectName(style.gridName);
     auto* popup = new QMenu(QStringLiteral("&Bearbeiten"), &widget);
     popup->setObjectName(QStringLiteral("mnuEdit"));
     QMenu* sub = nullptr;
@@ -80,29 +82,36 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     auto button = [&](const char* name, const QString& caption, auto handler) {
         auto* b = new QPushButton(caption, &widget);
         b->setObjectName(QString::fromLatin1(name));
+        if (style.hiddenButtons && qstrcmp(name, "cmdClose") != 0)
+            b->setVisible(false);
         QObject::connect(b, &QPushButton::clicked, &widget, handler);
         buttons->addWidget(b);
     };
     const QString formName = widget.objectName();
-    if (ownButtons.isEmpty()) {
+    auto close = [&windows, formName] { windows.unload(formName); };
+    auto onEscape = [&widget](const std::function<void()>& press) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &widget);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, &widget, press);
+    };
+    if (style.ownButtons.isEmpty()) {
         button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
         button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
         button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
-        button("cmdClose", QStringLiteral("&Schliessen"), [&windows, formName] { windows.unload(formName); });
+        button("cmdClose", QStringLiteral("&Schliessen"), close);
+        if (style.escapeCloses)
+            onEscape(close);
     }
-    for (const ListButton& own : ownButtons) {
-        auto press = [p, &windows, formName, handler = own.handler] {
-            if (!handler)
-                windows.unload(formName);
-            else if (p)
-                handler(*p);
-        };
+    for (const ListButton& own : style.ownButtons) {
+        std::function<void()> press = close;
+        if (own.handler)
+            press = [p, handler = own.handler] {
+                if (p)
+                    handler(*p);
+            };
         button(own.name, own.caption, press);
-        if (own.cancel) {
-            auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &widget);
-            escape->setContext(Qt::WidgetWithChildrenShortcut);
-            QObject::connect(escape, &QShortcut::activated, &widget, press);
-        }
+        if (own.cancel)
+            onEscape(press);
     }
     if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
         box->addLayout(buttons);

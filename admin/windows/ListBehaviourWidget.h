@@ -22,7 +22,7 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
-// A button of a list window; a button without handler closes the window, a cancel button answers Esc too.
+// A button of a list window's own; one without handler closes the window, a cancel button answers Esc too.
 struct ListButton {
     const char* name;
     QString caption;
@@ -30,10 +30,20 @@ struct ListButton {
     bool cancel = false;
 };
 
+// How a list window shows its buttons: the grid windows keep cmdEdit, CmdDelete and cmdRefresh hidden (the
+// toolbar, menu and grid press them), name their grid and close on Esc.
+struct ListWindowStyle {
+    bool hiddenButtons = false;
+    bool escapeCloses = false;
+    QString gridName = {};
+    // A window with buttons of its own has those in place of cmdEdit, CmdDelete, cmdRefresh and "&Schliessen".
+    QList<ListButton> ownButtons = {};
+};
+
 // What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons
 // cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
-// selection as one whole row, and its hint on activation. A window with buttons of its own gets those instead.
+// selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu, const QList<ListButton>& ownButtons = {});
+                      const QList<ListMenuItem>& menu, const ListWindowStyle& style = {});
 
 } // namespace cafe::admin

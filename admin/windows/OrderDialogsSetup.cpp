@@ -14,7 +14,6 @@
 #include "admin/windows/frmOrdersOnDesk.h"
 
 #include <QMdiSubWindow>
-#include <QTableView>
 
 namespace cafe::admin {
 
@@ -73,16 +72,16 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                     {"cmdPrintInvoice", QStringLiteral("Rechnung anzeigen"), nullptr,
                         of(&OrdersWindow::cmdPrintInvoice_Click)},
                     {"CmdDelete", QStringLiteral("Löschen"), nullptr, of(&OrdersWindow::CmdDelete_Click)}},
-                {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}});
+                {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}});
             placeTopLeft(*w, *widget);
         } else if (w->formName() == OrderDetail::formName()) {
             auto* detail = new OrderDetail(*w, prompter, counter.presenter(), windows);
             if (!widget)
                 return;
             extendListWindow(*widget, windows, *detail, {},
-                {{"cmdOK", QStringLiteral("&OK"), of(&OrderDetail::cmdOK_Click)},
-                    {"cmdCancel", QStringLiteral("&Abbrechen"), of(&OrderDetail::cmdCancel_Click), true}});
-            widget->list()->setObjectName(QStringLiteral("Grid"));
+                {.gridName = QStringLiteral("Grid"),
+                    .ownButtons = {{"cmdOK", QStringLiteral("&OK"), of(&OrderDetail::cmdOK_Click)},
+                        {"cmdCancel", QStringLiteral("&Abbrechen"), of(&OrderDetail::cmdCancel_Click), true}}});
             placeTopLeft(*w, *widget);
         }
     });

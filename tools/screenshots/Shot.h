@@ -39,6 +39,8 @@ void addReportShots(QList<Shot>& shots);
 void addStockShots(QList<Shot>& shots);
 // The workstation lists and editors: prefixes, computers.
 void addWorkstationDialogShots(QList<Shot>& shots);
+// The stock list and the payments window.
+void addStockListShots(QList<Shot>& shots);
 // The orders list, the order details and the counter order with their behaviour.
 void addOrderShots(QList<Shot>& shots);
 

@@ -8,6 +8,13 @@
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmOrdersOnDesk.h"
 #include "admin/core/tests/OperationsSupport.h"
+#include "admin/sales/OrderDetail.h"
+#include "admin/sales/OrdersWindow.h"
+#include "admin/windows/FormDialog.h"
+#include "admin/windows/frmNewOrder.h"
+
+#include <QAction>
+#include <QTimer>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +136,81 @@ TEST_F(OrderWindowsTest, NewOrderOpensTheCounterOrderWhoseOkBooksTheOrder)
     EXPECT_EQ(stock("Cola"), 8);
     EXPECT_EQ(stock("Cornflakes"), 4);
     EXPECT_EQ(Database::open(path).scalar(QStringLiteral("SELECT TotalPrice FROM Tbl_Orders")).toDouble(), 5.0);
+    prompter.expectEmpty();
+}
+
+TEST_F(OrderWindowsTest, ANoticedOrderIsProcessedPaidAndTheListClosesWithThePollRunningAgain)
+{
+    int order = 0;
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES ('Bar', '')"));
+        order = int(db.insert(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, "
+                                             "TotalPrice, Done, Payed) VALUES (1, 1, 0, 0, 6, FALSE, FALSE)")));
+        db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, 1, 2, 3), "
+                               "(?, 2, 1, 2), (?, 3, 1, 1)"),
+            {order, order, order});
+    }
+    ModGlobal::setLoggedInEmployeeID(1);
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    prompter.answer(Answer::Ok); // the stock check at the start: Cornflakes are low
+    counter.start();
+    clock.advance(std::chrono::milliseconds(60500));
+    ASSERT_TRUE(counter.notice().isVisible());
+    counter.presenter().newOrderNotice_Click();
+    ListWindow* list = counter.windows().find(OrdersWindow::formName());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->caption(), "Alle offenen Bestellungen [1]");
+    EXPECT_FALSE(counter.presenter().TimerOrders().isEnabled());
+
+    list->list().setCurrentRow(0);
+    auto* details = counter.window().findChild<QAction*>(QStringLiteral("cmdEdit"));
+    ASSERT_NE(details, nullptr);
+    details->trigger();
+    ListWindow* detail = counter.windows().find(OrderDetail::formName());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->caption(), "Bestellungsdetail, Bestellung von Anna Muster auf Computer PC01");
+    EXPECT_FALSE(counter.window().findChild<QWidget*>(OrdersWindow::formName())->isEnabled());
+    QWidget* window = counter.window().findChild<QWidget*>(OrderDetail::formName());
+    ASSERT_NE(window, nullptr);
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("Grid"));
+    ASSERT_NE(grid, nullptr);
+    for (int row : {0, 1}) {
+        detail->list().setCurrentRow(row);
+        emit grid->doubleClicked(grid->model()->index(row, 2));
+    }
+    EXPECT_EQ(detail->list().cell(1, 5).text, "Done");
+
+    QString amountShown;
+    QTimer::singleShot(0, [&] {
+        auto* payment = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
+        if (!payment) {
+            ADD_FAILURE() << "no payment dialog";
+            return;
+        }
+        amountShown = payment->findChild<QLineEdit*>(QStringLiteral("txtAmount"))->text();
+        payment->presenter().setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));
+        QMetaObject::invokeMethod(&payment->presenter(), "cmdOK_Click");
+    });
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    test::settle();
+
+    EXPECT_EQ(amountShown, "5,00 €");
+    EXPECT_EQ(stock("Cola"), 8);
+    EXPECT_EQ(stock("Cornflakes"), 4);
+    EXPECT_EQ(stock("Wasser"), 12);
+    Database db = Database::open(path);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TotalPrice FROM Tbl_Orders")).toDouble(), 5.0);
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Payed FROM Tbl_Orders")).toBool());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_OrderDetail")).toInt(), 2);
+    EXPECT_EQ(prompter.lastQuestion().text, "Keine Bestellungen zum anzeigen.");
+    ListWindow* after = counter.windows().find(OrdersWindow::formName());
+    EXPECT_TRUE(!after || !after->isShown());
+    EXPECT_TRUE(counter.presenter().TimerOrders().isEnabled());
     prompter.expectEmpty();
 }
 
