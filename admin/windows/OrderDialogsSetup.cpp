@@ -8,7 +8,7 @@
 #include "admin/sales/OrdersWindow.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
-#include "admin/windows/ListBehaviourWidget.h"
+#include "admin/windows/ListWindowSetup.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmOrdersOnDesk.h"
@@ -18,12 +18,6 @@
 namespace cafe::admin {
 
 namespace {
-
-template <class Window>
-std::function<void(ListBehaviour&)> of(void (Window::*method)())
-{
-    return [method](ListBehaviour& b) { (static_cast<Window&>(b).*method)(); };
-}
 
 // The window places itself at the top left corner of the main window's work area when it first shows.
 void placeTopLeft(ListWindow& window, frmListWindow& widget)
@@ -57,33 +51,34 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
     };
 
     ListWindows& windows = counter.windows();
-    connect(&windows, &ListWindows::loaded, this, [&windows, &prompter, &counter](ListWindow* w) {
-        auto* widget = counter.window().findChild<frmListWindow*>(w->formName());
-        if (w->formName() == OrdersWindow::formName()) {
-            OrdersWindow::Hooks hooks{[&counter](bool on) { counter.presenter().setOrderTimerEnabled(on); },
-                [&counter](bool on) { counter.salesScreen().setHourglass(on); }};
-            auto* orders = new OrdersWindow(*w, prompter, counter.presenter(), windows, hooks);
-            if (!widget)
-                return;
-            extendListWindow(*widget, windows, *orders,
-                {{"cmdEdit", QStringLiteral("Details"), nullptr, of(&OrdersWindow::cmdEdit_Click)},
-                    {"cmdProcessPayment", QStringLiteral("Zahlung einleiten"), nullptr,
-                        of(&OrdersWindow::cmdProcessPayment_Click)},
-                    {"cmdPrintInvoice", QStringLiteral("Rechnung anzeigen"), nullptr,
-                        of(&OrdersWindow::cmdPrintInvoice_Click)},
-                    {"CmdDelete", QStringLiteral("Löschen"), nullptr, of(&OrdersWindow::CmdDelete_Click)}},
-                {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}});
+    OrdersWindow::Hooks hooks{[&counter](bool on) { counter.presenter().setOrderTimerEnabled(on); },
+        [&counter](bool on) { counter.salesScreen().setHourglass(on); }};
+    installList({OrdersWindow::formName(),
+                    [&windows, hooks](ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new OrdersWindow(w, p, s, windows, hooks);
+                    },
+                    {{"cmdEdit", QStringLiteral("Details"), nullptr, handlerOf(&OrdersWindow::cmdEdit_Click)},
+                        {"cmdProcessPayment", QStringLiteral("Zahlung einleiten"), nullptr,
+                            handlerOf(&OrdersWindow::cmdProcessPayment_Click)},
+                        {"cmdPrintInvoice", QStringLiteral("Rechnung anzeigen"), nullptr,
+                            handlerOf(&OrdersWindow::cmdPrintInvoice_Click)},
+                        {"CmdDelete", QStringLiteral("Löschen"), nullptr, handlerOf(&OrdersWindow::CmdDelete_Click)}},
+                    {},
+                    {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}}},
+        counter, operations, prompter, this);
+    installList({OrderDetail::formName(),
+                    [&windows](ListWindow& w, Prompter& p, StatusPanel& s) { return new OrderDetail(w, p, s, windows); },
+                    {}, {},
+                    {.gridName = QStringLiteral("Grid"),
+                        .ownButtons = {{"cmdOK", QStringLiteral("&OK"), handlerOf(&OrderDetail::cmdOK_Click)},
+                            {"cmdCancel", QStringLiteral("&Abbrechen"), handlerOf(&OrderDetail::cmdCancel_Click),
+                                true}}}},
+        counter, operations, prompter, this);
+    connect(&windows, &ListWindows::loaded, this, [&counter](ListWindow* w) {
+        if (w->formName() != OrdersWindow::formName() && w->formName() != OrderDetail::formName())
+            return;
+        if (auto* widget = counter.window().findChild<frmListWindow*>(w->formName()))
             placeTopLeft(*w, *widget);
-        } else if (w->formName() == OrderDetail::formName()) {
-            auto* detail = new OrderDetail(*w, prompter, counter.presenter(), windows);
-            if (!widget)
-                return;
-            extendListWindow(*widget, windows, *detail, {},
-                {.gridName = QStringLiteral("Grid"),
-                    .ownButtons = {{"cmdOK", QStringLiteral("&OK"), of(&OrderDetail::cmdOK_Click)},
-                        {"cmdCancel", QStringLiteral("&Abbrechen"), of(&OrderDetail::cmdCancel_Click), true}}});
-            placeTopLeft(*w, *widget);
-        }
     });
 }
 
