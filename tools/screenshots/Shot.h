@@ -43,5 +43,7 @@ void addWorkstationDialogShots(QList<Shot>& shots);
 void addStockListShots(QList<Shot>& shots);
 // The orders list, the order details and the counter order with their behaviour.
 void addOrderShots(QList<Shot>& shots);
+// The report dates, the call report and the report programs.
+void addReportDialogShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots
