@@ -62,16 +62,16 @@ public:
     // How the widget side freezes and releases the grid's drawing; unset: nothing is frozen.
     void setDrawingFreeze(std::function<void(bool frozen)> freeze) { m_freeze = std::move(freeze); }
 
-    void Form_Activate();
+    virtual void Form_Activate();
     void selectRow();
     void mnuSelectAll_Click();
     void mnuAddNew_Click();
     void mnuEditSelected_Click() { cmdEdit_Click(); }
     void mnuDeleteSelected_Click() { CmdDelete_Click(); }
-    void Grid_DblClick() { cmdEdit_Click(); }
+    virtual void Grid_DblClick() { cmdEdit_Click(); }
     void cmdRefresh_Click();
-    void cmdEdit_Click();
-    void CmdDelete_Click();
+    virtual void cmdEdit_Click();
+    virtual void CmdDelete_Click();
 
 protected:
     // An action for one record: takes the single selected row's ID, highlights the row and runs the command.

@@ -26,6 +26,7 @@ void ListModel::clear()
 {
     beginResetModel();
     m_source = nullptr;
+    m_sourceRows.clear();
     m_written.clear();
     m_rows = 0;
     m_currentRow = -1;
@@ -37,6 +38,7 @@ void ListModel::setSource(CellSource source)
 {
     beginResetModel();
     m_source = std::move(source);
+    m_sourceRows.clear();
     m_written.clear();
     m_rows = 0;
     m_currentRow = -1;
@@ -81,7 +83,51 @@ Cell ListModel::cell(int row, int column) const
     if (!m_source || row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
         return {};
     const auto written = m_written.constFind({row, column});
-    return written != m_written.cend() ? *written : m_source(row, column);
+    return written != m_written.cend() ? *written : m_source(sourceRow(row), column);
+}
+
+int ListModel::sourceRow(int row) const
+{
+    if (m_sourceRows.isEmpty())
+        return row;
+    if (row < m_sourceRows.size())
+        return m_sourceRows.at(row);
+    // Rows written after a removal follow the last source row shown.
+    return m_sourceRows.last() + 1 + (row - int(m_sourceRows.size()));
+}
+
+void ListModel::removeRows(const QList<int>& rows)
+{
+    QList<bool> removed(m_rows, false);
+    int count = 0;
+    for (int row : rows)
+        if (row >= 0 && row < m_rows && !removed[row]) {
+            removed[row] = true;
+            ++count;
+        }
+    if (count == 0)
+        return;
+    beginResetModel();
+    QList<int> kept;
+    kept.reserve(m_rows - count);
+    QList<int> shownAt(m_rows, -1);
+    for (int row = 0; row < m_rows; ++row)
+        if (!removed[row]) {
+            shownAt[row] = int(kept.size());
+            kept << sourceRow(row);
+        }
+    QHash<QPair<int, int>, Cell> written;
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
+        if (shownAt.value(it.key().first, -1) >= 0)
+            written.insert({shownAt.at(it.key().first), it.key().second}, it.value());
+    m_written = std::move(written);
+    // A list emptied keeps counting its source rows from the first.
+    m_sourceRows = kept.isEmpty() ? QList<int>{} : kept;
+    m_rows -= count;
+    m_currentRow = -1;
+    m_endRow = -1;
+    endResetModel();
+    Q_EMIT selectionChanged();
 }
 
 void ListModel::setCell(int row, int column, const Cell& cell)

@@ -43,6 +43,10 @@ public:
     void setWrittenRows(int count);
     int writtenRows() const { return m_rows; }
 
+    // Takes these rows out of the list (a row outside the written ones is passed over); the rows below move up
+    // and the selection ends.
+    void removeRows(const QList<int>& rows);
+
     // The cell as written; an empty cell outside the written rows.
     Cell cell(int row, int column) const;
     // An editor's write-back into a written row; it holds until the next clear or fill.
@@ -74,7 +78,11 @@ Q_SIGNALS:
 
 private:
     QList<ListColumn> m_columns;
+    // The source row of each shown row once rows were taken out; empty while they are the same.
+    int sourceRow(int row) const;
+
     CellSource m_source;
+    QList<int> m_sourceRows;
     QHash<QPair<int, int>, Cell> m_written;
     int m_rows = 0;
     int m_currentRow = -1;

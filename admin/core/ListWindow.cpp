@@ -41,6 +41,12 @@ void ListWindow::setSwitch(const QString& control, bool on)
     Q_EMIT switched(control, on);
 }
 
+void ListWindow::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    Q_EMIT enabledChanged(enabled);
+}
+
 void ListWindow::show()
 {
     m_shown = true;

@@ -23,7 +23,11 @@ public:
     QString getContext() const { return m_context; }
     void setContext(const QString& context) { m_context = context; }
     QString getAction() const { return m_action; }
-    void setAction(const QString& action) { m_action = action; }
+    void setAction(const QString& action)
+    {
+        m_action = action;
+        Q_EMIT actionChanged(action);
+    }
 
     // The wait cover over the list while it is filled.
     void BlockDisplay();
@@ -42,6 +46,10 @@ public:
     void setSwitch(const QString& control, bool on);
     bool isSwitchedOn(const QString& control) const { return m_switches.value(control, true); }
 
+    // The whole window takes input or not (a list waiting for the dialog it opened).
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+
     void show();
     void showModal();
     bool isShown() const { return m_shown; }
@@ -52,6 +60,8 @@ Q_SIGNALS:
     void messageChanged(const QString& text);
     void switched(const QString& control, bool on);
     void showRequested(bool modal);
+    void enabledChanged(bool enabled);
+    void actionChanged(const QString& action);
 
 private:
     QString m_formName;
@@ -61,6 +71,7 @@ private:
     QString m_message;
     bool m_blocked = false;
     bool m_shown = false;
+    bool m_enabled = true;
     ListModel m_list;
     QHash<QString, bool> m_switches;
 };

@@ -433,11 +433,17 @@ CAFE_WRITE(dbAssignAccount, PassesOn,
     e.assignAccount(level(), path(), ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID()))
 CAFE_WRITE(dbDeleteOrder, Reports, e.deleteOrderAs(level(), path(), ModGlobal::getCurrentOrderID()))
 CAFE_WRITE(dbDeleteOrderDetail, Reports, e.deleteOrderDetailAS(level(), path(), ModGlobal::getCurrentOrderDetailID()))
-CAFE_WRITE(dbProcessWareHouseForOrderDetail, Reports,
-    e.processWareHouseForOrderDetail(level(), path(), ModGlobal::getCurrentOrderDetailID(),
-        ModGlobal::getCurrentStockID()))
 
 #undef CAFE_WRITE
+
+bool modDataAccess::dbProcessWareHouseForOrderDetail()
+{
+    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        e.processWareHouseForOrderDetail(level(), path(), ModGlobal::getCurrentOrderDetailID(),
+            ModGlobal::getCurrentStockID());
+        return true;
+    });
+}
 
 bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
 {

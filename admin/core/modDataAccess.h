@@ -142,7 +142,8 @@ public:
     static void dbDeleteOrder();
     static void dbDeleteOrderDetail();
     static void dbSetDoneFlagOnOrder(bool done);
-    static void dbProcessWareHouseForOrderDetail();
+    // True when the stock was taken; a failure is shown.
+    static bool dbProcessWareHouseForOrderDetail();
     static void dbProcessOrderForOrderDetail(double realAmount);
     // Both store the new payment's ID with ModGlobal::setLastPaymentID. A failure in mode "PayOrder" calls
     // showCancel, which shows and enables the payment dialog's cancel button.

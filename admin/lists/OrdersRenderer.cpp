@@ -38,21 +38,24 @@ struct OrderFields {
 Cell orderCell(const ResultTable& t, const OrderFields& f, int row, int column)
 {
     Cell cell;
-    // An order typed at the counter has no customer: its three name columns say so together.
-    const bool noCustomer = t.value(row, f.firstName).isNull();
+    // A name the order lacks (no customer, no computer) says so.
+    const auto named = [&](int field) {
+        const QVariant value = t.value(row, field);
+        return value.isNull() ? QStringLiteral("N/A") : Regional::valueText(value);
+    };
     switch (column) {
     case 0:
     case 1:
         cell.text = Regional::valueText(t.value(row, column));
         break;
     case 2:
-        cell.text = noCustomer ? QStringLiteral("N/A") : Regional::valueText(t.value(row, f.firstName));
+        cell.text = named(f.firstName);
         break;
     case 3:
-        cell.text = noCustomer ? QStringLiteral("N/A") : Regional::valueText(t.value(row, f.lastName));
+        cell.text = named(f.lastName);
         break;
     case 4:
-        cell.text = noCustomer ? QStringLiteral("N/A") : Regional::valueText(t.value(row, f.computerName));
+        cell.text = named(f.computerName);
         break;
     case 5:
         cell.text = Regional::valueText(t.value(row, f.datePlaced));

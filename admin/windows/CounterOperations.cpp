@@ -6,6 +6,7 @@
 #include "admin/windows/CounterDialogsSetup.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/MainMenuBar.h"
+#include "admin/windows/OrderDialogsSetup.h"
 #include "admin/windows/ReportDialogsSetup.h"
 #include "admin/windows/SalesDialogsSetup.h"
 #include "admin/windows/StockDialogsSetup.h"
@@ -132,6 +133,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     new StockDialogsSetup(counter, *this, prompter, this);
     new StockListSetup(counter, *this, prompter, this);
     new WorkstationDialogsSetup(counter, *this, prompter, this);
+    new OrderDialogsSetup(counter, *this, prompter, this);
     new ReportDialogsSetup(counter, *this, prompter, this);
 }
 

@@ -132,7 +132,8 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
                 handler(*p);
         });
     }
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (!menu.isEmpty())
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, popup, [p, popup, grid](const QPoint& at) {
         popup->exec(grid->viewport()->mapToGlobal(at));
         if (p)
@@ -150,18 +151,33 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         buttons->addWidget(b);
     };
     const QString formName = widget.objectName();
-    button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
-    button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
-    button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
     auto close = [&windows, formName] { windows.unload(formName); };
-    button("cmdClose", QStringLiteral("&Schliessen"), close);
-    if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
-        box->addLayout(buttons);
-    if (style.escapeCloses) {
+    auto onEscape = [&widget](const std::function<void()>& press) {
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &widget);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(escape, &QShortcut::activated, &widget, close);
+        QObject::connect(escape, &QShortcut::activated, &widget, press);
+    };
+    if (style.ownButtons.isEmpty()) {
+        button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
+        button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
+        button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
+        button("cmdClose", QStringLiteral("&Schliessen"), close);
+        if (style.escapeCloses)
+            onEscape(close);
     }
+    for (const ListButton& own : style.ownButtons) {
+        std::function<void()> press = close;
+        if (own.handler)
+            press = [p, handler = own.handler] {
+                if (p)
+                    handler(*p);
+            };
+        button(own.name, own.caption, press);
+        if (own.cancel)
+            onEscape(press);
+    }
+    if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
+        box->addLayout(buttons);
 
     QObject::connect(grid, &QAbstractItemView::doubleClicked, &widget, [p] {
         if (p)

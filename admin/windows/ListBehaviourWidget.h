@@ -22,12 +22,22 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
+// A button of a list window's own; one without handler closes the window, a cancel button answers Esc too.
+struct ListButton {
+    const char* name;
+    QString caption;
+    std::function<void(ListBehaviour&)> handler = {};
+    bool cancel = false;
+};
+
 // How a list window shows its buttons: the grid windows keep cmdEdit, CmdDelete and cmdRefresh hidden (the
 // toolbar, menu and grid press them), name their grid and close on Esc.
 struct ListWindowStyle {
     bool hiddenButtons = false;
     bool escapeCloses = false;
     QString gridName = {};
+    // A window with buttons of its own has those in place of cmdEdit, CmdDelete, cmdRefresh and "&Schliessen".
+    QList<ListButton> ownButtons = {};
 };
 
 // What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons

@@ -2,7 +2,6 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/windows/frmListWindow.h"
-#include "admin/windows/frmOrdersOnDesk.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -72,8 +71,10 @@ void SalesScreen::showModal(ListWindow& window)
 
 void SalesScreen::showModal(OrdersOnDesk& window)
 {
-    frmOrdersOnDesk dialog(window, m_parent);
-    exec(dialog);
+    if (!m_ordersOnDesk)
+        return;
+    std::unique_ptr<QDialog> dialog(m_ordersOnDesk(window, m_parent));
+    exec(*dialog);
 }
 
 FieldForm* SalesScreen::dialog(const QString& formName)

@@ -29,6 +29,9 @@ public:
     // A list window that is a dialog of its own (the price steps): shown modal over its filled list window.
     using ListDialogFactory = std::function<QDialog*(ListWindow& window, QWidget* parent)>;
     void registerListDialog(const QString& formName, ListDialogFactory factory);
+    // The counter-order window over its filled lists; without one the window is not shown.
+    using OrdersOnDeskFactory = std::function<QDialog*(OrdersOnDesk& window, QWidget* parent)>;
+    void registerOrdersOnDesk(OrdersOnDeskFactory factory) { m_ordersOnDesk = std::move(factory); }
     // The window the modal ones stand over (the main window, once it is made).
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
@@ -52,6 +55,7 @@ private:
     QHash<QString, DialogFactory> m_factories;
     QHash<QString, ListDialogFactory> m_listFactories;
     QHash<QString, QPointer<QDialog>> m_loaded;
+    OrdersOnDeskFactory m_ordersOnDesk;
 };
 
 } // namespace cafe::admin

@@ -96,6 +96,7 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     connect(&window, &ListWindow::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&window, &ListWindow::enabledChanged, this, &QWidget::setEnabled);
     connect(&window, &ListWindow::messageChanged, m_message, &QLabel::setText);
     connect(&window, &ListWindow::displayBlocked, this,
         [this](bool blocked) { m_stack->setCurrentWidget(blocked ? static_cast<QWidget*>(m_wait) : m_list); });

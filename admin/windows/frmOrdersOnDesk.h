@@ -1,23 +1,37 @@
 #pragma once
 
-#include <QDialog>
+#include "admin/sales/CounterOrder.h"
+#include "admin/windows/FormDialog.h"
+
+#include <memory>
 
 class QTableView;
+
+namespace Ui {
+class frmOrdersOnDesk;
+}
 
 namespace cafe::admin {
 
 class ListModel;
 class OrdersOnDesk;
 
-// The display part of the counter-order window "Bestellung annehemen": the goods and the order's lines. OK and
-// Cancel close it; taking the order is the window's own work, added with it.
-class frmOrdersOnDesk : public QDialog {
+// The counter-order window "Bestellung annehemen" over its logic: the goods and the order's lines shown from the
+// window's lists, the quick search's keys and highlighted completion, the quantity's keypad keys.
+class frmOrdersOnDesk final : public FormDialog {
     Q_OBJECT
 public:
-    explicit frmOrdersOnDesk(OrdersOnDesk& window, QWidget* parent = nullptr);
+    frmOrdersOnDesk(CounterOrder& presenter, OrdersOnDesk& window, QWidget* parent = nullptr);
+    ~frmOrdersOnDesk() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTableView* listOver(ListModel& model, const QString& name);
+    void showList(QTableView& view, ListModel& model);
+
+    std::unique_ptr<Ui::frmOrdersOnDesk> m_ui;
+    CounterOrder& m_presenter;
 };
 
 } // namespace cafe::admin

@@ -45,7 +45,8 @@ public:
     }
     void showModal(admin::OrdersOnDesk& window) override
     {
-        admin::frmOrdersOnDesk dialog(window);
+        admin::CounterOrder presenter({shotPrompter(), shotPanel(), nullptr}, window);
+        admin::frmOrdersOnDesk dialog(presenter, window);
         take(dialog);
     }
     admin::FieldForm* dialog(const QString&) override { return nullptr; }

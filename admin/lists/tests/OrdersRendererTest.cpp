@@ -66,19 +66,20 @@ TEST_F(OrdersRendererTest, CellsOfOrdersWithMissingValues)
     const QDateTime placed(QDate(2004, 5, 1), QTime(10, 0));
     // Typed at the counter: no customer, no computer.
     t.appendRow({qint64(1), QVariant(), 4.0, QVariant(), QVariant(), QVariant(), placed});
-    // The first name alone decides: a last name without first name is still shown as N/A.
-    t.appendRow({qint64(2), qint64(3), 4.0, QStringLiteral("Muster"), QVariant(), QStringLiteral("PC1"), placed});
-    // A first name without the rest leaves only those cells empty.
+    // A free account's order: no customer, its computer named.
+    t.appendRow({qint64(2), qint64(0), 4.0, QVariant(), QVariant(), QStringLiteral("PC1"), placed});
+    // Each missing name says so; other missing values leave their cells empty.
     t.appendRow({qint64(3), qint64(3), QVariant(), QVariant(), QStringLiteral("Max"), QVariant(), QVariant()});
     const ResultTable& c = t;
     EXPECT_EQ((QStringList{ordersCell(c, 0, 1).text, ordersCell(c, 0, 2).text, ordersCell(c, 0, 3).text,
                   ordersCell(c, 0, 4).text, ordersCell(c, 0, 5).text, ordersCell(c, 0, 6).text}),
         (QStringList{QString(), QStringLiteral("N/A"), QStringLiteral("N/A"), QStringLiteral("N/A"),
             QStringLiteral("01.05.2004 10:00:00"), QStringLiteral("4,00 €")}));
-    EXPECT_EQ(ordersCell(c, 1, 3).text, QStringLiteral("N/A"));
+    EXPECT_EQ((QStringList{ordersCell(c, 1, 2).text, ordersCell(c, 1, 3).text, ordersCell(c, 1, 4).text}),
+        (QStringList{QStringLiteral("N/A"), QStringLiteral("N/A"), QStringLiteral("PC1")}));
     EXPECT_EQ((QStringList{ordersCell(c, 2, 2).text, ordersCell(c, 2, 3).text, ordersCell(c, 2, 4).text,
                   ordersCell(c, 2, 5).text, ordersCell(c, 2, 6).text}),
-        (QStringList{QStringLiteral("Max"), QString(), QString(), QString(), QString()}));
+        (QStringList{QStringLiteral("Max"), QStringLiteral("N/A"), QStringLiteral("N/A"), QString(), QString()}));
 }
 
 TEST_F(OrdersRendererTest, NoOrdersClosesTheWindow)

@@ -5,6 +5,7 @@
 #include "admin/lists/SalesLists.h"
 #include "admin/lists/SalesRenderers.h"
 #include "admin/windows/SalesScreen.h"
+#include "admin/windows/frmOrdersOnDesk.h"
 #include "common/RecordString.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
@@ -127,6 +128,12 @@ TEST_F(SalesWindowsTest, PriceStepsKeepTheirDesignCaption)
 
 TEST_F(SalesWindowsTest, CounterOrderWindowShowsTheGoodsAndAnEmptyOrder)
 {
+    screen.registerOrdersOnDesk([this](OrdersOnDesk& window, QWidget* parent) -> QDialog* {
+        auto* presenter = new CounterOrder({prompter, panels, nullptr}, window);
+        auto* dialog = new frmOrdersOnDesk(*presenter, window, parent);
+        presenter->setParent(dialog);
+        return dialog;
+    });
     int seen = 0;
     screen.onModalShown = [&](QDialog& dialog) {
         ++seen;

@@ -1,0 +1,279 @@
+#include "admin/sales/CounterOrder.h"
+
+#include "admin/core/GridSelection.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/lists/OrdersOnDesk.h"
+#include "admin/sales/OrderPayment.h"
+#include "common/ConversionError.h"
+#include "common/CurrencySplit.h"
+#include "common/Regional.h"
+#include "platform/ObjectFactory.h"
+#include "platform/SecurityInterface.h"
+
+#include <cmath>
+#include <memory>
+
+namespace cafe::admin {
+
+namespace {
+
+const QString searchBox = QStringLiteral("txtStockItemName");
+const QString quantityBox = QStringLiteral("txtQuantity");
+
+double numberOrThrow(const QString& text)
+{
+    bool ok = false;
+    const double value = Regional::parseNumber(text, &ok);
+    if (!ok)
+        throw ConversionError(text);
+    return value;
+}
+
+} // namespace
+
+std::optional<double> quantityOf(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
+        t.remove(0, 1);
+    else if (t.endsWith(QLatin1Char('+')) || t.endsWith(QLatin1Char('-')))
+        t.chop(1);
+    bool ok = false;
+    const double value = Regional::parseNumber(t.trimmed(), &ok);
+    if (!ok || t.trimmed().isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+CounterOrder::CounterOrder(Services services, OrdersOnDesk& window, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmOrdersOnDesk"), QStringLiteral("Bestellung annehemen"), services, parent),
+      m_window(window)
+{
+    setField(searchBox, QString());
+    setField(quantityBox, QStringLiteral("1"));
+    setField(QStringLiteral("lblTotalCost"), QString());
+    m_window.ListOrder().clear();
+}
+
+QString CounterOrder::hintText()
+{
+    return QStringLiteral("Sie nehmen jetzt eine Bestellung an. Wählen Sie die Waren aus der Liste und klicken Sie "
+                          "anschliessend auf OK. Bitte beachten Sie dass Ihr Lagerstand von Zorvane nur korrekt "
+                          "gehalten werden kann, wenn Sie jede Bestellung verbuchen!");
+}
+
+void CounterOrder::Form_Activate()
+{
+    showHint(hintText());
+}
+
+void CounterOrder::onChange(const QString& control)
+{
+    if (control == searchBox) {
+        search();
+    } else if (control == quantityBox && !quantityOf(text(quantityBox))) {
+        setField(quantityBox, QStringLiteral("1"));
+        Q_EMIT textSelected(quantityBox, 0, 1);
+    }
+}
+
+void CounterOrder::search()
+{
+    const QString typed = text(searchBox);
+    const int length = int(typed.size());
+    const ListModel& goods = m_window.List();
+    // The first name that begins with the text; an empty text matches none.
+    for (int row = 0; length > 0 && row < goods.writtenRows(); ++row) {
+        const QString name = goods.cell(row, 1).text;
+        if (name.startsWith(typed, Qt::CaseInsensitive)) {
+            m_chosen = row + 1;
+            setField(searchBox, name);
+            break;
+        }
+    }
+    // The completed part is highlighted, so the next character typed replaces it.
+    Q_EMIT textSelected(searchBox, length, std::max(0, int(text(searchBox).size()) - length));
+}
+
+void CounterOrder::choose(int row)
+{
+    m_chosen = row;
+    setField(searchBox, m_window.List().cell(row - 1, 1).text);
+}
+
+void CounterOrder::txtStockItemName_KeyDown(int keyCode, int selStart)
+{
+    switch (keyCode) {
+    case 8:
+    case 46:
+        // With the completion highlighted the key then removes it, so one typed character goes.
+        if (selStart >= 1)
+            setField(searchBox, text(searchBox).left(selStart - 1));
+        break;
+    case 40:
+        if (m_chosen < m_window.List().writtenRows())
+            choose(m_chosen + 1);
+        break;
+    case 38:
+        if (m_chosen > 1)
+            choose(m_chosen - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void CounterOrder::txtStockItemName_KeyPress(int keyAscii)
+{
+    if (keyAscii == 13)
+        setFocusTo(quantityBox);
+}
+
+void CounterOrder::txtQuantity_KeyPress(int keyAscii)
+{
+    if (keyAscii == 13)
+        cmdAdd_Click();
+}
+
+void CounterOrder::txtQuantity_KeyUp(int keyCode)
+{
+    const std::optional<double> typed = quantityOf(text(quantityBox));
+    if (!typed)
+        return;
+    qint64 quantity = qint64(Regional::roundHalfEven(std::abs(*typed), 0));
+    if (keyCode == 109 && quantity > 1)
+        --quantity;
+    else if (keyCode == 107)
+        ++quantity;
+    setField(quantityBox, Regional::integerText(quantity));
+}
+
+void CounterOrder::List_DblClick(int row)
+{
+    if (row < 0 || row >= m_window.List().writtenRows())
+        return;
+    setField(searchBox, m_window.List().cell(row, 1).text);
+    setFocusTo(quantityBox);
+}
+
+void CounterOrder::cmdAdd_Click()
+{
+    if (m_chosen == 0) {
+        tell(noEntrySelectedText(), Icon::Exclamation);
+        return;
+    }
+    const ListModel& goods = m_window.List();
+    const int row = m_chosen - 1;
+    Line line{goods.cell(row, 0).text, goods.cell(row, 1).text, goods.cell(row, 2).text, text(quantityBox), {}};
+    try {
+        const std::optional<double> quantity = quantityOf(line.quantity);
+        if (!quantity)
+            throw ConversionError(line.quantity);
+        line.total = Regional::numberText(Regional::roundHalfEven(*quantity * currencyAmountOf(line.price), 2));
+    } catch (const std::exception&) {
+        // As far as it got: the line without its total.
+        m_lines.append(line);
+        showLines();
+        return;
+    }
+    m_lines.append(line);
+    showLines();
+    m_chosen = 0;
+    renderTotalCost();
+    setField(searchBox, QString());
+    setField(quantityBox, QStringLiteral("1"));
+    setFocusTo(searchBox);
+}
+
+void CounterOrder::CmdDelete_Click()
+{
+    const QList<int> selected = m_window.ListOrder().selectedRows();
+    if (selected.isEmpty() || selected.first() >= m_lines.size())
+        return;
+    m_lines.removeAt(selected.first());
+    showLines();
+    renderTotalCost();
+}
+
+void CounterOrder::showLines()
+{
+    ListModel& list = m_window.ListOrder();
+    auto lines = std::make_shared<const QList<Line>>(m_lines);
+    list.setSource([lines](int row, int column) {
+        const Line& l = lines->at(row);
+        const QString texts[] = {l.id, l.name, l.price, l.quantity, l.total};
+        return Cell{column >= 0 && column < 5 ? texts[column] : QString()};
+    });
+    list.setWrittenRows(int(lines->size()));
+}
+
+double CounterOrder::linesTotal() const
+{
+    double sum = 0;
+    for (const Line& line : m_lines)
+        sum += numberOrThrow(line.total);
+    return sum;
+}
+
+void CounterOrder::renderTotalCost()
+{
+    try {
+        setField(QStringLiteral("lblTotalCost"), QStringLiteral("Gesamt: ") + Regional::currencyText(linesTotal()));
+    } catch (const std::exception&) {
+    }
+}
+
+bool CounterOrder::placeOrder(double total)
+{
+    return attempt(Icon::Critical, [&] {
+        ModGlobal::resetCurrentUserID();
+        ModGlobal::resetCurrentComputerID();
+        ModGlobal::resetCurrentPaymentFormID();
+        ModGlobal::resetCurrentOrderID();
+        ModGlobal::resetCurrentOrderDetailID();
+        ModGlobal::resetCurrentAccountID();
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+        const int level = ModGlobal::getLoggedInSecurityLevel();
+        const QString path = ModGlobal::getDataBasePath();
+        if (m_orderId == 0) {
+            m_orderId = engine->createOrderAs(level, path, 0, 0, ModGlobal::getLoggedInEmployeeID(), 0, total, true,
+                false);
+            // The order holds these lines now: they stay as they are until OK has written them all.
+            setControlEnabled(QStringLiteral("cmdAdd"), false);
+            setControlEnabled(QStringLiteral("CmdDelete"), false);
+        }
+        ModGlobal::setCurrentOrderID(m_orderId);
+        for (Line& line : m_lines) {
+            ModGlobal::setCurrentStockID(int(numberOrThrow(line.id)));
+            if (line.detailId == 0)
+                line.detailId = engine->createOrderDetailAs(level, path, m_orderId, ModGlobal::getCurrentStockID(),
+                    int(Regional::roundHalfEven(numberOrThrow(line.quantity), 0)), numberOrThrow(line.total));
+            ModGlobal::setCurrentOrderDetailID(line.detailId);
+            // A failed booking is shown by the wrapper and OK goes on; the next OK tries it again.
+            if (!line.booked)
+                line.booked = modDataAccess::dbProcessWareHouseForOrderDetail();
+        }
+    });
+}
+
+void CounterOrder::cmdOK_Click()
+{
+    double total = 0;
+    if (!attempt(Icon::Critical, [&] { total = linesTotal(); }))
+        return;
+    if (total == 0)
+        return;
+    if (!placeOrder(total))
+        return;
+    bool pay = true;
+    if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) == 0)
+        pay = m_s.prompter.ask(Question{Icon::Information, QStringLiteral("Zorvane"), payOrderQuestionText(),
+                  Buttons::YesNo, 0})
+            == Answer::Yes;
+    if (pay)
+        payOrder(QStringLiteral("PayOrderOnDesk"), total);
+    unload(true);
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,146 @@
+#include "admin/sales/OrderDetail.h"
+
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/sales/OrderPayment.h"
+#include "admin/sales/OrdersWindow.h"
+#include "common/ConversionError.h"
+#include "common/Prompter.h"
+#include "common/Regional.h"
+#include "platform/EngineError.h"
+
+namespace cafe::admin {
+
+namespace {
+
+const QString openMark = QStringLiteral("Open");
+const QString doneMark = QStringLiteral("Done");
+constexpr int idColumn = 0;
+constexpr int stockColumn = 1;
+constexpr int priceColumn = 4;
+constexpr int statusColumn = 5;
+
+int wholeNumber(const QString& text)
+{
+    const std::optional<int> value = plainWholeNumber(text);
+    if (!value)
+        throw ConversionError(text);
+    return *value;
+}
+
+} // namespace
+
+OrderDetail::OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows)
+    : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}}), m_windows(windows)
+{
+    connect(&windows, &ListWindows::unloading, this, [this](ListWindow* unloading) {
+        if (unloading == &m_window)
+            closing();
+    });
+}
+
+QString OrderDetail::hintText()
+{
+    return QStringLiteral("Sie sehen jetzt die Detailansicht einer Bestellung die ein Kunde von seinem Platz aus "
+                          "abgebeben hat. Doppelklicken Sie auf den Eintrag den Sie bearbeitet haben, anschliessend "
+                          "auf OK um die Bezahlung einzuleiten.");
+}
+
+QString OrderDetail::allOpenQuestionText()
+{
+    return QStringLiteral("Alle Details dieser Bestellung sind 'Open', daraus folgt dass die Bestellung gelöscht "
+                          "wird. Sind Sie sicher dass Sie das wollen?");
+}
+
+bool OrderDetail::readOnly() const
+{
+    return !m_window.isSwitchedOn(QStringLiteral("Grid")) || !m_window.isSwitchedOn(QStringLiteral("cmdOK"));
+}
+
+void OrderDetail::Grid_DblClick()
+{
+    ListModel& grid = m_window.list();
+    const int row = grid.currentRow();
+    if (readOnly() || row < 0 || row >= grid.writtenRows())
+        return;
+    grid.setCell(row, statusColumn, Cell{grid.cell(row, statusColumn).text == doneMark ? openMark : doneMark});
+    selectRow();
+}
+
+void OrderDetail::cmdOK_Click()
+{
+    if (readOnly())
+        return;
+    const ListModel& grid = m_window.list();
+    const int lines = grid.writtenRows();
+    int openLines = 0;
+    for (int row = 0; row < lines; ++row)
+        openLines += grid.cell(row, statusColumn).text == openMark ? 1 : 0;
+
+    if (openLines == lines) {
+        if (m_prompter.ask(Question{Icon::Exclamation, QStringLiteral("Zorvane"), allOpenQuestionText(),
+                Buttons::YesNo, 0})
+            == Answer::No)
+            return;
+        modDataAccess::dbDeleteOrder();
+        close();
+        return;
+    }
+
+    double total = 0;
+    try {
+        for (int row = 0; row < lines; ++row) {
+            const QString status = grid.cell(row, statusColumn).text;
+            if (status == openMark) {
+                ModGlobal::setCurrentOrderDetailID(wholeNumber(grid.cell(row, idColumn).text));
+                modDataAccess::dbDeleteOrderDetail();
+            } else if (status == doneMark) {
+                ModGlobal::setCurrentOrderDetailID(wholeNumber(grid.cell(row, idColumn).text));
+                ModGlobal::setCurrentStockID(wholeNumber(grid.cell(row, stockColumn).text));
+                const QString priceText = grid.cell(row, priceColumn).text;
+                bool ok = false;
+                const double price = Regional::parseCurrency(priceText, &ok);
+                if (!ok)
+                    throw ConversionError(priceText);
+                // Only what left the stock is charged.
+                if (modDataAccess::dbProcessWareHouseForOrderDetail())
+                    total += price;
+            }
+        }
+    } catch (const EngineError& error) {
+        m_prompter.tell(error.text(), QStringLiteral("Zorvane"), Icon::Critical);
+        return;
+    } catch (const std::exception& error) {
+        m_prompter.tell(QString::fromUtf8(error.what()), QStringLiteral("Zorvane"), Icon::Critical);
+        return;
+    }
+    modDataAccess::dbProcessOrderForOrderDetail(total);
+
+    if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})
+        == Answer::Yes)
+        payOrder(QStringLiteral("PayOrder"), total);
+    close();
+}
+
+void OrderDetail::cmdCancel_Click()
+{
+    // An order looked at from the other views was processed before: it must not count as open again.
+    if (!readOnly())
+        modDataAccess::dbSetDoneFlagOnOrder(false);
+    close();
+}
+
+void OrderDetail::close()
+{
+    m_windows.unload(m_window.formName());
+}
+
+void OrderDetail::closing()
+{
+    if (OrdersWindow* orders = OrdersWindow::of(m_windows.find(OrdersWindow::formName())))
+        orders->readAgain();
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "admin/core/ListBehaviour.h"
+
+namespace cafe::admin {
+
+class ListWindows;
+
+// frmOrderDetail: the lines of one order, each marked "Open" or "Done" by a double click. OK deletes the open
+// lines (or, asked first, the whole order when no line is done), takes the stock of the done lines, stores the sum
+// of those booked as the order's total and offers the payment ("PayOrder"); Abbrechen clears the order's Done
+// mark again. Opened read-only (its grid and OK switched off) it changes nothing. Every way out gives the orders
+// list back its input and reads its view again, so a processed order is not processed twice.
+class OrderDetail final : public ListBehaviour {
+    Q_OBJECT
+public:
+    OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows);
+
+    static QString formName() { return QStringLiteral("frmOrderDetail"); }
+    static QString hintText();
+    static QString allOpenQuestionText();
+    static OrderDetail* of(ListWindow* window) { return qobject_cast<OrderDetail*>(ListBehaviour::of(window)); }
+
+    void Grid_Click() { selectRow(); }
+    void Grid_DblClick() override;
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+private:
+    bool readOnly() const;
+    void close();
+    // Form_QueryUnload, on every way out: the close box too.
+    void closing();
+
+    ListWindows& m_windows;
+};
+
+} // namespace cafe::admin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace cafe::admin {
+
+// Hands an order's amount to the payment dialog in the given mode ("PayOrder", "PayOrderOnDesk"); true when the
+// dialog booked the payment. A dialog that cannot be reached books nothing.
+bool payOrder(const QString& mode, double amount);
+
+// The question before an order's payment.
+inline QString payOrderQuestionText()
+{
+    return QStringLiteral("Wollen Sie die Zahlung dieser Bestellung jetzt durchführen?");
+}
+
+} // namespace cafe::admin

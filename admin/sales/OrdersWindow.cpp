@@ -1,0 +1,173 @@
+#include "admin/sales/OrdersWindow.h"
+
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/ReportOperations.h"
+#include "admin/core/StatusPanel.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
+#include "admin/sales/OrderDetail.h"
+#include "admin/sales/OrderPayment.h"
+#include "common/CurrencySplit.h"
+#include "common/Prompter.h"
+
+#include <QScopeGuard>
+
+namespace cafe::admin {
+
+namespace {
+
+const QString openView = QStringLiteral("ViewOpenOrders");
+const QString notPaidView = QStringLiteral("ViewNotPayedOrders");
+const QString allView = QStringLiteral("ViewAllOrders");
+
+} // namespace
+
+OrdersWindow::OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
+    Hooks hooks)
+    : ListBehaviour(window, prompter, status, ListCommands{{}, &ModGlobal::setCurrentOrderID, {}, {}, {}, {}}),
+      m_windows(windows),
+      m_hooks(std::move(hooks))
+{
+    // Each command that shows the window sets its view: the window is activated in it.
+    connect(&window, &ListWindow::actionChanged, this, &OrdersWindow::Form_Activate);
+    // The commands name the view before they read it, with the customer it is read for.
+    connect(&window, &ListWindow::captionChanged, this, [this] { m_viewCustomer = ModGlobal::getCurrentUserID(); });
+}
+
+OrdersWindow::~OrdersWindow()
+{
+    if (m_hooks.orderPoll)
+        m_hooks.orderPoll(true);
+}
+
+QString OrdersWindow::hintText(const QString& view)
+{
+    if (view == openView)
+        return QStringLiteral("Sie sehen alle offenen Bestellungen, welche die Kunden in Ihrem Lokal von Ihren Plätzen "
+                              "abgegeben haben. Doppelklicken Sie auf den Eintrag den Sie bearbeiten wollen, oder "
+                              "stornieren Sie die Bestellung. Solange dieses Fenster geöffnet ist informiert Sie "
+                              "Zorvane nicht automatisch über neu eingetroffene Bestellungen.");
+    if (view == notPaidView)
+        return QStringLiteral("Sie sehen alle nicht bezahlten Bestellungen. Clicken Sie auf Zahlung einleiten, wenn Sie "
+                              "die gewählte Bestellung verbuchen wollen.");
+    if (view == allView)
+        return QStringLiteral("Sie sehen alle Bestellungen. Sie können die zugehörige Rechnung anzeigen.");
+    return {};
+}
+
+void OrdersWindow::Form_Activate()
+{
+    const QString view = m_window.getAction();
+    const QString hint = hintText(view);
+    // A window loaded again behind an empty view is not shown and activates nothing.
+    if (hint.isEmpty() || !m_window.isShown())
+        return;
+    m_status.setPanelText(3, hint);
+    m_window.setLblMessage(m_status.panelText(3));
+    if (m_hooks.orderPoll)
+        m_hooks.orderPoll(view != openView);
+}
+
+std::optional<int> OrdersWindow::takeCurrentRow()
+{
+    const ListModel& list = m_window.list();
+    const int row = list.currentRow();
+    if (row < 0 || row >= list.writtenRows()) {
+        tellNoEntrySelected(m_prompter);
+        return std::nullopt;
+    }
+    if (!takeRow(row))
+        return std::nullopt;
+    return row;
+}
+
+void OrdersWindow::cmdEdit_Click()
+{
+    const std::optional<int> row = takeCurrentRow();
+    if (!row)
+        return;
+    const ListModel& list = m_window.list();
+    ModGlobal::setCurrentUserID(plainWholeNumber(list.cell(*row, 1).text).value_or(0));
+    const QString view = m_window.getAction();
+    modGeneral::showOrderDetail(list.cell(*row, 2).text + QLatin1Char(' ') + list.cell(*row, 3).text,
+        list.cell(*row, 4).text, view);
+    ListWindow* detail = m_windows.find(OrderDetail::formName());
+    if (!detail || !detail->isShown())
+        return;
+    m_window.setEnabled(false);
+    if (view == notPaidView || view == allView) {
+        detail->setSwitch(QStringLiteral("Grid"), false);
+        detail->setSwitch(QStringLiteral("cmdOK"), false);
+    }
+}
+
+void OrdersWindow::cmdProcessPayment_Click()
+{
+    ModGlobal::resetCurrentComputerID();
+    ModGlobal::resetCurrentOrderDetailID();
+    const std::optional<int> row = takeCurrentRow();
+    if (!row)
+        return;
+    const ListModel& list = m_window.list();
+    ModGlobal::setCurrentUserID(plainWholeNumber(list.cell(*row, 1).text).value_or(0));
+    double amount = 0;
+    try {
+        amount = currencyAmountOf(list.cell(*row, 6).text);
+    } catch (const std::exception&) {
+        tellNoEntrySelected(m_prompter);
+        return;
+    }
+    // The row goes once the order is paid; a cancelled payment leaves it to be paid later.
+    const int id = ModGlobal::getCurrentOrderID();
+    if (payOrder(QStringLiteral("PayOrder"), amount) && m_window.list().cell(*row, 0).text == QString::number(id))
+        m_window.list().removeRows({*row});
+}
+
+void OrdersWindow::cmdPrintInvoice_Click()
+{
+    if (!takeCurrentRow())
+        return;
+    if (ReportOperations* reports = ReportOperations::installed())
+        reports->printOrderInvoiceByOrder();
+}
+
+void OrdersWindow::CmdDelete_Click()
+{
+    if (!confirmDelete(m_prompter))
+        return;
+    if (m_hooks.hourglass)
+        m_hooks.hourglass(true);
+    const auto pointer = qScopeGuard([this] {
+        if (m_hooks.hourglass)
+            m_hooks.hourglass(false);
+    });
+    const QList<int> rows = m_window.list().selectedRows();
+    QVariantList orders;
+    for (int row : rows)
+        if (const std::optional<int> id = plainWholeNumber(m_window.list().cell(row, 0).text))
+            orders << *id;
+    if (orders.isEmpty()) {
+        tellNoEntrySelected(m_prompter);
+        return;
+    }
+    if (modDataAccess::dbDeleteOrderBatch(orders))
+        m_window.list().removeRows(rows);
+}
+
+void OrdersWindow::readAgain()
+{
+    m_window.setEnabled(true);
+    const QString view = m_window.getAction();
+    if (view == openView) {
+        modGeneral::showOpenOrders();
+    } else if (view == notPaidView) {
+        ModGlobal::setCurrentUserID(m_viewCustomer);
+        modGeneral::showNotPayedOrders();
+    } else if (view == allView) {
+        modGeneral::showAllOrders();
+    }
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "admin/core/ListBehaviour.h"
+
+#include <functional>
+
+namespace cafe::admin {
+
+class ListWindows;
+
+// frmOrders in its three views: Details opens the order's lines (read-only outside the open orders), "Zahlung
+// einleiten" pays the row's order and drops the row once paid, "Rechnung anzeigen" shows its invoice, "Löschen"
+// deletes the selected orders in one batch. The counter's order poll rests while the window shows the open
+// orders, and runs while it shows another view or is closed.
+class OrdersWindow final : public ListBehaviour {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void(bool on)> orderPoll;
+        std::function<void(bool on)> hourglass;
+    };
+
+    OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, Hooks hooks);
+    ~OrdersWindow() override;
+
+    static QString formName() { return QStringLiteral("frmOrders"); }
+    // The view's hint; empty for a text that is no view.
+    static QString hintText(const QString& view);
+    static OrdersWindow* of(ListWindow* window) { return qobject_cast<OrdersWindow*>(ListBehaviour::of(window)); }
+
+    void Form_Activate() override;
+    void cmdEdit_Click() override;
+    void cmdProcessPayment_Click();
+    void cmdPrintInvoice_Click();
+    void CmdDelete_Click() override;
+    // After a details dialog it opened: input again, and the view read again.
+    void readAgain();
+
+private:
+    // The current row with its order made current; nullopt after telling that none is selected.
+    std::optional<int> takeCurrentRow();
+
+    ListWindows& m_windows;
+    Hooks m_hooks;
+    // The customer whose unpaid orders were read (0: all).
+    int m_viewCustomer = 0;
+};
+
+} // namespace cafe::admin

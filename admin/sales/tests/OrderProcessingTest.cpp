@@ -1,0 +1,344 @@
+#include "OrderFixture.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/tests/RecordingReports.h"
+#include "admin/lists/ListRenderers.h"
+#include "admin/lists/SalesRenderers.h"
+#include "admin/lists/tests/SalesTestSupport.h"
+#include "admin/sales/OrderDetail.h"
+#include "admin/sales/OrderPayment.h"
+#include "admin/sales/OrdersWindow.h"
+#include "admin/sales/PaymentMode.h"
+#include "admin/core/GridSelection.h"
+#include "common/Regional.h"
+
+namespace cafe::admin {
+namespace {
+
+// The orders list and the order details as the counter runs them, on the read commands and their renderers;
+// the order poll and the mouse pointer are recorded.
+class OrderProcessingTest : public test::OrderTest {
+protected:
+    void SetUp() override
+    {
+        OrderTest::SetUp();
+        modGeneral::setServices(&commands);
+        QObject::connect(&windows, &ListWindows::loaded, [this](ListWindow* w) {
+            if (w->formName() == OrdersWindow::formName())
+                new OrdersWindow(*w, prompter, panels, windows,
+                    {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }});
+            else if (w->formName() == OrderDetail::formName())
+                new OrderDetail(*w, prompter, panels, windows);
+        });
+    }
+    void TearDown() override
+    {
+        windows.unload(OrderDetail::formName());
+        windows.unload(OrdersWindow::formName());
+        modGeneral::setServices(nullptr);
+        OrderTest::TearDown();
+    }
+
+    ListWindow* ordersList() { return windows.find(OrdersWindow::formName()); }
+    OrdersWindow& orders() { return *OrdersWindow::of(ordersList()); }
+    ListWindow* detailWindow() { return windows.find(OrderDetail::formName()); }
+    OrderDetail& detail() { return *OrderDetail::of(detailWindow()); }
+    QStringList row(const ListModel& list, int r)
+    {
+        QStringList texts;
+        for (int c = 0; c < list.columnCount(); ++c)
+            texts << list.cell(r, c).text;
+        return texts;
+    }
+    // Details on the list's row, then the lines marked done by their rows.
+    void openDetails(int listRow, const QList<int>& doneLines = {})
+    {
+        ordersList()->list().setCurrentRow(listRow);
+        orders().cmdEdit_Click();
+        ASSERT_NE(detailWindow(), nullptr);
+        for (int line : doneLines) {
+            detailWindow()->list().setCurrentRow(line);
+            detail().Grid_DblClick();
+        }
+    }
+    int lines(int order)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_OrderDetail WHERE OrderID = ?"), {order}).toInt();
+    }
+    bool done(int order) { return orderValue(order, "Done").toBool(); }
+    bool exists(int order)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders WHERE ID = ?"), {order}).toInt() == 1;
+    }
+
+    cafe::test::ManualClock renderClock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
+    ListWindows windows;
+    RenderServices render{prompter, renderClock, progress, panels, windows, [] {}};
+    test::FakeScreen screen;
+    ListRenderers others{render};
+    SalesRenderers renderers{others, render, screen};
+    CommandServices commands{prompter, renderers, windows, progress, {}, {}};
+    QList<bool> poll;
+    QList<bool> pointer;
+};
+
+TEST_P(OrderProcessingTest, TwoOfThreeLinesDoneAreBookedChargedAndOfferedForPayment)
+{
+    const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}, {"Wasser", 1}});
+    modGeneral::showOpenOrders();
+    ASSERT_NE(ordersList(), nullptr);
+    EXPECT_EQ(ordersList()->caption(), "Alle offenen Bestellungen [1]");
+    EXPECT_EQ(poll, QList<bool>{false}) << "the poll rests while the open orders show";
+    EXPECT_EQ(ordersList()->lblMessage(), OrdersWindow::hintText(QStringLiteral("ViewOpenOrders")));
+
+    openDetails(0, {0, 1});
+    EXPECT_EQ(detailWindow()->caption(), "Bestellungsdetail, Bestellung von Anna Muster auf Computer PC01");
+    EXPECT_FALSE(ordersList()->isEnabled());
+    EXPECT_TRUE(done(order)) << "reading the lines took the order in hand";
+    detailWindow()->list().setCurrentRow(2);
+    detail().Grid_DblClick();
+    detail().Grid_DblClick();
+    EXPECT_EQ(detailWindow()->list().cell(2, 5).text, "Open") << "a second double click opens the line again";
+
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Ok);
+    detail().cmdOK_Click();
+    EXPECT_EQ(prompter.questions().at(0).text, payOrderQuestionText());
+    EXPECT_EQ(prompter.questions().at(0).icon, Icon::Question);
+    ASSERT_NE(paymentDialog(), nullptr);
+    EXPECT_EQ(paymentDialog()->action, "PayOrder");
+    EXPECT_EQ(paymentDialog()->field(QStringLiteral("amount")).toDouble(), 5.0);
+    EXPECT_EQ(stock("Cola"), 8);
+    EXPECT_EQ(stock("Cornflakes"), 4);
+    EXPECT_EQ(stock("Wasser"), 12);
+    EXPECT_EQ(lines(order), 2) << "the open line is deleted";
+    EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 5.0);
+    EXPECT_EQ(detailWindow(), nullptr);
+
+    // The list read its view again: the processed order is gone, and with it the list.
+    EXPECT_EQ(prompter.lastQuestion().text, "Keine Bestellungen zum anzeigen.");
+    EXPECT_TRUE(!ordersList() || !ordersList()->isShown());
+    EXPECT_EQ(poll.last(), true);
+    prompter.expectEmpty();
+}
+
+TEST_P(OrderProcessingTest, CancelPutsTheOrderBackAmongTheOpenOnes)
+{
+    const int order = placeOrder({{"Cola", 1}});
+    modGeneral::showOpenOrders();
+    openDetails(0);
+    EXPECT_TRUE(done(order));
+    detail().cmdCancel_Click();
+    EXPECT_FALSE(done(order));
+    ASSERT_NE(ordersList(), nullptr);
+    EXPECT_TRUE(ordersList()->isEnabled());
+    EXPECT_EQ(ordersList()->caption(), "Alle offenen Bestellungen [1]");
+}
+
+TEST_P(OrderProcessingTest, AllLinesOpenAskBeforeTheWholeOrderGoes)
+{
+    const int order = placeOrder({{"Cola", 1}, {"Wasser", 2}});
+    const int empty = placeOrder({});
+    modGeneral::showOpenOrders();
+    openDetails(0);
+    prompter.answer(Answer::No);
+    detail().cmdOK_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, OrderDetail::allOpenQuestionText());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+    ASSERT_NE(detailWindow(), nullptr) << "No keeps the dialog";
+
+    prompter.answer(Answer::Yes);
+    detail().cmdOK_Click();
+    EXPECT_FALSE(exists(order));
+    EXPECT_EQ(lines(order), 0);
+    EXPECT_EQ(stock("Cola"), 10);
+
+    // An order without lines is not taken in hand by opening it; OK asks at once.
+    ASSERT_EQ(ordersList()->caption(), "Alle offenen Bestellungen [1]");
+    openDetails(0);
+    EXPECT_FALSE(done(empty));
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    detail().cmdOK_Click();
+    EXPECT_EQ(prompter.questions().at(prompter.questions().size() - 2).text, OrderDetail::allOpenQuestionText());
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 0);
+    prompter.expectEmpty();
+}
+
+TEST_P(OrderProcessingTest, RefusedDeletionsAndFailedBookingsAreNotCharged)
+{
+    const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}, {"Wasser", 1}});
+    modGeneral::showOpenOrders();
+    ModGlobal::setLoggedInSecurityLevel(8);
+    openDetails(0, {0, 1});
+    // The Cola line went meanwhile: its booking fails.
+    db().exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID = ? AND StockID = ?"), {order, stockIds["Cola"]});
+    prompter.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
+    detail().cmdOK_Click();
+    ASSERT_GE(prompter.questions().size(), 3);
+    EXPECT_EQ(prompter.questions().at(0).text, "Konnte Anfrage nicht bearbeiten. Das Detail der Bestellung konnte "
+                                                "nicht gefunden werden. Mögliche Fehler im Lagerbestand.");
+    EXPECT_EQ(prompter.questions().at(0).icon, Icon::Critical);
+    EXPECT_EQ(prompter.questions().at(1).text,
+        "Zugriff verweigert! Sie haben nicht genügend Rechte um diese Operation durchzuführen.");
+    EXPECT_EQ(lines(order), 2) << "the refused open line stays";
+    EXPECT_EQ(stock("Cola"), 10);
+    EXPECT_EQ(stock("Cornflakes"), 4);
+    EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 2.0) << "only what left the stock is charged";
+    EXPECT_EQ(paymentDialog(), nullptr);
+}
+
+TEST_P(OrderProcessingTest, DetailsOfTheOtherViewsOnlyShowTheLines)
+{
+    const int order = placeOrder({{"Cola", 1}});
+    db().exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE"));
+    for (const char* view : {"showAllOrders", "showNotPayedOrders"}) {
+        SCOPED_TRACE(view);
+        QString(view) == "showAllOrders" ? modGeneral::showAllOrders() : modGeneral::showNotPayedOrders();
+        openDetails(0, {0});
+        EXPECT_EQ(detailWindow()->list().cell(0, 5).text, "Open");
+        detail().cmdOK_Click(); // OK cannot be pressed: no question
+        EXPECT_FALSE(detailWindow()->isSwitchedOn(QStringLiteral("cmdOK")));
+        detail().cmdCancel_Click();
+        EXPECT_TRUE(done(order)) << "a processed order never becomes open again";
+        EXPECT_EQ(stock("Cola"), 10);
+        ASSERT_NE(ordersList(), nullptr);
+        EXPECT_TRUE(ordersList()->isEnabled());
+    }
+    EXPECT_EQ(poll, (QList<bool>{true, true, true, true})) << "other views keep the poll running";
+}
+
+TEST_P(OrderProcessingTest, TheListNamesWhatAnOrderLacksAndTheOpenViewNeedsCustomerAndComputer)
+{
+    placeOrder({{"Cola", 1}});
+    insertRow(QStringLiteral("Tbl_Orders"), {{"UserID", 0}, {"ComputerID", pc01}, {"TotalPrice", 1.0}, {"Done", false},
+        {"Payed", false}, {"DatePlaced", QDateTime(QDate(2004, 5, 13), QTime(8, 0))}});
+    insertRow(QStringLiteral("Tbl_Orders"), {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 7}, {"TotalPrice", 2.0},
+        {"Done", true}, {"Payed", false}, {"DatePlaced", QDateTime(QDate(2004, 5, 13), QTime(7, 0))}});
+    modGeneral::showOpenOrders();
+    EXPECT_EQ(ordersList()->caption(), "Alle offenen Bestellungen [1]");
+    modGeneral::showAllOrders();
+    EXPECT_EQ(poll, (QList<bool>{false, true})) << "another view in the same window starts the poll again";
+    const ListModel& list = ordersList()->list();
+    EXPECT_EQ(row(list, 1).mid(2, 3), (QStringList{"N/A", "N/A", "PC01"}));
+    EXPECT_EQ(row(list, 2).mid(2, 3), (QStringList{"N/A", "N/A", "N/A"}));
+}
+
+TEST_P(OrderProcessingTest, DeleteTakesTheSelectedOrdersInOneBatchAndKeepsThePointerRight)
+{
+    const int first = placeOrder({{"Cola", 1}});
+    const int second = placeOrder({{"Wasser", 1}});
+    const int third = placeOrder({{"Cornflakes", 1}});
+    modGeneral::showAllOrders();
+    ListModel& list = ordersList()->list();
+    list.setCurrentRow(-1);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    orders().CmdDelete_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, noEntrySelectedText());
+    EXPECT_EQ(pointer, (QList<bool>{true, false}));
+
+    list.setSelection(1, 0);
+    prompter.answer(Answer::Yes);
+    orders().CmdDelete_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, deleteQuestionText());
+    EXPECT_EQ(list.writtenRows(), 1);
+    EXPECT_EQ(list.cell(0, 0).text, QString::number(first)) << "newest first: the two newest went";
+    EXPECT_FALSE(exists(second));
+    EXPECT_FALSE(exists(third));
+    EXPECT_EQ(lines(second) + lines(third), 0);
+
+    ModGlobal::setLoggedInSecurityLevel(4);
+    list.setCurrentRow(0);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    orders().CmdDelete_Click();
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    EXPECT_EQ(list.writtenRows(), 1) << "a refused batch keeps the rows";
+    prompter.expectEmpty();
+}
+
+// The real payment dialog: it books with the form "Bar", or is cancelled after the engine refused.
+class PayingDialogs final : public Dialogs {
+public:
+    PayingDialogs(Prompter& prompter, StatusPanel& status) : m_prompter(prompter), m_status(status) {}
+    EditorDialog& dialog(const QString& formName) override
+    {
+        if (!m_payment) {
+            m_payment = std::make_unique<PaymentMode>(DialogPresenter::Services{m_prompter, m_status, this});
+            m_payment->whileModal = [](DialogPresenter& d) {
+                d.Form_Activate();
+                d.setField(QStringLiteral("txtAmount"), Regional::currencyText(d.field(QStringLiteral("amount")).toDouble()));
+                d.setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));
+                auto& p = static_cast<PaymentMode&>(d);
+                p.cmdOK_Click();
+                if (p.isShown())
+                    p.cmdCancel_Click();
+            };
+        }
+        Q_UNUSED(formName);
+        return *m_payment;
+    }
+    EditorDialog* find(const QString&) override { return m_payment.get(); }
+    void unload(const QString&) override { m_done.push_back(std::move(m_payment)); }
+
+private:
+    Prompter& m_prompter;
+    StatusPanel& m_status;
+    std::unique_ptr<PaymentMode> m_payment;
+    std::vector<std::unique_ptr<PaymentMode>> m_done;
+};
+
+TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
+{
+    PayingDialogs paying(prompter, panels);
+    OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
+    modOperations::setServices(&real);
+    const int open = placeOrder({{"Cola", 1}});
+    const int unpaid = placeOrder({{"Wasser", 2}});
+    db().exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ?"), {unpaid});
+    ModGlobal::setCurrentUserID(pc01 + 100); // another customer chosen elsewhere
+    modGeneral::showAllOrders();
+    ListModel& list = ordersList()->list();
+    ASSERT_EQ(list.cell(0, 0).text, QString::number(unpaid));
+
+    list.setCurrentRow(1);
+    prompter.answer(Answer::Ok);
+    orders().cmdProcessPayment_Click();
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical) << "an open order cannot be paid (190)";
+    EXPECT_EQ(list.writtenRows(), 2) << "the row stays for a later payment";
+    EXPECT_FALSE(orderValue(open, "Payed").toBool());
+
+    list.setCurrentRow(0);
+    orders().cmdProcessPayment_Click();
+    EXPECT_TRUE(orderValue(unpaid, "Payed").toBool());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UserID FROM Tbl_Payments")).toInt(), anna);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Amount FROM Tbl_Payments")).toDouble(), 2.0);
+    EXPECT_EQ(list.writtenRows(), 1);
+    EXPECT_EQ(list.cell(0, 0).text, QString::number(open));
+    test::settle();
+    modOperations::setServices(&services);
+    prompter.expectEmpty();
+}
+
+TEST_P(OrderProcessingTest, TheInvoiceIsTheRowsOrdersAndEveryRowCommandNeedsARow)
+{
+    test::RecordingReports reports;
+    const int order = placeOrder({{"Cola", 1}});
+    modGeneral::showAllOrders();
+    ordersList()->list().setCurrentRow(-1);
+    for (auto command : {&OrdersWindow::cmdEdit_Click, &OrdersWindow::cmdProcessPayment_Click,
+             &OrdersWindow::cmdPrintInvoice_Click}) {
+        prompter.answer(Answer::Ok);
+        (orders().*command)();
+        EXPECT_EQ(prompter.lastQuestion().text, noEntrySelectedText());
+        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+    }
+    ordersList()->list().setCurrentRow(0);
+    orders().cmdPrintInvoice_Click();
+    EXPECT_EQ(reports.calls, QStringList{"printOrderInvoiceByOrder()"});
+    EXPECT_EQ(ModGlobal::getCurrentOrderID(), order);
+}
+
+CAFE_ENGINE_TEST_SUITE(OrderProcessingTest);
+
+} // namespace
+} // namespace cafe::admin

@@ -1,0 +1,85 @@
+#include "admin/windows/OrderDialogsSetup.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/lists/OrdersOnDesk.h"
+#include "admin/lists/SalesLists.h"
+#include "admin/sales/CounterOrder.h"
+#include "admin/sales/OrderDetail.h"
+#include "admin/sales/OrdersWindow.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/ListWindowSetup.h"
+#include "admin/windows/frmListWindow.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmOrdersOnDesk.h"
+
+#include <QMdiSubWindow>
+
+namespace cafe::admin {
+
+namespace {
+
+// The window places itself at the top left corner of the main window's work area when it first shows.
+void placeTopLeft(ListWindow& window, frmListWindow& widget)
+{
+    auto placed = std::make_shared<bool>(false);
+    QObject::connect(&window, &ListWindow::showRequested, &widget, [&widget, placed] {
+        auto* sub = qobject_cast<QMdiSubWindow*>(widget.parentWidget());
+        if (*placed || !sub)
+            return;
+        *placed = true;
+        sub->move(0, 0);
+    });
+}
+
+} // namespace
+
+OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& operations, Prompter& prompter,
+                                     QObject* parent)
+    : QObject(parent)
+{
+    const DialogPresenter::Services unregistered{prompter, counter.presenter(), nullptr};
+    counter.salesScreen().registerOrdersOnDesk([unregistered](OrdersOnDesk& window, QWidget* parent) -> QDialog* {
+        auto* presenter = new CounterOrder(unregistered, window);
+        auto* dialog = new frmOrdersOnDesk(*presenter, window, parent);
+        presenter->setParent(dialog);
+        return dialog;
+    });
+    operations.fillers().ordersOnDesk = [&counter](const QStringList& items) {
+        renderOrdersOnDesk(items, counter.listRenderers().services(), counter.salesScreen());
+        return FillOutcome::Filled;
+    };
+
+    ListWindows& windows = counter.windows();
+    OrdersWindow::Hooks hooks{[&counter](bool on) { counter.presenter().setOrderTimerEnabled(on); },
+        [&counter](bool on) { counter.salesScreen().setHourglass(on); }};
+    installList({OrdersWindow::formName(),
+                    [&windows, hooks](ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new OrdersWindow(w, p, s, windows, hooks);
+                    },
+                    {{"cmdEdit", QStringLiteral("Details"), nullptr, handlerOf(&OrdersWindow::cmdEdit_Click)},
+                        {"cmdProcessPayment", QStringLiteral("Zahlung einleiten"), nullptr,
+                            handlerOf(&OrdersWindow::cmdProcessPayment_Click)},
+                        {"cmdPrintInvoice", QStringLiteral("Rechnung anzeigen"), nullptr,
+                            handlerOf(&OrdersWindow::cmdPrintInvoice_Click)},
+                        {"CmdDelete", QStringLiteral("Löschen"), nullptr, handlerOf(&OrdersWindow::CmdDelete_Click)}},
+                    {},
+                    {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}}},
+        counter, operations, prompter, this);
+    installList({OrderDetail::formName(),
+                    [&windows](ListWindow& w, Prompter& p, StatusPanel& s) { return new OrderDetail(w, p, s, windows); },
+                    {}, {},
+                    {.gridName = QStringLiteral("Grid"),
+                        .ownButtons = {{"cmdOK", QStringLiteral("&OK"), handlerOf(&OrderDetail::cmdOK_Click)},
+                            {"cmdCancel", QStringLiteral("&Abbrechen"), handlerOf(&OrderDetail::cmdCancel_Click),
+                                true}}}},
+        counter, operations, prompter, this);
+    connect(&windows, &ListWindows::loaded, this, [&counter](ListWindow* w) {
+        if (w->formName() != OrdersWindow::formName() && w->formName() != OrderDetail::formName())
+            return;
+        if (auto* widget = counter.window().findChild<frmListWindow*>(w->formName()))
+            placeTopLeft(*w, *widget);
+    });
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,218 @@
+#include "CounterDatabase.h"
+
+#include "admin/core/modOperations.h"
+#include "admin/lists/OrdersOnDesk.h"
+#include "admin/sales/CounterOrder.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmOrdersOnDesk.h"
+#include "admin/core/tests/OperationsSupport.h"
+#include "admin/sales/OrderDetail.h"
+#include "admin/sales/OrdersWindow.h"
+#include "admin/windows/FormDialog.h"
+#include "admin/windows/frmNewOrder.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+class OrderWindowsTest : public test::CounterDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        Database db = Database::open(path);
+        for (const auto& [name, price, count] :
+            {std::tuple{"Cola", 1.5, 10}, {"Cornflakes", 2.0, 5}, {"Wasser", 1.0, 12}}) {
+            const qint64 id = db.insert(
+                QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice, Description) VALUES (?, ?, '')"),
+                {QString::fromLatin1(name), price});
+            db.exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, ?, '')"),
+                {id, count});
+        }
+    }
+    int stock(const char* name)
+    {
+        return Database::open(path)
+            .scalar(QStringLiteral("SELECT w.Quantity FROM Tbl_WareHouse w JOIN Tbl_Stocks s ON s.ID = w.StockID "
+                                   "WHERE s.StockName = ?"),
+                {QString::fromLatin1(name)})
+            .toInt();
+    }
+};
+
+TEST_F(OrderWindowsTest, TheQuickSearchAndTheQuantityAnswerTheirKeys)
+{
+    OrdersOnDesk window;
+    auto goods = std::make_shared<QStringList>(QStringList{"Cola", "Cornflakes", "Wasser"});
+    window.List().setSource([goods](int row, int column) {
+        return Cell{column == 1 ? goods->at(row) : column == 0 ? QString::number(row + 1) : QStringLiteral("1,00 €")};
+    });
+    window.List().setWrittenRows(3);
+    test::RecordingPanels panels;
+    CounterOrder order({prompter, panels, nullptr}, window);
+    frmOrdersOnDesk dialog(order, window);
+    dialog.show();
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
+    auto* count = dialog.findChild<QLineEdit*>(QStringLiteral("txtQuantity"));
+    ASSERT_TRUE(box && count);
+
+    QTest::keyClicks(box, QStringLiteral("co"));
+    EXPECT_EQ(box->text(), "Cola");
+    EXPECT_EQ(box->selectedText(), "la");
+    QTest::keyClick(box, Qt::Key_R);
+    EXPECT_EQ(box->text(), "Cornflakes");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "Cola") << "one typed letter goes, the search completes the rest";
+    EXPECT_EQ(box->selectedText(), "la");
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->text(), "Cornflakes");
+    EXPECT_EQ(order.chosenGoods(), 2);
+
+    box->clear();
+    QTest::keyClick(box, Qt::Key_W);
+    EXPECT_EQ(box->text(), "Wasser");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "");
+    EXPECT_EQ(order.chosenGoods(), 3) << "an emptied box keeps the goods chosen before";
+
+    count->setText(QStringLiteral("3"));
+    count->end(false);
+    QTest::keyClick(count, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(count->text(), "4");
+    count->setText(QStringLiteral("1"));
+    count->end(false);
+    QTest::keyClick(count, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(count->text(), "1");
+    QTest::keyClick(count, Qt::Key_X);
+    EXPECT_EQ(count->text(), "1");
+}
+
+TEST_F(OrderWindowsTest, NewOrderOpensTheCounterOrderWhoseOkBooksTheOrder)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    prompter.answer(Answer::Ok); // the stock check at the start: Cornflakes are low
+    counter.start();
+    int shown = 0;
+    counter.salesScreen().onModalShown = [&](QDialog& dialog) {
+        ++shown;
+        EXPECT_EQ(dialog.windowTitle(), "Bestellung annehemen");
+        auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
+        auto* count = dialog.findChild<QLineEdit*>(QStringLiteral("txtQuantity"));
+        auto* add = dialog.findChild<QPushButton*>(QStringLiteral("cmdAdd"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        if (!box || !count || !add || !ok) {
+            ADD_FAILURE() << "controls missing";
+            dialog.reject();
+            return;
+        }
+        QTest::keyClicks(box, QStringLiteral("co"));
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("2"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTest::keyClicks(box, QStringLiteral("cor"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        auto* lines = dialog.findChild<QTableView*>(QStringLiteral("ListOrder"));
+        EXPECT_EQ(lines->model()->rowCount(), 2);
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblTotalCost"))->text(), "Gesamt: 5,00 €");
+        prompter.answer(Answer::No);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    modOperations::addOrder();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(prompter.lastQuestion().text, "Wollen Sie die Zahlung dieser Bestellung jetzt durchführen?");
+    EXPECT_EQ(stock("Cola"), 8);
+    EXPECT_EQ(stock("Cornflakes"), 4);
+    EXPECT_EQ(Database::open(path).scalar(QStringLiteral("SELECT TotalPrice FROM Tbl_Orders")).toDouble(), 5.0);
+    prompter.expectEmpty();
+}
+
+TEST_F(OrderWindowsTest, ANoticedOrderIsProcessedPaidAndTheListClosesWithThePollRunningAgain)
+{
+    int order = 0;
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES ('Bar', '')"));
+        order = int(db.insert(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, "
+                                             "TotalPrice, Done, Payed) VALUES (1, 1, 0, 0, 6, FALSE, FALSE)")));
+        db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, 1, 2, 3), "
+                               "(?, 2, 1, 2), (?, 3, 1, 1)"),
+            {order, order, order});
+    }
+    ModGlobal::setLoggedInEmployeeID(1);
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    prompter.answer(Answer::Ok); // the stock check at the start: Cornflakes are low
+    counter.start();
+    clock.advance(std::chrono::milliseconds(60500));
+    ASSERT_TRUE(counter.notice().isVisible());
+    counter.presenter().newOrderNotice_Click();
+    ListWindow* list = counter.windows().find(OrdersWindow::formName());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->caption(), "Alle offenen Bestellungen [1]");
+    EXPECT_FALSE(counter.presenter().TimerOrders().isEnabled());
+
+    list->list().setCurrentRow(0);
+    auto* details = counter.window().findChild<QAction*>(QStringLiteral("cmdEdit"));
+    ASSERT_NE(details, nullptr);
+    details->trigger();
+    ListWindow* detail = counter.windows().find(OrderDetail::formName());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->caption(), "Bestellungsdetail, Bestellung von Anna Muster auf Computer PC01");
+    EXPECT_FALSE(counter.window().findChild<QWidget*>(OrdersWindow::formName())->isEnabled());
+    QWidget* window = counter.window().findChild<QWidget*>(OrderDetail::formName());
+    ASSERT_NE(window, nullptr);
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("Grid"));
+    ASSERT_NE(grid, nullptr);
+    for (int row : {0, 1}) {
+        detail->list().setCurrentRow(row);
+        emit grid->doubleClicked(grid->model()->index(row, 2));
+    }
+    EXPECT_EQ(detail->list().cell(1, 5).text, "Done");
+
+    QString amountShown;
+    QTimer::singleShot(0, [&] {
+        auto* payment = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
+        if (!payment) {
+            ADD_FAILURE() << "no payment dialog";
+            return;
+        }
+        amountShown = payment->findChild<QLineEdit*>(QStringLiteral("txtAmount"))->text();
+        payment->presenter().setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));
+        QMetaObject::invokeMethod(&payment->presenter(), "cmdOK_Click");
+    });
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    test::settle();
+
+    EXPECT_EQ(amountShown, "5,00 €");
+    EXPECT_EQ(stock("Cola"), 8);
+    EXPECT_EQ(stock("Cornflakes"), 4);
+    EXPECT_EQ(stock("Wasser"), 12);
+    Database db = Database::open(path);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TotalPrice FROM Tbl_Orders")).toDouble(), 5.0);
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Payed FROM Tbl_Orders")).toBool());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_OrderDetail")).toInt(), 2);
+    EXPECT_EQ(prompter.lastQuestion().text, "Keine Bestellungen zum anzeigen.");
+    ListWindow* after = counter.windows().find(OrdersWindow::formName());
+    EXPECT_TRUE(!after || !after->isShown());
+    EXPECT_TRUE(counter.presenter().TimerOrders().isEnabled());
+    prompter.expectEmpty();
+}
+
+} // namespace
+} // namespace cafe::admin
