@@ -41,7 +41,7 @@ bool confirmDelete(Prompter& prompter)
         != Answer::No;
 }
 
-std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter)
+std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter, const QString& noneText)
 {
     const int row = grid.currentRow();
     if (row >= 0 && grid.selectionEndRow() != row) {
@@ -49,7 +49,7 @@ std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter)
         return std::nullopt;
     }
     if (row < 0 || row >= grid.writtenRows()) {
-        tellNoEntrySelected(prompter);
+        prompter.tell(noneText, QStringLiteral("Zorvane"), Icon::Exclamation);
         return std::nullopt;
     }
     return row;

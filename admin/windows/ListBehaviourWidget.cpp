@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -38,22 +39,32 @@ private:
 } // namespace
 
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu)
+                      const QList<ListMenuItem>& menu, const ListWidgetParts& parts)
 {
     QPointer<ListBehaviour> p(&behaviour);
     QTableView* grid = widget.list();
-    auto* popup = new QMenu(QStringLiteral("&Bearbeiten"), &widget);
-    popup->setObjectName(QStringLiteral("mnuEdit"));
+    QMenuBar* bar = nullptr;
+    QMenu* popup = nullptr;
+    if (parts.popup) {
+        bar = new QMenuBar(&widget);
+        bar->setObjectName(QStringLiteral("menuBar"));
+        bar->setNativeMenuBar(false);
+    } else {
+        popup = new QMenu(QStringLiteral("&Bearbeiten"), &widget);
+        popup->setObjectName(QStringLiteral("mnuEdit"));
+    }
     QMenu* sub = nullptr;
     for (const ListMenuItem& item : menu) {
         QMenu* into = popup;
         if (item.submenu) {
             if (!sub || sub->objectName() != QLatin1String(item.submenu)) {
-                sub = popup->addMenu(item.submenuCaption);
+                sub = bar ? bar->addMenu(item.submenuCaption) : popup->addMenu(item.submenuCaption);
                 sub->setObjectName(QString::fromLatin1(item.submenu));
             }
             into = sub;
         }
+        if (!into)
+            continue;
         QAction* action = into->addAction(item.caption);
         action->setObjectName(QString::fromLatin1(item.name));
         if (item.shortcut) {
@@ -66,6 +77,13 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
                 handler(*p);
         });
     }
+    if (bar) {
+        popup = bar->findChild<QMenu*>(QString::fromLatin1(parts.popup));
+        if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
+            box->insertWidget(0, bar);
+    }
+    if (!popup)
+        popup = new QMenu(&widget);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, popup, [p, popup, grid](const QPoint& at) {
         popup->exec(grid->viewport()->mapToGlobal(at));
@@ -82,9 +100,13 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         buttons->addWidget(b);
     };
     const QString formName = widget.objectName();
-    button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
-    button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
-    button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
+    if (parts.editButtons) {
+        button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
+        button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
+        button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
+    }
+    if (parts.okButton)
+        button(parts.okButton, parts.okCaption, [p, ok = parts.ok] { if (p) ok(*p); });
     button("cmdClose", QStringLiteral("&Schliessen"), [&windows, formName] { windows.unload(formName); });
     if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
         box->addLayout(buttons);

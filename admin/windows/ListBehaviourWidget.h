@@ -22,10 +22,23 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
+// How a list window's widget is put together beyond its menu.
+struct ListWidgetParts {
+    // cmdEdit, CmdDelete and cmdRefresh beside "&Schliessen" (the grids); the list views have only the latter.
+    bool editButtons = true;
+    // A button before "&Schliessen" (cmdOK), when named.
+    const char* okButton = nullptr;
+    QString okCaption = {};
+    std::function<void(ListBehaviour&)> ok = {};
+    // The items' sub-menus as the window's own menu bar, the one named by `popup` also as the list's pop-up menu;
+    // otherwise every item goes into the pop-up menu mnuEdit.
+    const char* popup = nullptr;
+};
+
 // What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons
 // cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu);
+                      const QList<ListMenuItem>& menu, const ListWidgetParts& parts = {});
 
 } // namespace cafe::admin

@@ -92,9 +92,9 @@ TEST_F(MainMenuWindowTest, AWindowNotYetInTheProgramIsReportedNotOpened)
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
     prompter.answer(Answer::Ok);
-    counter.window().findChild<QAction*>(QStringLiteral("mnuNewUser"))->trigger();
+    counter.window().findChild<QAction*>(QStringLiteral("mnuAddNewScreenSaverSite"))->trigger();
     EXPECT_EQ(prompter.lastQuestion().text,
-        QStringLiteral("Das Fenster \"User\" ist in dieser Version noch nicht verfügbar."));
+        QStringLiteral("Das Fenster \"Neue Screensaver Seite\" ist in dieser Version noch nicht verfügbar."));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
     prompter.expectEmpty();
 }
