@@ -41,6 +41,18 @@ bool confirmDelete(Prompter& prompter)
         != Answer::No;
 }
 
+QString logoutQuestionText()
+{
+    return QStringLiteral("Warnung: Diese Operation kann nicht rückgängig gemacht werden.\r\n"
+                          "Sind Sie sicher dass Sie die ausgewählten User ausloggen wollen?");
+}
+
+bool confirmLogout(Prompter& prompter)
+{
+    return prompter.ask(Question{Icon::Exclamation, QStringLiteral("Zorvane"), logoutQuestionText(), Buttons::YesNo, 0})
+        != Answer::No;
+}
+
 std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter, const QString& noneText)
 {
     const int row = grid.currentRow();

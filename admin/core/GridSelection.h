@@ -31,5 +31,8 @@ void tellNoEntrySelected(Prompter& prompter);
 // The list windows' question before a delete, with Yes and No; any answer but No goes on.
 QString deleteQuestionText();
 bool confirmDelete(Prompter& prompter);
+// The lists' question before logging out the selected rows, with Yes and No; any answer but No goes on.
+QString logoutQuestionText();
+bool confirmLogout(Prompter& prompter);
 
 } // namespace cafe::admin

@@ -109,11 +109,7 @@ void AccountsWindow::mnuAddNew_Click()
 
 void AccountsWindow::Logout()
 {
-    if (m_prompter.ask(Question{Icon::Exclamation, QStringLiteral("Zorvane"),
-            QStringLiteral("Warnung: Diese Operation kann nicht rückgängig gemacht werden.\r\n"
-                           "Sind Sie sicher dass Sie die ausgewählten User ausloggen wollen?"),
-            Buttons::YesNo, 0})
-        == Answer::No)
+    if (!confirmLogout(m_prompter))
         return;
     QVariantList accounts;
     ListModel& list = m_window.list();

@@ -58,12 +58,6 @@ QString UsersWindow::hasAccountText()
     return QStringLiteral("Diesem User kann kein Account zugewiesen werden, da dieser schon ein Account besitzt.");
 }
 
-QString UsersWindow::logoutQuestionText()
-{
-    return QStringLiteral("Warnung: Diese Operation kann nicht rückgängig gemacht werden.\r\n"
-                          "Sind Sie sicher dass Sie die ausgewählten User ausloggen wollen?");
-}
-
 void UsersWindow::refreshData()
 {
     const QString view = m_window.getContext();
@@ -199,11 +193,8 @@ void UsersWindow::deleteAccount()
     modOperations::deleteAccounts(AdminSettings::readBalanceDelete(), nullptr);
 }
 
-void UsersWindow::Logout()
+QVariantList UsersWindow::collectCustomers(const QString& waitText)
 {
-    if (m_prompter.ask(Question{Icon::Exclamation, QStringLiteral("Zorvane"), logoutQuestionText(), Buttons::YesNo, 0})
-        == Answer::No)
-        return;
     QVariantList users;
     ListModel& list = m_window.list();
     collectSelected({1,
@@ -212,7 +203,15 @@ void UsersWindow::Logout()
             if (const auto id = plainWholeNumber(list.cell(row, 0).text))
                 users << *id;
         },
-        QStringLiteral("Abmeldung erfolgt. Bitte warten...")});
+        waitText});
+    return users;
+}
+
+void UsersWindow::Logout()
+{
+    if (!confirmLogout(m_prompter))
+        return;
+    const QVariantList users = collectCustomers(QStringLiteral("Abmeldung erfolgt. Bitte warten..."));
     QPointer<UsersWindow> self(this);
     modOperations::logoutUsers(users);
     if (!self)
@@ -226,15 +225,7 @@ void UsersWindow::deleteEntry()
     if (!confirmDelete(m_prompter))
         return;
     m_window.BlockDisplay();
-    QVariantList users;
-    ListModel& list = m_window.list();
-    collectSelected({1,
-        [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, birthDateColumn).text; },
-        [&](int row) {
-            if (const auto id = plainWholeNumber(list.cell(row, 0).text))
-                users << *id;
-        },
-        QStringLiteral("User werden gelöscht. Bitte warten...")});
+    QVariantList users = collectCustomers(QStringLiteral("User werden gelöscht. Bitte warten..."));
     QPointer<UsersWindow> self(this);
     modOperations::deleteUsers(AdminSettings::readBalanceDelete(), &users);
     if (!self)
@@ -243,7 +234,7 @@ void UsersWindow::deleteEntry()
     deselectList();
     m_window.relaseDisplay();
     // Read again, so that what was refused comes back; an empty view leaves the list empty.
-    list.clear();
+    m_window.list().clear();
     refreshData();
 }
 

@@ -14,7 +14,6 @@ public:
     static QString formNameText() { return QStringLiteral("frmUsers"); }
     static QString hintText();
     static QString hasAccountText();
-    static QString logoutQuestionText();
     static UsersWindow* of(ListWindow* window) { return qobject_cast<UsersWindow*>(ListBehaviour::of(window)); }
 
     void refreshData();
@@ -49,6 +48,8 @@ public:
 private:
     // The selected customer made current, his account looked up: 0 with a message when he has none or several.
     int selectedCustomersAccount(bool tellNone);
+    // The IDs of the selected customers, walked with the progress window.
+    QVariantList collectCustomers(const QString& waitText);
 };
 
 } // namespace cafe::admin

@@ -20,12 +20,6 @@ namespace {
 using Handler = std::function<void(ListBehaviour&)>;
 
 template <class Window>
-Handler of(void (Window::*method)())
-{
-    return [method](ListBehaviour& b) { (static_cast<Window&>(b).*method)(); };
-}
-
-template <class Window>
 struct ListSetup {
     QList<ListMenuItem> menu;
     ListWidgetParts parts;
@@ -43,31 +37,31 @@ ListSetup<UsersWindow> users()
     ListWidgetParts parts;
     parts.editButtons = false;
     parts.popup = "mnuAccounts";
-    return {{{"mnuRefresh", QStringLiteral("&Aktualisieren"), "F5", of(&W::mnuRefresh_Click), "mnuEdit", edit},
+    return {{{"mnuRefresh", QStringLiteral("&Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click), "mnuEdit", edit},
                 {"mnuAddNew", QStringLiteral("&Neuen User erstellen"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click,
                     "mnuEdit", edit},
-                {"mnuDelete", QStringLiteral("Ausgewählte User &löschen"), "Del", of(&W::mnuDelete_Click), "mnuEdit",
+                {"mnuDelete", QStringLiteral("Ausgewählte User &löschen"), "Del", handlerOf(&W::mnuDelete_Click), "mnuEdit",
                     edit},
-                {"mnuLogout", QStringLiteral("Ausgewählte User aus&loggen"), "Ctrl+L", of(&W::mnuLogout_Click),
+                {"mnuLogout", QStringLiteral("Ausgewählte User aus&loggen"), "Ctrl+L", handlerOf(&W::mnuLogout_Click),
                     "mnuEdit", edit},
-                {"mnuEditAccount", QStringLiteral("Accont &bearbeiten"), nullptr, of(&W::mnuEditAccount_Click),
+                {"mnuEditAccount", QStringLiteral("Accont &bearbeiten"), nullptr, handlerOf(&W::mnuEditAccount_Click),
                     "mnuAccounts", accounts},
-                {"mnuAssignAccount", QStringLiteral("Account z&uweisen"), nullptr, of(&W::mnuAssignAccount_Click),
+                {"mnuAssignAccount", QStringLiteral("Account z&uweisen"), nullptr, handlerOf(&W::mnuAssignAccount_Click),
                     "mnuAccounts", accounts},
-                {"mnuDeleteAccount", QStringLiteral("Account &löschen"), nullptr, of(&W::mnuDeleteAccount_Click),
+                {"mnuDeleteAccount", QStringLiteral("Account &löschen"), nullptr, handlerOf(&W::mnuDeleteAccount_Click),
                     "mnuAccounts", accounts},
-                {"MnuViewPayments", QStringLiteral("&Zahlungen anzeigen"), nullptr, of(&W::mnuViewPayments_Click),
+                {"MnuViewPayments", QStringLiteral("&Zahlungen anzeigen"), nullptr, handlerOf(&W::mnuViewPayments_Click),
                     "mnuOrdersAndPayments", orders},
                 {"mnuViewNotPayedOrders", QStringLiteral("&Nicht bezahlte Bestellungen anzeigen"), nullptr,
-                    of(&W::mnuViewNotPayedOrders_Click), "mnuOrdersAndPayments", orders},
+                    handlerOf(&W::mnuViewNotPayedOrders_Click), "mnuOrdersAndPayments", orders},
                 {"mnuPrintUserInformation", QStringLiteral("&User Information..."), nullptr,
-                    of(&W::mnuPrintUserInformation_Click), "mnuReports", reports},
+                    handlerOf(&W::mnuPrintUserInformation_Click), "mnuReports", reports},
                 {"mnuPrintAllUsers", QStringLiteral("&Information für alle User..."), nullptr,
-                    of(&W::mnuPrintAllUsers_Click), "mnuReports", reports},
-                {"mnuReportTurnovers", QStringLiteral("Umsatz &Report..."), nullptr, of(&W::mnuReportTurnovers_Click),
+                    handlerOf(&W::mnuPrintAllUsers_Click), "mnuReports", reports},
+                {"mnuReportTurnovers", QStringLiteral("Umsatz &Report..."), nullptr, handlerOf(&W::mnuReportTurnovers_Click),
                     "mnuReports", reports},
                 {"mnuReportUsage", QStringLiteral("&Computer Benutzungs-Report..."), nullptr,
-                    of(&W::mnuReportUsage_Click), "mnuReports", reports}},
+                    handlerOf(&W::mnuReportUsage_Click), "mnuReports", reports}},
         parts,
         {{"mnuAddNew_Click", &W::mnuAddNew_Click}, {"editEntry", &W::editEntry}, {"deleteEntry", &W::deleteEntry},
             {"refreshData", &W::refreshData}, {"editAccount", &W::editAccount},
@@ -89,12 +83,12 @@ ListSetup<AccountsWindow> accounts()
     parts.editButtons = false;
     parts.okButton = "cmdOK";
     parts.okCaption = QStringLiteral("&OK");
-    parts.ok = of(&W::cmdOK_Click);
-    return {{{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", of(&W::mnuRefresh_Click)},
-                {"mnuAddNew", QStringLiteral("&Neues Account"), "Ctrl+N", of(&W::mnuAddNew_Click)},
-                {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", of(&W::mnuEditSelected_Click)},
-                {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", of(&W::mnuDeleteSelected_Click)},
-                {"mnuLogoutSelected", QStringLiteral("Ausloggen"), "Ctrl+L", of(&W::mnuLogoutSelected_Click)}},
+    parts.ok = handlerOf(&W::cmdOK_Click);
+    return {{{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click)},
+                {"mnuAddNew", QStringLiteral("&Neues Account"), "Ctrl+N", handlerOf(&W::mnuAddNew_Click)},
+                {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", handlerOf(&W::mnuEditSelected_Click)},
+                {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", handlerOf(&W::mnuDeleteSelected_Click)},
+                {"mnuLogoutSelected", QStringLiteral("Ausloggen"), "Ctrl+L", handlerOf(&W::mnuLogoutSelected_Click)}},
         parts,
         {{"mnuAddNew_Click", &W::mnuAddNew_Click}, {"mnuEditSelected_Click", &W::mnuEditSelected_Click},
             {"mnuDeleteSelected_Click", &W::mnuDeleteSelected_Click},

@@ -22,6 +22,13 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
+// A menu handler from a method of a list's own behaviour class.
+template <class Window>
+std::function<void(ListBehaviour&)> handlerOf(void (Window::*method)())
+{
+    return [method](ListBehaviour& b) { (static_cast<Window&>(b).*method)(); };
+}
+
 // How a list window's widget is put together beyond its menu.
 struct ListWidgetParts {
     // cmdEdit, CmdDelete and cmdRefresh beside "&Schliessen" (the grids); the list views have only the latter.

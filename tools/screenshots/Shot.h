@@ -39,5 +39,7 @@ void addReportShots(QList<Shot>& shots);
 void addStockShots(QList<Shot>& shots);
 // The workstation lists and editors: prefixes, computers.
 void addWorkstationDialogShots(QList<Shot>& shots);
+// The customer editor, the account choice, and the customers' and accounts' lists at work.
+void addCustomerShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots
