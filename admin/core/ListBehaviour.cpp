@@ -183,7 +183,8 @@ void ListBehaviour::CmdDelete_Click()
             return;
         m_commands.remove();
     }
-    cmdRefresh_Click();
+    if (m_commands.refreshAfterDelete)
+        cmdRefresh_Click();
 }
 
 } // namespace cafe::admin

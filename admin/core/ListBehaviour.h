@@ -26,6 +26,8 @@ struct ListCommands {
     std::function<void()> remove;
     std::function<void()> refresh;
     bool refreshAfterAdd = false;
+    // Some lists keep showing the deleted rows until the employee refreshes them.
+    bool refreshAfterDelete = true;
 };
 
 // A batch over the selected rows of a list (log out, delete): the progress window shows the walk, whose cancel
@@ -40,8 +42,8 @@ struct BatchWalk {
     QString waitText;
 };
 
-// The buttons, menu and activation of a list window: one-row edit, delete
-// row by row then one reload, select all, new, refresh, the hint on activation and its removal on unload.
+// The buttons, menu and activation of a list window: one-row edit, delete row by row (then one reload where
+// the list asks for it), select all, new, refresh, the hint on activation and its removal on unload.
 // It lives as long as the window: the program makes one as a child of each loaded list window.
 class ListBehaviour : public QObject {
     Q_OBJECT

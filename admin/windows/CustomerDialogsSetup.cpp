@@ -7,9 +7,8 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/FormDialog.h"
-#include "admin/windows/ListBehaviourWidget.h"
+#include "admin/windows/ListWindowSetup.h"
 #include "admin/windows/frmAccountCreation.h"
-#include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewUser.h"
 
@@ -17,105 +16,88 @@ namespace cafe::admin {
 
 namespace {
 
-using Handler = std::function<void(ListBehaviour&)>;
-
 template <class Window>
-struct ListSetup {
-    QList<ListMenuItem> menu;
-    ListWidgetParts parts;
-    // The toolbar's methods by the names the main menus call.
-    QList<QPair<const char*, void (Window::*)()>> methods;
-};
+MakeListBehaviour make()
+{
+    return [](ListWindow& w, Prompter& p, StatusPanel& s) { return new Window(w, p, s); };
+}
 
-ListSetup<UsersWindow> users()
+ListSetup users()
 {
     using W = UsersWindow;
+    ListSetup setup;
+    setup.formName = W::formNameText();
+    setup.make = make<W>();
     const QString edit = QStringLiteral("&Bearbeiten");
     const QString accounts = QStringLiteral("&Accounts");
     const QString orders = QStringLiteral("Bestellungen && &Zahlungen");
     const QString reports = QStringLiteral("&Reports");
-    ListWidgetParts parts;
-    parts.editButtons = false;
-    parts.popup = "mnuAccounts";
-    return {{{"mnuRefresh", QStringLiteral("&Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click), "mnuEdit", edit},
-                {"mnuAddNew", QStringLiteral("&Neuen User erstellen"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click,
-                    "mnuEdit", edit},
-                {"mnuDelete", QStringLiteral("Ausgewählte User &löschen"), "Del", handlerOf(&W::mnuDelete_Click), "mnuEdit",
-                    edit},
-                {"mnuLogout", QStringLiteral("Ausgewählte User aus&loggen"), "Ctrl+L", handlerOf(&W::mnuLogout_Click),
-                    "mnuEdit", edit},
-                {"mnuEditAccount", QStringLiteral("Accont &bearbeiten"), nullptr, handlerOf(&W::mnuEditAccount_Click),
-                    "mnuAccounts", accounts},
-                {"mnuAssignAccount", QStringLiteral("Account z&uweisen"), nullptr, handlerOf(&W::mnuAssignAccount_Click),
-                    "mnuAccounts", accounts},
-                {"mnuDeleteAccount", QStringLiteral("Account &löschen"), nullptr, handlerOf(&W::mnuDeleteAccount_Click),
-                    "mnuAccounts", accounts},
-                {"MnuViewPayments", QStringLiteral("&Zahlungen anzeigen"), nullptr, handlerOf(&W::mnuViewPayments_Click),
-                    "mnuOrdersAndPayments", orders},
-                {"mnuViewNotPayedOrders", QStringLiteral("&Nicht bezahlte Bestellungen anzeigen"), nullptr,
-                    handlerOf(&W::mnuViewNotPayedOrders_Click), "mnuOrdersAndPayments", orders},
-                {"mnuPrintUserInformation", QStringLiteral("&User Information..."), nullptr,
-                    handlerOf(&W::mnuPrintUserInformation_Click), "mnuReports", reports},
-                {"mnuPrintAllUsers", QStringLiteral("&Information für alle User..."), nullptr,
-                    handlerOf(&W::mnuPrintAllUsers_Click), "mnuReports", reports},
-                {"mnuReportTurnovers", QStringLiteral("Umsatz &Report..."), nullptr, handlerOf(&W::mnuReportTurnovers_Click),
-                    "mnuReports", reports},
-                {"mnuReportUsage", QStringLiteral("&Computer Benutzungs-Report..."), nullptr,
-                    handlerOf(&W::mnuReportUsage_Click), "mnuReports", reports}},
-        parts,
-        {{"mnuAddNew_Click", &W::mnuAddNew_Click}, {"editEntry", &W::editEntry}, {"deleteEntry", &W::deleteEntry},
-            {"refreshData", &W::refreshData}, {"editAccount", &W::editAccount},
-            {"mnuEditAccount_Click", &W::mnuEditAccount_Click}, {"mnuLogout_Click", &W::mnuLogout_Click},
-            {"mnuViewNotPayedOrders_Click", &W::mnuViewNotPayedOrders_Click},
-            {"mnuAssignAccount_Click", &W::mnuAssignAccount_Click},
-            {"mnuDeleteAccount_Click", &W::mnuDeleteAccount_Click},
-            {"mnuViewPayments_Click", &W::mnuViewPayments_Click}, {"AssignAccount", &W::AssignAccount},
-            {"deleteAccount", &W::deleteAccount}, {"Logout", &W::Logout}, {"viewPayments", &W::viewPayments},
-            {"viewNotPayedOrders", &W::viewNotPayedOrders}, {"PrintUserInformation", &W::PrintUserInformation},
-            {"reportTurnOvers", &W::reportTurnOvers}, {"ReportUsage", &W::ReportUsage},
-            {"deselectList", &W::deselectList}}};
+    setup.menu = {{"mnuRefresh", QStringLiteral("&Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click), "mnuEdit", edit},
+        {"mnuAddNew", QStringLiteral("&Neuen User erstellen"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click, "mnuEdit",
+            edit},
+        {"mnuDelete", QStringLiteral("Ausgewählte User &löschen"), "Del", handlerOf(&W::mnuDelete_Click), "mnuEdit",
+            edit},
+        {"mnuLogout", QStringLiteral("Ausgewählte User aus&loggen"), "Ctrl+L", handlerOf(&W::mnuLogout_Click),
+            "mnuEdit", edit},
+        {"mnuEditAccount", QStringLiteral("Accont &bearbeiten"), nullptr, handlerOf(&W::mnuEditAccount_Click),
+            "mnuAccounts", accounts},
+        {"mnuAssignAccount", QStringLiteral("Account z&uweisen"), nullptr, handlerOf(&W::mnuAssignAccount_Click),
+            "mnuAccounts", accounts},
+        {"mnuDeleteAccount", QStringLiteral("Account &löschen"), nullptr, handlerOf(&W::mnuDeleteAccount_Click),
+            "mnuAccounts", accounts},
+        {"MnuViewPayments", QStringLiteral("&Zahlungen anzeigen"), nullptr, handlerOf(&W::mnuViewPayments_Click),
+            "mnuOrdersAndPayments", orders},
+        {"mnuViewNotPayedOrders", QStringLiteral("&Nicht bezahlte Bestellungen anzeigen"), nullptr,
+            handlerOf(&W::mnuViewNotPayedOrders_Click), "mnuOrdersAndPayments", orders},
+        {"mnuPrintUserInformation", QStringLiteral("&User Information..."), nullptr,
+            handlerOf(&W::mnuPrintUserInformation_Click), "mnuReports", reports},
+        {"mnuPrintAllUsers", QStringLiteral("&Information für alle User..."), nullptr,
+            handlerOf(&W::mnuPrintAllUsers_Click), "mnuReports", reports},
+        {"mnuReportTurnovers", QStringLiteral("Umsatz &Report..."), nullptr, handlerOf(&W::mnuReportTurnovers_Click),
+            "mnuReports", reports},
+        {"mnuReportUsage", QStringLiteral("&Computer Benutzungs-Report..."), nullptr,
+            handlerOf(&W::mnuReportUsage_Click), "mnuReports", reports}};
+    setup.methods = {{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}, {"editEntry", handlerOf(&W::editEntry)},
+        {"deleteEntry", handlerOf(&W::deleteEntry)}, {"refreshData", handlerOf(&W::refreshData)},
+        {"editAccount", handlerOf(&W::editAccount)}, {"mnuEditAccount_Click", handlerOf(&W::mnuEditAccount_Click)},
+        {"mnuLogout_Click", handlerOf(&W::mnuLogout_Click)},
+        {"mnuViewNotPayedOrders_Click", handlerOf(&W::mnuViewNotPayedOrders_Click)},
+        {"mnuAssignAccount_Click", handlerOf(&W::mnuAssignAccount_Click)},
+        {"mnuDeleteAccount_Click", handlerOf(&W::mnuDeleteAccount_Click)},
+        {"mnuViewPayments_Click", handlerOf(&W::mnuViewPayments_Click)}, {"AssignAccount", handlerOf(&W::AssignAccount)},
+        {"deleteAccount", handlerOf(&W::deleteAccount)}, {"Logout", handlerOf(&W::Logout)},
+        {"viewPayments", handlerOf(&W::viewPayments)}, {"viewNotPayedOrders", handlerOf(&W::viewNotPayedOrders)},
+        {"PrintUserInformation", handlerOf(&W::PrintUserInformation)},
+        {"reportTurnOvers", handlerOf(&W::reportTurnOvers)}, {"ReportUsage", handlerOf(&W::ReportUsage)},
+        {"deselectList", &ListBehaviour::deselectList}};
+    setup.style.editButtons = false;
+    setup.style.popup = "mnuAccounts";
+    return setup;
 }
 
-ListSetup<AccountsWindow> accounts()
+ListSetup accounts()
 {
     using W = AccountsWindow;
-    ListWidgetParts parts;
-    parts.editButtons = false;
-    parts.okButton = "cmdOK";
-    parts.okCaption = QStringLiteral("&OK");
-    parts.ok = handlerOf(&W::cmdOK_Click);
-    return {{{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click)},
-                {"mnuAddNew", QStringLiteral("&Neues Account"), "Ctrl+N", handlerOf(&W::mnuAddNew_Click)},
-                {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", handlerOf(&W::mnuEditSelected_Click)},
-                {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", handlerOf(&W::mnuDeleteSelected_Click)},
-                {"mnuLogoutSelected", QStringLiteral("Ausloggen"), "Ctrl+L", handlerOf(&W::mnuLogoutSelected_Click)}},
-        parts,
-        {{"mnuAddNew_Click", &W::mnuAddNew_Click}, {"mnuEditSelected_Click", &W::mnuEditSelected_Click},
-            {"mnuDeleteSelected_Click", &W::mnuDeleteSelected_Click},
-            {"mnuLogoutSelected_Click", &W::mnuLogoutSelected_Click}, {"refreshData", &W::refreshData},
-            {"editEntry", &W::editEntry}, {"Logout", &W::Logout}, {"deleteEntry", &W::deleteEntry},
-            {"mnuSelectAll_Click", &W::mnuSelectAll_Click}, {"deselectList", &W::deselectList}}};
-}
-
-template <class Window>
-void installList(const ListSetup<Window>& setup, CounterMain& counter, CounterOperations& operations,
-                 Prompter& prompter, QObject* owner)
-{
-    ListWindows& windows = counter.windows();
-    const QString formName = Window::formNameText();
-    QObject::connect(&windows, &ListWindows::loaded, owner, [&windows, &prompter, &counter, setup, formName](ListWindow* w) {
-        if (w->formName() != formName)
-            return;
-        auto* behaviour = new Window(*w, prompter, counter.presenter());
-        if (auto* widget = counter.window().findChild<frmListWindow*>(formName))
-            extendListWindow(*widget, windows, *behaviour, setup.menu, setup.parts);
-    });
-    for (const auto& [name, method] : setup.methods)
-        operations.dispatch().setHook(formName + QLatin1Char('.') + QLatin1String(name),
-            [&windows, formName, method = method] {
-                if (Window* w = Window::of(windows.find(formName)))
-                    (w->*method)();
-            });
+    ListSetup setup;
+    setup.formName = W::formNameText();
+    setup.make = make<W>();
+    setup.menu = {{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click)},
+        {"mnuAddNew", QStringLiteral("&Neues Account"), "Ctrl+N", handlerOf(&W::mnuAddNew_Click)},
+        {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", handlerOf(&W::mnuEditSelected_Click)},
+        {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", handlerOf(&W::mnuDeleteSelected_Click)},
+        {"mnuLogoutSelected", QStringLiteral("Ausloggen"), "Ctrl+L", handlerOf(&W::mnuLogoutSelected_Click)}};
+    setup.methods = {{"mnuAddNew_Click", handlerOf(&W::mnuAddNew_Click)},
+        {"mnuEditSelected_Click", handlerOf(&W::mnuEditSelected_Click)},
+        {"mnuDeleteSelected_Click", handlerOf(&W::mnuDeleteSelected_Click)},
+        {"mnuLogoutSelected_Click", handlerOf(&W::mnuLogoutSelected_Click)}, {"refreshData", handlerOf(&W::refreshData)},
+        {"editEntry", handlerOf(&W::editEntry)}, {"Logout", handlerOf(&W::Logout)},
+        {"deleteEntry", handlerOf(&W::deleteEntry)}, {"mnuSelectAll_Click", handlerOf(&W::mnuSelectAll_Click)},
+        {"deselectList", &ListBehaviour::deselectList}};
+    setup.style.editButtons = false;
+    setup.style.okButton = "cmdOK";
+    setup.style.okCaption = QStringLiteral("&OK");
+    setup.style.ok = handlerOf(&W::cmdOK_Click);
+    return setup;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 namespace cafe::admin {
@@ -39,13 +40,15 @@ private:
 } // namespace
 
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu, const ListWidgetParts& parts)
+                      const QList<ListMenuItem>& menu, const ListWindowStyle& style)
 {
     QPointer<ListBehaviour> p(&behaviour);
     QTableView* grid = widget.list();
+    if (!style.gridName.isEmpty())
+        grid->setObjectName(style.gridName);
     QMenuBar* bar = nullptr;
     QMenu* popup = nullptr;
-    if (parts.popup) {
+    if (style.popup) {
         bar = new QMenuBar(&widget);
         bar->setObjectName(QStringLiteral("menuBar"));
         bar->setNativeMenuBar(false);
@@ -78,7 +81,7 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         });
     }
     if (bar) {
-        popup = bar->findChild<QMenu*>(QString::fromLatin1(parts.popup));
+        popup = bar->findChild<QMenu*>(QString::fromLatin1(style.popup));
         if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
             box->insertWidget(0, bar);
     }
@@ -96,20 +99,28 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     auto button = [&](const char* name, const QString& caption, auto handler) {
         auto* b = new QPushButton(caption, &widget);
         b->setObjectName(QString::fromLatin1(name));
+        if (style.hiddenButtons && qstrcmp(name, "cmdClose") != 0)
+            b->setVisible(false);
         QObject::connect(b, &QPushButton::clicked, &widget, handler);
         buttons->addWidget(b);
     };
     const QString formName = widget.objectName();
-    if (parts.editButtons) {
+    if (style.editButtons) {
         button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
         button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
         button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
     }
-    if (parts.okButton)
-        button(parts.okButton, parts.okCaption, [p, ok = parts.ok] { if (p) ok(*p); });
-    button("cmdClose", QStringLiteral("&Schliessen"), [&windows, formName] { windows.unload(formName); });
+    if (style.okButton)
+        button(style.okButton, style.okCaption, [p, ok = style.ok] { if (p) ok(*p); });
+    auto close = [&windows, formName] { windows.unload(formName); };
+    button("cmdClose", QStringLiteral("&Schliessen"), close);
     if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
         box->addLayout(buttons);
+    if (style.escapeCloses) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &widget);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, &widget, close);
+    }
 
     QObject::connect(grid, &QAbstractItemView::doubleClicked, &widget, [p] {
         if (p)

@@ -22,22 +22,19 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
-// A menu handler from a method of a list's own behaviour class.
-template <class Window>
-std::function<void(ListBehaviour&)> handlerOf(void (Window::*method)())
-{
-    return [method](ListBehaviour& b) { (static_cast<Window&>(b).*method)(); };
-}
-
-// How a list window's widget is put together beyond its menu.
-struct ListWidgetParts {
-    // cmdEdit, CmdDelete and cmdRefresh beside "&Schliessen" (the grids); the list views have only the latter.
+// How a list window shows its buttons: the grid windows keep cmdEdit, CmdDelete and cmdRefresh hidden (the
+// toolbar, menu and grid press them), name their grid and close on Esc.
+struct ListWindowStyle {
+    bool hiddenButtons = false;
+    bool escapeCloses = false;
+    QString gridName = {};
+    // cmdEdit, CmdDelete and cmdRefresh made at all; the list views have only "&Schliessen".
     bool editButtons = true;
     // A button before "&Schliessen" (cmdOK), when named.
     const char* okButton = nullptr;
     QString okCaption = {};
     std::function<void(ListBehaviour&)> ok = {};
-    // The items' sub-menus as the window's own menu bar, the one named by `popup` also as the list's pop-up menu;
+    // The items' sub-menus as the window's own menu bar, the one named here also as the list's pop-up menu;
     // otherwise every item goes into the pop-up menu mnuEdit.
     const char* popup = nullptr;
 };
@@ -46,6 +43,6 @@ struct ListWidgetParts {
 // cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu, const ListWidgetParts& parts = {});
+                      const QList<ListMenuItem>& menu, const ListWindowStyle& style = {});
 
 } // namespace cafe::admin

@@ -39,6 +39,8 @@ void addReportShots(QList<Shot>& shots);
 void addStockShots(QList<Shot>& shots);
 // The workstation lists and editors: prefixes, computers.
 void addWorkstationDialogShots(QList<Shot>& shots);
+// The stock list and the payments window.
+void addStockListShots(QList<Shot>& shots);
 // The customer editor, the account choice, and the customers' and accounts' lists at work.
 void addCustomerShots(QList<Shot>& shots);
 
