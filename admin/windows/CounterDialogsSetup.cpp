@@ -73,12 +73,12 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
             m_appConfig->presenter().fillAppConfig();
             return FillOutcome::Filled;
         };
-        services->showDialog = [this](const QString& formName) {
-            if (formName != QLatin1String("frmAppConfig") || !m_appConfig)
+        counter.setDialogShower(QStringLiteral("frmAppConfig"), [this] {
+            if (!m_appConfig)
                 return;
             m_appConfig->exec();
             dropAppConfig();
-        };
+        });
     }
 
     operations.dispatch().setHook(QStringLiteral("showCodeBuilder"), [this, main] {
@@ -93,8 +93,10 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
 
 CounterDialogsSetup::~CounterDialogsSetup()
 {
-    if (m_counter)
+    if (m_counter) {
         m_counter->listRenderers().appConfig = nullptr;
+        m_counter->setDialogShower(QStringLiteral("frmAppConfig"), {});
+    }
     delete m_codeBuilder.data();
     dropAppConfig();
 }

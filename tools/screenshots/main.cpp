@@ -40,6 +40,7 @@ QList<Shot> allShots()
     addWorkstationDialogShots(shots);
     addStockListShots(shots);
     addCustomerShots(shots);
+    addReportDialogShots(shots);
     return shots;
 }
 
