@@ -2,6 +2,7 @@
 
 #include "admin/core/GridSelection.h"
 #include "admin/core/ListWindow.h"
+#include "admin/core/MainMenus.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/SourceRow.h"
 #include "admin/core/ProgressWindow.h"
@@ -18,8 +19,35 @@ ListBehaviour::ListBehaviour(ListWindow& window, Prompter& prompter, StatusPanel
 
 ListBehaviour::~ListBehaviour()
 {
-    // Form_Unload: the window's hint goes with it.
+    // Form_Unload: the window's hint and toolbar go with it.
+    switchToolbars(false);
     m_status.setPanelText(3, QString());
+}
+
+void ListBehaviour::setToolbarSwitch(std::function<void(const QString&, bool)> setVisible)
+{
+    m_setToolbarVisible = std::move(setVisible);
+}
+
+void ListBehaviour::switchToolbars(bool activating)
+{
+    if (!m_setToolbarVisible || m_commands.toolbar.isEmpty())
+        return;
+    const QString general = MainMenus::toolbars().front().name;
+    for (const Toolbar& bar : MainMenus::toolbars()) {
+        if (m_commands.keptToolbars.contains(bar.name))
+            continue;
+        if (activating)
+            m_setToolbarVisible(bar.name, bar.name == m_commands.toolbar);
+        else
+            m_setToolbarVisible(bar.name, bar.name == general);
+    }
+}
+
+void ListBehaviour::freezeDrawing(bool frozen)
+{
+    if (m_freeze)
+        m_freeze(frozen);
 }
 
 ListBehaviour* ListBehaviour::of(ListWindow* window)
@@ -29,6 +57,7 @@ ListBehaviour* ListBehaviour::of(ListWindow* window)
 
 void ListBehaviour::Form_Activate()
 {
+    switchToolbars(true);
     // A window without a hint of its own leaves the one its filler wrote.
     if (m_commands.hint.isNull())
         return;
@@ -68,7 +97,18 @@ bool ListBehaviour::takeRow(int row, const QString& noneText)
         m_prompter.tell(noneText, QStringLiteral("Zorvane"), Icon::Exclamation);
         return false;
     }
+    QList<int> more;
+    for (const IdColumn& c : std::as_const(m_commands.moreIds)) {
+        const std::optional<int> other = plainWholeNumber(m_window.list().cell(row, c.column).text);
+        if (!other) {
+            tellNoEntrySelected(m_prompter);
+            return false;
+        }
+        more << *other;
+    }
     m_commands.takeId(*id);
+    for (qsizetype i = 0; i < more.size(); ++i)
+        m_commands.moreIds[i].take(more[i]);
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include "admin/core/GridSelection.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -17,6 +19,12 @@ namespace cafe::admin {
 class ListWindow;
 class StatusPanel;
 
+// A further ID column that an action on a row makes current beside column 0's.
+struct IdColumn {
+    int column;
+    std::function<void(int id)> take;
+};
+
 // What one list window does on its buttons: the commands it runs and how it makes a row's ID current.
 struct ListCommands {
     QString hint;
@@ -28,6 +36,14 @@ struct ListCommands {
     bool refreshAfterAdd = false;
     // Some lists keep showing the deleted rows until the employee refreshes them.
     bool refreshAfterDelete = true;
+    QList<IdColumn> moreIds;
+    // The main window's toolbar that the window shows on activation, and the toolbars it leaves as they are;
+    // every other toolbar is hidden then. On unload the general toolbar is shown and the others but the kept
+    // ones hidden. Empty: the window switches no toolbar.
+    QString toolbar;
+    QStringList keptToolbars;
+    // The window's menu stands in the main window's menu bar, in place of its own menus, while it is active.
+    bool menuInMenuBar = false;
 };
 
 // A batch over the selected rows of a list (log out, delete): the progress window shows the walk, whose cancel
@@ -53,6 +69,12 @@ public:
 
     // The one belonging to a loaded list window, or null.
     static ListBehaviour* of(ListWindow* window);
+
+    const ListCommands& commands() const { return m_commands; }
+    // How the widget side shows or hides a toolbar of the main window by name; unset: none is switched.
+    void setToolbarSwitch(std::function<void(const QString& name, bool visible)> setVisible);
+    // How the widget side freezes and releases the grid's drawing; unset: nothing is frozen.
+    void setDrawingFreeze(std::function<void(bool frozen)> freeze) { m_freeze = std::move(freeze); }
 
     void Form_Activate();
     void selectRow();
@@ -81,6 +103,7 @@ protected:
     std::optional<int> takeSingleRow();
     // Makes the row's ID current; tells that no entry is selected when the row has none.
     bool takeRow(int row, const QString& noneText = noEntrySelectedText());
+    void freezeDrawing(bool frozen);
 
     ListWindow& m_window;
     Prompter& m_prompter;
@@ -89,6 +112,10 @@ protected:
 
 private:
     bool m_batchShown = false;
+    void switchToolbars(bool activating);
+
+    std::function<void(const QString&, bool)> m_setToolbarVisible;
+    std::function<void(bool)> m_freeze;
 };
 
 } // namespace cafe::admin

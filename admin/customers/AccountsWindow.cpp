@@ -29,6 +29,8 @@ AccountsWindow::AccountsWindow(ListWindow& window, Prompter& prompter, StatusPan
     m_commands.takeId = &ModGlobal::setCurrentAccountID;
     m_commands.edit = &modOperations::editCurrentAccount;
     m_commands.refresh = [this] { refreshData(); };
+    m_commands.toolbar = QStringLiteral("AccountToolbar");
+    m_commands.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
 }
 
 QString AccountsWindow::notInThisContextText()

@@ -45,6 +45,8 @@ UsersWindow::UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& st
     m_commands.add = &modOperations::addUser;
     m_commands.edit = &modOperations::editCurrentUser;
     m_commands.refresh = [this] { refreshData(); };
+    m_commands.toolbar = QStringLiteral("UserToolbar");
+    m_commands.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
 }
 
 QString UsersWindow::hintText()
