@@ -1,114 +1,304 @@
-// The counter's orders and payments lists on 50,000 orders with 150,000 lines and 50,000 payments: engine read
-// and render of "Alle Bestellungen" and of the last 50,000 account payments, the longest stall of the event loop
-// during the render, and peak memory, on SQLite and PostgreSQL. Prints figures; run it on a release build
-// (QT_QPA_PLATFORM=offscreen is set when no platform is given).
+// The counter's orders and payments windows on 100,000 orders (200,000 lines) and 100,000 account payments, on
+// SQLite and PostgreSQL, each figure beside its anchor as a ratio, medians over repetitions:
+//  - window load: the counter's show command run to the rows shown in the window, against a bare SELECT of the
+//    same rows on a kept connection (sqlite3 API / libpq, output discarded); with the longest stall of the event
+//    loop during the load and peak memory;
+//  - render of the same rows into the window, against the same bare SELECT;
+//  - "Löschen" of 10,000 selected orders through the counter's batch delete, against the same statements through
+//    the bare client in one transaction.
+// Goal: load within 3x the bare SELECT, no stall over 100 ms. Run it on a release build:
+// salesbench [--reps 3] [--sqlite-only] (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
 
+#include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmMain.h"
+#include "common/SettingsStore.h"
 #include "platform/Database.h"
+
+#include <QDialog>
 
 using namespace cafe;
 using namespace cafe::bench;
 
 namespace {
 
-constexpr int orders = 50000;
-constexpr int linesPerOrder = 3;
-constexpr int payments = 50000;
+constexpr int orders = 100000;
+constexpr int linesPerOrder = 2;
+constexpr int payments = 100000;
 constexpr int customers = 1000;
 constexpr int computers = 40;
+constexpr int deleted = 10000;
 
+int reps = 3;
+
+const QString loadGoal = QStringLiteral("<= 3x");
+
+// Rows made by the database itself from a counter, so that filling takes seconds on both backends.
 void fill(const QString& locator)
 {
     Database db = Database::open(locator);
+    const bool pg = db.backend() == Database::Backend::PostgreSQL;
+    const QString text = pg ? QStringLiteral("::text") : QString();
+    auto percent = [](QString sql) { return sql.replace(QStringLiteral("%%"), QStringLiteral("%")); };
     Transaction tx(db);
-    const QDateTime start(QDate(2004, 1, 1), QTime(8, 0));
-    const qint64 employee = db.insert(
-        QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Anna', 'Kasse', 0)"));
-    for (int i = 0; i < customers; ++i) {
-        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES (?, ?)"),
-            {QStringLiteral("Vorname%1").arg(i), QStringLiteral("Nachname%1").arg(i)});
-        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, CurrentRate, "
-                               "Enabled) VALUES (?, ?, 'FLAT', 10, 0.05, ?)"),
-            {qint64(i + 1), QStringLiteral("kunde%1").arg(i), true});
-    }
-    for (int i = 0; i < computers; ++i)
-        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES (?, ?)"),
-            {QStringLiteral("PC%1").arg(i + 1, 2, 10, QLatin1Char('0')), true});
-    for (int i = 0; i < 20; ++i)
-        db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES (?, ?)"),
-            {QStringLiteral("Ware %1").arg(i), 0.5 + i * 0.25});
-    for (int i = 0; i < orders; ++i) {
-        // Every tenth order was typed at the counter: no customer, no computer.
-        const bool counter = i % 10 == 0;
-        const qint64 order = db.insert(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, "
-                                                      "PaymentFormID, TotalPrice, Done, Payed, DatePlaced) "
-                                                      "VALUES (?, ?, ?, 1, ?, ?, ?, ?)"),
-            {counter ? qint64(0) : qint64(i % customers + 1), counter ? qint64(0) : qint64(i % computers + 1),
-                employee, 1.5 * (i % 7 + 1), i % 3 == 0, i % 3 == 0, start.addSecs(60 * i)});
-        for (int l = 0; l < linesPerOrder; ++l)
-            db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, ?, ?, ?)"),
-                {order, qint64((i + l) % 20 + 1), qint64(l + 1), 0.5 * (l + 1)});
-    }
-    for (int i = 0; i < payments; ++i)
-        db.exec(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
-                               "OrderID, AccountID) VALUES (?, ?, 1, ?, ?, 0, ?)"),
-            {qint64(i % customers + 1), employee, 5.0 + i % 20, start.addSecs(30 * i), qint64(i % customers + 1)});
+    db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Anna', 'Kasse', 0)"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm) VALUES ('Bar')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) ") + countTo(customers)
+        + QStringLiteral("SELECT 'Vorname' || i%1, 'Nachname' || i%1 FROM n").arg(text));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, CurrentRate, "
+                           "Enabled) ")
+        + countTo(customers) + QStringLiteral("SELECT i, 'kunde' || i%1, 'FLAT', 10, 0.05, TRUE FROM n").arg(text));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) ") + countTo(computers)
+        + QStringLiteral("SELECT 'PC' || i%1, TRUE FROM n").arg(text));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) ") + countTo(20)
+        + QStringLiteral("SELECT 'Ware ' || i%1, 0.25 * i FROM n").arg(text));
+    // Every tenth order was typed at the counter: no customer, no computer; every third is done and paid.
+    db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, "
+                           "Payed, DatePlaced) ")
+        + countTo(orders)
+        + percent(QStringLiteral("SELECT CASE WHEN i %% 10 = 0 THEN 0 ELSE i %% %1 + 1 END, "
+                                 "CASE WHEN i %% 10 = 0 THEN 0 ELSE i %% %2 + 1 END, 1, 1, 1.5 * (i %% 7 + 1), "
+                                 "i %% 3 = 0, i %% 3 = 0, %3 FROM n")
+                      .arg(customers)
+                      .arg(computers)
+                      .arg(minutesFromStart(pg, QStringLiteral("i")))));
+    db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) ")
+        + countTo(orders * linesPerOrder)
+        + percent(QStringLiteral("SELECT (i - 1) / %1 + 1, i %% 20 + 1, i %% %1 + 1, 0.5 * (i %% %1 + 1) FROM n")
+                      .arg(linesPerOrder)));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, OrderID, "
+                           "AccountID) ")
+        + countTo(payments)
+        + percent(QStringLiteral("SELECT i %% %1 + 1, 1, 1, 5 + i %% 20, %2, 0, i %% %1 + 1 FROM n")
+                      .arg(customers)
+                      .arg(minutesFromStart(pg, QStringLiteral("i / 2.0")))));
     tx.commit();
+    db.exec(QStringLiteral("ANALYZE"));
 }
 
-const QList<int> widths{16, 7, 9, 10, 9, 8};
+// The medians of one figure's repetitions: the figure, its anchor, the worst stall and the rows shown.
+struct Figure {
+    std::vector<double> ms;
+    std::vector<double> anchorMs;
+    std::vector<double> stallMs;
+    int rows = -1;
 
-QString row(const char* name, int rows, double readMs, double renderMs, qint64 stall)
+    void print(QTextStream& out, const QString& what, const QString& goal, int expectedRows) const
+    {
+        printRatio(out, what, median(ms), median(anchorMs), goal);
+        QString line = QStringLiteral("  ");
+        if (!stallMs.empty())
+            line += QStringLiteral("worst stall %1 ms (goal <= 100), ").arg(median(stallMs), 0, 'f', 0);
+        line += QStringLiteral("peak %1 MB").arg(peakKilobytes() / 1024.0, 0, 'f', 0);
+        if (rows >= 0 && rows != expectedRows)
+            line += QStringLiteral(", but %1 rows shown of %2").arg(rows).arg(expectedRows);
+        out << line << "\n";
+        out.flush();
+    }
+};
+
+// The counter after a login at level 0 on the bench cafe, its settings in a temp folder.
+class Counter {
+public:
+    explicit Counter(const QString& locator)
+    {
+        SettingsStore::setRootFolder(m_settings.path());
+        admin::AdminSettings::writeLastPayments(payments);
+        admin::ModGlobal::clear();
+        admin::ModGlobal::setDataBasePath(locator);
+        admin::ModGlobal::setLoggedInUserName(QStringLiteral("Anna.Kasse"));
+        admin::ModGlobal::setLoggedInSecurityLevel(0);
+        admin::modDataAccess::setPrompter(&m_prompter);
+        m_main.start();
+    }
+    ~Counter()
+    {
+        admin::modDataAccess::setPrompter(nullptr);
+        SettingsStore::setRootFolder(QString());
+    }
+
+    admin::CounterMain& main() { return m_main; }
+    void call(const char* command) { m_operations.dispatch().call(QString::fromLatin1(command)); }
+
+private:
+    QTemporaryDir m_settings;
+    SilentPrompter m_prompter;
+    SystemClock m_clock;
+    admin::CounterMain m_main{m_prompter, m_clock};
+    admin::CounterOperations m_operations{m_main, m_prompter};
+};
+
+// The time from the bare client's statements, a median of `reps` runs.
+std::vector<double> bareTimes(Bare& bare, const std::vector<Statement>& statements)
 {
-    return tableLine({QString::fromLatin1(name), QString::number(rows), QString::number(readMs, 'f', 1),
-                         QString::number(renderMs, 'f', 1), QString::number(stall),
-                         QString::number(peakKilobytes() / 1024.0, 'f', 0)},
-        widths);
+    std::vector<double> ms;
+    for (int r = 0; r < reps; ++r) {
+        QElapsedTimer t;
+        t.start();
+        bare.run(statements);
+        ms.push_back(msSince(t));
+    }
+    return ms;
+}
+
+// "Alle Bestellungen" from the closed window to its rows shown.
+Figure ordersLoad(Counter& counter, StallMeter& stall, const std::vector<double>& anchor)
+{
+    Figure f{{}, anchor, {}, 0};
+    for (int r = 0; r < reps; ++r) {
+        counter.main().windows().unload(QStringLiteral("frmOrders"));
+        stall.start();
+        QElapsedTimer t;
+        t.start();
+        counter.call("showAllOrders");
+        QCoreApplication::processEvents(); // the first paint of the filled list
+        f.ms.push_back(msSince(t));
+        f.stallMs.push_back(double(stall.worst()));
+        auto* widget = counter.main().window().findChild<admin::frmListWindow*>(QStringLiteral("frmOrders"));
+        f.rows = widget ? widget->list()->model()->rowCount() : 0;
+    }
+    counter.main().windows().unload(QStringLiteral("frmOrders"));
+    return f;
+}
+
+// "Letzte Account Buchungen" from the command to its modal window up with the rows, closed at once.
+Figure paymentsLoad(Counter& counter, StallMeter& stall, const std::vector<double>& anchor)
+{
+    Figure f{{}, anchor, {}, 0};
+    QElapsedTimer t;
+    counter.main().salesScreen().onModalShown = [&](QDialog& dialog) {
+        QCoreApplication::processEvents(); // the first paint of the filled list
+        f.ms.push_back(msSince(t));
+        f.stallMs.push_back(double(stall.worst()));
+        auto* grid = dialog.findChild<QTableView*>(QStringLiteral("Grid"));
+        f.rows = grid ? grid->model()->rowCount() : 0;
+        dialog.reject();
+    };
+    for (int r = 0; r < reps; ++r) {
+        stall.start();
+        t.start();
+        counter.call("showLastAccountPayments");
+    }
+    counter.main().salesScreen().onModalShown = nullptr;
+    return f;
+}
+
+// The rendering alone of rows already read, into a list window of its own.
+Figure renderFigure(const std::vector<double>& anchor, const std::function<int(ListBench&, BenchScreen&)>& render)
+{
+    Figure f{{}, anchor, {}, 0};
+    ListBench bench(QStringLiteral("frmOrders"));
+    BenchScreen screen(bench.windows());
+    for (int r = 0; r < reps; ++r) {
+        bench.startMeasure();
+        QElapsedTimer t;
+        t.start();
+        f.rows = render(bench, screen);
+        QCoreApplication::processEvents(); // the first paint of the filled list
+        f.ms.push_back(msSince(t));
+        f.stallMs.push_back(double(bench.stall()));
+    }
+    return f;
+}
+
+QVariantList orderIds(int first, int count)
+{
+    QVariantList ids;
+    for (int id = first; id < first + count; ++id)
+        ids.append(id);
+    return ids;
+}
+
+// The statements that deleted the orders first .. first + count - 1, for the orders from `to` on, in one
+// transaction.
+std::vector<Statement> movedTo(std::vector<Statement> statements, int first, int count, int to)
+{
+    for (Statement& s : statements)
+        for (QVariant& v : s.values)
+            if (const qint64 id = v.toLongLong(); id >= first && id < first + count)
+                v = QVariant(qint64(id - first + to));
+    if (statements.empty() || !statements.front().sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
+        statements.insert(statements.begin(), Statement{QStringLiteral("BEGIN"), {}});
+        statements.push_back(Statement{QStringLiteral("COMMIT"), {}});
+    }
+    return statements;
+}
+
+// "Löschen" of 10,000 selected orders with their lines: each repetition deletes a block of its own through the
+// counter and the next block through the bare client. The first block only records the statements.
+Figure deleteFigure(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
+{
+    Figure f;
+    const std::vector<Statement> recorded =
+        statementsOf([] { admin::modDataAccess::dbDeleteOrderBatch(orderIds(1, deleted)); });
+    const int deleteReps = std::min(reps, (orders / deleted - 1) / 2);
+    if (deleteReps < reps)
+        out << "  (delete: " << deleteReps << " repetitions, the orders run out)\n";
+    for (int r = 0; r < deleteReps; ++r) {
+        const int first = 1 + deleted * (1 + 2 * r);
+        stall.start();
+        QElapsedTimer t;
+        t.start();
+        if (!admin::modDataAccess::dbDeleteOrderBatch(orderIds(first, deleted)))
+            out << "  (the counter's delete failed)\n";
+        f.ms.push_back(msSince(t));
+        f.stallMs.push_back(double(stall.worst()));
+        const std::vector<Statement> same = movedTo(recorded, 1, deleted, first + deleted);
+        t.restart();
+        bare.run(same);
+        f.anchorMs.push_back(msSince(t));
+    }
+    const int left = Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toInt();
+    if (left != orders - deleted * (1 + 2 * deleteReps))
+        out << "  (" << left << " orders left: a delete missed rows)\n";
+    return f;
 }
 
 void run(const QString& locator, QTextStream& out)
 {
-    out << tableLine({"list", "rows", "read ms", "render ms", "stall ms", "peak MB"}, widths);
-    ListBench bench(QStringLiteral("frmOrders"));
-    BenchScreen screen(bench.windows());
+    reps = intOption(QCoreApplication::arguments(), QStringLiteral("--reps"), reps);
+    const bool pg = Database::open(locator).backend() == Database::Backend::PostgreSQL;
+    const QString backend = pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+    out << tableLine({"figure", "value", "anchor", "ratio", "goal"}, {44, 12, 12, 8, 8});
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+    Bare bare(locator, pg);
 
+    ResultTable allOrders;
+    const std::vector<Statement> ordersRead = statementsOf([&] { engine->getAllOrders(locator, 0, allOrders); });
+    QStringList lastPayments;
+    const std::vector<Statement> paymentsRead =
+        statementsOf([&] { lastPayments = engine->getLastAccountPayments(locator, 0, payments); });
+    const std::vector<double> ordersSelect = bareTimes(bare, ordersRead);
+    const std::vector<double> paymentsSelect = bareTimes(bare, paymentsRead);
+
+    StallMeter stall;
     {
-        ResultTable rs;
-        QElapsedTimer t;
-        t.start();
-        engine->getAllOrders(locator, 0, rs);
-        const double readMs = t.nsecsElapsed() / 1e6;
-        bench.windows().window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
-        bench.startMeasure();
-        t.restart();
-        admin::renderOrders(rs, bench.services());
-        QCoreApplication::processEvents(); // the first paint of the filled list
-        const double renderMs = t.nsecsElapsed() / 1e6;
-        out << row("Alle Bestellungen", rs.rowCount(), readMs, renderMs, bench.stall());
-        out << "  progress steps: " << bench.steps() << "\n";
-    }
-    {
-        QElapsedTimer t;
-        t.start();
-        const QStringList list = engine->getLastAccountPayments(locator, 0, payments);
-        const double readMs = t.nsecsElapsed() / 1e6;
-        bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Letzte Account Buchungen"));
-        bench.startMeasure();
-        t.restart();
-        admin::renderPayments(list, bench.services(), screen);
-        const double renderMs = t.nsecsElapsed() / 1e6;
-        out << row("Zahlungen", int(list.size()), readMs, renderMs, bench.stall());
-        // The same loop without the step at each row, to show what the step costs.
-        int steps = 0;
-        admin::RenderServices quiet = bench.services();
-        quiet.processEvents = [&] { ++steps; };
-        bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Letzte Account Buchungen"));
-        t.restart();
-        admin::renderPayments(list, quiet, screen);
-        out << "  the same without processing events at each row: " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1)
-            << " ms (" << steps << " steps)\n";
+        Counter counter(locator);
+        ordersLoad(counter, stall, ordersSelect)
+            .print(out, backend + QStringLiteral(" orders window load, ms"), loadGoal, allOrders.rowCount());
+        paymentsLoad(counter, stall, paymentsSelect)
+            .print(out, backend + QStringLiteral(" payments window load, ms"), loadGoal, int(lastPayments.size()));
+        renderFigure(ordersSelect,
+            [&](ListBench& bench, BenchScreen&) {
+                bench.windows().window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
+                admin::renderOrders(allOrders, bench.services());
+                return bench.shownRows();
+            })
+            .print(out, backend + QStringLiteral(" orders render, ms"), QString(), allOrders.rowCount());
+        renderFigure(paymentsSelect,
+            [&](ListBench& bench, BenchScreen& screen) {
+                bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
+                admin::renderPayments(lastPayments, bench.services(), screen);
+                return screen.shownRows;
+            })
+            .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
+        deleteFigure(locator, bare, stall, out)
+            .print(out, backend + QStringLiteral(" delete %1 selected orders, ms").arg(deleted), QString(), -1);
     }
 }
 

@@ -15,20 +15,14 @@
 #include "common/RecordString.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"
-#include "platform/StatementObserver.h"
 #include "platform/WorkstationDataAccess.h"
 
-#include <QFile>
-
-#include <libpq-fe.h>
 #include <sodium.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <latch>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -46,28 +40,6 @@ constexpr int computers = 40;
 int reps = 3;
 int runs = 3;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// A figure, its anchor and their ratio, each a median of its own repetitions.
-void printRatio(QTextStream& out, const QString& what, double figure, double anchor, const QString& goal)
-{
-    out << tableLine({what, QString::number(figure, 'f', 3), QString::number(anchor, 'f', 3),
-                         QString::number(anchor > 0 ? figure / anchor : 0, 'f', 2) + QLatin1Char('x'), goal},
-        {44, 12, 12, 8, 8});
-    out.flush();
-}
-
 // ---- filling -------------------------------------------------------------------------------------------------
 
 // Rows made by the database itself from a counter, so that filling takes seconds on both backends.
@@ -75,12 +47,8 @@ void fill(const QString& locator)
 {
     Database db = Database::open(locator);
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
-    auto series = [](int n) { return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n); };
-    // A time `minutes` before or after 2004-01-01 08:00 as each backend writes it.
-    auto minutesFrom = [pg](const QString& minutes) {
-        return pg ? QStringLiteral("(TIMESTAMP '2004-01-01 08:00:00' + (%1) * INTERVAL '1 minute')").arg(minutes)
-                  : QStringLiteral("datetime('2004-01-01 08:00:00', (%1) || ' minutes')").arg(minutes);
-    };
+    auto series = countTo;
+    auto minutesFrom = [pg](const QString& minutes) { return minutesFromStart(pg, minutes); };
     const QString text = pg ? QStringLiteral("::text") : QString();
     Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Anna', 'Kasse', 0)"));
@@ -125,163 +93,6 @@ void fill(const QString& locator)
 }
 
 // ---- the bare client libraries -------------------------------------------------------------------------------
-
-struct Statement {
-    QString sql;
-    QVariantList values;
-};
-
-std::mutex observedMutex;
-std::vector<Statement> observed;
-
-void observe(const QString& sql, const QVariantList& values)
-{
-    std::lock_guard lock(observedMutex);
-    observed.push_back({sql, values});
-}
-
-// The statements one call makes.
-std::vector<Statement> statementsOf(const std::function<void()>& call)
-{
-    {
-        std::lock_guard lock(observedMutex);
-        observed.clear();
-    }
-    StatementObserver::set(observe);
-    call();
-    StatementObserver::set(nullptr);
-    std::lock_guard lock(observedMutex);
-    return observed;
-}
-
-// "?" placeholders as PostgreSQL's $1, $2 ... (the statements hold no "?" inside quotes).
-QByteArray numbered(const QString& sql)
-{
-    QString out;
-    int n = 0;
-    for (const QChar c : sql)
-        out += c == u'?' ? QStringLiteral("$%1").arg(++n) : QString(c);
-    return out.toUtf8();
-}
-
-class BareSqlite {
-public:
-    explicit BareSqlite(const QString& path)
-    {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(m_db, 10000);
-    }
-    ~BareSqlite() { sqlite3_close(m_db); }
-
-    // Runs the statements, each value of each row fetched as text as the shell does, and thrown away.
-    void run(const std::vector<Statement>& statements)
-    {
-        for (const Statement& s : statements) {
-            const QByteArray sql = s.sql.toUtf8();
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
-            for (int i = 0; i < s.values.size(); ++i) {
-                const QVariant& v = s.values[i];
-                if (v.typeId() == QMetaType::LongLong)
-                    sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(stmt, i + 1, v.toDouble());
-                else if (v.isValid()) {
-                    const QByteArray t = v.toString().toUtf8();
-                    sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                } else
-                    sqlite3_bind_null(stmt, i + 1);
-            }
-            const int columns = sqlite3_column_count(stmt);
-            std::size_t bytes = 0;
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                for (int c = 0; c < columns; ++c)
-                    bytes += sqlite3_column_text(stmt, c) ? std::size_t(sqlite3_column_bytes(stmt, c)) : 0;
-            sqlite3_finalize(stmt);
-            m_sink += bytes;
-        }
-    }
-
-    // One UPDATE and its COMMIT.
-    void book(qint64 account)
-    {
-        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(m_db, "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?", -1, &stmt,
-            nullptr);
-        sqlite3_bind_double(stmt, 1, 0.01);
-        sqlite3_bind_int64(stmt, 2, account);
-        sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-    std::size_t m_sink = 0;
-};
-
-class BarePg {
-public:
-    explicit BarePg(const QString& locator) : m_conn(PQconnectdb(locator.toUtf8().constData())) {}
-    ~BarePg() { PQfinish(m_conn); }
-
-    void run(const std::vector<Statement>& statements)
-    {
-        for (const Statement& s : statements) {
-            std::vector<QByteArray> texts;
-            std::vector<const char*> values;
-            for (const QVariant& v : s.values) {
-                texts.push_back(v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "true" : "false")
-                                                               : v.toString().toUtf8());
-                values.push_back(v.isValid() ? texts.back().constData() : nullptr);
-            }
-            for (std::size_t i = 0; i < values.size(); ++i) // texts may have moved while growing
-                values[i] = s.values[int(i)].isValid() ? texts[i].constData() : nullptr;
-            PGresult* r = PQexecParams(m_conn, numbered(s.sql).constData(), int(values.size()), nullptr,
-                values.data(), nullptr, nullptr, 0);
-            std::size_t bytes = 0;
-            const int rows = PQntuples(r);
-            const int columns = PQnfields(r);
-            for (int row = 0; row < rows; ++row)
-                for (int c = 0; c < columns; ++c)
-                    bytes += std::size_t(PQgetlength(r, row, c));
-            PQclear(r);
-            m_sink += bytes;
-        }
-    }
-
-    void book(qint64 account)
-    {
-        const QByteArray id = QByteArray::number(account);
-        const char* values[] = {"0.01", id.constData()};
-        PQclear(PQexecParams(m_conn, "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2", 2,
-            nullptr, values, nullptr, nullptr, 0));
-    }
-
-private:
-    PGconn* m_conn;
-    std::size_t m_sink = 0;
-};
-
-// The anchor of a backend: the bare client library on a kept connection.
-class Bare {
-public:
-    Bare(const QString& locator, bool pg)
-    {
-        if (pg)
-            m_pg = std::make_unique<BarePg>(locator);
-        else
-            m_sqlite = std::make_unique<BareSqlite>(locator);
-    }
-    void run(const std::vector<Statement>& statements) { m_pg ? m_pg->run(statements) : m_sqlite->run(statements); }
-    void book(qint64 account) { m_pg ? m_pg->book(account) : m_sqlite->book(account); }
-
-private:
-    std::unique_ptr<BareSqlite> m_sqlite;
-    std::unique_ptr<BarePg> m_pg;
-};
 
 // ---- the figures ---------------------------------------------------------------------------------------------
 
@@ -499,12 +310,8 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     KolmDataEngine::registerClasses();
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--reps"))
-            reps = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-    }
+    reps = intOption(args, QStringLiteral("--reps"), reps);
+    runs = intOption(args, QStringLiteral("--runs"), runs);
     const bool withPg = !args.contains(QStringLiteral("--sqlite-only"));
     QStringList only{QStringLiteral("render"), QStringLiteral("read"), QStringLiteral("booking"),
         QStringLiteral("workstations"), QStringLiteral("rate")};
