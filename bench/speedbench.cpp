@@ -6,8 +6,10 @@
 //  - one booking against one bare UPDATE (libpq, autocommit) or UPDATE+COMMIT (sqlite3, WAL, synchronous FULL)
 //    on a kept connection;
 //  - 200 workstations logging in and out on SQLite beside a long read: calls that failed;
-//  - 200 simultaneous setCafeRate on PostgreSQL: failures and the time of the first call.
+//  - 200 simultaneous setCafeRate on PostgreSQL: failures and the time of the first call, beside the same
+//    statements on 200 bare libpq connections of their own.
 // Run it on a release build: speedbench [--reps 3] [--runs 3] [--sqlite-only] [--only render,read,booking,workstations,rate]
+//   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
 
 #include "bench/ListBenchSupport.h"
@@ -39,6 +41,7 @@ constexpr int computers = 40;
 
 int reps = 3;
 int runs = 3;
+QStringList readLists; // the lists to read; empty: all
 
 // ---- filling -------------------------------------------------------------------------------------------------
 
@@ -138,6 +141,8 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     Bare bare(locator, pg);
     for (const Read& read : lists) {
+        if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
+            continue;
         const std::vector<Statement> statements = statementsOf([&] { read.call(*engine); });
         std::vector<double> engineMs;
         std::vector<double> bareMs;
@@ -265,12 +270,16 @@ void cafeRateFigure(QTextStream& out)
 {
     constexpr int n = 200;
     std::vector<double> firstMs;
+    std::vector<double> bareMs;
     int failures = 0;
     QString firstError;
     std::mutex errorMutex;
     for (int run = 0; run < runs; ++run) {
         const QString locator = test::PgTestCluster::durable().createDatabase();
         workstationCafe(locator, n);
+        const std::vector<Statement> calls = statementsOf([&] {
+            ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))->setCafeRate(locator);
+        });
         std::atomic<int> failed{0};
         std::vector<double> ms(n);
         together(n, [&](int i) {
@@ -289,14 +298,25 @@ void cafeRateFigure(QTextStream& out)
         });
         firstMs.push_back(*std::max_element(ms.begin(), ms.end()));
         failures += failed.load();
+        // The anchor: the same callers, each on a libpq connection of its own, as 200 programs would be.
+        together(n, [&](int i) {
+            QElapsedTimer t;
+            t.start();
+            BarePg bare(locator);
+            bare.run(calls);
+            ms[i] = msSince(t);
+        });
+        bareMs.push_back(*std::max_element(ms.begin(), ms.end()));
     }
     out << QStringLiteral("PostgreSQL, %1 simultaneous setCafeRate as first call: slowest %2 ms (median of %3 runs, "
-                          "goal <= 1000), %4 failures (goal 0)%5\n")
+                          "goal <= 1000; the same statements on %1 bare libpq connections of their own: %6 ms), "
+                          "%4 failures (goal 0)%5\n")
                .arg(n)
                .arg(median(firstMs), 0, 'f', 0)
                .arg(runs)
                .arg(failures)
-               .arg(firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + firstError);
+               .arg(firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + firstError)
+               .arg(median(bareMs), 0, 'f', 0);
     out.flush();
 }
 
@@ -312,6 +332,8 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     reps = intOption(args, QStringLiteral("--reps"), reps);
     runs = intOption(args, QStringLiteral("--runs"), runs);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--lists")); at > 0 && at + 1 < args.size())
+        readLists = args[at + 1].split(QLatin1Char(','));
     const bool withPg = !args.contains(QStringLiteral("--sqlite-only"));
     QStringList only{QStringLiteral("render"), QStringLiteral("read"), QStringLiteral("booking"),
         QStringLiteral("workstations"), QStringLiteral("rate")};

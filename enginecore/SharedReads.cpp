@@ -60,16 +60,18 @@ void recalculateCafeRate(Database& db)
 {
     // Each caller writes the rate of the counts it read, the last one wins; the one statement that writes
     // comes after every check, so a failure leaves the stored rate alone.
-    const ResultTable settings = db.query(QStringLiteral("SELECT MinRate, MaxRate, DynamicMode FROM Tbl_Rate"));
+    // One round trip for the settings and both counts: every workstation asks at each login and logout.
+    const ResultTable settings = db.query(QStringLiteral(
+        "SELECT MinRate, MaxRate, DynamicMode, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled = ?) AS Computers, "
+        "(SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn = ?) AS LoggedIn FROM Tbl_Rate"),
+        {true, true});
     if (settings.rowCount() == 0)
         raise(Err::ERR_RATE_NOT_SET);
     const double minRate = toDouble(settings.value(0, 0));
     const double maxRate = toDouble(settings.value(0, 1));
     const QString mode = toText(settings.value(0, 2)).toUpper();
-    const double computers =
-        db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer WHERE Enabled = ?"), {true}).toDouble();
-    const double loggedIn =
-        db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Accounts WHERE LoggedIn = ?"), {true}).toDouble();
+    const double computers = settings.value(0, 3).toDouble();
+    const double loggedIn = settings.value(0, 4).toDouble();
     double rate = 0.0;
     if (mode == QLatin1String("LINEAR")) {
         rate = (maxRate - minRate) * divide(loggedIn, computers) + minRate;
@@ -83,7 +85,10 @@ void recalculateCafeRate(Database& db)
     // Only a finite rate is ever stored.
     if (!std::isfinite(rate))
         raiseOverflow();
-    db.exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = ?"), {rate});
+    // A rate that is stored already is not written again: many callers at once (every workstation at a login)
+    // mostly count the same, and each write would queue behind the others' row lock and commit.
+    db.exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = ? WHERE CurrentRate IS NULL OR CurrentRate <> ?"),
+        {rate, rate});
 }
 
 QStringList stocks(Database& db)

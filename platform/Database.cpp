@@ -3,6 +3,7 @@
 #include "platform/DbLocator.h"
 #include "platform/DbSqliteFunctions.h"
 #include "platform/DbValues.h"
+#include "platform/PgConnection.h"
 #include "platform/PgStatement.h"
 #include "platform/SqliteStatement.h"
 #include "platform/StatementObserver.h"
@@ -18,10 +19,9 @@
 
 #include <sqlite3.h>
 
-#include <poll.h>
-
-#include <chrono>
-#include <semaphore>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace cafe {
 
@@ -37,49 +37,16 @@ DbError::DbError(int number, QString text, QString nativeCode)
 
 namespace {
 
-// How long an idle PostgreSQL connection that has heard nothing from its server is taken up without a question.
-constexpr std::chrono::seconds kPgQuietTrust{30};
-
-PGconn* pgHandle(const QSqlDatabase& db)
+// A list of 100,000 rows takes some 100 MB in small pieces and gives them back when it is read again. glibc
+// returns freed memory at the top of its heap to the system at once, so every reload faulted it in again page by
+// page: over half the time of reading a large list. Up to this much freed memory stays for the next read.
+void keepFreedMemoryForReads()
 {
-    const QVariant handle = db.isValid() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.data());
+#ifdef __GLIBC__
+    static const bool kept = [] { return mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024) == 1; }();
+    (void)kept;
+#endif
 }
-
-// An idle connection hears nothing from its server; a server that ended it sent its notice and closed the socket.
-bool pgQuiet(PGconn* connection)
-{
-    if (!connection || PQstatus(connection) != CONNECTION_OK)
-        return false;
-    pollfd socket{PQsocket(connection), POLLIN, 0};
-    return socket.fd >= 0 && ::poll(&socket, 1, 0) == 0;
-}
-
-// At most a few PostgreSQL connections of this process start at once. Each start is a new server process that
-// reads the catalog (all of it while a new database has no cache file yet); 200 starting together took the
-// server 6 to 10 s, and those past the 10-second connect timeout failed. In turn they finish one after another
-// within the timeout. A caller waits at most that long for its turn and then starts anyway.
-class ConnectionStart {
-public:
-    ConnectionStart() : m_taken(startTurns().try_acquire_for(std::chrono::seconds(10))) {}
-    ~ConnectionStart()
-    {
-        if (m_taken)
-            startTurns().release();
-    }
-    ConnectionStart(const ConnectionStart&) = delete;
-    ConnectionStart& operator=(const ConnectionStart&) = delete;
-
-private:
-    static std::counting_semaphore<>& startTurns()
-    {
-        static std::counting_semaphore<> starts(8);
-        return starts;
-    }
-    bool m_taken;
-};
 
 QString firstLine(const QString& sql)
 {
@@ -113,6 +80,7 @@ bool Database::isPostgreSQLLocator(const QString& locator)
 
 Database Database::open(const QString& locator, OpenMode mode)
 {
+    keepFreedMemoryForReads();
     auto state = std::make_unique<State>();
     state->locator = locator;
     PgParams pg;
@@ -123,74 +91,19 @@ Database Database::open(const QString& locator, OpenMode mode)
     if (isPg) {
         state->backend = Backend::PostgreSQL;
         const bool reusable = mode == OpenMode::Reusable && poolingEnabled.load();
-        if (reusable) {
-            // An idle connection is taken up again once it answers; one the server dropped is discarded.
-            for (auto idle = threadPool().take(locator); idle; idle = threadPool().take(locator)) {
-                auto reused = std::make_unique<State>();
-                reused->backend = Backend::PostgreSQL;
-                reused->connectionName = idle->connectionName;
-                reused->locator = locator;
-                reused->poolLocator = locator;
-                Database candidate(std::move(reused));
-                if (!pgQuiet(pgHandle(QSqlDatabase::database(idle->connectionName, false)))) {
-                    candidate.m_state->failed = true; // closed, not kept
-                    continue;
-                }
-                // A connection idle for long may have been dropped without a word (a firewall, a restart of the
-                // network); it is asked once. A recent one is taken as it is: the question would double the
-                // round trips of every call.
-                if (std::chrono::steady_clock::now() - idle->since < kPgQuietTrust)
-                    return candidate;
-                try {
-                    candidate.exec(QStringLiteral("SELECT 1"));
-                    return candidate;
-                } catch (const DbError&) {
-                }
-            }
-        }
-        const QString name = uniqueConnectionName();
         QString errorText;
-        QString nativeCode;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            if (!db.isValid()) {
-                errorText = QStringLiteral("The PostgreSQL driver is not available");
-            } else {
-                db.setHostName(pg.host);
-                if (pg.port > 0)
-                    db.setPort(pg.port);
-                db.setUserName(pg.user);
-                db.setPassword(pg.password);
-                db.setDatabaseName(pg.dbname);
-                QStringList options;
-                bool hasTimeout = false;
-                for (const auto& [key, value] : pg.options) {
-                    hasTimeout = hasTimeout || key == QLatin1String("connect_timeout");
-                    options.append(key + QLatin1Char('=') + quoteOption(value));
-                }
-                if (!hasTimeout)
-                    options.append(QStringLiteral("connect_timeout=10"));
-                db.setConnectOptions(options.join(QLatin1Char(';')));
-                db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-                const ConnectionStart start;
-                if (!db.open()) {
-                    errorText = scrubbed(db.lastError().databaseText().trimmed(), pg.password);
-                    if (errorText.isEmpty())
-                        errorText = scrubbed(db.lastError().text().trimmed(), pg.password);
-                    nativeCode = db.lastError().nativeErrorCode();
-                }
-            }
-        }
-        if (!errorText.isEmpty()) {
-            QSqlDatabase::removeDatabase(name);
+        state->pg = PgIdleConnections::instance().acquire(locator, reusable, [&] {
+            return PgConnection::connect(pg, errorText);
+        });
+        if (!state->pg) {
             const QString target = QStringLiteral("host %1 port %2 database %3")
                                        .arg(pg.host.isEmpty() ? QStringLiteral("(default)") : pg.host)
                                        .arg(pg.port > 0 ? QString::number(pg.port) : QStringLiteral("(default)"))
                                        .arg(pg.dbname.isEmpty() ? QStringLiteral("(default)") : pg.dbname);
             throw DbError(DbError::ConnectionFailed,
-                          QStringLiteral("Cannot connect to PostgreSQL (%1): %2").arg(target, errorText), nativeCode);
+                          QStringLiteral("Cannot connect to PostgreSQL (%1): %2").arg(target, errorText));
         }
-        state->connectionName = name;
+        state->connectionName = uniqueConnectionName();
         if (reusable)
             state->poolLocator = locator;
         Database result(std::move(state));
@@ -447,7 +360,7 @@ QVariantList boundValues(Database::State& st, const QString& sql, const QVariant
 int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows)
 {
     const QVariantList values = boundValues(st, sql, params);
-    PGconn* connection = pgHandle(QSqlDatabase::database(st.connectionName, false));
+    PGconn* connection = st.pg ? st.pg->handle() : nullptr;
     if (!connection)
         statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
     const PgStatement stmt(connection, sql, values);
@@ -525,7 +438,21 @@ qint64 Database::insert(const QString& sql, const QVariantList& params, const QS
 
 QStringList Database::columnsOf(const QString& table)
 {
-    const QSqlDatabase db = QSqlDatabase::database(state().connectionName, false);
+    State& st = state();
+    if (st.backend == Backend::PostgreSQL) {
+        // The visible table of that name, spelled as given before one that differs in case only.
+        const ResultTable rows = query(QStringLiteral(
+            "SELECT a.attname FROM pg_attribute a JOIN ("
+            "SELECT c.oid FROM pg_class c WHERE c.relkind IN ('r', 'p') AND pg_table_is_visible(c.oid) "
+            "AND lower(c.relname) = lower(?) ORDER BY c.relname = ? DESC, c.relname LIMIT 1) t ON a.attrelid = t.oid "
+            "WHERE a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+            {table, table});
+        QStringList columns;
+        for (const QVariantList& row : rows.rows())
+            columns.append(row.value(0).toString());
+        return columns;
+    }
+    const QSqlDatabase db = QSqlDatabase::database(st.connectionName, false);
     // Only a name the database itself lists is looked up, by the database's own spelling.
     const QStringList tables = db.tables(QSql::Tables);
     for (const QString& name : tables) {

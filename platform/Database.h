@@ -51,8 +51,8 @@ public:
     enum class Backend { SQLite, PostgreSQL };
     // An SQLite file must exist unless CreateIfMissing is given (a mistyped path must not make an empty
     // database); PostgreSQL ignores the mode.
-    // Reusable: as MustExist, and the connection may be taken from the opening thread's pool of idle connections
-    // and goes back there when the Database ends (see setConnectionPooling).
+    // Reusable: as MustExist, and the connection may be taken from the idle connections (SQLite: the opening
+    // thread's, PostgreSQL: the process's) and goes back there when the Database ends (see setConnectionPooling).
     // ReadOnly: as MustExist, on a connection of its own that refuses every write (SQLite query_only, PostgreSQL
     // default_transaction_read_only) and leaves the file's settings alone; it takes no write turn.
     enum class OpenMode { MustExist, CreateIfMissing, Reusable, ReadOnly };

@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/DbConnectionPool.h"
 #include "platform/DbWriteQueue.h"
+#include "platform/PgConnection.h"
 
 #include <QString>
 
@@ -27,11 +28,17 @@ struct Database::State {
     bool failed = false;
     QString refusedInText; // besides NUL
     dbdetail::FileIdentity file; // SQLite: the file opened
+    std::unique_ptr<dbdetail::PgConnection> pg; // PostgreSQL: the connection (no Qt connection)
 
     ~State()
     {
         if (connectionName.isEmpty())
             return;
+        if (backend == Backend::PostgreSQL) {
+            if (pg && !poolLocator.isEmpty() && !failed && transactionDepth == 0 && dbdetail::poolingEnabled.load())
+                dbdetail::PgIdleConnections::instance().giveBack(poolLocator, std::move(pg));
+            return;
+        }
         if (!poolLocator.isEmpty() && !failed && transactionDepth == 0 && !turn.held && dbdetail::poolingEnabled.load()
             && (backend != Backend::SQLite || dbdetail::sqliteIdle(connectionName))) {
             dbdetail::threadPool().giveBack({poolLocator, connectionName, turn.queue, file});

@@ -119,13 +119,6 @@ bool parsePg(const QString& locator, PgParams& pg)
     return true;
 }
 
-QString quoteOption(const QString& value)
-{
-    QString v = value;
-    v.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("'"), QLatin1String("\\'"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
 QString scrubbed(QString text, const QString& secret)
 {
     if (!secret.isEmpty())

@@ -19,8 +19,6 @@ bool parseKeyValues(const QString& text, QList<QPair<QString, QString>>& out);
 bool isUri(const QString& locator);
 // False when the text is no PostgreSQL locator.
 bool parsePg(const QString& locator, PgParams& pg);
-// A value as a quoted libpq option.
-QString quoteOption(const QString& value);
 // The text with every occurrence of the secret masked.
 QString scrubbed(QString text, const QString& secret);
 

@@ -116,7 +116,12 @@ bool SqliteStatement::readAll(ResultTable* rows)
                 break;
             case SQLITE_TEXT: {
                 const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-                raw = QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
+                QString value = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+                if (kinds.at(i) == Kind::Text) { // most values of a list: stored as they are read
+                    row.emplace_back(std::move(value));
+                    continue;
+                }
+                raw = QVariant(std::move(value));
                 break;
             }
             case SQLITE_BLOB: {
@@ -125,10 +130,10 @@ bool SqliteStatement::readAll(ResultTable* rows)
                 break;
             }
             default:
-                row.append(QVariant());
+                row.emplace_back();
                 continue;
             }
-            row.append(typedValue(raw, kinds.at(i)));
+            row.emplace_back(typedValue(raw, kinds.at(i)));
         }
         rows->appendRow(std::move(row));
     }

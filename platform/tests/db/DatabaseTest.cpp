@@ -9,7 +9,10 @@
 
 #include <cmath>
 #include <ctime>
+#include <latch>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using cafe::Database;
 using cafe::DbError;
@@ -299,3 +302,45 @@ TEST(DatabaseOpen, FailedPostgreSQLConnectionHidesThePassword)
 }
 
 } // namespace
+
+TEST_P(DatabaseTest, ColumnsOfATableComeInTheirOrderWhateverTheCaseOfItsName)
+{
+    db->exec(QStringLiteral("CREATE TABLE tickets (seat INTEGER, holder TEXT, price DOUBLE PRECISION)"));
+    db->exec(QStringLiteral("ALTER TABLE tickets DROP COLUMN holder"));
+    EXPECT_EQ(db->columnsOf(QStringLiteral("TICKETS")), (QStringList{QStringLiteral("seat"), QStringLiteral("price")}));
+    EXPECT_TRUE(db->columnsOf(QStringLiteral("no_such_table")).isEmpty());
+}
+
+// The idle PostgreSQL connections belong to the process: one a thread gave back serves the next thread, and many
+// threads opening at once all get their connection and their answer.
+TEST(KeptPostgreSQLConnection, ServesTheNextThreadAndManyAtOnce)
+{
+    const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+    auto serverProcess = [&] {
+        return Database::open(locator, Database::OpenMode::Reusable)
+            .scalar(QStringLiteral("SELECT pg_backend_pid()"))
+            .toLongLong();
+    };
+    qint64 first = 0;
+    std::thread([&] { first = serverProcess(); }).join();
+    qint64 second = 0;
+    std::thread([&] { second = serverProcess(); }).join();
+    EXPECT_EQ(second, first);
+
+    constexpr int callers = 40;
+    std::vector<qint64> answers(callers, 0);
+    std::latch start(callers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < callers; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            try {
+                answers[i] = serverProcess();
+            } catch (const DbError&) {
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < callers; ++i)
+        EXPECT_GT(answers[i], 0) << "caller " << i;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// PostgreSQL connections on libpq's own handle, and the idle ones of the whole process.
+
+#include "platform/DbLocator.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <libpq-fe.h>
+
+namespace cafe::dbdetail {
+
+class PgConnection {
+public:
+    // Connects; on failure `error` holds the server's or libpq's message (without the password) and the result
+    // is null.
+    static std::unique_ptr<PgConnection> connect(const PgParams& pg, QString& error);
+    ~PgConnection() { PQfinish(m_handle); }
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    PGconn* handle() const { return m_handle; }
+    // True when the connection is still open and fit to be taken up again.
+    bool usable() const;
+
+    std::chrono::steady_clock::time_point idleSince;
+
+private:
+    explicit PgConnection(PGconn* handle) : m_handle(handle) {}
+    PGconn* m_handle;
+};
+
+// Opening costs a server process and its start (some 100 ms on a loaded server), a statement a millisecond, so
+// the idle connections of the process are shared by all its threads: many callers at once start a few
+// connections and take them up in turn rather than each starting its own.
+class PgIdleConnections {
+public:
+    static PgIdleConnections& instance();
+
+    // An idle connection for the locator when `reuse` is set, else (or when none is idle) one `start` makes. At
+    // most a few starts run at once; a caller waiting for its turn takes up a connection given back meanwhile,
+    // and after the connect timeout starts anyway.
+    std::unique_ptr<PgConnection> acquire(const QString& locator, bool reuse,
+        const std::function<std::unique_ptr<PgConnection>()>& start);
+    void giveBack(const QString& locator, std::unique_ptr<PgConnection> connection);
+
+private:
+    PgIdleConnections() = default;
+    struct Impl;
+    Impl& impl();
+};
+
+} // namespace cafe::dbdetail
