@@ -108,6 +108,9 @@ public:
     }
 
     admin::ListWindows& windows() { return m_windows; }
+    admin::ProgressWindow& progress() { return m_progress; }
+    Prompter& prompter() { return m_prompter; }
+    admin::StatusPanel& panels() { return m_panels; }
     // Its processEvents counts the progress steps.
     admin::RenderServices& services() { return m_services; }
 

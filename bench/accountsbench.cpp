@@ -1,11 +1,17 @@
 // The accounts list of the counter on 100,000 accounts: engine read and render per view, longest stall of the
-// event loop during the render, peak memory, and a second render of the same view. Prints figures; run it on a
+// event loop during the render, peak memory, and a second render of the same view; then the list's batches: the
+// log-out of 1,000 logged-in accounts and the deletion of 10,000 selected accounts, each with the re-read. Prints figures; run it on a
 // release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
 
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modOperations.h"
+#include "admin/core/tests/OperationsSupport.h"
+#include "admin/customers/AccountsWindow.h"
 #include "admin/lists/AccountsRenderer.h"
 #include "platform/Database.h"
+#include "platform/print/QtTicketPrinter.h"
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -38,7 +44,55 @@ void fill(const QString& locator)
         db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, CurrentRate, "
                                "AllowPhoneCalls, LoggedIn, Enabled) VALUES (0, ?, 'FLAT', 10, 0.05, ?, ?, ?)"),
             {QStringLiteral("frei%1").arg(i), false, false, true});
+    // The cafe rate after a log-out is shared out over the computers.
+    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
+                           "VALUES ('PC01', '', '', '', '', ?)"),
+        {true});
     tx.commit();
+}
+
+// A batch of the accounts list over the first `selected` rows of a view, then that view read and rendered again.
+void batch(ListBench& bench, const QString& locator, QTextStream& out, const ListView& view, const char* name,
+    int selected, void (admin::AccountsWindow::*action)())
+{
+    auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+    ResultTable rs;
+    view.read(*engine, locator, rs);
+    view.render(rs, bench.services());
+    admin::ListWindow& window = bench.windows().window(QString::fromLatin1(view.form));
+    auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels());
+    window.list().setSelection(0, selected - 1);
+    bench.startMeasure();
+    QElapsedTimer t;
+    t.start();
+    (accounts->*action)();
+    const double batchMs = t.nsecsElapsed() / 1e6;
+    const qint64 stall = bench.stall();
+    t.restart();
+    view.read(*engine, locator, rs);
+    view.render(rs, bench.services());
+    QCoreApplication::processEvents();
+    const double rereadMs = t.nsecsElapsed() / 1e6;
+    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(batchMs, 'f', 1),
+                         QString::number(rereadMs, 'f', 1), QString::number(std::max(stall, bench.stall())),
+                         QString::number(peakKilobytes() / 1024.0, 'f', 0)},
+        {14, 7, 9, 10, 9, 8});
+}
+
+void batches(ListBench& bench, const QString& locator, QTextStream& out, const ListView& all, const ListView& loggedIn)
+{
+    admin::ModGlobal::setDataBasePath(locator);
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    admin::test::RecordingDialogs dialogs;
+    admin::test::FakeFillers fillers;
+    QtTicketPrinter printer;
+    admin::OperationServices services{bench.prompter(), dialogs, fillers, bench.progress(), bench.panels(), printer,
+        [] { QCoreApplication::processEvents(); }};
+    admin::modOperations::setServices(&services);
+    out << tableLine({"batch", "rows", "batch ms", "reread ms", "stall ms", "peak MB"}, {14, 7, 9, 10, 9, 8});
+    batch(bench, locator, out, loggedIn, "logout", 1000, &admin::AccountsWindow::Logout);
+    batch(bench, locator, out, all, "delete", 10000, &admin::AccountsWindow::deleteEntry);
+    admin::modOperations::setServices(nullptr);
 }
 
 void run(const QString& locator, QTextStream& out)
@@ -50,6 +104,7 @@ void run(const QString& locator, QTextStream& out)
             [](ResultTable& rs, admin::RenderServices& s) { admin::renderAccounts(rs, s); }};
     };
     measureTwice(bench, locator, {view("all", 0), view("free", 1), view("expired guests", 4), view("logged-in", 3)}, out);
+    batches(bench, locator, out, view("all", 0), view("logged-in", 3));
 }
 
 } // namespace

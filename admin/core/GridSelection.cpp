@@ -41,7 +41,19 @@ bool confirmDelete(Prompter& prompter)
         != Answer::No;
 }
 
-std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter)
+QString logoutQuestionText()
+{
+    return QStringLiteral("Warnung: Diese Operation kann nicht rückgängig gemacht werden.\r\n"
+                          "Sind Sie sicher dass Sie die ausgewählten User ausloggen wollen?");
+}
+
+bool confirmLogout(Prompter& prompter)
+{
+    return prompter.ask(Question{Icon::Exclamation, QStringLiteral("Zorvane"), logoutQuestionText(), Buttons::YesNo, 0})
+        != Answer::No;
+}
+
+std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter, const QString& noneText)
 {
     const int row = grid.currentRow();
     if (row >= 0 && grid.selectionEndRow() != row) {
@@ -49,7 +61,7 @@ std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter)
         return std::nullopt;
     }
     if (row < 0 || row >= grid.writtenRows()) {
-        tellNoEntrySelected(prompter);
+        prompter.tell(noneText, QStringLiteral("Zorvane"), Icon::Exclamation);
         return std::nullopt;
     }
     return row;

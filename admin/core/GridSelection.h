@@ -21,7 +21,9 @@ QString severalEntriesSelectedText(); // "Die Aktion kann nicht an mehreren Obje
 
 // The one row an action for one record acts on: the current model row when the selection is that row alone.
 // Otherwise it tells why not (no current row, several rows) with the exclamation icon and gives nullopt.
-std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter);
+// `noneText` is what it tells when no row is selected.
+std::optional<int> singleSelectedRow(const ListModel& grid, Prompter& prompter,
+                                     const QString& noneText = noEntrySelectedText());
 
 // Tells that no entry is selected, as for an action on a row that cannot be read.
 void tellNoEntrySelected(Prompter& prompter);
@@ -29,5 +31,8 @@ void tellNoEntrySelected(Prompter& prompter);
 // The list windows' question before a delete, with Yes and No; any answer but No goes on.
 QString deleteQuestionText();
 bool confirmDelete(Prompter& prompter);
+// The lists' question before logging out the selected rows, with Yes and No; any answer but No goes on.
+QString logoutQuestionText();
+bool confirmLogout(Prompter& prompter);
 
 } // namespace cafe::admin

@@ -5,6 +5,9 @@
 #include "admin/core/MainMenus.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/SourceRow.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/modOperations.h"
+#include "common/Prompter.h"
 
 namespace cafe::admin {
 
@@ -55,6 +58,9 @@ ListBehaviour* ListBehaviour::of(ListWindow* window)
 void ListBehaviour::Form_Activate()
 {
     switchToolbars(true);
+    // A window without a hint of its own leaves the one its filler wrote.
+    if (m_commands.hint.isNull())
+        return;
     m_status.setPanelText(3, m_commands.hint);
     m_window.setLblMessage(m_status.panelText(3));
 }
@@ -84,11 +90,11 @@ void ListBehaviour::cmdRefresh_Click()
     m_commands.refresh();
 }
 
-bool ListBehaviour::takeRow(int row)
+bool ListBehaviour::takeRow(int row, const QString& noneText)
 {
     const std::optional<int> id = plainWholeNumber(m_window.list().cell(row, 0).text);
     if (!id) {
-        tellNoEntrySelected(m_prompter);
+        m_prompter.tell(noneText, QStringLiteral("Zorvane"), Icon::Exclamation);
         return false;
     }
     QList<int> more;
@@ -108,8 +114,13 @@ bool ListBehaviour::takeRow(int row)
 
 std::optional<int> ListBehaviour::takeSingleRow()
 {
-    const std::optional<int> row = singleSelectedRow(m_window.list(), m_prompter);
-    if (!row || !takeRow(*row))
+    return takeSingleRow(noEntrySelectedText());
+}
+
+std::optional<int> ListBehaviour::takeSingleRow(const QString& noneText)
+{
+    const std::optional<int> row = singleSelectedRow(m_window.list(), m_prompter, noneText);
+    if (!row || !takeRow(*row, noneText))
         return std::nullopt;
     return row;
 }
@@ -126,10 +137,73 @@ void ListBehaviour::cmdEdit_Click()
 
 void ListBehaviour::onSelectedRow(const std::function<void()>& command)
 {
-    if (!takeSingleRow())
+    onSelectedRow(command, noEntrySelectedText());
+}
+
+void ListBehaviour::onSelectedRow(const std::function<void()>& command, const QString& noneText)
+{
+    if (!takeSingleRow(noneText))
         return;
     selectRow();
     command();
+}
+
+void ListBehaviour::deselectList()
+{
+    m_window.list().setCurrentRow(-1);
+}
+
+void ListBehaviour::collectSelected(const BatchWalk& walk)
+{
+    OperationServices* services = modOperations::services();
+    ProgressWindow* progress = services ? &services->progress : nullptr;
+    auto processEvents = [services] {
+        if (services && services->processEvents)
+            services->processEvents();
+    };
+    ListModel& list = m_window.list();
+    const int rows = list.writtenRows();
+    // A busy progress window does not stop the batch; it only goes without the display.
+    m_batchShown = progress && progress->begin();
+    if (m_batchShown) {
+        progress->setMinimum(1);
+        progress->setMaximum(rows + 1);
+        progress->show();
+        progress->setCancel(false);
+    }
+    processEvents();
+    const QList<int> selected = list.selectedRows();
+    const int first = selected.isEmpty() ? rows : selected.first();
+    const int last = selected.isEmpty() ? -1 : selected.last();
+    const int every = walk.pollEvery < 1 ? 1 : walk.pollEvery;
+    for (int row = 0; row < rows; ++row) {
+        const int step = row + 1;
+        if (step == 1 || step % every == 0) {
+            if (m_batchShown && progress->getCancel())
+                break;
+            if (m_batchShown) {
+                progress->setLblRender(walk.rowText(row));
+                progress->setValue(step);
+            }
+            processEvents();
+        }
+        if (row >= first && row <= last)
+            walk.collect(row);
+    }
+    if (m_batchShown) {
+        progress->setLblRender(walk.waitText);
+        progress->setBarVisible(false);
+        progress->setCancelEnabled(false);
+    }
+    processEvents();
+}
+
+void ListBehaviour::endBatch()
+{
+    if (m_batchShown)
+        if (OperationServices* services = modOperations::services())
+            services->progress.end();
+    m_batchShown = false;
 }
 
 void ListBehaviour::CmdDelete_Click()

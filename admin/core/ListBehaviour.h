@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/core/GridSelection.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -44,6 +46,18 @@ struct ListCommands {
     bool menuInMenuBar = false;
 };
 
+// A batch over the selected rows of a list (log out, delete): the progress window shows the walk, whose cancel
+// flag is read on the first row and then on every n-th; a cancel keeps what was collected until then.
+struct BatchWalk {
+    int pollEvery = 1;
+    // The progress text of a row the walk reaches.
+    std::function<QString(int row)> rowText;
+    // Takes a selected row into the batch.
+    std::function<void(int row)> collect;
+    // Shown while the command runs on the collection.
+    QString waitText;
+};
+
 // The buttons, menu and activation of a list window: one-row edit, delete row by row (then one reload where
 // the list asks for it), select all, new, refresh, the hint on activation and its removal on unload.
 // It lives as long as the window: the program makes one as a child of each loaded list window.
@@ -72,14 +86,23 @@ public:
     void cmdRefresh_Click();
     virtual void cmdEdit_Click();
     virtual void CmdDelete_Click();
+    // Clears the selection of every row.
+    void deselectList();
 
 protected:
+    // Walks the rows for a batch; the progress window stays up with the wait text until endBatch.
+    void collectSelected(const BatchWalk& walk);
+    void endBatch();
+    // As takeSingleRow, telling `noneText` when no row is selected.
+    std::optional<int> takeSingleRow(const QString& noneText);
+    void onSelectedRow(const std::function<void()>& command, const QString& noneText);
+
     // An action for one record: takes the single selected row's ID, highlights the row and runs the command.
     void onSelectedRow(const std::function<void()>& command);
     // The single selected row with its ID made current, or nullopt after telling why not.
     std::optional<int> takeSingleRow();
     // Makes the row's ID current; tells that no entry is selected when the row has none.
-    bool takeRow(int row);
+    bool takeRow(int row, const QString& noneText = noEntrySelectedText());
     void freezeDrawing(bool frozen);
 
     ListWindow& m_window;
@@ -88,6 +111,7 @@ protected:
     ListCommands m_commands;
 
 private:
+    bool m_batchShown = false;
     void switchToolbars(bool activating);
 
     std::function<void(const QString&, bool)> m_setToolbarVisible;

@@ -29,6 +29,8 @@ bool ProgressWindow::begin()
     m_cancel = false;
     m_elapsed = 0;
     m_render.clear();
+    m_barVisible = true;
+    m_cancelEnabled = true;
     m_status.setPanelText(3, QStringLiteral("Anzeige wird erstellt. Bitte warten..."));
     m_message = m_status.panelText(3);
     Q_EMIT changed();
@@ -45,7 +47,20 @@ void ProgressWindow::end()
 
 void ProgressWindow::cmdCancel_Click()
 {
-    m_cancel = true;
+    if (m_cancelEnabled)
+        m_cancel = true;
+}
+
+void ProgressWindow::setBarVisible(bool visible)
+{
+    m_barVisible = visible;
+    Q_EMIT changed();
+}
+
+void ProgressWindow::setCancelEnabled(bool enabled)
+{
+    m_cancelEnabled = enabled;
+    Q_EMIT changed();
 }
 
 void ProgressWindow::setMinimum(double value)

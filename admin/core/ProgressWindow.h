@@ -31,6 +31,11 @@ public:
     void setCancel(bool cancel) { m_cancel = cancel; }
     // The cancel button and the Esc key. The title bar's close box does nothing.
     void cmdCancel_Click();
+    // The wait after a batch's collecting: the bar hidden and the cancel button off, until the next run.
+    void setBarVisible(bool visible);
+    bool isBarVisible() const { return m_barVisible; }
+    void setCancelEnabled(bool enabled);
+    bool isCancelEnabled() const { return m_cancelEnabled; }
 
     void setMinimum(double value);
     void setMaximum(double value);
@@ -70,6 +75,8 @@ private:
     QString m_render;
     QString m_elapsedText;
     bool m_visible = false;
+    bool m_barVisible = true;
+    bool m_cancelEnabled = true;
 };
 
 } // namespace cafe::admin

@@ -365,6 +365,11 @@ void modDataAccess::dbLogoutAccounts(const QVariantList* accounts)
     });
 }
 
+void modDataAccess::dbSetCafeRate()
+{
+    call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) { e.setCafeRate(path()); });
+}
+
 // ---- writes, level first
 
 void modDataAccess::dbDeleteUsers(const QVariantList* users, bool flagDelete)

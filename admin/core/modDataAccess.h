@@ -121,6 +121,8 @@ public:
     // Log-outs at the counter, level second. Null: the current ID; otherwise every ID in the list.
     static void dbUpdateUserLogout();
     static void dbLogoutAccounts(const QVariantList* accounts = nullptr);
+    // Recomputes the cafe rate after log-outs that did not.
+    static void dbSetCafeRate();
 
     // Writes, level first
     static void dbDeleteUsers(const QVariantList* users, bool flagDelete);

@@ -438,6 +438,17 @@ void modOperations::logoutCurrentUser()
     runCommand(QStringLiteral("EditAccount"), [] { modDataAccess::dbUpdateUserLogout(); });
 }
 
+void modOperations::logoutUsers(const QVariantList& users)
+{
+    runCommand(QStringLiteral("EditAccount"), [&] {
+        for (const QVariant& user : users) {
+            ModGlobal::setCurrentUserID(user.toInt());
+            modDataAccess::dbUpdateUserLogout();
+        }
+        modDataAccess::dbSetCafeRate();
+    });
+}
+
 void modOperations::assignCurrentAccount()
 {
     runCommand(QStringLiteral("AssignAccount"), [] { modDataAccess::dbAssignAccount(); });

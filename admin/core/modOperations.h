@@ -72,6 +72,8 @@ public:
     static void deleteAccounts(bool flagDelete, const QVariantList* accounts);
     static void logoutAccounts(const QVariantList* accounts);
     static void logoutCurrentUser();
+    // Every account of each customer in the list, then the cafe rate once.
+    static void logoutUsers(const QVariantList& users);
     static void assignCurrentAccount();
     static void deleteCurrentEmployee();
     static void deleteEmployeeLog();

@@ -4,6 +4,7 @@
 #include "admin/core/ReportOperations.h"
 #include "admin/core/TouristAccount.h"
 #include "admin/windows/CounterDialogsSetup.h"
+#include "admin/windows/CustomerDialogsSetup.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/MainMenuBar.h"
 #include "admin/windows/OrderDialogsSetup.h"
@@ -134,6 +135,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     new StockListSetup(counter, *this, prompter, this);
     new WorkstationDialogsSetup(counter, *this, prompter, this);
     new OrderDialogsSetup(counter, *this, prompter, this);
+    new CustomerDialogsSetup(counter, *this, prompter, this);
     new ReportDialogsSetup(counter, *this, prompter, this);
 }
 

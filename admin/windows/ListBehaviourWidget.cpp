@@ -108,18 +108,28 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     QTableView* grid = widget.list();
     if (!style.gridName.isEmpty())
         grid->setObjectName(style.gridName);
-    auto* popup = new QMenu(QStringLiteral("&Bearbeiten"), &widget);
-    popup->setObjectName(QStringLiteral("mnuEdit"));
+    QMenuBar* bar = nullptr;
+    QMenu* popup = nullptr;
+    if (style.popup) {
+        bar = new QMenuBar(&widget);
+        bar->setObjectName(QStringLiteral("menuBar"));
+        bar->setNativeMenuBar(false);
+    } else {
+        popup = new QMenu(QStringLiteral("&Bearbeiten"), &widget);
+        popup->setObjectName(QStringLiteral("mnuEdit"));
+    }
     QMenu* sub = nullptr;
     for (const ListMenuItem& item : menu) {
         QMenu* into = popup;
         if (item.submenu) {
             if (!sub || sub->objectName() != QLatin1String(item.submenu)) {
-                sub = popup->addMenu(item.submenuCaption);
+                sub = bar ? bar->addMenu(item.submenuCaption) : popup->addMenu(item.submenuCaption);
                 sub->setObjectName(QString::fromLatin1(item.submenu));
             }
             into = sub;
         }
+        if (!into)
+            continue;
         QAction* action = into->addAction(item.caption);
         action->setObjectName(QString::fromLatin1(item.name));
         if (item.shortcut) {
@@ -132,6 +142,13 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
                 handler(*p);
         });
     }
+    if (bar) {
+        popup = bar->findChild<QMenu*>(QString::fromLatin1(style.popup));
+        if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
+            box->insertWidget(0, bar);
+    }
+    if (!popup)
+        popup = new QMenu(&widget);
     if (!menu.isEmpty())
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, popup, [p, popup, grid](const QPoint& at) {
@@ -158,9 +175,13 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         QObject::connect(escape, &QShortcut::activated, &widget, press);
     };
     if (style.ownButtons.isEmpty()) {
-        button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
-        button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
-        button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
+        if (style.editButtons) {
+            button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
+            button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
+            button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
+        }
+        if (style.okButton)
+            button(style.okButton, style.okCaption, [p, ok = style.ok] { if (p) ok(*p); });
         button("cmdClose", QStringLiteral("&Schliessen"), close);
         if (style.escapeCloses)
             onEscape(close);

@@ -38,6 +38,15 @@ struct ListWindowStyle {
     QString gridName = {};
     // A window with buttons of its own has those in place of cmdEdit, CmdDelete, cmdRefresh and "&Schliessen".
     QList<ListButton> ownButtons = {};
+    // cmdEdit, CmdDelete and cmdRefresh made at all; the list views have only "&Schliessen".
+    bool editButtons = true;
+    // A button before "&Schliessen" (cmdOK), when named.
+    const char* okButton = nullptr;
+    QString okCaption = {};
+    std::function<void(ListBehaviour&)> ok = {};
+    // The items' sub-menus as the window's own menu bar, the one named here also as the list's pop-up menu;
+    // otherwise every item goes into the pop-up menu mnuEdit.
+    const char* popup = nullptr;
 };
 
 // What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons

@@ -20,6 +20,7 @@ QString ProgramDialogs::caption(const QString& formName)
     static const QHash<QString, QString> captions{
         {QStringLiteral("frmNewUser"), QStringLiteral("User")},
         {QStringLiteral("frmNewAccount"), QStringLiteral("Account anlegen")},
+        {QStringLiteral("frmAccountCreation"), QStringLiteral("Account anlegen")},
         {QStringLiteral("frmNewEmployee"), QStringLiteral("Neuer Mitarbeiter")},
         {QStringLiteral("frmNewComputer"), QStringLiteral("Neuer Computer")},
         {QStringLiteral("frmNewApplication"), QStringLiteral("Neue Applikation")},

@@ -95,6 +95,9 @@ void frmProgress::refresh()
     const int maximum = std::max(minimum + 1, whole(m_progress.maximum()));
     m_bar->setRange(minimum, maximum);
     m_bar->setValue(std::clamp(whole(m_progress.value()), minimum, maximum));
+    m_bar->setVisible(m_progress.isBarVisible());
+    if (auto* cancel = findChild<QPushButton*>(QStringLiteral("cmdCancel")))
+        cancel->setEnabled(m_progress.isCancelEnabled());
 }
 
 } // namespace cafe::admin

@@ -43,6 +43,8 @@ void addWorkstationDialogShots(QList<Shot>& shots);
 void addStockListShots(QList<Shot>& shots);
 // The orders list, the order details and the counter order with their behaviour.
 void addOrderShots(QList<Shot>& shots);
+// The customer editor, the account choice, and the customers' and accounts' lists at work.
+void addCustomerShots(QList<Shot>& shots);
 // The report dates, the call report and the report programs.
 void addReportDialogShots(QList<Shot>& shots);
 

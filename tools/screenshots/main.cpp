@@ -40,6 +40,7 @@ QList<Shot> allShots()
     addWorkstationDialogShots(shots);
     addStockListShots(shots);
     addOrderShots(shots);
+    addCustomerShots(shots);
     addReportDialogShots(shots);
     return shots;
 }

@@ -68,6 +68,25 @@ TEST(ProgressWindow, ACancelHoldsUntilTheRunEndsAndASecondRunIsRefused)
     EXPECT_TRUE(progress.begin());
 }
 
+TEST(ProgressWindow, TheWaitAfterCollectingTakesNoCancelUntilTheNextRun)
+{
+    cafe::test::ManualClock clock;
+    Panels panels;
+    ProgressWindow progress(clock, panels);
+    ASSERT_TRUE(progress.begin());
+    progress.setBarVisible(false);
+    progress.setCancelEnabled(false);
+    progress.cmdCancel_Click();
+    EXPECT_FALSE(progress.getCancel());
+    progress.end();
+
+    ASSERT_TRUE(progress.begin());
+    EXPECT_TRUE(progress.isBarVisible());
+    EXPECT_TRUE(progress.isCancelEnabled());
+    progress.cmdCancel_Click();
+    EXPECT_TRUE(progress.getCancel());
+}
+
 class UnlockTest : public ::testing::Test {
 protected:
     void SetUp() override

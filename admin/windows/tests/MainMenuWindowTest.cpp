@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 #include "admin/windows/CounterOperations.h"
 #include "admin/reports/CounterReports.h"
 #include "platform/report/FakeReportViewer.h"
@@ -91,11 +93,15 @@ TEST_F(MainMenuWindowTest, AWindowNotYetInTheProgramIsReportedNotOpened)
 {
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
-    prompter.answer(Answer::Ok);
-    counter.window().findChild<QAction*>(QStringLiteral("mnuNewUser"))->trigger();
-    EXPECT_EQ(prompter.lastQuestion().text,
-        QStringLiteral("Das Fenster \"User\" ist in dieser Version noch nicht verfügbar."));
-    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    // The menus' windows come one by one: a form the program will never have stands in for them.
+    try {
+        operations.dialogs().dialog(QStringLiteral("frmKeinFenster"));
+        ADD_FAILURE() << "a window the program does not have was opened";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+            QStringLiteral("Das Fenster \"frmKeinFenster\" ist in dieser Version noch nicht verfügbar."));
+    }
+    EXPECT_EQ(operations.dialogs().find(QStringLiteral("frmKeinFenster")), nullptr);
     prompter.expectEmpty();
 }
 

@@ -1,0 +1,181 @@
+#include "admin/customers/AccountsWindow.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/StatusPanel.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+#include "admin/lists/RenderFrame.h"
+#include "common/Clock.h"
+#include "common/Prompter.h"
+
+#include <QPointer>
+
+namespace cafe::admin {
+
+namespace {
+
+constexpr int userIdColumn = 1;
+constexpr int userNameColumn = 3;
+
+} // namespace
+
+AccountsWindow::AccountsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
+    : ListBehaviour(window, prompter, status, {})
+{
+    m_commands.takeId = &ModGlobal::setCurrentAccountID;
+    m_commands.edit = &modOperations::editCurrentAccount;
+    m_commands.refresh = [this] { refreshData(); };
+    m_commands.toolbar = QStringLiteral("AccountToolbar");
+    m_commands.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
+}
+
+QString AccountsWindow::notInThisContextText()
+{
+    return QStringLiteral("Die angeforderte Aktion ist in diesem Kontext nicht möglich.");
+}
+
+QString AccountsWindow::deleteUsersQuestionText()
+{
+    return QStringLiteral("Wollen Sie dem Account zugeordneten User auch löschen?");
+}
+
+void AccountsWindow::refreshData()
+{
+    const QString view = m_window.getContext();
+    using Show = void (*)();
+    static const QList<QPair<QString, Show>> views{{QStringLiteral("Alle Accounts"), &modGeneral::showAllAccounts},
+        {QStringLiteral("Gefundene Accounts"), &modGeneral::showFoundAccounts},
+        {QStringLiteral("Eingeloggte User"), &modGeneral::showLoggedInUsers},
+        {QStringLiteral("Abgelaufene Gastaccounts"), &modGeneral::showExpiredGuestAccounts},
+        {QStringLiteral("Abgelaufene Stammkunden Accounts"), &modGeneral::showExpiredCustomerAccounts},
+        {QStringLiteral("Alle Stammkunden Accounts"), &modGeneral::showCustomerAccounts},
+        {QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
+            &modGeneral::showBalanceAccounts}};
+    if (view == QLatin1String("Freie Accounts")) {
+        modGeneral::showFreeAccounts(m_window.getAction());
+        return;
+    }
+    for (const auto& [text, show] : views)
+        if (view == text) {
+            show();
+            return;
+        }
+}
+
+void AccountsWindow::editEntry()
+{
+    const std::optional<int> row = takeSingleRow(noEntrySelectedText());
+    if (!row)
+        return;
+    const int account = plainWholeNumber(m_window.list().cell(*row, 0).text).value_or(0);
+    if (account == 0) {
+        tellNoEntrySelected(m_prompter);
+        return;
+    }
+    ModGlobal::setCurrentUserID(plainWholeNumber(m_window.list().cell(*row, userIdColumn).text).value_or(0));
+    QPointer<AccountsWindow> self(this);
+    modOperations::editCurrentAccount();
+    if (self)
+        deselectList();
+}
+
+void AccountsWindow::cmdOK_Click()
+{
+    const std::optional<int> row = takeSingleRow(noEntrySelectedText());
+    if (!row)
+        return;
+    if (plainWholeNumber(m_window.list().cell(*row, 0).text).value_or(0) == 0) {
+        tellNoEntrySelected(m_prompter);
+        return;
+    }
+    if (m_window.getAction() == QLatin1String("AssignAccount"))
+        modOperations::assignCurrentAccount();
+    m_window.setAction(QString());
+    if (CommandServices* services = modGeneral::services())
+        services->windows.unload(formNameText()); // last: this object goes with the window
+}
+
+void AccountsWindow::mnuAddNew_Click()
+{
+    if (!m_window.isSwitchedOn(QStringLiteral("mnuAddNew"))) {
+        m_prompter.tell(notInThisContextText(), QStringLiteral("Zorvane"), Icon::Exclamation);
+        return;
+    }
+    ModGlobal::resetCurrentUserID();
+    modOperations::addAccount();
+}
+
+void AccountsWindow::Logout()
+{
+    if (!confirmLogout(m_prompter))
+        return;
+    QVariantList accounts;
+    ListModel& list = m_window.list();
+    collectSelected({1,
+        [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, userNameColumn).text; },
+        [&](int row) {
+            if (const auto id = plainWholeNumber(list.cell(row, 0).text))
+                accounts << *id;
+        },
+        QStringLiteral("Abmeldung erfolgt. Bitte warten...")});
+    QPointer<AccountsWindow> self(this);
+    modOperations::logoutAccounts(&accounts);
+    if (!self)
+        return;
+    endBatch();
+    deselectList();
+    refreshData(); // may close the window, and this object with it
+}
+
+void AccountsWindow::deleteEntry()
+{
+    if (!confirmDelete(m_prompter))
+        return;
+    const bool withUsers = m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"),
+                               deleteUsersQuestionText(), Buttons::YesNo, 0})
+        == Answer::Yes;
+    m_window.BlockDisplay();
+    QVariantList accounts;
+    QVariantList users;
+    ListModel& list = m_window.list();
+    collectSelected({50,
+        [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, userNameColumn).text; },
+        [&](int row) {
+            if (const auto id = plainWholeNumber(list.cell(row, 0).text))
+                accounts << *id;
+            // A free account has no owner to delete.
+            if (const auto user = plainWholeNumber(list.cell(row, userIdColumn).text); user && *user != 0)
+                users << *user;
+        },
+        QStringLiteral("Accounts werden gelöscht. Bitte warten...")});
+    QPointer<AccountsWindow> self(this);
+    const bool balance = AdminSettings::readBalanceDelete();
+    modOperations::deleteAccounts(balance, &accounts);
+    if (withUsers) {
+        if (OperationServices* services = modOperations::services())
+            services->progress.setLblRender(QStringLiteral("User werden gelöscht. Bitte warten..."));
+        modOperations::deleteUsers(balance, &users);
+    }
+    if (!self)
+        return;
+    endBatch();
+    deselectList();
+    m_window.relaseDisplay();
+    // Read again, so that what was refused comes back; an empty view closes the window.
+    QPointer<ListWindow> window(&m_window);
+    StatusPanel& status = m_status;
+    refreshData();
+    if (!window || !window->isShown())
+        return;
+    const QDateTime now = Clock::current().now();
+    window->setCaption(countedCaption(QStringLiteral("Accounts"), window->list().writtenRows(), &now));
+    status.setPanelText(3, QStringLiteral("Sie sehen jetzt Accounts ihres Cafes. Doppelklicken sie einen Eintrag "
+                                          "um diesen zu bearbeiten."));
+    window->setLblMessage(window->caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
+}
+
+} // namespace cafe::admin

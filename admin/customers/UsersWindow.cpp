@@ -1,0 +1,243 @@
+#include "admin/customers/UsersWindow.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/ReportOperations.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+#include "admin/customers/AccountProposal.h"
+#include "common/Prompter.h"
+#include "platform/ObjectFactory.h"
+
+#include <QPointer>
+
+namespace cafe::admin {
+
+namespace {
+
+constexpr int birthDateColumn = 3;
+
+std::unique_ptr<DataAccessInterface> engine()
+{
+    return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+}
+
+// The window's steps skip what fails and go on.
+template <class Body>
+void skipping(Body&& body)
+{
+    try {
+        body();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+UsersWindow::UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
+    : ListBehaviour(window, prompter, status, {})
+{
+    m_commands.hint = hintText();
+    m_commands.takeId = &ModGlobal::setCurrentUserID;
+    m_commands.add = &modOperations::addUser;
+    m_commands.edit = &modOperations::editCurrentUser;
+    m_commands.refresh = [this] { refreshData(); };
+    m_commands.toolbar = QStringLiteral("UserToolbar");
+    m_commands.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
+}
+
+QString UsersWindow::hintText()
+{
+    return QStringLiteral("Sie sehen jetzt Ihre Kundeninformationen. Doppelklicken Sie einen Eintrag um diesen zu "
+                          "bearbeiten.");
+}
+
+QString UsersWindow::hasAccountText()
+{
+    return QStringLiteral("Diesem User kann kein Account zugewiesen werden, da dieser schon ein Account besitzt.");
+}
+
+void UsersWindow::refreshData()
+{
+    const QString view = m_window.getContext();
+    if (view == QLatin1String("Alle Users"))
+        modGeneral::showAllUsers();
+    else if (view == QLatin1String("Gefundene User"))
+        modGeneral::showFoundUsers();
+    else if (view == QLatin1String("Users ohne Account"))
+        modGeneral::showUsersWithNoAccount();
+    else if (view == QLatin1String("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"))
+        modGeneral::showBalanceUsers();
+}
+
+void UsersWindow::editEntry()
+{
+    if (!takeSingleRow(noEntrySelectedText()))
+        return;
+    QPointer<UsersWindow> self(this);
+    modOperations::editCurrentUser();
+    if (self)
+        deselectList();
+}
+
+void UsersWindow::reportTurnOvers()
+{
+    onSelectedRow(&modOperations::reportUserTurnOver, noEntrySelectedText());
+}
+
+void UsersWindow::ReportUsage()
+{
+    onSelectedRow(&modOperations::reportComputerLogByUser, noEntrySelectedText());
+}
+
+void UsersWindow::viewNotPayedOrders()
+{
+    onSelectedRow(&modGeneral::showNotPayedOrders, noEntrySelectedText());
+}
+
+void UsersWindow::viewPayments()
+{
+    onSelectedRow(&modGeneral::showUserPayments, severalEntriesSelectedText());
+}
+
+void UsersWindow::PrintUserInformation()
+{
+    onSelectedRow([] {
+        if (ReportOperations* reports = ReportOperations::installed())
+            reports->printSingleUserInformation();
+    }, noEntrySelectedText());
+}
+
+void UsersWindow::printAllUsers()
+{
+    if (ReportOperations* reports = ReportOperations::installed())
+        reports->printAllUsers();
+}
+
+int UsersWindow::selectedCustomersAccount(bool tellNone)
+{
+    bool has = false;
+    int account = 0;
+    skipping([&] {
+        auto e = engine();
+        const QString path = ModGlobal::getDataBasePath();
+        has = e->hasUserAccount(path, ModGlobal::getCurrentUserID());
+        if (has)
+            account = e->getAccountIDbyUserID(path, ModGlobal::getCurrentUserID());
+    });
+    // The engine gives 0 for several accounts as for none: neither names the one account to act on.
+    if (has && account == 0)
+        m_prompter.tell(severalEntriesSelectedText(), QStringLiteral("Zorvane"), Icon::Exclamation);
+    else if (!has && tellNone)
+        m_prompter.tell(noAccountAssignedText(), QStringLiteral("Zorvane"), Icon::Exclamation);
+    return account;
+}
+
+void UsersWindow::editAccount()
+{
+    if (!takeSingleRow(noEntrySelectedText()))
+        return;
+    const int account = selectedCustomersAccount(true);
+    if (account == 0)
+        return;
+    ModGlobal::setCurrentAccountID(account);
+    modOperations::bookCurrentAccount();
+}
+
+void UsersWindow::AssignAccount()
+{
+    if (!takeSingleRow(noEntrySelectedText()))
+        return;
+    int free = 0;
+    bool has = false;
+    bool read = false;
+    skipping([&] {
+        auto e = engine();
+        const QString path = ModGlobal::getDataBasePath();
+        free = e->countFreeAccounts(path);
+        if (free > 0)
+            has = e->hasUserAccount(path, ModGlobal::getCurrentUserID());
+        read = true;
+    });
+    if (!read)
+        return;
+    if (free == 0) {
+        m_prompter.tell(noFreeAccountsText(), QStringLiteral("Zorvane"), Icon::Exclamation);
+        return;
+    }
+    if (has) {
+        m_prompter.tell(hasAccountText(), QStringLiteral("Zorvane"), Icon::Exclamation);
+        return;
+    }
+    modGeneral::showFreeAccounts(QStringLiteral("AssignAccount"));
+    ListWindows* windows = modGeneral::services() ? &modGeneral::services()->windows : nullptr;
+    if (!windows)
+        return;
+    if (ListWindow* accounts = windows->find(QStringLiteral("frmAccounts")))
+        accounts->setSwitch(QStringLiteral("mnuAddNew"), false);
+    // Last: this unloads the window and with it this object.
+    windows->unload(formNameText());
+}
+
+void UsersWindow::deleteAccount()
+{
+    if (!takeSingleRow(noEntrySelectedText()))
+        return;
+    if (!confirmDelete(m_prompter))
+        return;
+    const int account = selectedCustomersAccount(false);
+    if (account == 0)
+        return;
+    ModGlobal::setCurrentAccountID(account);
+    modOperations::deleteAccounts(AdminSettings::readBalanceDelete(), nullptr);
+}
+
+QVariantList UsersWindow::collectCustomers(const QString& waitText)
+{
+    QVariantList users;
+    ListModel& list = m_window.list();
+    collectSelected({1,
+        [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, birthDateColumn).text; },
+        [&](int row) {
+            if (const auto id = plainWholeNumber(list.cell(row, 0).text))
+                users << *id;
+        },
+        waitText});
+    return users;
+}
+
+void UsersWindow::Logout()
+{
+    if (!confirmLogout(m_prompter))
+        return;
+    const QVariantList users = collectCustomers(QStringLiteral("Abmeldung erfolgt. Bitte warten..."));
+    QPointer<UsersWindow> self(this);
+    modOperations::logoutUsers(users);
+    if (!self)
+        return;
+    endBatch();
+    deselectList();
+}
+
+void UsersWindow::deleteEntry()
+{
+    if (!confirmDelete(m_prompter))
+        return;
+    m_window.BlockDisplay();
+    QVariantList users = collectCustomers(QStringLiteral("User werden gelöscht. Bitte warten..."));
+    QPointer<UsersWindow> self(this);
+    modOperations::deleteUsers(AdminSettings::readBalanceDelete(), &users);
+    if (!self)
+        return;
+    endBatch();
+    deselectList();
+    m_window.relaseDisplay();
+    // Read again, so that what was refused comes back; an empty view leaves the list empty.
+    m_window.list().clear();
+    refreshData();
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "admin/core/ListBehaviour.h"
+
+namespace cafe::admin {
+
+// frmUsers: the customers list's actions on one customer, on his account, on the payments and reports, and
+// its batches (log out, delete) over the selected customers.
+class UsersWindow final : public ListBehaviour {
+    Q_OBJECT
+public:
+    UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status);
+
+    static QString formNameText() { return QStringLiteral("frmUsers"); }
+    static QString hintText();
+    static QString hasAccountText();
+    static UsersWindow* of(ListWindow* window) { return qobject_cast<UsersWindow*>(ListBehaviour::of(window)); }
+
+    void refreshData();
+    void editEntry();
+    void reportTurnOvers();
+    void ReportUsage();
+    void viewNotPayedOrders();
+    void viewPayments();
+    void PrintUserInformation();
+    void printAllUsers();
+    void editAccount();
+    void AssignAccount();
+    void deleteAccount();
+    void Logout();
+    void deleteEntry();
+
+    void mnuRefresh_Click() { refreshData(); }
+    void mnuDelete_Click() { deleteEntry(); }
+    void mnuLogout_Click() { Logout(); }
+    void mnuEditAccount_Click() { editAccount(); }
+    void mnuAssignAccount_Click() { AssignAccount(); }
+    void mnuDeleteAccount_Click() { deleteAccount(); }
+    void mnuViewPayments_Click() { viewPayments(); }
+    void mnuViewNotPayedOrders_Click() { viewNotPayedOrders(); }
+    void mnuPrintUserInformation_Click() { PrintUserInformation(); }
+    void mnuPrintAllUsers_Click() { printAllUsers(); }
+    void mnuReportTurnovers_Click() { reportTurnOvers(); }
+    void mnuReportUsage_Click() { ReportUsage(); }
+    void List_DblClick() { editEntry(); }
+    void Grid_DblClick() override { editEntry(); }
+
+private:
+    // The selected customer made current, his account looked up: 0 with a message when he has none or several.
+    int selectedCustomersAccount(bool tellNone);
+    // The IDs of the selected customers, walked with the progress window.
+    QVariantList collectCustomers(const QString& waitText);
+};
+
+} // namespace cafe::admin

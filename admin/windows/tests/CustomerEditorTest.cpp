@@ -1,0 +1,196 @@
+#include "CounterDialogFixture.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/GridSelection.h"
+#include "admin/customers/AccountCreation.h"
+#include "admin/customers/AccountProposal.h"
+#include "admin/customers/NewUser.h"
+
+#include <QRegularExpression>
+
+namespace cafe::admin {
+namespace {
+
+// The customer editor and the account choice over a real cafe database; the dialogs they open record.
+class CustomerEditorTest : public test::CounterDialogTest {
+protected:
+    std::unique_ptr<NewUser> editor(const QString& action)
+    {
+        auto u = std::make_unique<NewUser>(presenterServices());
+        u->setAction(action);
+        u->Form_Activate();
+        return u;
+    }
+    QVariant user(const char* column, const char* firstName = "Anna")
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Tbl_Users WHERE FirstName = ?").arg(QLatin1String(column)),
+            {QString::fromUtf8(firstName)});
+    }
+    qint64 customer(const char* first, const char* last)
+    {
+        return insertRow(QStringLiteral("Tbl_Users"), {{"FirstName", first}, {"LastName", last}});
+    }
+    qint64 account(qint64 owner, const char* name)
+    {
+        return insertRow(QStringLiteral("Tbl_Accounts"),
+            {{"UserID", owner}, {"UserName", name}, {"RootCafe", "CC"}, {"PassWord", ""}, {"AccountType", "FLAT"},
+                {"AccountAmount", 4.0}, {"CurrentRate", 0.04}, {"LoggedIn", false}, {"Enabled", true},
+                {"AllowPhoneCalls", true}});
+    }
+};
+
+TEST_P(CustomerEditorTest, TheBoxesGoToTheEngineAsTypedAndTheAccountEditorGetsTheProposal)
+{
+    auto u = editor(QStringLiteral("CreateUser"));
+    u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Anna"));
+    u->setField(QStringLiteral("txtLastName"), QStringLiteral("Muster"));
+    u->setField(QStringLiteral("txtAge"), QStringLiteral("31.02.2004"));
+    u->cmdOK_Click();
+    EXPECT_EQ(user("BirthDate").toString(), QStringLiteral("31.02.2004"));
+    EXPECT_EQ(user("Gender").toString(), QStringLiteral("weiblich"));
+    EXPECT_EQ(user("City").toString(), QString());
+    EXPECT_EQ(ModGlobal::getCurrentUserID(), user("ID").toInt());
+
+    test::RecordingDialog* account = dialogs.get(QStringLiteral("frmNewAccount"));
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->fields.value(QStringLiteral("txtUserName")).toString(), QStringLiteral("Anna.Muster"));
+    EXPECT_EQ(account->fields.value(QStringLiteral("txtPassWord")).toString(), QStringLiteral("Eintritt"));
+    EXPECT_EQ(account->action, QStringLiteral("CreateAccount"));
+    EXPECT_TRUE(account->modal);
+    EXPECT_EQ(dialogs.get(QStringLiteral("frmAccountCreation")), nullptr);
+}
+
+TEST_P(CustomerEditorTest, AfterTheChoiceClosedWithoutAnOptionASecondSaveChangesTheStoredCustomer)
+{
+    AdminSettings::writeAlwaysNewAccount(false);
+    auto u = editor(QStringLiteral("CreateUser"));
+    u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Anna"));
+    u->cmdOK_Click();
+    test::RecordingDialog* choice = dialogs.get(QStringLiteral("frmAccountCreation"));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(choice->modal);
+    EXPECT_EQ(dialogs.get(QStringLiteral("frmNewAccount")), nullptr);
+
+    u->setField(QStringLiteral("txtCity"), QStringLiteral("Köln"));
+    u->cmdOK_Click();
+    EXPECT_EQ(count(QStringLiteral("Tbl_Users")), 1);
+    EXPECT_EQ(user("City").toString(), QStringLiteral("Köln"));
+    EXPECT_TRUE(u->completed());
+}
+
+TEST_P(CustomerEditorTest, AnEngineRefusalShowsWithTheExclamationAndTheDialogStays)
+{
+    ModGlobal::setLoggedInSecurityLevel(32);
+    auto u = editor(QStringLiteral("CreateUser"));
+    prompter.answer(Answer::Ok);
+    u->cmdOK_Click();
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+    EXPECT_FALSE(prompter.lastQuestion().text.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Tbl_Users")), 0);
+    EXPECT_FALSE(u->completed());
+    EXPECT_EQ(u->getAction(), QStringLiteral("CreateUser"));
+    prompter.expectEmpty();
+}
+
+TEST_P(CustomerEditorTest, AGuestWithoutOneAccountIsNotConvertedIntoAnyAccount)
+{
+    for (int accounts : {0, 2}) {
+        const qint64 guest = customer("Guest7CC", "Guest7CC");
+        for (int i = 0; i < accounts; ++i)
+            account(guest, i == 0 ? "Guest7CC" : "Guest8CC");
+        ModGlobal::setCurrentUserID(int(guest));
+        auto u = editor(QStringLiteral("ConvertTourist"));
+        u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Berta"));
+        prompter.answer(Answer::Ok);
+        u->cmdOK_Click();
+        EXPECT_EQ(prompter.lastQuestion().text, accounts == 0 ? noAccountAssignedText() : severalEntriesSelectedText());
+        EXPECT_EQ(dialogs.get(QStringLiteral("frmNewAccount")), nullptr);
+        EXPECT_TRUE(fillers.calls.isEmpty());
+        EXPECT_EQ(user("FirstName", "Berta").toString(), QStringLiteral("Berta")) << "the personal data are stored";
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+    }
+    prompter.expectEmpty();
+}
+
+TEST_P(CustomerEditorTest, TheConversionOpensTheFilledAccountEditorWithTheProposalModeless)
+{
+    const qint64 guest = customer("Guest7CC", "Guest7CC");
+    const qint64 id = account(guest, "Guest7CC");
+    ModGlobal::setCurrentUserID(int(guest));
+    auto u = editor(QStringLiteral("ConvertTourist"));
+    u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Anna"));
+    u->setField(QStringLiteral("txtLastName"), QStringLiteral("Muster"));
+    u->cmdOK_Click();
+    EXPECT_EQ(fillers.calls, QStringList{QStringLiteral("fillAccount")});
+    EXPECT_EQ(ModGlobal::getCurrentAccountID(), int(id));
+    test::RecordingDialog* account = dialogs.get(QStringLiteral("frmNewAccount"));
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->captionText, QStringLiteral("Stammkundenumwandlung"));
+    EXPECT_EQ(account->action, QStringLiteral("EditAccount"));
+    EXPECT_EQ(account->fields.value(QStringLiteral("txtUserName")).toString(), QStringLiteral("Anna.Muster"));
+    EXPECT_EQ(account->fields.value(QStringLiteral("txtPassWord")).toString(), QStringLiteral("Eintritt"));
+    EXPECT_EQ(account->fields.value(QStringLiteral("txtRootCafe")).toString(), QStringLiteral("CC"));
+    EXPECT_DOUBLE_EQ(account->loaded, 4.0);
+    EXPECT_TRUE(account->shown);
+    EXPECT_FALSE(account->modal);
+
+    // A guest account that cannot be read opens nothing.
+    fillers.outcome = FillOutcome::Empty;
+    auto again = editor(QStringLiteral("ConvertTourist"));
+    dialogs.unload(QStringLiteral("frmNewAccount"));
+    again->cmdOK_Click();
+    EXPECT_EQ(dialogs.get(QStringLiteral("frmNewAccount")), nullptr);
+}
+
+TEST_P(CustomerEditorTest, TheChoiceProposesTheNamedOrARandomAccountAndClosesBothDialogs)
+{
+    AdminSettings::writeUseUserFirstLastname(false);
+    EditorDialog& customerDialog = dialogs.dialog(QStringLiteral("frmNewUser"));
+    customerDialog.setField(QStringLiteral("txtFirstName"), QStringLiteral("Anna"));
+    customerDialog.setField(QStringLiteral("txtLastName"), QStringLiteral("Muster"));
+    AccountCreation named(presenterServices());
+    named.cmdOK_Click();
+    test::RecordingDialog* account = dialogs.get(QStringLiteral("frmNewAccount"));
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->fields.value(QStringLiteral("txtUserName")).toString(), QStringLiteral("A.Muster"));
+    EXPECT_EQ(account->action, QStringLiteral("CreateAccount"));
+    EXPECT_EQ(dialogs.find(QStringLiteral("frmNewUser")), nullptr);
+
+    // The first draw names an existing account: the next one is proposed.
+    modOperations::resetNameGenerator();
+    const QString taken = modOperations::makeGuestAccountName();
+    modOperations::resetNameGenerator();
+    this->account(0, taken.toUtf8().constData());
+    dialogs.unload(QStringLiteral("frmNewAccount"));
+    dialogs.dialog(QStringLiteral("frmNewUser"));
+    AccountCreation random(presenterServices());
+    random.setField(QStringLiteral("optNewAccount"), false);
+    random.setField(QStringLiteral("optRandomAccount"), true);
+    random.cmdOK_Click();
+    account = dialogs.get(QStringLiteral("frmNewAccount"));
+    ASSERT_NE(account, nullptr);
+    const QString proposal = account->fields.value(QStringLiteral("txtUserName")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Guest[0-9]{1,4}$")).match(proposal).hasMatch()) << proposal.toStdString();
+    EXPECT_NE(proposal, taken);
+    EXPECT_EQ(dialogs.find(QStringLiteral("frmNewUser")), nullptr);
+}
+
+TEST_P(CustomerEditorTest, WithoutAFreeAccountTheAssignmentLeavesBothDialogsOpen)
+{
+    dialogs.dialog(QStringLiteral("frmNewUser"));
+    AccountCreation choice(presenterServices());
+    choice.setField(QStringLiteral("optNewAccount"), false);
+    choice.setField(QStringLiteral("optAssignAccount"), true);
+    prompter.answer(Answer::Ok);
+    choice.cmdOK_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine freien Accounts verfügbar."));
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+    EXPECT_NE(dialogs.find(QStringLiteral("frmNewUser")), nullptr);
+    EXPECT_FALSE(choice.completed());
+    prompter.expectEmpty();
+}
+
+CAFE_ENGINE_TEST_SUITE(CustomerEditorTest);
+
+} // namespace
+} // namespace cafe::admin

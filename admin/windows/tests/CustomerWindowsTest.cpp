@@ -1,0 +1,378 @@
+#include "CounterDatabase.h"
+
+#include "admin/core/AdminSettings.h"
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+#include "admin/customers/AccountProposal.h"
+#include "admin/customers/AccountsWindow.h"
+#include "admin/customers/NewAccount.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmAccountCreation.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmNewAccount.h"
+#include "admin/windows/frmNewUser.h"
+#include "platform/ObjectFactory.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+template <class Dialog>
+Dialog* modal()
+{
+    return qobject_cast<Dialog*>(QApplication::activeModalWidget());
+}
+
+void type(QWidget* dialog, const char* box, const QString& text)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(box));
+    ASSERT_NE(edit, nullptr) << box;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void press(QWidget* dialog, const char* button)
+{
+    dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+}
+
+// The running counter with its customer windows on a small cafe database.
+class CustomerWindowsTest : public test::CounterDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        m_counter = std::make_unique<CounterMain>(prompter, clock);
+        m_operations = std::make_unique<CounterOperations>(*m_counter, prompter);
+        m_counter->start();
+        m_engine = ObjectFactory::createDataAccess(modDataAccess::progId());
+        m_engine->setRateAs(0, path, 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
+        // The cafe rate is shared out over the computers.
+        db().exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
+                                 "VALUES ('PC01', '', '', '', '', ?)"),
+            {true});
+    }
+    void TearDown() override
+    {
+        m_engine.reset();
+        m_operations.reset();
+        m_counter.reset();
+        test::settle();
+        CounterDatabaseTest::TearDown();
+    }
+    int customer(const QString& first, const QString& last)
+    {
+        const QString none;
+        m_engine->createUserAs(0, path, first, last, QStringLiteral("01.01.1990"), none, none, none, none, none, none,
+            none, none, none);
+        return m_engine->getUserID(path, first, last);
+    }
+    void account(int owner, const QString& name, bool loggedIn = false)
+    {
+        m_engine->createAccountAs(0, path, name, QStringLiteral("CC"), QStringLiteral("pw"), QStringLiteral("DYNAMIC"),
+            5.0, 0, owner, QString(), 0, true);
+        if (loggedIn)
+            db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE UserName = ?"), {true, name});
+    }
+    Database db() { return Database::open(path); }
+    qint64 rows(const QString& sql) { return db().scalar(sql).toLongLong(); }
+    void call(const QString& method) { m_operations->dispatch().call(method); }
+    ListWindow* list(const char* form) { return m_counter->windows().find(QString::fromLatin1(form)); }
+    ProgressWindow& progress() { return modOperations::services()->progress; }
+
+    std::unique_ptr<CounterMain> m_counter;
+    std::unique_ptr<CounterOperations> m_operations;
+    std::unique_ptr<DataAccessInterface> m_engine;
+};
+
+TEST_F(CustomerWindowsTest, ANewCustomerGetsTheProposedAccountThroughTheChoice)
+{
+    AdminSettings::writeAlwaysNewAccount(false);
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+        auto* editor = modal<frmNewUser>();
+        ASSERT_NE(editor, nullptr);
+        type(editor, "txtFirstName", QStringLiteral("Anna"));
+        type(editor, "txtLastName", QStringLiteral("Muster"));
+        QTimer::singleShot(0, [&] {
+            auto* choice = modal<frmAccountCreation>();
+            ASSERT_NE(choice, nullptr);
+            QTimer::singleShot(0, [&] {
+                auto* account = modal<frmNewAccount>();
+                ASSERT_NE(account, nullptr);
+                proposed = account->findChild<QLineEdit*>(QStringLiteral("txtUserName"))->text() + QLatin1Char('/')
+                    + account->findChild<QLineEdit*>(QStringLiteral("txtPassWord"))->text();
+                press(account, "CmdSave");
+            });
+            press(choice, "cmdOK");
+        });
+        press(editor, "cmdOK");
+    });
+    modOperations::addUser();
+    test::settle();
+    EXPECT_EQ(proposed, QStringLiteral("Anna.Muster/Eintritt"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE UserName = 'Anna.Muster'")),
+        rows(QStringLiteral("SELECT ID FROM Tbl_Users WHERE FirstName = 'Anna'")));
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, AfterTheChoiceIsClosedASecondSaveCreatesNoSecondCustomer)
+{
+    AdminSettings::writeAlwaysNewAccount(false);
+    QTimer::singleShot(0, [&] {
+        auto* editor = modal<frmNewUser>();
+        ASSERT_NE(editor, nullptr);
+        type(editor, "txtFirstName", QStringLiteral("Anna"));
+        QTimer::singleShot(0, [] { modal<frmAccountCreation>()->reject(); });
+        press(editor, "cmdOK");
+        type(editor, "txtLastName", QStringLiteral("Berg"));
+        press(editor, "cmdOK");
+    });
+    modOperations::addUser();
+    test::settle();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LastName FROM Tbl_Users")).toString(), QStringLiteral("Berg"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")), 0);
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, AConvertedFlatGuestKeepsItsTypeRateExpiryAndPhoneRight)
+{
+    const int guest = customer(QStringLiteral("Guest5CC"), QStringLiteral("Guest5CC"));
+    m_engine->createAccountAs(0, path, QStringLiteral("Guest5CC"), QStringLiteral("CC"), QStringLiteral("pw"),
+        QStringLiteral("FLAT"), 3.0, 0.04, guest, QString(), 1, true, 7);
+    const QVariant expiry = db().scalar(QStringLiteral("SELECT DateExpiring FROM Tbl_Accounts"));
+    ModGlobal::setCurrentUserID(guest);
+    QTimer::singleShot(0, [&] {
+        auto* editor = modal<frmNewUser>();
+        ASSERT_NE(editor, nullptr);
+        type(editor, "txtFirstName", QStringLiteral("Anna"));
+        type(editor, "txtLastName", QStringLiteral("Muster"));
+        press(editor, "cmdOK");
+    });
+    modOperations::convertCurrentTourist();
+    auto* account = dynamic_cast<NewAccount*>(m_operations->dialogs().find(QStringLiteral("frmNewAccount")));
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->caption(), QStringLiteral("Stammkundenumwandlung"));
+    EXPECT_EQ(account->text(QStringLiteral("txtUserName")), QStringLiteral("Anna.Muster"));
+    account->CmdSave_Click();
+    test::settle();
+    const auto stored = [&](const char* column) {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Tbl_Accounts").arg(QLatin1String(column)));
+    };
+    EXPECT_EQ(stored("UserName").toString(), QStringLiteral("Anna.Muster"));
+    EXPECT_EQ(stored("AccountType").toString(), QStringLiteral("FLAT"));
+    EXPECT_NEAR(stored("CurrentRate").toDouble(), 0.04, 1e-9);
+    EXPECT_EQ(stored("DateExpiring").toDateTime().date(), expiry.toDateTime().date())
+        << stored("DateExpiring").toString().toStdString() << " " << expiry.toString().toStdString();
+    EXPECT_TRUE(stored("AllowPhoneCalls").toBool());
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, OneCustomerActionsTellWhatIsMissing)
+{
+    customer(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    const int both = customer(QStringLiteral("Bert"), QStringLiteral("Zweier"));
+    account(both, QStringLiteral("bert1"));
+    account(both, QStringLiteral("bert2"));
+    modGeneral::showAllUsers();
+    ListWindow* users = list("frmUsers");
+    ASSERT_NE(users, nullptr);
+
+    struct Case {
+        const char* method;
+        int row;
+        QString text;
+    };
+    for (const Case& c : {Case{"viewPayments", -1, severalEntriesSelectedText()},
+             Case{"editEntry", -1, noEntrySelectedText()}, Case{"deleteAccount", -1, noEntrySelectedText()},
+             Case{"editAccount", 0, noAccountAssignedText()}, Case{"editAccount", 1, severalEntriesSelectedText()},
+             Case{"AssignAccount", 1, noFreeAccountsText()}}) {
+        users->list().setCurrentRow(c.row);
+        prompter.answer(Answer::Ok);
+        call(QStringLiteral("frmUsers.") + QLatin1String(c.method));
+        EXPECT_EQ(prompter.lastQuestion().text, c.text) << c.method << " " << c.row;
+    }
+    // Deleting the account of a customer with two deletes neither.
+    users->list().setCurrentRow(1);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    call(QStringLiteral("frmUsers.deleteAccount"));
+    EXPECT_EQ(prompter.lastQuestion().text, severalEntriesSelectedText());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")), 2);
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, LogoutTakesEveryAccountOfTheSelectedCustomers)
+{
+    const int both = customer(QStringLiteral("Bert"), QStringLiteral("Zweier"));
+    account(both, QStringLiteral("bert1"), true);
+    account(both, QStringLiteral("bert2"), true);
+    const int other = customer(QStringLiteral("Carl"), QStringLiteral("Zzz"));
+    account(other, QStringLiteral("carl"), true);
+    modGeneral::showAllUsers();
+    ListWindow* users = list("frmUsers");
+    users->list().setCurrentRow(0);
+    prompter.answer(Answer::Yes);
+    call(QStringLiteral("frmUsers.mnuLogout_Click"));
+    EXPECT_EQ(prompter.lastQuestion().text.right(30), QStringLiteral("ausgewählten User ausloggen wollen?").right(30));
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT LoggedIn FROM Tbl_Accounts WHERE UserName = 'carl'")).toBool());
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT LoggedIn FROM Tbl_Accounts WHERE UserName = 'bert1'")).toBool());
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT LoggedIn FROM Tbl_Accounts WHERE UserName = 'bert2'")).toBool());
+    EXPECT_FALSE(progress().isBusy());
+    EXPECT_EQ(users->list().selectedRows(), QList<int>{});
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, ACancelledDeletionDeletesWhatWasCollectedAndRefusedRowsComeBack)
+{
+    for (const char* last : {"Alpha", "Beta", "Gamma"})
+        customer(QStringLiteral("X"), QString::fromLatin1(last));
+    modGeneral::showAllUsers();
+    ListWindow* users = list("frmUsers");
+    QObject::connect(&progress(), &ProgressWindow::changed, users, [this] {
+        if (progress().value() >= 2 && progress().isCancelEnabled())
+            progress().cmdCancel_Click();
+    });
+    users->list().setSelection(0, 2);
+    prompter.answer(Answer::Yes);
+    call(QStringLiteral("frmUsers.deleteEntry"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")), 1);
+    ASSERT_EQ(users->list().writtenRows(), 1);
+    EXPECT_EQ(users->list().cell(0, 1).text, QStringLiteral("Gamma"));
+    EXPECT_TRUE(users->caption().startsWith(QStringLiteral("Alle Users [1] Letzte Aktualisierung [")));
+
+    // Level 8 may not delete: the refusal, and the row is listed again.
+    ModGlobal::setLoggedInSecurityLevel(8);
+    users->list().setCurrentRow(0);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    call(QStringLiteral("frmUsers.deleteEntry"));
+    EXPECT_EQ(prompter.lastQuestion().text,
+        QStringLiteral("Zugriff verweigert! Sie besitzen nicht genug Rechte um diese Aktion auszuführen."));
+    EXPECT_EQ(users->list().writtenRows(), 1);
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, AViewWithoutCustomersKeepsItsCaptionOverTheRowsShown)
+{
+    account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
+    modGeneral::showAllUsers();
+    prompter.answer(Answer::Ok);
+    modGeneral::showUsersWithNoAccount();
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Users zum anzeigen."));
+    ListWindow* users = list("frmUsers");
+    EXPECT_EQ(users->caption(), QStringLiteral("Users ohne Account"));
+    prompter.answer(Answer::Ok);
+    call(QStringLiteral("frmUsers.refreshData"));
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Users zum anzeigen.")) << "the view is read again";
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, OkInTheAssignModeGivesTheFreeAccountToTheCustomerAndCloses)
+{
+    const int anna = customer(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    account(0, QStringLiteral("free1"));
+    modGeneral::showAllUsers();
+    list("frmUsers")->list().setCurrentRow(0);
+    call(QStringLiteral("frmUsers.mnuAssignAccount_Click"));
+    EXPECT_EQ(list("frmUsers"), nullptr) << "the customers list hands over and closes";
+    ListWindow* accounts = list("frmAccounts");
+    ASSERT_NE(accounts, nullptr);
+    EXPECT_EQ(accounts->getAction(), QStringLiteral("AssignAccount"));
+    prompter.answer(Answer::Ok);
+    call(QStringLiteral("frmAccounts.mnuAddNew_Click"));
+    EXPECT_EQ(prompter.lastQuestion().text, AccountsWindow::notInThisContextText());
+
+    accounts->list().setCurrentRow(0);
+    QWidget* widget = m_counter->window().findChild<QWidget*>(QStringLiteral("frmAccounts"));
+    ASSERT_NE(widget, nullptr);
+    press(widget, "cmdOK");
+    test::settle();
+    EXPECT_EQ(list("frmAccounts"), nullptr);
+    EXPECT_EQ(rows(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE UserName = 'free1'")), anna);
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, NewIsRefusedForTheFoundAccountButOfferedInTheChoicesAssignMode)
+{
+    account(0, QStringLiteral("free1"));
+    ModGlobal::setCurrentAccountID(int(rows(QStringLiteral("SELECT ID FROM Tbl_Accounts"))));
+    modGeneral::showFoundAccounts();
+    prompter.answer(Answer::Ok);
+    call(QStringLiteral("frmAccounts.mnuAddNew_Click"));
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Die angeforderte Aktion ist in diesem Kontext nicht möglich."));
+    m_counter->windows().unload(QStringLiteral("frmAccounts"));
+
+    modGeneral::showFreeAccounts(QStringLiteral("AssignAccount"));
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = modal<frmNewAccount>();
+        opened = editor != nullptr;
+        if (editor)
+            editor->reject();
+    });
+    call(QStringLiteral("frmAccounts.mnuAddNew_Click"));
+    EXPECT_TRUE(opened);
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, LoggingOutEveryLoggedInAccountClosesTheEmptiedView)
+{
+    account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"), true);
+    account(0, QStringLiteral("free1"), true);
+    modGeneral::showLoggedInUsers();
+    ListWindow* accounts = list("frmAccounts");
+    ASSERT_NE(accounts, nullptr);
+    accounts->list().setSelection(0, 1);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    call(QStringLiteral("frmAccounts.mnuLogoutSelected_Click"));
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Accounts zum anzeigen."));
+    EXPECT_EQ(list("frmAccounts"), nullptr);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn <> 0")), 0);
+    prompter.expectEmpty();
+}
+
+TEST_F(CustomerWindowsTest, DeletingAccountsAsksForTheOwnersAndMarksThemForTheBalanceWhenSet)
+{
+    for (bool balance : {false, true}) {
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+        AdminSettings::writeBalanceDelete(balance);
+        account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
+        account(customer(QStringLiteral("Bert"), QStringLiteral("Zweier")), QStringLiteral("bert"));
+        modGeneral::showAllAccounts();
+        ListWindow* accounts = list("frmAccounts");
+        ASSERT_NE(accounts, nullptr);
+        accounts->list().setCurrentRow(0);
+        prompter.answer(Answer::Yes).answer(balance ? Answer::Yes : Answer::No);
+        call(QStringLiteral("frmAccounts.mnuDeleteSelected_Click"));
+        EXPECT_EQ(prompter.lastQuestion().text, AccountsWindow::deleteUsersQuestionText());
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")), 2) << "kept, or only marked";
+        if (balance) {
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE DeleteNext <> 0")), 1);
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users WHERE DeleteNext <> 0")), 1);
+        } else {
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")), 1);
+        }
+        ASSERT_NE(list("frmAccounts"), nullptr);
+        EXPECT_TRUE(accounts->caption().startsWith(QStringLiteral("Accounts [%1] Letzte Aktualisierung [")
+                                                       .arg(accounts->list().writtenRows())))
+            << accounts->caption().toStdString();
+        EXPECT_TRUE(accounts->caption().endsWith(QStringLiteral("]")));
+    }
+    prompter.expectEmpty();
+}
+
+} // namespace
+} // namespace cafe::admin
