@@ -55,15 +55,20 @@ void ListBehaviour::cmdRefresh_Click()
     m_commands.refresh();
 }
 
-bool ListBehaviour::takeRow(int row)
+std::optional<int> ListBehaviour::rowId(int row)
 {
     const std::optional<int> id = plainWholeNumber(m_window.list().cell(row, 0).text);
-    if (!id) {
+    if (!id)
         tellNoEntrySelected(m_prompter);
-        return false;
-    }
-    m_commands.takeId(*id);
-    return true;
+    return id;
+}
+
+bool ListBehaviour::takeRow(int row)
+{
+    const std::optional<int> id = rowId(row);
+    if (id)
+        m_commands.takeId(*id);
+    return id.has_value();
 }
 
 std::optional<int> ListBehaviour::takeSingleRow()
@@ -105,11 +110,16 @@ void ListBehaviour::CmdDelete_Click()
     for (int row : rows) {
         m_window.list().setCurrentRow(row);
         // A row without an ID ends the deletion; the rows not reached stay and nothing is read again.
-        if (!takeRow(row))
+        const std::optional<int> id = rowId(row);
+        if (!id)
             return;
+        if (m_commands.mayRemove && !m_commands.mayRemove(*id))
+            continue;
+        m_commands.takeId(*id);
         m_commands.remove();
     }
-    cmdRefresh_Click();
+    if (m_commands.refreshAfterDelete)
+        cmdRefresh_Click();
 }
 
 } // namespace cafe::admin

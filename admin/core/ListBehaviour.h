@@ -24,6 +24,10 @@ struct ListCommands {
     std::function<void()> remove;
     std::function<void()> refresh;
     bool refreshAfterAdd = false;
+    // Whether a delete may take the row of this ID; a refusal tells why and the walk goes on. Null: every row.
+    std::function<bool(int id)> mayRemove;
+    // Whether a delete reads the list again; otherwise the deleted rows stay until the next refresh.
+    bool refreshAfterDelete = true;
 };
 
 // The buttons, menu and activation of a list window: one-row edit, delete
@@ -38,8 +42,8 @@ public:
     // The one belonging to a loaded list window, or null.
     static ListBehaviour* of(ListWindow* window);
 
-    void Form_Activate();
-    void selectRow();
+    virtual void Form_Activate();
+    virtual void selectRow();
     void mnuSelectAll_Click();
     void mnuAddNew_Click();
     void mnuEditSelected_Click() { cmdEdit_Click(); }
@@ -56,6 +60,8 @@ protected:
     std::optional<int> takeSingleRow();
     // Makes the row's ID current; tells that no entry is selected when the row has none.
     bool takeRow(int row);
+    // The row's ID; tells that no entry is selected when the row has none.
+    std::optional<int> rowId(int row);
 
     ListWindow& m_window;
     Prompter& m_prompter;

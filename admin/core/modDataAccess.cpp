@@ -209,6 +209,11 @@ std::optional<QStringList> modDataAccess::dbSearchUsers(const QString& lastName,
         [&](DataAccessInterface& e) { return e.getUserByFirstAndLastName(path(), lastName, firstName); });
 }
 
+void modDataAccess::dbSetCafeRate()
+{
+    call(Fail::Reports, Wait::No, [](DataAccessInterface& e) { e.setCafeRate(path()); });
+}
+
 std::optional<QStringList> modDataAccess::dbSearchEmployees(const QString& lastName, const QString& firstName)
 {
     return search(QStringLiteral("ReadEmployee"),

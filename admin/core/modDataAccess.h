@@ -62,6 +62,8 @@ public:
     static std::optional<QStringList> dbSearchComputers(const QString& computerName);
     static std::optional<QStringList> dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
     static std::optional<QStringList> dbSearchAccounts(const QString& userName);
+    // Recomputes the cafe rate after accounts were logged out; a failure is reported.
+    static void dbSetCafeRate();
 
     // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue (left alone on failure).
     static bool checkOpenOrders(QString& txtQueue);

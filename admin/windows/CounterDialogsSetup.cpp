@@ -73,11 +73,19 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
             m_appConfig->presenter().fillAppConfig();
             return FillOutcome::Filled;
         };
-        services->showDialog = [this](const QString& formName) {
-            if (formName != QLatin1String("frmAppConfig") || !m_appConfig)
+        services->showDialog = [this, &dialogs, &prompter](const QString& formName) {
+            if (formName == QLatin1String("frmAppConfig")) {
+                if (!m_appConfig)
+                    return;
+                m_appConfig->exec();
+                dropAppConfig();
                 return;
-            m_appConfig->exec();
-            dropAppConfig();
+            }
+            // The other dialogs by their form name; one the program does not have yet says so.
+            if (dialogs.isRegistered(formName))
+                dialogs.dialog(formName).show(true);
+            else
+                prompter.tell(ProgramDialogs::missingText(formName), QStringLiteral("Zorvane"), Icon::Information);
         };
     }
 

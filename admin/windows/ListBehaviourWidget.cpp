@@ -38,7 +38,7 @@ private:
 } // namespace
 
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu)
+                      const QList<ListMenuItem>& menu, const ListWidgetOptions& options)
 {
     QPointer<ListBehaviour> p(&behaviour);
     QTableView* grid = widget.list();
@@ -66,9 +66,13 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
                 handler(*p);
         });
     }
+    QMenu* context = popup;
+    if (options.popupMenu)
+        if (auto* named = popup->findChild<QMenu*>(QString::fromLatin1(options.popupMenu)))
+            context = named;
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, popup, [p, popup, grid](const QPoint& at) {
-        popup->exec(grid->viewport()->mapToGlobal(at));
+    QObject::connect(grid, &QWidget::customContextMenuRequested, context, [p, context, grid](const QPoint& at) {
+        context->exec(grid->viewport()->mapToGlobal(at));
         if (p)
             p->selectRow();
     });
@@ -76,6 +80,8 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto button = [&](const char* name, const QString& caption, auto handler) {
+        if (!options.buttons.contains(QByteArray(name)))
+            return;
         auto* b = new QPushButton(caption, &widget);
         b->setObjectName(QString::fromLatin1(name));
         QObject::connect(b, &QPushButton::clicked, &widget, handler);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 
@@ -22,10 +23,16 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
+// Which of the buttons the list shows, and which sub-menu of mnuEdit is the grid's pop-up menu (null: mnuEdit).
+struct ListWidgetOptions {
+    QByteArrayList buttons{"cmdEdit", "CmdDelete", "cmdRefresh", "cmdClose"};
+    const char* popupMenu = nullptr;
+};
+
 // What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons
 // cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu);
+                      const QList<ListMenuItem>& menu, const ListWidgetOptions& options = {});
 
 } // namespace cafe::admin

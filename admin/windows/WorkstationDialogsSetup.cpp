@@ -9,7 +9,7 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/FormDialog.h"
-#include "admin/windows/ListBehaviourWidget.h"
+#include "admin/windows/ListSetup.h"
 #include "admin/windows/frmIPPhone.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
@@ -20,26 +20,6 @@
 namespace cafe::admin {
 
 namespace {
-
-using Handler = std::function<void(ListBehaviour&)>;
-
-template <class Window>
-Handler of(void (Window::*method)())
-{
-    return [method](ListBehaviour& b) { (static_cast<Window&>(b).*method)(); };
-}
-
-struct ListSetup {
-    QString formName;
-    std::function<ListBehaviour*(ListWindow&, Prompter&, StatusPanel&)> make;
-    QList<ListMenuItem> menu;
-    // The toolbar's methods by the names the main menus call.
-    QList<QPair<const char*, Handler>> methods;
-};
-
-const QList<QPair<const char*, Handler>> editing{{"mnuEditSelected_Click", &ListBehaviour::mnuEditSelected_Click},
-    {"mnuDeleteSelected_Click", &ListBehaviour::mnuDeleteSelected_Click},
-    {"cmdRefresh_Click", &ListBehaviour::cmdRefresh_Click}};
 
 ListSetup phoneNumbers()
 {
@@ -57,7 +37,7 @@ ListSetup phoneNumbers()
             {"mnuAddPrefix", QStringLiteral("&Neue Vorwahl"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
             {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
             {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click}},
-        QList<QPair<const char*, Handler>>{{"mnuAddPrefix_Click", &ListBehaviour::mnuAddNew_Click}} + editing};
+        QList<QPair<const char*, ListHandler>>{{"mnuAddPrefix_Click", &ListBehaviour::mnuAddNew_Click}} + editingMethods()};
 }
 
 ListSetup computers()
@@ -77,28 +57,9 @@ ListSetup computers()
                 "mnuApplications", apps},
             {"mnuAppList", QStringLiteral("&Liste der Applikationen anzeigen"), nullptr, of(&C::mnuAppList_Click),
                 "mnuApplications", apps}},
-        QList<QPair<const char*, Handler>>{{"mnuAddComputer_Click", &ListBehaviour::mnuAddNew_Click},
+        QList<QPair<const char*, ListHandler>>{{"mnuAddComputer_Click", &ListBehaviour::mnuAddNew_Click},
             {"mnuAppList_Click", of(&C::mnuAppList_Click)}, {"mnuAddNewApp_Click", of(&C::mnuAddNewApp_Click)}}
-            + editing};
-}
-
-void installList(const ListSetup& setup, CounterMain& counter, CounterOperations& operations, Prompter& prompter,
-                 QObject* owner)
-{
-    ListWindows& windows = counter.windows();
-    QObject::connect(&windows, &ListWindows::loaded, owner, [&windows, &prompter, &counter, setup](ListWindow* w) {
-        if (w->formName() != setup.formName)
-            return;
-        ListBehaviour* behaviour = setup.make(*w, prompter, counter.presenter());
-        if (auto* widget = counter.window().findChild<frmListWindow*>(setup.formName))
-            extendListWindow(*widget, windows, *behaviour, setup.menu);
-    });
-    for (const auto& [name, method] : setup.methods)
-        operations.dispatch().setHook(setup.formName + QLatin1Char('.') + QLatin1String(name),
-            [&windows, formName = setup.formName, method] {
-                if (ListBehaviour* b = ListBehaviour::of(windows.find(formName)))
-                    method(*b);
-            });
+            + editingMethods()};
 }
 
 } // namespace
