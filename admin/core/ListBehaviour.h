@@ -26,12 +26,12 @@ struct ListCommands {
     bool refreshAfterAdd = false;
     // Whether a delete may take the row of this ID; a refusal tells why and the walk goes on. Null: every row.
     std::function<bool(int id)> mayRemove;
-    // Whether a delete reads the list again; otherwise the deleted rows stay until the next refresh.
+    // Some lists keep showing the deleted rows until the employee refreshes them.
     bool refreshAfterDelete = true;
 };
 
-// The buttons, menu and activation of a list window: one-row edit, delete
-// row by row then one reload, select all, new, refresh, the hint on activation and its removal on unload.
+// The buttons, menu and activation of a list window: one-row edit, delete row by row (then one reload where
+// the list asks for it), select all, new, refresh, the hint on activation and its removal on unload.
 // It lives as long as the window: the program makes one as a child of each loaded list window.
 class ListBehaviour : public QObject {
     Q_OBJECT

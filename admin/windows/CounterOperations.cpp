@@ -9,6 +9,7 @@
 #include "admin/windows/SalesDialogsSetup.h"
 #include "admin/windows/StockDialogsSetup.h"
 #include "admin/windows/StaffDialogsSetup.h"
+#include "admin/windows/StockListSetup.h"
 #include "admin/windows/WorkstationDialogsSetup.h"
 #include "admin/windows/frmAbout.h"
 #include "admin/windows/frmMain.h"
@@ -129,6 +130,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     new CounterDialogsSetup(counter, *this, prompter, this);
     new SalesDialogsSetup(counter, *this, prompter, this);
     new StockDialogsSetup(counter, *this, prompter, this);
+    new StockListSetup(counter, *this, prompter, this);
     new WorkstationDialogsSetup(counter, *this, prompter, this);
     new StaffDialogsSetup(counter, *this, prompter, this);
 }

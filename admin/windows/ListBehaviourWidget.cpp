@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 namespace cafe::admin {
@@ -38,10 +39,12 @@ private:
 } // namespace
 
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu, const ListWidgetOptions& options)
+                      const QList<ListMenuItem>& menu, const ListWindowStyle& style)
 {
     QPointer<ListBehaviour> p(&behaviour);
     QTableView* grid = widget.list();
+    if (!style.gridName.isEmpty())
+        grid->setObjectName(style.gridName);
     auto* popup = new QMenu(QStringLiteral("&Bearbeiten"), &widget);
     popup->setObjectName(QStringLiteral("mnuEdit"));
     QMenu* sub = nullptr;
@@ -67,8 +70,8 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         });
     }
     QMenu* context = popup;
-    if (options.popupMenu)
-        if (auto* named = popup->findChild<QMenu*>(QString::fromLatin1(options.popupMenu)))
+    if (style.popupMenu)
+        if (auto* named = popup->findChild<QMenu*>(QString::fromLatin1(style.popupMenu)))
             context = named;
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, context, [p, context, grid](const QPoint& at) {
@@ -80,10 +83,10 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto button = [&](const char* name, const QString& caption, auto handler) {
-        if (!options.buttons.contains(QByteArray(name)))
-            return;
         auto* b = new QPushButton(caption, &widget);
         b->setObjectName(QString::fromLatin1(name));
+        if (style.hiddenButtons && qstrcmp(name, "cmdClose") != 0)
+            b->setVisible(false);
         QObject::connect(b, &QPushButton::clicked, &widget, handler);
         buttons->addWidget(b);
     };
@@ -91,9 +94,15 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
     button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
     button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
-    button("cmdClose", QStringLiteral("&Schliessen"), [&windows, formName] { windows.unload(formName); });
+    auto close = [&windows, formName] { windows.unload(formName); };
+    button("cmdClose", QStringLiteral("&Schliessen"), close);
     if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
         box->addLayout(buttons);
+    if (style.escapeCloses) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &widget);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, &widget, close);
+    }
 
     QObject::connect(grid, &QAbstractItemView::doubleClicked, &widget, [p] {
         if (p)

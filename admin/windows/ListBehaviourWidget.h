@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArrayList>
 #include <QList>
 #include <QString>
 
@@ -23,9 +22,13 @@ struct ListMenuItem {
     QString submenuCaption = {};
 };
 
-// Which of the buttons the list shows, and which sub-menu of mnuEdit is the grid's pop-up menu (null: mnuEdit).
-struct ListWidgetOptions {
-    QByteArrayList buttons{"cmdEdit", "CmdDelete", "cmdRefresh", "cmdClose"};
+// How a list window shows its buttons: the grid windows keep cmdEdit, CmdDelete and cmdRefresh hidden (the
+// toolbar, menu and grid press them), name their grid and close on Esc.
+struct ListWindowStyle {
+    bool hiddenButtons = false;
+    bool escapeCloses = false;
+    QString gridName = {};
+    // The sub-menu of mnuEdit that is the grid's pop-up menu (the employees' "&Ansicht"); null: mnuEdit itself.
     const char* popupMenu = nullptr;
 };
 
@@ -33,6 +36,6 @@ struct ListWidgetOptions {
 // cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
-                      const QList<ListMenuItem>& menu, const ListWidgetOptions& options = {});
+                      const QList<ListMenuItem>& menu, const ListWindowStyle& style = {});
 
 } // namespace cafe::admin

@@ -7,8 +7,7 @@
 #include "admin/windows/CounterOperations.h"
 #include "admin/sales/PaymentFormsWindow.h"
 #include "admin/windows/FormDialog.h"
-#include "admin/windows/PaymentFormsWidget.h"
-#include "admin/windows/frmListWindow.h"
+#include "admin/windows/ListWindowSetup.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewAccount.h"
 #include "admin/windows/frmNewPaymentForm.h"
@@ -74,27 +73,10 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
         return dialog;
     });
 
-    // The payment forms' list: its logic with each loaded window, its methods for the toolbar.
-    ListWindows& windows = counter.windows();
-    const QString paymentForms = QStringLiteral("frmPaymentForms");
-    connect(&windows, &ListWindows::loaded, this, [&windows, &prompter, &counter, paymentForms](ListWindow* w) {
-        if (w->formName() != paymentForms)
-            return;
-        auto* presenter = new PaymentFormsWindow(*w, prompter, counter.presenter());
-        if (auto* widget = counter.window().findChild<frmListWindow*>(paymentForms))
-            extendPaymentFormsWindow(*widget, *w, windows, *presenter);
-    });
-    const std::pair<const char*, void (PaymentFormsWindow::*)()> methods[] = {
-        {"mnuAddNew_Click", &PaymentFormsWindow::mnuAddNew_Click},
-        {"mnuEditSelected_Click", &PaymentFormsWindow::mnuEditSelected_Click},
-        {"mnuDeleteSelected_Click", &PaymentFormsWindow::mnuDeleteSelected_Click},
-        {"cmdRefresh_Click", &PaymentFormsWindow::cmdRefresh_Click}};
-    for (const auto& [name, method] : methods)
-        operations.dispatch().setHook(paymentForms + QLatin1Char('.') + QLatin1String(name),
-            [&windows, paymentForms, method] {
-                if (PaymentFormsWindow* p = PaymentFormsWindow::of(windows.find(paymentForms)))
-                    (p->*method)();
-            });
+    installList(gridListSetup(QStringLiteral("frmPaymentForms"),
+                    [](ListWindow& w, Prompter& p, StatusPanel& s) { return new PaymentFormsWindow(w, p, s); },
+                    QStringLiteral("&Alles auswählen"), QStringLiteral("&Neue Zahlungsart")),
+        counter, operations, prompter, this);
 }
 
 } // namespace cafe::admin

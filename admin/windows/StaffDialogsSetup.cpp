@@ -9,7 +9,7 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/FormDialog.h"
-#include "admin/windows/ListSetup.h"
+#include "admin/windows/ListWindowSetup.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewEmployee.h"
@@ -35,17 +35,17 @@ ListSetup employees()
             {"mnuAddNew", QStringLiteral("&Neuer Mitarbeiter"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
             {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
             {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click},
-            {"mnuViewLog", QStringLiteral("Log anzeigen"), nullptr, of(&E::mnuViewLog_Click), "mnuView", view},
+            {"mnuViewLog", QStringLiteral("Log anzeigen"), nullptr, handlerOf(&E::mnuViewLog_Click), "mnuView", view},
             {"mnuProcessedPayments", QStringLiteral("Gebuchte &Zahlungen"), nullptr,
-                of(&E::mnuProcessedPayments_Click), "mnuView", view},
-            {"mnuReportTurnovers", QStringLiteral("&Umsatz Report"), nullptr, of(&E::mnuReportTurnovers_Click),
+                handlerOf(&E::mnuProcessedPayments_Click), "mnuView", view},
+            {"mnuReportTurnovers", QStringLiteral("&Umsatz Report"), nullptr, handlerOf(&E::mnuReportTurnovers_Click),
                 "mnuView", view}},
         QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click},
             {"mnuSelectAll_Click", &ListBehaviour::mnuSelectAll_Click},
-            {"mnuViewLog_Click", of(&E::mnuViewLog_Click)},
-            {"mnuProcessedPayments_Click", of(&E::mnuProcessedPayments_Click)}}
+            {"mnuViewLog_Click", handlerOf(&E::mnuViewLog_Click)},
+            {"mnuProcessedPayments_Click", handlerOf(&E::mnuProcessedPayments_Click)}}
             + editingMethods(),
-        {{"cmdEdit", "CmdDelete", "cmdRefresh", "cmdClose"}, "mnuView"}};
+        {false, false, {}, "mnuView"}};
 }
 
 ListSetup generalLog(CounterMain& counter)
@@ -57,12 +57,12 @@ ListSetup generalLog(CounterMain& counter)
                 GeneralLogWindow::Services{p, s, counter.progress(), counter.clock(),
                     [] { QCoreApplication::processEvents(); }});
         },
-        {{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", of(&G::refreshData)},
-            {"mnuExport", QStringLiteral("Daten exportieren"), "Ctrl+E", of(&G::ExportData)},
-            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Del", of(&G::deleteEntry)},
-            {"mnuClearLog", QStringLiteral("Gesamtes Log löschen"), "Ctrl+X", of(&G::ClearLog)}},
-        {{"refreshData", of(&G::refreshData)}},
-        {{"cmdClose"}, nullptr}};
+        {{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&G::refreshData)},
+            {"mnuExport", QStringLiteral("Daten exportieren"), "Ctrl+E", handlerOf(&G::ExportData)},
+            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Del", handlerOf(&G::deleteEntry)},
+            {"mnuClearLog", QStringLiteral("Gesamtes Log löschen"), "Ctrl+X", handlerOf(&G::ClearLog)}},
+        {{"refreshData", handlerOf(&G::refreshData)}},
+        {true, false, {}, nullptr}};
 }
 
 // The call report's entry, which the log widget carries with its switch, goes second into the log's menu.

@@ -9,7 +9,7 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/FormDialog.h"
-#include "admin/windows/ListSetup.h"
+#include "admin/windows/ListWindowSetup.h"
 #include "admin/windows/frmIPPhone.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
@@ -48,17 +48,17 @@ ListSetup computers()
         [](ListWindow& w, Prompter& p, StatusPanel& s) { return new ComputersWindow(w, p, s); },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
             {"mnuReportComputerUsage", QStringLiteral("Benutzungs &Report..."), "Ctrl+R",
-                of(&C::mnuReportComputerUsage_Click)},
+                handlerOf(&C::mnuReportComputerUsage_Click)},
             {"mnuAddComputer", QStringLiteral("&Neuen Computer"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
-            {"mnuExportList", QStringLiteral("Liste &Exportieren"), nullptr, of(&C::mnuExportList_Click)},
+            {"mnuExportList", QStringLiteral("Liste &Exportieren"), nullptr, handlerOf(&C::mnuExportList_Click)},
             {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
             {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click},
-            {"mnuAddNewApp", QStringLiteral("&Neue Applikation hinzufügen"), nullptr, of(&C::mnuAddNewApp_Click),
+            {"mnuAddNewApp", QStringLiteral("&Neue Applikation hinzufügen"), nullptr, handlerOf(&C::mnuAddNewApp_Click),
                 "mnuApplications", apps},
-            {"mnuAppList", QStringLiteral("&Liste der Applikationen anzeigen"), nullptr, of(&C::mnuAppList_Click),
+            {"mnuAppList", QStringLiteral("&Liste der Applikationen anzeigen"), nullptr, handlerOf(&C::mnuAppList_Click),
                 "mnuApplications", apps}},
         QList<QPair<const char*, ListHandler>>{{"mnuAddComputer_Click", &ListBehaviour::mnuAddNew_Click},
-            {"mnuAppList_Click", of(&C::mnuAppList_Click)}, {"mnuAddNewApp_Click", of(&C::mnuAddNewApp_Click)}}
+            {"mnuAppList_Click", handlerOf(&C::mnuAppList_Click)}, {"mnuAddNewApp_Click", handlerOf(&C::mnuAddNewApp_Click)}}
             + editingMethods()};
 }
 

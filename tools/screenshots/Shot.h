@@ -39,5 +39,7 @@ void addReportShots(QList<Shot>& shots);
 void addStockShots(QList<Shot>& shots);
 // The workstation lists and editors: prefixes, computers.
 void addWorkstationDialogShots(QList<Shot>& shots);
+// The stock list and the payments window.
+void addStockListShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

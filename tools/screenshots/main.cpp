@@ -38,6 +38,7 @@ QList<Shot> allShots()
     addReportShots(shots);
     addStockShots(shots);
     addWorkstationDialogShots(shots);
+    addStockListShots(shots);
     return shots;
 }
 

@@ -1,4 +1,4 @@
-#include "admin/windows/ListSetup.h"
+#include "admin/windows/ListWindowSetup.h"
 
 #include "admin/core/ListBehaviour.h"
 #include "admin/core/ListWindow.h"
@@ -9,13 +9,24 @@
 
 namespace cafe::admin {
 
-const QList<QPair<const char*, ListHandler>>& editingMethods()
+QList<QPair<const char*, ListHandler>> editingMethods()
 {
-    static const QList<QPair<const char*, ListHandler>> methods{
-        {"mnuEditSelected_Click", &ListBehaviour::mnuEditSelected_Click},
+    return {{"mnuEditSelected_Click", &ListBehaviour::mnuEditSelected_Click},
         {"mnuDeleteSelected_Click", &ListBehaviour::mnuDeleteSelected_Click},
         {"cmdRefresh_Click", &ListBehaviour::cmdRefresh_Click}};
-    return methods;
+}
+
+ListSetup gridListSetup(const QString& formName, MakeListBehaviour make, const QString& selectAllCaption,
+                        const QString& addNewCaption)
+{
+    return {formName, std::move(make),
+        {{"mnuSelectAll", selectAllCaption, "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
+            {"mnuAddNew", addNewCaption, "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
+            {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
+            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click}},
+        QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}}
+            + editingMethods(),
+        {true, true, QStringLiteral("Grid")}};
 }
 
 void installList(const ListSetup& setup, CounterMain& counter, CounterOperations& operations, Prompter& prompter,
@@ -27,7 +38,7 @@ void installList(const ListSetup& setup, CounterMain& counter, CounterOperations
             return;
         ListBehaviour* behaviour = setup.make(*w, prompter, counter.presenter());
         if (auto* widget = counter.window().findChild<frmListWindow*>(setup.formName))
-            extendListWindow(*widget, windows, *behaviour, setup.menu, setup.options);
+            extendListWindow(*widget, windows, *behaviour, setup.menu, setup.style);
     });
     for (const auto& [name, method] : setup.methods)
         operations.dispatch().setHook(setup.formName + QLatin1Char('.') + QLatin1String(name),

@@ -1,0 +1,29 @@
+#include "admin/sales/StockItemsList.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+
+namespace cafe::admin {
+
+QString StockItemsList::hintText()
+{
+    return QStringLiteral(
+        "Sie sehen nun Ihr Warenlager. Doppelklicken Sie einen Eintrag um eine neue Lieferung einzutragen.");
+}
+
+ListCommands StockItemsList::commands()
+{
+    ListCommands c;
+    c.hint = hintText();
+    c.takeId = &ModGlobal::setCurrentStockID;
+    c.add = &modOperations::addStockItem;
+    c.edit = &modOperations::editCurrentStockItem;
+    c.remove = &modOperations::deleteCurrentStockItem;
+    c.refresh = &modGeneral::showStockItems;
+    c.refreshAfterAdd = true;
+    c.refreshAfterDelete = false;
+    return c;
+}
+
+} // namespace cafe::admin

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "admin/core/ListBehaviour.h"
+
+namespace cafe::admin {
+
+// frmStockItems "Alle Waren": what its list buttons run. A new item reads the list again; a deletion or an
+// edit leaves the old rows shown until the employee refreshes.
+class StockItemsList {
+public:
+    static QString hintText();
+    static ListCommands commands();
+};
+
+} // namespace cafe::admin
