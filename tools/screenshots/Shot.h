@@ -41,5 +41,7 @@ void addStockShots(QList<Shot>& shots);
 void addWorkstationDialogShots(QList<Shot>& shots);
 // The stock list and the payments window.
 void addStockListShots(QList<Shot>& shots);
+// The employees, their editor and work time, the call and computer log, the search.
+void addStaffShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots
