@@ -284,6 +284,23 @@ void AdminSettings::writeDefaultPaymentMode(const QString& value)
     writeText("General", "DefaultPaymentMode", value, OnFailure::Ignore);
 }
 
+QString AdminSettings::cafeDataFolder()
+{
+    const QString folder = qEnvironmentVariable("CAFE_DATA");
+    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/cafe") : folder;
+}
+
+QStringList AdminSettings::readReportProgramFolders()
+{
+    const QString folders =
+        readText("Reports", "ReportProgramFolders", QDir(cafeDataFolder()).filePath(QStringLiteral("reports")));
+    QStringList list;
+    for (const QString& folder : folders.split(QLatin1Char(';')))
+        if (!folder.trimmed().isEmpty())
+            list << folder.trimmed();
+    return list;
+}
+
 int AdminSettings::readLastPayments() { return readWholeOrZero("Payments", "LastPayments", 50); }
 void AdminSettings::writeLastPayments(int value)
 {

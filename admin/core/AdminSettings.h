@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace cafe::admin {
@@ -76,6 +77,12 @@ public:
     static void writeTicketPrinter(const QString& value);
     static QString readDefaultPaymentMode();
     static void writeDefaultPaymentMode(const QString& value);
+
+    // The cafe's data folder that scripts/run.sh uses: $CAFE_DATA, else ~/.local/share/cafe.
+    static QString cafeDataFolder();
+    // Reports: the folders searched for the cafe's own report programs, in order (";"-separated); by default
+    // "reports" in the cafe's data folder.
+    static QStringList readReportProgramFolders();
 
     // Payments
     static int readLastPayments();

@@ -37,10 +37,7 @@ FirstRunPresenter::FirstRunPresenter(Prompter& prompter, QObject* parent) : QObj
 
 QString FirstRunPresenter::defaultDataBaseName()
 {
-    QString folder = qEnvironmentVariable("CAFE_DATA");
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.local/share/cafe");
-    return QDir(folder).filePath(QStringLiteral("Cafe.db"));
+    return QDir(AdminSettings::cafeDataFolder()).filePath(QStringLiteral("Cafe.db"));
 }
 
 void FirstRunPresenter::load()

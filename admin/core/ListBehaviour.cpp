@@ -2,6 +2,7 @@
 
 #include "admin/core/GridSelection.h"
 #include "admin/core/ListWindow.h"
+#include "admin/core/MainMenus.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/SourceRow.h"
 
@@ -15,8 +16,35 @@ ListBehaviour::ListBehaviour(ListWindow& window, Prompter& prompter, StatusPanel
 
 ListBehaviour::~ListBehaviour()
 {
-    // Form_Unload: the window's hint goes with it.
+    // Form_Unload: the window's hint and toolbar go with it.
+    switchToolbars(false);
     m_status.setPanelText(3, QString());
+}
+
+void ListBehaviour::setToolbarSwitch(std::function<void(const QString&, bool)> setVisible)
+{
+    m_setToolbarVisible = std::move(setVisible);
+}
+
+void ListBehaviour::switchToolbars(bool activating)
+{
+    if (!m_setToolbarVisible || m_commands.toolbar.isEmpty())
+        return;
+    const QString general = MainMenus::toolbars().front().name;
+    for (const Toolbar& bar : MainMenus::toolbars()) {
+        if (m_commands.keptToolbars.contains(bar.name))
+            continue;
+        if (activating)
+            m_setToolbarVisible(bar.name, bar.name == m_commands.toolbar);
+        else
+            m_setToolbarVisible(bar.name, bar.name == general);
+    }
+}
+
+void ListBehaviour::freezeDrawing(bool frozen)
+{
+    if (m_freeze)
+        m_freeze(frozen);
 }
 
 ListBehaviour* ListBehaviour::of(ListWindow* window)
@@ -26,6 +54,7 @@ ListBehaviour* ListBehaviour::of(ListWindow* window)
 
 void ListBehaviour::Form_Activate()
 {
+    switchToolbars(true);
     m_status.setPanelText(3, m_commands.hint);
     m_window.setLblMessage(m_status.panelText(3));
 }
@@ -66,9 +95,21 @@ std::optional<int> ListBehaviour::rowId(int row)
 bool ListBehaviour::takeRow(int row)
 {
     const std::optional<int> id = rowId(row);
-    if (id)
-        m_commands.takeId(*id);
-    return id.has_value();
+    if (!id)
+        return false;
+    QList<int> more;
+    for (const IdColumn& c : std::as_const(m_commands.moreIds)) {
+        const std::optional<int> other = plainWholeNumber(m_window.list().cell(row, c.column).text);
+        if (!other) {
+            tellNoEntrySelected(m_prompter);
+            return false;
+        }
+        more << *other;
+    }
+    m_commands.takeId(*id);
+    for (qsizetype i = 0; i < more.size(); ++i)
+        m_commands.moreIds[i].take(more[i]);
+    return true;
 }
 
 std::optional<int> ListBehaviour::takeSingleRow()
@@ -110,12 +151,15 @@ void ListBehaviour::CmdDelete_Click()
     for (int row : rows) {
         m_window.list().setCurrentRow(row);
         // A row without an ID ends the deletion; the rows not reached stay and nothing is read again.
-        const std::optional<int> id = rowId(row);
-        if (!id)
+        if (m_commands.mayRemove) {
+            const std::optional<int> id = rowId(row);
+            if (!id)
+                return;
+            if (!m_commands.mayRemove(*id))
+                continue;
+        }
+        if (!takeRow(row))
             return;
-        if (m_commands.mayRemove && !m_commands.mayRemove(*id))
-            continue;
-        m_commands.takeId(*id);
         m_commands.remove();
     }
     if (m_commands.refreshAfterDelete)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -14,6 +16,12 @@ namespace cafe::admin {
 
 class ListWindow;
 class StatusPanel;
+
+// A further ID column that an action on a row makes current beside column 0's.
+struct IdColumn {
+    int column;
+    std::function<void(int id)> take;
+};
 
 // What one list window does on its buttons: the commands it runs and how it makes a row's ID current.
 struct ListCommands {
@@ -28,6 +36,14 @@ struct ListCommands {
     std::function<bool(int id)> mayRemove;
     // Some lists keep showing the deleted rows until the employee refreshes them.
     bool refreshAfterDelete = true;
+    QList<IdColumn> moreIds;
+    // The main window's toolbar that the window shows on activation, and the toolbars it leaves as they are;
+    // every other toolbar is hidden then. On unload the general toolbar is shown and the others but the kept
+    // ones hidden. Empty: the window switches no toolbar.
+    QString toolbar;
+    QStringList keptToolbars;
+    // The window's menu stands in the main window's menu bar, in place of its own menus, while it is active.
+    bool menuInMenuBar = false;
 };
 
 // The buttons, menu and activation of a list window: one-row edit, delete row by row (then one reload where
@@ -41,6 +57,12 @@ public:
 
     // The one belonging to a loaded list window, or null.
     static ListBehaviour* of(ListWindow* window);
+
+    const ListCommands& commands() const { return m_commands; }
+    // How the widget side shows or hides a toolbar of the main window by name; unset: none is switched.
+    void setToolbarSwitch(std::function<void(const QString& name, bool visible)> setVisible);
+    // How the widget side freezes and releases the grid's drawing; unset: nothing is frozen.
+    void setDrawingFreeze(std::function<void(bool frozen)> freeze) { m_freeze = std::move(freeze); }
 
     virtual void Form_Activate();
     virtual void selectRow();
@@ -62,11 +84,18 @@ protected:
     bool takeRow(int row);
     // The row's ID; tells that no entry is selected when the row has none.
     std::optional<int> rowId(int row);
+    void freezeDrawing(bool frozen);
 
     ListWindow& m_window;
     Prompter& m_prompter;
     StatusPanel& m_status;
     ListCommands m_commands;
+
+private:
+    void switchToolbars(bool activating);
+
+    std::function<void(const QString&, bool)> m_setToolbarVisible;
+    std::function<void(bool)> m_freeze;
 };
 
 } // namespace cafe::admin

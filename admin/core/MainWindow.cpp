@@ -171,6 +171,11 @@ void MainWindow::setOrderTimerEnabled(bool enabled)
     m_timerOrders->setEnabled(enabled);
 }
 
+void MainWindow::setCafeLoadTimerEnabled(bool enabled)
+{
+    m_timerCafeLoad->setEnabled(enabled);
+}
+
 void MainWindow::TimerOrders_Timer()
 {
     if (m_inOrdersTick)

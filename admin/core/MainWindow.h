@@ -78,6 +78,8 @@ public:
     Timer& TimerBG() { return *m_timerBG; }
     // Other windows rest the poll while they show the open orders.
     void setOrderTimerEnabled(bool enabled);
+    // The report dates dialog rests the load refresh while it is open; on again, it runs at the interval it holds.
+    void setCafeLoadTimerEnabled(bool enabled);
 
     void TimerOrders_Timer();
     void TimerBlink_Timer();

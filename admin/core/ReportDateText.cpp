@@ -1,22 +1,25 @@
 #include "admin/core/ReportDateText.h"
 
-#include "common/Regional.h"
-
 #include <QRegularExpression>
 
 namespace cafe::admin {
 
 QString ReportDateText::fromTyped(const QString& typed)
 {
-    const qsizetype blank = typed.indexOf(QLatin1Char(' '));
-    const QString datePart = blank < 0 ? typed : typed.left(blank);
-    bool ok = false;
-    const QDateTime parsed = Regional::parseDateTime(datePart, &ok);
-    if (!ok || !parsed.isValid())
+    // One fixed form rather than the regional conversion, so that what is accepted reads back the same way.
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4}|[0-9]{2})( +([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?)$"));
+    const QRegularExpressionMatch m = form.match(typed.trimmed());
+    if (!m.hasMatch())
         return {};
-    const QDate date = parsed.date();
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year())
-        + (blank < 0 ? QString() : typed.mid(blank));
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime time(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).isEmpty() ? 0 : m.captured(7).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year()) + m.captured(4);
 }
 
 QDateTime ReportDateText::read(const QString& text)

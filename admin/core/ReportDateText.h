@@ -9,9 +9,9 @@ namespace cafe::admin {
 // was typed ("24.12.2004 14:00:00" gives "12/24/2004 14:00:00").
 class ReportDateText {
 public:
-    // From a date and time typed in a report dialog: the date before the first blank is read the regional way,
-    // the rest from that blank on is kept verbatim. Without a blank there is no time part. Empty when the date
-    // part is no date.
+    // From a date and time typed in a report dialog: "d.M.yyyy" or "d.M.yy" (00-29 in this century, 30-99 in
+    // the last), one or more blanks, "H:mm" or "H:mm:ss", blanks around ignored. The time part is kept as typed
+    // from the first blank on. Empty for anything else, a date without a time included.
     static QString fromTyped(const QString& typed);
     // Reads the text back by one fixed rule, whatever the locale: "M/d/yyyy", blanks, "H:mm" or "H:mm:ss".
     // An invalid QDateTime for any other text.

@@ -23,7 +23,7 @@ struct CommandServices {
     ProgressWindow& progress;
     // The screen's mouse pointer: true for the hourglass, false for the default.
     std::function<void(bool)> hourglass;
-    // Shows a dialog of the program modal (frmAppConfig).
+    // Shows a dialog of the program modal by its form name (frmAppConfig, frmIpCallReport).
     std::function<void(const QString& formName)> showDialog;
 };
 

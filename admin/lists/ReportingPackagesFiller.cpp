@@ -11,7 +11,9 @@ namespace {
 
 const QString formName = QStringLiteral("frmReportingPackages");
 
-void showLines(ListWindow& window, const QStringList& lines)
+} // namespace
+
+void setReportingPackageLines(ListWindow& window, const QStringList& lines)
 {
     ListModel& list = window.list();
     if (list.columns().isEmpty())
@@ -20,8 +22,6 @@ void showLines(ListWindow& window, const QStringList& lines)
     list.setSource([shown](int row, int) { return Cell{shown->value(row)}; });
     list.setWrittenRows(int(shown->size()));
 }
-
-} // namespace
 
 QStringList reportingPackageLines(const ListWindow& window)
 {
@@ -41,13 +41,13 @@ FillOutcome fillReportingPackages(const QStringList& packages, RenderServices& s
     for (const QString& record : packages) {
         const QStringList f = recordFields(record, 3);
         if (f.size() < 3) {
-            showLines(window, lines);
+            setReportingPackageLines(window, lines);
             services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
             return FillOutcome::Failed;
         }
         lines << f.at(2);
     }
-    showLines(window, lines);
+    setReportingPackageLines(window, lines);
     window.showModal();
     return packages.isEmpty() ? FillOutcome::Empty : FillOutcome::Filled;
 }

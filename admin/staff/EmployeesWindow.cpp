@@ -56,6 +56,8 @@ ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter)
         return false;
     };
     c.refreshAfterDelete = false;
+    c.toolbar = QStringLiteral("EmployeeToolBar");
+    c.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
     return c;
 }
 

@@ -73,20 +73,12 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
             m_appConfig->presenter().fillAppConfig();
             return FillOutcome::Filled;
         };
-        services->showDialog = [this, &dialogs, &prompter](const QString& formName) {
-            if (formName == QLatin1String("frmAppConfig")) {
-                if (!m_appConfig)
-                    return;
-                m_appConfig->exec();
-                dropAppConfig();
+        counter.setDialogShower(QStringLiteral("frmAppConfig"), [this] {
+            if (!m_appConfig)
                 return;
-            }
-            // The other dialogs by their form name; one the program does not have yet says so.
-            if (dialogs.isRegistered(formName))
-                dialogs.dialog(formName).show(true);
-            else
-                prompter.tell(ProgramDialogs::missingText(formName), QStringLiteral("Zorvane"), Icon::Information);
-        };
+            m_appConfig->exec();
+            dropAppConfig();
+        });
     }
 
     operations.dispatch().setHook(QStringLiteral("showCodeBuilder"), [this, main] {
@@ -101,8 +93,10 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
 
 CounterDialogsSetup::~CounterDialogsSetup()
 {
-    if (m_counter)
+    if (m_counter) {
         m_counter->listRenderers().appConfig = nullptr;
+        m_counter->setDialogShower(QStringLiteral("frmAppConfig"), {});
+    }
     delete m_codeBuilder.data();
     dropAppConfig();
 }

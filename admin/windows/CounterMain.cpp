@@ -29,7 +29,10 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
               else
                   QGuiApplication::restoreOverrideCursor();
           },
-          {}}
+          [this](const QString& formName) {
+              if (const auto show = m_dialogShowers.value(formName))
+                  show();
+          }}
 {
     modGeneral::setServices(&m_services);
     m_main = std::make_unique<frmMain>(m_presenter, m_windows);
@@ -61,6 +64,14 @@ CounterMain::~CounterMain()
     m_notice.reset();
     m_progressWindow.reset();
     m_main.reset();
+}
+
+void CounterMain::setDialogShower(const QString& formName, std::function<void()> show)
+{
+    if (show)
+        m_dialogShowers.insert(formName, std::move(show));
+    else
+        m_dialogShowers.remove(formName);
 }
 
 void CounterMain::start()

@@ -8,7 +8,10 @@
 #include "admin/lists/SalesRenderers.h"
 #include "admin/windows/SalesScreen.h"
 
+#include <QHash>
 #include <QObject>
+
+#include <functional>
 
 #include <memory>
 
@@ -39,6 +42,9 @@ public:
     frmMain& window() { return *m_main; }
     frmNewOrder& notice() { return *m_notice; }
     frmProgress& progressWindow() { return *m_progressWindow; }
+    // What the command layer's showDialog shows for a form name; an empty function removes it. A form without
+    // one shows nothing.
+    void setDialogShower(const QString& formName, std::function<void()> show);
 
 Q_SIGNALS:
     void quitRequested();
@@ -56,6 +62,7 @@ private:
     SalesScreen m_salesScreen;
     SalesRenderers m_sales;
     CommandServices m_services;
+    QHash<QString, std::function<void()>> m_dialogShowers;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<frmProgress> m_progressWindow;
     std::unique_ptr<frmNewOrder> m_notice;

@@ -6,6 +6,7 @@
 #include "admin/windows/CounterDialogsSetup.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/MainMenuBar.h"
+#include "admin/windows/ReportDialogsSetup.h"
 #include "admin/windows/SalesDialogsSetup.h"
 #include "admin/windows/StockDialogsSetup.h"
 #include "admin/windows/StaffDialogsSetup.h"
@@ -121,7 +122,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     });
     // Until their windows come, these say so; the windows replace the hooks.
     for (const auto& [hook, form] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"showIpCallReport", "frmIpCallReport"}, {"showCodeBuilder", "frmCodeBuilder"}}) {
+             {"showCodeBuilder", "frmCodeBuilder"}}) {
         const QString text = ProgramDialogs::missingText(QString::fromLatin1(form));
         m_dispatch.setHook(QString::fromLatin1(hook),
             [&prompter, text] { prompter.tell(text, QStringLiteral("Zorvane"), Icon::Information); });
@@ -132,6 +133,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     new StockDialogsSetup(counter, *this, prompter, this);
     new StockListSetup(counter, *this, prompter, this);
     new WorkstationDialogsSetup(counter, *this, prompter, this);
+    new ReportDialogsSetup(counter, *this, prompter, this);
     new StaffDialogsSetup(counter, *this, prompter, this);
 }
 

@@ -7,33 +7,96 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QToolBar>
 
 namespace cafe::admin {
 
 namespace {
 
+// The menu of the active list window in the main window's menu bar, one for the whole bar: the main window's
+// own menus are hidden while a list's menu stands there and come back as they were when none does.
+class MenuBarSwap final : public QObject {
+public:
+    static MenuBarSwap& of(QMenuBar& bar)
+    {
+        // Found by name: the class has no meta-object of its own for findChild's cast.
+        if (auto* swap = dynamic_cast<MenuBarSwap*>(
+                bar.findChild<QObject*>(QStringLiteral("MenuBarSwap"), Qt::FindDirectChildrenOnly)))
+            return *swap;
+        return *new MenuBarSwap(bar);
+    }
+
+    void show(QMenu& menu)
+    {
+        if (m_current == &menu)
+            return;
+        if (m_current) {
+            m_bar->removeAction(m_current->menuAction());
+        } else {
+            m_hidden.clear();
+            for (QAction* a : m_bar->actions())
+                if (a->isVisible()) {
+                    m_hidden << a;
+                    a->setVisible(false);
+                }
+        }
+        m_current = &menu;
+        m_bar->addAction(menu.menuAction());
+    }
+    // Also while the main window is being destroyed: it touches the bar only.
+    void restore(QMenu* menu)
+    {
+        if (!m_current || m_current != menu)
+            return;
+        m_bar->removeAction(m_current->menuAction());
+        m_current = nullptr;
+        for (const QPointer<QAction>& a : std::as_const(m_hidden))
+            if (a)
+                a->setVisible(true);
+        m_hidden.clear();
+    }
+
+private:
+    explicit MenuBarSwap(QMenuBar& bar) : QObject(&bar), m_bar(&bar) { setObjectName(QStringLiteral("MenuBarSwap")); }
+
+    QMenuBar* m_bar;
+    QPointer<QMenu> m_current;
+    QList<QPointer<QAction>> m_hidden;
+};
+
 class GridEvents final : public QObject {
 public:
-    GridEvents(QObject* parent, ListBehaviour& behaviour) : QObject(parent), m_behaviour(&behaviour) {}
+    GridEvents(QObject* parent, ListBehaviour& behaviour, std::function<void()> activated)
+        : QObject(parent), m_behaviour(&behaviour), m_activated(std::move(activated))
+    {
+    }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (!m_behaviour)
             return false;
-        if (event->type() == QEvent::MouseButtonRelease)
+        if (event->type() == QEvent::MouseButtonRelease) {
             m_behaviour->selectRow();
-        else if (event->type() == QEvent::Show || event->type() == QEvent::FocusIn)
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::FocusIn) {
             m_behaviour->Form_Activate();
+            if (m_activated)
+                m_activated();
+        }
         return false;
     }
 
 private:
     QPointer<ListBehaviour> m_behaviour;
+    std::function<void()> m_activated;
 };
 
 } // namespace
@@ -108,7 +171,53 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         if (p)
             p->Grid_DblClick();
     });
-    auto* events = new GridEvents(&widget, behaviour);
+    // The main window that holds the list in its work area, as the toolbars and the menu bar need it.
+    QPointer<QMainWindow> main = qobject_cast<QMainWindow*>(widget.window());
+    if (main) {
+        behaviour.setToolbarSwitch([main](const QString& name, bool visible) {
+            if (!main)
+                return;
+            if (auto* bar = main->findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly))
+                bar->setVisible(visible);
+        });
+    }
+    QPointer<QTableView> frozen(grid);
+    behaviour.setDrawingFreeze([frozen](bool on) {
+        if (frozen)
+            frozen->setUpdatesEnabled(!on);
+    });
+    // The menu in the menu bar while the window is active, for windows whose menu is not a pop-up only.
+    std::function<void()> menuIn;
+    std::function<void()> menuOut;
+    if (main && behaviour.commands().menuInMenuBar) {
+        QPointer<QMenuBar> bar(main->menuBar());
+        QPointer<QMenu> menu(popup);
+        menuIn = [bar, menu] {
+            if (bar && menu)
+                MenuBarSwap::of(*bar).show(*menu);
+        };
+        menuOut = [bar, menu] {
+            if (bar)
+                MenuBarSwap::of(*bar).restore(menu);
+        };
+        QObject::connect(&behaviour, &QObject::destroyed, popup, menuOut);
+    }
+    // Form_Activate: whenever the window becomes the active one of the work area.
+    if (QMdiArea* area = main ? main->findChild<QMdiArea*>() : nullptr) {
+        QObject::connect(area, &QMdiArea::subWindowActivated, &widget,
+            [p, menuIn, menuOut, w = &widget](QMdiSubWindow* sub) {
+                if (!sub || sub->widget() != w) {
+                    if (menuOut)
+                        menuOut();
+                    return;
+                }
+                if (p)
+                    p->Form_Activate();
+                if (menuIn)
+                    menuIn();
+            });
+    }
+    auto* events = new GridEvents(&widget, behaviour, menuIn);
     grid->viewport()->installEventFilter(events);
     grid->installEventFilter(events);
     widget.installEventFilter(events);

@@ -10,12 +10,22 @@
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/FormDialog.h"
 #include "admin/windows/ListWindowSetup.h"
+#include "admin/windows/SalesScreen.h"
+#include "admin/windows/frmClientConfig.h"
 #include "admin/windows/frmIPPhone.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "admin/workstations/ComputersWindow.h"
 #include "admin/core/ListBehaviour.h"
+#include "admin/windows/frmNewApplication.h"
 #include "admin/windows/frmNewComputer.h"
+#include "admin/windows/frmNewScreenSaver.h"
+#include "admin/lists/ApplicationsRenderer.h"
+#include "admin/lists/ScreenSaverRenderer.h"
+#include "admin/workstations/ApplicationsWindow.h"
+#include "admin/workstations/ScreenSaverWindow.h"
+
+#include <QDesktopServices>
 
 namespace cafe::admin {
 
@@ -31,6 +41,9 @@ ListSetup phoneNumbers()
     c.edit = &modOperations::editCurrentPhoneNumber;
     c.remove = &modOperations::deleteCurrentPhoneNumber;
     c.refresh = &modGeneral::showPhoneNumbers;
+    c.toolbar = QStringLiteral("PhoneToolbar");
+    c.keptToolbars = {QStringLiteral("PaymentFormToolbar"), QStringLiteral("ScreenSaverToolBar")};
+    c.menuInMenuBar = true;
     return {QStringLiteral("frmPhoneNumbers"),
         [c](ListWindow& w, Prompter& p, StatusPanel& s) { return new ListBehaviour(w, p, s, c); },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
@@ -62,6 +75,38 @@ ListSetup computers()
             + editingMethods()};
 }
 
+ListSetup applications()
+{
+    const ListCommands c = ApplicationsWindow::commands();
+    return {QStringLiteral("frmApplications"),
+        [c](ListWindow& w, Prompter& p, StatusPanel& s) { return new ListBehaviour(w, p, s, c); },
+        {{"mnuSelectAll", QStringLiteral("&Alles Auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
+            {"mnuAddNew", QStringLiteral("&Neue Applikation"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
+            {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
+            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click}},
+        QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}} + editingMethods()};
+}
+
+ListSetup screenSaverSites()
+{
+    using S = ScreenSaverWindow;
+    const QString all = QStringLiteral("&Gesamte Funktionalität");
+    return {QStringLiteral("frmScreenSaver"),
+        [](ListWindow& w, Prompter& p, StatusPanel& s) {
+            return new ScreenSaverWindow(w, p, s, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+        },
+        {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
+            {"mnuPreview", QStringLiteral("&Vorschau"), "Ctrl+V", handlerOf(&S::mnuPreview_Click)},
+            {"mnuAddNew", QStringLiteral("&Neue Screensaverseite"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
+            {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
+            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click},
+            {"mnuDisableFunction", QStringLiteral("&Deaktivieren"), nullptr, handlerOf(&S::mnuDisableFunction_Click),
+                "mnuFunctionality", all},
+            {"mnuEnableScreenSaverFunction", QStringLiteral("Aktivieren"), nullptr,
+                handlerOf(&S::mnuEnableScreenSaverFunction_Click), "mnuFunctionality", all}},
+        QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}} + editingMethods()};
+}
+
 } // namespace
 
 WorkstationDialogsSetup::WorkstationDialogsSetup(CounterMain& counter, CounterOperations& operations,
@@ -75,6 +120,8 @@ WorkstationDialogsSetup::WorkstationDialogsSetup(CounterMain& counter, CounterOp
 
     installList(phoneNumbers(), counter, operations, prompter, this);
     installList(computers(), counter, operations, prompter, this);
+    installList(applications(), counter, operations, prompter, this);
+    installList(screenSaverSites(), counter, operations, prompter, this);
     registerFormDialog<frmNewComputer, NewComputer>(dialogs, QStringLiteral("frmNewComputer"), main,
         [services, &windows] { return std::make_unique<NewComputer>(services, windows); });
     operations.fillers().setFiller(QStringLiteral("fillComputer"),
@@ -85,6 +132,29 @@ WorkstationDialogsSetup::WorkstationDialogsSetup(CounterMain& counter, CounterOp
         [services, &windows] { return std::make_unique<IPPhone>(services, windows); });
     operations.fillers().setFiller(QStringLiteral("fillPhoneNumber"),
         [](const QStringList& records, EditorDialog& dialog) { return fillPhoneNumber(records, dialog); });
+
+    registerFormDialog<frmNewApplication, NewApplication>(dialogs, QStringLiteral("frmNewApplication"), main,
+        [services] { return std::make_unique<NewApplication>(services); });
+    operations.fillers().setFiller(QStringLiteral("fillApplication"),
+        [&prompter](const QStringList& records, EditorDialog& dialog) {
+            return fillApplication(records, dialog, prompter);
+        });
+    registerFormDialog<frmNewScreenSaver, NewScreenSaver>(dialogs, QStringLiteral("frmNewScreenSaver"), main,
+        [services, &windows] { return std::make_unique<NewScreenSaver>(services, windows); });
+    operations.fillers().setFiller(QStringLiteral("fillScreenSaverSite"),
+        [&prompter](const QStringList& records, EditorDialog& dialog) {
+            return fillScreenSaverSite(records, dialog, prompter);
+        });
+
+    // The client settings: the read command fills and shows them; every opening reads the printers again.
+    const DialogPresenter::Services unregistered{prompter, counter.presenter(), nullptr};
+    counter.salesScreen().registerDialog(QStringLiteral("frmClientConfig"),
+        [unregistered, &operations](QWidget* parent) -> QDialog* {
+            auto* presenter = new ClientConfig(unregistered, operations.printer().printers());
+            auto* dialog = new frmClientConfig(*presenter, parent);
+            presenter->setParent(dialog);
+            return dialog;
+        });
 }
 
 } // namespace cafe::admin

@@ -3,10 +3,14 @@
 #include "admin/core/ListModel.h"
 #include "admin/core/ListWindow.h"
 #include "admin/lists/WorkstationGrid.h"
+#include "admin/reports/ReportingPackages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -169,15 +173,43 @@ frmReportingPackages::frmReportingPackages(ListWindows& windows, ListWindow& win
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto* close = new QPushButton(QStringLiteral("&Close"), this);
-    close->setObjectName(QStringLiteral("cmdClose"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_window)
+            return;
+        const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+        const int row = rows.isEmpty() ? -1 : rows.first().row();
+        m_window->list().setSelection(row, row);
+    });
 
-    auto* buttons = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Packages"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    auto* buttons = new QVBoxLayout;
+    using Behaviour = reports::ReportingPackages;
+    const auto button = [this, buttons](const char* name, const QString& text, void (Behaviour::*click)()) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, click] {
+            if (Behaviour* behaviour = Behaviour::of(m_window))
+                (behaviour->*click)();
+        });
+    };
+    button("cmdAdd", QStringLiteral("&Add"), &Behaviour::cmdAdd_Click);
+    button("CmdDelete", QStringLiteral("&Delete"), &Behaviour::CmdDelete_Click);
+    button("cmdRun", QStringLiteral("&Run"), &Behaviour::cmdRun_Click);
     buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("cmdOK"));
+    close->setAutoDefault(false);
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list, 1);
+    connect(close, &QPushButton::clicked, this, &frmReportingPackages::reject);
+
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(label);
+    listColumn->addWidget(m_list, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(listColumn, 1);
     layout->addLayout(buttons);
     resize(460, 300);
 
@@ -197,6 +229,21 @@ frmReportingPackages::frmReportingPackages(ListWindows& windows, ListWindow& win
             QMetaObject::invokeMethod(
                 owner.data(), [owner, formName] { if (owner) owner->unload(formName); }, Qt::QueuedConnection);
     });
+}
+
+void frmReportingPackages::reject()
+{
+    // "&Close" and Esc save; a refused save keeps the window open with its lines.
+    if (auto* behaviour = reports::ReportingPackages::of(m_window); behaviour && !behaviour->cmdOK_Click())
+        return;
+    accept();
+}
+
+void frmReportingPackages::closeEvent(QCloseEvent* event)
+{
+    // The close box leaves without saving.
+    done(QDialog::Rejected);
+    event->accept();
 }
 
 bool openWorkstationDialog(ListWindows& windows, ListWindow& window, QWidget* parent)

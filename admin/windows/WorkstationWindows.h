@@ -25,12 +25,19 @@ QList<QIcon> workstationImageList(const QString& formName);
 // puts it (centred in "Aktiv").
 void attachGrid(QTableView& grid, ListWindow& window);
 
-// frmReportingPackages "External Reporting Packages": the list box listReporingPackages and "&Close". A modal
-// show blocks until it is closed; closing unloads the window, so the next opening starts empty.
+// frmReportingPackages "External Reporting Packages": the list box listReporingPackages with "&Add", "&Delete",
+// "&Run" and "&Close" (the window's behaviour, when it has one, does the work; "&Close" and Esc save first, the
+// close box does not). A modal show blocks until it is closed; closing unloads the window, so the next opening
+// starts empty.
 class frmReportingPackages final : public QDialog {
     Q_OBJECT
 public:
     frmReportingPackages(ListWindows& windows, ListWindow& window, QWidget* parent = nullptr);
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<ListWindow> m_window;

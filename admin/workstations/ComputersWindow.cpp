@@ -39,6 +39,9 @@ ListCommands ComputersWindow::commands(ListWindow& window)
             modGeneral::showFoundComputers();
     };
     c.refreshAfterAdd = true;
+    c.toolbar = QStringLiteral("ComputerToolBar");
+    c.keptToolbars = {QStringLiteral("PaymentFormToolbar"), QStringLiteral("ScreenSaverToolBar"),
+        QStringLiteral("PhoneToolbar")};
     return c;
 }
 
@@ -66,8 +69,10 @@ void ComputersWindow::ExportList()
     // Every computer in list order, whatever is selected.
     ListModel& grid = m_window.list();
     QStringList names;
+    freezeDrawing(true);
     for (int row = 0; row < grid.writtenRows(); ++row)
         names << grid.cell(row, ComputerColumns::ComputerName).text;
+    freezeDrawing(false);
     if (grid.writtenRows() > 0) {
         grid.setCurrentRow(0);
         selectRow();

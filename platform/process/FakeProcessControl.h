@@ -10,11 +10,13 @@ public:
     struct Start {
         QString program;
         QStringList arguments;
+        QString workingFolder;
     };
 
-    qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr) override
+    qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr,
+                 const QString& workingFolder = {}) override
     {
-        starts.append({program, arguments});
+        starts.append({program, arguments, workingFolder});
         if (failStarts) {
             if (error)
                 *error = QStringLiteral("%1: no such program").arg(program);

@@ -64,7 +64,8 @@ LinuxProcessControl::~LinuxProcessControl()
             ::kill(static_cast<pid_t>(p->pid), SIGKILL);
 }
 
-qint64 LinuxProcessControl::start(const QString& program, const QStringList& arguments, QString* error)
+qint64 LinuxProcessControl::start(const QString& program, const QStringList& arguments, QString* error,
+                                  const QString& workingFolder)
 {
     if (!QFileInfo(program).isExecutable() || QFileInfo(program).isDir()) {
         if (error)
@@ -72,7 +73,7 @@ qint64 LinuxProcessControl::start(const QString& program, const QStringList& arg
         return 0;
     }
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, arguments, QString(), &pid)) {
+    if (!QProcess::startDetached(program, arguments, workingFolder, &pid)) {
         if (error)
             *error = QStringLiteral("%1 could not be started").arg(program);
         return 0;

@@ -18,7 +18,8 @@ public:
     explicit LinuxProcessControl(Clock& clock, std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
     ~LinuxProcessControl() override;
 
-    qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr) override;
+    qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr,
+                 const QString& workingFolder = {}) override;
     QList<ProcessEntry> processes() override;
     bool terminate(qint64 pid) override;
     qint64 ownPid() const override;

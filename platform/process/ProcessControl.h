@@ -16,8 +16,10 @@ struct ProcessEntry {
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
-    // The new process's id, or 0 when it could not be started (error says why). Does not wait for it.
-    virtual qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr) = 0;
+    // The new process's id, or 0 when it could not be started (error says why). Does not wait for it. It runs in
+    // `workingFolder`, or in this program's own when that is empty.
+    virtual qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr,
+                         const QString& workingFolder = {}) = 0;
     // A copy of the process list in ascending process id.
     virtual QList<ProcessEntry> processes() = 0;
     // Asks the process to end and makes sure it does after a short grace. False when it could not be signalled.

@@ -12,9 +12,10 @@ namespace cafe {
 class SeatProcessControl final : public ProcessControl {
 public:
     SeatProcessControl(ProcessControl& own, SeatClient& seat) : m_own(own), m_seat(seat) {}
-    qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr) override
+    qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr,
+                 const QString& workingFolder = {}) override
     {
-        return m_own.start(program, arguments, error);
+        return m_own.start(program, arguments, error, workingFolder);
     }
     QList<ProcessEntry> processes() override;
     bool terminate(qint64 pid) override;

@@ -41,6 +41,8 @@ void addStockShots(QList<Shot>& shots);
 void addWorkstationDialogShots(QList<Shot>& shots);
 // The stock list and the payments window.
 void addStockListShots(QList<Shot>& shots);
+// The report dates, the call report and the report programs.
+void addReportDialogShots(QList<Shot>& shots);
 // The employees, their editor and work time, the call and computer log, the search.
 void addStaffShots(QList<Shot>& shots);
 

@@ -83,9 +83,9 @@ void addWorkstationShots(QList<Shot>& shots)
                       admin::RenderServices services{shotPrompter(), shotClock(), progress, panel, windows, [] {}};
                       const QChar sep = RecordString::separator();
                       admin::fillReportingPackages({QStringLiteral("1") + sep + QStringLiteral("Umsatz") + sep +
-                                                        QStringLiteral("/opt/berichte/umsatz"),
+                                                        QStringLiteral("umsatz"),
                                                        QStringLiteral("2") + sep + QStringLiteral("Kunden") + sep +
-                                                           QStringLiteral("/opt/berichte/kunden")},
+                                                           QStringLiteral("kunden")},
                           services);
                       return new admin::frmReportingPackages(windows, windows.window(QStringLiteral("frmReportingPackages")));
                   }});

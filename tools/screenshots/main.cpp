@@ -39,6 +39,7 @@ QList<Shot> allShots()
     addStockShots(shots);
     addWorkstationDialogShots(shots);
     addStockListShots(shots);
+    addReportDialogShots(shots);
     addStaffShots(shots);
     return shots;
 }

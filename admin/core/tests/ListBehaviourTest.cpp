@@ -5,6 +5,8 @@
 #include "admin/core/ListBehaviour.h"
 #include "testsupport/ScriptedPrompter.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -132,6 +134,66 @@ TEST_F(ListBehaviourTest, TheHintShowsOnActivationAndGoesWithTheWindow)
         EXPECT_EQ(window.lblMessage(), "Hinweis");
     }
     EXPECT_EQ(panels.panels[2], QString());
+}
+
+TEST_F(ListBehaviourTest, ActivationShowsTheWindowsToolbarAloneButForTheKeptOnesAndUnloadBringsBackTheGeneralOne)
+{
+    ListCommands c = commands();
+    c.toolbar = QStringLiteral("PhoneToolbar");
+    c.keptToolbars = {QStringLiteral("PaymentFormToolbar"), QStringLiteral("ScreenSaverToolBar")};
+    QMap<QString, bool> shown;
+    for (const QString& kept : c.keptToolbars)
+        shown.insert(kept, true);
+    {
+        ListBehaviour behaviour(window, prompter, panels, c);
+        behaviour.setToolbarSwitch([&](const QString& name, bool visible) { shown.insert(name, visible); });
+        behaviour.Form_Activate();
+        QStringList visible;
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            if (it.value())
+                visible << it.key();
+        EXPECT_EQ(visible, QStringList({"PaymentFormToolbar", "PhoneToolbar", "ScreenSaverToolBar"}));
+        EXPECT_EQ(shown.size(), 11) << "every toolbar of the main window";
+    }
+    QStringList visible;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        if (it.value())
+            visible << it.key();
+    EXPECT_EQ(visible, QStringList({"GeneralToolbar", "PaymentFormToolbar", "ScreenSaverToolBar"}));
+
+    // A window that names no toolbar switches none.
+    shown.clear();
+    ListBehaviour plain(window, prompter, panels, commands());
+    plain.setToolbarSwitch([&](const QString& name, bool visible) { shown.insert(name, visible); });
+    plain.Form_Activate();
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(ListBehaviourTest, FurtherIdColumnsAreTakenTooAndADeleteMayLeaveTheRowsUntilRefresh)
+{
+    fill({"11", "12"});
+    int second = 0;
+    ListCommands c = commands();
+    c.moreIds = {{1, [&](int id) { second = id; }}};
+    c.refreshAfterDelete = false;
+    ListBehaviour behaviour(window, prompter, panels, c);
+
+    // Column 1 holds "n": no entry to act on, and nothing made current.
+    window.list().setSelection(0, 1);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    behaviour.CmdDelete_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, noEntrySelectedText());
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(current, 0);
+
+    window.list().setSource([](int row, int column) { return Cell{QString::number(column == 0 ? 11 + row : 7)}; });
+    window.list().setWrittenRows(2);
+    window.list().setSelection(0, 1);
+    prompter.answer(Answer::Yes);
+    behaviour.CmdDelete_Click();
+    EXPECT_EQ(log, QStringList({"delete 11", "delete 12"})) << "no reload";
+    EXPECT_EQ(second, 7);
+    prompter.expectEmpty();
 }
 
 } // namespace

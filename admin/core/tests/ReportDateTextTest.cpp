@@ -12,10 +12,23 @@ TEST(ReportDateTextTest, TheTypedDateBecomesMonthDayYearAndTheTimePartStaysAsTyp
     const QList<std::pair<const char*, const char*>> cases{
         {"24.12.2004 14:00:00", "12/24/2004 14:00:00"},
         {"24.12.2004 9:00", "12/24/2004 9:00"},
+        {"1.2.05  9:00", "2/1/2005  9:00"},
         {"01.02.2005 23:59:59", "2/1/2005 23:59:59"},
-        {"24.12.2004  14:00", "12/24/2004  14:00"},
-        {"24.12.2004", "12/24/2004"},
+        {"  24.12.2004 14:00  ", "12/24/2004 14:00"},
+        {"1.1.29 0:00", "1/1/2029 0:00"},
+        {"1.1.30 0:00", "1/1/1930 0:00"},
+        {"24.12.2004 00:00:00", "12/24/2004 00:00:00"},
+        // Anything else, a date alone included.
+        {"24.12.2004", ""},
+        {"Montag", ""},
+        {"", ""},
         {"31.02.2004 10:00", ""},
+        {"24.12.2004 24:00", ""},
+        {"24.12.2004 9:5", ""},
+        {"24.12.2004 14:00 Uhr", ""},
+        {"24.12.204 14:00", ""},
+        {"24/12/2004 14:00", ""},
+        {"24.12.2004T14:00", ""},
         {"Heiligabend 10:00", ""},
     };
     for (const auto& [typed, expected] : cases)
@@ -39,7 +52,7 @@ TEST(ReportDateTextTest, TheTextIsReadBackByOneRuleWhateverTheLocale)
 TEST(ReportDateTextTest, WhatADialogBuildsReadsBackToTheTypedDateAndTime)
 {
     test::LocaleGuard locale("de_DE");
-    for (const char* typed : {"24.12.2004 14:00:00", "24.12.2004 9:00"}) {
+    for (const char* typed : {"24.12.2004 14:00:00", "24.12.2004 9:00", "24.12.04 9:00"}) {
         const QDateTime back = ReportDateText::read(ReportDateText::fromTyped(QString::fromLatin1(typed)));
         EXPECT_EQ(back.date(), QDate(2004, 12, 24)) << typed;
         EXPECT_EQ(back.time().hour(), QString::fromLatin1(typed).section(' ', 1).section(':', 0, 0).toInt());

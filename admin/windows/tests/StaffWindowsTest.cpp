@@ -150,9 +150,18 @@ TEST_F(StaffWindowsTest, TheCallLogsReportEntryReachesTheCallReport)
     Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_IpCallLog (ComputerName, CalledNumber) VALUES ('PC1', '0049')"));
     modGeneral::showIpCallLog();
     ASSERT_NE(action("mnuCreateReport"), nullptr);
-    prompter.answer(Answer::Ok);
+    bool opened = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmIpCallReport") && top->isVisible() && !opened) {
+                opened = true;
+                top->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+            }
+    });
+    poll.start(10);
     action("mnuCreateReport")->trigger();
-    EXPECT_EQ(prompter.lastQuestion().text, ProgramDialogs::missingText(QStringLiteral("frmIpCallReport")));
+    EXPECT_TRUE(opened);
     prompter.expectEmpty();
 }
 

@@ -189,7 +189,7 @@ TEST_F(WorkstationWindowsTest, ReportProgramsOpenModalAndStartEmptyAgainAfterClo
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listReporingPackages"));
         for (int r = 0; list && list->model() && r < list->model()->rowCount(); ++r)
             seen << list->model()->index(r, 0).data().toString();
-        auto* close = dialog->findChild<QPushButton*>(QStringLiteral("cmdClose"));
+        auto* close = dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"));
         if (close) {
             EXPECT_EQ(close->text(), QStringLiteral("&Close"));
             close->click();

@@ -91,6 +91,17 @@ TEST_F(LinuxProcessControlTest, ArgumentsReachTheProgramAsTheyStandWithoutAShell
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("injected")));
 }
 
+TEST_F(LinuxProcessControlTest, AProgramStartsInTheFolderGiven)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString made = folder.filePath(QStringLiteral("made here"));
+    ASSERT_GT(control.start(QStringLiteral("/usr/bin/touch"), {QStringLiteral("made here")}, nullptr, folder.path()), 0);
+    for (int i = 0; i < 100 && !QFileInfo::exists(made); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(QFileInfo::exists(made));
+}
+
 TEST_F(LinuxProcessControlTest, MissingProgramIsNotStarted)
 {
     QString error;

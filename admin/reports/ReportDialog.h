@@ -1,0 +1,55 @@
+#pragma once
+
+#include "admin/core/DialogPresenter.h"
+
+#include <functional>
+#include <optional>
+
+namespace cafe {
+class Clock;
+}
+
+namespace cafe::admin {
+
+class ReportOperations;
+
+namespace reports {
+
+// What the two report dialogs share: the "Jetzt" buttons, the two limits typed as date and time, and the
+// hourglass while a report runs.
+class ReportDialog : public DialogPresenter {
+    Q_OBJECT
+public:
+    struct ReportServices {
+        Clock& clock;
+        // The screen's mouse pointer: true for the hourglass.
+        std::function<void(bool)> hourglass;
+    };
+
+    ReportDialog(QString formName, QString caption, Services services, ReportServices reportServices,
+                 QObject* parent = nullptr);
+
+    static QString dateFormatText()
+    {
+        return QStringLiteral("Ihre Eingabe enthält ein ungültiges Datumsformat. Bemerkung: Datumsangaben müssen "
+                              "auch Zeit enthalten.");
+    }
+
+protected:
+    struct Limits {
+        QString start;
+        QString end;
+    };
+    // Writes the current date and time into the box, at midnight too, so that OK takes it.
+    void writeNow(const QString& box);
+    // The two boxes as ReportDateText; the date-format message and nothing when either is not a date with a time.
+    std::optional<Limits> limits(const QString& startBox, const QString& endBox) const;
+    // Runs the report under the hourglass; nothing when no reports are installed.
+    void runReport(const std::function<void(ReportOperations&)>& report);
+
+private:
+    ReportServices m_reportServices;
+};
+
+} // namespace reports
+} // namespace cafe::admin

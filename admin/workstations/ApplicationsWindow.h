@@ -1,0 +1,14 @@
+#pragma once
+
+#include "admin/core/ListBehaviour.h"
+
+namespace cafe::admin {
+
+// frmApplications, the programs of the current computer: an action on a row makes its program and its
+// computer current. A delete leaves the rows on screen until Refresh; a new program is listed at once.
+struct ApplicationsWindow {
+    static QString hintText();
+    static ListCommands commands();
+};
+
+} // namespace cafe::admin

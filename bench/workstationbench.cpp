@@ -1,0 +1,168 @@
+// The counter's telephone prefix and computer lists on 100,000 prefixes and 5,000 computers, through the whole
+// counter (main window, commands, engine, list window): the load from the command to the rows shown against a bare
+// SELECT of the same rows on a kept connection, the export of every computer name, and the delete of 1,000
+// selected prefixes with its one reload; the longest stall of the event loop and the peak memory, on SQLite and
+// PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
+// given).
+
+#include "bench/ListBenchSupport.h"
+
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmMain.h"
+#include "common/SettingsStore.h"
+#include "platform/Database.h"
+
+#include <QAction>
+#include <QTimer>
+
+using namespace cafe;
+using namespace cafe::bench;
+
+namespace {
+
+constexpr int prefixes = 100000;
+constexpr int computers = 5000;
+constexpr int deleted = 1000;
+
+void fill(const QString& locator)
+{
+    Database db = Database::open(locator);
+    Transaction tx(db);
+    for (int i = 0; i < prefixes; ++i)
+        db.exec(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, ProviderPricePerMinute, Description) "
+                               "VALUES (?, ?, ?, ?)"),
+            {QStringLiteral("00%1").arg(i + 1000), 0.01 * (i % 50 + 1), 0.005 * (i % 50 + 1),
+                QStringLiteral("Ziel %1").arg(i, 6, 10, QLatin1Char('0'))});
+    for (int i = 0; i < computers; ++i)
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
+                               "VALUES (?, 'x86', '3 GHz', '8 GB', '256 GB', ?)"),
+            {QStringLiteral("PC%1").arg(i + 1, 5, 10, QLatin1Char('0')), i % 7 != 0});
+    tx.commit();
+}
+
+// Says yes to every question and saves the export where it is told.
+class BenchPrompter final : public Prompter {
+public:
+    Answer ask(const Question& q) override
+    {
+        return q.answers().contains(Answer::Yes) ? Answer::Yes : q.defaultAnswer();
+    }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askSaveFile(const QString&, const QString&, const QString&) override { return exportFile; }
+    std::optional<QString> askFolder(const QString&, const QString&) override { return {}; }
+    std::optional<quint32> askColor(const QString&, quint32) override { return {}; }
+    QString exportFile;
+};
+
+// The longest time the event loop stood still, by a 10 ms timer's lateness.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_worst = std::max(m_worst, m_since.restart());
+        });
+        m_timer.start();
+    }
+    void start()
+    {
+        QCoreApplication::processEvents();
+        m_worst = 0;
+        m_since.restart();
+    }
+    qint64 worst() const { return std::max(m_worst, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_worst = 0;
+};
+
+double bareSelect(Database& db, const QString& sql)
+{
+    QElapsedTimer t;
+    t.start();
+    const ResultTable rows = db.query(sql);
+    volatile int n = rows.rowCount();
+    (void)n;
+    return t.nsecsElapsed() / 1e6;
+}
+
+void run(const QString& locator, QTextStream& out)
+{
+    QTemporaryDir settings;
+    SettingsStore::setRootFolder(settings.path());
+    admin::ModGlobal::clear();
+    admin::ModGlobal::setDataBasePath(locator);
+    admin::ModGlobal::setLoggedInUserName(QStringLiteral("Bench.Kasse"));
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    BenchPrompter prompter;
+    prompter.exportFile = settings.filePath(QStringLiteral("computer.txt"));
+    admin::modDataAccess::setPrompter(&prompter);
+    SystemClock clock;
+    StallMeter stall;
+    {
+        admin::CounterMain counter(prompter, clock);
+        admin::CounterOperations operations(counter, prompter);
+        counter.start();
+        Database kept = Database::open(locator);
+
+        const QList<int> widths{22, 8, 10, 10, 7, 9, 8};
+        out << tableLine({"step", "rows", "bare ms", "load ms", "ratio", "stall ms", "peak MB"}, widths);
+        auto line = [&](const char* step, int rows, double bare, double ms) {
+            out << tableLine({QString::fromLatin1(step), QString::number(rows),
+                                 bare > 0 ? QString::number(bare, 'f', 1) : QString(), QString::number(ms, 'f', 1),
+                                 bare > 0 ? QString::number(ms / bare, 'f', 2) : QString(),
+                                 QString::number(stall.worst()), QString::number(peakKilobytes() / 1024.0, 'f', 0)},
+                widths);
+        };
+        auto measure = [&](const std::function<void()>& step) {
+            stall.start();
+            QElapsedTimer t;
+            t.start();
+            step();
+            QCoreApplication::processEvents(); // the first paint of the rows
+            return t.nsecsElapsed() / 1e6;
+        };
+        auto rows = [&](const char* form) { return counter.windows().window(QString::fromLatin1(form)).list().writtenRows(); };
+
+        for (int pass = 0; pass < 2; ++pass) {
+            const double bare = bareSelect(kept, QStringLiteral("SELECT ID, Prefix, PricePerMinute, "
+                "ProviderPricePerMinute, Description FROM Tbl_IPPhone ORDER BY Description"));
+            const double ms = measure(&admin::modGeneral::showPhoneNumbers);
+            line(pass ? "prefixes (again)" : "prefixes", rows("frmPhoneNumbers"), bare, ms);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            const double bare = bareSelect(kept, QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, "
+                "Enabled FROM Tbl_Computer ORDER BY ComputerName"));
+            const double ms = measure(&admin::modGeneral::showAllComputers);
+            line(pass ? "computers (again)" : "computers", rows("frmComputers"), bare, ms);
+        }
+        const double exportMs = measure([&] {
+            counter.window().findChild<QAction*>(QStringLiteral("mnuExportList"))->trigger();
+        });
+        line("computer export", rows("frmComputers"), 0, exportMs);
+
+        counter.windows().window(QStringLiteral("frmPhoneNumbers")).list().setSelection(0, deleted - 1);
+        const double deleteMs = measure(
+            [&] { operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuDeleteSelected_Click")); });
+        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), 0, deleteMs);
+    }
+    admin::modDataAccess::setPrompter(nullptr);
+    admin::ModGlobal::clear();
+    SettingsStore::setRootFolder(QString());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return listBenchMain(argc, argv,
+        QStringLiteral("%1 prefixes and %2 computers").arg(prefixes).arg(computers), fill, run);
+}
