@@ -195,18 +195,18 @@ QWidget* searchShot(const DemoCafe& demo, const char* type, const char* field, c
 void addStaffShots(QList<Shot>& shots)
 {
     for (int tab = 1; tab <= 4; ++tab)
-        shots.append({QStringLiteral("counter_new_employee_%1").arg(tab),
+        shots.append({QStringLiteral("staff_new_employee_%1").arg(tab),
             [tab](const DemoCafe& demo) { return employeeEditorShot(demo, tab); }});
-    shots.append({QStringLiteral("counter_employees"), [](const DemoCafe& demo) {
+    shots.append({QStringLiteral("staff_employees"), [](const DemoCafe& demo) {
                       return listShot(demo, &admin::modGeneral::showAllEmployees, QStringLiteral("frmEmployees"), 1);
                   }});
-    shots.append({QStringLiteral("counter_employee_log_sum"), &employeeLogShot});
-    shots.append({QStringLiteral("counter_general_log"), &generalLogShot});
+    shots.append({QStringLiteral("staff_employee_log_sum"), &employeeLogShot});
+    shots.append({QStringLiteral("staff_general_log"), &generalLogShot});
     const char* searches[][3] = {{"User", "txtLastName", ""}, {"Account", "txtuserName", ""},
         {"Mitarbeiter", "txtEmployeeLastName", ""}, {"Computer", "txtComputerName", "PC"},
         {"Vorwahlen", "txtPhoneDestination", ""}};
     for (const auto& s : searches)
-        shots.append({QStringLiteral("counter_search_") + QString::fromLatin1(s[0]).toLower(),
+        shots.append({QStringLiteral("staff_search_") + QString::fromLatin1(s[0]).toLower(),
             [s](const DemoCafe& demo) { return searchShot(demo, s[0], s[1], s[2]); }});
 }
 
