@@ -1,12 +1,24 @@
 // The counter's customers list and computer-usage log on 100,000 rows each: engine read and render, longest
-// stall of the event loop during the render, peak memory, and a second render of the same view. Prints figures;
-// run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
+// stall of the event loop during the render, peak memory, and a second render of the same view. Then the staff
+// windows on the same data: the search typed letter by letter, the log's export and the deletion of 10,000
+// selected rows, the sum of 10,000 work-time rows, each beside a bare SELECT of the same rows on a kept
+// connection. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
+// given).
 
 #include "bench/ListBenchSupport.h"
 
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modOperations.h"
+#include "admin/lists/EmployeesRenderer.h"
 #include "admin/lists/GeneralLogRenderer.h"
+#include "admin/lists/SearchRenderers.h"
 #include "admin/lists/UsersRenderer.h"
+#include "admin/staff/EmployeeLogWindow.h"
+#include "admin/staff/GeneralLogWindow.h"
 #include "platform/Database.h"
+
+#include <QFile>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -17,6 +29,7 @@ constexpr int customers = 100000;
 constexpr int logRows = 100000;
 constexpr int computers = 40;
 constexpr int sessionAccounts = 1000;
+constexpr int workRows = 10000;
 
 void fill(const QString& locator)
 {
@@ -30,7 +43,11 @@ void fill(const QString& locator)
         const qint64 userId = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName, BirthDate, Gender, "
                                                        "Street, Zip, City, Country, PhoneNumber, EmailAddress) "
                                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("Vorname%1").arg(i), QStringLiteral("Nachname%1").arg(i), QStringLiteral("01.02.1980"),
+            {QStringLiteral("Vorname%1").arg(i),
+                // A quarter each "Muster" and "Mueller", for the search typed letter by letter.
+                (i % 4 == 0 ? QStringLiteral("Muster%1") : i % 4 == 1 ? QStringLiteral("Mueller%1")
+                                                                      : QStringLiteral("Nachname%1"))
+                    .arg(i), QStringLiteral("01.02.1980"),
                 i % 2 ? QStringLiteral("männlich") : QStringLiteral("weiblich"), QStringLiteral("Hauptstr. %1").arg(i % 200),
                 QStringLiteral("%1").arg(10000 + i % 900), QStringLiteral("Berlin"), QStringLiteral("Deutschland"),
                 QStringLiteral("030 %1").arg(i), QStringLiteral("kunde%1@example.org").arg(i)});
@@ -45,7 +62,127 @@ void fill(const QString& locator)
                                "VALUES (?, ?, ?, ?)"),
             {qint64(i % computers + 1), qint64(i % sessionAccounts + 1), in, in.addSecs(45 * 60)});
     }
+    const qint64 employee = db.insert(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) "
+                                                     "VALUES ('Max', 'Muster', 0)"));
+    for (int i = 0; i < workRows; ++i) {
+        const QDateTime start = day.addSecs(-3600 * 24 * i);
+        db.exec(QStringLiteral("INSERT INTO Tbl_EmployeeLog (EmployeeID, DateStart, DateEnd) VALUES (?, ?, ?)"),
+            {employee, start, start.addSecs(5400 + 60 * (i % 90))});
+    }
     tx.commit();
+}
+
+// Answers the export's file dialog with one file and every question with Yes.
+class AnsweringPrompter final : public Prompter {
+public:
+    explicit AnsweringPrompter(QString file) : m_file(std::move(file)) {}
+    Answer ask(const Question&) override { return Answer::Yes; }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askSaveFile(const QString&, const QString&, const QString&) override { return m_file; }
+    std::optional<QString> askFolder(const QString&, const QString&) override { return {}; }
+    std::optional<quint32> askColor(const QString&, quint32) override { return {}; }
+
+private:
+    QString m_file;
+};
+
+// Milliseconds of a bare SELECT of the rows on the kept connection, read to the end.
+double bareSelect(Database& db, const QString& sql, const QVariantList& params = {})
+{
+    QElapsedTimer t;
+    t.start();
+    const ResultTable rows = db.query(sql, params);
+    Q_UNUSED(rows);
+    return t.nsecsElapsed() / 1e6;
+}
+
+void runStaff(const QString& locator, QTextStream& out)
+{
+    admin::ModGlobal::clear();
+    admin::ModGlobal::setDataBasePath(locator);
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    ListBench bench;
+    SilentPrompter silent;
+    admin::modDataAccess::setPrompter(&silent);
+    Database db = Database::open(locator);
+    const QList<int> widths{22, 8, 10, 10, 8, 9};
+    out << "\n" << tableLine({"staff windows", "rows", "ms", "SELECT ms", "ratio", "stall ms"}, widths);
+    auto line = [&](const QString& name, int rows, double ms, double select) {
+        out << tableLine({name, QString::number(rows), QString::number(ms, 'f', 1), QString::number(select, 'f', 1),
+                             QString::number(select > 0 ? ms / select : 0, 'f', 2), QString::number(bench.stall())},
+            widths);
+    };
+
+    for (const char* typed : {"M", "Mu", "Mus"}) {
+        const QString prefix = QString::fromLatin1(typed);
+        const double select = bareSelect(db,
+            QStringLiteral("SELECT * FROM Tbl_Users WHERE LastName LIKE ? ORDER BY LastName, FirstName"), {prefix + '%'});
+        bench.startMeasure();
+        QElapsedTimer t;
+        t.start();
+        const QStringList found = admin::modDataAccess::dbSearchUsers(prefix, QString()).value_or(QStringList());
+        admin::renderUserSearch(found, bench.services());
+        QCoreApplication::processEvents();
+        line(QStringLiteral("search \"%1\"").arg(prefix), int(found.size()), t.nsecsElapsed() / 1e6, select);
+    }
+
+    const QString logSelect = QStringLiteral(
+        "SELECT l.ID, c.ComputerName, a.UserName, u.LastName, u.FirstName, l.DateLoggedIn, l.DateLoggedOut "
+        "FROM Tbl_ComputerLog l JOIN Tbl_Computer c ON c.ID = l.ComputerID JOIN Tbl_Accounts a ON a.ID = l.AccountID "
+        "JOIN Tbl_Users u ON u.ID = a.UserID ORDER BY l.DateLoggedIn DESC");
+    {
+        ResultTable rs;
+        ObjectFactory::createDataAccess(admin::modDataAccess::progId())->getComputerLog(locator, 0, rs);
+        admin::renderGeneralLog(rs, admin::computerLogView(), bench.services());
+    }
+    admin::ListWindow& log = bench.windows().window(QStringLiteral("frmGeneralLog"));
+    QTemporaryDir dir;
+    AnsweringPrompter answering(dir.filePath(QStringLiteral("log.txt")));
+    SystemClock clock;
+    admin::GeneralLogWindow window(log, {answering, bench.services().status, bench.services().progress, clock,
+                                            bench.services().processEvents});
+    {
+        const double select = bareSelect(db, logSelect);
+        bench.startMeasure();
+        QElapsedTimer t;
+        t.start();
+        window.ExportData();
+        line(QStringLiteral("log export"), log.list().writtenRows(), t.nsecsElapsed() / 1e6, select);
+    }
+    {
+        const ResultTable ids = db.query(logSelect + QStringLiteral(" LIMIT 10000"));
+        const double select = bareSelect(db, logSelect + QStringLiteral(" LIMIT 10000"));
+        // The window's part (without the operations installed its command deletes nothing), then the engine's.
+        log.list().setSelection(0, 9999);
+        bench.startMeasure();
+        QElapsedTimer t;
+        t.start();
+        window.deleteEntry();
+        line(QStringLiteral("delete 10000: window"), 10000, t.nsecsElapsed() / 1e6, select);
+        QVariantList collected;
+        for (int row = 0; row < ids.rowCount(); ++row)
+            collected << ids.value(row, 0).toInt();
+        bench.startMeasure();
+        t.restart();
+        admin::modDataAccess::dbDeleteLogEntries(collected, admin::computerLogView());
+        line(QStringLiteral("delete 10000: engine"), int(collected.size()), t.nsecsElapsed() / 1e6, select);
+    }
+    {
+        const QStringList entries = ObjectFactory::createDataAccess(admin::modDataAccess::progId())
+                                        ->getEmployeeLog(locator, 0, 0);
+        admin::renderEmployeeLog(entries, bench.services());
+        admin::ListWindow& work = bench.windows().window(QStringLiteral("frmEmployeeLog"));
+        admin::EmployeeLogWindow sum(work, silent, bench.services().status);
+        work.list().setSelection(0, work.list().writtenRows() - 1);
+        const double select = bareSelect(db, QStringLiteral("SELECT * FROM Tbl_EmployeeLog"));
+        bench.startMeasure();
+        QElapsedTimer t;
+        t.start();
+        sum.cmdSum_Click();
+        line(QStringLiteral("sum of work time"), work.list().writtenRows(), t.nsecsElapsed() / 1e6, select);
+    }
+    admin::modDataAccess::setPrompter(nullptr);
 }
 
 void run(const QString& locator, QTextStream& out)
@@ -61,6 +198,7 @@ void run(const QString& locator, QTextStream& out)
                     admin::renderGeneralLog(rs, admin::computerLogView(), s);
                 }}},
         out);
+    runStaff(locator, out);
 }
 
 } // namespace

@@ -50,6 +50,11 @@ public:
                                                const QString& startPath = {}) = 0;
     virtual std::optional<QString> askSaveFile(const QString& title, const QString& filter,
                                                const QString& startPath = {}) = 0;
+    // A save dialog that does not ask itself before an existing file is replaced: its caller asks.
+    virtual std::optional<QString> askSaveFileUnconfirmed(const QString& title, const QString& filter)
+    {
+        return askSaveFile(title, filter);
+    }
     virtual std::optional<QString> askFolder(const QString& title, const QString& startPath = {}) = 0;
     // A colour as 0xRRGGBB; nullopt when cancelled.
     virtual std::optional<quint32> askColor(const QString& title, quint32 initial) = 0;

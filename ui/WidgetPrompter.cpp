@@ -119,6 +119,17 @@ std::optional<QString> WidgetPrompter::askSaveFile(const QString& title, const Q
     return path;
 }
 
+std::optional<QString> WidgetPrompter::askSaveFileUnconfirmed(const QString& title, const QString& filter)
+{
+    if (!canShow())
+        return std::nullopt;
+    const QString path =
+        QFileDialog::getSaveFileName(m_parent, title, {}, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 std::optional<QString> WidgetPrompter::askFolder(const QString& title, const QString& startPath)
 {
     if (!canShow())

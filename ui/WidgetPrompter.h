@@ -20,6 +20,7 @@ public:
                                        const QString& startPath = {}) override;
     std::optional<QString> askSaveFile(const QString& title, const QString& filter,
                                        const QString& startPath = {}) override;
+    std::optional<QString> askSaveFileUnconfirmed(const QString& title, const QString& filter) override;
     std::optional<QString> askFolder(const QString& title, const QString& startPath = {}) override;
     std::optional<quint32> askColor(const QString& title, quint32 initial) override;
     std::optional<FontChoice> askFont(const QString& title, const FontChoice& initial) override;

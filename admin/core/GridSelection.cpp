@@ -24,6 +24,11 @@ QString severalEntriesSelectedText()
     return QStringLiteral("Die Aktion kann nicht an mehreren Objekten gleichzeitig ausgeführt werden.");
 }
 
+QString ownEmployeeRowText()
+{
+    return QStringLiteral("Sie können sich nicht selbst aus der Mitarbeiterliste löschen.");
+}
+
 void tellNoEntrySelected(Prompter& prompter)
 {
     prompter.tell(noEntrySelectedText(), QStringLiteral("Zorvane"), Icon::Exclamation);

@@ -18,6 +18,8 @@ std::optional<int> plainWholeNumber(const QString& text);
 // The list windows' answer to a selection that an action cannot take.
 QString noEntrySelectedText();      // "Bitte wählen Sie einen Eintrag aus der Liste."
 QString severalEntriesSelectedText(); // "Die Aktion kann nicht an mehreren Objekten gleichzeitig ..."
+// The employees' delete answers the logged-in employee's own row with it (critical icon).
+QString ownEmployeeRowText();
 
 // The one row an action for one record acts on: the current model row when the selection is that row alone.
 // Otherwise it tells why not (no current row, several rows) with the exclamation icon and gives nullopt.

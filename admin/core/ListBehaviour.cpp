@@ -90,13 +90,19 @@ void ListBehaviour::cmdRefresh_Click()
     m_commands.refresh();
 }
 
-bool ListBehaviour::takeRow(int row, const QString& noneText)
+std::optional<int> ListBehaviour::rowId(int row, const QString& noneText)
 {
     const std::optional<int> id = plainWholeNumber(m_window.list().cell(row, 0).text);
-    if (!id) {
+    if (!id)
         m_prompter.tell(noneText, QStringLiteral("Zorvane"), Icon::Exclamation);
+    return id;
+}
+
+bool ListBehaviour::takeRow(int row, const QString& noneText)
+{
+    const std::optional<int> id = rowId(row, noneText);
+    if (!id)
         return false;
-    }
     QList<int> more;
     for (const IdColumn& c : std::as_const(m_commands.moreIds)) {
         const std::optional<int> other = plainWholeNumber(m_window.list().cell(row, c.column).text);
@@ -219,6 +225,13 @@ void ListBehaviour::CmdDelete_Click()
     for (int row : rows) {
         m_window.list().setCurrentRow(row);
         // A row without an ID ends the deletion; the rows not reached stay and nothing is read again.
+        if (m_commands.mayRemove) {
+            const std::optional<int> id = rowId(row);
+            if (!id)
+                return;
+            if (!m_commands.mayRemove(*id))
+                continue;
+        }
         if (!takeRow(row))
             return;
         m_commands.remove();

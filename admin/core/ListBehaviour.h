@@ -34,6 +34,8 @@ struct ListCommands {
     std::function<void()> remove;
     std::function<void()> refresh;
     bool refreshAfterAdd = false;
+    // Whether a delete may take the row of this ID; a refusal tells why and the walk goes on. Null: every row.
+    std::function<bool(int id)> mayRemove;
     // Some lists keep showing the deleted rows until the employee refreshes them.
     bool refreshAfterDelete = true;
     QList<IdColumn> moreIds;
@@ -77,7 +79,7 @@ public:
     void setDrawingFreeze(std::function<void(bool frozen)> freeze) { m_freeze = std::move(freeze); }
 
     virtual void Form_Activate();
-    void selectRow();
+    virtual void selectRow();
     void mnuSelectAll_Click();
     void mnuAddNew_Click();
     void mnuEditSelected_Click() { cmdEdit_Click(); }
@@ -103,6 +105,8 @@ protected:
     std::optional<int> takeSingleRow();
     // Makes the row's ID current; tells that no entry is selected when the row has none.
     bool takeRow(int row, const QString& noneText = noEntrySelectedText());
+    // The row's ID; tells `noneText` when the row has none.
+    std::optional<int> rowId(int row, const QString& noneText = noEntrySelectedText());
     void freezeDrawing(bool frozen);
 
     ListWindow& m_window;

@@ -139,6 +139,29 @@ void ListModel::setCell(int row, int column, const Cell& cell)
     Q_EMIT dataChanged(at, at);
 }
 
+void ListModel::keepRows(const QList<int>& rows)
+{
+    QList<int> kept;
+    for (int row : rows)
+        if (row >= 0 && row < m_rows)
+            kept << row;
+    beginResetModel();
+    QHash<QPair<int, int>, Cell> written;
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it) {
+        const auto at = kept.indexOf(it.key().first);
+        if (at >= 0)
+            written.insert({int(at), it.key().second}, *it);
+    }
+    m_written = written;
+    if (m_source)
+        m_source = [source = m_source, kept](int row, int column) { return source(kept.at(row), column); };
+    m_rows = int(kept.size());
+    m_currentRow = -1;
+    m_endRow = -1;
+    endResetModel();
+    Q_EMIT selectionChanged();
+}
+
 int ListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows;

@@ -51,6 +51,8 @@ public:
     Cell cell(int row, int column) const;
     // An editor's write-back into a written row; it holds until the next clear or fill.
     void setCell(int row, int column, const Cell& cell);
+    // Keeps only these written rows, in the order given, with their cells; the header row becomes current.
+    void keepRows(const QList<int>& rows);
 
     // The grid's selection as rows of this model (the grid's data row k is model row k-1). The current row is
     // -1 when the header row is current; the selection runs from the current row to its end row, which lies

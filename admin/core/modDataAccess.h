@@ -62,7 +62,6 @@ public:
     static std::optional<QStringList> dbSearchComputers(const QString& computerName);
     static std::optional<QStringList> dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
     static std::optional<QStringList> dbSearchAccounts(const QString& userName);
-
     // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue (left alone on failure).
     static bool checkOpenOrders(QString& txtQueue);
 

@@ -11,6 +11,7 @@
 #include "admin/windows/ReportDialogsSetup.h"
 #include "admin/windows/SalesDialogsSetup.h"
 #include "admin/windows/StockDialogsSetup.h"
+#include "admin/windows/StaffDialogsSetup.h"
 #include "admin/windows/StockListSetup.h"
 #include "admin/windows/WorkstationDialogsSetup.h"
 #include "admin/windows/frmAbout.h"
@@ -137,6 +138,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     new OrderDialogsSetup(counter, *this, prompter, this);
     new CustomerDialogsSetup(counter, *this, prompter, this);
     new ReportDialogsSetup(counter, *this, prompter, this);
+    new StaffDialogsSetup(counter, *this, prompter, this);
 }
 
 CounterOperations::~CounterOperations()

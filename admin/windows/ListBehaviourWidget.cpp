@@ -149,10 +149,14 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     }
     if (!popup)
         popup = new QMenu(&widget);
+    QMenu* context = popup;
+    if (style.popupMenu)
+        if (auto* named = popup->findChild<QMenu*>(QString::fromLatin1(style.popupMenu)))
+            context = named;
     if (!menu.isEmpty())
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, popup, [p, popup, grid](const QPoint& at) {
-        popup->exec(grid->viewport()->mapToGlobal(at));
+    QObject::connect(grid, &QWidget::customContextMenuRequested, context, [p, context, grid](const QPoint& at) {
+        context->exec(grid->viewport()->mapToGlobal(at));
         if (p)
             p->selectRow();
     });

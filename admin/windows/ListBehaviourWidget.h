@@ -47,6 +47,8 @@ struct ListWindowStyle {
     // The items' sub-menus as the window's own menu bar, the one named here also as the list's pop-up menu;
     // otherwise every item goes into the pop-up menu mnuEdit.
     const char* popup = nullptr;
+    // The sub-menu of mnuEdit that is the grid's pop-up menu (the employees' "&Ansicht"); null: mnuEdit itself.
+    const char* popupMenu = nullptr;
 };
 
 // What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons

@@ -7,6 +7,7 @@
 #include "admin/windows/Pictures.h"
 #include "admin/windows/WorkArea.h"
 #include "admin/windows/frmListWindow.h"
+#include "admin/windows/StaffWindows.h"
 #include "admin/windows/WorkstationWindows.h"
 
 #include <QAction>
@@ -165,7 +166,7 @@ void frmMain::refresh()
 
 void frmMain::addListWindow(ListWindow* window)
 {
-    if (openWorkstationDialog(m_windows, *window, this))
+    if (openWorkstationDialog(m_windows, *window, this) || openStaffWindow(m_windows, *window, this))
         return;
     auto* sub = new ListSubWindow(m_windows, window->formName());
     auto* widget = new frmListWindow(*window);

@@ -145,24 +145,7 @@ void addCounterPeopleShots(QList<Shot>& shots)
                       return still(people, QStringLiteral("frmEmployees"), QStringLiteral("Alle Mitarbeiter"),
                           [](admin::RenderServices& s) { admin::renderEmployees(admin::modDataAccess::dbGetEmployees(), s); });
                   }});
-    shots.append({QStringLiteral("counter_employee_log"), [](const DemoCafe& demo) -> QWidget* {
-                      People people = peopleOn(demo);
-                      admin::ModGlobal::setCurrentEmployeeID(0);
-                      return still(people, QStringLiteral("frmEmployeeLog"), QStringLiteral("Log für alle Mitarbeiter"),
-                          [](admin::RenderServices& s) {
-                              admin::renderEmployeeLog(admin::modDataAccess::dbGetEmployeeLog(), s);
-                          });
-                  }});
-    shots.append({QStringLiteral("counter_search_accounts"), [](const DemoCafe& demo) -> QWidget* {
-                      People people = peopleOn(demo);
-                      return still(people, admin::searchFormName(), QStringLiteral("Suchen und bearbeiten"),
-                          [](admin::RenderServices& s) {
-                              admin::renderUserSearch({}, s);
-                              if (const auto found = admin::modDataAccess::dbSearchAccounts(QString()))
-                                  admin::renderAccountSearch(*found, s);
-                              s.windows.window(admin::searchFormName()).show();
-                          });
-                  }});
+
 }
 
 } // namespace cafe::screenshots

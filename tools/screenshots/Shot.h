@@ -47,5 +47,7 @@ void addOrderShots(QList<Shot>& shots);
 void addCustomerShots(QList<Shot>& shots);
 // The report dates, the call report and the report programs.
 void addReportDialogShots(QList<Shot>& shots);
+// The employees, their editor and work time, the call and computer log, the search.
+void addStaffShots(QList<Shot>& shots);
 
 } // namespace cafe::screenshots

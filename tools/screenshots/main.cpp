@@ -42,6 +42,7 @@ QList<Shot> allShots()
     addOrderShots(shots);
     addCustomerShots(shots);
     addReportDialogShots(shots);
+    addStaffShots(shots);
     return shots;
 }
 

@@ -1,0 +1,79 @@
+#include "admin/staff/EmployeesWindow.h"
+
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+#include "common/Prompter.h"
+
+#include <QPointer>
+
+namespace cafe::admin {
+
+EmployeesWindow::EmployeesWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
+    : ListBehaviour(window, prompter, status, commands(window, prompter))
+{
+}
+
+EmployeesWindow::~EmployeesWindow()
+{
+    ModGlobal::resetCurrentEmployeeID();
+}
+
+QString EmployeesWindow::hintText()
+{
+    return QStringLiteral("Sie sehen nun die Mitarbeiter Ihres Cafes. Doppelklicken Sie einen Eintrag um diesen zu "
+                          "bearbeiten.");
+}
+
+QString EmployeesWindow::ownRowText()
+{
+    return ownEmployeeRowText();
+}
+
+ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter)
+{
+    ListCommands c;
+    c.hint = hintText();
+    c.takeId = &ModGlobal::setCurrentEmployeeID;
+    c.add = &modOperations::addEmployee;
+    c.edit = &modOperations::editCurrentEmployee;
+    c.remove = &modOperations::deleteCurrentEmployee;
+    c.refresh = [w = QPointer<ListWindow>(&window)] {
+        if (!w)
+            return;
+        if (w->getContext() == QLatin1String("Alle Mitarbeiter"))
+            modGeneral::showAllEmployees();
+        else if (w->getContext() == QLatin1String("Gefundene Mitarbeiter"))
+            modGeneral::showFoundEmployees();
+    };
+    c.refreshAfterAdd = true;
+    c.mayRemove = [&prompter](int id) {
+        if (id != ModGlobal::getLoggedInEmployeeID())
+            return true;
+        prompter.tell(ownRowText(), QStringLiteral("Zorvane"), Icon::Critical);
+        return false;
+    };
+    c.refreshAfterDelete = false;
+    c.toolbar = QStringLiteral("EmployeeToolBar");
+    c.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
+    return c;
+}
+
+void EmployeesWindow::mnuViewLog_Click()
+{
+    onSelectedRow(&modGeneral::showEmployeeLog);
+}
+
+void EmployeesWindow::mnuProcessedPayments_Click()
+{
+    onSelectedRow(&modGeneral::showEmployeePayments);
+}
+
+void EmployeesWindow::mnuReportTurnovers_Click()
+{
+    onSelectedRow(&modOperations::reportEmployeeTurnOver);
+}
+
+} // namespace cafe::admin

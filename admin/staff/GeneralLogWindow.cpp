@@ -1,0 +1,244 @@
+#include "admin/staff/GeneralLogWindow.h"
+
+#include "admin/core/GridSelection.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/StatusPanel.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+#include "admin/lists/GeneralLogRenderer.h"
+#include "common/Clock.h"
+#include "common/Prompter.h"
+#include "common/Regional.h"
+#include "platform/SecurityInterface.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <stdexcept>
+
+namespace cafe::admin {
+
+namespace {
+
+const QString title = QStringLiteral("Zorvane");
+
+// A progress step on the first row and then every `every` rows.
+class Pace {
+public:
+    explicit Pace(int every) : m_every(every), m_counter(every) {}
+    bool due()
+    {
+        if (++m_counter < m_every)
+            return false;
+        m_counter = 0;
+        return true;
+    }
+
+private:
+    int m_every;
+    int m_counter;
+};
+
+void beginProgress(ProgressWindow& progress, int rows, const std::function<void()>& processEvents)
+{
+    progress.begin();
+    progress.setMinimum(1);
+    progress.setMaximum(rows + 1);
+    progress.setCancel(false);
+    progress.show();
+    if (processEvents)
+        processEvents();
+}
+
+} // namespace
+
+GeneralLogWindow::GeneralLogWindow(ListWindow& window, Services services)
+    : ListBehaviour(window, services.prompter, services.status, ListCommands{}), m_services(std::move(services))
+{
+}
+
+QString GeneralLogWindow::replaceQuestionText()
+{
+    return QStringLiteral("Eine Datei mit Diesem Namen existiert bereits. Wollen Sie die Datei ersetzen?");
+}
+
+void GeneralLogWindow::refreshData()
+{
+    if (m_window.getContext() == callLogView())
+        modGeneral::showIpCallLog();
+    else if (m_window.getContext() == computerLogView())
+        modGeneral::showComputerLog();
+}
+
+void GeneralLogWindow::CreateReport()
+{
+    if (m_window.getContext() == callLogView())
+        showIpCallReport();
+}
+
+void GeneralLogWindow::deselectList()
+{
+    m_window.list().setCurrentRow(-1);
+}
+
+void GeneralLogWindow::ExportData()
+{
+    for (;;) {
+        const std::optional<QString> path =
+            m_prompter.askSaveFileUnconfirmed(QString(), QStringLiteral("Text Dateien (*.txt)"));
+        if (!path)
+            return;
+        if (QFileInfo(*path).isFile()
+            && m_prompter.ask(Question{Icon::Exclamation, title, replaceQuestionText(), Buttons::YesNo, 0})
+                == Answer::No)
+            continue;
+        writeExport(*path);
+        return;
+    }
+}
+
+bool GeneralLogWindow::writeExport(const QString& path)
+{
+    const ListModel& list = m_window.list();
+    ProgressWindow& progress = m_services.progress;
+    try {
+        // The lines go to a temporary file that replaces the target only once it is complete.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        auto write = [&file](const QStringList& fields) {
+            const QByteArray line = (fields.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8();
+            if (file.write(line) != line.size())
+                throw std::runtime_error(file.errorString().toStdString());
+        };
+        QStringList titles;
+        for (const ListColumn& column : list.columns())
+            titles << column.title;
+        write(titles);
+
+        const int rows = list.writtenRows();
+        beginProgress(progress, rows, m_services.processEvents);
+        Pace pace(50);
+        for (int row = 0; row < rows; ++row) {
+            if (pace.due()) {
+                if (progress.getCancel())
+                    break;
+                progress.setLblRender(QStringLiteral("Daten werden exportiert: ") + list.cell(row, 1).text);
+                progress.setValue(row + 1);
+                if (m_services.processEvents)
+                    m_services.processEvents();
+            }
+            QStringList fields;
+            for (int column = 0; column < list.columnCount(); ++column)
+                fields << list.cell(row, column).text;
+            write(fields);
+        }
+        progress.end();
+        if (!file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        return true;
+    } catch (const std::exception& error) {
+        progress.end();
+        m_prompter.tell(modOperations::exportFailedText() + QStringLiteral("\r\n\r\n") + QString::fromUtf8(error.what()),
+            title, Icon::Critical);
+        return false;
+    }
+}
+
+bool GeneralLogWindow::mayDelete()
+{
+    if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) <= 2)
+        return true;
+    m_prompter.tell(modGeneral::actionDeniedText(), title, Icon::Critical);
+    return false;
+}
+
+void GeneralLogWindow::deleteEntry()
+{
+    if (!mayDelete() || !confirmDelete(m_prompter))
+        return;
+    m_window.BlockDisplay();
+    ListModel& list = m_window.list();
+    ProgressWindow& progress = m_services.progress;
+    const int rows = list.writtenRows();
+    beginProgress(progress, rows, m_services.processEvents);
+
+    const QList<int> selectedRows = list.selectedRows();
+    const QSet<int> selected(selectedRows.cbegin(), selectedRows.cend());
+    QVariantList ids;
+    QList<int> kept;
+    Pace pace(100);
+    int row = 0;
+    for (; row < rows; ++row) {
+        if (pace.due()) {
+            if (progress.getCancel())
+                break;
+            progress.setLblRender(QStringLiteral("Informationen sammeln ") + list.cell(row, 0).text);
+            progress.setValue(row + 1);
+            if (m_services.processEvents)
+                m_services.processEvents();
+        }
+        const std::optional<int> id = plainWholeNumber(list.cell(row, 0).text);
+        if (selected.contains(row) && id)
+            ids << *id;
+        else
+            kept << row;
+    }
+    // A cancel ends the collecting; the entries collected until then are still deleted.
+    for (; row < rows; ++row)
+        kept << row;
+    list.keepRows(kept);
+
+    progress.setLblRender(QStringLiteral("Daten werden gelöscht. Bitte warten..."));
+    if (m_services.processEvents)
+        m_services.processEvents();
+    modOperations::deleteLogEntries(ids, m_window.getContext());
+    showDeleted();
+    progress.end();
+    deselectList();
+    m_window.relaseDisplay();
+}
+
+void GeneralLogWindow::ClearLog()
+{
+    if (!mayDelete() || !confirmDelete(m_prompter))
+        return;
+    m_window.BlockDisplay();
+    ProgressWindow& progress = m_services.progress;
+    progress.begin();
+    progress.setLblRender(QStringLiteral("Daten werden gelöscht. Bitte warten..."));
+    if (m_services.processEvents)
+        m_services.processEvents();
+    ListModel& list = m_window.list();
+    list.keepRows({});
+    try {
+        modDataAccess::dbClearLog(m_window.getContext());
+    } catch (const std::exception& error) {
+        // The log is still there: say why and show what it holds.
+        progress.end();
+        m_window.relaseDisplay();
+        m_prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        refreshData();
+        return;
+    }
+    showDeleted();
+    progress.end();
+    deselectList();
+    m_window.relaseDisplay();
+}
+
+void GeneralLogWindow::showDeleted()
+{
+    m_window.setCaption(QStringLiteral("Log [") + QString::number(m_window.list().writtenRows())
+        + QStringLiteral("] Letzte Aktualisierung [") + Regional::dateText(m_services.clock.now())
+        + QStringLiteral("]"));
+    m_status.setPanelText(3, QStringLiteral("Sie sehen jetzt Logs ihres Cafes. Doppelklicken sie einen Eintrag um "
+                                            "diesen zu bearbeiten."));
+    m_window.setLblMessage(m_window.caption());
+}
+
+} // namespace cafe::admin
