@@ -133,7 +133,6 @@ QWidget* employeeLogShot(const DemoCafe& demo)
 {
     admin::CounterMain& counter = staffCounter(demo);
     counter.window().hide();
-    // A list of its own, so the modal show of the renderer returns at once.
     auto* windows = new admin::ListWindows(&counter);
     admin::RenderServices services = counter.listRenderers().services();
     admin::RenderServices own{services.prompter, services.clock, services.progress, services.status, *windows,
@@ -141,11 +140,12 @@ QWidget* employeeLogShot(const DemoCafe& demo)
     admin::ModGlobal::setCurrentEmployeeID(0);
     admin::ListWindow& window = windows->window(QStringLiteral("frmEmployeeLog"));
     window.setDesignSwitch(QStringLiteral("CmdDelete"), false);
-    auto* dialog = new admin::frmEmployeeLog(*windows, window, &counter.window());
     new admin::EmployeeLogWindow(window, shotPrompter(), counter.presenter());
     window.setCaption(QStringLiteral("Log für alle Mitarbeiter"));
     window.setSwitch(QStringLiteral("CmdDelete"), true);
     admin::renderEmployeeLog(admin::modDataAccess::dbGetEmployeeLog(), own);
+    // Made after the render, whose modal show would otherwise block the tool.
+    auto* dialog = new admin::frmEmployeeLog(*windows, window, &counter.window());
     window.list().setSelection(0, 2);
     dialog->show();
     QApplication::processEvents();
