@@ -194,6 +194,9 @@ void GeneralLogWindow::deleteEntry()
     list.keepRows(kept);
 
     progress.setLblRender(QStringLiteral("Daten werden gelöscht. Bitte warten..."));
+    // From here the deletion can no longer be cancelled.
+    progress.setBarVisible(false);
+    progress.setCancelEnabled(false);
     if (m_services.processEvents)
         m_services.processEvents();
     modOperations::deleteLogEntries(ids, m_window.getContext());
@@ -211,6 +214,9 @@ void GeneralLogWindow::ClearLog()
     ProgressWindow& progress = m_services.progress;
     progress.begin();
     progress.setLblRender(QStringLiteral("Daten werden gelöscht. Bitte warten..."));
+    // From here the deletion can no longer be cancelled.
+    progress.setBarVisible(false);
+    progress.setCancelEnabled(false);
     if (m_services.processEvents)
         m_services.processEvents();
     ListModel& list = m_window.list();

@@ -75,8 +75,9 @@ TEST_F(ListBehaviourTest, DeleteRunsRowByRowFromLowerToHigherThenReadsTheListOnc
             prompter.answer(Answer::Ok);
         behaviour.CmdDelete_Click();
         EXPECT_EQ(log, c.log) << c.currentRow << "-" << c.endRow;
-        if (!c.told.isEmpty())
+        if (!c.told.isEmpty()) {
             EXPECT_EQ(prompter.lastQuestion().text, c.told);
+        }
         prompter.expectEmpty();
     }
 }

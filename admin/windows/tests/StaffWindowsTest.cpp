@@ -2,6 +2,7 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
+#include "admin/core/ProgressWindow.h"
 #include "admin/staff/GeneralLogWindow.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
@@ -119,8 +120,18 @@ TEST_F(StaffWindowsTest, DeletingRowsTwoAndThreeKeepsTheOthersInOrderAndOnlyLeve
     ListModel& list = log().list();
     ASSERT_EQ(list.writtenRows(), 5);
     list.setSelection(2, 1);
+    // Once the deletion runs it can no longer be cancelled.
+    QStringList deleting;
+    ProgressWindow& progress = counter->progress();
+    const auto watch = QObject::connect(&progress, &ProgressWindow::changed, [&] {
+        if (progress.lblRender() == QStringLiteral("Daten werden gelöscht. Bitte warten..."))
+            deleting << QStringLiteral("%1 %2").arg(progress.isBarVisible()).arg(progress.isCancelEnabled());
+    });
     prompter.answer(Answer::Yes);
     action("mnuDeleteSelected")->trigger();
+    QObject::disconnect(watch);
+    ASSERT_FALSE(deleting.isEmpty());
+    EXPECT_EQ(deleting.last(), QStringLiteral("0 0"));
     EXPECT_EQ(list.writtenRows(), 3);
     EXPECT_EQ(list.cell(0, 1).text, QStringLiteral("PC1"));
     EXPECT_EQ(list.cell(1, 1).text, QStringLiteral("Müller-PC"));
