@@ -1,4 +1,4 @@
-#include "admin/windows/CustomerDialogsSetup.h"
+#include "admin/windows/AreaSetups.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/customers/AccountsWindow.h"

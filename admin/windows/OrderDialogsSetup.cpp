@@ -1,4 +1,4 @@
-#include "admin/windows/OrderDialogsSetup.h"
+#include "admin/windows/AreaSetups.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/lists/OrdersOnDesk.h"

@@ -1,4 +1,4 @@
-#include "admin/windows/SalesDialogsSetup.h"
+#include "admin/windows/AreaSetups.h"
 
 #include "admin/lists/DialogForm.h"
 #include "admin/lists/PeopleFillers.h"

@@ -1,4 +1,4 @@
-#include "admin/windows/StaffDialogsSetup.h"
+#include "admin/windows/AreaSetups.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"

@@ -1,4 +1,4 @@
-#include "admin/windows/StockDialogsSetup.h"
+#include "admin/windows/AreaSetups.h"
 
 #include "admin/lists/SalesLists.h"
 #include "admin/sales/StockCheck.h"

@@ -1,4 +1,4 @@
-#include "admin/windows/StockListSetup.h"
+#include "admin/windows/AreaSetups.h"
 
 #include "admin/sales/PaymentsWindow.h"
 #include "admin/sales/StockItemsList.h"

@@ -1,4 +1,4 @@
-#include "admin/windows/WorkstationDialogsSetup.h"
+#include "admin/windows/AreaSetups.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
