@@ -2,6 +2,7 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/staff/EmployeeLogWindow.h"
+#include "admin/windows/ListDialogLife.h"
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/frmListWindow.h"
 
@@ -65,15 +66,7 @@ frmEmployeeLog::frmEmployeeLog(ListWindows& windows, ListWindow& window, QWidget
         else
             show();
     });
-    connect(&window, &QObject::destroyed, this, &QObject::deleteLater);
-    // Unloaded once the show that opened it has returned: the next opening is a fresh window.
-    const QString formName = window.formName();
-    QPointer<ListWindows> owner = &windows;
-    connect(this, &QDialog::finished, this, [owner, formName] {
-        if (owner)
-            QMetaObject::invokeMethod(
-                owner.data(), [owner, formName] { if (owner) owner->unload(formName); }, Qt::QueuedConnection);
-    });
+    tieDialogToListWindow(*this, windows, window);
 }
 
 bool openStaffWindow(ListWindows& windows, ListWindow& window, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/lists/WorkstationGrid.h"
 #include "admin/reports/ReportingPackages.h"
+#include "admin/windows/ListDialogLife.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -220,15 +221,7 @@ frmReportingPackages::frmReportingPackages(ListWindows& windows, ListWindow& win
         else
             show();
     });
-    connect(&window, &QObject::destroyed, this, &QObject::deleteLater);
-    // Unloaded once the show that opened it has returned, so the next opening starts with an empty list.
-    const QString formName = window.formName();
-    QPointer<ListWindows> owner = &windows;
-    connect(this, &QDialog::finished, this, [owner, formName] {
-        if (owner)
-            QMetaObject::invokeMethod(
-                owner.data(), [owner, formName] { if (owner) owner->unload(formName); }, Qt::QueuedConnection);
-    });
+    tieDialogToListWindow(*this, windows, window);
 }
 
 void frmReportingPackages::reject()
