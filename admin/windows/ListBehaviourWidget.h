@@ -47,6 +47,8 @@ struct ListWindowStyle {
     // The items' sub-menus as the window's menus side by side, the one named here also as the list's pop-up
     // menu; otherwise every item goes into the one menu mnuEdit, which is the pop-up menu.
     const char* popup = nullptr;
+    // The window places itself at the top left corner of the main window's work area when it first shows.
+    bool topLeft = false;
 };
 
 // What a list with its own behaviour adds to the common list window: its menus (in the main window's menu bar while

@@ -50,7 +50,7 @@ ListSetup employees()
             {"mnuViewLog_Click", handlerOf(&E::mnuViewLog_Click)},
             {"mnuProcessedPayments_Click", handlerOf(&E::mnuProcessedPayments_Click)}}
             + editingMethods(),
-        ListWindowStyle{.popup = "mnuView"}};
+        ListWindowStyle{.popup = "mnuView", .topLeft = true}};
 }
 
 ListSetup generalLog(CounterMain& counter)

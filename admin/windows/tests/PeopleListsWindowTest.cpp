@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<CounterOperations> operations;
 };
 
-TEST_F(PeopleListsWindowTest, EachPeopleListsMenusStandInTheMenuBarWhileItIsTheActiveOne)
+TEST_F(PeopleListsWindowTest, EachPeopleListLoadsAtTheTopLeftWithItsMenusInTheMenuBarWhileItIsTheActiveOne)
 {
     struct Case {
         void (*show)();
@@ -112,6 +112,9 @@ TEST_F(PeopleListsWindowTest, EachPeopleListsMenusStandInTheMenuBarWhileItIsTheA
         ASSERT_NE(area->activeSubWindow(), nullptr) << c.form.toStdString();
         EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), c.form);
         subs << area->activeSubWindow();
+        if (c.form != QLatin1String("frmGeneralLog")) {
+            EXPECT_EQ(subs.last()->pos(), QPoint(0, 0)) << "loads at the work area's top left, also over others";
+        }
         EXPECT_EQ(menuBar(), c.menus) << c.form.toStdString();
         EXPECT_EQ(contextMenu(c.form), c.popup) << c.form.toStdString();
         EXPECT_EQ(widget(c.form)->findChild<QMenuBar*>(), nullptr) << "no menu bar of its own";
