@@ -73,17 +73,18 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
         t.restart();
         view.read(*engine, locator, rs);
     });
+    const int after = rs.rowCount(); // the render takes the rows
     view.render(rs, bench.services());
     QCoreApplication::processEvents();
     const double rereadMs = t.nsecsElapsed() / 1e6;
     t.restart();
     Bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL).run(statements);
     const double bareMs = t.nsecsElapsed() / 1e6;
-    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(batchMs, 'f', 1),
-                         QString::number(rereadMs, 'f', 1), QString::number(bareMs, 'f', 1),
-                         QString::number(std::max(stall, bench.stall())),
+    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(after),
+                         QString::number(batchMs, 'f', 1), QString::number(rereadMs, 'f', 1),
+                         QString::number(bareMs, 'f', 1), QString::number(std::max(stall, bench.stall())),
                          QString::number(peakKilobytes() / 1024.0, 'f', 0)},
-        {14, 7, 9, 10, 9, 9, 8});
+        {14, 7, 7, 9, 10, 9, 9, 8});
     out.flush();
 }
 
@@ -100,8 +101,8 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
     // The cafe rate that a log-out recomputes.
     ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))
         ->setRateAs(0, locator, 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
-    out << tableLine({"batch", "rows", "batch ms", "reread ms", "bare ms", "stall ms", "peak MB"},
-        {14, 7, 9, 10, 9, 9, 8});
+    out << tableLine({"batch", "rows", "after", "batch ms", "reread ms", "bare ms", "stall ms", "peak MB"},
+        {14, 7, 7, 9, 10, 9, 9, 8});
     batch(bench, locator, out, loggedIn, "logout", 1000, &admin::AccountsWindow::Logout);
     batch(bench, locator, out, all, "delete", 10000, &admin::AccountsWindow::deleteEntry);
     admin::modOperations::setServices(nullptr);
