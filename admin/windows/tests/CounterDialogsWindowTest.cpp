@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -251,6 +253,23 @@ TEST_F(CounterDialogsWindowTest, SavedRatesEndTheProgramWithoutTheClosingQuestio
     EXPECT_EQ(quit.count(), 1);
     Database db = Database::open(path);
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MaxRate FROM Tbl_Rate")).toDouble(), 0.05);
+}
+
+TEST_F(CounterDialogsWindowTest, TheCafeInformationLabelsShowTheirCapitalUmlauts)
+{
+    MainWindow status(clock, prompter);
+    frmCafeInformation dialog(status, prompter);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_NE(dialog.findChild<QLabel*>(QStringLiteral("lblOpeningTimeStart")), nullptr);
+    for (QLabel* l : dialog.findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->wordWrap() || l->text().isEmpty())
+            continue;
+        // The label centres its line; the dots of "Ö" rise above the font's ascent and must stay inside.
+        const QFontMetrics metrics(l->font());
+        const int baseline = (l->height() - metrics.height()) / 2 + metrics.ascent();
+        EXPECT_GE(baseline + metrics.boundingRect(l->text()).top(), 0) << l->text().toStdString();
+    }
 }
 
 TEST_F(CounterDialogsWindowTest, TheDebugMenuShowsTheCodeGenerator)
