@@ -15,6 +15,7 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "engine/Registration.h"
+#include "platform/Database.h"
 #include "platform/StatementObserver.h"
 #include "platform/ObjectFactory.h"
 #include "schema/Schema.h"
@@ -187,44 +188,6 @@ struct ListView {
     std::function<void(ResultTable&, admin::RenderServices&)> render;
 };
 
-// Each view read and rendered twice into its window captioned with the view's name: one line per view with the
-// first read, both renders, the longest stall and the peak memory.
-inline void measureTwice(ListBench& bench, const QString& locator, std::initializer_list<ListView> views,
-    QTextStream& out)
-{
-    const QList<int> widths{14, 7, 9, 10, 9, 11, 8};
-    out << tableLine({"view", "rows", "read ms", "render ms", "stall ms", "2nd render", "peak MB"}, widths);
-    for (const ListView& view : views) {
-        auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
-        double renderMs[2] = {0, 0};
-        double readMs = 0;
-        qint64 stall = 0;
-        int rows = 0;
-        for (int pass = 0; pass < 2; ++pass) {
-            ResultTable rs;
-            QElapsedTimer t;
-            t.start();
-            view.read(*engine, locator, rs);
-            if (pass == 0)
-                readMs = t.nsecsElapsed() / 1e6;
-            rows = rs.rowCount();
-            bench.windows().window(QString::fromLatin1(view.form)).setCaption(QString::fromLatin1(view.name));
-            bench.startMeasure();
-            t.restart();
-            view.render(rs, bench.services());
-            QCoreApplication::processEvents(); // the first paint of the filled list
-            renderMs[pass] = t.nsecsElapsed() / 1e6;
-            stall = std::max(stall, bench.stall());
-            if (bench.shownRows() >= 0 && bench.shownRows() != rows)
-                out << "  (list shows " << bench.shownRows() << " rows)\n";
-        }
-        out << tableLine({QString::fromLatin1(view.name), QString::number(rows), QString::number(readMs, 'f', 1),
-                             QString::number(renderMs[0], 'f', 1), QString::number(stall),
-                             QString::number(renderMs[1], 'f', 1), QString::number(peakKilobytes() / 1024.0, 'f', 0)},
-            widths);
-    }
-}
-
 // Runs fill and then the benchmark on a new SQLite cafe database, then (unless --sqlite-only) on PostgreSQL.
 // QT_QPA_PLATFORM=offscreen is set when no platform is given.
 inline int listBenchMain(int argc, char* argv[], const QString& what, const std::function<void(const QString&)>& fill,
@@ -356,7 +319,8 @@ public:
             sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
             for (int i = 0; i < s.values.size(); ++i) {
                 const QVariant& v = s.values[i];
-                if (v.typeId() == QMetaType::LongLong)
+                if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
+                    || v.typeId() == QMetaType::Bool)
                     sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
                 else if (v.typeId() == QMetaType::Double)
                     sqlite3_bind_double(stmt, i + 1, v.toDouble());
@@ -455,5 +419,61 @@ private:
     std::unique_ptr<BareSqlite> m_sqlite;
     std::unique_ptr<BarePg> m_pg;
 };
+
+// Each view read and rendered twice into its window captioned with the view's name: one line per view with the
+// first read, both renders, the longest stall, the anchor (the engine's statements of the read through the bare
+// client library on a kept connection), the first load (read and render) as a multiple of it, and the peak memory.
+inline void measureTwice(ListBench& bench, const QString& locator, std::initializer_list<ListView> views,
+    QTextStream& out)
+{
+    const QList<int> widths{14, 7, 9, 10, 9, 11, 9, 7, 8};
+    out << tableLine({"view", "rows", "read ms", "render ms", "stall ms", "2nd render", "bare ms", "load/x",
+                         "peak MB"},
+        widths);
+    Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
+    for (const ListView& view : views) {
+        auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+        double renderMs[2] = {0, 0};
+        double readMs = 0;
+        qint64 stall = 0;
+        int rows = 0;
+        std::vector<Statement> statements;
+        for (int pass = 0; pass < 2; ++pass) {
+            ResultTable rs;
+            QElapsedTimer t;
+            if (pass == 0) {
+                // The observer only copies the one statement of the read.
+                statements = statementsOf([&] {
+                    t.start();
+                    view.read(*engine, locator, rs);
+                    readMs = t.nsecsElapsed() / 1e6;
+                });
+            } else {
+                view.read(*engine, locator, rs);
+            }
+            rows = rs.rowCount();
+            bench.windows().window(QString::fromLatin1(view.form)).setCaption(QString::fromLatin1(view.name));
+            bench.startMeasure();
+            t.restart();
+            view.render(rs, bench.services());
+            QCoreApplication::processEvents(); // the first paint of the filled list
+            renderMs[pass] = t.nsecsElapsed() / 1e6;
+            stall = std::max(stall, bench.stall());
+            if (bench.shownRows() >= 0 && bench.shownRows() != rows)
+                out << "  (list shows " << bench.shownRows() << " rows)\n";
+        }
+        QElapsedTimer t;
+        t.start();
+        bare.run(statements);
+        const double bareMs = t.nsecsElapsed() / 1e6;
+        out << tableLine({QString::fromLatin1(view.name), QString::number(rows), QString::number(readMs, 'f', 1),
+                             QString::number(renderMs[0], 'f', 1), QString::number(stall),
+                             QString::number(renderMs[1], 'f', 1), QString::number(bareMs, 'f', 1),
+                             QString::number(bareMs > 0 ? (readMs + renderMs[0]) / bareMs : 0, 'f', 2),
+                             QString::number(peakKilobytes() / 1024.0, 'f', 0)},
+            widths);
+        out.flush();
+    }
+}
 
 } // namespace cafe::bench

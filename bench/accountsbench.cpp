@@ -1,7 +1,8 @@
 // The accounts list of the counter on 100,000 accounts: engine read and render per view, longest stall of the
 // event loop during the render, peak memory, and a second render of the same view; then the list's batches: the
-// log-out of 1,000 logged-in accounts and the deletion of 10,000 selected accounts, each with the re-read. Prints figures; run it on a
-// release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
+// log-out of 1,000 logged-in accounts and the deletion of 10,000 selected accounts, each with the re-read. Reads
+// stand beside their anchor: the engine's statements through the bare client library on a kept connection.
+// Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
 
@@ -68,15 +69,23 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
     (accounts->*action)();
     const double batchMs = t.nsecsElapsed() / 1e6;
     const qint64 stall = bench.stall();
-    t.restart();
-    view.read(*engine, locator, rs);
+    std::vector<Statement> statements = statementsOf([&] {
+        t.restart();
+        view.read(*engine, locator, rs);
+    });
+    const int after = rs.rowCount(); // the render takes the rows
     view.render(rs, bench.services());
     QCoreApplication::processEvents();
     const double rereadMs = t.nsecsElapsed() / 1e6;
-    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(batchMs, 'f', 1),
-                         QString::number(rereadMs, 'f', 1), QString::number(std::max(stall, bench.stall())),
+    t.restart();
+    Bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL).run(statements);
+    const double bareMs = t.nsecsElapsed() / 1e6;
+    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(after),
+                         QString::number(batchMs, 'f', 1), QString::number(rereadMs, 'f', 1),
+                         QString::number(bareMs, 'f', 1), QString::number(std::max(stall, bench.stall())),
                          QString::number(peakKilobytes() / 1024.0, 'f', 0)},
-        {14, 7, 9, 10, 9, 8});
+        {14, 7, 7, 9, 10, 9, 9, 8});
+    out.flush();
 }
 
 void batches(ListBench& bench, const QString& locator, QTextStream& out, const ListView& all, const ListView& loggedIn)
@@ -89,7 +98,11 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
     admin::OperationServices services{bench.prompter(), dialogs, fillers, bench.progress(), bench.panels(), printer,
         [] { QCoreApplication::processEvents(); }};
     admin::modOperations::setServices(&services);
-    out << tableLine({"batch", "rows", "batch ms", "reread ms", "stall ms", "peak MB"}, {14, 7, 9, 10, 9, 8});
+    // The cafe rate that a log-out recomputes.
+    ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))
+        ->setRateAs(0, locator, 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
+    out << tableLine({"batch", "rows", "after", "batch ms", "reread ms", "bare ms", "stall ms", "peak MB"},
+        {14, 7, 7, 9, 10, 9, 9, 8});
     batch(bench, locator, out, loggedIn, "logout", 1000, &admin::AccountsWindow::Logout);
     batch(bench, locator, out, all, "delete", 10000, &admin::AccountsWindow::deleteEntry);
     admin::modOperations::setServices(nullptr);

@@ -167,6 +167,8 @@ void runStaff(const QString& locator, QTextStream& out)
         t.restart();
         admin::modDataAccess::dbDeleteLogEntries(collected, admin::computerLogView());
         line(QStringLiteral("delete 10000: engine"), int(collected.size()), t.nsecsElapsed() / 1e6, select);
+        out << "  (log rows left: " << db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong()
+            << ")\n";
     }
     {
         const QStringList entries = ObjectFactory::createDataAccess(admin::modDataAccess::progId())

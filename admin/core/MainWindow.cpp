@@ -270,6 +270,8 @@ void MainWindow::MnuLockApplication_Click()
 
 bool MainWindow::MDIForm_QueryUnload()
 {
+    if (m_ending)
+        return true;
     if (!m_enabled)
         return false;
     const Answer answer = m_prompter.ask(Question{Icon::Question, title,
@@ -285,9 +287,15 @@ bool MainWindow::MDIForm_QueryUnload()
         m_prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
         return false;
     }
+    endProgram();
+    return true;
+}
+
+void MainWindow::endProgram()
+{
+    m_ending = true;
     if (m_hooks.quit)
         m_hooks.quit();
-    return true;
 }
 
 void MainWindow::setPanelText(int panel, const QString& text)

@@ -97,6 +97,8 @@ public:
 
     // The closing question; true when the program ends.
     bool MDIForm_QueryUnload();
+    // Ends the program without the closing question: the caller has closed the work-time entry itself.
+    void endProgram();
 
     void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const override;
@@ -119,6 +121,8 @@ private:
     QString m_caption = designCaption();
     quint32 m_backColor = 0;
     bool m_enabled = true;
+    // Once the program ends, the windows that close with it ask nothing more.
+    bool m_ending = false;
     Gauge m_cafeLoad;
     Gauge m_currentRate;
     QString m_txtQueue = QStringLiteral("Offen: 0");

@@ -5,6 +5,7 @@
 #include <QSysInfo>
 
 #include <exception>
+#include <mutex>
 
 namespace cafe::admin {
 
@@ -47,19 +48,28 @@ State& state()
     return s;
 }
 
+// Engine calls on the worker thread read the path, the level and the current IDs while the window's thread runs.
+std::mutex& stateMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+using Lock = std::lock_guard<std::mutex>;
+
 } // namespace
 
 #define CAFE_GLOBAL(Type, Name, member)                                                                    \
-    void ModGlobal::set##Name(Type value) { state().member = value; }                                    \
-    Type ModGlobal::get##Name() { return state().member; }
+    void ModGlobal::set##Name(Type value) { Lock lock(stateMutex()); state().member = value; }                                    \
+    Type ModGlobal::get##Name() { Lock lock(stateMutex()); return state().member; }
 
 #define CAFE_GLOBAL_TEXT(Name, member)                                                                     \
-    void ModGlobal::set##Name(const QString& value) { state().member = value; }                          \
-    QString ModGlobal::get##Name() { return state().member; }
+    void ModGlobal::set##Name(const QString& value) { Lock lock(stateMutex()); state().member = value; }                          \
+    QString ModGlobal::get##Name() { Lock lock(stateMutex()); return state().member; }
 
 #define CAFE_GLOBAL_ID(Name, member)                                                                       \
     CAFE_GLOBAL(int, Name, member)                                                                         \
-    void ModGlobal::reset##Name() { state().member = 0; }
+    void ModGlobal::reset##Name() { Lock lock(stateMutex()); state().member = 0; }
 
 CAFE_GLOBAL_TEXT(DataBasePath, dataBasePath)
 CAFE_GLOBAL_TEXT(ServerName, serverName)
@@ -93,9 +103,9 @@ CAFE_GLOBAL_TEXT(LastOrderPoll, lastOrderPoll)
 #undef CAFE_GLOBAL_TEXT
 #undef CAFE_GLOBAL
 
-void ModGlobal::setCurrentComputerID(int value) { state().currentComputerID = value; }
-QString ModGlobal::getCurrentComputerID() { return QString::number(state().currentComputerID); }
-void ModGlobal::resetCurrentComputerID() { state().currentComputerID = 0; }
+void ModGlobal::setCurrentComputerID(int value) { Lock lock(stateMutex()); state().currentComputerID = value; }
+QString ModGlobal::getCurrentComputerID() { Lock lock(stateMutex()); return QString::number(state().currentComputerID); }
+void ModGlobal::resetCurrentComputerID() { Lock lock(stateMutex()); state().currentComputerID = 0; }
 
 QString ModGlobal::encodeAccountType(const QString& type)
 {
@@ -134,6 +144,7 @@ QString ModGlobal::getLocalComputerName()
 
 void ModGlobal::clear()
 {
+    Lock lock(stateMutex());
     state() = State();
 }
 

@@ -1,5 +1,6 @@
 #include "admin/core/modDataAccess.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modGeneral.h"
 #include "common/Prompter.h"
@@ -21,6 +22,8 @@ std::function<void(bool)> g_hourglass;
 
 enum class Fail { Reports, FixedText, PassesOn };
 enum class Wait { No, Hourglass };
+// Reads of whole lists and batch changes run on the worker so that the windows keep painting meanwhile.
+enum class Where { Here, Worker };
 
 // The hourglass goes off when the call ends, before any failure is shown.
 class HourglassScope {
@@ -66,16 +69,27 @@ void fail(Fail style, int number, const QString& text)
 
 // One engine object for one wrapper call: created, used, released, also when the call fails.
 template <class F>
-auto call(Fail style, Wait wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
+auto call(Fail style, Wait wait, F&& body, Where where = Where::Here) -> std::invoke_result_t<F, DataAccessInterface&>
 {
     using R = std::invoke_result_t<F, DataAccessInterface&>;
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId());
-        HourglassScope hourglass(wait);
-        if constexpr (std::is_void_v<R>)
-            body(*engine);
-        else
-            return body(*engine);
+        if (where == Where::Worker) {
+            HourglassScope hourglass(wait);
+            if constexpr (std::is_void_v<R>) {
+                BackgroundCall::run([&] { body(*ObjectFactory::createDataAccess(modDataAccess::progId())); });
+            } else {
+                R result{};
+                BackgroundCall::run([&] { result = body(*ObjectFactory::createDataAccess(modDataAccess::progId())); });
+                return result;
+            }
+        } else {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId());
+            HourglassScope hourglass(wait);
+            if constexpr (std::is_void_v<R>)
+                body(*engine);
+            else
+                return body(*engine);
+        }
     } catch (const EngineError& e) {
         fail(style, e.number(), e.text());
     } catch (const std::exception& e) {
@@ -92,7 +106,7 @@ int currentComputer() { return ModGlobal::getCurrentComputerID().toInt(); }
 void intoRecordset(ResultTable& rs, Fail style, Wait wait, const std::function<void(DataAccessInterface&)>& body)
 {
     try {
-        call(Fail::PassesOn, wait, body);
+        call(Fail::PassesOn, wait, body, Where::Worker);
     } catch (const EngineError& e) {
         rs = ResultTable(); // a failed read leaves nothing behind
         fail(style, e.number(), e.text());
@@ -275,7 +289,7 @@ CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, No, e.getUsersWithNoAccount(pat
 #define CAFE_RECORDS(Type, Wrapper, style, ...)                                                            \
     Type modDataAccess::Wrapper()                                                                          \
     {                                                                                                      \
-        return call(Fail::style, Wait::No, [&](DataAccessInterface& e) { return __VA_ARGS__; });           \
+        return call(Fail::style, Wait::No, [&](DataAccessInterface& e) { return __VA_ARGS__; }, Where::Worker); \
     }
 
 CAFE_RECORDS(QStringList, dbGetUserByID, PassesOn, e.getUserByID(path(), level(), ModGlobal::getCurrentUserID()))
@@ -337,13 +351,13 @@ std::optional<QStringList> modDataAccess::dbReadCafeInformation()
 QStringList modDataAccess::dbGetLastAccountPayments(int count)
 {
     return call(Fail::PassesOn, Wait::No,
-        [&](DataAccessInterface& e) { return e.getLastAccountPayments(path(), level(), count); });
+        [&](DataAccessInterface& e) { return e.getLastAccountPayments(path(), level(), count); }, Where::Worker);
 }
 
 QStringList modDataAccess::dbGetLastOrderPayments(int count)
 {
     return call(Fail::PassesOn, Wait::No,
-        [&](DataAccessInterface& e) { return e.getLastOrderPayments(path(), level(), count); });
+        [&](DataAccessInterface& e) { return e.getLastOrderPayments(path(), level(), count); }, Where::Worker);
 }
 
 // ---- log-outs, level second
@@ -362,7 +376,7 @@ void modDataAccess::dbLogoutAccounts(const QVariantList* accounts)
         else
             e.updateAccountLogOut(path(), level(), ModGlobal::getCurrentAccountID());
         e.setCafeRate(path());
-    });
+    }, Where::Worker);
 }
 
 void modDataAccess::dbSetCafeRate()
@@ -379,7 +393,7 @@ void modDataAccess::dbDeleteUsers(const QVariantList* users, bool flagDelete)
             e.deleteUserBatchAs(level(), path(), *users, flagDelete);
         else
             e.deleteUserAs(level(), path(), ModGlobal::getCurrentUserID(), flagDelete);
-    });
+    }, Where::Worker);
 }
 
 void modDataAccess::dbDeleteAccounts(bool flagDelete, const QVariantList* accounts)
@@ -389,7 +403,7 @@ void modDataAccess::dbDeleteAccounts(bool flagDelete, const QVariantList* accoun
             e.deleteAccountBatchAs(level(), path(), *accounts, flagDelete);
         else
             e.deleteAccountAs(level(), path(), ModGlobal::getCurrentAccountID(), flagDelete);
-    });
+    }, Where::Worker);
 }
 
 void modDataAccess::dbDeleteLogEntries(const QVariantList& entries, const QString& logType)
@@ -402,7 +416,7 @@ void modDataAccess::dbDeleteLogEntries(const QVariantList& entries, const QStrin
             e.deleteIpCallLogBatchAs(level(), path(), entries);
         else
             e.deleteComputerLogBatchAs(level(), path(), entries);
-    });
+    }, Where::Worker);
 }
 
 void modDataAccess::dbClearLog(const QString& logType)
@@ -414,13 +428,13 @@ void modDataAccess::dbClearLog(const QString& logType)
         type = 0;
     else
         return;
-    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.ClearLog(level(), path(), type); });
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.ClearLog(level(), path(), type); }, Where::Worker);
 }
 
 #define CAFE_WRITE(Wrapper, style, ...)                                                                    \
     void modDataAccess::Wrapper()                                                                          \
     {                                                                                                      \
-        call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; });                        \
+        call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; }, Where::Worker);         \
     }
 
 CAFE_WRITE(dbDeleteEmployeeLog, PassesOn, e.deleteEmployeeLogAs(level(), path()))
@@ -455,7 +469,7 @@ bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         e.deleteOrderBatchAs(level(), path(), orders);
         return true;
-    });
+    }, Where::Worker);
 }
 
 void modDataAccess::dbSetDoneFlagOnOrder(bool done)

@@ -31,6 +31,7 @@ AccountsWindow::AccountsWindow(ListWindow& window, Prompter& prompter, StatusPan
     m_commands.refresh = [this] { refreshData(); };
     m_commands.toolbar = QStringLiteral("AccountToolbar");
     m_commands.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
+    m_commands.menuInMenuBar = true;
 }
 
 QString AccountsWindow::notInThisContextText()

@@ -47,6 +47,7 @@ UsersWindow::UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& st
     m_commands.refresh = [this] { refreshData(); };
     m_commands.toolbar = QStringLiteral("UserToolbar");
     m_commands.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
+    m_commands.menuInMenuBar = true;
 }
 
 QString UsersWindow::hintText()

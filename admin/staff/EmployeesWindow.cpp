@@ -58,6 +58,7 @@ ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter)
     c.refreshAfterDelete = false;
     c.toolbar = QStringLiteral("EmployeeToolBar");
     c.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
+    c.menuInMenuBar = true;
     return c;
 }
 

@@ -59,6 +59,7 @@ void beginProgress(ProgressWindow& progress, int rows, const std::function<void(
 GeneralLogWindow::GeneralLogWindow(ListWindow& window, Services services)
     : ListBehaviour(window, services.prompter, services.status, ListCommands{}), m_services(std::move(services))
 {
+    m_commands.menuInMenuBar = true;
 }
 
 QString GeneralLogWindow::replaceQuestionText()

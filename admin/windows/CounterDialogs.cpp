@@ -6,7 +6,9 @@
 #include "ui_frmAppConfig.h"
 #include "ui_frmCafeInformation.h"
 
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -121,6 +123,14 @@ frmCafeInformation::frmCafeInformation(StatusPanel& status, Prompter& prompter, 
             accept();
     });
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // A label above its box is one font line tall, and the dots of a capital umlaut ("Öffnungszeit") rise above
+    // the line's ascent: such a label gets the room, evenly above and below its centred line.
+    for (QLabel* label : m_ui->TabStrip->findChildren<QLabel*>()) {
+        const QFontMetrics metrics(label->font());
+        const int overhang = -metrics.boundingRect(label->text()).top() - metrics.ascent();
+        if (overhang > 0)
+            label->setMinimumHeight(metrics.height() + 2 * overhang);
+    }
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 }
 

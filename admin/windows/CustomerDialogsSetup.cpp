@@ -72,6 +72,7 @@ ListSetup users()
         {"deselectList", &ListBehaviour::deselectList}};
     setup.style.editButtons = false;
     setup.style.popup = "mnuAccounts";
+    setup.style.topLeft = true;
     return setup;
 }
 
@@ -94,6 +95,8 @@ ListSetup accounts()
         {"deleteEntry", handlerOf(&W::deleteEntry)}, {"mnuSelectAll_Click", handlerOf(&W::mnuSelectAll_Click)},
         {"deselectList", &ListBehaviour::deselectList}};
     setup.style.editButtons = false;
+    setup.style.escapeCloses = true;
+    setup.style.topLeft = true;
     setup.style.okButton = "cmdOK";
     setup.style.okCaption = QStringLiteral("&OK");
     setup.style.ok = handlerOf(&W::cmdOK_Click);

@@ -35,6 +35,8 @@ void FormDialog::bind()
             connect(e, &QLineEdit::textEdited, this, [this, name](const QString& t) { take(name, t); });
             connect(e, &QLineEdit::returnPressed, this, [this, name] { invoke(name, "_KeyPress"); });
         } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+            // As in every text box of the counter, Tab moves on; a tab character has no place in these texts.
+            t->setTabChangesFocus(true);
             connect(t, &QPlainTextEdit::textChanged, this,
                 [this, name, t] { take(name, t->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"))); });
         } else if (auto* b = qobject_cast<QComboBox*>(w)) {

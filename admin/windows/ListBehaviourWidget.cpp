@@ -23,8 +23,8 @@ namespace cafe::admin {
 
 namespace {
 
-// The menu of the active list window in the main window's menu bar, one for the whole bar: the main window's
-// own menus are hidden while a list's menu stands there and come back as they were when none does.
+// The menus of the active list window in the main window's menu bar, one swap for the whole bar: the main
+// window's own menus are hidden while a list's menus stand there and come back as they were when none do.
 class MenuBarSwap final : public QObject {
 public:
     static MenuBarSwap& of(QMenuBar& bar)
@@ -36,12 +36,12 @@ public:
         return *new MenuBarSwap(bar);
     }
 
-    void show(QMenu& menu)
+    void show(const QObject* owner, const QList<QPointer<QMenu>>& menus)
     {
-        if (m_current == &menu)
+        if (m_owner == owner)
             return;
-        if (m_current) {
-            m_bar->removeAction(m_current->menuAction());
+        if (m_owner) {
+            takeMenus();
         } else {
             m_hidden.clear();
             for (QAction* a : m_bar->actions())
@@ -50,16 +50,19 @@ public:
                     a->setVisible(false);
                 }
         }
-        m_current = &menu;
-        m_bar->addAction(menu.menuAction());
+        m_owner = owner;
+        m_menus = menus;
+        for (const QPointer<QMenu>& menu : std::as_const(m_menus))
+            if (menu)
+                m_bar->addAction(menu->menuAction());
     }
     // Also while the main window is being destroyed: it touches the bar only.
-    void restore(QMenu* menu)
+    void restore(const QObject* owner)
     {
-        if (!m_current || m_current != menu)
+        if (!m_owner || m_owner != owner)
             return;
-        m_bar->removeAction(m_current->menuAction());
-        m_current = nullptr;
+        takeMenus();
+        m_owner = nullptr;
         for (const QPointer<QAction>& a : std::as_const(m_hidden))
             if (a)
                 a->setVisible(true);
@@ -69,8 +72,18 @@ public:
 private:
     explicit MenuBarSwap(QMenuBar& bar) : QObject(&bar), m_bar(&bar) { setObjectName(QStringLiteral("MenuBarSwap")); }
 
+    void takeMenus()
+    {
+        for (const QPointer<QMenu>& menu : std::as_const(m_menus))
+            if (menu)
+                m_bar->removeAction(menu->menuAction());
+        m_menus.clear();
+    }
+
     QMenuBar* m_bar;
-    QPointer<QMenu> m_current;
+    // Compared only: the window may be gone already.
+    const QObject* m_owner = nullptr;
+    QList<QPointer<QMenu>> m_menus;
     QList<QPointer<QAction>> m_hidden;
 };
 
@@ -108,23 +121,23 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     QTableView* grid = widget.list();
     if (!style.gridName.isEmpty())
         grid->setObjectName(style.gridName);
-    QMenuBar* bar = nullptr;
+    // The window's menus: mnuEdit holding every item, or the items' sub-menus side by side.
+    QList<QPointer<QMenu>> menus;
     QMenu* popup = nullptr;
-    if (style.popup) {
-        bar = new QMenuBar(&widget);
-        bar->setObjectName(QStringLiteral("menuBar"));
-        bar->setNativeMenuBar(false);
-    } else {
+    if (!style.popup) {
         popup = new QMenu(QStringLiteral("&Bearbeiten"), &widget);
         popup->setObjectName(QStringLiteral("mnuEdit"));
+        menus << popup;
     }
     QMenu* sub = nullptr;
     for (const ListMenuItem& item : menu) {
         QMenu* into = popup;
         if (item.submenu) {
             if (!sub || sub->objectName() != QLatin1String(item.submenu)) {
-                sub = bar ? bar->addMenu(item.submenuCaption) : popup->addMenu(item.submenuCaption);
+                sub = popup ? popup->addMenu(item.submenuCaption) : new QMenu(item.submenuCaption, &widget);
                 sub->setObjectName(QString::fromLatin1(item.submenu));
+                if (!popup)
+                    menus << sub;
             }
             into = sub;
         }
@@ -142,21 +155,14 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
                 handler(*p);
         });
     }
-    if (bar) {
-        popup = bar->findChild<QMenu*>(QString::fromLatin1(style.popup));
-        if (auto* box = qobject_cast<QBoxLayout*>(widget.layout()))
-            box->insertWidget(0, bar);
-    }
+    if (style.popup)
+        popup = widget.findChild<QMenu*>(QString::fromLatin1(style.popup), Qt::FindDirectChildrenOnly);
     if (!popup)
         popup = new QMenu(&widget);
-    QMenu* context = popup;
-    if (style.popupMenu)
-        if (auto* named = popup->findChild<QMenu*>(QString::fromLatin1(style.popupMenu)))
-            context = named;
     if (!menu.isEmpty())
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, context, [p, context, grid](const QPoint& at) {
-        context->exec(grid->viewport()->mapToGlobal(at));
+    QObject::connect(grid, &QWidget::customContextMenuRequested, popup, [p, popup, grid](const QPoint& at) {
+        popup->exec(grid->viewport()->mapToGlobal(at));
         if (p)
             p->selectRow();
     });
@@ -223,21 +229,21 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         if (frozen)
             frozen->setUpdatesEnabled(!on);
     });
-    // The menu in the menu bar while the window is active, for windows whose menu is not a pop-up only.
+    // The menus in the main window's menu bar while the window is active, for the windows that put them there.
     std::function<void()> menuIn;
     std::function<void()> menuOut;
     if (main && behaviour.commands().menuInMenuBar) {
         QPointer<QMenuBar> bar(main->menuBar());
-        QPointer<QMenu> menu(popup);
-        menuIn = [bar, menu] {
-            if (bar && menu)
-                MenuBarSwap::of(*bar).show(*menu);
-        };
-        menuOut = [bar, menu] {
+        const QObject* owner = &widget;
+        menuIn = [bar, owner, menus] {
             if (bar)
-                MenuBarSwap::of(*bar).restore(menu);
+                MenuBarSwap::of(*bar).show(owner, menus);
         };
-        QObject::connect(&behaviour, &QObject::destroyed, popup, menuOut);
+        menuOut = [bar, owner] {
+            if (bar)
+                MenuBarSwap::of(*bar).restore(owner);
+        };
+        QObject::connect(&behaviour, &QObject::destroyed, main->menuBar(), menuOut);
     }
     // Form_Activate: whenever the window becomes the active one of the work area.
     if (QMdiArea* area = main ? main->findChild<QMdiArea*>() : nullptr) {

@@ -44,14 +44,15 @@ struct ListWindowStyle {
     const char* okButton = nullptr;
     QString okCaption = {};
     std::function<void(ListBehaviour&)> ok = {};
-    // The items' sub-menus as the window's own menu bar, the one named here also as the list's pop-up menu;
-    // otherwise every item goes into the pop-up menu mnuEdit.
+    // The items' sub-menus as the window's menus side by side, the one named here also as the list's pop-up
+    // menu; otherwise every item goes into the one menu mnuEdit, which is the pop-up menu.
     const char* popup = nullptr;
-    // The sub-menu of mnuEdit that is the grid's pop-up menu (the employees' "&Ansicht"); null: mnuEdit itself.
-    const char* popupMenu = nullptr;
+    // The window places itself at the top left corner of the main window's work area when it first shows.
+    bool topLeft = false;
 };
 
-// What a list with its own behaviour adds to the common list window: its menu mnuEdit as the grid's pop-up menu, the buttons
+// What a list with its own behaviour adds to the common list window: its menus (in the main window's menu bar while
+// it is active, where its commands ask for that) with one as the grid's pop-up menu, the buttons
 // cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,

@@ -7,7 +7,27 @@
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 
+#include <QMdiSubWindow>
+
+#include <memory>
+
 namespace cafe::admin {
+
+namespace {
+
+void placeTopLeft(ListWindow& window, frmListWindow& widget)
+{
+    auto placed = std::make_shared<bool>(false);
+    QObject::connect(&window, &ListWindow::showRequested, &widget, [&widget, placed] {
+        auto* sub = qobject_cast<QMdiSubWindow*>(widget.parentWidget());
+        if (*placed || !sub)
+            return;
+        *placed = true;
+        sub->move(0, 0);
+    });
+}
+
+} // namespace
 
 QList<QPair<const char*, ListHandler>> editingMethods()
 {
@@ -37,8 +57,11 @@ void installList(const ListSetup& setup, CounterMain& counter, CounterOperations
         if (w->formName() != setup.formName)
             return;
         ListBehaviour* behaviour = setup.make(*w, prompter, counter.presenter());
-        if (auto* widget = counter.window().findChild<frmListWindow*>(setup.formName))
+        if (auto* widget = counter.window().findChild<frmListWindow*>(setup.formName)) {
             extendListWindow(*widget, windows, *behaviour, setup.menu, setup.style);
+            if (setup.style.topLeft)
+                placeTopLeft(*w, *widget);
+        }
     });
     for (const auto& [name, method] : setup.methods)
         operations.dispatch().setHook(setup.formName + QLatin1Char('.') + QLatin1String(name),

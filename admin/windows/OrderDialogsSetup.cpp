@@ -9,30 +9,10 @@
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/ListWindowSetup.h"
-#include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmOrdersOnDesk.h"
 
-#include <QMdiSubWindow>
-
 namespace cafe::admin {
-
-namespace {
-
-// The window places itself at the top left corner of the main window's work area when it first shows.
-void placeTopLeft(ListWindow& window, frmListWindow& widget)
-{
-    auto placed = std::make_shared<bool>(false);
-    QObject::connect(&window, &ListWindow::showRequested, &widget, [&widget, placed] {
-        auto* sub = qobject_cast<QMdiSubWindow*>(widget.parentWidget());
-        if (*placed || !sub)
-            return;
-        *placed = true;
-        sub->move(0, 0);
-    });
-}
-
-} // namespace
 
 OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& operations, Prompter& prompter,
                                      QObject* parent)
@@ -64,7 +44,7 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                             handlerOf(&OrdersWindow::cmdPrintInvoice_Click)},
                         {"CmdDelete", QStringLiteral("Löschen"), nullptr, handlerOf(&OrdersWindow::CmdDelete_Click)}},
                     {},
-                    {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}}},
+                    {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}, .topLeft = true}},
         counter, operations, prompter, this);
     installList({OrderDetail::formName(),
                     [&windows](ListWindow& w, Prompter& p, StatusPanel& s) { return new OrderDetail(w, p, s, windows); },
@@ -72,14 +52,9 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                     {.gridName = QStringLiteral("Grid"),
                         .ownButtons = {{"cmdOK", QStringLiteral("&OK"), handlerOf(&OrderDetail::cmdOK_Click)},
                             {"cmdCancel", QStringLiteral("&Abbrechen"), handlerOf(&OrderDetail::cmdCancel_Click),
-                                true}}}},
+                                true}},
+                        .topLeft = true}},
         counter, operations, prompter, this);
-    connect(&windows, &ListWindows::loaded, this, [&counter](ListWindow* w) {
-        if (w->formName() != OrdersWindow::formName() && w->formName() != OrderDetail::formName())
-            return;
-        if (auto* widget = counter.window().findChild<frmListWindow*>(w->formName()))
-            placeTopLeft(*w, *widget);
-    });
 }
 
 } // namespace cafe::admin

@@ -53,10 +53,7 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
 
     // The hourly rates end the program on a save, as the main window ends it without its closing question.
     registerFormDialog<frmSetRate, SetRate>(dialogs, QStringLiteral("frmSetRate"), main, [services, &counter] {
-        return std::make_unique<SetRate>(services, counter.clock(), [&counter] {
-            if (counter.presenter().hooks().quit)
-                counter.presenter().hooks().quit();
-        });
+        return std::make_unique<SetRate>(services, counter.clock(), [&counter] { counter.presenter().endProgram(); });
     });
     const DialogPresenter::Services unregistered{prompter, counter.presenter(), nullptr};
     counter.salesScreen().registerListDialog(QStringLiteral("frmProgressiveRate"),

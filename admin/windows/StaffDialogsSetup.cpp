@@ -28,13 +28,18 @@ namespace {
 ListSetup employees()
 {
     using E = EmployeesWindow;
+    const QString edit = QStringLiteral("&Bearbeiten");
     const QString view = QStringLiteral("&Ansicht");
     return {QStringLiteral("frmEmployees"),
         [](ListWindow& w, Prompter& p, StatusPanel& s) { return new EmployeesWindow(w, p, s); },
-        {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
-            {"mnuAddNew", QStringLiteral("&Neuer Mitarbeiter"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
-            {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
-            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click},
+        {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click, "mnuEdit",
+             edit},
+            {"mnuAddNew", QStringLiteral("&Neuer Mitarbeiter"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click, "mnuEdit",
+                edit},
+            {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click,
+                "mnuEdit", edit},
+            {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click,
+                "mnuEdit", edit},
             {"mnuViewLog", QStringLiteral("Log anzeigen"), nullptr, handlerOf(&E::mnuViewLog_Click), "mnuView", view},
             {"mnuProcessedPayments", QStringLiteral("Gebuchte &Zahlungen"), nullptr,
                 handlerOf(&E::mnuProcessedPayments_Click), "mnuView", view},
@@ -45,7 +50,7 @@ ListSetup employees()
             {"mnuViewLog_Click", handlerOf(&E::mnuViewLog_Click)},
             {"mnuProcessedPayments_Click", handlerOf(&E::mnuProcessedPayments_Click)}}
             + editingMethods(),
-        ListWindowStyle{.popupMenu = "mnuView"}};
+        ListWindowStyle{.popup = "mnuView", .topLeft = true}};
 }
 
 ListSetup generalLog(CounterMain& counter)

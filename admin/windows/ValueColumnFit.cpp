@@ -5,36 +5,89 @@
 #include <QAbstractItemModel>
 
 #include <algorithm>
+#include <limits>
 
 namespace cafe::admin {
 
 void ValueColumnFit::reset(int columns)
 {
     m_columns = QList<Column>(columns);
+    m_pending.clear();
+    m_advance.clear();
 }
 
 void ValueColumnFit::takeRows(
     const QAbstractItemModel& model, int first, int last, const QFontMetrics& metrics, int padding)
 {
+    addRows(first, last);
+    takeSome(model, metrics, padding, std::numeric_limits<int>::max());
+}
+
+void ValueColumnFit::addRows(int first, int last)
+{
+    if (last < first)
+        return;
+    // Rows written in steps join the range before them.
+    if (!m_pending.isEmpty() && m_pending.last().last + 1 == first)
+        m_pending.last().last = last;
+    else
+        m_pending.append({first, last});
+}
+
+bool ValueColumnFit::takeSome(const QAbstractItemModel& model, const QFontMetrics& metrics, int padding, int cells)
+{
+    const int rows = model.rowCount();
+    while (!m_pending.isEmpty() && cells > 0) {
+        Rows& range = m_pending.first();
+        range.last = std::min(range.last, rows - 1); // rows taken out meanwhile
+        for (; range.first <= range.last && cells > 0; ++range.first)
+            cells -= std::max(1, takeRow(model, range.first, metrics, padding));
+        if (range.first > range.last)
+            m_pending.removeFirst();
+    }
+    return hasRowsLeft();
+}
+
+int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFontMetrics& metrics, int padding)
+{
+    int looked = 0;
     for (int c = 0; c < m_columns.size(); ++c) {
         Column& column = m_columns[c];
-        for (int row = first; row <= last && column.values; ++row) {
-            const QModelIndex index = model.index(row, c);
-            const QString text = model.data(index, Qt::DisplayRole).toString();
-            if (text.isEmpty())
+        if (!column.values)
+            continue;
+        ++looked;
+        const QModelIndex index = model.index(row, c);
+        const QString text = model.data(index, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        if (column.looked < cellsToJudge) {
+            ++column.looked;
+            if (!isValueText(text)) {
+                column.values = false;
+                column.widest = 0;
                 continue;
-            if (column.looked < cellsToJudge) {
-                ++column.looked;
-                if (!isValueText(text)) {
-                    column.values = false;
-                    column.widest = 0;
-                    break;
-                }
             }
-            const int picture = model.data(index, Qt::DecorationRole).isValid() ? metrics.height() + 4 : 0;
-            column.widest = std::max(column.widest, metrics.horizontalAdvance(text) + padding + picture);
         }
+        const int picture = model.data(index, Qt::DecorationRole).isValid() ? metrics.height() + 4 : 0;
+        const qreal sum = advances(text, metrics) + picture;
+        if (sum <= column.widestAdvances)
+            continue;
+        column.widestAdvances = sum;
+        column.widest = std::max(column.widest, metrics.horizontalAdvance(text) + padding + picture);
     }
+    return looked;
+}
+
+qreal ValueColumnFit::advances(const QString& text, const QFontMetrics& metrics)
+{
+    qreal sum = 0;
+    for (const QChar c : text) {
+        auto found = m_advance.constFind(c);
+        if (found == m_advance.cend())
+            found = m_advance.insert(c, QFontMetricsF(metrics).horizontalAdvance(c));
+        sum += *found;
+    }
+    return sum;
 }
 
 int ValueColumnFit::minimumWidth(int column) const

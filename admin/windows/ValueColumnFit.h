@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QList>
 
 class QAbstractItemModel;
@@ -10,12 +11,21 @@ namespace cafe::admin {
 // Columns of dates, times and amounts are never cut: each keeps at least the width of its widest value. A
 // column counts as one of values when its first non-empty cells all read as a date, a time or an amount; other
 // columns keep whatever width they are given. Rows are taken as they are written, so a list filled in steps
-// costs one look at each cell.
+// costs one look at each cell; a long list is looked at in slices, so that its window shows before every row
+// is measured and widens as the slices find wider values. A text is shaped only when the sum of its characters'
+// advances passes the widest sum the column has met, so a column of 100,000 dates of one layout shapes few.
 class ValueColumnFit {
 public:
-    // `padding` is what a cell adds around its text (margins, a picture).
+    // `padding` is what a cell adds around its text (margins, a picture). The metrics stay the same until the
+    // next reset.
     void reset(int columns);
+    // Measures these rows at once.
     void takeRows(const QAbstractItemModel& model, int first, int last, const QFontMetrics& metrics, int padding);
+    // Rows still to be measured.
+    void addRows(int first, int last);
+    // Measures the rows still to be measured, about `cells` cells of them; true while some are left.
+    bool takeSome(const QAbstractItemModel& model, const QFontMetrics& metrics, int padding, int cells);
+    bool hasRowsLeft() const { return !m_pending.isEmpty(); }
     // The least width of a column in pixels; 0 when it is not a column of values or holds none yet.
     int minimumWidth(int column) const;
 
@@ -26,9 +36,20 @@ private:
         int looked = 0;
         bool values = true;
         int widest = 0;
+        qreal widestAdvances = -1;
     };
+    struct Rows {
+        int first;
+        int last;
+    };
+    // The cells of one row; how many were looked at.
+    int takeRow(const QAbstractItemModel& model, int row, const QFontMetrics& metrics, int padding);
+    qreal advances(const QString& text, const QFontMetrics& metrics);
+
     static constexpr int cellsToJudge = 20;
     QList<Column> m_columns;
+    QList<Rows> m_pending;
+    QHash<QChar, qreal> m_advance; // of the metrics given since the last reset
 };
 
 } // namespace cafe::admin

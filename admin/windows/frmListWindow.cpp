@@ -124,10 +124,38 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
 
 void frmListWindow::takeRows(int first, int last)
 {
-    if (last < first)
-        return;
+    // The first rows are measured at once, so that the first paint has their widths; rows written later in
+    // steps wait for the next slice.
+    constexpr int rowsAtOnce = 200;
+    m_fit.addRows(first, last);
+    if (first < rowsAtOnce && !m_fitQueued)
+        fitSome();
+    else
+        queueFit();
+}
+
+void frmListWindow::fitSome()
+{
+    // About a frame's worth of measuring at a time: a list of 100,000 rows shows at once and its event loop turns.
+    constexpr int cellsAtOnce = 3000;
     const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
-    m_fit.takeRows(*m_list->model(), first, last, m_list->fontMetrics(), 2 * margin + 2);
+    if (m_fit.takeSome(*m_list->model(), m_list->fontMetrics(), 2 * margin + 2, cellsAtOnce))
+        queueFit();
+}
+
+void frmListWindow::queueFit()
+{
+    if (m_fitQueued || !m_fit.hasRowsLeft())
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitQueued = false;
+            fitSome();
+            applyWidths();
+        },
+        Qt::QueuedConnection);
 }
 
 void frmListWindow::setListModel(QAbstractItemModel* model)

@@ -29,10 +29,15 @@ public:
     void setListModel(QAbstractItemModel* model);
     // The pictures of the window's image list (ImageListOnlineOffline for the accounts).
     static QList<QIcon> imageListOf(const QString& formName);
+    // Whether rows of a long list are still being measured for its date and money columns (in slices while
+    // events run).
+    bool isFitting() const { return m_fit.hasRowsLeft(); }
 
 private:
     void applyWidths();
     void takeRows(int first, int last);
+    void fitSome();
+    void queueFit();
 
     QPointer<ListWindow> m_window;
     QLabel* m_message;
@@ -41,6 +46,7 @@ private:
     QStackedLayout* m_stack;
     ValueColumnFit m_fit;
     GridSelectionSync* m_selection = nullptr;
+    bool m_fitQueued = false;
 };
 
 } // namespace cafe::admin

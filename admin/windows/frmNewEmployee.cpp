@@ -3,6 +3,7 @@
 #include "ui_frmNewEmployee.h"
 
 #include <QFocusEvent>
+#include <QPlainTextEdit>
 
 namespace cafe::admin {
 
@@ -12,6 +13,9 @@ frmNewEmployee::frmNewEmployee(NewEmployee& presenter, QWidget* parent)
     m_ui->setupUi(this);
     bind();
     m_ui->txtSecurityLevel->installEventFilter(this);
+    // The level's description stands selected whole whenever it changes.
+    QPlainTextEdit* info = m_ui->txtSecurityInfo;
+    connect(info, &QPlainTextEdit::textChanged, info, &QPlainTextEdit::selectAll);
 }
 
 frmNewEmployee::~frmNewEmployee() = default;

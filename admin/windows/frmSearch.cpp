@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -102,6 +103,10 @@ frmSearch::frmSearch(SearchWindow& presenter, ListWindows& windows, QWidget* par
             p->Grid_DblClick();
     });
     resize(680, 560);
+    // It loads at the top left corner of the main window's work area.
+    if (QWidget* main = parentWidget())
+        if (auto* area = main->findChild<QMdiArea*>())
+            move(area->mapToGlobal(QPoint(0, 0)));
 }
 
 frmSearch::~frmSearch() = default;

@@ -6,6 +6,7 @@
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmMain.h"
 #include "common/RecordString.h"
+#include "common/Regional.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
 #include "schema/Schema.h"
@@ -17,10 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -220,6 +224,52 @@ TEST_F(CounterDialogsWindowTest, TheAddressTabsOrderAndEscSavesNothing)
     EXPECT_EQ(status.panelText(3), QString());
     Database db = Database::open(path);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_CafeInformation WHERE Street = 'Hauptstrasse 1'")).toInt(), 0);
+}
+
+TEST_F(CounterDialogsWindowTest, SavedRatesEndTheProgramWithoutTheClosingQuestion)
+{
+    ModGlobal::setLoggedInEmployeeID(1);
+    ModGlobal::setLoginTime(Regional::dateText(clock.now()));
+    modDataAccess::dbSetEmployeeLogDateStart(1, ModGlobal::getLoginTime());
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    QSignalSpy quit(&counter, &CounterMain::quitRequested);
+    counter.window().show();
+    whenModal([&](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QStringLiteral("frmSetRate"));
+        for (const char* box : {"txtMinRate", "txtMaxRate", "txtCurrentRate"})
+            QTest::keyClicks(w->findChild<QLineEdit*>(QLatin1String(box)), QStringLiteral("3"));
+        prompter.answer(Answer::Yes); // "Sie müssen jetzt die Applikation neu Starten. Sind Sie sicher?"
+        w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    counter.window().findChild<QAction*>(QStringLiteral("mnuSetRate"))->trigger();
+    test::settle();
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(prompter.questions().size(), 1);
+    // The end of the program closes the main window, which asks nothing more: a No there would keep the old rates.
+    EXPECT_TRUE(counter.window().close());
+    EXPECT_EQ(prompter.questions().size(), 1);
+    EXPECT_EQ(quit.count(), 1);
+    Database db = Database::open(path);
+    EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MaxRate FROM Tbl_Rate")).toDouble(), 0.05);
+}
+
+TEST_F(CounterDialogsWindowTest, TheCafeInformationLabelsShowTheirCapitalUmlauts)
+{
+    MainWindow status(clock, prompter);
+    frmCafeInformation dialog(status, prompter);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_NE(dialog.findChild<QLabel*>(QStringLiteral("lblOpeningTimeStart")), nullptr);
+    for (QLabel* l : dialog.findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->wordWrap() || l->text().isEmpty())
+            continue;
+        // The label centres its line; the dots of "Ö" rise above the font's ascent and must stay inside.
+        const QFontMetrics metrics(l->font());
+        const int baseline = (l->height() - metrics.height()) / 2 + metrics.ascent();
+        EXPECT_GE(baseline + metrics.boundingRect(l->text()).top(), 0) << l->text().toStdString();
+    }
 }
 
 TEST_F(CounterDialogsWindowTest, TheDebugMenuShowsTheCodeGenerator)

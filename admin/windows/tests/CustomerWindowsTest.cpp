@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "testsupport/ModalWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -100,17 +102,11 @@ TEST_F(CustomerWindowsTest, ANewCustomerGetsTheProposedAccountThroughTheChoice)
 {
     AdminSettings::writeAlwaysNewAccount(false);
     QString proposed;
-    QTimer::singleShot(0, [&] {
-        auto* editor = modal<frmNewUser>();
-        ASSERT_NE(editor, nullptr);
+    cafe::test::whenModal<frmNewUser>([&](frmNewUser* editor) {
         type(editor, "txtFirstName", QStringLiteral("Anna"));
         type(editor, "txtLastName", QStringLiteral("Muster"));
-        QTimer::singleShot(0, [&] {
-            auto* choice = modal<frmAccountCreation>();
-            ASSERT_NE(choice, nullptr);
-            QTimer::singleShot(0, [&] {
-                auto* account = modal<frmNewAccount>();
-                ASSERT_NE(account, nullptr);
+        cafe::test::whenModal<frmAccountCreation>([&](frmAccountCreation* choice) {
+            cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* account) {
                 proposed = account->findChild<QLineEdit*>(QStringLiteral("txtUserName"))->text() + QLatin1Char('/')
                     + account->findChild<QLineEdit*>(QStringLiteral("txtPassWord"))->text();
                 press(account, "CmdSave");
@@ -131,11 +127,9 @@ TEST_F(CustomerWindowsTest, ANewCustomerGetsTheProposedAccountThroughTheChoice)
 TEST_F(CustomerWindowsTest, AfterTheChoiceIsClosedASecondSaveCreatesNoSecondCustomer)
 {
     AdminSettings::writeAlwaysNewAccount(false);
-    QTimer::singleShot(0, [&] {
-        auto* editor = modal<frmNewUser>();
-        ASSERT_NE(editor, nullptr);
+    cafe::test::whenModal<frmNewUser>([&](frmNewUser* editor) {
         type(editor, "txtFirstName", QStringLiteral("Anna"));
-        QTimer::singleShot(0, [] { modal<frmAccountCreation>()->reject(); });
+        cafe::test::whenModal<frmAccountCreation>([](frmAccountCreation* choice) { choice->reject(); });
         press(editor, "cmdOK");
         type(editor, "txtLastName", QStringLiteral("Berg"));
         press(editor, "cmdOK");
@@ -155,9 +149,7 @@ TEST_F(CustomerWindowsTest, AConvertedFlatGuestKeepsItsTypeRateExpiryAndPhoneRig
         QStringLiteral("FLAT"), 3.0, 0.04, guest, QString(), 1, true, 7);
     const QVariant expiry = db().scalar(QStringLiteral("SELECT DateExpiring FROM Tbl_Accounts"));
     ModGlobal::setCurrentUserID(guest);
-    QTimer::singleShot(0, [&] {
-        auto* editor = modal<frmNewUser>();
-        ASSERT_NE(editor, nullptr);
+    cafe::test::whenModal<frmNewUser>([&](frmNewUser* editor) {
         type(editor, "txtFirstName", QStringLiteral("Anna"));
         type(editor, "txtLastName", QStringLiteral("Muster"));
         press(editor, "cmdOK");
@@ -316,11 +308,9 @@ TEST_F(CustomerWindowsTest, NewIsRefusedForTheFoundAccountButOfferedInTheChoices
 
     modGeneral::showFreeAccounts(QStringLiteral("AssignAccount"));
     bool opened = false;
-    QTimer::singleShot(0, [&] {
-        auto* editor = modal<frmNewAccount>();
-        opened = editor != nullptr;
-        if (editor)
-            editor->reject();
+    cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
+        opened = true;
+        editor->reject();
     });
     call(QStringLiteral("frmAccounts.mnuAddNew_Click"));
     EXPECT_TRUE(opened);

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include "testsupport/ModalWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -185,12 +187,7 @@ TEST_F(OrderWindowsTest, ANoticedOrderIsProcessedPaidAndTheListClosesWithThePoll
     EXPECT_EQ(detail->list().cell(1, 5).text, "Done");
 
     QString amountShown;
-    QTimer::singleShot(0, [&] {
-        auto* payment = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
-        if (!payment) {
-            ADD_FAILURE() << "no payment dialog";
-            return;
-        }
+    cafe::test::whenModal<FormDialog>([&](FormDialog* payment) {
         amountShown = payment->findChild<QLineEdit*>(QStringLiteral("txtAmount"))->text();
         payment->presenter().setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));
         QMetaObject::invokeMethod(&payment->presenter(), "cmdOK_Click");

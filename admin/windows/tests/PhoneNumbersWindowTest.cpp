@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "testsupport/ModalWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -90,9 +92,7 @@ TEST_F(PhoneNumbersWindowTest, EditRightAfterFillingAsksForAnEntryAndAnEditWrite
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Bitte wählen Sie einen Eintrag aus der Liste."));
 
     // The editor opens modal: type into it and save once it is up.
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<frmIPPhone*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    cafe::test::whenModal<frmIPPhone>([](frmIPPhone* dialog) {
         auto* price = dialog->findChild<QLineEdit*>(QStringLiteral("txtPricePerMinute"));
         EXPECT_EQ(price->text(), QStringLiteral("0,2"));
         price->selectAll();

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "testsupport/ModalWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -57,16 +59,18 @@ protected:
     template <class Inside>
     static void whenShown(const QString& formName, Inside inside)
     {
-        QTimer::singleShot(0, [formName, inside] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                for (QWidget* w : top->findChildren<QWidget*>(formName))
-                    if (w->isVisible() && w->isWindow()) {
-                        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-                        inside(*w);
-                        return;
-                    }
-            ADD_FAILURE() << formName.toStdString() << " not shown";
-        });
+        cafe::test::whenUp(
+            [formName]() -> QWidget* {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (QWidget* w : top->findChildren<QWidget*>(formName))
+                        if (w->isVisible() && w->isWindow())
+                            return w;
+                return nullptr;
+            },
+            [inside](QWidget* w) {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+                inside(*w);
+            });
     }
     static void type(QWidget& w, const char* box, const QString& text)
     {

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "testsupport/ModalWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -141,9 +143,7 @@ TEST_F(StockItemsWindowTest, EditTakesOneRowWithStockAndANewItemReadsTheListAgai
                   .toInt(),
         30);
 
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<frmNewStock*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    cafe::test::whenModal<frmNewStock>([](frmNewStock* dialog) {
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("txtStockName")), QStringLiteral("Apfelsaft"));
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("txtSinglePrice")), QStringLiteral("1,80"));
         dialog->findChild<QPushButton*>(QStringLiteral("CmdSave"))->click();

@@ -8,6 +8,7 @@
 #include "admin/windows/frmNewPaymentForm.h"
 #include "platform/Database.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -94,6 +95,24 @@ TEST_F(FormDialogTest, AFormShowsThePresentersValuesTakesTypingAndSavesThroughTh
         QStringLiteral("SELECT Description FROM Tbl_PaymentForms WHERE PaymentForm = 'Karte'"));
     ASSERT_EQ(stored.rowCount(), 1);
     EXPECT_EQ(stored.value(0, 0).toString(), "EC\r\nund Kredit");
+}
+
+TEST_F(FormDialogTest, TabLeavesAManyLineBoxInsteadOfTypingIntoIt)
+{
+    NewPaymentForm presenter({prompter, panels, nullptr});
+    presenter.setAction(QStringLiteral("CreatePaymentForm"));
+    frmNewPaymentForm form(presenter);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* description = form.findChild<QPlainTextEdit*>(QStringLiteral("txtDescription"));
+    ASSERT_NE(description, nullptr);
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("Bar"));
+    QTest::keyClick(description, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), description);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), description);
+    EXPECT_EQ(presenter.text(QStringLiteral("txtDescription")), "Bar");
 }
 
 TEST_F(FormDialogTest, EscCancelsTheEditorWithoutSaving)

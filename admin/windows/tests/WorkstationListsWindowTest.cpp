@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "testsupport/ModalWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -89,9 +91,7 @@ TEST_F(WorkstationListsWindowTest, AComputerWithoutProgramsGetsNoListAndItsFirst
     ListWindow* listed = counter.windows().find(QStringLiteral("frmApplications"));
     EXPECT_TRUE(!listed || !listed->isShown());
 
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<frmNewApplication*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    cafe::test::whenModal<frmNewApplication>([](frmNewApplication* dialog) {
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("txtAppName")), QStringLiteral("Browser"));
         dialog->findChild<QPushButton*>(QStringLiteral("CmdSave"))->click();
     });
@@ -119,9 +119,7 @@ TEST_F(WorkstationListsWindowTest, ProgramsDeletedStayOnScreenAndRefreshListsThe
     ASSERT_EQ(apps.list().writtenRows(), 2);
 
     // An edit leaves the old texts until Refresh.
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<frmNewApplication*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    cafe::test::whenModal<frmNewApplication>([](frmNewApplication* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Applikation bearbeiten"));
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("txtAppName"));
         name->selectAll();
@@ -179,9 +177,7 @@ TEST_F(WorkstationListsWindowTest, SwitchingAllPagesOnTurnsEveryPictureOnlineAft
     Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) "
                                              "VALUES ('http://d.de', 30, 30, ?)"),
         {true});
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    cafe::test::whenModal<QWidget>([](QWidget* dialog) {
         dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     });
     call(operations, QStringLiteral("frmScreenSaver.mnuAddNew_Click"));

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testsupport/ModalWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -177,13 +179,13 @@ TEST_F(WorkstationWindowsTest, ReportProgramsOpenModalAndStartEmptyAgainAfterClo
     QString title;
     bool modal = false;
     bool closed = false;
-    auto inspectAndClose = [&] {
-        frmReportingPackages* dialog = nullptr;
+    const auto shown = [&]() -> QWidget* {
         for (auto* d : counter.window().findChildren<frmReportingPackages*>(QStringLiteral("frmReportingPackages")))
             if (d->isVisible())
-                dialog = d;
-        if (!dialog)
-            return;
+                return d;
+        return nullptr;
+    };
+    auto inspectAndClose = [&](QWidget* dialog) {
         title = dialog->windowTitle();
         modal = dialog->isModal() && dialog->isVisible();
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listReporingPackages"));
@@ -197,7 +199,7 @@ TEST_F(WorkstationWindowsTest, ReportProgramsOpenModalAndStartEmptyAgainAfterClo
         }
     };
     // Runs inside the dialog's own event loop: the command returns only once it is closed.
-    QMetaObject::invokeMethod(&counter, inspectAndClose, Qt::QueuedConnection);
+    cafe::test::whenUp(shown, inspectAndClose);
     modGeneral::showReportingPackages();
 
     EXPECT_TRUE(closed);
@@ -211,7 +213,7 @@ TEST_F(WorkstationWindowsTest, ReportProgramsOpenModalAndStartEmptyAgainAfterClo
     // A second opening lists each program once.
     seen.clear();
     closed = false;
-    QMetaObject::invokeMethod(&counter, inspectAndClose, Qt::QueuedConnection);
+    cafe::test::whenUp(shown, inspectAndClose);
     modGeneral::showReportingPackages();
     EXPECT_TRUE(closed);
     EXPECT_EQ(seen.size(), 2);

@@ -1,0 +1,177 @@
+#include "admin/core/BackgroundCall.h"
+#include "admin/core/ListWindow.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/windows/ValueColumnFit.h"
+#include "admin/windows/frmListWindow.h"
+#include "common/Regional.h"
+#include "CounterDatabase.h"
+#include "platform/Database.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+#include "platform/StatementObserver.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+// Statements run on another thread than the window's wait for the gate.
+QSemaphore* g_gate = nullptr;
+std::atomic<int> g_offThread{0};
+void holdOffThread(const QString&, const QVariantList&)
+{
+    if (g_gate && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        ++g_offThread;
+        g_gate->acquire();
+    }
+}
+
+QStringList texts(const ResultTable& t)
+{
+    QStringList all;
+    for (int r = 0; r < t.rowCount(); ++r)
+        for (int c = 0; c < t.columnCount(); ++c)
+            all << Regional::valueText(t.value(r, c));
+    return all;
+}
+
+class BackgroundCallTest : public test::CounterDatabaseTest {};
+
+// The read runs on the worker: the window's timers run meanwhile, and the rows arrive as a read on the window's
+// own thread gives them.
+TEST_F(BackgroundCallTest, AListReadLetsTheEventLoopTurnAndDeliversTheSameRows)
+{
+    Database db = Database::open(path);
+    db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC01', ?)"), {true});
+    for (int i = 0; i < 300; ++i)
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, TotalPrice, Done, Payed, "
+                               "DatePlaced) VALUES (?, ?, 1, ?, FALSE, FALSE, ?)"),
+            {i % 2, i % 2, 0.5 * i, QDateTime(QDate(2004, 5, 13), QTime(9, 0)).addSecs(61 * i)});
+    ResultTable direct;
+    ObjectFactory::createDataAccess(modDataAccess::progId())->getAllOrders(path, 0, direct);
+    ASSERT_EQ(direct.rowCount(), 300);
+
+    QSemaphore gate;
+    g_gate = &gate;
+    StatementObserver::set(holdOffThread);
+    bool turnedWhileReading = false;
+    QTimer::singleShot(0, [&] {
+        turnedWhileReading = BackgroundCall::isRunning();
+        gate.release(1000);
+    });
+    ResultTable read;
+    modDataAccess::dbGetAllOrders(read);
+    StatementObserver::set(nullptr);
+    g_gate = nullptr;
+
+    EXPECT_TRUE(turnedWhileReading);
+    EXPECT_GT(g_offThread.load(), 0);
+    EXPECT_FALSE(BackgroundCall::isRunning());
+    EXPECT_EQ(read.columnNames(), direct.columnNames());
+    EXPECT_EQ(texts(read), texts(direct));
+}
+
+// While a call runs nothing the user does reaches a window: a click is refused and the close box keeps the
+// window; afterwards both work again. A failure on the worker reaches the caller.
+TEST_F(BackgroundCallTest, InputAndCloseRequestsDuringACallAreRefusedAndFailuresReachTheCaller)
+{
+    QPushButton button(QStringLiteral("Löschen"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.show();
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+
+    QSemaphore gate;
+    bool closed = true;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::keyClick(&button, Qt::Key_Space);
+        closed = other.close();
+        gate.release();
+    });
+    BackgroundCall::run([&] { gate.acquire(); });
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(other.isVisible());
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(other.close());
+
+    try {
+        BackgroundCall::run([] { throw EngineError(70, QStringLiteral("Zugriff verweigert")); });
+        ADD_FAILURE() << "no failure";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.number(), 70);
+        EXPECT_EQ(e.text(), QStringLiteral("Zugriff verweigert"));
+    }
+}
+
+// A long list is measured in slices; once they are through, the widest amount, far down the list, and the widest
+// date have set their columns' least widths.
+TEST_F(BackgroundCallTest, TheColumnFitOfALongListKeepsItsWidestDateAndAmount)
+{
+    constexpr int rows = 20000;
+    const QString widestAmount = Regional::currencyText(-1234567.89);
+    const QString widestDate = Regional::dateText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)));
+    ListWindow window(QStringLiteral("frmPayments"));
+    window.list().setColumns({{QStringLiteral("Datum"), 300}, {QStringLiteral("Betrag"), 300},
+        {QStringLiteral("Name"), 300}});
+    window.list().setSource([&](int row, int column) {
+        Cell cell;
+        if (column == 0)
+            cell.text = row == rows - 2 ? widestDate : Regional::dateText(QDateTime(QDate(2004, 1, 1), QTime(1, 1, 1)));
+        else if (column == 1)
+            cell.text = row == rows - 1 ? widestAmount : Regional::currencyText(row % 100);
+        else
+            cell.text = QStringLiteral("Kunde %1").arg(row);
+        return cell;
+    });
+    window.list().setWrittenRows(rows);
+
+    frmListWindow widget(window);
+    EXPECT_TRUE(widget.isFitting()); // the window is up before every row is measured
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 20000));
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics = widget.list()->fontMetrics();
+    EXPECT_GE(widget.list()->columnWidth(0), metrics.horizontalAdvance(widestDate));
+    EXPECT_GE(widget.list()->columnWidth(1), metrics.horizontalAdvance(widestAmount));
+
+    // The same through the fit alone: slices of a few cells end where one pass over every row ends.
+    QStandardItemModel model(rows / 10, 2);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        model.setItem(r, 0, new QStandardItem(window.list().cell(r, 0).text));
+        model.setItem(r, 1, new QStandardItem(window.list().cell(r * 10 + 9, 1).text));
+    }
+    model.item(model.rowCount() - 1, 1)->setText(widestAmount);
+    ValueColumnFit sliced;
+    sliced.reset(2);
+    sliced.addRows(0, model.rowCount() - 1);
+    int slices = 0;
+    while (sliced.takeSome(model, metrics, 6, 50))
+        ++slices;
+    EXPECT_GT(slices, 10);
+    ValueColumnFit whole;
+    whole.reset(2);
+    whole.takeRows(model, 0, model.rowCount() - 1, metrics, 6);
+    EXPECT_EQ(sliced.minimumWidth(1), metrics.horizontalAdvance(widestAmount) + 6);
+    EXPECT_EQ(sliced.minimumWidth(0), whole.minimumWidth(0));
+    EXPECT_EQ(sliced.minimumWidth(1), whole.minimumWidth(1));
+}
+
+} // namespace
+} // namespace cafe::admin

@@ -1,0 +1,187 @@
+#include "CounterDatabase.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmMain.h"
+#include "platform/Database.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace cafe::admin {
+namespace {
+
+// The running counter with one customer, his account, one employee and one computer-log row.
+class PeopleListsWindowTest : public test::CounterDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        Database db = Database::open(path);
+        const qint64 user =
+            db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType) VALUES ('eva', ?, 'FLAT')"),
+            {user});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Max', "
+                               "'Muster', 0)"));
+        const qint64 computer = db.insert(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC1')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, 1, "
+                               "'2004-05-12 10:00:00')"),
+            {computer});
+        counter = std::make_unique<CounterMain>(prompter, clock);
+        operations = std::make_unique<CounterOperations>(*counter, prompter);
+        counter->start();
+        counter->window().show();
+    }
+    void TearDown() override
+    {
+        operations.reset();
+        counter.reset();
+        test::settle();
+        CounterDatabaseTest::TearDown();
+    }
+    QStringList menuBar()
+    {
+        QStringList shown;
+        for (QAction* a : counter->window().menuBar()->actions())
+            if (a->isVisible())
+                shown << a->text();
+        return shown;
+    }
+    QWidget* widget(const QString& form) { return counter->window().findChild<QWidget*>(form); }
+    // The name of the menu that a right click on the window's list opens.
+    QString contextMenu(const QString& form)
+    {
+        auto* list = widget(form)->findChild<QTableView*>();
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = popup->objectName();
+                popup->close();
+            }
+        });
+        emit list->customContextMenuRequested(QPoint(10, 10));
+        return opened;
+    }
+
+    std::unique_ptr<CounterMain> counter;
+    std::unique_ptr<CounterOperations> operations;
+};
+
+TEST_F(PeopleListsWindowTest, EachPeopleListLoadsAtTheTopLeftWithItsMenusInTheMenuBarWhileItIsTheActiveOne)
+{
+    struct Case {
+        void (*show)();
+        QString form;
+        QStringList menus;
+        QString popup;
+    };
+    const QList<Case> cases{
+        {&modGeneral::showAllUsers, QStringLiteral("frmUsers"),
+            {QStringLiteral("&Bearbeiten"), QStringLiteral("&Accounts"), QStringLiteral("Bestellungen && &Zahlungen"),
+                QStringLiteral("&Reports")},
+            QStringLiteral("mnuAccounts")},
+        {&modGeneral::showAllAccounts, QStringLiteral("frmAccounts"), {QStringLiteral("&Bearbeiten")},
+            QStringLiteral("mnuEdit")},
+        {&modGeneral::showAllEmployees, QStringLiteral("frmEmployees"),
+            {QStringLiteral("&Bearbeiten"), QStringLiteral("&Ansicht")}, QStringLiteral("mnuView")},
+        {&modGeneral::showComputerLog, QStringLiteral("frmGeneralLog"), {QStringLiteral("&Bearbeiten")},
+            QStringLiteral("mnuEdit")},
+    };
+    const QStringList own = menuBar();
+    ASSERT_FALSE(own.isEmpty());
+    QMdiArea* area = counter->window().mdiArea();
+    QList<QMdiSubWindow*> subs;
+    for (const Case& c : cases) {
+        c.show();
+        ASSERT_NE(area->activeSubWindow(), nullptr) << c.form.toStdString();
+        EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), c.form);
+        subs << area->activeSubWindow();
+        if (c.form != QLatin1String("frmGeneralLog")) {
+            EXPECT_EQ(subs.last()->pos(), QPoint(0, 0)) << "loads at the work area's top left, also over others";
+        }
+        EXPECT_EQ(menuBar(), c.menus) << c.form.toStdString();
+        EXPECT_EQ(contextMenu(c.form), c.popup) << c.form.toStdString();
+        EXPECT_EQ(widget(c.form)->findChild<QMenuBar*>(), nullptr) << "no menu bar of its own";
+    }
+    // Back and forth between them: the bar holds the active one's menus alone.
+    for (int i : {0, 2, 3, 1, 0}) {
+        area->setActiveSubWindow(subs[i]);
+        EXPECT_EQ(menuBar(), cases[i].menus) << cases[i].form.toStdString();
+    }
+    for (const Case& c : cases)
+        counter->windows().unload(c.form);
+    EXPECT_EQ(menuBar(), own);
+    prompter.expectEmpty();
+}
+
+TEST_F(PeopleListsWindowTest, EscPressesTheAccountsListsCloseButton)
+{
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
+    ASSERT_TRUE(accounts && accounts->isShown());
+    auto* list = widget(QStringLiteral("frmAccounts"))->findChild<QTableView*>(QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    QApplication::setActiveWindow(&counter->window()); // the offscreen platform activates nothing itself
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(counter->windows().find(QStringLiteral("frmAccounts")), nullptr);
+    prompter.expectEmpty();
+}
+
+TEST_F(PeopleListsWindowTest, TheSearchOpensAtTheWorkAreasTopLeftCorner)
+{
+    counter->window().move(40, 30);
+    modOperations::showSearch(QStringLiteral("User"));
+    QWidget* search = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmSearch") && top->isVisible())
+            search = top;
+    ASSERT_NE(search, nullptr);
+    const QPoint corner = counter->window().mdiArea()->mapToGlobal(QPoint(0, 0));
+    EXPECT_NE(corner, QPoint(0, 0));
+    EXPECT_EQ(search->frameGeometry().topLeft(), corner);
+    prompter.expectEmpty();
+}
+
+TEST_F(PeopleListsWindowTest, TheEmployeeEditorsLevelDescriptionIsSelectedWholeWheneverItChanges)
+{
+    bool checked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || checked || dialog->objectName() != QLatin1String("frmNewEmployee"))
+            return;
+        checked = true;
+        auto* level = dialog->findChild<QComboBox*>(QStringLiteral("txtSecurityLevel"));
+        auto* info = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtSecurityInfo"));
+        for (const char* typed : {"4", "16", "0"}) {
+            level->setEditText(QString::fromLatin1(typed));
+            EXPECT_FALSE(info->toPlainText().isEmpty()) << typed;
+            EXPECT_EQ(info->textCursor().selectedText(), info->toPlainText()) << typed;
+        }
+        dialog->reject();
+    });
+    poll.start(10);
+    modOperations::addEmployee();
+    EXPECT_TRUE(checked);
+    prompter.expectEmpty();
+}
+
+} // namespace
+} // namespace cafe::admin
