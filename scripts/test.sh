@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-layers.sh
 ./scripts/build.sh
-ctest --test-dir build --output-on-failure --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# Many tests wait on servers, timers and windows rather than compute, so a few more run at once than there are cores.
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+ctest --test-dir build --output-on-failure --parallel "$((jobs + 2))"
