@@ -1,1 +1,0 @@
-// Only carries the precompiled headers that the project's targets reuse.
