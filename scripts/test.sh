@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-layers.sh
 ./scripts/build.sh
-# Many tests wait on servers, timers and windows rather than compute, so a few more run at once than there are cores.
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# The benchmarks and the screenshot tool are no tests; they are built here only where cores are to spare, so
+# that they keep compiling without a two-core machine paying for them.
+if [ "$jobs" -ge 4 ]; then ./scripts/build.sh extras; fi
+# Many tests wait on servers, timers and windows rather than compute, so a few more run at once than there are cores.
 ctest --test-dir build --output-on-failure --parallel "$((jobs + 2))"
