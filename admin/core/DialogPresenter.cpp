@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QTime>
 
 namespace cafe::admin {
 
@@ -131,6 +132,14 @@ bool DialogPresenter::attempt(Icon icon, const std::function<void()>& body, cons
         tell(fixedText.isEmpty() ? QString::fromUtf8(error.what()) : fixedText, icon);
     }
     return false;
+}
+
+QStringList DialogPresenter::halfHourTimes()
+{
+    QStringList times;
+    for (int minutes = 0; minutes < 24 * 60; minutes += 30)
+        times << QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("HH:mm"));
+    return times;
 }
 
 } // namespace cafe::admin

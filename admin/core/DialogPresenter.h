@@ -57,6 +57,8 @@ public:
     {
         return QStringLiteral("Die Eingabe ist ungültig. Bitte versuchen sie es erneut.");
     }
+    // The times of a day on the half hour, "00:00" to "23:30", for the dialogs' time boxes.
+    static QStringList halfHourTimes();
 
     QString text(const QString& control) const { return field(control).toString(); }
     bool isChecked(const QString& control) const { return field(control).toBool(); }

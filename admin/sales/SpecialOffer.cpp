@@ -7,7 +7,6 @@
 #include "common/Regional.h"
 #include "platform/ObjectFactory.h"
 
-#include <QTime>
 
 #include <array>
 
@@ -31,7 +30,7 @@ QString control(const char* pattern, const QString& day)
 SpecialOffer::SpecialOffer(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmSpecialOffer"), QStringLiteral("Spezialangebote"), services, parent)
 {
-    const QStringList times = halfHours();
+    const QStringList times = halfHourTimes();
     for (const QString& day : specialOfferGroups()) {
         setItems(control("cbo%1StartTime", day), times);
         setItems(control("cbo%1EndTime", day), times);
@@ -50,14 +49,6 @@ QString SpecialOffer::hintText()
 {
     return QStringLiteral("Hier können Sie Spezialangebote für Die Computernutzung Ihres Cafes definieren. Locken Sie "
                           "Ihre Kunden mit attraktiven Preisen zu wenig frequentierten Zeiten in Ihr Lokal.");
-}
-
-QStringList SpecialOffer::halfHours()
-{
-    QStringList times;
-    for (int minutes = 0; minutes < 24 * 60; minutes += 30)
-        times << QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("HH:mm"));
-    return times;
 }
 
 void SpecialOffer::onChange(const QString& changed)

@@ -12,8 +12,6 @@ public:
     explicit SpecialOffer(Services services, QObject* parent = nullptr);
 
     static QString hintText();
-    // "00:00", "00:30" ... "23:30".
-    static QStringList halfHours();
 
     void Form_Activate() override { showHint(hintText()); }
     Q_INVOKABLE void CmdSave_Click();

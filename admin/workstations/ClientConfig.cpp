@@ -7,7 +7,6 @@
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
 
-#include <QTime>
 
 #include <cmath>
 #include <optional>
@@ -48,7 +47,7 @@ ClientConfig::ClientConfig(Services services, const QStringList& printers, QObje
     setControlEnabled(QStringLiteral("frameExtendedDisplay"), false);
 
     // Form_Load: the times, the first tab's frame, this computer's printers.
-    setItems(QStringLiteral("cboShutDownTime"), shutDownTimes());
+    setItems(QStringLiteral("cboShutDownTime"), halfHourTimes());
     setField(tabStrip, 1);
     TabStrip_Click();
     setItems(QStringLiteral("cboColorPrinter"), printers);
@@ -59,14 +58,6 @@ QString ClientConfig::hintText()
 {
     return QStringLiteral("Hier können sie Remoteinstellungen für den Client vornehmen. Diese werden beim nächsten "
                           "Restart des Clients übernommen.");
-}
-
-QStringList ClientConfig::shutDownTimes()
-{
-    QStringList times;
-    for (int minutes = 0; minutes < 24 * 60; minutes += 30)
-        times << QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("hh:mm"));
-    return times;
 }
 
 int ClientConfig::shutDownOptionCode(const QString& option)

@@ -14,8 +14,6 @@ public:
     ClientConfig(Services services, const QStringList& printers, QObject* parent = nullptr);
 
     static QString hintText();
-    // "00:00" to "23:30" in steps of half an hour.
-    static QStringList shutDownTimes();
     // "Logoff" 0, "Shutdown" 1, "Restart" 2 in any case; any other text 2.
     static int shutDownOptionCode(const QString& option);
 

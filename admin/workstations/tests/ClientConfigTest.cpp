@@ -41,7 +41,7 @@ protected:
 
 TEST_P(ClientConfigTest, TheTimeListHoldsEveryHalfHourOnceAndThePrintersOfThisComputer)
 {
-    const QStringList times = ClientConfig::shutDownTimes();
+    const QStringList times = ClientConfig::halfHourTimes();
     ASSERT_EQ(times.size(), 48);
     EXPECT_EQ(times.first(), QStringLiteral("00:00"));
     EXPECT_EQ(times.at(1), QStringLiteral("00:30"));
