@@ -59,16 +59,16 @@ using Lock = std::lock_guard<std::mutex>;
 
 } // namespace
 
-#define CAFE_GLOBAL(Type, Name, member)                                                                    \
-    void ModGlobal::set##Name(Type value) { Lock lock(stateMutex()); state().member = value; }                                    \
+#define CAFE_GLOBAL(Type, Name, member)                                                                  \
+    void ModGlobal::set##Name(Type value) { Lock lock(stateMutex()); state().member = value; }           \
     Type ModGlobal::get##Name() { Lock lock(stateMutex()); return state().member; }
 
-#define CAFE_GLOBAL_TEXT(Name, member)                                                                     \
-    void ModGlobal::set##Name(const QString& value) { Lock lock(stateMutex()); state().member = value; }                          \
+#define CAFE_GLOBAL_TEXT(Name, member)                                                                   \
+    void ModGlobal::set##Name(const QString& value) { Lock lock(stateMutex()); state().member = value; } \
     QString ModGlobal::get##Name() { Lock lock(stateMutex()); return state().member; }
 
-#define CAFE_GLOBAL_ID(Name, member)                                                                       \
-    CAFE_GLOBAL(int, Name, member)                                                                         \
+#define CAFE_GLOBAL_ID(Name, member)                                                                     \
+    CAFE_GLOBAL(int, Name, member)                                                                       \
     void ModGlobal::reset##Name() { Lock lock(stateMutex()); state().member = 0; }
 
 CAFE_GLOBAL_TEXT(DataBasePath, dataBasePath)
@@ -104,7 +104,11 @@ CAFE_GLOBAL_TEXT(LastOrderPoll, lastOrderPoll)
 #undef CAFE_GLOBAL
 
 void ModGlobal::setCurrentComputerID(int value) { Lock lock(stateMutex()); state().currentComputerID = value; }
-QString ModGlobal::getCurrentComputerID() { Lock lock(stateMutex()); return QString::number(state().currentComputerID); }
+QString ModGlobal::getCurrentComputerID()
+{
+    Lock lock(stateMutex());
+    return QString::number(state().currentComputerID);
+}
 void ModGlobal::resetCurrentComputerID() { Lock lock(stateMutex()); state().currentComputerID = 0; }
 
 QString ModGlobal::encodeAccountType(const QString& type)

@@ -73,22 +73,16 @@ auto call(Fail style, Wait wait, F&& body, Where where = Where::Here) -> std::in
 {
     using R = std::invoke_result_t<F, DataAccessInterface&>;
     try {
-        if (where == Where::Worker) {
-            HourglassScope hourglass(wait);
-            if constexpr (std::is_void_v<R>) {
-                BackgroundCall::run([&] { body(*ObjectFactory::createDataAccess(modDataAccess::progId())); });
-            } else {
-                R result{};
-                BackgroundCall::run([&] { result = body(*ObjectFactory::createDataAccess(modDataAccess::progId())); });
-                return result;
-            }
+        auto withEngine = [&]() -> R { return body(*ObjectFactory::createDataAccess(modDataAccess::progId())); };
+        HourglassScope hourglass(wait);
+        if (where == Where::Here)
+            return withEngine();
+        if constexpr (std::is_void_v<R>) {
+            BackgroundCall::run(withEngine);
         } else {
-            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId());
-            HourglassScope hourglass(wait);
-            if constexpr (std::is_void_v<R>)
-                body(*engine);
-            else
-                return body(*engine);
+            R result{};
+            BackgroundCall::run([&] { result = withEngine(); });
+            return result;
         }
     } catch (const EngineError& e) {
         fail(style, e.number(), e.text());
@@ -289,7 +283,8 @@ CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, No, e.getUsersWithNoAccount(pat
 #define CAFE_RECORDS(Type, Wrapper, style, ...)                                                            \
     Type modDataAccess::Wrapper()                                                                          \
     {                                                                                                      \
-        return call(Fail::style, Wait::No, [&](DataAccessInterface& e) { return __VA_ARGS__; }, Where::Worker); \
+        return call(                                                                                       \
+            Fail::style, Wait::No, [&](DataAccessInterface& e) { return __VA_ARGS__; }, Where::Worker);    \
     }
 
 CAFE_RECORDS(QStringList, dbGetUserByID, PassesOn, e.getUserByID(path(), level(), ModGlobal::getCurrentUserID()))
