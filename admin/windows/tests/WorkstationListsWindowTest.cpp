@@ -205,8 +205,9 @@ TEST_F(WorkstationListsWindowTest, OnlyLevels0And2OpenTheAdvertisingPages)
         modGeneral::showScreenSaverSites();
         ListWindow* pages = counter.windows().find(QStringLiteral("frmScreenSaver"));
         EXPECT_EQ(pages && pages->isShown(), level <= 2) << level;
-        if (level > 2)
+        if (level > 2) {
             EXPECT_EQ(prompter.lastQuestion().text, modGeneral::actionDeniedText());
+        }
     }
     prompter.expectEmpty();
 }

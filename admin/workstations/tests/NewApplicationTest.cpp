@@ -29,8 +29,9 @@ protected:
         dialog.setField(QStringLiteral("txtAppName"), name);
         dialog.setField(QStringLiteral("txtAppExeName"), QStringLiteral("C:\\O'Neill\\app.exe"));
         dialog.CmdSave_Click();
-        if (!dialog.completed())
+        if (!dialog.completed()) {
             EXPECT_EQ(dialog.text(QStringLiteral("txtAppName")), name) << "the typed values stay";
+        }
         return dialog.completed();
     }
     qint64 programs(int computer, const QString& name)

@@ -80,8 +80,9 @@ TEST_P(NewComputerTest, AnEditFromTheListTurnsTheRowsPictureAtOnceAndTheSearchsE
             dialog.CmdSave_Click();
             EXPECT_TRUE(dialog.completed());
         });
-        if (from.isEmpty())
+        if (from.isEmpty()) {
             EXPECT_EQ(listCell(ComputerColumns::Active).icon, picOnline) << "opened from the search";
+        }
     }
     EXPECT_EQ(listCell(ComputerColumns::Active).icon, picOffline);
     EXPECT_EQ(listCell(ComputerColumns::Active).alignment, Qt::AlignCenter);
