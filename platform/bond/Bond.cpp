@@ -88,6 +88,19 @@ bool sendClose(const QString& name)
     return sent;
 }
 
+qint64 listenerPid(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(pathOf(name));
+    if (socket.state() != QLocalSocket::ConnectedState && !socket.waitForConnected(ConnectWaitMs))
+        return 0;
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    const bool known = ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0;
+    socket.abort();
+    return known ? qint64(cred.pid) : 0;
+}
+
 PresenceServer::PresenceServer(QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))

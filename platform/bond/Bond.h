@@ -29,6 +29,8 @@ bool isPresent(const QString& name);
 bool answers(const QString& name, int waitMs);
 // Sends "close" to the named program without waiting for it to end. False when it is not there.
 bool sendClose(const QString& name);
+// The process that listens on the name (from the connection's peer credentials), 0 when none does.
+qint64 listenerPid(const QString& name);
 
 // Holds a name for as long as it lives. Every connection is accepted at once (a server that never accepts
 // refuses connections once its backlog fills).

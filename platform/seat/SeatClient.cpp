@@ -2,7 +2,12 @@
 
 #include "platform/process/ProcessControl.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QObject>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace cafe {
 
@@ -16,27 +21,44 @@ QString socketPath()
 
 } // namespace seat
 
-namespace {
-constexpr int waitMs = 10000;
-} // namespace
+SeatClient::SeatClient(QString socket)
+    : m_socket(std::move(socket)), m_caller(std::make_unique<QObject>()), m_queue(std::make_unique<QThreadPool>())
+{
+    m_queue->setMaxThreadCount(1); // one at a time, in the order queued
+    m_queue->setExpiryTimeout(-1);
+}
 
-SeatClient::SeatClient(QString socket) : m_socket(std::move(socket)) {}
+SeatClient::~SeatClient()
+{
+    finishQueued();
+}
 
-seat::Answer SeatClient::request(const QByteArray& line)
+void SeatClient::finishQueued()
+{
+    m_queue->waitForDone();
+}
+
+seat::Answer SeatClient::request(const QByteArray& line, std::chrono::milliseconds limit)
 {
     seat::Answer answer;
+    const QDeadlineTimer deadline(limit);
+    const auto left = [&deadline] { return int(std::max<qint64>(0, deadline.remainingTime())); };
     QLocalSocket socket;
     socket.connectToServer(m_socket);
-    if (!socket.waitForConnected(waitMs)) {
+    if (!socket.waitForConnected(left())) {
         answer.reason = QStringLiteral("The seat helper does not answer: %1").arg(socket.errorString());
         return answer;
     }
     socket.write(line + '\n');
     socket.flush();
     QByteArray reply;
-    while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(waitMs))
+    while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired() && socket.waitForReadyRead(left()))
         reply += socket.readAll();
     reply += socket.readAll();
+    if (socket.state() == QLocalSocket::ConnectedState) {
+        answer.reason = QStringLiteral("The seat helper did not answer in time");
+        return answer;
+    }
     QList<QByteArray> lines = reply.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -69,16 +91,16 @@ QList<ProcessEntry> SeatClient::desktopProcesses()
             continue;
         ProcessEntry entry;
         entry.pid = pid;
-        entry.exeName = QString::fromUtf8(line.mid(blank + 1));
+        entry.exeName = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(blank + 1)));
         entry.ownUser = true;
         list.append(entry);
     }
     return list;
 }
 
-bool SeatClient::simple(const QByteArray& line, QString* error)
+bool SeatClient::simple(const QByteArray& line, QString* error, std::chrono::milliseconds limit)
 {
-    const seat::Answer answer = request(line);
+    const seat::Answer answer = request(line, limit);
     if (!answer.ok && error)
         *error = answer.reason;
     return answer.ok;
@@ -89,14 +111,27 @@ bool SeatClient::endProcess(qint64 pid, QString* error)
     return simple("END " + QByteArray::number(pid), error);
 }
 
-bool SeatClient::applyKey(const QString& policyName, qint32 value, QString* error)
+bool SeatClient::applyKey(const QString& policyName, qint32 value)
 {
-    return simple("KEY " + policyName.toLatin1() + ' ' + QByteArray::number(value), error);
+    const QByteArray line = "KEY " + policyName.toLatin1() + ' ' + QByteArray::number(value);
+    m_queue->start([this, line] { request(line, queuedLimit); });
+    return true;
+}
+
+void SeatClient::endDesktopPrograms(std::function<void(bool)> done)
+{
+    QObject* caller = m_caller.get();
+    m_queue->start([this, caller, done] {
+        const bool ok = request("ENDALL", queuedLimit).ok;
+        if (done)
+            QMetaObject::invokeMethod(caller, [done, ok] { done(ok); }, Qt::QueuedConnection);
+    });
 }
 
 bool SeatClient::logOff(QString* error)
 {
-    return simple("LOGOFF", error);
+    // The end of the desktop session: the helper's own limit for logind, and a little more.
+    return simple("LOGOFF", error, std::chrono::milliseconds(4000));
 }
 
 } // namespace cafe

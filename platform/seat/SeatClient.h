@@ -4,7 +4,12 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QObject;
+class QThreadPool;
 
 namespace cafe {
 
@@ -28,9 +33,19 @@ struct Answer {
 
 } // namespace seat
 
+// A request made in place waits at most `waitLimit`; the lock-down keys and the end of the desktop user's
+// programs, which may take the helper seconds, are queued instead: they run in order on a thread of their own,
+// and the window thread never waits for them.
 class SeatClient {
 public:
+    static constexpr std::chrono::milliseconds waitLimit{1500};
+    static constexpr std::chrono::milliseconds queuedLimit{12000};
+
     explicit SeatClient(QString socket = seat::socketPath());
+    // Waits for what is still queued (the keys of an unlock at the end).
+    ~SeatClient();
+    SeatClient(const SeatClient&) = delete;
+    SeatClient& operator=(const SeatClient&) = delete;
 
     const QString& socket() const { return m_socket; }
     // Whether a helper answers on the socket.
@@ -38,15 +53,23 @@ public:
     // The desktop user's processes, each marked as one the client acts on.
     QList<ProcessEntry> desktopProcesses();
     bool endProcess(qint64 pid, QString* error = nullptr);
-    bool applyKey(const QString& policyName, qint32 value, QString* error = nullptr);
+    // Queued; true once queued.
+    bool applyKey(const QString& policyName, qint32 value);
+    // Queued after the keys before it: every program of the desktop user but the desktop's own ends. `done` runs
+    // on the calling thread with whether they all did.
+    void endDesktopPrograms(std::function<void(bool)> done);
     bool logOff(QString* error = nullptr);
 
-    seat::Answer request(const QByteArray& line);
+    seat::Answer request(const QByteArray& line, std::chrono::milliseconds limit = waitLimit);
+    // Waits until every queued request has its answer.
+    void finishQueued();
 
 private:
-    bool simple(const QByteArray& line, QString* error);
+    bool simple(const QByteArray& line, QString* error, std::chrono::milliseconds limit = waitLimit);
 
     QString m_socket;
+    std::unique_ptr<QObject> m_caller;
+    std::unique_ptr<QThreadPool> m_queue;
 };
 
 } // namespace cafe

@@ -5,13 +5,19 @@
 #include "platform/seat/SeatClient.h"
 #include "platform/session/SessionControl.h"
 
+#include <functional>
+
 namespace cafe {
 
 // The client's processes as before, and the desktop user's through the seat helper: the client, under a user of
 // its own, can neither read those processes' programs nor signal them itself.
 class SeatProcessControl final : public ProcessControl {
 public:
-    SeatProcessControl(ProcessControl& own, SeatClient& seat) : m_own(own), m_seat(seat) {}
+    // `runner` gives the runner's process id (0 when none runs); by default the one that holds its name.
+    SeatProcessControl(ProcessControl& own, SeatClient& seat, std::function<qint64()> runner = &runnerPid)
+        : m_own(own), m_seat(seat), m_runnerPid(std::move(runner))
+    {
+    }
     qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr,
                  const QString& workingFolder = {}) override
     {
@@ -21,9 +27,12 @@ public:
     bool terminate(qint64 pid) override;
     qint64 ownPid() const override { return m_own.ownPid(); }
 
+    static qint64 runnerPid();
+
 private:
     ProcessControl& m_own;
     SeatClient& m_seat;
+    std::function<qint64()> m_runnerPid;
 };
 
 // The lock-down keys go into the desktop user's settings, which the client's user cannot write.

@@ -2,10 +2,10 @@
 
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
+#include "tools/seat/DesktopProcesses.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -13,6 +13,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +27,8 @@ namespace cafe {
 namespace {
 
 constexpr qsizetype maxRequest = 256;
+// What a request may take before its caller is cut off, over the longest of the limits inside it.
+constexpr std::chrono::milliseconds answerLimit = SeatService::endAllLimit + std::chrono::milliseconds(3000);
 
 QByteArray no(const QString& reason)
 {
@@ -45,6 +51,7 @@ SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* 
     : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this))
 {
     connect(m_server, &QLocalServer::newConnection, this, &SeatService::serve);
+    m_pool.setMaxThreadCount(8);
 }
 
 SeatService::~SeatService() = default;
@@ -70,37 +77,61 @@ bool SeatService::listen(const QString& path, QString* error)
 void SeatService::serve()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         uid_t caller = 0;
         if (!peerUid(socket->socketDescriptor(), &caller) || !admits(caller)) {
-            socket->disconnectFromServer();
+            socket->abort();
+            socket->deleteLater();
             continue;
         }
-        QPointer<QLocalSocket> guard(socket);
-        const auto handle = [this, guard] {
-            if (!guard || guard->property("answered").toBool())
-                return;
-            if (!guard->canReadLine()) {
-                if (guard->bytesAvailable() > maxRequest)
-                    guard->disconnectFromServer();
-                return;
-            }
-            guard->setProperty("answered", true);
-            const QByteArray line = guard->readLine(maxRequest + 1).trimmed();
-            guard->write(answer(line));
-            guard->disconnectFromServer();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, handle);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A caller that sends nothing, or whose request outlasts its limit, is cut off.
+        auto* limit = new QTimer(socket);
+        limit->setObjectName(QStringLiteral("limit"));
+        limit->setSingleShot(true);
+        connect(limit, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        limit->start(silentLimit);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { handle(socket); });
         // The request may have come with the connection.
-        QMetaObject::invokeMethod(this, handle, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, guard = QPointer<QLocalSocket>(socket)] {
+            if (guard)
+                handle(guard);
+        }, Qt::QueuedConnection);
     }
+}
+
+void SeatService::handle(QLocalSocket* socket)
+{
+    if (socket->property("answered").toBool())
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxRequest) {
+            socket->abort();
+            socket->deleteLater();
+        }
+        return;
+    }
+    socket->setProperty("answered", true);
+    if (auto* limit = socket->findChild<QTimer*>(QStringLiteral("limit")))
+        limit->start(answerLimit);
+    const QByteArray line = socket->readLine(maxRequest + 1).trimmed();
+    // Made on a worker, so a request that waits (a settings write, the end of many processes) holds up nobody.
+    m_pool.start([this, line, guard = QPointer<QLocalSocket>(socket)] {
+        const QByteArray reply = answer(line);
+        QMetaObject::invokeMethod(this, [guard, reply] {
+            if (!guard || guard->state() != QLocalSocket::ConnectedState)
+                return;
+            guard->write(reply);
+            guard->disconnectFromServer();
+        }, Qt::QueuedConnection);
+    });
 }
 
 bool SeatService::ownedByDesktop(qint64 pid) const
 {
-    struct stat info {};
-    const QByteArray path = "/proc/" + QByteArray::number(pid);
-    return pid > 1 && ::stat(path.constData(), &info) == 0 && info.st_uid == m_config.desktopUid;
+    return seat::runsAs(pid, m_config.desktopUid);
 }
 
 QByteArray SeatService::answer(const QByteArray& request)
@@ -113,21 +144,40 @@ QByteArray SeatService::answer(const QByteArray& request)
         QByteArray reply = "OK\n";
         for (const ProcessEntry& entry : m_processes.processes())
             if (ownedByDesktop(entry.pid))
-                reply += QByteArray::number(entry.pid) + ' ' + entry.exeName.toUtf8() + '\n';
+                reply += QByteArray::number(entry.pid) + ' ' + entry.exeName.toUtf8().toPercentEncoding() + '\n';
         return reply;
     }
-    if (verb == "END" && words.size() == 2) {
-        bool ok = false;
-        const qint64 pid = words[1].toLongLong(&ok);
-        if (!ok || !ownedByDesktop(pid))
-            return no(QStringLiteral("not a process of the desktop user"));
-        return m_processes.terminate(pid) ? QByteArray("OK\n") : no(QStringLiteral("the process could not be ended"));
+    if (verb == "END" && words.size() == 2)
+        return endOne(words[1]);
+    if (verb == "ENDALL" && words.size() == 1) {
+        if (m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
+            return no(QStringLiteral("no desktop user to act on"));
+        return seat::endEveryProcessOf(m_config.desktopUid, endAllLimit) < 0
+            ? no(QStringLiteral("some processes of the desktop user could not be ended"))
+            : QByteArray("OK\n");
     }
     if (verb == "KEY" && words.size() == 3)
         return writeKey(QString::fromLatin1(words[1]), words[2]);
     if (verb == "LOGOFF" && words.size() == 1)
         return logOff();
     return no(QStringLiteral("unknown request"));
+}
+
+QByteArray SeatService::endOne(const QByteArray& word)
+{
+    bool ok = false;
+    const qint64 pid = word.toLongLong(&ok);
+    auto handle = std::make_shared<seat::PidHandle>(ok ? seat::askToEnd(pid, m_config.desktopUid) : seat::PidHandle(0));
+    if (!handle->valid())
+        return no(QStringLiteral("not a process of the desktop user"));
+    // The SIGKILL after the grace goes through the same pidfd, so it reaches this process or none.
+    QMetaObject::invokeMethod(this, [this, handle] {
+        QTimer::singleShot(endGrace, this, [handle] {
+            if (handle->alive())
+                handle->signal(SIGKILL);
+        });
+    }, Qt::QueuedConnection);
+    return "OK\n";
 }
 
 QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& value)
@@ -160,8 +210,11 @@ QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& va
             QStringLiteral("--init-groups"), QStringLiteral("--"), QStringLiteral("/usr/bin/gsettings"),
             QStringLiteral("set"), QStringLiteral("org.gnome.desktop.lockdown"), key,
             number == 1 ? QStringLiteral("true") : QStringLiteral("false")});
-    if (!gsettings.waitForFinished(10000) || gsettings.exitStatus() != QProcess::NormalExit || gsettings.exitCode() != 0) {
+    // A session bus that never answers holds gsettings, not the helper.
+    if (!gsettings.waitForFinished(int(keyLimit.count())) || gsettings.exitStatus() != QProcess::NormalExit
+        || gsettings.exitCode() != 0) {
         gsettings.kill();
+        gsettings.waitForFinished(1000);
         return no(QStringLiteral("the desktop's settings refused the key"));
     }
     return "OK\n";
@@ -172,10 +225,12 @@ QByteArray SeatService::logOff()
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return no(QStringLiteral("no system bus"));
-    QDBusInterface manager(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), bus);
-    const QDBusReply<void> reply = manager.call(QStringLiteral("TerminateUser"), uint(m_config.desktopUid));
-    return reply.isValid() ? QByteArray("OK\n") : no(reply.error().message());
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("TerminateUser"));
+    call << uint(m_config.desktopUid);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, int(keyLimit.count()));
+    return reply.type() == QDBusMessage::ReplyMessage ? QByteArray("OK\n") : no(reply.errorMessage());
 }
 
 } // namespace cafe

@@ -3,10 +3,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+
+#include <chrono>
 
 #include <sys/types.h>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace cafe {
 
@@ -27,10 +31,14 @@ struct SeatConfig {
 // The seat helper, run as root: answers the client's user, one request per connection on a socket only that
 // user can open, and acts on the configured desktop user alone.
 //   USER            -> OK
-//   LIST            -> OK, then "<pid> <program>" per process of the desktop user
+//   LIST            -> OK, then "<pid> <program>" per process of the desktop user, the program's name
+//                      percent-encoded (no blank, newline or NUL of a name reaches the answer)
 //   END <pid>       -> ends the process when it is the desktop user's
+//   ENDALL          -> ends every process of the desktop user but the desktop's own (see keptPrograms)
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
+// Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
+// request within a few seconds is cut off.
 class SeatService : public QObject {
     Q_OBJECT
 public:
@@ -43,15 +51,23 @@ public:
     // Whether a caller of this user is answered at all.
     bool admits(uid_t caller) const { return caller == m_config.clientUid || caller == 0; }
 
+    static constexpr std::chrono::milliseconds silentLimit{3000};
+    static constexpr std::chrono::milliseconds keyLimit{3000};
+    static constexpr std::chrono::milliseconds endGrace{2000};
+    static constexpr std::chrono::milliseconds endAllLimit{5000};
+
 private:
     void serve();
+    void handle(QLocalSocket* socket);
     bool ownedByDesktop(qint64 pid) const;
+    QByteArray endOne(const QByteArray& pid);
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
 
     SeatConfig m_config;
     ProcessControl& m_processes;
     QLocalServer* m_server;
+    QThreadPool m_pool;
 };
 
 } // namespace cafe

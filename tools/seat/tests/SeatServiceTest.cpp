@@ -1,9 +1,26 @@
 #include "platform/process/FakeProcessControl.h"
+#include "platform/process/LinuxProcessControl.h"
+#include "platform/processwindow/ProcessWindowHelpers.h"
+#include "platform/seat/SeatLayers.h"
+#include "common/Clock.h"
+#include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/SeatService.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace cafe {
 namespace {
@@ -28,6 +45,8 @@ TEST(SeatService, AnswersItsUserOnlyAndActsOnTheDesktopUserAlone)
         {"LIST", "OK\n"},
         {"END 1", "NO not a process of the desktop user\n"},
         {"END self", "NO not a process of the desktop user\n"},
+        {"ENDALL", "OK\n"}, // nothing of that user runs
+        {"ENDALL now", "NO unknown request\n"},
         {"KEY DisableTaskMgr 1", "NO no lock-down key for this value\n"}, // nothing on the desktop for it
         {"KEY NoLogoff x", "NO no lock-down key for this value\n"},
         {"KILL 1", "NO unknown request\n"},
@@ -39,6 +58,191 @@ TEST(SeatService, AnswersItsUserOnlyAndActsOnTheDesktopUserAlone)
     const QByteArray own = "END " + QByteArray::number(qint64(::getpid()));
     EXPECT_EQ(service.answer(own), QByteArray("NO not a process of the desktop user\n"));
     EXPECT_TRUE(processes.terminated.isEmpty());
+
+    config.desktopUid = 0;
+    SeatService forRoot(config, processes);
+    EXPECT_EQ(forRoot.answer("ENDALL"), QByteArray("NO no desktop user to act on\n"));
+}
+
+// The helper on a thread of its own, listening on a socket in a temporary folder, as the seat helper does.
+class ServiceThread {
+public:
+    ServiceThread(const SeatConfig& config, ProcessControl& processes, const QString& socket)
+    {
+        m_thread.start();
+        m_service = new SeatService(config, processes);
+        m_service->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(m_service, [&] { listening = m_service->listen(socket, &error); },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServiceThread()
+    {
+        QMetaObject::invokeMethod(m_service, [this] { delete m_service; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    bool listening = false;
+    QString error;
+
+private:
+    QThread m_thread;
+    SeatService* m_service = nullptr;
+};
+
+SeatConfig ownUserConfig()
+{
+    SeatConfig config;
+    config.clientUid = ::getuid();
+    config.clientGid = ::getgid();
+    config.desktopUid = ::getuid();
+    config.desktopGid = ::getgid();
+    return config;
+}
+
+TEST(SeatService, ANameWithANewlineStaysOneEntryAndTheClientKeepsItsRunner)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A program of the desktop user whose name would read as a second line "<runner's pid> firefox".
+    const qint64 runner = qint64(::getppid());
+    const QString forged = QStringLiteral("x\n%1 firefox").arg(runner);
+    const QString program = dir.filePath(forged);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    QProcess forger;
+    forger.start(program, {QStringLiteral("600")});
+    ASSERT_TRUE(forger.waitForStarted(10000));
+
+    SystemClock clock;
+    LinuxProcessControl all(clock);
+    SeatService service(ownUserConfig(), all);
+    const QList<QByteArray> lines = service.answer("LIST").split('\n');
+    EXPECT_FALSE(lines.contains(QByteArray::number(runner) + " firefox"));
+    int found = 0;
+    for (const QByteArray& line : lines.mid(1)) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> words = line.split(' ');
+        ASSERT_EQ(words.size(), 2) << line.constData();
+        if (words[0].toLongLong() == forger.processId()) {
+            EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(words[1])), forged);
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 1);
+
+    // Through the socket: the client's own processes stand, the runner is known by its id.
+    const QString socket = dir.filePath(QStringLiteral("seat.sock"));
+    ServiceThread thread(ownUserConfig(), all, socket);
+    ASSERT_TRUE(thread.listening) << thread.error.toStdString();
+    SeatClient seat(socket);
+    FakeProcessControl own;
+    own.self = ::getpid();
+    own.list = {{runner, QStringLiteral("ZorvaneRunner"), true}};
+    SeatProcessControl control(own, seat, [runner] { return runner; });
+    EXPECT_EQ(FindProcessByName(control, QStringLiteral("firefox")), 0);
+    EXPECT_EQ(FindProcessByName(control, forged), forger.processId());
+    for (const ProcessEntry& entry : control.processes()) {
+        if (entry.pid == runner) {
+            EXPECT_EQ(entry.exeName, QStringLiteral("ZorvaneRunner"));
+        }
+    }
+    EXPECT_FALSE(control.terminate(runner));
+    EXPECT_FALSE(control.terminate(own.self));
+    EXPECT_TRUE(own.terminated.isEmpty());
+    forger.kill();
+    forger.waitForFinished(10000);
+}
+
+TEST(SeatService, ASilentCallerIsCutOff)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeProcessControl processes;
+    const QString path = dir.filePath(QStringLiteral("seat.sock"));
+    ServiceThread thread(ownUserConfig(), processes, path);
+    ASSERT_TRUE(thread.listening) << thread.error.toStdString();
+    QLocalSocket silent;
+    silent.connectToServer(path);
+    ASSERT_TRUE(silent.waitForConnected(10000));
+    EXPECT_TRUE(silent.state() == QLocalSocket::UnconnectedState || silent.waitForDisconnected(60000));
+    // A caller that asks is still answered.
+    SeatClient seat(path);
+    EXPECT_TRUE(seat.available());
+}
+
+TEST(SeatService, EndSignalsThroughAPidfdAndKillsWhatOutlastsTheGrace)
+{
+    QProcess stubborn;
+    stubborn.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("trap '' TERM; echo ready; while :; do sleep 1; done")});
+    ASSERT_TRUE(stubborn.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stubborn.readAllStandardOutput().contains("ready") ; }, 30000));
+    FakeProcessControl processes;
+    SeatService service(ownUserConfig(), processes);
+    EXPECT_EQ(service.answer("END " + QByteArray::number(stubborn.processId())), QByteArray("OK\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stubborn.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(processes.terminated.isEmpty()); // the helper's own signals, not the process layer's
+
+    // A handle outlives its process: nothing it sends can reach a later process that took the id.
+    QProcess brief;
+    brief.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(brief.waitForStarted(10000));
+    const seat::PidHandle handle(brief.processId());
+    ASSERT_TRUE(handle.alive());
+    brief.kill();
+    ASSERT_TRUE(brief.waitForFinished(10000));
+    EXPECT_FALSE(handle.alive());
+    EXPECT_FALSE(handle.signal(0));
+    EXPECT_EQ(service.answer("END " + QByteArray::number(brief.processId())),
+        QByteArray("NO not a process of the desktop user\n"));
+}
+
+// As root: a session bus that takes the connection and never answers holds the desktop's settings write, not
+// the helper, which answers others meanwhile and gives up on the key within its limit.
+TEST(SeatService, ASilentSessionBusHoldsUpNeitherTheHelperNorForLong)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody || !QFile::exists(QStringLiteral("/usr/bin/gsettings")))
+        GTEST_SKIP() << "needs root, the user nobody and gsettings";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    QLocalServer bus;
+    bus.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(bus.listen(dir.filePath(QStringLiteral("bus"))));
+    QList<QLocalSocket*> held;
+    QObject::connect(&bus, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* s = bus.nextPendingConnection())
+            held.append(s);
+    });
+
+    SeatConfig config = ownUserConfig();
+    config.desktopUser = QStringLiteral("nobody");
+    config.desktopUid = nobody->pw_uid;
+    config.desktopGid = nobody->pw_gid;
+    config.desktopHome = dir.path();
+    config.desktopEnvironment = {QStringLiteral("GSETTINGS_BACKEND=dconf"),
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + bus.fullServerName()};
+    FakeProcessControl processes;
+    const QString path = dir.filePath(QStringLiteral("seat.sock"));
+    ServiceThread thread(config, processes, path);
+    ASSERT_TRUE(thread.listening) << thread.error.toStdString();
+
+    QLocalSocket key;
+    key.connectToServer(path);
+    ASSERT_TRUE(key.waitForConnected(10000));
+    key.write("KEY NoLogoff 1\n");
+    key.flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.isEmpty(); }, 60000)); // gsettings waits on the bus
+    SeatClient seat(path);
+    EXPECT_TRUE(seat.request("USER", std::chrono::milliseconds(60000)).ok);
+    EXPECT_FALSE(key.waitForReadyRead(0)) << "the key was answered before the caller who came later";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return key.bytesAvailable() > 0 || key.waitForReadyRead(100); }, 60000));
+    EXPECT_EQ(key.readAll(), QByteArray("NO the desktop's settings refused the key\n"));
+    qDeleteAll(held);
 }
 
 } // namespace
