@@ -88,7 +88,10 @@ int runClient(QApplication& app)
     WorkstationPlatform platform(WorkstationPlatform::Layers{processes, windows, lockDown, sessionControl, timeSetter,
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(bond::RunnerName)),
         // exit, not quit: quit would first ask every window, and an open dialog would veto the end.
-        [] { QCoreApplication::exit(0); }});
+        [] { QCoreApplication::exit(0); },
+        seated ? std::function<void(std::function<void(bool)>)>(
+                     [&seat](std::function<void(bool)> done) { seat.endDesktopPrograms(std::move(done)); })
+               : nullptr});
 
     WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), &lines,
         [&processes](const QString& program, const QStringList& arguments) {

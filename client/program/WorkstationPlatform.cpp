@@ -108,4 +108,18 @@ bool WorkstationPlatform::terminateProcess(qint64 pid)
     return m_layers.processes.terminate(pid);
 }
 
+void WorkstationPlatform::endCustomerPrograms(std::function<void()> done)
+{
+    if (!m_layers.endDesktopPrograms) {
+        if (done)
+            done();
+        return;
+    }
+    // Whether all ended or not, the lock goes on: a helper that failed is no reason to keep the login closed.
+    m_layers.endDesktopPrograms([done](bool) {
+        if (done)
+            done();
+    });
+}
+
 } // namespace cafe::client

@@ -22,6 +22,8 @@ public:
         SystemTimeSetter& time;
         QString runnerPath; // ZorvaneRunner beside the client
         std::function<void()> quit;
+        // Through the seat helper; none where the client runs as the desktop user.
+        std::function<void(std::function<void(bool)>)> endDesktopPrograms = {};
     };
     explicit WorkstationPlatform(Layers layers) : m_layers(std::move(layers)) {}
 
@@ -40,6 +42,7 @@ public:
     quint64 findTopWindowOfProcess(qint64 pid) override;
     bool terminateProcessOfWindow(quint64 window) override;
     bool terminateProcess(qint64 pid) override;
+    void endCustomerPrograms(std::function<void()> done) override;
 
 private:
     Layers m_layers;

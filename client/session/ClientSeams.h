@@ -170,6 +170,15 @@ public:
     virtual quint64 findTopWindowOfProcess(qint64 pid) = 0;
     virtual bool terminateProcessOfWindow(quint64 window) = 0;
     virtual bool terminateProcess(qint64 pid) = 0;
+
+    // Ends every program the customer's desktop user runs, but the desktop's own, after the lock-down keys asked
+    // for before; `done` runs once they are gone (or the attempt is over). Nothing where the client runs as the
+    // desktop user itself.
+    virtual void endCustomerPrograms(std::function<void()> done)
+    {
+        if (done)
+            done();
+    }
 };
 
 } // namespace cafe::client

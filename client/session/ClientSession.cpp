@@ -175,7 +175,23 @@ void ClientSession::Main()
     guarded([&] { m_state.setScreenSaverSites(m_engine.engineGetScreenSaverSites()); });
     guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
     guarded([&] { m_services.screens.showScreenBlocker(); });
-    guarded([&] { m_services.screens.showLoginWindow(); });
+    showLoginAfterCustomerPrograms();
+}
+
+void ClientSession::showLoginAfterCustomerPrograms()
+{
+    // Nothing the customer started may listen to the next login's keys: the login window takes input only once
+    // those programs are gone.
+    const quint64 serial = m_serial;
+    const auto show = once([this, serial] {
+        if (!m_sessionRunning && serial == m_serial)
+            guarded([&] { m_services.screens.showLoginWindow(); });
+    });
+    try {
+        m_services.platform.endCustomerPrograms(show);
+    } catch (...) {
+        show();
+    }
 }
 
 void ClientSession::lockWorkstation()
@@ -556,7 +572,7 @@ bool ClientSession::doLogout(std::function<void()> then)
     guarded([&] { screens.hidePhoneWindow(); });
     guarded([&] { screens.hidePrefixList(); });
     guarded([&] { screens.showScreenBlocker(); });
-    guarded([&] { screens.showLoginWindow(); });
+    showLoginAfterCustomerPrograms();
 
     // The logout works on this session's values, whatever a later login puts into the state meanwhile.
     auto job = std::make_shared<LogoutJob>();
@@ -633,6 +649,8 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
     if (!m_sessionRunning) {
         unlockWorkstation();
         lockWorkstation();
+        // Writing the keys may have started programs of the desktop user (its settings service); they end too.
+        guarded([&] { m_services.platform.endCustomerPrograms({}); });
         guarded([&] { m_state.setScreenSaverSites(m_engine.engineGetScreenSaverSites()); });
         guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
     }

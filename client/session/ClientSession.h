@@ -112,6 +112,7 @@ private:
 
     void after(std::chrono::milliseconds wait, std::function<void()> step);
     void endAfterLogout();
+    void showLoginAfterCustomerPrograms();
     void message(const QString& key);
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);

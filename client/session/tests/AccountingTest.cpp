@@ -234,6 +234,45 @@ TEST_P(AccountingTest, CounterLogoutInTheMinuteTheMoneyRunsOutLogsOutOnce)
     EXPECT_EQ(screens.events.count(QStringLiteral("showLogin")), logins + 1);
 }
 
+TEST_P(AccountingTest, EveryEndOfASessionEndsTheCustomersProgramsBeforeTheLoginWindowShows)
+{
+    const struct {
+        const char* way;
+        double amount;
+        std::function<void(qint64)> end;
+    } ways[] = {
+        {"logout at the workstation", 2.00, [this](qint64) { ASSERT_TRUE(session().doLogout()); }},
+        {"logout at the counter", 2.00,
+            [this](qint64 account) {
+                counterLogout(account);
+                clock().advance(60s);
+            }},
+        {"money run out", 0.25, [this](qint64) { clock().advance(60s); }},
+    };
+    int n = 0;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        const QString user = QStringLiteral("anna%1").arg(++n);
+        const qint64 account = addAccount(user, w.amount);
+        makeSession();
+        startAndLogin(user);
+        ASSERT_TRUE(session().isSessionRunning());
+        ASSERT_FALSE(screens.loginWindowVisible);
+        const int before = platform.customerProgramEnds;
+        platform.holdCustomerPrograms = true;
+        w.end(account);
+        EXPECT_FALSE(session().isSessionRunning());
+        EXPECT_GT(platform.customerProgramEnds, before);
+        // The login takes no key while a program of the customer may still run.
+        EXPECT_FALSE(screens.loginWindowVisible);
+        platform.holdCustomerPrograms = false;
+        for (auto& done : std::exchange(platform.heldEnds, {}))
+            if (done)
+                done();
+        EXPECT_TRUE(screens.loginWindowVisible);
+    }
+}
+
 TEST_P(AccountingTest, AccountTypesOtherThanExactlyFlatOrDynamicAreNeverBooked)
 {
     for (const char* type : {"flat", "Dynamic", ""}) {

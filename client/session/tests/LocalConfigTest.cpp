@@ -282,8 +282,10 @@ TEST_P(LocalConfigTest, ScheduledShutDownLogsTheCustomerOutFirstAndNothingWhenSw
     makeSession();
     platform.events.clear();
     startAndLogin(QStringLiteral("anna"));
+    const int programEnds = platform.customerProgramEnds;
     clock().advance(5min); // the tick at 17:40 logs out, then logs the workstation's session off
     EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_GT(platform.customerProgramEnds, programEnds);
     EXPECT_FALSE(loggedIn(account));
     EXPECT_TRUE(platform.events.contains(QStringLiteral("end:%1").arg(int(SessionEnd::LogOff))));
     EXPECT_TRUE(platform.events.contains(QStringLiteral("closeRunner")));

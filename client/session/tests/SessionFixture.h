@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -165,8 +166,21 @@ public:
     bool respawn = false; // a killed browser comes back at once
     qint64 nextPid = 1000;
 
+    // Each end of the customer's programs; a held one finishes when the test calls what it left in heldEnds.
+    int customerProgramEnds = 0;
+    bool holdCustomerPrograms = false;
+    std::vector<std::function<void()>> heldEnds;
+
     QString computerName() override { return name; }
     QString localIpAddress() override { return QStringLiteral("192.0.2.10"); }
+    void endCustomerPrograms(std::function<void()> done) override
+    {
+        ++customerProgramEnds;
+        if (holdCustomerPrograms)
+            heldEnds.push_back(std::move(done));
+        else if (done)
+            done();
+    }
     void startRunner() override { events << QStringLiteral("startRunner"); }
     void closeRunner() override { events << QStringLiteral("closeRunner"); }
     void setTaskBarVisible(bool visible) override { events << (visible ? QStringLiteral("showTaskBar") : QStringLiteral("hideTaskBar")); }
