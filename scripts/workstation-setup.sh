@@ -6,17 +6,23 @@
 #
 # It creates the client's user (CLIENT_USER, default zorvane-client) with its folders under STATE (default
 # /var/lib/zorvane-client, mode 0700) and its settings (mode 0600), installs the built programs into PREFIX
-# (default /opt/zorvane, owned by root), the seat helper's and the runner's systemd units, the polkit rule and the
-# desktop's autostart entry that gives the client's user, and no other, access to the display. A database file
-# is shared through the group DB_GROUP (default zorvane-db); a PostgreSQL locator goes into the settings as it is.
-# ETC (default /etc) is where the units, the rule and the autostart entry go.
+# (default /opt/zorvane, owned by root), the seat helper's and the runner's systemd units, the polkit rule, and the
+# display manager's hook that hands the X server's cookie to the client's user (GRANT_DIR, default
+# /run/zorvane-display). A database file is shared through the group DB_GROUP (default zorvane-db); a PostgreSQL
+# locator goes into the settings as it is. ETC (default /etc) is where the units, the rule and the hooks go.
+#
+# Files that other users own or can replace (the client's folders and settings, the database and its -wal and
+# -shm) are checked before they are touched and never followed through a link; what lies in the client's folders
+# is written by the client's user itself, and the staff password is stored by the client run as that user.
 set -eu
+CALLER_DIR="$(pwd)"
 cd "$(dirname "$0")/.."
 CLIENT_USER="${CLIENT_USER:-zorvane-client}"
 PREFIX="${PREFIX:-/opt/zorvane}"
 STATE="${STATE:-/var/lib/$CLIENT_USER}"
 ETC="${ETC:-/etc}"
 DB_GROUP="${DB_GROUP:-zorvane-db}"
+GRANT_DIR="${GRANT_DIR:-/run/zorvane-display}"
 DESKTOP_USER=""
 DATABASE=""
 DISPLAY_NAME=":0"
@@ -34,71 +40,204 @@ done
 [ -n "$DESKTOP_USER" ] && [ -n "$DATABASE" ] || { echo "--desktop-user and --database are needed." >&2; exit 2; }
 id -u "$DESKTOP_USER" >/dev/null 2>&1 || { echo "No user $DESKTOP_USER." >&2; exit 1; }
 [ "$(id -u "$DESKTOP_USER")" -ne 0 ] || { echo "The desktop user must not be root." >&2; exit 1; }
+[ "$CLIENT_USER" != "$DESKTOP_USER" ] || { echo "The client needs a user other than the desktop's." >&2; exit 1; }
+case "$DATABASE$DISPLAY_NAME" in
+  *"
+"*) echo "A line break in the database locator or the display name is refused." >&2; exit 2 ;;
+esac
+
+refuse() {
+  echo "Refused: $1. Nothing more was changed; mend it and run this script again." >&2
+  exit 1
+}
+
+# PATH must be a folder (dir) or a regular file with one name (file), not a link, owned by the user id.
+check_owned() {
+  [ ! -L "$1" ] || refuse "$1 is a link"
+  if [ "$2" = dir ]; then
+    [ -d "$1" ] || refuse "$1 is not a folder"
+  else
+    [ -f "$1" ] || refuse "$1 is not a regular file"
+    [ "$(stat -c %h -- "$1")" -eq 1 ] || refuse "$1 has more than one name (a hard link)"
+  fi
+  [ "$(stat -c %u -- "$1")" -eq "$3" ] || refuse "$1 belongs to $(stat -c %U -- "$1"), not to $(id -un "$3" 2>/dev/null || echo "$3")"
+}
+
+# Changes group and mode as root through the opened file itself (O_NOFOLLOW), after checking type and owner on
+# it, so a link or a file swapped in after check_owned is refused rather than changed. dir: g+rwx,g+s,o-rwx.
+secure_set() { # PATH file|dir OWNER_UID GROUP [MODE]
+  perl -e '
+    use strict; use Fcntl qw(:DEFAULT :mode);
+    my ($path, $kind, $uid, $group, $mode) = @ARGV;
+    my $gid = getgrnam($group); defined $gid or die "Refused: no group $group.\n";
+    my $flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | ($kind eq "dir" ? O_DIRECTORY : 0);
+    sysopen(my $fh, $path, $flags) or die "Refused: $path cannot be opened without following a link ($!).\n";
+    my @st = stat($fh) or die "Refused: $path: $!\n";
+    my $ok = $kind eq "dir" ? S_ISDIR($st[2]) : (S_ISREG($st[2]) && $st[3] == 1);
+    $ok && $st[4] == $uid or die "Refused: $path changed under this script (type or owner).\n";
+    my $new = $kind eq "dir" ? (($st[2] & 07777) | 02070) & ~07 : oct($mode);
+    chown(-1, $gid, $fh) and chmod($new, $fh) or die "$path: $!\n";
+  ' "$@"
+}
+
+# As the client's user: what it does in its own folders can reach nothing that user could not reach anyway.
+as_client() {
+  setpriv --reuid="$CLIENT_USER" --regid="$CLIENT_USER" --init-groups -- env -i PATH=/usr/bin:/bin \
+    HOME="$STATE" XDG_CONFIG_HOME="$STATE/config" XDG_DATA_HOME="$STATE/data" XDG_RUNTIME_DIR="$STATE/run" "$@"
+}
+
+INI="$STATE/config/Kolm/ZorvaneClient.ini"
+case "$DATABASE" in
+  postgresql://*|*host=*|*dbname=*) DBDIR="" ;;
+  *)
+    case "$DATABASE" in /*) ;; *) DATABASE="$CALLER_DIR/$DATABASE" ;; esac
+    DBDIR="$(dirname "$DATABASE")" ;;
+esac
+
+# Everything checked before anything is changed.
+if id -u "$CLIENT_USER" >/dev/null 2>&1; then
+  CLIENT_UID="$(id -u "$CLIENT_USER")"
+  for d in "$STATE" "$STATE/config" "$STATE/config/Kolm" "$STATE/data" "$STATE/run"; do
+    if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir "$CLIENT_UID"; fi
+  done
+  if [ -e "$INI" ] || [ -L "$INI" ]; then check_owned "$INI" file "$CLIENT_UID"; fi
+elif [ -e "$STATE" ] || [ -L "$STATE" ]; then
+  refuse "$STATE exists, but the user $CLIENT_USER does not"
+fi
+if [ -n "$DBDIR" ]; then
+  [ ! -L "$DBDIR" ] || refuse "$DBDIR is a link"
+  [ -d "$DBDIR" ] || refuse "the database's folder $DBDIR is missing"
+  [ "$(readlink -f -- "$DBDIR")" = "$DBDIR" ] || refuse "the path $DBDIR goes through a link (or is not written plainly)"
+  DB_OWNER="$(stat -c %u -- "$DBDIR")"
+  check_owned "$DBDIR" dir "$DB_OWNER"
+  check_owned "$DATABASE" file "$DB_OWNER"
+  for f in "$DATABASE-wal" "$DATABASE-shm" "$DATABASE-journal"; do
+    if [ -e "$f" ] || [ -L "$f" ]; then check_owned "$f" file "$DB_OWNER"; fi
+  done
+fi
+for d in "$PREFIX" "$PREFIX/bin"; do
+  if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
+done
 
 # The client's user: no password, no login shell, a home of its own that nobody else enters.
 if ! id -u "$CLIENT_USER" >/dev/null 2>&1; then
   useradd --system --user-group --home-dir "$STATE" --shell /usr/sbin/nologin "$CLIENT_USER"
 fi
-[ "$CLIENT_USER" != "$DESKTOP_USER" ] || { echo "The client needs a user other than the desktop's." >&2; exit 1; }
-install -d -m 0700 -o "$CLIENT_USER" -g "$CLIENT_USER" "$STATE" "$STATE/config" "$STATE/config/Kolm" \
-  "$STATE/data" "$STATE/run"
-INI="$STATE/config/Kolm/ZorvaneClient.ini"
-if [ ! -f "$INI" ]; then
-  printf '[General]\nDataBaseName=%s\n' "$DATABASE" > "$INI"
+CLIENT_UID="$(id -u "$CLIENT_USER")"
+# Only the top folder is made by root, in a folder of root's; the client's user makes the rest of its own.
+[ -d "$STATE" ] || install -d -m 0700 -o "$CLIENT_USER" -g "$CLIENT_USER" "$STATE"
+as_client sh -c 'umask 077 && chmod 0700 "$1" && mkdir -p "$1/config/Kolm" "$1/data" "$1/run" &&
+  chmod 0700 "$1/config" "$1/config/Kolm" "$1/data" "$1/run"' sh "$STATE"
+if [ ! -e "$INI" ] && [ ! -L "$INI" ]; then
+  as_client sh -c 'umask 077 && printf "[General]\nDataBaseName=%s\n" "$2" > "$1"' sh "$INI" "$DATABASE"
 fi
-chown "$CLIENT_USER:$CLIENT_USER" "$INI"
-chmod 0600 "$INI"
+check_owned "$INI" file "$CLIENT_UID"
+as_client chmod 0600 "$INI"
 
 # A database file: the counter's user and the client's share it through a group, nobody else reads it.
-case "$DATABASE" in
-  postgresql://*|*host=*|*dbname=*) ;;
-  *)
-    getent group "$DB_GROUP" >/dev/null || groupadd --system "$DB_GROUP"
-    usermod -a -G "$DB_GROUP" "$CLIENT_USER"
-    DBDIR="$(dirname "$DATABASE")"
-    chgrp "$DB_GROUP" "$DBDIR" "$DATABASE"
-    chmod g+rwx,g+s,o-rwx "$DBDIR"
-    chmod 0660 "$DATABASE"
-    for f in "$DATABASE-wal" "$DATABASE-shm"; do
-      [ ! -e "$f" ] || { chgrp "$DB_GROUP" "$f"; chmod 0660 "$f"; }
-    done ;;
-esac
+if [ -n "$DBDIR" ]; then
+  getent group "$DB_GROUP" >/dev/null || groupadd --system "$DB_GROUP"
+  usermod -a -G "$DB_GROUP" "$CLIENT_USER"
+  secure_set "$DBDIR" dir "$DB_OWNER" "$DB_GROUP"
+  secure_set "$DATABASE" file "$DB_OWNER" "$DB_GROUP" 0660
+  for f in "$DATABASE-wal" "$DATABASE-shm"; do
+    if [ -e "$f" ] || [ -L "$f" ]; then secure_set "$f" file "$DB_OWNER" "$DB_GROUP" 0660; fi
+  done
+fi
 
 # Holding and releasing the customer's print jobs: CUPS lets the owner of a job and its system group act on it.
 if getent group lpadmin >/dev/null; then
   usermod -a -G lpadmin "$CLIENT_USER"
 fi
-[ "$START" = no ] || command -v xhost >/dev/null || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q x11-xserver-utils
+[ "$START" = no ] || command -v xauth >/dev/null || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q xauth
+
+fill() {
+  sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
+      -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" -e "s|@GRANT_DIR@|$GRANT_DIR|g" "$1"
+}
 
 # The programs belong to root: neither the customer nor the client's user can replace what the runner starts.
 install -d -m 0755 "$PREFIX/bin"
 for p in ZorvaneClient ZorvaneRunner ZorvaneSeat; do
   install -m 0755 -o root -g root "build/bin/$p" "$PREFIX/bin/$p"
 done
+install -m 0755 -o root -g root scripts/staff-password.sh "$PREFIX/bin/zorvane-staff-password"
+fill scripts/workstation/zorvane-display-grant > "$PREFIX/bin/zorvane-display-grant.new"
+chmod 0755 "$PREFIX/bin/zorvane-display-grant.new"
+mv -f "$PREFIX/bin/zorvane-display-grant.new" "$PREFIX/bin/zorvane-display-grant"
 
-# The staff door opens only with a stored staff password: ask for it here (or take CAFE_STAFF_PASSWORD).
+# The staff door opens only with a stored staff password: ask for it here (or take CAFE_STAFF_PASSWORD). The
+# client stores it, run as its own user.
 if [ -n "${CAFE_STAFF_PASSWORD:-}" ] || [ -t 0 ]; then
-  XDG_CONFIG_HOME="$STATE/config" ./scripts/staff-password.sh "$INI" "$PREFIX/bin/ZorvaneClient" ||
-    echo "No staff password stored: the staff door stays closed until this script is run again." >&2
-  chown "$CLIENT_USER:$CLIENT_USER" "$INI"
-  chmod 0600 "$INI"
+  # A given password goes in on its input (twice, as typed), never on a command line that anyone could list.
+  if [ -n "${CAFE_STAFF_PASSWORD:-}" ]; then
+    printf '%s\n%s\n' "$CAFE_STAFF_PASSWORD" "$CAFE_STAFF_PASSWORD" |
+      as_client "$PREFIX/bin/zorvane-staff-password" "$INI" "$PREFIX/bin/ZorvaneClient"
+  else
+    as_client "$PREFIX/bin/zorvane-staff-password" "$INI" "$PREFIX/bin/ZorvaneClient"
+  fi || echo "No staff password stored: the staff door stays closed until this script is run again." >&2
 else
   echo "No staff password asked for (no terminal): run this script again from a terminal, or with" \
     "CAFE_STAFF_PASSWORD, to open the staff door." >&2
 fi
 
-fill() {
-  sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
-      -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" "$1"
-}
-if [ -d $ETC/polkit-1/rules.d ] || [ -d /usr/share/polkit-1 ]; then
+if [ -d "$ETC/polkit-1/rules.d" ] || [ -d /usr/share/polkit-1 ]; then
   install -d -m 0755 "$ETC/polkit-1/rules.d"
   fill scripts/workstation/50-zorvane-client.rules > "$ETC/polkit-1/rules.d/50-zorvane-client.rules"
 fi
-install -d -m 0755 "$ETC/xdg/autostart" "$ETC/systemd/system"
-fill scripts/workstation/zorvane-xhost.desktop > "$ETC/xdg/autostart/zorvane-xhost.desktop"
+install -d -m 0755 "$ETC/systemd/system"
 fill scripts/workstation/zorvane-seat.service > "$ETC/systemd/system/zorvane-seat.service"
 fill scripts/workstation/zorvane-runner.service > "$ETC/systemd/system/zorvane-runner.service"
+# The customer's own session could take back a grant given from there: an earlier set-up's autostart entry goes.
+rm -f "$ETC/xdg/autostart/zorvane-xhost.desktop"
+
+# The display manager hands the X server's cookie over each time it starts the server, before anyone logs in.
+GRANT="$PREFIX/bin/zorvane-display-grant"
+HOOKED=""
+# Adds the call before a script's closing "exit 0", or at its end.
+hook_script() {
+  [ -f "$1" ] || printf '#!/bin/sh\nexit 0\n' > "$1"
+  chmod 0755 "$1"
+  grep -qF "$GRANT" "$1" && return 0
+  if grep -q '^exit 0' "$1"; then
+    sed -i "0,/^exit 0/s||$GRANT\\nexit 0|" "$1"
+  else
+    printf '%s\n' "$GRANT" >> "$1"
+  fi
+}
+if [ -d "$ETC/lightdm" ]; then
+  install -d -m 0755 "$ETC/lightdm/lightdm.conf.d"
+  printf '[Seat:*]\ndisplay-setup-script=%s\n' "$GRANT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
+  HOOKED="$HOOKED lightdm"
+fi
+if [ -d "$ETC/gdm3" ]; then
+  for s in Init PreSession; do
+    install -d -m 0755 "$ETC/gdm3/$s"
+    hook_script "$ETC/gdm3/$s/Default"
+  done
+  HOOKED="$HOOKED gdm3"
+  echo "gdm3 starts the customer's X server as the customer (rootless Xorg): that user owns the display and" \
+    "its cookie there, so no grant holds against it. LightDM, SDDM or XDM keep the X server root's." >&2
+fi
+if [ -d "$ETC/sddm.conf.d" ] || [ -f "$ETC/sddm.conf" ] || command -v sddm >/dev/null; then
+  install -d -m 0755 "$ETC/sddm.conf.d"
+  SETUP="$PREFIX/bin/zorvane-sddm-xsetup"
+  printf '#!/bin/sh\n%s\n[ ! -x /usr/share/sddm/scripts/Xsetup ] || exec /usr/share/sddm/scripts/Xsetup\n' "$GRANT" > "$SETUP"
+  chmod 0755 "$SETUP"
+  printf '[X11]\nDisplayCommand=%s\n' "$SETUP" > "$ETC/sddm.conf.d/50-zorvane-client.conf"
+  HOOKED="$HOOKED sddm"
+fi
+if [ -d "$ETC/X11/xdm" ]; then
+  hook_script "$ETC/X11/xdm/Xsetup_0"
+  HOOKED="$HOOKED xdm"
+fi
+if [ -n "$HOOKED" ]; then
+  echo "Display manager hook installed for:$HOOKED (it takes effect from the X server's next start)."
+else
+  echo "No display manager found (lightdm, gdm3, sddm, xdm): run $GRANT as root with DISPLAY and" \
+    "XAUTHORITY of the X server each time it starts." >&2
+fi
+
 echo "Client user $CLIENT_USER, folders under $STATE, programs in $PREFIX/bin."
 if [ "$START" = yes ] && [ -d /run/systemd/system ]; then
   systemctl daemon-reload

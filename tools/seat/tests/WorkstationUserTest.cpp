@@ -3,6 +3,8 @@
 // (and the test, with its cookie) may use. The desktop user can neither read the client's settings, nor write
 // its data, nor signal its processes, nor reach the display; the client still writes its lock-down key into the
 // desktop user's settings and ends that user's browser, through the seat helper.
+#include "platform/seat/SeatClient.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -164,7 +167,7 @@ protected:
     {
         for (int i = 0; i < 16; ++i)
             cookie += char(QRandomGenerator::global()->bounded(256));
-        const QString auth = dir.filePath(QStringLiteral("xauth"));
+        const QString auth = xauthFile();
         if (!runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), auth, QStringLiteral("add"), QStringLiteral(":0"),
                 QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}))
             return false;
@@ -184,8 +187,35 @@ protected:
         return true;
     }
 
-    // Lets the user in by name (server-interpreted "localuser"), as xhost +SI:localuser:NAME does.
-    bool allowOnDisplay(const QString& user)
+    // The set-up as the README gives it, into the test's folders; its messages in `output`.
+    bool runSetup(const QStringList& extra = {}, const QStringList& env = {}, QByteArray* output = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment e;
+        for (const QString& pair : QStringList{QStringLiteral("CLIENT_USER=") + clientName, QStringLiteral("STATE=") + state,
+                 QStringLiteral("PREFIX=") + prefix, QStringLiteral("ETC=") + dir.filePath(QStringLiteral("etc")),
+                 QStringLiteral("DB_GROUP=") + dbGroup, QStringLiteral("GRANT_DIR=") + grantDir(),
+                 QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin")} + env)
+            e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(e);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(CAFE_SOURCE_DIR "/scripts/workstation-setup.sh"),
+            QStringList{QStringLiteral("--desktop-user"), deskName, QStringLiteral("--database"), database,
+                QStringLiteral("--no-start")} + extra);
+        p.closeWriteChannel();
+        const bool done = p.waitForFinished(300000);
+        const QByteArray text = p.readAll();
+        std::fputs(text.constData(), stderr);
+        if (output)
+            *output = text;
+        return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QString grantDir() const { return dir.filePath(QStringLiteral("grant")); }
+
+    // Lets the user in by name (server-interpreted "localuser"), as xhost +SI:localuser:NAME does, or takes
+    // that back, as `xhost -SI:localuser:NAME` run in the customer's session would.
+    bool allowOnDisplay(const QString& user, bool allow = true)
     {
         xcb_auth_info_t info{};
         QByteArray name = "MIT-MAGIC-COOKIE-1";
@@ -200,12 +230,16 @@ protected:
         }
         const QByteArray address = "localuser" + QByteArray(1, '\0') + user.toLocal8Bit();
         xcb_generic_error_t* error = xcb_request_check(c,
-            xcb_change_hosts_checked(c, XCB_HOST_MODE_INSERT, XCB_FAMILY_SERVER_INTERPRETED, address.size(),
-                reinterpret_cast<const uint8_t*>(address.constData())));
+            xcb_change_hosts_checked(c, allow ? XCB_HOST_MODE_INSERT : XCB_HOST_MODE_DELETE,
+                XCB_FAMILY_SERVER_INTERPRETED, address.size(), reinterpret_cast<const uint8_t*>(address.constData())));
         free(error);
+        if (!allow) // and access control on, as `xhost -` does
+            free(xcb_request_check(c, xcb_set_access_control_checked(c, XCB_ACCESS_CONTROL_ENABLE)));
         xcb_disconnect(c);
         return error == nullptr;
     }
+
+    QString xauthFile() const { return dir.filePath(QStringLiteral("xauth")); }
 
     QTemporaryDir dir;
     QString deskName, clientName, dbGroup, state, prefix, database;
@@ -217,12 +251,8 @@ protected:
 
 TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDesktopUser)
 {
-    // The set-up as the README gives it, into the test's folders.
-    ASSERT_TRUE(runRoot(QStringLiteral(CAFE_SOURCE_DIR "/scripts/workstation-setup.sh"),
-        {QStringLiteral("--desktop-user"), deskName, QStringLiteral("--database"), database, QStringLiteral("--no-start")},
-        {QStringLiteral("CLIENT_USER=") + clientName, QStringLiteral("STATE=") + state, QStringLiteral("PREFIX=") + prefix,
-            QStringLiteral("ETC=") + dir.filePath(QStringLiteral("etc")), QStringLiteral("DB_GROUP=") + dbGroup,
-            QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin")}));
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
     clientUser = *lookUp(clientName);
     const QString ini = state + QStringLiteral("/config/Kolm/ZorvaneClient.ini");
     {
@@ -240,8 +270,22 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
         EXPECT_EQ(info.st_uid, clientUser.uid) << path.toStdString();
     }
 
-    ASSERT_TRUE(startDisplay());
-    ASSERT_TRUE(allowOnDisplay(clientName));
+    // The display manager's hook hands the X server's cookie to the client's user, as it does at each start of
+    // the server; the customer's session, which has the cookie too, then takes back what xhost could give.
+    ASSERT_TRUE(runRoot(prefix + QStringLiteral("/bin/zorvane-display-grant"), {},
+        {QStringLiteral("DISPLAY=") + QString::fromLatin1(display), QStringLiteral("XAUTHORITY=") + xauthFile(),
+            QStringLiteral("GRANT_DIR=") + grantDir()}));
+    const QString grant = grantDir() + QStringLiteral("/Xauthority");
+    {
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(grant).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, clientUser.uid);
+        EXPECT_EQ(info.st_mode & 0777, mode_t(0400));
+    }
+    const QByteArray grantPath = QFile::encodeName(grant);
+    EXPECT_EQ(asUser(desk, [&] { return ::open(grantPath.constData(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
+    ASSERT_TRUE(allowOnDisplay(clientName)); // what the autostart entry of earlier set-ups gave
+    EXPECT_EQ(asUser(desk, [&] { return allowOnDisplay(clientName, false) ? 0 : 1; }), 0);
 
     const QString socket = dir.filePath(QStringLiteral("seat.sock"));
     helper.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -250,19 +294,21 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
             deskName, QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
 
-    // The desktop user's browser: a program of that user under the configured name.
+    // A program the customer left running before the client started: the lock shows without it.
     const QString browserProgram = dir.filePath(QStringLiteral("zbrowser"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), browserProgram));
     ::chmod(QFile::encodeName(browserProgram).constData(), 0755);
     QProcessEnvironment deskEnv;
     deskEnv.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("desk")));
-    startAs(browser, desk, browserProgram, {QStringLiteral("600")}, deskEnv);
-    ASSERT_TRUE(browser.waitForStarted(10000));
+    QProcess leftOver;
+    startAs(leftOver, desk, browserProgram, {QStringLiteral("600")}, deskEnv);
+    ASSERT_TRUE(leftOver.waitForStarted(10000));
 
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), state);
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    env.insert(QStringLiteral("XAUTHORITY"), grant);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), state + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), state + QStringLiteral("/data"));
@@ -281,6 +327,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
             return f.open(QIODevice::ReadOnly) && f.readAll().contains("disable-log-out=true");
         },
         60000));
+    EXPECT_TRUE(leftOver.state() == QProcess::NotRunning || leftOver.waitForFinished(60000));
 
     // What the customer's user can do to the client: nothing.
     const QByteArray iniPath = QFile::encodeName(ini);
@@ -306,10 +353,147 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
                   }),
         0);
 
-    // The client ends the desktop user's browser after the idle minute at its login window.
-    EXPECT_TRUE(browser.waitForFinished(150000));
+    // The customer's browser, started while the lock shows, is ended after the idle minute at the login window.
+    startAs(browser, desk, browserProgram, {QStringLiteral("600")}, deskEnv);
+    ASSERT_TRUE(browser.waitForStarted(10000));
+    EXPECT_TRUE(browser.state() == QProcess::NotRunning || browser.waitForFinished(150000));
     EXPECT_EQ(runner.state(), QProcess::Running);
     EXPECT_EQ(pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid), client);
+}
+
+QList<qint64> processesOf(uid_t uid)
+{
+    QList<qint64> list;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        QFile status(QStringLiteral("/proc/%1/status").arg(entry));
+        if (!ok || !status.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = status.readAll();
+        if (text.contains("\nState:\tZ"))
+            continue;
+        const qsizetype at = text.indexOf("\nUid:\t");
+        if (at >= 0 && text.mid(at + 6).split('\t').value(0).toLongLong() == qint64(uid))
+            list.append(pid);
+    }
+    return list;
+}
+
+TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDesktopsOwn)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    const QString socket = dir.filePath(QStringLiteral("seat.sock"));
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
+        {QStringLiteral("--socket"), socket, QStringLiteral("--client-user"), clientName, QStringLiteral("--desktop-user"),
+            deskName});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
+
+    // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
+    // that left its session; and the desktop's session bus, which stays.
+    const QString listener = dir.filePath(QStringLiteral("xinput"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), listener));
+    ::chmod(QFile::encodeName(listener).constData(), 0755);
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    QProcess listening, looping, detached, bus;
+    startAs(listening, desk, listener, {QStringLiteral("600")}, env);
+    startAs(looping, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do sleep 1; done")}, env);
+    startAs(detached, desk, QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("setsid /bin/sleep 600 & exec /bin/sleep 600")}, env);
+    const bool haveBus = QFile::exists(QStringLiteral("/usr/bin/dbus-daemon"));
+    if (haveBus)
+        startAs(bus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus")},
+            env);
+    for (QProcess* p : {&listening, &looping, &detached})
+        ASSERT_TRUE(p->waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processesOf(desk.uid).size() >= (haveBus ? 6 : 5); }, 30000));
+
+    cafe::SeatClient seat(socket);
+    std::optional<bool> ended;
+    seat.endDesktopPrograms([&](bool ok) { ended = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 60000));
+    EXPECT_TRUE(*ended);
+    for (QProcess* p : {&listening, &looping, &detached})
+        EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(30000));
+    const QList<qint64> left = processesOf(desk.uid);
+    for (const qint64 pid : left)
+        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), QStringLiteral("/usr/bin/dbus-daemon")) << pid;
+    if (haveBus) {
+        EXPECT_EQ(bus.state(), QProcess::Running);
+    }
+}
+
+// The two ways in of a user who owns what the set-up touches: a link as the database's -wal (the counter's OS
+// user) and a link in place of the client's settings (the client's user). Neither target changes; the set-up
+// stops with its message.
+TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClientsUser)
+{
+    const auto statOf = [](const QString& path) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        return info;
+    };
+    const auto makeTarget = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("root's own\n");
+        f.close();
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+        return path;
+    };
+    const auto unchanged = [&](const QString& path) {
+        const struct stat info = statOf(path);
+        QFile f(path);
+        return info.st_uid == 0 && info.st_gid == 0 && (info.st_mode & 07777) == 0600 && f.open(QIODevice::ReadOnly)
+            && f.readAll() == "root's own\n";
+    };
+    // The database's folder belongs to the counter's OS user (here the desktop user stands in for it).
+    const QString db = dir.filePath(QStringLiteral("db"));
+    ASSERT_EQ(::chown(QFile::encodeName(db).constData(), desk.uid, desk.gid), 0);
+    for (const QString& name : QDir(db).entryList(QDir::Files))
+        ASSERT_EQ(::chown(QFile::encodeName(QDir(db).filePath(name)).constData(), desk.uid, desk.gid), 0);
+
+    const QString shadow = makeTarget(QStringLiteral("shadow"));
+    const QByteArray wal = QFile::encodeName(database + QStringLiteral("-wal"));
+    const QByteArray shadowPath = QFile::encodeName(shadow);
+    ASSERT_EQ(asUser(desk, [&] { return ::symlink(shadowPath.constData(), wal.constData()); }), 0);
+    QByteArray said;
+    EXPECT_FALSE(runSetup({}, {QStringLiteral("CAFE_STAFF_PASSWORD=Kasse 1")}, &said));
+    EXPECT_TRUE(said.contains("Cafe.db-wal is a link")) << said.constData();
+    EXPECT_TRUE(unchanged(shadow));
+    EXPECT_FALSE(lookUp(clientName).has_value()); // stopped before it changed anything
+    ASSERT_EQ(::unlink(wal.constData()), 0);
+
+    ASSERT_TRUE(runSetup({}, {QStringLiteral("CAFE_STAFF_PASSWORD=Kasse 1")}));
+    clientUser = *lookUp(clientName);
+    const QString ini = state + QStringLiteral("/config/Kolm/ZorvaneClient.ini");
+    {
+        QFile settings(ini);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        EXPECT_TRUE(text.contains("AdminPassword=$argon2")) << text.constData();
+        EXPECT_FALSE(text.contains("Kasse 1"));
+        EXPECT_EQ(statOf(ini).st_uid, clientUser.uid);
+        EXPECT_EQ(statOf(ini).st_mode & 07777, mode_t(0600));
+        EXPECT_EQ(statOf(database).st_mode & 07777, mode_t(0660));
+    }
+
+    // The client's user puts a link in place of its settings; a later set-up as root must not follow it.
+    const QString secret = makeTarget(QStringLiteral("secret"));
+    const QByteArray iniPath = QFile::encodeName(ini);
+    const QByteArray secretPath = QFile::encodeName(secret);
+    ASSERT_EQ(asUser(clientUser, [&] { return ::unlink(iniPath.constData()) == 0 && ::symlink(secretPath.constData(), iniPath.constData()) == 0 ? 0 : 1; }), 0);
+    said.clear();
+    EXPECT_FALSE(runSetup({}, {QStringLiteral("CAFE_STAFF_PASSWORD=Kasse 2")}, &said));
+    EXPECT_TRUE(said.contains("ZorvaneClient.ini is a link")) << said.constData();
+    EXPECT_TRUE(unchanged(secret));
 }
 
 } // namespace
