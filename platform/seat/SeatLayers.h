@@ -50,9 +50,22 @@ private:
 class SeatSessionControl final : public SessionControl {
 public:
     SeatSessionControl(SessionControl& system, SeatClient& seat) : m_system(system), m_seat(seat) {}
-    bool logOff(QString* error = nullptr) override { return m_seat.logOff(error); }
-    bool reboot(QString* error = nullptr) override { return m_system.reboot(error); }
-    bool powerOff(QString* error = nullptr) override { return m_system.powerOff(error); }
+    // The keys of the unlock asked for just before are written first: the desktop keeps no lock-down after the end.
+    bool logOff(QString* error = nullptr) override
+    {
+        m_seat.finishQueued();
+        return m_seat.logOff(error);
+    }
+    bool reboot(QString* error = nullptr) override
+    {
+        m_seat.finishQueued();
+        return m_system.reboot(error);
+    }
+    bool powerOff(QString* error = nullptr) override
+    {
+        m_seat.finishQueued();
+        return m_system.powerOff(error);
+    }
     bool mayReboot() override { return m_system.mayReboot(); }
     bool mayPowerOff() override { return m_system.mayPowerOff(); }
 

@@ -2,6 +2,7 @@
 #include "platform/process/LinuxProcessControl.h"
 #include "platform/processwindow/ProcessWindowHelpers.h"
 #include "platform/seat/SeatLayers.h"
+#include "platform/session/FakeSessionControl.h"
 #include "common/Clock.h"
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/SeatService.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,61 @@ TEST(SeatService, EndSignalsThroughAPidfdAndKillsWhatOutlastsTheGrace)
     EXPECT_FALSE(handle.signal(0));
     EXPECT_EQ(service.answer("END " + QByteArray::number(brief.processId())),
         QByteArray("NO not a process of the desktop user\n"));
+}
+
+// A helper that answers keys late and logs what it has answered.
+class SlowHelper : public QObject {
+public:
+    explicit SlowHelper(QStringList& log) : m_log(log), m_server(new QLocalServer(this))
+    {
+        connect(m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* s = m_server->nextPendingConnection())
+                connect(s, &QLocalSocket::readyRead, this, [this, s] { serve(s); });
+        });
+    }
+    bool listen(const QString& path) { return m_server->listen(path); }
+
+private:
+    void serve(QLocalSocket* s)
+    {
+        if (!s->canReadLine())
+            return;
+        const QByteArray verb = s->readLine().split(' ').value(0).trimmed();
+        QTimer::singleShot(verb == "KEY" ? 300 : 0, s, [this, s, verb] {
+            m_log << QString::fromLatin1(verb);
+            s->write("OK\n");
+            s->disconnectFromServer();
+        });
+    }
+    QStringList& m_log;
+    QLocalServer* m_server;
+};
+
+TEST(SeatClient, TheKeysOfTheUnlockAreWrittenBeforeTheDesktopSessionEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("seat.sock"));
+    QStringList log;
+    QThread thread;
+    thread.start();
+    auto* helper = new SlowHelper(log);
+    helper->moveToThread(&thread);
+    bool listening = false;
+    QMetaObject::invokeMethod(helper, [&] { listening = helper->listen(path); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(listening);
+    {
+        SeatClient seat(path);
+        FakeSessionControl system;
+        SeatSessionControl session(system, seat);
+        EXPECT_TRUE(seat.applyKey(QStringLiteral("NoLogoff"), 0));
+        EXPECT_TRUE(session.logOff());
+    }
+    QStringList seen;
+    QMetaObject::invokeMethod(helper, [&] { seen = log; delete helper; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("KEY"), QStringLiteral("LOGOFF")}));
 }
 
 // As root: a session bus that takes the connection and never answers holds the desktop's settings write, not
