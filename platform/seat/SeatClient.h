@@ -39,7 +39,7 @@ struct Answer {
 class SeatClient {
 public:
     static constexpr std::chrono::milliseconds waitLimit{1500};
-    static constexpr std::chrono::milliseconds queuedLimit{12000};
+    static constexpr std::chrono::milliseconds queuedLimit{15000};
 
     explicit SeatClient(QString socket = seat::socketPath());
     // Waits for what is still queued (the keys of an unlock at the end).

@@ -25,14 +25,14 @@ const QList<KeptProgram>& keptPrograms()
         {"/usr/bin/dbus-daemon", "the session bus, through which the lock-down keys are written"},
         {"/usr/bin/dbus-broker-launch", "the session bus where dbus-broker serves it"},
         {"/usr/bin/dbus-broker", "the session bus where dbus-broker serves it"},
-        {"/usr/libexec/dconf-service", "writes the desktop user's settings, the lock-down keys among them; it would "
-                                        "not be started again once the service manager ended"},
-        // The user's service manager (systemd --user) is not kept: it would start the customer's own units and
-        // timers again. Sound, which it started, keeps its sockets without it.
-        {"/usr/bin/pipewire", "sound for the next customer; it would not come back once the service manager ended"},
+        {"/usr/libexec/dconf-service", "writes the desktop user's settings, the lock-down keys among them"},
+        {"/usr/lib/systemd/systemd", "the user's service manager (and its sd-pam): the session bus, sound and the "
+                                     "settings service live in its group and end with it; the helper stops the "
+                                     "customer's timers and transient units in it first"},
+        {"/usr/bin/pipewire", "sound for the next customer"},
         {"/usr/bin/pipewire-pulse", "sound for the next customer, as pipewire"},
-        {"/usr/bin/wireplumber", "pipewire's session manager, as pipewire"},
-        {"/usr/bin/pulseaudio", "sound where PulseAudio serves it, as pipewire"},
+        {"/usr/bin/wireplumber", "pipewire's session manager"},
+        {"/usr/bin/pulseaudio", "sound where PulseAudio serves it"},
     };
     return list;
 }

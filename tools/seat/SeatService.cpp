@@ -28,7 +28,8 @@ namespace {
 
 constexpr qsizetype maxRequest = 256;
 // What a request may take before its caller is cut off, over the longest of the limits inside it.
-constexpr std::chrono::milliseconds answerLimit = SeatService::endAllLimit + std::chrono::milliseconds(3000);
+constexpr std::chrono::milliseconds answerLimit =
+    SeatService::endAllLimit + SeatService::keyLimit + std::chrono::milliseconds(3000);
 
 QByteArray no(const QString& reason)
 {
@@ -149,13 +150,8 @@ QByteArray SeatService::answer(const QByteArray& request)
     }
     if (verb == "END" && words.size() == 2)
         return endOne(words[1]);
-    if (verb == "ENDALL" && words.size() == 1) {
-        if (m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
-            return no(QStringLiteral("no desktop user to act on"));
-        return seat::endEveryProcessOf(m_config.desktopUid, endAllLimit) < 0
-            ? no(QStringLiteral("some processes of the desktop user could not be ended"))
-            : QByteArray("OK\n");
-    }
+    if (verb == "ENDALL" && words.size() == 1)
+        return endAll();
     if (verb == "KEY" && words.size() == 3)
         return writeKey(QString::fromLatin1(words[1]), words[2]);
     if (verb == "LOGOFF" && words.size() == 1)
@@ -180,13 +176,8 @@ QByteArray SeatService::endOne(const QByteArray& word)
     return "OK\n";
 }
 
-QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& value)
+bool SeatService::runAsDesktop(const QString& program, const QStringList& arguments)
 {
-    const QString key = GSettingsLockDown::keyFor(policyName);
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    if (key.isEmpty() || !ok)
-        return no(QStringLiteral("no lock-down key for this value"));
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), m_config.desktopHome);
     env.insert(QStringLiteral("USER"), m_config.desktopUser);
@@ -195,28 +186,58 @@ QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& va
     if (QFileInfo::exists(runtime + QStringLiteral("/bus"))) {
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/bus").arg(runtime));
+    } else if (QFileInfo::exists(runtime)) {
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     }
     for (const QString& pair : m_config.desktopEnvironment) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         if (eq > 0)
             env.insert(pair.left(eq), pair.mid(eq + 1));
     }
-    QProcess gsettings;
-    gsettings.setProcessEnvironment(env);
-    gsettings.setWorkingDirectory(QStringLiteral("/"));
-    // The key is written as the desktop user, into that user's own settings, and as nobody else.
-    gsettings.start(QStringLiteral("/usr/bin/setpriv"),
-        {QStringLiteral("--reuid=%1").arg(m_config.desktopUid), QStringLiteral("--regid=%1").arg(m_config.desktopGid),
-            QStringLiteral("--init-groups"), QStringLiteral("--"), QStringLiteral("/usr/bin/gsettings"),
-            QStringLiteral("set"), QStringLiteral("org.gnome.desktop.lockdown"), key,
-            number == 1 ? QStringLiteral("true") : QStringLiteral("false")});
-    // A session bus that never answers holds gsettings, not the helper.
-    if (!gsettings.waitForFinished(int(keyLimit.count())) || gsettings.exitStatus() != QProcess::NormalExit
-        || gsettings.exitCode() != 0) {
-        gsettings.kill();
-        gsettings.waitForFinished(1000);
-        return no(QStringLiteral("the desktop's settings refused the key"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QStringLiteral("/"));
+    // As the desktop user, on that user's own settings and services, and as nobody else.
+    process.start(QStringLiteral("/usr/bin/setpriv"),
+        QStringList{QStringLiteral("--reuid=%1").arg(m_config.desktopUid),
+            QStringLiteral("--regid=%1").arg(m_config.desktopGid), QStringLiteral("--init-groups"), QStringLiteral("--"),
+            program}
+            + arguments);
+    // A session bus that never answers holds the program, not the helper.
+    if (!process.waitForFinished(int(keyLimit.count())) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
     }
+    return true;
+}
+
+QByteArray SeatService::endAll()
+{
+    if (m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
+        return no(QStringLiteral("no desktop user to act on"));
+    // The user's service manager stays (the session bus and sound live in its group and would end with it); what
+    // it would start again for the customer (timers, path units, units made with systemd-run) stops first.
+    if (QFileInfo::exists(QStringLiteral("/run/user/%1/systemd").arg(m_config.desktopUid)))
+        runAsDesktop(QStringLiteral("/usr/bin/systemctl"),
+            {QStringLiteral("--user"), QStringLiteral("--no-block"), QStringLiteral("stop"), QStringLiteral("*.timer"),
+                QStringLiteral("*.path"), QStringLiteral("run-*")});
+    return seat::endEveryProcessOf(m_config.desktopUid, endAllLimit) < 0
+        ? no(QStringLiteral("some processes of the desktop user could not be ended"))
+        : QByteArray("OK\n");
+}
+
+QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& value)
+{
+    const QString key = GSettingsLockDown::keyFor(policyName);
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (key.isEmpty() || !ok)
+        return no(QStringLiteral("no lock-down key for this value"));
+    if (!runAsDesktop(QStringLiteral("/usr/bin/gsettings"), {QStringLiteral("set"),
+            QStringLiteral("org.gnome.desktop.lockdown"), key, number == 1 ? QStringLiteral("true") : QStringLiteral("false")}))
+        return no(QStringLiteral("the desktop's settings refused the key"));
     return "OK\n";
 }
 

@@ -61,6 +61,9 @@ private:
     void handle(QLocalSocket* socket);
     bool ownedByDesktop(qint64 pid) const;
     QByteArray endOne(const QByteArray& pid);
+    // Runs the program as the desktop user within the key limit; true when it succeeded.
+    bool runAsDesktop(const QString& program, const QStringList& arguments);
+    QByteArray endAll();
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
 
