@@ -137,11 +137,17 @@ TEST_F(CustomerWindowsTest, TheAccountChoiceKeepsItsHeaderAndPutsItsHintInTheSta
     cafe::test::whenModal<frmNewUser>([&](frmNewUser* editor) {
         type(editor, "txtFirstName", QStringLiteral("Anna"));
         type(editor, "txtLastName", QStringLiteral("Muster"));
-        cafe::test::whenModal<frmAccountCreation>([&](frmAccountCreation* choice) {
-            header = choice->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
-            panel = m_counter->presenter().panelText(3);
-            choice->reject();
-        });
+        // Once the choice is up and activated.
+        cafe::test::whenUp(
+            [this] {
+                auto* choice = qobject_cast<frmAccountCreation*>(QApplication::activeModalWidget());
+                return choice && !m_counter->presenter().panelText(3).isEmpty() ? choice : nullptr;
+            },
+            [&](QWidget* choice) {
+                header = choice->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+                panel = m_counter->presenter().panelText(3);
+                static_cast<frmAccountCreation*>(choice)->reject();
+            });
         press(editor, "cmdOK");
         editor->reject();
     });
