@@ -146,6 +146,17 @@ QStringList accountRecords(Database& db, int AccountID, bool tourist)
     return records;
 }
 
+// Another account of the cafe has the name already.
+bool accountNameTaken(Database& db, const QString& userName, const QVariant& rootCafe, int exceptId)
+{
+    const keys::Match name = keys::accountNameIs(userName);
+    return db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql
+                        + QStringLiteral(" AND RootCafe = ? AND ID <> ?"),
+               name.values + QVariantList{rootCafe, exceptId})
+               .rowCount()
+        > 0;
+}
+
 QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
     const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
     const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
@@ -768,12 +779,7 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
-        const keys::Match name = keys::accountNameIs(UserName);
-        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql
-                         + QStringLiteral(" AND RootCafe = ? AND ID <> ?"),
-                  name.values + QVariantList{RootCafe, AccountID})
-                .rowCount()
-            > 0)
+        if (accountNameTaken(db, UserName, RootCafe, AccountID))
             raise(Err::ERR_ACCOUNT_EXISTS);
         QVariantList params{UserName, keys::folded(UserName), AccountAmount, AccountType, CurrentRate, LoggedIn,
             LastComputer, AllowPhoneCalls, Enabled, expiring, cafe::Clock::current().now(), yes()};
@@ -784,6 +790,47 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         if (!hash.isEmpty()) {
             sql += QStringLiteral(", PassWord = ?");
             params << hash;
+        }
+        sql += QStringLiteral(" WHERE ID = ?");
+        params << AccountID;
+        db.exec(sql, params);
+        tx.commit();
+    });
+}
+
+void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+    double AmountAdded, const std::optional<AccountSettings>& Before)
+{
+    run([&] {
+        QVariant expiring;
+        if (Before && !Before->dateExpiring.isEmpty()) {
+            QDateTime parsed;
+            if (!parseDateTimeText(Before->dateExpiring, &parsed))
+                throw ConversionError(Before->dateExpiring);
+            expiring = parsed;
+        }
+        requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
+        requireFinite(AmountAdded, "AccountAmount");
+        if (Before)
+            requireFinite(Before->currentRate, "CurrentRate");
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
+        // By difference, in the same statement: a minute the workstation books meanwhile is kept.
+        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ?, DateLastModified = ?, "
+                                     "BalanceNext = ?");
+        QVariantList params{AmountAdded, cafe::Clock::current().now(), yes()};
+        if (Before) {
+            sql += QStringLiteral(", AccountType = ?, CurrentRate = ?, AllowPhoneCalls = ?, Enabled = ?, DateExpiring = ?");
+            params << Before->accountType << Before->currentRate << Before->allowPhoneCalls << Before->enabled
+                   << expiring;
+            // The old name comes back only while no other account of the cafe has taken it since.
+            const QVariant rootCafe
+                = db.scalar(QStringLiteral("SELECT RootCafe FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+            if (!accountNameTaken(db, Before->userName, rootCafe, AccountID)) {
+                sql += QStringLiteral(", UserName = ?, UserNameKey = ?");
+                params << Before->userName << keys::folded(Before->userName);
+            }
         }
         sql += QStringLiteral(" WHERE ID = ?");
         params << AccountID;

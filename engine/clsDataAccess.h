@@ -135,6 +135,8 @@ public:
         const QString& RootCafe, const QString& Password, double AccountAmount, const QString& AccountType,
         double CurrentRate, bool LoggedIn, const QString& LastComputer, bool AllowPhoneCalls, bool Enabled,
         const QString& DateExpiring = {}) override;
+    void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
+        const std::optional<AccountSettings>& Before) override;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount) override;

@@ -8,7 +8,19 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
+
 namespace cafe {
+
+// What a staff's save of an account sets besides its amount and password, as it stood before the save.
+struct AccountSettings {
+    QString userName;
+    QString accountType;
+    double currentRate = 0;
+    bool allowPhoneCalls = false;
+    bool enabled = false;
+    QString dateExpiring; // empty: the account never expires
+};
 
 // The complete data engine in the order of its method table. The workstation's operations are repeated here
 // at their places so that the list reads as one table.
@@ -148,6 +160,10 @@ public:
         const QString& UserName, const QString& RootCafe, const QString& Password, double AccountAmount,
         const QString& AccountType, double CurrentRate, bool LoggedIn, const QString& LastComputer,
         bool AllowPhoneCalls, bool Enabled, const QString& DateExpiring = {}) = 0;
+    // Takes back a top-up that was not paid: the amount falls by what the save added (minutes booked since stay
+    // booked) and the settings return to `Before` (none for an account that the save created).
+    virtual void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
+        const std::optional<AccountSettings>& Before) = 0;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override = 0;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount) override = 0;

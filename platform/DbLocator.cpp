@@ -1,12 +1,22 @@
 #include "platform/DbLocator.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <optional>
+
 namespace cafe::dbdetail {
 
-// libpq "key=value key='quoted value'" pairs; false when the text is not of that form.
-bool parseKeyValues(const QString& text, QList<QPair<QString, QString>>& out)
+namespace {
+
+struct ValueSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+// As parseKeyValues, with where each value's text (quotes included) stands.
+bool scanKeyValues(const QString& text, QList<QPair<QString, QString>>& out, QList<ValueSpan>* spans)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -30,6 +40,7 @@ bool parseKeyValues(const QString& text, QList<QPair<QString, QString>>& out)
         ++i;
         skipSpace();
         QString value;
+        const qsizetype valueStart = i;
         if (i < n && text[i] == u'\'') {
             ++i;
             bool closed = false;
@@ -58,9 +69,64 @@ bool parseKeyValues(const QString& text, QList<QPair<QString, QString>>& out)
             }
         }
         out.append({key, value});
+        if (spans)
+            spans->append({valueStart, i - valueStart});
         skipSpace();
     }
     return true;
+}
+
+const QString mask = QStringLiteral("***");
+
+// Where the password stands in a PostgreSQL locator's text, decoded; none when it has none.
+struct PasswordPlace {
+    ValueSpan span;
+    QString value;
+    bool uri = false;
+};
+
+std::optional<PasswordPlace> passwordPlace(const QString& locator)
+{
+    PgParams pg;
+    if (!parsePg(locator, pg) || pg.password.isEmpty())
+        return std::nullopt;
+    if (isUri(locator)) {
+        const qsizetype authority = locator.indexOf(QLatin1String("://")) + 3;
+        qsizetype end = authority;
+        while (end < locator.size() && locator[end] != u'/' && locator[end] != u'?' && locator[end] != u'#')
+            ++end;
+        const qsizetype at = locator.lastIndexOf(u'@', end - 1);
+        if (at >= authority) {
+            const qsizetype colon = locator.indexOf(u':', authority);
+            if (colon >= 0 && colon < at) {
+                const QString raw = locator.mid(colon + 1, at - colon - 1);
+                return PasswordPlace{{colon + 1, at - colon - 1}, QUrl::fromPercentEncoding(raw.toUtf8()), true};
+            }
+        }
+        // A password given as a query parameter.
+        static const QRegularExpression query(QStringLiteral("[?&]password=([^&#]*)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = query.match(locator);
+        if (m.hasMatch())
+            return PasswordPlace{{m.capturedStart(1), m.capturedLength(1)},
+                QUrl::fromPercentEncoding(m.captured(1).toUtf8()), true};
+        return std::nullopt;
+    }
+    QList<QPair<QString, QString>> pairs;
+    QList<ValueSpan> spans;
+    scanKeyValues(locator, pairs, &spans);
+    for (qsizetype k = pairs.size() - 1; k >= 0; --k)
+        if (pairs[k].first == QLatin1String("password"))
+            return PasswordPlace{spans[k], pairs[k].second, false};
+    return std::nullopt;
+}
+
+} // namespace
+
+// libpq "key=value key='quoted value'" pairs; false when the text is not of that form.
+bool parseKeyValues(const QString& text, QList<QPair<QString, QString>>& out)
+{
+    return scanKeyValues(text, out, nullptr);
 }
 
 bool isUri(const QString& locator)
@@ -127,3 +193,36 @@ QString scrubbed(QString text, const QString& secret)
 }
 
 } // namespace cafe::dbdetail
+
+namespace cafe {
+
+using dbdetail::mask;
+using dbdetail::passwordPlace;
+
+QString maskedLocator(const QString& locator)
+{
+    const auto place = passwordPlace(locator);
+    if (!place)
+        return locator;
+    return QString(locator).replace(place->span.start, place->span.length, mask);
+}
+
+QString typedLocator(const QString& typed, const QString& stored)
+{
+    if (typed == maskedLocator(stored))
+        return stored;
+    const auto masked = passwordPlace(typed);
+    const auto kept = passwordPlace(stored);
+    if (!masked || !kept || masked->value != mask)
+        return typed;
+    QString password = kept->value;
+    if (masked->uri) {
+        password = QString::fromLatin1(QUrl::toPercentEncoding(password));
+    } else {
+        password.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("'"), QLatin1String("\\'"));
+        password = QLatin1Char('\'') + password + QLatin1Char('\'');
+    }
+    return QString(typed).replace(masked->span.start, masked->span.length, password);
+}
+
+} // namespace cafe

@@ -23,3 +23,13 @@ bool parsePg(const QString& locator, PgParams& pg);
 QString scrubbed(QString text, const QString& secret);
 
 } // namespace cafe::dbdetail
+
+namespace cafe {
+
+// The locator as a window shows it: the password of a PostgreSQL locator (URL or key=value) masked.
+QString maskedLocator(const QString& locator);
+// What a locator box that showed `stored` masked means: the typed text, with the stored password in place of a
+// password that still reads as the mask (so an untouched box keeps the stored locator).
+QString typedLocator(const QString& typed, const QString& stored);
+
+} // namespace cafe

@@ -6,6 +6,7 @@
 #include "admin/core/modDataAccess.h"
 #include "common/Prompter.h"
 #include "common/Regional.h"
+#include "platform/DbLocator.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 
@@ -127,7 +128,8 @@ void AppConfig::fillAppConfig()
     } reset{m_filling};
 
     auto set = [this](const char* control, const QVariant& value) { m_form.setField(QLatin1String(control), value); };
-    set("txtDataBaseName", ModGlobal::getDataBasePath());
+    // Never the database password on the screen; an untouched box saves the locator as it was.
+    set("txtDataBaseName", maskedLocator(ModGlobal::getDataBasePath()));
     set("txtServerName", ModGlobal::getServerName());
     const int orderSeconds = secondsOf(ModGlobal::getOrderTimerInterval());
     set("SliderTimerIntervalForNewOrders", orderSeconds);
@@ -199,7 +201,7 @@ void AppConfig::testConnection()
 {
     try {
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), text(m_form, "txtServerName"));
-        engine->TestConnection(text(m_form, "txtDataBaseName"));
+        engine->TestConnection(typedLocator(text(m_form, "txtDataBaseName"), ModGlobal::getDataBasePath()));
     } catch (...) {
         // The engine's own text may name the server or the file; the employee gets the plain verdict.
         prompter().tell(QStringLiteral("Verbindungstest fehlgeschlagen"), title, Icon::Critical);
@@ -245,7 +247,8 @@ bool AppConfig::saveAppConfig()
             failedField = label;
     };
 
-    pending.append({text(m_form, "txtDataBaseName"), writeAs<const QString&, AdminSettings::writeDataBaseName>});
+    pending.append({typedLocator(text(m_form, "txtDataBaseName"), ModGlobal::getDataBasePath()),
+        writeAs<const QString&, AdminSettings::writeDataBaseName>});
     pending.append({text(m_form, "txtServerName"), writeAs<const QString&, AdminSettings::writeServerName>});
     pending.append({checked(m_form, "chkBeepOnNewOrder"), writeAs<bool, AdminSettings::writeBeepOnNewOrder>});
     {

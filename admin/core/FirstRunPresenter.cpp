@@ -4,6 +4,7 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "common/Prompter.h"
+#include "platform/DbLocator.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 
@@ -52,6 +53,11 @@ void FirstRunPresenter::load()
     m_proposedDataBaseName = !stored.isEmpty() ? stored : QFileInfo::exists(fallback) ? fallback : QString();
 }
 
+QString FirstRunPresenter::shownDataBaseName() const
+{
+    return maskedLocator(m_proposedDataBaseName);
+}
+
 std::optional<QString> FirstRunPresenter::browse(const QString& current)
 {
     return m_prompter.askOpenFile(QStringLiteral("Datenbank"),
@@ -61,7 +67,8 @@ std::optional<QString> FirstRunPresenter::browse(const QString& current)
 bool FirstRunPresenter::testConnection(const QString& dataBaseName)
 {
     const bool ok = showingFailure(m_prompter, [&] {
-        ObjectFactory::createDataAccess(modDataAccess::progId(), m_serverName)->TestConnection(dataBaseName);
+        ObjectFactory::createDataAccess(modDataAccess::progId(), m_serverName)
+            ->TestConnection(typedLocator(dataBaseName, m_proposedDataBaseName));
     });
     if (ok)
         m_prompter.tell(testedText(), modDataAccess::title(), Icon::Information);
@@ -81,12 +88,13 @@ bool FirstRunPresenter::save(const FirstRunInput& input)
             return false;
         }
     }
+    const QString dataBaseName = typedLocator(input.dataBaseName, m_proposedDataBaseName);
     const bool ok = showingFailure(m_prompter, [&] {
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), input.serverName);
         AdminSettings::writeServerName(input.serverName);
-        AdminSettings::writeDataBaseName(input.dataBaseName);
+        AdminSettings::writeDataBaseName(dataBaseName);
         if (input.createAdmin)
-            engine->createAdmin(input.dataBaseName, input.firstName, input.lastName, input.password);
+            engine->createAdmin(dataBaseName, input.firstName, input.lastName, input.password);
     });
     if (!ok)
         return false;

@@ -51,6 +51,8 @@ public:
     void load();
     QString serverName() const { return m_serverName; }
     QString proposedDataBaseName() const { return m_proposedDataBaseName; }
+    // As the window shows it: without the database password.
+    QString shownDataBaseName() const;
 
     // The file dialog; nullopt when cancelled.
     std::optional<QString> browse(const QString& current);

@@ -212,6 +212,17 @@ void ListBehaviour::endBatch()
     m_batchShown = false;
 }
 
+void ListBehaviour::endDeletion(bool deleted, const QList<int>& rows,
+    const std::function<QString(int rowsLeft)>& caption, const QString& panelText)
+{
+    if (deleted)
+        m_window.list().removeRows(rows);
+    m_window.relaseDisplay();
+    m_window.setCaption(caption(m_window.list().writtenRows()));
+    m_status.setPanelText(3, panelText);
+    m_window.setLblMessage(m_window.caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
+}
+
 void ListBehaviour::CmdDelete_Click()
 {
     if (!confirmDelete(m_prompter))

@@ -95,6 +95,10 @@ protected:
     // Walks the rows for a batch; the progress window stays up with the wait text until endBatch.
     void collectSelected(const BatchWalk& walk);
     void endBatch();
+    // After a deletion of the collected rows: they leave the list when the deletion succeeded (not read again, so
+    // that rows kept for the network balance stay out), and the caption (from the rows left) and hints are set.
+    void endDeletion(bool deleted, const QList<int>& rows, const std::function<QString(int rowsLeft)>& caption,
+        const QString& panelText);
     // As takeSingleRow, telling `noneText` when no row is selected.
     std::optional<int> takeSingleRow(const QString& noneText);
     void onSelectedRow(const std::function<void()>& command, const QString& noneText);

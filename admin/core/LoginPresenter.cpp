@@ -12,7 +12,10 @@
 
 namespace cafe::admin {
 
-LoginPresenter::LoginPresenter(Prompter& prompter, QObject* parent) : QObject(parent), m_prompter(prompter) {}
+LoginPresenter::LoginPresenter(Prompter& prompter, Clock& clock, QObject* parent)
+    : QObject(parent), m_prompter(prompter), m_door(clock)
+{
+}
 
 bool LoginPresenter::load()
 {
@@ -43,12 +46,19 @@ bool LoginPresenter::administratorMayExist()
 
 void LoginPresenter::submit(const QString& userName, const QString& password)
 {
+    if (const int wait = m_door.waitSeconds(); wait > 0) {
+        m_prompter.tell(waitText(wait), modDataAccess::title(), Icon::Exclamation);
+        Q_EMIT focusUserName();
+        return;
+    }
     try {
         if (!modDataAccess::dbComparePassWord(userName, password)) {
+            m_door.failed();
             m_prompter.tell(refusedText(), modDataAccess::title(), Icon::Exclamation);
             Q_EMIT focusUserName();
             return;
         }
+        m_door.opened();
         QString cafeID;
         QString cafeLongName;
         modDataAccess::dbGetCafeNetworkInfo(cafeID, cafeLongName);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/Clock.h"
+#include "common/DoorDelay.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,7 +17,7 @@ namespace cafe::admin {
 class LoginPresenter : public QObject {
     Q_OBJECT
 public:
-    explicit LoginPresenter(Prompter& prompter, QObject* parent = nullptr);
+    explicit LoginPresenter(Prompter& prompter, Clock& clock = Clock::current(), QObject* parent = nullptr);
 
     static QString caption() { return QStringLiteral("Zorvane Administrations Kit Login"); }
     static QString refusedText()
@@ -22,11 +25,18 @@ public:
         return QStringLiteral("Die Applikation konnte sie nicht anmelden. Bitte überprüfen Sie ihre Angben und "
                               "versuchen Sie es erneut.");
     }
+    // After a refused login the next one waits; a try during the wait is not checked.
+    static QString waitText(int seconds)
+    {
+        return seconds == 1 ? QStringLiteral("Der nächste Anmeldeversuch ist erst in 1 Sekunde möglich.")
+                            : QStringLiteral("Der nächste Anmeldeversuch ist erst in %1 Sekunden möglich.").arg(seconds);
+    }
 
     // The window's load: false when the connection settings are missing or the database holds no employee of
     // level 0 (firstRunRequested has been sent).
     bool load();
-    // OK: loggedIn, or the refusal with focusUserName, or a failure's text and firstRunRequested(true).
+    // OK: loggedIn, or the refusal with focusUserName, or a failure's text and firstRunRequested(true). Each
+    // refusal makes the next try wait longer.
     void submit(const QString& userName, const QString& password);
     void cancel();
 
@@ -41,6 +51,7 @@ private:
     static bool administratorMayExist();
 
     Prompter& m_prompter;
+    DoorDelay m_door;
 };
 
 } // namespace cafe::admin

@@ -189,6 +189,8 @@ void TouristAccountDialog::cmdOK_Click()
     const QString userName = field(QStringLiteral("txtUserName")).toString();
     const QString password = field(QStringLiteral("txtPassword")).toString();
     const QString expiryShown = field(QStringLiteral("txtExpiryDate")).toString();
+    // What the save changes, so that an unpaid top-up can be taken back.
+    const std::optional<AccountSettings> before = modDataAccess::dbGetAccountSettings();
     try {
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         const QString path = ModGlobal::getDataBasePath();
@@ -237,13 +239,8 @@ void TouristAccountDialog::cmdOK_Click()
     if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) == 0)
         pay = m_s.prompter.ask(Question{Icon::Question, title, paymentQuestionText(), Buttons::YesNo, 0})
             == Answer::Yes;
-    if (pay) {
-        try {
-            m_s.dialogs.dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
-        } catch (const std::exception&) {
-        }
-        modOperations::showPaymentMode(amount);
-    }
+    if (pay)
+        modOperations::payTopUp(amount, before);
     unload();
 }
 

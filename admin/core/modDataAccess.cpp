@@ -4,6 +4,8 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modGeneral.h"
 #include "common/Prompter.h"
+#include "common/RecordString.h"
+#include "common/Regional.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 
@@ -503,6 +505,36 @@ bool modDataAccess::dbProcessPaymentForAccount(double amount, const QString& pay
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         ModGlobal::setLastPaymentID(e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(),
             ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer));
+        return true;
+    });
+}
+
+std::optional<AccountSettings> modDataAccess::dbGetAccountSettings()
+{
+    try {
+        const QStringList records = call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+            return e.getAccountByID(path(), level(), ModGlobal::getCurrentAccountID());
+        });
+        if (records.isEmpty())
+            return std::nullopt;
+        const QStringList f = RecordString::split(records.first());
+        if (f.size() < 18)
+            return std::nullopt;
+        bool rateOk = false;
+        const double rate = Regional::parseNumber(f.at(17), &rateOk);
+        if (!rateOk)
+            return std::nullopt;
+        return AccountSettings{
+            f.at(5), f.at(8), rate, Regional::parseBool(f.at(15)), Regional::parseBool(f.at(16)), f.at(13)};
+    } catch (const EngineError&) {
+        return std::nullopt;
+    }
+}
+
+bool modDataAccess::dbTakeBackTopUp(double added, const std::optional<AccountSettings>& before)
+{
+    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        e.takeBackTopUp(level(), path(), ModGlobal::getCurrentAccountID(), added, before);
         return true;
     });
 }

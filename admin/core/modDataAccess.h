@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DataAccessInterface.h"
 #include "platform/ResultTable.h"
 
 #include <QString>
@@ -151,6 +152,10 @@ public:
     static bool dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
         const QString& mode, const std::function<void()>& showCancel = {});
     static bool dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer);
+    // The current account's settings as a save would change them; none when it cannot be read.
+    static std::optional<AccountSettings> dbGetAccountSettings();
+    // Takes an unpaid top-up of the current account back; a failure is shown.
+    static bool dbTakeBackTopUp(double added, const std::optional<AccountSettings>& before);
 };
 
 } // namespace cafe::admin

@@ -38,25 +38,27 @@ void showError(const QString& text)
         prompter->tell(text, title, Icon::Critical);
 }
 
-// Runs a body and shows any failure in one critical box; nothing reaches the caller.
+// Runs a body and shows any failure in one critical box; nothing reaches the caller. False when it failed.
 template <class Body>
-void guarded(Body&& body)
+bool guarded(Body&& body)
 {
     try {
         body();
+        return true;
     } catch (const EngineError& error) {
         showError(error.text());
     } catch (const std::exception& error) {
         showError(QString::fromUtf8(error.what()));
     }
+    return false;
 }
 
 template <class Body>
-void runCommand(const QString& action, Body&& body)
+bool runCommand(const QString& action, Body&& body)
 {
     if (!g_services)
-        return;
-    guarded([&] {
+        return false;
+    return guarded([&] {
         modGeneral::requireAction(action);
         body();
     });
@@ -416,16 +418,29 @@ bool modOperations::showPaymentMode(double amount)
     return false;
 }
 
-// ---- deletes, log-outs, assignment
-
-void modOperations::deleteUsers(bool flagDelete, const QVariantList* users)
+bool modOperations::payTopUp(double added, const std::optional<AccountSettings>& before)
 {
-    runCommand(QStringLiteral("DeleteUser"), [&] { modDataAccess::dbDeleteUsers(users, flagDelete); });
+    try {
+        if (g_services)
+            dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
+    } catch (...) {
+    }
+    if (showPaymentMode(added))
+        return true;
+    modDataAccess::dbTakeBackTopUp(added, before);
+    return false;
 }
 
-void modOperations::deleteAccounts(bool flagDelete, const QVariantList* accounts)
+// ---- deletes, log-outs, assignment
+
+bool modOperations::deleteUsers(bool flagDelete, const QVariantList* users)
 {
-    runCommand(QStringLiteral("DeleteAccount"), [&] { modDataAccess::dbDeleteAccounts(flagDelete, accounts); });
+    return runCommand(QStringLiteral("DeleteUser"), [&] { modDataAccess::dbDeleteUsers(users, flagDelete); });
+}
+
+bool modOperations::deleteAccounts(bool flagDelete, const QVariantList* accounts)
+{
+    return runCommand(QStringLiteral("DeleteAccount"), [&] { modDataAccess::dbDeleteAccounts(flagDelete, accounts); });
 }
 
 void modOperations::logoutAccounts(const QVariantList* accounts)

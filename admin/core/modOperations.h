@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/DataAccessInterface.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace cafe {
 class Prompter;
@@ -66,10 +69,14 @@ public:
     static void addOrder();
     // The payment dialog in the mode its opener set; true when it booked the payment.
     static bool showPaymentMode(double amount);
+    // The payment of a top-up of the current account that a save has just stored: a top-up left without a booked
+    // payment is taken back (the amount by what was added, the settings to `before`). True when it was paid.
+    static bool payTopUp(double added, const std::optional<AccountSettings>& before);
 
     // Deletes, log-outs and the assignment. A null list: the current record.
-    static void deleteUsers(bool flagDelete, const QVariantList* users);
-    static void deleteAccounts(bool flagDelete, const QVariantList* accounts);
+    // True when the rows were deleted (or marked for the network balance).
+    static bool deleteUsers(bool flagDelete, const QVariantList* users);
+    static bool deleteAccounts(bool flagDelete, const QVariantList* accounts);
     static void logoutAccounts(const QVariantList* accounts);
     static void logoutCurrentUser();
     // Every account of each customer in the list, then the cafe rate once.

@@ -1,6 +1,7 @@
 #include "admin/customers/AccountCreation.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/StatusPanel.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
@@ -31,6 +32,11 @@ AccountCreation::AccountCreation(Services services, QObject* parent)
 QString AccountCreation::hintText()
 {
     return QStringLiteral("Sie sind dabei ein Account anzulegen. Wählen Sie die gewünschte Option.");
+}
+
+void AccountCreation::Form_Activate()
+{
+    m_s.status.setPanelText(3, hintText());
 }
 
 void AccountCreation::cmdOK_Click()

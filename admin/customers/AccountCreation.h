@@ -13,7 +13,8 @@ public:
 
     static QString hintText();
 
-    void Form_Activate() override { showHint(hintText()); }
+    // Only the status bar: lblMessage keeps its header about the new customer.
+    void Form_Activate() override;
     // Esc and the close box carry out no option.
     void escape() override { unload(); }
     Q_INVOKABLE void cmdOK_Click();

@@ -142,10 +142,12 @@ void AccountsWindow::deleteEntry()
     m_window.BlockDisplay();
     QVariantList accounts;
     QVariantList users;
+    QList<int> rows;
     ListModel& list = m_window.list();
     collectSelected({50,
         [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, userNameColumn).text; },
         [&](int row) {
+            rows << row;
             if (const auto id = plainWholeNumber(list.cell(row, 0).text))
                 accounts << *id;
             // A free account has no owner to delete.
@@ -155,7 +157,7 @@ void AccountsWindow::deleteEntry()
         QStringLiteral("Accounts werden gelöscht. Bitte warten...")});
     QPointer<AccountsWindow> self(this);
     const bool balance = AdminSettings::readBalanceDelete();
-    modOperations::deleteAccounts(balance, &accounts);
+    const bool deleted = modOperations::deleteAccounts(balance, &accounts);
     if (withUsers) {
         if (OperationServices* services = modOperations::services())
             services->progress.setLblRender(QStringLiteral("User werden gelöscht. Bitte warten..."));
@@ -165,18 +167,10 @@ void AccountsWindow::deleteEntry()
         return;
     endBatch();
     deselectList();
-    m_window.relaseDisplay();
-    // Read again, so that what was refused comes back; an empty view closes the window.
-    QPointer<ListWindow> window(&m_window);
-    StatusPanel& status = m_status;
-    refreshData();
-    if (!window || !window->isShown())
-        return;
     const QDateTime now = Clock::current().now();
-    window->setCaption(countedCaption(QStringLiteral("Accounts"), window->list().writtenRows(), &now));
-    status.setPanelText(3, QStringLiteral("Sie sehen jetzt Accounts ihres Cafes. Doppelklicken sie einen Eintrag "
-                                          "um diesen zu bearbeiten."));
-    window->setLblMessage(window->caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
+    endDeletion(deleted, rows,
+        [&now](int left) { return countedCaption(QStringLiteral("Accounts"), left, &now); },
+        QStringLiteral("Sie sehen jetzt Accounts ihres Cafes. Doppelklicken sie einen Eintrag um diesen zu bearbeiten."));
 }
 
 } // namespace cafe::admin

@@ -272,6 +272,10 @@ void NewAccount::CmdSave_Click()
         tell(noEntrySelectedText(), Icon::Exclamation);
         return;
     }
+    // What the save changes, so that an unpaid top-up can be taken back.
+    const std::optional<AccountSettings> before = getAction() == QLatin1String("EditAccount")
+        ? modDataAccess::dbGetAccountSettings()
+        : std::nullopt;
     double total = 0;
     if (!save(total))
         return;
@@ -282,15 +286,8 @@ void NewAccount::CmdSave_Click()
             pay = m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), paymentQuestionText(),
                       Buttons::YesNo, 0})
                 == Answer::Yes;
-        if (pay) {
-            if (m_s.dialogs) {
-                try {
-                    m_s.dialogs->dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
-                } catch (const std::exception&) {
-                }
-            }
-            modOperations::showPaymentMode(total - loaded);
-        }
+        if (pay)
+            modOperations::payTopUp(total - loaded, before);
     }
     m_loadedAmount = 0;
     unload(true);

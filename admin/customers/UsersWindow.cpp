@@ -9,6 +9,8 @@
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/customers/AccountProposal.h"
+#include "admin/lists/RenderFrame.h"
+#include "common/Clock.h"
 #include "common/Prompter.h"
 #include "platform/ObjectFactory.h"
 
@@ -196,13 +198,15 @@ void UsersWindow::deleteAccount()
     modOperations::deleteAccounts(AdminSettings::readBalanceDelete(), nullptr);
 }
 
-QVariantList UsersWindow::collectCustomers(const QString& waitText)
+QVariantList UsersWindow::collectCustomers(const QString& waitText, QList<int>* rows)
 {
     QVariantList users;
     ListModel& list = m_window.list();
     collectSelected({1,
         [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, birthDateColumn).text; },
         [&](int row) {
+            if (rows)
+                *rows << row;
             if (const auto id = plainWholeNumber(list.cell(row, 0).text))
                 users << *id;
         },
@@ -228,17 +232,18 @@ void UsersWindow::deleteEntry()
     if (!confirmDelete(m_prompter))
         return;
     m_window.BlockDisplay();
-    QVariantList users = collectCustomers(QStringLiteral("User werden gelöscht. Bitte warten..."));
+    QList<int> rows;
+    QVariantList users = collectCustomers(QStringLiteral("User werden gelöscht. Bitte warten..."), &rows);
     QPointer<UsersWindow> self(this);
-    modOperations::deleteUsers(AdminSettings::readBalanceDelete(), &users);
+    const bool deleted = modOperations::deleteUsers(AdminSettings::readBalanceDelete(), &users);
     if (!self)
         return;
     endBatch();
     deselectList();
-    m_window.relaseDisplay();
-    // Read again, so that what was refused comes back; an empty view leaves the list empty.
-    m_window.list().clear();
-    refreshData();
+    const QDateTime now = Clock::current().now();
+    endDeletion(deleted, rows,
+        [this, &now](int left) { return countedCaption(m_window.getContext(), left, &now); },
+        QStringLiteral("Sie sehen jetzt Users ihres Cafes. Doppelklicken sie einen Eintrag um diesen zu bearbeiten."));
 }
 
 } // namespace cafe::admin

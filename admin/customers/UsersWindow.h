@@ -49,7 +49,7 @@ private:
     // The selected customer made current, his account looked up: 0 with a message when he has none or several.
     int selectedCustomersAccount(bool tellNone);
     // The IDs of the selected customers, walked with the progress window.
-    QVariantList collectCustomers(const QString& waitText);
+    QVariantList collectCustomers(const QString& waitText, QList<int>* rows = nullptr);
 };
 
 } // namespace cafe::admin

@@ -35,6 +35,13 @@ QString PaymentMode::failureText()
     return QStringLiteral("Ein Fehler ist aufgetreten. Ihre Aktion konnte nicht bearbeitet werden.");
 }
 
+QString PaymentMode::selfPaymentText()
+{
+    return QStringLiteral("Ein Account kann nicht mit der Zahlungsart ACCOUNT aufgeladen werden, denn ACCOUNT bezahlt "
+                          "mit dem Guthaben dieses Accounts selbst. Wählen Sie eine Zahlungsart wie \"Bar\"; fehlt "
+                          "sie, legen Sie sie im Menü \"Zahlungsarten\" an. Abbrechen nimmt die Aufladung zurück.");
+}
+
 void PaymentMode::Form_Activate()
 {
     setField(formBox, AdminSettings::readDefaultPaymentMode());
@@ -73,6 +80,8 @@ void PaymentMode::cmdOK_Click()
     }
     setControlVisible(cancelButton, true);
     setControlEnabled(cancelButton, true);
+    if (mode == QLatin1String("PayAccount") && text(formBox).toUpper() == QLatin1String("ACCOUNT"))
+        showHint(selfPaymentText());
 }
 
 bool PaymentMode::book(double amount)

@@ -6,7 +6,8 @@ namespace cafe::admin {
 
 // frmPaymentMode "Zahlungsart": books the amount its opener hands in, for an order ("PayOrder",
 // "PayOrderOnDesk") or a top-up ("PayAccount"), with the payment form in the combo box. After a failed booking
-// Cancel shows in every mode, so that the employee is never locked in the dialog.
+// Cancel shows in every mode, so that the employee is never locked in the dialog; the opener of a top-up takes
+// the top-up back when the dialog is left without a booking.
 class PaymentMode final : public DialogPresenter {
     Q_OBJECT
 public:
@@ -14,6 +15,8 @@ public:
 
     static QString hintText();
     static QString failureText();
+    // Why a top-up cannot be paid with ACCOUNT, and where a payment form to pay it with is made.
+    static QString selfPaymentText();
 
     void Form_Activate() override;
     Q_INVOKABLE void cmdOK_Click();

@@ -93,13 +93,15 @@ public:
         : QObject(parent), m_behaviour(&behaviour), m_activated(std::move(activated))
     {
     }
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!m_behaviour)
             return false;
+        // The grid shows again after a wait picture: no activation, whose hint would replace the command's.
+        const bool windowShown = event->type() == QEvent::Show && watched == parent();
         if (event->type() == QEvent::MouseButtonRelease) {
             m_behaviour->selectRow();
-        } else if (event->type() == QEvent::Show || event->type() == QEvent::FocusIn) {
+        } else if (windowShown || event->type() == QEvent::FocusIn) {
             m_behaviour->Form_Activate();
             if (m_activated)
                 m_activated();

@@ -66,7 +66,7 @@ void ZorvaneFlow::start()
 
 void ZorvaneFlow::showLogin()
 {
-    m_loginPresenter = std::make_unique<LoginPresenter>(m_prompter);
+    m_loginPresenter = std::make_unique<LoginPresenter>(m_prompter, m_clock);
     connect(m_loginPresenter.get(), &LoginPresenter::firstRunRequested, this, [this] {
         retire(m_login);
         showFirstRun();

@@ -11,7 +11,7 @@ frmFirstRun::frmFirstRun(FirstRunPresenter& presenter, QWidget* parent)
     m_ui->setupUi(this);
     setWindowTitle(FirstRunPresenter::caption());
     m_presenter.load();
-    m_ui->txtDataBaseName->setText(m_presenter.proposedDataBaseName());
+    m_ui->txtDataBaseName->setText(m_presenter.shownDataBaseName());
     m_ui->txtServerName->setText(m_presenter.serverName());
     resize(560, sizeHint().height());
 

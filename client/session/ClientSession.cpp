@@ -110,7 +110,7 @@ struct ClientSession::LogoutJob {
 
 ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
-      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock)
+      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock), m_door(services.clock)
 {
     m_accountingTimer = m_services.clock.every(accountingInterval, [this] { accountingTick(); });
     m_accountingTimer->setEnabled(false);
@@ -401,6 +401,9 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
 {
     if (result.isEmpty()) {
         m_loginRunning = false;
+        // A refusal, not a database that could not answer: the next try waits.
+        if (!m_state.getEngineError())
+            m_door.failed();
         guarded([&] {
             if (!m_state.getEngineError())
                 message(QStringLiteral("MSG_LOGIN_FAILURE"));
@@ -418,6 +421,7 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
         login = LoginValues{m_state.getAccountID(), m_state.getComputerID(), m_state.getAccountBalance(),
             m_state.getLoginDate()};
         accepted = true;
+        m_door.opened();
         m_services.screens.showUserWindow();
         m_sessionRunning = true;
         const quint64 serial = ++m_serial;

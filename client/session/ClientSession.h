@@ -5,6 +5,7 @@
 #include "client/session/LocalConfig.h"
 #include "client/session/SessionState.h"
 #include "common/Clock.h"
+#include "common/DoorDelay.h"
 
 #include <QString>
 
@@ -43,6 +44,8 @@ public:
     SessionState& state() { return m_state; }
     ClientEngine& engine() { return m_engine; }
     LocalConfig& local() { return m_local; }
+    // The workstation's login door: each refused login makes the next one wait longer.
+    DoorDelay& door() { return m_door; }
 
     // ---- Start-up, lock-down and shut-down ----
     void Main();
@@ -141,6 +144,7 @@ private:
     SessionState m_state;
     ClientEngine m_engine;
     LocalConfig m_local;
+    DoorDelay m_door;
     std::unique_ptr<Timer> m_accountingTimer;
     std::unique_ptr<Timer> m_secondsTimer;
     struct Wait {

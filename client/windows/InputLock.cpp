@@ -81,25 +81,20 @@ void InputLock::release()
     ungrab();
 }
 
-void InputLock::standAsideWhile(QWidget* window)
+void InputLock::holdAlsoOver(QWidget* window)
 {
-    m_aside = window;
-    if (standingAside())
-        ungrab();
-}
-
-bool InputLock::standingAside() const
-{
-    return m_aside && m_aside->isVisible();
+    m_also = window;
+    retake();
 }
 
 bool InputLock::retake()
 {
     if (!m_holding || !m_keyboard || !m_pointer || !m_keyboard->isVisible() || !m_pointer->isVisible()
-        || standingAside() || QApplication::activePopupWidget())
+        || QApplication::activePopupWidget())
         return false;
     // A dialog of the client has the keyboard: its grab stays as it is until it closes.
-    if (QWidget* active = QApplication::activeWindow(); active && active != m_keyboard && active != m_pointer)
+    if (QWidget* active = QApplication::activeWindow();
+        active && active != m_keyboard && active != m_pointer && active != m_also)
         return false;
     xcb_connection_t* c = x11();
     if (!c)

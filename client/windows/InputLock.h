@@ -29,8 +29,9 @@ public:
     void hold(QWidget* keyboard, QWidget* pointer, std::function<void()> refocus);
     void release();
     bool isHolding() const { return m_holding; }
-    // Lets go while the window is shown (the staff's options, which may start other programs).
-    void standAsideWhile(QWidget* window);
+    // Keeps both grabs while the window is shown (the staff's options): its controls get their input as the
+    // client's own, and no other program sees the keys or the screen's clicks meanwhile.
+    void holdAlsoOver(QWidget* window);
     // Takes both grabs now, unless a popup or another window of the client has the keyboard; true when held.
     bool retake();
 
@@ -38,7 +39,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool standingAside() const;
     void windowClosed(QWidget* window);
     void ungrab();
 
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<Timer> m_retake;
     QPointer<QWidget> m_keyboard;
     QPointer<QWidget> m_pointer;
-    QPointer<QWidget> m_aside;
+    QPointer<QWidget> m_also;
     std::function<void()> m_refocus;
     bool m_holding = false;
 };

@@ -27,13 +27,18 @@ void LoginPresenter::load()
     m_languages = m_session.engine().engineGetAvailableLanguages();
     m_session.loadLanguage(QStringLiteral("Deutsch"));
     state.setIdleMinutes(0);
-    m_captionTimer = m_clock.every(1000ms, [this] { Q_EMIT captionChanged(clockCaption()); });
+    m_captionTimer = m_clock.every(1000ms, [this] {
+        Q_EMIT captionChanged(clockCaption());
+        Q_EMIT doorTextChanged(doorText());
+    });
     m_minuteTimer = m_clock.every(60000ms, [this] { minuteCheck(); });
     m_loaded = true;
 }
 
 void LoginPresenter::unload()
 {
+    m_tryTimer.reset();
+    m_waitingTry = {};
     m_captionTimer.reset();
     m_minuteTimer.reset();
     m_loaded = false;
@@ -49,13 +54,38 @@ const QString LoginPresenter::noStaffPasswordText = QStringLiteral(
     "No staff password is set on this workstation, so the staff door stays closed. Start the workstation as the "
     "README says (scripts/run.sh client) to set one.");
 
+QString LoginPresenter::doorText() const
+{
+    const int wait = m_session.door().waitSeconds();
+    if (wait <= 0)
+        return QString();
+    return wait == 1 ? QStringLiteral("Login refused. The next try is checked in 1 second.")
+                     : QStringLiteral("Login refused. The next try is checked in %1 seconds.").arg(wait);
+}
+
 void LoginPresenter::ok(const QString& userName, const QString& password)
 {
+    // While the door waits nothing is checked, so guessing goes no faster than the waits allow: the try waits
+    // for the door (a later one takes its place).
+    if (const int wait = m_session.door().waitSeconds(); wait > 0) {
+        m_waitingTry = {userName, password};
+        if (!m_tryTimer)
+            m_tryTimer = m_clock.once(std::chrono::seconds(wait), [this] {
+                const auto [user, typed] = m_waitingTry;
+                m_waitingTry = {};
+                m_tryTimer.reset();
+                ok(user, typed);
+            });
+        Q_EMIT doorTextChanged(doorText());
+        return;
+    }
     if (userName == getAdminUserNameSetting() && getAdminPasswordSetting().isEmpty()) {
         m_screens.showMessage(MessageRequest{noStaffPasswordText, true, false, QString()}, [](DialogAnswer) {});
         return;
     }
     if (staffDoorOpens(userName, password)) {
+        m_session.door().opened();
+        Q_EMIT doorTextChanged(QString());
         if (m_openOptions)
             m_openOptions();
         return;
@@ -63,6 +93,7 @@ void LoginPresenter::ok(const QString& userName, const QString& password)
     m_screens.setPointerBusy(true);
     m_session.doLogin(userName, password);
     m_screens.setPointerBusy(false);
+    Q_EMIT doorTextChanged(doorText());
 }
 
 QString LoginPresenter::clockCaption() const

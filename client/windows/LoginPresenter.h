@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
 namespace cafe::client {
@@ -30,8 +31,11 @@ public:
 
     QStringList languages() const { return m_languages; }
     void chooseLanguage(const QString& language);
-    // The OK decision: the staff door, else a customer login.
+    // The OK decision: the staff door, else a customer login. After a refused login the next one waits (the
+    // session's door): a try during the wait is checked when the wait ends.
     void ok(const QString& userName, const QString& password);
+    // What the window shows of the door's wait; empty when a try is taken now.
+    QString doorText() const;
 
     // "Zorvane 3.0 <host> <time in the regional long time format>".
     QString clockCaption() const;
@@ -49,6 +53,8 @@ Q_SIGNALS:
     void captionChanged(const QString& caption);
     // The language changed: the window renders its texts again.
     void textsChanged();
+    // The door's wait changed (empty: none); the window shows it.
+    void doorTextChanged(const QString& text);
 
 private:
     ClientSession& m_session;
@@ -59,6 +65,9 @@ private:
     QStringList m_languages;
     std::unique_ptr<Timer> m_captionTimer;
     std::unique_ptr<Timer> m_minuteTimer;
+    // The try that waits for the door: user name and password.
+    std::pair<QString, QString> m_waitingTry;
+    std::unique_ptr<Timer> m_tryTimer;
     bool m_loaded = false;
 };
 

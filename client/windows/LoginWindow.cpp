@@ -65,6 +65,12 @@ LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWid
     grid->addWidget(m_language, 2, 1, 1, 2);
     grid->addWidget(m_ok, 3, 1);
     grid->addWidget(m_delete, 3, 2);
+    auto* doorWait = new QLabel(frame);
+    doorWait->setObjectName(QStringLiteral("lblDoorWait"));
+    doorWait->setWordWrap(true);
+    doorWait->setStyleSheet(QStringLiteral("color: #a01010; font-weight: bold;"));
+    doorWait->hide();
+    grid->addWidget(doorWait, 4, 0, 1, 3);
 
     auto* info = new QLabel(this);
     info->setObjectName(QStringLiteral("PicInfo"));
@@ -109,6 +115,10 @@ LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWid
     });
     connect(&m_presenter, &LoginPresenter::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_presenter, &LoginPresenter::textsChanged, this, &LoginWindow::renderLoginTexts);
+    connect(&m_presenter, &LoginPresenter::doorTextChanged, doorWait, [doorWait](const QString& text) {
+        doorWait->setText(text);
+        doorWait->setVisible(!text.isEmpty());
+    });
     m_user->installEventFilter(this);
     m_password->installEventFilter(this);
 }

@@ -5,6 +5,7 @@
 #include "client/windows/ClientTexts.h"
 #include "client/windows/Guarded.h"
 #include "common/Regional.h"
+#include "platform/DbLocator.h"
 #include "platform/ObjectFactory.h"
 #include "platform/PasswordHash.h"
 #include "platform/telephony/LineProvider.h"
@@ -49,7 +50,8 @@ OptionsPresenter::~OptionsPresenter() = default;
 OptionsValues OptionsPresenter::renderSettings() const
 {
     OptionsValues v;
-    v.dataBase = getDataBaseNameSetting();
+    // Shown to the staff on the customer's screen: never with its password.
+    v.dataBase = maskedLocator(getDataBaseNameSetting());
     v.adminUserName = getAdminUserNameSetting();
     v.useSQLServer = getUseSQLServerSetting() != 0;
     v.callInfoFile = getIPCallFileSetting();
@@ -104,7 +106,9 @@ QStringList OptionsPresenter::telephonyProviders()
 
 void OptionsPresenter::saveSettings(const OptionsValues& v)
 {
-    passOver([&] { setDataBaseNameSetting(v.dataBase); });
+    QString dataBase = v.dataBase;
+    passOver([&] { dataBase = typedLocator(v.dataBase, getDataBaseNameSetting()); });
+    passOver([&] { setDataBaseNameSetting(dataBase); });
     passOver([&] { setAdminUserNameSetting(v.adminUserName); });
     passOver([&] {
         // An empty box keeps the stored password; one still in the clear is replaced by its hash.
@@ -118,7 +122,7 @@ void OptionsPresenter::saveSettings(const OptionsValues& v)
     });
     passOver([&] { setUseSQLServerSetting(v.useSQLServer ? 1 : 0); });
     // The next engine call opens the database saved with the engine that goes with it, not the one of the start.
-    passOver([&] { m_session.state().setDataBaseName(v.dataBase); });
+    passOver([&] { m_session.state().setDataBaseName(dataBase); });
     passOver([&] { setIPCallFileSetting(v.callInfoFile); });
     passOver([&] { setIPCallEnableSetting(v.enableIPTelephony); });
     passOver([&] { setIPCallLogSetting(v.logCalls); });
@@ -177,7 +181,7 @@ void OptionsPresenter::testConnection(const QString& dataBase, bool useSQLServer
     try {
         auto engine = ObjectFactory::createWorkstationDataAccess(
             QString::fromLatin1(useSQLServer ? ClientEngine::SeatStoreProgId : ClientEngine::DataEngineProgId));
-        engine->TestConnection(dataBase);
+        engine->TestConnection(typedLocator(dataBase, getDataBaseNameSetting()));
         succeeded = true;
     } catch (...) {
         succeeded = false;

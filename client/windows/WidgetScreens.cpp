@@ -65,7 +65,7 @@ void WidgetScreens::showOptions()
 {
     if (m_options) {
         present(m_options);
-        m_inputLock->standAsideWhile(m_options);
+        m_inputLock->holdAlsoOver(m_options);
         return;
     }
     auto* presenter = new OptionsPresenter(*m_session, *this, m_parts.clock, m_parts.prompter, m_parts.lines,
@@ -76,8 +76,8 @@ void WidgetScreens::showOptions()
     });
     centre(m_options);
     present(m_options);
-    // The staff may start other programs from here: the lock lets go of keyboard and pointer meanwhile.
-    m_inputLock->standAsideWhile(m_options);
+    // Shown on the customer's screen: the grabs stay, so no program of the customer reads the staff's keys.
+    m_inputLock->holdAlsoOver(m_options);
 }
 
 OrderWindow* WidgetScreens::showOrders()

@@ -1,6 +1,7 @@
 #include "tools/display/StartPresenter.h"
 
 #include "common/Regional.h"
+#include "platform/DbLocator.h"
 #include "platform/ObjectFactory.h"
 #include "tools/display/DisplaySettings.h"
 
@@ -19,7 +20,8 @@ StartValues StartPresenter::load()
 {
     using namespace ModRegistry;
     StartValues v;
-    v.database = getDatabaseName();
+    // Never the database password on the screen; an untouched box saves the locator as it was.
+    v.database = maskedLocator(getDatabaseName());
     v.backColor = getBackColor();
     v.headerColor = getForeColorAdditionalText();
     v.header = getAdditionalText();
@@ -45,7 +47,7 @@ void StartPresenter::testConnection(const QString& database)
     bool ok = false;
     try {
         auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
-        engine->TestConnection(database);
+        engine->TestConnection(typedLocator(database, ModRegistry::getDatabaseName()));
         ok = true;
     } catch (...) {
         // The engine's own text is not shown.
@@ -73,7 +75,7 @@ std::optional<qint32> StartPresenter::chooseColor(const QColor& shown)
 void StartPresenter::save(const StartValues& v)
 {
     using namespace ModRegistry;
-    saveDatabaseName(v.database);
+    saveDatabaseName(typedLocator(v.database, getDatabaseName()));
     saveBackColor(v.backColor);
     saveForeColorAdditionalText(v.headerColor);
     saveAdditionalText(v.header);

@@ -145,6 +145,7 @@ TEST_P(LoginTest, TheFirstAdministratorLogsInAndOpensTheWorkTimeEntry)
         login.submit(user, password);
         EXPECT_EQ(prompter.lastQuestion().text, LoginPresenter::refusedText());
         EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+        clock().advance(std::chrono::seconds(30)); // past the door's wait
     }
     EXPECT_EQ(focus.count(), wrong.size());
     EXPECT_EQ(loggedIn.count(), 0);
@@ -201,6 +202,30 @@ TEST_P(LoginTest, AnEmptyOrUnconfirmedAdminPasswordIsRefusedBeforeAnythingIsSave
     }
     EXPECT_FALSE(QFile::exists(SettingsStore::fileOf(QStringLiteral("Zorvane"))));
     EXPECT_EQ(admins(), 0);
+}
+
+// Each refused login makes the next try wait longer; a try during the wait is not checked.
+TEST_P(LoginTest, EachRefusedLoginMakesTheNextTryWaitLongerAndTheRightPasswordOpensAfterIt)
+{
+    configure(input(true));
+    LoginPresenter login(prompter, clock());
+    QSignalSpy loggedIn(&login, &LoginPresenter::loggedIn);
+    ASSERT_TRUE(login.load());
+    for (int wait : {1, 2, 4, 8, 16, 30, 30}) {
+        SCOPED_TRACE(wait);
+        prompter.answer(Answer::Ok);
+        login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("falsch"));
+        EXPECT_EQ(prompter.lastQuestion().text, LoginPresenter::refusedText());
+        clock().advance(std::chrono::seconds(wait - 1));
+        prompter.answer(Answer::Ok);
+        login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+        EXPECT_EQ(prompter.lastQuestion().text, LoginPresenter::waitText(1));
+        EXPECT_EQ(loggedIn.count(), 0);
+        clock().advance(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(LoginPresenter::waitText(4), QStringLiteral("Der nächste Anmeldeversuch ist erst in 4 Sekunden möglich."));
+    login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+    EXPECT_EQ(loggedIn.count(), 1);
 }
 
 TEST_P(LoginTest, AnEngineFailureAtLoginShowsItsTextAndOpensTheFirstRun)

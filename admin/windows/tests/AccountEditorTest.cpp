@@ -172,6 +172,30 @@ TEST_P(AccountEditorTest, ThePaymentTakesTheDifferenceOnlyWhenTheBalanceChanged)
     }
 }
 
+// A top-up left without a booked payment is taken back: a new account keeps nothing, a changed one its old
+// amount and settings.
+TEST_P(AccountEditorTest, ATopUpLeftUnpaidIsTakenBack)
+{
+    dialogs.onLoad = [](test::RecordingDialog&) {}; // the payment dialog is left without a booking
+    ModGlobal::setLoggedInSecurityLevel(4);
+    auto created = editor(QStringLiteral("CreateAccount"));
+    created->setField(QStringLiteral("txtUserName"), QStringLiteral("neu"));
+    created->setField(QStringLiteral("txtAddAmount"), QStringLiteral("4"));
+    created->CmdSave_Click();
+    ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 0.0);
+
+    dialogs.loaded.clear();
+    auto a = existing(5.0);
+    a->setField(QStringLiteral("chkAllowPhoneCalls"), true);
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(7.5));
+    a->CmdSave_Click();
+    ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 5.0);
+    EXPECT_FALSE(stored("AllowPhoneCalls").toBool());
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+}
+
 TEST_P(AccountEditorTest, RefusedInputLeavesTheDialogOpenAndStoresNothing)
 {
     struct Case {

@@ -38,6 +38,11 @@ protected:
         ModGlobal::setMinimumTimeAmount(30);
         modDataAccess::setPrompter(&prompter);
         modOperations::setServices(&services);
+        // The payment dialog books what it is handed, unless a test says otherwise.
+        dialogs.onLoad = [](RecordingDialog& d) {
+            if (d.formName() == QLatin1String("frmPaymentMode"))
+                d.completes = true;
+        };
         engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
     }
     void TearDown() override

@@ -108,6 +108,32 @@ TEST_F(CounterDialogsWindowTest, OkSavesAndTellsOfTheRestartAndLevelThreeIsRefus
     prompter.expectEmpty();
 }
 
+TEST_F(CounterDialogsWindowTest, TheSettingsShowTheDatabasePasswordMaskedAndAnUntouchedBoxKeepsIt)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    const QString locator = QStringLiteral("postgresql://cafe:cafepw@db1/cafe");
+    for (const bool typed : {false, true}) {
+        ModGlobal::setDataBasePath(locator);
+        QString shown;
+        whenModal([&](QWidget* w) {
+            ASSERT_NE(w, nullptr);
+            auto* box = w->findChild<QLineEdit*>(QStringLiteral("txtDataBaseName"));
+            shown = box->text();
+            if (typed)
+                box->setText(QStringLiteral("postgresql://kasse:***@db2/cafe"));
+            w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+        prompter.answer(Answer::Ok);
+        counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
+        EXPECT_EQ(shown, QStringLiteral("postgresql://cafe:***@db1/cafe"));
+        EXPECT_EQ(AdminSettings::readDataBaseName(),
+            typed ? QStringLiteral("postgresql://kasse:cafepw@db2/cafe") : locator);
+    }
+    ModGlobal::setDataBasePath(path);
+    prompter.expectEmpty();
+}
+
 TEST_F(CounterDialogsWindowTest, ASettingThatDoesNotConvertIsReportedAndTheDialogNotShown)
 {
     SettingsStore::saveSetting(QStringLiteral("Zorvane"), QStringLiteral("Accounts"), QStringLiteral("MinimumTimeAmount"),

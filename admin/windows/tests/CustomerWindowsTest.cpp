@@ -15,9 +15,14 @@
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewAccount.h"
 #include "admin/windows/frmNewUser.h"
+#include "admin/windows/frmPaymentMode.h"
+#include "admin/sales/PaymentMode.h"
 #include "platform/ObjectFactory.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +129,36 @@ TEST_F(CustomerWindowsTest, ANewCustomerGetsTheProposedAccountThroughTheChoice)
     prompter.expectEmpty();
 }
 
+TEST_F(CustomerWindowsTest, TheAccountChoiceKeepsItsHeaderAndPutsItsHintInTheStatusBar)
+{
+    AdminSettings::writeAlwaysNewAccount(false);
+    QString header;
+    QString panel;
+    cafe::test::whenModal<frmNewUser>([&](frmNewUser* editor) {
+        type(editor, "txtFirstName", QStringLiteral("Anna"));
+        type(editor, "txtLastName", QStringLiteral("Muster"));
+        // Once the choice is up and activated.
+        cafe::test::whenUp(
+            [this] {
+                auto* choice = qobject_cast<frmAccountCreation*>(QApplication::activeModalWidget());
+                return choice && !m_counter->presenter().panelText(3).isEmpty() ? choice : nullptr;
+            },
+            [&](QWidget* choice) {
+                header = choice->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+                panel = m_counter->presenter().panelText(3);
+                static_cast<frmAccountCreation*>(choice)->reject();
+            });
+        press(editor, "cmdOK");
+        editor->reject();
+    });
+    modOperations::addUser();
+    test::settle();
+    EXPECT_EQ(header,
+        QStringLiteral("Der User wurde angelegt. Wählen Sie eine Option um diesen User ein Account zuzuweisen."));
+    EXPECT_EQ(panel, QStringLiteral("Sie sind dabei ein Account anzulegen. Wählen Sie die gewünschte Option."));
+    prompter.expectEmpty();
+}
+
 TEST_F(CustomerWindowsTest, AfterTheChoiceIsClosedASecondSaveCreatesNoSecondCustomer)
 {
     AdminSettings::writeAlwaysNewAccount(false);
@@ -170,6 +205,51 @@ TEST_F(CustomerWindowsTest, AConvertedFlatGuestKeepsItsTypeRateExpiryAndPhoneRig
     EXPECT_EQ(stored("DateExpiring").toDateTime().date(), expiry.toDateTime().date())
         << stored("DateExpiring").toString().toStdString() << " " << expiry.toString().toStdString();
     EXPECT_TRUE(stored("AllowPhoneCalls").toBool());
+    prompter.expectEmpty();
+}
+
+// A new cafe knows only ACCOUNT, which cannot pay a top-up: leaving the payment dialog takes the top-up back,
+// while a minute booked meanwhile stays booked.
+TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
+{
+    const int owner = customer(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    account(owner, QStringLiteral("anna"));
+    const QVariant expiry = db().scalar(QStringLiteral("SELECT DateExpiring FROM Tbl_Accounts"));
+    for (const char* way : {"Esc", "close box"}) {
+        SCOPED_TRACE(way);
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = 5, AllowPhoneCalls = ?"), {false});
+        ModGlobal::setCurrentAccountID(int(rows(QStringLiteral("SELECT ID FROM Tbl_Accounts"))));
+        QString hint;
+        bool paid = false;
+        cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
+            editor->findChild<QCheckBox*>(QStringLiteral("chkAllowPhoneCalls"))->setChecked(true);
+            type(editor, "txtAddAmount", QStringLiteral("10"));
+            cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
+                paid = true;
+                prompter.answer(Answer::Ok); // error 230
+                press(payment, "cmdOK");
+                hint = payment->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+                db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.5")); // a minute
+                if (QLatin1String(way) == QLatin1String("Esc"))
+                    QTest::keyClick(payment, Qt::Key_Escape);
+                else
+                    payment->close();
+            });
+            prompter.answer(Answer::Yes); // pay now
+            press(editor, "CmdSave");
+        });
+        modOperations::editCurrentAccount();
+        test::settle();
+        EXPECT_TRUE(paid);
+        EXPECT_EQ(prompter.questions().at(prompter.questions().size() - 1).text,
+            QStringLiteral("Die Bezahlung eines Accounts kann nicht vom Account selbst durchgeführt werden."));
+        EXPECT_EQ(hint, PaymentMode::selfPaymentText());
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 4.5);
+        EXPECT_FALSE(db().scalar(QStringLiteral("SELECT AllowPhoneCalls FROM Tbl_Accounts")).toBool());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateExpiring FROM Tbl_Accounts")), expiry);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")), 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
     prompter.expectEmpty();
 }
 
@@ -253,6 +333,56 @@ TEST_F(CustomerWindowsTest, ACancelledDeletionDeletesWhatWasCollectedAndRefusedR
     EXPECT_EQ(prompter.lastQuestion().text,
         QStringLiteral("Zugriff verweigert! Sie besitzen nicht genug Rechte um diese Aktion auszuführen."));
     EXPECT_EQ(users->list().writtenRows(), 1);
+    prompter.expectEmpty();
+}
+
+// Rows kept for the network balance are gone from the list once deleted, and the hints describe the window.
+TEST_F(CustomerWindowsTest, DeletedRowsKeptForTheBalanceLeaveTheListAndTheHintsStay)
+{
+    struct Case {
+        const char* form;
+        const char* command;
+        const char* panel;
+        const char* table;
+    };
+    for (const Case& c : {Case{"frmUsers", "frmUsers.deleteEntry",
+                              "Sie sehen jetzt Users ihres Cafes. Doppelklicken sie einen Eintrag um diesen zu bearbeiten.",
+                              "Tbl_Users"},
+             Case{"frmAccounts", "frmAccounts.mnuDeleteSelected_Click",
+                 "Sie sehen jetzt Accounts ihres Cafes. Doppelklicken sie einen Eintrag um diesen zu bearbeiten.",
+                 "Tbl_Accounts"}}) {
+        SCOPED_TRACE(c.form);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+        AdminSettings::writeBalanceDelete(true);
+        for (const char* name : {"alpha", "beta", "gamma"})
+            account(customer(QStringLiteral("X"), QString::fromLatin1(name)), QString::fromLatin1(name));
+        const bool users = QLatin1String(c.form) == QLatin1String("frmUsers");
+        users ? modGeneral::showAllUsers() : modGeneral::showAllAccounts();
+        test::settle();
+        ListWindow* window = list(c.form);
+        ASSERT_NE(window, nullptr);
+        window->list().setSelection(0, 1);
+        prompter.answer(Answer::Yes);
+        if (!users)
+            prompter.answer(Answer::No); // the owners stay
+        call(QString::fromLatin1(c.command));
+        test::settle();
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DeleteNext <> 0").arg(QLatin1String(c.table))), 2);
+        ASSERT_EQ(window->list().writtenRows(), 1);
+        EXPECT_TRUE(window->list().cell(0, 0).text
+            == db().scalar(QStringLiteral("SELECT ID FROM %1 WHERE DeleteNext = ?").arg(QLatin1String(c.table)), {false})
+                   .toString());
+        EXPECT_TRUE(window->caption().contains(QStringLiteral(" [1] Letzte Aktualisierung [")))
+            << window->caption().toStdString();
+        EXPECT_EQ(m_counter->presenter().panelText(3), QString::fromUtf8(c.panel));
+        auto* widget = m_counter->window().findChild<QWidget*>(QString::fromLatin1(c.form));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+            window->caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
+        m_counter->windows().unload(QString::fromLatin1(c.form));
+        test::settle();
+    }
     prompter.expectEmpty();
 }
 

@@ -53,6 +53,7 @@ protected:
         printer.setOutputFile(pdf);
         dialogs.registerDialog(QStringLiteral("frmPaymentMode"), [this] {
             auto* r = new Recorded;
+            r->dialog.completes = true; // the payment is booked
             payment = &r->dialog;
             return ProgramDialogs::Loaded{r, &r->dialog};
         });

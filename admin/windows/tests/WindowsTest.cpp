@@ -133,6 +133,7 @@ TEST_F(WindowsTest, TheLoginWindowRefusesAWrongPasswordAndOpensTheMainWindowOnAR
     settle();
     EXPECT_EQ(flow.login(), login);
     EXPECT_EQ(flow.mainWindow(), nullptr);
+    clock.advance(std::chrono::seconds(1)); // the door's wait after a refusal
 
     RecordingEngine::script().results.insert(QStringLiteral("comparePassWord"), true);
     RecordingEngine::script().results.insert(QStringLiteral("getEmployeeID"), 7);
@@ -183,6 +184,32 @@ TEST_F(WindowsTest, TheFirstRunWindowCarriesItsControlsAndEndsTheProgramWhenSave
         (QVariantList{QStringLiteral("/srv/cafe/Cafe.db"), QStringLiteral("Anna"), QStringLiteral("Berg"),
             QStringLiteral("Geheim-42")}));
     EXPECT_EQ(AdminSettings::readDataBaseName(), QStringLiteral("/srv/cafe/Cafe.db"));
+}
+
+TEST_F(WindowsTest, TheFirstRunShowsTheDatabasePasswordMaskedAndSavesWhatWasTyped)
+{
+    const QString stored = QStringLiteral("host=db1 dbname=cafe user=cafe password=cafepw");
+    struct Case {
+        const char* typed; // none: the box is left as shown
+        QString saved;
+    };
+    for (const Case& c : {Case{nullptr, stored}, Case{"host=db2 dbname=cafe user=cafe password=***",
+                                                     QStringLiteral("host=db2 dbname=cafe user=cafe password='cafepw'")},
+             Case{"/srv/cafe/Cafe.db", QStringLiteral("/srv/cafe/Cafe.db")}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "untouched");
+        AdminSettings::writeDataBaseName(stored);
+        FirstRunPresenter presenter(prompter);
+        frmFirstRun window(presenter);
+        auto* box = child<QLineEdit>(&window, "txtDataBaseName");
+        EXPECT_EQ(box->text(), QStringLiteral("host=db1 dbname=cafe user=cafe password=***"));
+        if (c.typed) {
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        }
+        prompter.answer(Answer::Ok);
+        QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+        EXPECT_EQ(AdminSettings::readDataBaseName(), c.saved);
+    }
 }
 
 TEST_F(WindowsTest, TheAboutBoxShowsTheVersionsAndEscSendsMail)

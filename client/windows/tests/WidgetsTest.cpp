@@ -296,6 +296,36 @@ TEST_P(ClientWidgetsTest, AFailedPasswordChangeKeepsTheWindowAndShowsTheEnginesT
     EXPECT_FALSE(screens.errors.last().text.isEmpty());
 }
 
+// The staff's options are shown on the customer's screen: the database password never is.
+TEST_P(ClientWidgetsTest, TheOptionsShowTheDatabasePasswordMaskedAndSaveWhatTheStaffTyped)
+{
+    const QString stored = QStringLiteral("host=db1 dbname=cafe user=cafe password=cafepw");
+    struct Case {
+        const char* typed; // none: the box is left as shown
+        QString saved;
+    };
+    for (const Case& c : {Case{nullptr, stored},
+             Case{"host=db2 dbname=cafe user=kasse password=neu", QStringLiteral("host=db2 dbname=cafe user=kasse password=neu")}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "untouched");
+        setDataBaseNameSetting(stored);
+        Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+        w.widgets.showOptions();
+        QWidget* options = w.widgets.optionsWindow();
+        ASSERT_TRUE(options);
+        auto* database = options->findChild<QLineEdit*>(QStringLiteral("txtDataBase"));
+        ASSERT_TRUE(database);
+        EXPECT_EQ(database->text(), QStringLiteral("host=db1 dbname=cafe user=cafe password=***"));
+        if (c.typed) {
+            database->selectAll();
+            QTest::keyClicks(database, QString::fromUtf8(c.typed));
+        }
+        options->findChild<QPushButton*>(QStringLiteral("CmdOK"))->click();
+        EXPECT_EQ(getDataBaseNameSetting(), c.saved);
+        EXPECT_EQ(w.session.state().getDataBaseName(), c.saved);
+    }
+    setDataBaseNameSetting(locator());
+}
+
 } // namespace
 } // namespace cafe::client::test
 

@@ -256,9 +256,56 @@ TEST_P(WindowsSessionTest, OtherCaseOfTheStaffNameIsTriedAsACustomerLogin)
     login.ok(QStringLiteral("KELLERMEISTER"), QStringLiteral("Tresen"));
     EXPECT_FALSE(options);
     EXPECT_TRUE(screens.messages.contains(QStringLiteral("MSG_LOGIN_FAILURE")));
+    clock().advance(std::chrono::seconds(1)); // the door's wait after a refused login
     login.ok(QStringLiteral("Kellermeister"), QStringLiteral("Tresen"));
     EXPECT_TRUE(options);
     EXPECT_TRUE(login.clockCaption().startsWith(QStringLiteral("Zorvane 3.0 PC1 ")));
+}
+
+// Guessing at the workstation slows down: each refused login, the staff's or a customer's, makes the next try
+// wait longer; a try typed during the wait is checked when it ends, and the right password then opens.
+TEST_P(WindowsSessionTest, EachRefusedLoginMakesTheNextTryWaitLongerUpToHalfAMinute)
+{
+    setAdminPasswordSetting(PasswordHash::hash(QStringLiteral("Tresen")));
+    bool options = false;
+    LoginPresenter login(session(), screens, clock(), QStringLiteral("PC1"), [&] { options = true; });
+    QString shown;
+    QObject::connect(&login, &LoginPresenter::doorTextChanged, [&](const QString& text) { shown = text; });
+    login.load();
+    const auto text = [](int wait) {
+        return wait == 1 ? QStringLiteral("Login refused. The next try is checked in 1 second.")
+                         : QStringLiteral("Login refused. The next try is checked in %1 seconds.").arg(wait);
+    };
+    const auto refusals = [&] { return screens.messages.count(QStringLiteral("MSG_LOGIN_FAILURE")); };
+    // The staff's name and a customer's take turns: both are refusals of the one door.
+    for (const auto& [first, second] : {std::pair{1, 2}, std::pair{4, 8}, std::pair{16, 30}, std::pair{30, 30}}) {
+        SCOPED_TRACE(first);
+        const qsizetype before = refusals();
+        login.ok(QStringLiteral("Kellermeister"), QStringLiteral("falsch"));
+        EXPECT_EQ(refusals(), before + 1);
+        EXPECT_EQ(shown, text(first));
+        // A try during the wait is checked only when the wait ends.
+        clock().advance(std::chrono::seconds(first - 1));
+        login.ok(QStringLiteral("niemand"), QStringLiteral("falsch"));
+        EXPECT_EQ(refusals(), before + 1);
+        EXPECT_EQ(shown, text(1));
+        clock().advance(std::chrono::seconds(1));
+        EXPECT_EQ(refusals(), before + 2);
+        EXPECT_EQ(shown, text(second));
+        clock().advance(std::chrono::seconds(second));
+        EXPECT_EQ(shown, QString()) << "the window's text goes with the wait";
+    }
+    // The right password typed during the longest wait opens when it ends, not before.
+    login.ok(QStringLiteral("niemand"), QStringLiteral("falsch"));
+    clock().advance(std::chrono::seconds(29));
+    login.ok(QStringLiteral("Kellermeister"), QStringLiteral("Tresen"));
+    EXPECT_FALSE(options);
+    clock().advance(std::chrono::seconds(1));
+    EXPECT_TRUE(options);
+    EXPECT_EQ(shown, QString());
+    // An opened door starts over.
+    login.ok(QStringLiteral("niemand"), QStringLiteral("falsch"));
+    EXPECT_EQ(session().door().waitSeconds(), 1);
 }
 
 TEST_P(WindowsSessionTest, OptionsShowDefaultsAndOKWithoutDatabaseSavesNothing)

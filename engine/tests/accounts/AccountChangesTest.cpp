@@ -386,6 +386,53 @@ TEST_P(AccountChanges, CustomerEditsAndLogOuts)
     EXPECT_EQ(valueOf("SELECT COUNT(*) FROM Tbl_Accounts WHERE BalanceNext = ?", {true}).toInt(), 2);
 }
 
+// An unpaid top-up comes off by what the save added; what was booked since stays booked.
+TEST_P(AccountChanges, ATakenBackTopUpKeepsTheMinutesBookedSinceAndRestoresTheSettings)
+{
+    const qint64 id = addAccount("anna", 0,
+        {{"AccountType", "FLAT"}, {"CurrentRate", 0.05}, {"AllowPhoneCalls", false}, {"Enabled", true},
+            {"DateExpiring", QDateTime(QDate(2025, 2, 1), QTime(0, 0))}});
+    const AccountSettings before{"anna", "FLAT", 0.05, false, true, "2025-02-01"};
+    struct Case {
+        const char* name;
+        bool nameTaken;
+        int level;
+        int error;
+        double amount;
+        const char* userName;
+    };
+    for (const Case& c : {Case{"restored", false, 8, 0, 4.5, "anna"}, Case{"name taken since", true, 8, 0, 4.5, "anna2"},
+             Case{"refused", false, 16, 70, 14.5, "anna2"}}) {
+        SCOPED_TRACE(c.name);
+        db().exec("DELETE FROM Tbl_Accounts WHERE ID <> ?", {id});
+        db().exec("UPDATE Tbl_Accounts SET UserName = 'anna', UserNameKey = 'anna', AccountAmount = 5 WHERE ID = ?",
+            {id});
+        engine().updateAccountAs(8, locator(), int(id), "anna2", cafe, "neu", 15.0, "DYNAMIC", 0, false, "", true,
+            false, "");
+        if (c.nameTaken)
+            addAccount("Anna", 0);
+        db().exec("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.5 WHERE ID = ?", {id}); // a minute
+        if (c.error)
+            EXPECT_EQ(errorFrom([&] { engine().takeBackTopUp(c.level, locator(), int(id), 10.0, before); }).number(),
+                c.error);
+        else
+            engine().takeBackTopUp(c.level, locator(), int(id), 10.0, before);
+        EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), c.amount);
+        EXPECT_EQ(accountValue(id, "UserName").toString(), c.userName);
+        if (c.error)
+            continue;
+        EXPECT_EQ(accountValue(id, "AccountType").toString(), "FLAT");
+        EXPECT_DOUBLE_EQ(accountValue(id, "CurrentRate").toDouble(), 0.05);
+        EXPECT_FALSE(accountValue(id, "AllowPhoneCalls").toBool());
+        EXPECT_TRUE(accountValue(id, "Enabled").toBool());
+        EXPECT_EQ(accountValue(id, "DateExpiring").toDateTime().date(), QDate(2025, 2, 1));
+    }
+    // A new account has nothing to go back to but its amount.
+    engine().takeBackTopUp(8, locator(), int(id), -2.0, std::nullopt);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 16.5);
+    EXPECT_EQ(accountValue(id, "AccountType").toString(), "DYNAMIC");
+}
+
 TEST_P(AccountChanges, RefusedWritesOpenNothing)
 {
     const QString missing = freshLocator();

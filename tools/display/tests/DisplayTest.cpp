@@ -144,6 +144,19 @@ TEST_F(DisplayTest, OkSavesWhatConvertsAndKeepsTheRest)
     EXPECT_EQ(ModRegistry::getMoneyBase(), 2.5);
 }
 
+TEST_F(DisplayTest, TheDatabasePasswordIsShownMaskedAndAnUntouchedBoxKeepsIt)
+{
+    const QString locator = QStringLiteral("postgresql://cafe:cafepw@db1/cafe");
+    ModRegistry::saveDatabaseName(locator);
+    StartValues v = StartPresenter::load();
+    EXPECT_EQ(v.database, QStringLiteral("postgresql://cafe:***@db1/cafe"));
+    StartPresenter::save(v);
+    EXPECT_EQ(stored(QStringLiteral("DatabaseName")), locator);
+    v.database = QStringLiteral("postgresql://cafe:neu@db2/cafe");
+    StartPresenter::save(v);
+    EXPECT_EQ(stored(QStringLiteral("DatabaseName")), v.database);
+}
+
 TEST_F(DisplayTest, TheConnectionTestUsesTheTextInTheBox)
 {
     ModRegistry::saveDatabaseName(m_dir.filePath(QStringLiteral("nothing.db")));

@@ -422,7 +422,8 @@ TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth
     const qint64 second = clientPid();
     ASSERT_TRUE(waitForLock(second));
     logIn(staffName, staffPassword);
-    ASSERT_TRUE(waitFor([&] { return shown(second) >= 3 && !desk->inputHeldElsewhere(); }, 10000));
+    // The staff's options keep the lock's grabs: no other program reads the staff's keys meanwhile.
+    ASSERT_TRUE(waitFor([&] { return shown(second) >= 3 && desk->inputHeldElsewhere(); }, 10000));
     QTest::qWait(300);
     desk->key('t', {XK_Alt_L});
     QTest::qWait(500);
