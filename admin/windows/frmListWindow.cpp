@@ -70,6 +70,8 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->horizontalHeader()->setHighlightSections(false);
     m_list->setWordWrap(false);
+    // Tab moves on to the buttons; the arrow keys walk the cells.
+    m_list->setTabKeyNavigation(false);
     auto* proxy = new ImageListProxy(imageListOf(window.formName()), m_list);
     proxy->setSourceModel(&window.list());
     attachGrid(*m_list, window);
