@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -13,7 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace cafe::admin {
 
@@ -77,6 +80,7 @@ void FormDialog::bind()
     connect(&m_p, &DialogPresenter::itemsChanged, this, &FormDialog::showItems);
     connect(&m_p, &DialogPresenter::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_p, &DialogPresenter::focusRequested, this, [this](const QString& control) {
+        m_focusAsked = true;
         if (auto* w = findChild<QWidget*>(control))
             w->setFocus();
     });
@@ -106,11 +110,37 @@ bool FormDialog::event(QEvent* event)
     // (that resets a choice to its default) must not follow.
     if (event->type() == QEvent::Show)
         m_activated = false;
-    if (event->type() == QEvent::WindowActivate && !m_activated) {
-        m_activated = true;
-        m_p.Form_Activate();
-    }
+    if (event->type() == QEvent::WindowActivate)
+        activate();
     return QDialog::event(event);
+}
+
+void FormDialog::activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    m_focusAsked = false;
+    m_p.Form_Activate();
+    // Typing goes into a field at once: where the presenter chose none, the first of the first page.
+    if (!m_focusAsked && !isField(focusWidget()))
+        focusFirstField();
+}
+
+bool FormDialog::isField(const QWidget* w)
+{
+    return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+        && !qobject_cast<const QPushButton*>(w) && !qobject_cast<const QToolButton*>(w)
+        && !qobject_cast<const QTabBar*>(w) && !qobject_cast<const QDialogButtonBox*>(w);
+}
+
+void FormDialog::focusFirstField()
+{
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && isField(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void FormDialog::showValue(const QString& control)
