@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -80,7 +79,6 @@ void FormDialog::bind()
     connect(&m_p, &DialogPresenter::itemsChanged, this, &FormDialog::showItems);
     connect(&m_p, &DialogPresenter::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_p, &DialogPresenter::focusRequested, this, [this](const QString& control) {
-        m_focusAsked = true;
         if (auto* w = findChild<QWidget*>(control))
             w->setFocus();
     });
@@ -120,18 +118,25 @@ void FormDialog::activate()
     if (m_activated)
         return;
     m_activated = true;
-    m_focusAsked = false;
     m_p.Form_Activate();
-    // Typing goes into a field at once: where the presenter chose none, the first of the first page.
-    if (!m_focusAsked && !isField(focusWidget()))
+    // Typing goes into a field at once: the control the presenter chose (asked for maybe before it could take the
+    // focus), else the first field of the first page.
+    const QString control = m_p.focusControl();
+    QWidget* asked = control.isEmpty() ? nullptr : findChild<QWidget*>(control);
+    if (asked && asked->isVisibleTo(this) && asked->isEnabled())
+        asked->setFocus(Qt::ActiveWindowFocusReason);
+    else if (isField(focusWidget()))
+        focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
+    else
         focusFirstField();
 }
 
-bool FormDialog::isField(const QWidget* w)
+bool FormDialog::isField(const QWidget* w) const
 {
-    return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+    // Also before the dialog shows: the activation can come first.
+    return w && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
         && !qobject_cast<const QPushButton*>(w) && !qobject_cast<const QToolButton*>(w)
-        && !qobject_cast<const QTabBar*>(w) && !qobject_cast<const QDialogButtonBox*>(w);
+        && !qobject_cast<const QTabBar*>(w) && !qobject_cast<const QTabWidget*>(w) && !w->focusProxy();
 }
 
 void FormDialog::focusFirstField()

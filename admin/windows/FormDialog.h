@@ -14,8 +14,8 @@ namespace cafe::admin {
 // A dialog laid out in a Designer form (setupUi first, then bind) over its presenter. It shows what the
 // presenter holds and hands every change and click of a named control to it: texts, checks, sliders, tabs
 // and lists to setField, buttons and a combo's choice to "<name>_Click", Enter in a box to "<name>_KeyPress".
-// Esc and the close box go to the presenter's escape; activation to its Form_Activate, after which the first
-// field has the focus unless the presenter put it elsewhere.
+// Esc and the close box go to the presenter's escape; activation to its Form_Activate, after which the control
+// the presenter chose has the focus, else the first field.
 class FormDialog : public QDialog, public FieldForm {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ protected:
     void activate();
 
 private:
-    static bool isField(const QWidget* w);
+    bool isField(const QWidget* w) const;
     void focusFirstField();
     void showValue(const QString& control);
     void showState(const QString& control);
@@ -48,7 +48,6 @@ private:
     bool m_showing = false;
     bool m_inExec = false;
     bool m_activated = false;
-    bool m_focusAsked = false;
 };
 
 // A form dialog and its presenter in the program's registry: unloading deletes both.
