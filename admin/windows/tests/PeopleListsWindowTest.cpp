@@ -33,16 +33,7 @@ protected:
     {
         CounterDatabaseTest::SetUp();
         Database db = Database::open(path);
-        const qint64 user =
-            db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType) VALUES ('eva', ?, 'FLAT')"),
-            {user});
-        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Max', "
-                               "'Muster', 0)"));
-        const qint64 computer = db.insert(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC1')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, 1, "
-                               "'2004-05-12 10:00:00')"),
-            {computer});
+        test::insertPeople(db);
         counter = std::make_unique<CounterMain>(prompter, clock);
         operations = std::make_unique<CounterOperations>(*counter, prompter);
         counter->start();

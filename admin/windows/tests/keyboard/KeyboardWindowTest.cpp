@@ -37,20 +37,9 @@ protected:
     {
         CounterDatabaseTest::SetUp();
         Database db = Database::open(path);
-        const qint64 user =
-            db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType) VALUES ('eva', ?, 'FLAT')"),
-            {user});
-        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, TotalPrice, Done, Payed) VALUES (?, 4, 1, 0)"), {user});
-        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Max', "
-                               "'Muster', 0)"));
-        const qint64 computer = db.insert(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC1')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_Application (ComputerID, AppName, AppExeName) VALUES (?, 'Editor', "
-                               "'editor')"),
-            {computer});
-        db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, 1, "
-                               "'2004-05-12 10:00:00')"),
-            {computer});
+        const test::PeopleRows people = test::insertPeople(db);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, TotalPrice, Done, Payed) VALUES (?, 4, 1, 0)"),
+            {people.user});
         db.exec(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, Description) VALUES ('0049', 0.1, "
                                "'Deutschland')"));
         db.exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) VALUES "
