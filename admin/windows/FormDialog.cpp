@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace cafe::admin {
 
@@ -106,11 +108,44 @@ bool FormDialog::event(QEvent* event)
     // (that resets a choice to its default) must not follow.
     if (event->type() == QEvent::Show)
         m_activated = false;
-    if (event->type() == QEvent::WindowActivate && !m_activated) {
-        m_activated = true;
-        m_p.Form_Activate();
-    }
+    if (event->type() == QEvent::WindowActivate)
+        activate();
     return QDialog::event(event);
+}
+
+void FormDialog::activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    m_p.Form_Activate();
+    // Typing goes into a field at once: the control the presenter chose (asked for maybe before it could take the
+    // focus), else the first field of the first page.
+    const QString control = m_p.focusControl();
+    QWidget* asked = control.isEmpty() ? nullptr : findChild<QWidget*>(control);
+    if (asked && asked->isVisibleTo(this) && asked->isEnabled())
+        asked->setFocus(Qt::ActiveWindowFocusReason);
+    else if (isField(focusWidget()))
+        focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        focusFirstField();
+}
+
+bool FormDialog::isField(const QWidget* w) const
+{
+    // Also before the dialog shows: the activation can come first.
+    return w && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+        && !qobject_cast<const QPushButton*>(w) && !qobject_cast<const QToolButton*>(w)
+        && !qobject_cast<const QTabBar*>(w) && !qobject_cast<const QTabWidget*>(w) && !w->focusProxy();
+}
+
+void FormDialog::focusFirstField()
+{
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && isField(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void FormDialog::showValue(const QString& control)

@@ -14,7 +14,8 @@ namespace cafe::admin {
 // A dialog laid out in a Designer form (setupUi first, then bind) over its presenter. It shows what the
 // presenter holds and hands every change and click of a named control to it: texts, checks, sliders, tabs
 // and lists to setField, buttons and a combo's choice to "<name>_Click", Enter in a box to "<name>_KeyPress".
-// Esc and the close box go to the presenter's escape; activation to its Form_Activate.
+// Esc and the close box go to the presenter's escape; activation to its Form_Activate, after which the control
+// the presenter chose has the focus, else the first field.
 class FormDialog : public QDialog, public FieldForm {
     Q_OBJECT
 public:
@@ -31,8 +32,12 @@ protected:
     // Wires the form's named controls; the presenter's values win over the design's.
     void bind();
     bool event(QEvent* event) override;
+    // The presenter's Form_Activate, once per opening (the window's activation calls it).
+    void activate();
 
 private:
+    bool isField(const QWidget* w) const;
+    void focusFirstField();
     void showValue(const QString& control);
     void showState(const QString& control);
     void showItems(const QString& control);

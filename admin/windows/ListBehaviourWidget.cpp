@@ -24,7 +24,9 @@ namespace cafe::admin {
 namespace {
 
 // The menus of the active list window in the main window's menu bar, one swap for the whole bar: the main
-// window's own menus are hidden while a list's menus stand there and come back as they were when none do.
+// window's own menus leave the bar while a list's menus stand there and come back as they were when none do.
+// Taken out rather than hidden, since a hidden menu keeps its access key and Alt+letter would go to it; their
+// items' shortcuts (Ctrl+L ...) stay alive through the main window meanwhile.
 class MenuBarSwap final : public QObject {
 public:
     static MenuBarSwap& of(QMenuBar& bar)
@@ -43,12 +45,14 @@ public:
         if (m_owner) {
             takeMenus();
         } else {
-            m_hidden.clear();
-            for (QAction* a : m_bar->actions())
-                if (a->isVisible()) {
-                    m_hidden << a;
-                    a->setVisible(false);
-                }
+            m_taken.clear();
+            // The main window keeps them (harmless once they are back in the bar too).
+            QWidget* keeper = m_bar->window();
+            for (QAction* a : m_bar->actions()) {
+                m_taken << a;
+                m_bar->removeAction(a);
+                keeper->addAction(a);
+            }
         }
         m_owner = owner;
         m_menus = menus;
@@ -63,10 +67,10 @@ public:
             return;
         takeMenus();
         m_owner = nullptr;
-        for (const QPointer<QAction>& a : std::as_const(m_hidden))
+        for (const QPointer<QAction>& a : std::as_const(m_taken))
             if (a)
-                a->setVisible(true);
-        m_hidden.clear();
+                m_bar->addAction(a);
+        m_taken.clear();
     }
 
 private:
@@ -84,7 +88,72 @@ private:
     // Compared only: the window may be gone already.
     const QObject* m_owner = nullptr;
     QList<QPointer<QMenu>> m_menus;
-    QList<QPointer<QAction>> m_hidden;
+    QList<QPointer<QAction>> m_taken;
+};
+
+// Where a list window's command shares its key with one of the main window's (Ctrl+R for the computers' usage
+// report and the cafe rate), the active list's command takes the key; the main window's stays in its menu, its
+// key shown, until the list is no longer active. One per main window, as only one list is active at a time.
+class ShortcutYield final : public QObject {
+public:
+    static ShortcutYield* find(QMainWindow& main)
+    {
+        return dynamic_cast<ShortcutYield*>(
+            main.findChild<QObject*>(QStringLiteral("ShortcutYield"), Qt::FindDirectChildrenOnly));
+    }
+    static ShortcutYield& of(QMainWindow& main)
+    {
+        if (ShortcutYield* yield = find(main))
+            return *yield;
+        return *new ShortcutYield(main);
+    }
+
+    void take(const QWidget* owner)
+    {
+        if (m_owner == owner)
+            return;
+        giveBack();
+        m_owner = owner;
+        QList<QKeySequence> keys;
+        for (const QAction* own : owner->actions())
+            if (!own->shortcut().isEmpty())
+                keys << own->shortcut();
+        if (keys.isEmpty())
+            return;
+        for (QAction* a : m_main->findChildren<QAction*>()) {
+            // The other lists' keys work only inside their own window anyway.
+            const Qt::ShortcutContext context = a->shortcutContext();
+            if (a->shortcut().isEmpty() || !keys.contains(a->shortcut()) || owner->actions().contains(a)
+                || (context != Qt::WindowShortcut && context != Qt::ApplicationShortcut))
+                continue;
+            m_yielded.append({a, context});
+            // Matches only while its own menu has the focus, where the key is already the menu's.
+            a->setShortcutContext(Qt::WidgetShortcut);
+        }
+    }
+    void giveBack(const QWidget* owner)
+    {
+        if (m_owner == owner)
+            giveBack();
+    }
+
+private:
+    explicit ShortcutYield(QMainWindow& main) : QObject(&main), m_main(&main)
+    {
+        setObjectName(QStringLiteral("ShortcutYield"));
+    }
+    void giveBack()
+    {
+        for (const auto& [action, context] : std::as_const(m_yielded))
+            if (action)
+                action->setShortcutContext(context);
+        m_yielded.clear();
+        m_owner = nullptr;
+    }
+
+    QMainWindow* m_main;
+    const QWidget* m_owner = nullptr;
+    QList<std::pair<QPointer<QAction>, Qt::ShortcutContext>> m_yielded;
 };
 
 class GridEvents final : public QObject {
@@ -231,19 +300,24 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         if (frozen)
             frozen->setUpdatesEnabled(!on);
     });
-    // The menus in the main window's menu bar while the window is active, for the windows that put them there.
+    // The menus in the main window's menu bar while the window is active, for the windows that put them there;
+    // its keys before the main window's.
     std::function<void()> menuIn;
     std::function<void()> menuOut;
-    if (main && behaviour.commands().menuInMenuBar) {
-        QPointer<QMenuBar> bar(main->menuBar());
-        const QObject* owner = &widget;
-        menuIn = [bar, owner, menus] {
+    if (main) {
+        QPointer<QMenuBar> bar(behaviour.commands().menuInMenuBar ? main->menuBar() : nullptr);
+        const QWidget* owner = &widget;
+        menuIn = [main, bar, owner, menus] {
             if (bar)
                 MenuBarSwap::of(*bar).show(owner, menus);
+            if (main)
+                ShortcutYield::of(*main).take(owner);
         };
-        menuOut = [bar, owner] {
+        menuOut = [main, bar, owner] {
             if (bar)
                 MenuBarSwap::of(*bar).restore(owner);
+            if (ShortcutYield* yield = main ? ShortcutYield::find(*main) : nullptr)
+                yield->giveBack(owner);
         };
         QObject::connect(&behaviour, &QObject::destroyed, main->menuBar(), menuOut);
     }
@@ -266,6 +340,33 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     grid->viewport()->installEventFilter(events);
     grid->installEventFilter(events);
     widget.installEventFilter(events);
+}
+
+void menusInMainBarWhileActive(QMdiSubWindow& sub, const QList<QPointer<QMenu>>& menus)
+{
+    QMdiArea* area = sub.mdiArea();
+    QPointer<QMainWindow> main = area ? qobject_cast<QMainWindow*>(area->window()) : nullptr;
+    if (!main)
+        return;
+    QPointer<QMenuBar> bar(main->menuBar());
+    const QWidget* owner = sub.widget();
+    auto out = [main, bar, owner] {
+        if (bar)
+            MenuBarSwap::of(*bar).restore(owner);
+        if (ShortcutYield* yield = main ? ShortcutYield::find(*main) : nullptr)
+            yield->giveBack(owner);
+    };
+    QObject::connect(area, &QMdiArea::subWindowActivated, &sub, [main, bar, owner, menus, out, s = &sub](QMdiSubWindow* active) {
+        if (active != s) {
+            out();
+            return;
+        }
+        if (bar)
+            MenuBarSwap::of(*bar).show(owner, menus);
+        if (main)
+            ShortcutYield::of(*main).take(owner);
+    });
+    QObject::connect(&sub, &QObject::destroyed, main->menuBar(), out);
 }
 
 } // namespace cafe::admin

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+
+class QMdiSubWindow;
+class QMenu;
 
 namespace cafe::admin {
 
@@ -57,5 +61,9 @@ struct ListWindowStyle {
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
                       const QList<ListMenuItem>& menu, const ListWindowStyle& style = {});
+
+// For a window of the work area with menus of its own (the search): while `sub` is the work area's active window,
+// `menus` stand in the main window's menu bar in place of its own and the window's keys go before the main window's.
+void menusInMainBarWhileActive(QMdiSubWindow& sub, const QList<QPointer<QMenu>>& menus);
 
 } // namespace cafe::admin

@@ -77,6 +77,8 @@ void extendPeopleWindow(frmListWindow& widget, ListWindow& window)
     auto* report = new QAction(QStringLiteral("Report erstellen"), &widget);
     report->setObjectName(QStringLiteral("mnuCreateReport"));
     report->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    // Only while the log is the active window: otherwise the key is the cafe rate's.
+    report->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     auto apply = [report](bool on) {
         report->setEnabled(on);
         report->setVisible(on);

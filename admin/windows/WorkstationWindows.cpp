@@ -173,6 +173,7 @@ frmReportingPackages::frmReportingPackages(ListWindows& windows, ListWindow& win
     m_list->setModel(&window.list());
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setTabKeyNavigation(false);
 
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_window)

@@ -70,6 +70,8 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->horizontalHeader()->setHighlightSections(false);
     m_list->setWordWrap(false);
+    // Tab moves on to the buttons; the arrow keys walk the cells.
+    m_list->setTabKeyNavigation(false);
     auto* proxy = new ImageListProxy(imageListOf(window.formName()), m_list);
     proxy->setSourceModel(&window.list());
     attachGrid(*m_list, window);
@@ -98,8 +100,17 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     connect(&window, &ListWindow::captionChanged, this, &QWidget::setWindowTitle);
     connect(&window, &ListWindow::enabledChanged, this, &QWidget::setEnabled);
     connect(&window, &ListWindow::messageChanged, m_message, &QLabel::setText);
-    connect(&window, &ListWindow::displayBlocked, this,
-        [this](bool blocked) { m_stack->setCurrentWidget(blocked ? static_cast<QWidget*>(m_wait) : m_list); });
+    connect(&window, &ListWindow::displayBlocked, this, [this](bool blocked) {
+        // The grid hides while it is filled: the focus it had (also while a dialog is over the window) comes back
+        // to it rather than staying where hiding moved it.
+        if (blocked && !m_refocus)
+            m_refocus = m_list->window()->focusWidget() == m_list;
+        m_stack->setCurrentWidget(blocked ? static_cast<QWidget*>(m_wait) : m_list);
+        if (!blocked && m_refocus) {
+            m_refocus = false;
+            m_list->setFocus();
+        }
+    });
     connect(&window, &ListWindow::switched, this, [this](const QString& control, bool on) {
         if (auto* action = findChild<QAction*>(control))
             action->setEnabled(on);

@@ -47,6 +47,7 @@ private:
     ValueColumnFit m_fit;
     GridSelectionSync* m_selection = nullptr;
     bool m_fitQueued = false;
+    bool m_refocus = false;
 };
 
 } // namespace cafe::admin

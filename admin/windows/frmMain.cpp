@@ -19,7 +19,9 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace cafe::admin {
@@ -69,6 +71,16 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     auto* exit = fileMenu->addAction(QStringLiteral("&Beenden"));
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    // F10 opens the bar's first menu (a list window's own while they stand there), as Alt+letter opens any.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        for (QAction* a : menuBar()->actions())
+            if (a->isVisible() && a->isEnabled() && a->menu()) {
+                menuBar()->setActiveAction(a);
+                return;
+            }
+    });
 
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("ControlHolder"));
@@ -177,12 +189,16 @@ void frmMain::addListWindow(ListWindow* window)
     sub->resize(900, 420);
     sub->hide();
     m_subWindows.insert(window, sub);
-    connect(window, &ListWindow::showRequested, sub, [sub](bool) {
+    connect(window, &ListWindow::showRequested, sub, [this, sub](bool) {
         // A window that opens does so inside the work area; one already open stays where it was put.
         if (!sub->isVisible())
             keepInsideWorkArea(*sub);
         sub->show();
         sub->raise();
+        // Keys go to the list at once, also once a dialog that opened it has closed.
+        m_mdi->setActiveSubWindow(sub);
+        if (auto* list = sub->widget()->findChild<QTableView*>())
+            list->setFocus();
     });
 }
 

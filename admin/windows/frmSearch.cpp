@@ -1,16 +1,18 @@
 #include "admin/windows/frmSearch.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/windows/ListBehaviourWidget.h"
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/frmListWindow.h"
 
 #include "ui_frmSearch.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QTableView>
 
@@ -63,25 +65,28 @@ frmSearch::frmSearch(SearchWindow& presenter, ListWindows& windows, QWidget* par
     setModal(false);
 
     QPointer<SearchWindow> p(&presenter);
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("menuBar"));
+    // Its menus stand in the main window's menu bar while it is the active window of the work area.
+    QList<QPointer<QMenu>> own;
     auto* popup = new QMenu(this);
     for (const Menu& menu : menus()) {
-        QMenu* m = bar->addMenu(QString::fromUtf8(menu.caption));
+        auto* m = new QMenu(QString::fromUtf8(menu.caption), this);
         m->setObjectName(QString::fromLatin1(menu.name));
         for (const MenuItem& item : menu.items) {
             QAction* action = m->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QString::fromLatin1(item.name));
-            if (item.shortcut)
+            if (item.shortcut) {
                 action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+                action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+                addAction(action);
+            }
             connect(action, &QAction::triggered, this, [p, handler = item.handler] {
                 if (p)
                     (p.data()->*handler)();
             });
         }
         popup->addMenu(m);
+        own << m;
     }
-    layout()->setMenuBar(bar);
 
     // The result grid is the list windows' "frmSearch", which the search renderers fill.
     ListWindow& results = windows.window(QStringLiteral("frmSearch"));
@@ -103,12 +108,61 @@ frmSearch::frmSearch(SearchWindow& presenter, ListWindows& windows, QWidget* par
             p->Grid_DblClick();
     });
     resize(680, 560);
-    // It loads at the top left corner of the main window's work area.
-    if (QWidget* main = parentWidget())
-        if (auto* area = main->findChild<QMdiArea*>())
-            move(area->mapToGlobal(QPoint(0, 0)));
+    // A window of the main window's work area, at its top left corner: a list opened from it comes up on top.
+    QWidget* main = parentWidget();
+    QMdiArea* area = main ? main->findChild<QMdiArea*>() : nullptr;
+    if (!area)
+        return;
+    QMdiSubWindow* frame = area->addSubWindow(this);
+    m_sub = frame;
+    frame->setObjectName(QStringLiteral("frmSearchWindow"));
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->hide();
+    frame->move(0, 0);
+    menusInMainBarWhileActive(*frame, own);
+    connect(&presenter, &DialogPresenter::showRequested, frame, [frame, area] {
+        frame->show();
+        frame->raise();
+        area->setActiveSubWindow(frame);
+    });
+    connect(this, &QDialog::finished, frame, &QWidget::hide);
+    connect(area, &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* active) {
+        if (active == frame)
+            activate();
+    });
+    // Closed as a window of the work area (Ctrl+F4, its close box): the search's own Esc.
+    frame->installEventFilter(this);
 }
 
-frmSearch::~frmSearch() = default;
+frmSearch::~frmSearch()
+{
+    // The frame in the work area goes with the window.
+    if (m_sub)
+        m_sub->deleteLater();
+}
+
+bool frmSearch::event(QEvent* event)
+{
+    // Inside the work area the main window's activation is not the search's own: that is its frame's.
+    if (event->type() == QEvent::WindowActivate && m_sub)
+        return QDialog::event(event);
+    return FormDialog::event(event);
+}
+
+void frmSearch::reject()
+{
+    // Esc, Ctrl+F4 and the frame's close box: its close button, which hides and unloads it.
+    m_ui->cmdClose->click();
+}
+
+bool frmSearch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_sub && event->type() == QEvent::Close) {
+        event->ignore();
+        reject();
+        return true;
+    }
+    return FormDialog::eventFilter(watched, event);
+}
 
 } // namespace cafe::admin

@@ -53,6 +53,7 @@ frmMain::frmMain(BalanceProgram& program, TrayFacility& tray, QWidget* parent)
     m_display->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_display->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_display->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_display->setTabKeyNavigation(false);
     m_display->verticalHeader()->hide();
     m_display->verticalHeader()->setDefaultSectionSize(20);
     m_display->setShowGrid(false);

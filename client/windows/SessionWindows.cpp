@@ -469,6 +469,7 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("PrefixList"));
     m_list->setRootIsDecorated(false);
+    m_list->setTabKeyNavigation(false);
     m_list->setHeaderLabels({QStringLiteral("Destination"), QStringLiteral("Prefix"), QStringLiteral("Price per Minute")});
     m_list->viewport()->installEventFilter(this);
     auto* info = label(this, QStringLiteral("lblInfo"), QString());

@@ -49,4 +49,22 @@ protected:
     cafe::test::ScriptedPrompter prompter;
 };
 
+// The rows the people lists show: a customer with his account, an employee, and a computer with one log row.
+struct PeopleRows {
+    qint64 user;
+    qint64 computer;
+};
+inline PeopleRows insertPeople(Database& db)
+{
+    const qint64 user = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType) VALUES ('eva', ?, 'FLAT')"),
+        {user});
+    db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Max', 'Muster', 0)"));
+    const qint64 computer = db.insert(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC1')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, 1, "
+                           "'2004-05-12 10:00:00')"),
+        {computer});
+    return {user, computer};
+}
+
 } // namespace cafe::admin::test

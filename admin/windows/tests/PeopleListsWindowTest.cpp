@@ -33,16 +33,7 @@ protected:
     {
         CounterDatabaseTest::SetUp();
         Database db = Database::open(path);
-        const qint64 user =
-            db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType) VALUES ('eva', ?, 'FLAT')"),
-            {user});
-        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Max', "
-                               "'Muster', 0)"));
-        const qint64 computer = db.insert(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC1')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, 1, "
-                               "'2004-05-12 10:00:00')"),
-            {computer});
+        test::insertPeople(db);
         counter = std::make_unique<CounterMain>(prompter, clock);
         operations = std::make_unique<CounterOperations>(*counter, prompter);
         counter->start();
@@ -144,18 +135,25 @@ TEST_F(PeopleListsWindowTest, EscPressesTheAccountsListsCloseButton)
     prompter.expectEmpty();
 }
 
-TEST_F(PeopleListsWindowTest, TheSearchOpensAtTheWorkAreasTopLeftCorner)
+TEST_F(PeopleListsWindowTest, TheSearchOpensInTheWorkAreasTopLeftCornerAndAListOpenedFromItComesOnTop)
 {
     counter->window().move(40, 30);
     modOperations::showSearch(QStringLiteral("User"));
-    QWidget* search = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("frmSearch") && top->isVisible())
-            search = top;
+    auto* search = counter->window().findChild<QDialog*>(QStringLiteral("frmSearch"));
     ASSERT_NE(search, nullptr);
-    const QPoint corner = counter->window().mdiArea()->mapToGlobal(QPoint(0, 0));
-    EXPECT_NE(corner, QPoint(0, 0));
-    EXPECT_EQ(search->frameGeometry().topLeft(), corner);
+    EXPECT_FALSE(search->isWindow()) << "a window of the work area, not one over the main window";
+    QMdiArea* area = counter->window().mdiArea();
+    QMdiSubWindow* frame = area->activeSubWindow();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->widget(), search);
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    modGeneral::showAllUsers();
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), QStringLiteral("frmUsers"));
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stack.last(), area->activeSubWindow()) << "the list is on top";
+    area->setActiveSubWindow(frame);
+    EXPECT_EQ(menuBar(), (QStringList{"&Bearbeiten", "&Aktionen", "&Reports"})) << "the search's menus in the bar";
     prompter.expectEmpty();
 }
 

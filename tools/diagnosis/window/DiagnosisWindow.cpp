@@ -184,6 +184,7 @@ DiagnosisWindow::DiagnosisWindow(Prompter& prompter, HostResolver& resolver, Pin
     m_list->setObjectName(QStringLiteral("ListClientPC"));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setShowGrid(false);
+    m_list->setTabKeyNavigation(false);
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(20);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

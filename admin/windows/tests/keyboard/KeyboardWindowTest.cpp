@@ -1,0 +1,327 @@
+#include "../CounterDatabase.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/core/modGeneral.h"
+#include "admin/core/modOperations.h"
+#include "admin/sales/PaymentMode.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmMain.h"
+#include "admin/windows/frmPaymentMode.h"
+#include "common/Regional.h"
+#include "platform/Database.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace cafe::admin {
+namespace {
+
+// The running counter with a row in each list, driven by keys as the staff drive it.
+class KeyboardWindowTest : public test::CounterDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        Database db = Database::open(path);
+        const test::PeopleRows people = test::insertPeople(db);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, TotalPrice, Done, Payed) VALUES (?, 4, 1, 0)"),
+            {people.user});
+        db.exec(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, Description) VALUES ('0049', 0.1, "
+                               "'Deutschland')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) VALUES "
+                               "('http://cafe.example/', 30, 60, 1)"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Cola', 1.5)"));
+        counter = std::make_unique<CounterMain>(prompter, clock);
+        operations = std::make_unique<CounterOperations>(*counter, prompter);
+        counter->start();
+        counter->window().show();
+        QApplication::setActiveWindow(&counter->window()); // the offscreen platform activates nothing itself
+    }
+    void TearDown() override
+    {
+        operations.reset();
+        counter.reset();
+        test::settle();
+        CounterDatabaseTest::TearDown();
+    }
+
+    QMdiArea* area() { return counter->window().mdiArea(); }
+    // The offscreen platform activates nothing itself.
+    void activateMain()
+    {
+        QApplication::setActiveWindow(&counter->window());
+        QCoreApplication::processEvents();
+    }
+    QWidget* focused() { return QApplication::focusWidget(); }
+    // The name of the menu a key opened, the menu closed again.
+    QString popupAfter(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(target, key, modifiers);
+        QString opened;
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened = popup->objectName();
+            popup->close();
+        }
+        return opened;
+    }
+    // Runs `open`; while the modal dialog `form` is up it is activated and handed to `look`, then closed.
+    bool whileOpen(const QString& form, const std::function<void()>& open, const std::function<void(QDialog&)>& look)
+    {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen || dialog->objectName() != form)
+                return;
+            seen = true;
+            QApplication::setActiveWindow(dialog);
+            look(*dialog);
+            dialog->done(QDialog::Rejected);
+        });
+        poll.start(10);
+        open();
+        poll.stop();
+        return seen;
+    }
+    // The controls Tab visits from the focused one, until it comes back.
+    static QStringList tabWalk(int most = 40)
+    {
+        QStringList visited;
+        QWidget* first = QApplication::focusWidget();
+        for (QWidget* w = first; w && visited.size() < most;) {
+            visited << w->objectName();
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+            if (w == first)
+                break;
+        }
+        return visited;
+    }
+
+    std::unique_ptr<CounterMain> counter;
+    std::unique_ptr<CounterOperations> operations;
+};
+
+struct ListCase {
+    const char* form;
+    void (*show)();
+};
+
+const ListCase listCases[] = {
+    {"frmUsers", &modGeneral::showAllUsers},
+    {"frmAccounts", &modGeneral::showAllAccounts},
+    {"frmEmployees", &modGeneral::showAllEmployees},
+    {"frmGeneralLog", &modGeneral::showComputerLog},
+    {"frmComputers", &modGeneral::showAllComputers},
+    {"frmStockItems", &modGeneral::showStockItems},
+    {"frmPaymentForms", &modGeneral::showPaymentForms},
+    {"frmPhoneNumbers", &modGeneral::showPhoneNumbers},
+    {"frmScreenSaver", &modGeneral::showScreenSaverSites},
+    {"frmOrders", &modGeneral::showNotPayedOrders},
+};
+
+TEST_F(KeyboardWindowTest, TabLeavesEveryListsGridAndCtrlF4ClosesTheList)
+{
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.form);
+        c.show();
+        activateMain();
+        QMdiSubWindow* sub = area()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->widget()->objectName(), QLatin1String(c.form));
+        auto* grid = sub->widget()->findChild<QTableView*>();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(focused(), grid) << "an opened list takes the keys";
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_NE(focused(), grid);
+        EXPECT_TRUE(sub->isAncestorOf(focused())) << "on to the list's next control";
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        EXPECT_EQ(focused(), grid);
+        QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_FALSE(counter->windows().isLoaded(QString::fromLatin1(c.form)));
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
+TEST_F(KeyboardWindowTest, AListsOwnMenusOpenByAltLetterAndF10)
+{
+    struct Case {
+        const char* form;
+        void (*show)();
+        QList<std::pair<Qt::Key, const char*>> menus;
+    };
+    const QList<Case> cases{
+        {"frmUsers", &modGeneral::showAllUsers,
+            {{Qt::Key_B, "mnuEdit"}, {Qt::Key_A, "mnuAccounts"}, {Qt::Key_Z, "mnuOrdersAndPayments"}, {Qt::Key_R, "mnuReports"}}},
+        {"frmAccounts", &modGeneral::showAllAccounts, {{Qt::Key_B, "mnuEdit"}}},
+        {"frmEmployees", &modGeneral::showAllEmployees, {{Qt::Key_B, "mnuEdit"}, {Qt::Key_A, "mnuView"}}},
+        {"frmGeneralLog", &modGeneral::showComputerLog, {{Qt::Key_B, "mnuEdit"}}},
+        {"frmSearch", [] { modOperations::showSearch(QStringLiteral("User")); },
+            {{Qt::Key_B, "mnuEdit"}, {Qt::Key_A, "mnuAction"}, {Qt::Key_R, "mnuReport"}}},
+    };
+    QMenuBar* bar = counter->window().menuBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        c.show();
+        activateMain();
+        QWidget* window = counter->window().findChild<QWidget*>(QString::fromLatin1(c.form));
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(area()->activeSubWindow(), nullptr);
+        EXPECT_TRUE(area()->activeSubWindow()->isAncestorOf(window));
+        QWidget* grid = window->findChild<QTableView*>();
+        grid->setFocus();
+        for (const auto& [key, menu] : c.menus) {
+            // A letter that a button of the window shares goes to each in turn.
+            QString opened;
+            for (int i = 0; i < 3 && opened.isEmpty(); ++i)
+                opened = popupAfter(focused(), key, Qt::AltModifier);
+            EXPECT_EQ(opened.toStdString(), menu);
+            grid->setFocus();
+        }
+        EXPECT_EQ(popupAfter(grid, Qt::Key_F10).toStdString(), c.menus.first().second);
+        QStringList inBar;
+        for (QAction* a : bar->actions())
+            inBar << a->objectName();
+        EXPECT_EQ(inBar.size(), c.menus.size()) << inBar.join(QLatin1Char(' ')).toStdString()
+                                                << ": the main window's menus leave the bar, not only hide";
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
+        test::settle();
+        EXPECT_EQ(counter->window().findChild<QWidget*>(QString::fromLatin1(c.form)) == nullptr
+                      || !counter->window().findChild<QWidget*>(QString::fromLatin1(c.form))->isVisible(),
+            true)
+            << "closed by Ctrl+F4";
+    }
+    EXPECT_EQ(popupAfter(&counter->window(), Qt::Key_F10).toStdString(), "mnuFile");
+    prompter.expectEmpty();
+}
+
+TEST_F(KeyboardWindowTest, TheMainWindowsAltUReachesTheUsersMenu)
+{
+    activateMain();
+    QString opened;
+    for (int i = 0; i < 3 && opened.isEmpty(); ++i)
+        opened = popupAfter(&counter->window(), Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(opened.toStdString(), "mnuUsers");
+    // Also after a list with menus of its own was active and closed again.
+    modGeneral::showAllEmployees();
+    activateMain();
+    QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+    test::settle();
+    opened.clear();
+    for (int i = 0; i < 3 && opened.isEmpty(); ++i)
+        opened = popupAfter(&counter->window(), Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(opened.toStdString(), "mnuUsers");
+    prompter.expectEmpty();
+}
+
+TEST_F(KeyboardWindowTest, TheActiveListsCommandHasASharedKeyAndTheMainWindowsKeepsIt)
+{
+    auto* rate = counter->window().findChild<QAction*>(QStringLiteral("mnuSetRate"));
+    ASSERT_NE(rate, nullptr);
+    modGeneral::showAllComputers();
+    activateMain();
+    QWidget* computers = counter->window().findChild<QWidget*>(QStringLiteral("frmComputers"));
+    ASSERT_NE(computers, nullptr);
+    auto* report = computers->findChild<QAction*>(QStringLiteral("mnuReportComputerUsage"));
+    ASSERT_NE(report, nullptr);
+    int reports = 0;
+    QObject::connect(report, &QAction::triggered, [&reports] { ++reports; });
+    // The report's handler asks for a selected computer: whatever it asks, the key reached it.
+    report->disconnect(computers);
+    QTest::keyClick(focused(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(rate->shortcut(), QKeySequence(QStringLiteral("Ctrl+R"))) << "still shown in its menu";
+    // Without the list the key is the cafe rate's again.
+    QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+    test::settle();
+    bool rateOpened = whileOpen(QStringLiteral("frmSetRate"),
+        [this] { QTest::keyClick(&counter->window(), Qt::Key_R, Qt::ControlModifier); }, [](QDialog&) {});
+    EXPECT_TRUE(rateOpened);
+}
+
+// The editors: what has the focus when each opens, and where Tab goes from there.
+TEST_F(KeyboardWindowTest, EveryEditorOpensWithItsFirstFieldFocused)
+{
+    const struct {
+        const char* menu;
+        const char* form;
+        const char* first;
+    } editors[] = {
+        {"mnuAddNewStockItem", "frmNewStock", "txtStockName"},
+        {"mnuNewEmployee", "frmNewEmployee", "txtFirstName"},
+        {"mnuClientConfig", "frmClientConfig", "txtDisclaimer"},
+        {"mnuNewUser", "frmNewUser", "txtFirstName"},
+        {"mnuNewAccount", "frmNewAccount", "txtUserName"},
+        {"mnuAddNewComputer", "frmNewComputer", "txtComputerName"},
+        {"mnuAddNewPaymentForm", "frmNewPaymentForm", "txtPaymentForm"},
+        {"mnuAddNewPrefix", "frmIPPhone", "txtPrefix"},
+        {"mnuAddNewScreenSaverSite", "frmNewScreenSaver", "txtURL"},
+        {"mnuSetRate", "frmSetRate", "txtMinRate"},
+        {"mnuSpecialOffers", "frmSpecialOffer", "cboEveryDayStartTime"},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.form);
+        QString focus;
+        const bool opened = whileOpen(QString::fromLatin1(e.form),
+            [&] { counter->window().findChild<QAction*>(QString::fromLatin1(e.menu))->trigger(); },
+            [&](QDialog&) { focus = focused() ? focused()->objectName() : QString(); });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(focus.toStdString(), e.first);
+        test::settle();
+    }
+}
+
+TEST_F(KeyboardWindowTest, TheAccountEditorsPagesTheRatesAndThePaymentTabInReadingOrder)
+{
+    QStringList userPage, amountPage;
+    EXPECT_TRUE(whileOpen(QStringLiteral("frmNewAccount"),
+        [this] { counter->window().findChild<QAction*>(QStringLiteral("mnuNewAccount"))->trigger(); },
+        [&](QDialog& d) {
+            userPage = tabWalk();
+            d.findChild<QTabWidget*>(QStringLiteral("TabStrip"))->setCurrentIndex(1);
+            d.findChild<QWidget*>(QStringLiteral("txtAccountType"))->setFocus();
+            amountPage = tabWalk();
+        }));
+    EXPECT_EQ(userPage.join(QLatin1Char(' ')).toStdString(),
+        "txtUserName txtPassWord chkLoggedIn txtRootCafe txtLastLogin txtLastComputer cboExpiringDays txtDateExpiring chkAllowPhoneCalls chkEnabled CmdSave cmdCancel qt_tabwidget_tabbar");
+    EXPECT_EQ(amountPage.mid(0, 8).join(QLatin1Char(' ')).toStdString(),
+        "txtAccountType txtAmount cmdReset txtAddAmount CmdAmountPlus cmdAmountMinus chkEnabled CmdSave");
+
+    QStringList rates;
+    EXPECT_TRUE(whileOpen(QStringLiteral("frmSetRate"),
+        [this] { counter->window().findChild<QAction*>(QStringLiteral("mnuSetRate"))->trigger(); },
+        [&](QDialog&) { rates = tabWalk(); }));
+    EXPECT_EQ(rates.join(QLatin1Char(' ')).toStdString(),
+        "txtMinRate txtMaxRate txtCurrentRate txtWaitForRecalcAfterLogin SlideWait txtMinAmountForTouristAccount optDynamicLinear cmdProgressiveRate cmdOK cmdCancel");
+
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
+    payment.setAction(QStringLiteral("PayAccount"));
+    payment.setField(QStringLiteral("txtAmount"), Regional::currencyText(5));
+    frmPaymentMode dialog(payment);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.findChild<QWidget*>(QStringLiteral("txtAmount"))->setFocus();
+    EXPECT_EQ(tabWalk().join(QLatin1Char(' ')).toStdString(),
+        "txtAmount txtPaymentMode chkSpecialOffer cmdSetDefault cmdOK");
+    dialog.hide();
+}
+
+} // namespace
+} // namespace cafe::admin
