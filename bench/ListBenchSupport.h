@@ -340,7 +340,8 @@ inline void measureTwice(ListBench& bench, const QString& locator, std::initiali
     out << tableLine({"view", "rows", "read ms", "render ms", "stall ms", "2nd render", "bare ms", "load/x",
                          "peak MB"},
         widths);
-    Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
+    const bool pg = Database::open(locator).backend() == Database::Backend::PostgreSQL;
+    Bare bare(locator, pg);
     for (const ListView& view : views) {
         auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
         double renderMs[2] = {0, 0};
@@ -375,6 +376,8 @@ inline void measureTwice(ListBench& bench, const QString& locator, std::initiali
                              QString::number(bareMs > 0 ? (readMs + renderMs[0]) / bareMs : 0, 'f', 2),
                              QString::number(peakKilobytes() / 1024.0, 'f', 0)},
             widths);
+        out << "  read/bare " << ratioText(readMs, bareMs, pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x"))
+            << "\n";
         out.flush();
     }
 }
