@@ -57,7 +57,8 @@ void bareSession(const QString& locator, int n)
     db.select(findComputer, [&](sqlite3_stmt* row) { computerId = sqlite3_column_int64(row, 0); });
     db.select(findAccount, [&](sqlite3_stmt* row) {
         accountId = sqlite3_column_int64(row, 0);
-        hash = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+        if (const unsigned char* text = sqlite3_column_text(row, 1))
+            hash = reinterpret_cast<const char*>(text);
     });
     if (computerId == 0 || accountId == 0 || crypto_pwhash_str_verify(hash.c_str(), "pw", 2) != 0)
         throw std::runtime_error("login refused");
