@@ -2,7 +2,7 @@
 
 // What the list benchmarks share: the counter's list windows as a benchmark drives them, the stall measure, the
 // table of figures, a main that runs a benchmark on SQLite and then on PostgreSQL, filling by the database itself,
-// and the anchors: the same statements through the bare sqlite3 API / libpq on a kept connection.
+// and the anchors: a SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection.
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
@@ -12,11 +12,11 @@
 #include "admin/lists/SalesLists.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmProgress.h"
+#include "bench/BareClient.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "engine/Registration.h"
 #include "platform/Database.h"
-#include "platform/StatementObserver.h"
 #include "platform/ObjectFactory.h"
 #include "schema/Schema.h"
 #include "testsupport/PgTestCluster.h"
@@ -30,14 +30,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace cafe::bench {
@@ -186,6 +183,8 @@ struct ListView {
     const char* form;
     std::function<void(DataAccessInterface&, const QString&, ResultTable&)> read;
     std::function<void(ResultTable&, admin::RenderServices&)> render;
+    // The same rows through the bare client library.
+    BareQuery bare;
 };
 
 // Runs fill and then the benchmark on a new SQLite cafe database, then (unless --sqlite-only) on PostgreSQL.
@@ -229,13 +228,19 @@ inline double msSince(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// A figure, its anchor and their ratio, each a median of its own repetitions.
+// A figure, its anchor and their ratio beside the goal, each a median of its own repetitions.
 inline void printRatio(QTextStream& out, const QString& what, double figure, double anchor, const QString& goal)
 {
-    out << tableLine({what, QString::number(figure, 'f', 3), QString::number(anchor, 'f', 3),
-                         QString::number(anchor > 0 ? figure / anchor : 0, 'f', 2) + QLatin1Char('x'), goal},
-        {44, 12, 12, 8, 8});
+    QString line = tableLine({what, QString::number(figure, 'f', 3), QString::number(anchor, 'f', 3)}, {50, 12, 12});
+    line.chop(1);
+    out << line << "  " << ratioText(figure, anchor, goal) << "\n";
     out.flush();
+}
+
+// The head of printRatio's table.
+inline void printRatioHead(QTextStream& out)
+{
+    out << tableLine({"figure", "value", "anchor"}, {50, 12, 12});
 }
 
 // The value of an option "--name N" (at least 1), or the fallback.
@@ -260,168 +265,73 @@ inline QString minutesFromStart(bool pg, const QString& minutes)
               : QStringLiteral("datetime('2004-01-01 08:00:00', (%1) || ' minutes')").arg(minutes);
 }
 
-// ---- the bare client libraries -------------------------------------------------------------------------------
+// ---- the anchors: the lists' rows as a person selects them ----------------------------------------------------
 
-struct Statement {
-    QString sql;
-    QVariantList values;
-};
+namespace anchors {
 
-inline std::mutex observedMutex;
-inline std::vector<Statement> observed;
+// Every column of an account but its password.
+inline const std::string accountColumns =
+    "a.ID, a.UserID, a.UserName, a.RootCafe, a.AccountType, a.AccountAmount, a.CurrentRate, a.LoggedIn, a.LastLogin, "
+    "a.LastComputer, a.AllowPhoneCalls, a.Enabled, a.DateCreated, a.DateExpiring, a.DateLastModified, a.BalanceNext, "
+    "a.DeleteNext";
 
-inline void observe(const QString& sql, const QVariantList& values)
+// The accounts with an owner, by name.
+inline BareQuery accounts()
 {
-    std::lock_guard lock(observedMutex);
-    observed.push_back({sql, values});
+    return {"SELECT " + accountColumns + ", u.LastName, u.FirstName FROM Tbl_Accounts a "
+            "JOIN Tbl_Users u ON u.ID = a.UserID ORDER BY a.UserName, a.ID", {}};
 }
 
-// The statements one call makes.
-inline std::vector<Statement> statementsOf(const std::function<void()>& call)
+inline BareQuery customers()
 {
-    {
-        std::lock_guard lock(observedMutex);
-        observed.clear();
-    }
-    StatementObserver::set(observe);
-    call();
-    StatementObserver::set(nullptr);
-    std::lock_guard lock(observedMutex);
-    return observed;
+    return {"SELECT * FROM Tbl_Users ORDER BY LastName, ID", {}};
 }
 
-// "?" placeholders as PostgreSQL's $1, $2 ... (the statements hold no "?" inside quotes).
-inline QByteArray numbered(const QString& sql)
+// The sessions of accounts with an owner, newest first.
+inline BareQuery computerLog()
 {
-    QString out;
-    int n = 0;
-    for (const QChar c : sql)
-        out += c == u'?' ? QStringLiteral("$%1").arg(++n) : QString(c);
-    return out.toUtf8();
+    return {"SELECT l.ID, c.ComputerName, a.UserName, u.LastName, u.FirstName, l.DateLoggedIn, l.DateLoggedOut "
+            "FROM Tbl_ComputerLog l JOIN Tbl_Computer c ON c.ID = l.ComputerID JOIN Tbl_Accounts a ON a.ID = l.AccountID "
+            "JOIN Tbl_Users u ON u.ID = a.UserID ORDER BY l.DateLoggedIn DESC", {}};
 }
 
-class BareSqlite {
-public:
-    explicit BareSqlite(const QString& path)
-    {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(m_db, 10000);
+// Every order, newest first, with its customer's and computer's names where it has them.
+inline BareQuery orders()
+{
+    return {"SELECT o.ID, o.UserID, o.TotalPrice, u.LastName, u.FirstName, c.ComputerName, o.DatePlaced "
+            "FROM Tbl_Orders o LEFT JOIN Tbl_Users u ON u.ID = o.UserID LEFT JOIN Tbl_Computer c ON c.ID = o.ComputerID "
+            "ORDER BY o.DatePlaced DESC, o.ID DESC", {}};
+}
+
+// The newest `count` payments onto accounts.
+inline BareQuery accountPayments(int count)
+{
+    return {"SELECT p.ID, p.EmployeeID, p.UserID, e.LastName, e.FirstName, u.LastName, u.FirstName, p.Amount, "
+            "f.PaymentForm, p.PaymentDate, p.AccountID FROM Tbl_Payments p JOIN Tbl_Users u ON u.ID = p.UserID "
+            "JOIN Tbl_Employees e ON e.ID = p.EmployeeID JOIN Tbl_PaymentForms f ON f.ID = p.PaymentFormID "
+            "WHERE p.OrderID = 0 OR p.OrderID IS NULL ORDER BY p.PaymentDate DESC, p.ID DESC LIMIT ?",
+        {(long long)count}};
+}
+
+} // namespace anchors
+
+// The median milliseconds of `reps` runs of the anchor, and its rows.
+inline double anchorMs(Bare& bare, const BareQuery& q, int reps, long long* rows = nullptr)
+{
+    std::vector<double> ms;
+    for (int r = 0; r < reps; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const long long n = bare.select(q);
+        ms.push_back(msSince(t));
+        if (rows)
+            *rows = n;
     }
-    ~BareSqlite() { sqlite3_close(m_db); }
-
-    // Runs the statements, each value of each row fetched as text as the shell does, and thrown away.
-    void run(const std::vector<Statement>& statements)
-    {
-        for (const Statement& s : statements) {
-            const QByteArray sql = s.sql.toUtf8();
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
-            for (int i = 0; i < s.values.size(); ++i) {
-                const QVariant& v = s.values[i];
-                if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
-                    || v.typeId() == QMetaType::Bool)
-                    sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(stmt, i + 1, v.toDouble());
-                else if (v.isValid()) {
-                    const QByteArray t = v.toString().toUtf8();
-                    sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                } else
-                    sqlite3_bind_null(stmt, i + 1);
-            }
-            const int columns = sqlite3_column_count(stmt);
-            std::size_t bytes = 0;
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                for (int c = 0; c < columns; ++c)
-                    bytes += sqlite3_column_text(stmt, c) ? std::size_t(sqlite3_column_bytes(stmt, c)) : 0;
-            sqlite3_finalize(stmt);
-            m_sink += bytes;
-        }
-    }
-
-    // One UPDATE and its COMMIT.
-    void book(qint64 account)
-    {
-        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(m_db, "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?", -1, &stmt,
-            nullptr);
-        sqlite3_bind_double(stmt, 1, 0.01);
-        sqlite3_bind_int64(stmt, 2, account);
-        sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-    std::size_t m_sink = 0;
-};
-
-class BarePg {
-public:
-    explicit BarePg(const QString& locator) : m_conn(PQconnectdb(locator.toUtf8().constData())) {}
-    ~BarePg() { PQfinish(m_conn); }
-
-    void run(const std::vector<Statement>& statements)
-    {
-        for (const Statement& s : statements) {
-            std::vector<QByteArray> texts;
-            std::vector<const char*> values;
-            for (const QVariant& v : s.values) {
-                texts.push_back(v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "true" : "false")
-                                                               : v.toString().toUtf8());
-                values.push_back(v.isValid() ? texts.back().constData() : nullptr);
-            }
-            for (std::size_t i = 0; i < values.size(); ++i) // texts may have moved while growing
-                values[i] = s.values[int(i)].isValid() ? texts[i].constData() : nullptr;
-            PGresult* r = PQexecParams(m_conn, numbered(s.sql).constData(), int(values.size()), nullptr,
-                values.data(), nullptr, nullptr, 0);
-            std::size_t bytes = 0;
-            const int rows = PQntuples(r);
-            const int columns = PQnfields(r);
-            for (int row = 0; row < rows; ++row)
-                for (int c = 0; c < columns; ++c)
-                    bytes += std::size_t(PQgetlength(r, row, c));
-            PQclear(r);
-            m_sink += bytes;
-        }
-    }
-
-    void book(qint64 account)
-    {
-        const QByteArray id = QByteArray::number(account);
-        const char* values[] = {"0.01", id.constData()};
-        PQclear(PQexecParams(m_conn, "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2", 2,
-            nullptr, values, nullptr, nullptr, 0));
-    }
-
-private:
-    PGconn* m_conn;
-    std::size_t m_sink = 0;
-};
-
-// The anchor of a backend: the bare client library on a kept connection.
-class Bare {
-public:
-    Bare(const QString& locator, bool pg)
-    {
-        if (pg)
-            m_pg = std::make_unique<BarePg>(locator);
-        else
-            m_sqlite = std::make_unique<BareSqlite>(locator);
-    }
-    void run(const std::vector<Statement>& statements) { m_pg ? m_pg->run(statements) : m_sqlite->run(statements); }
-    void book(qint64 account) { m_pg ? m_pg->book(account) : m_sqlite->book(account); }
-
-private:
-    std::unique_ptr<BareSqlite> m_sqlite;
-    std::unique_ptr<BarePg> m_pg;
-};
+    return median(ms);
+}
 
 // Each view read and rendered twice into its window captioned with the view's name: one line per view with the
-// first read, both renders, the longest stall, the anchor (the engine's statements of the read through the bare
+// first read, both renders, the longest stall, the anchor (the view's SELECT of the same rows through the bare
 // client library on a kept connection), the first load (read and render) as a multiple of it, and the peak memory.
 inline void measureTwice(ListBench& bench, const QString& locator, std::initializer_list<ListView> views,
     QTextStream& out)
@@ -430,27 +340,21 @@ inline void measureTwice(ListBench& bench, const QString& locator, std::initiali
     out << tableLine({"view", "rows", "read ms", "render ms", "stall ms", "2nd render", "bare ms", "load/x",
                          "peak MB"},
         widths);
-    Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
+    const bool pg = Database::open(locator).backend() == Database::Backend::PostgreSQL;
+    Bare bare(locator, pg);
     for (const ListView& view : views) {
         auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
         double renderMs[2] = {0, 0};
         double readMs = 0;
         qint64 stall = 0;
         int rows = 0;
-        std::vector<Statement> statements;
         for (int pass = 0; pass < 2; ++pass) {
             ResultTable rs;
             QElapsedTimer t;
-            if (pass == 0) {
-                // The observer only copies the one statement of the read.
-                statements = statementsOf([&] {
-                    t.start();
-                    view.read(*engine, locator, rs);
-                    readMs = t.nsecsElapsed() / 1e6;
-                });
-            } else {
-                view.read(*engine, locator, rs);
-            }
+            t.start();
+            view.read(*engine, locator, rs);
+            if (pass == 0)
+                readMs = t.nsecsElapsed() / 1e6;
             rows = rs.rowCount();
             bench.windows().window(QString::fromLatin1(view.form)).setCaption(QString::fromLatin1(view.name));
             bench.startMeasure();
@@ -462,16 +366,18 @@ inline void measureTwice(ListBench& bench, const QString& locator, std::initiali
             if (bench.shownRows() >= 0 && bench.shownRows() != rows)
                 out << "  (list shows " << bench.shownRows() << " rows)\n";
         }
-        QElapsedTimer t;
-        t.start();
-        bare.run(statements);
-        const double bareMs = t.nsecsElapsed() / 1e6;
+        long long bareRows = 0;
+        const double bareMs = anchorMs(bare, view.bare, 1, &bareRows);
+        if (bareRows != rows)
+            out << "  (the bare SELECT found " << bareRows << " rows)\n";
         out << tableLine({QString::fromLatin1(view.name), QString::number(rows), QString::number(readMs, 'f', 1),
                              QString::number(renderMs[0], 'f', 1), QString::number(stall),
                              QString::number(renderMs[1], 'f', 1), QString::number(bareMs, 'f', 1),
                              QString::number(bareMs > 0 ? (readMs + renderMs[0]) / bareMs : 0, 'f', 2),
                              QString::number(peakKilobytes() / 1024.0, 'f', 0)},
             widths);
+        out << "  read/bare " << ratioText(readMs, bareMs, pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x"))
+            << "\n";
         out.flush();
     }
 }

@@ -1,7 +1,7 @@
 // The accounts list of the counter on 100,000 accounts: engine read and render per view, longest stall of the
 // event loop during the render, peak memory, and a second render of the same view; then the list's batches: the
 // log-out of 1,000 logged-in accounts and the deletion of 10,000 selected accounts, each with the re-read. Reads
-// stand beside their anchor: the engine's statements through the bare client library on a kept connection.
+// stand beside their anchor: one SELECT of the view's rows through the bare client library on a kept connection.
 // Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
@@ -13,6 +13,10 @@
 #include "admin/lists/AccountsRenderer.h"
 #include "platform/Database.h"
 #include "platform/print/QtTicketPrinter.h"
+
+#include <QDateTime>
+
+#include <map>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -69,17 +73,14 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
     (accounts->*action)();
     const double batchMs = t.nsecsElapsed() / 1e6;
     const qint64 stall = bench.stall();
-    std::vector<Statement> statements = statementsOf([&] {
-        t.restart();
-        view.read(*engine, locator, rs);
-    });
+    t.restart();
+    view.read(*engine, locator, rs);
     const int after = rs.rowCount(); // the render takes the rows
     view.render(rs, bench.services());
     QCoreApplication::processEvents();
     const double rereadMs = t.nsecsElapsed() / 1e6;
-    t.restart();
-    Bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL).run(statements);
-    const double bareMs = t.nsecsElapsed() / 1e6;
+    Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
+    const double bareMs = anchorMs(bare, view.bare, 1);
     out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(after),
                          QString::number(batchMs, 'f', 1), QString::number(rereadMs, 'f', 1),
                          QString::number(bareMs, 'f', 1), QString::number(std::max(stall, bench.stall())),
@@ -111,10 +112,22 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
 void run(const QString& locator, QTextStream& out)
 {
     ListBench bench;
-    auto view = [](const char* name, int mode) {
+    // The anchors: each view's rows as a person selects them.
+    const std::string columns = "SELECT " + anchors::accountColumns;
+    const std::string owner = columns + ", u.LastName, u.FirstName FROM Tbl_Accounts a ";
+    const std::string dayAgo = QDateTime::currentDateTime().addDays(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    const std::map<int, BareQuery> anchor{
+        {0, anchors::accounts()},
+        {1, {columns + " FROM Tbl_Accounts a WHERE a.UserID NOT IN (SELECT ID FROM Tbl_Users) ORDER BY a.ID", {}}},
+        {3, {owner + "LEFT JOIN Tbl_Users u ON u.ID = a.UserID WHERE a.LoggedIn = TRUE "
+                     "ORDER BY a.UserName, a.LastComputer, a.ID", {}}},
+        {4, {owner + "JOIN Tbl_Users u ON u.ID = a.UserID AND u.FirstName = a.UserName AND u.LastName = a.UserName "
+                     "WHERE a.DateExpiring < ? ORDER BY u.LastName, a.ID", {dayAgo}}},
+    };
+    auto view = [&](const char* name, int mode) {
         return ListView{name, "frmAccounts",
             [mode](DataAccessInterface& e, const QString& db, ResultTable& rs) { e.getAccounts(db, 0, rs, mode, mode == 3); },
-            [](ResultTable& rs, admin::RenderServices& s) { admin::renderAccounts(rs, s); }};
+            [](ResultTable& rs, admin::RenderServices& s) { admin::renderAccounts(rs, s); }, anchor.at(mode)};
     };
     measureTwice(bench, locator, {view("all", 0), view("free", 1), view("expired guests", 4), view("logged-in", 3)}, out);
     batches(bench, locator, out, view("all", 0), view("logged-in", 3));

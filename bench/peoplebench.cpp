@@ -1,8 +1,8 @@
 // The counter's customers list and computer-usage log on 100,000 rows each: engine read and render, longest
 // stall of the event loop during the render, peak memory, and a second render of the same view. Then the staff
 // windows on the same data: the search typed letter by letter, the log's export and the deletion of 10,000
-// selected rows, the sum of 10,000 work-time rows, each beside a bare SELECT of the same rows on a kept
-// connection. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
+// selected rows, the sum of 10,000 work-time rows, each beside one SELECT of the same rows through the bare
+// sqlite3 API / libpq on a kept connection. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
 
 #include "bench/ListBenchSupport.h"
@@ -87,16 +87,6 @@ private:
     QString m_file;
 };
 
-// Milliseconds of a bare SELECT of the rows on the kept connection, read to the end.
-double bareSelect(Database& db, const QString& sql, const QVariantList& params = {})
-{
-    QElapsedTimer t;
-    t.start();
-    const ResultTable rows = db.query(sql, params);
-    Q_UNUSED(rows);
-    return t.nsecsElapsed() / 1e6;
-}
-
 void runStaff(const QString& locator, QTextStream& out)
 {
     admin::ModGlobal::clear();
@@ -106,6 +96,10 @@ void runStaff(const QString& locator, QTextStream& out)
     SilentPrompter silent;
     admin::modDataAccess::setPrompter(&silent);
     Database db = Database::open(locator);
+    Bare bare(locator, db.backend() == Database::Backend::PostgreSQL);
+    auto bareSelect = [&](const std::string& sql, std::vector<BareValue> values = {}) {
+        return anchorMs(bare, {sql, std::move(values)}, 1);
+    };
     const QList<int> widths{22, 8, 10, 10, 8, 9};
     out << "\n" << tableLine({"staff windows", "rows", "ms", "SELECT ms", "ratio", "stall ms"}, widths);
     auto line = [&](const QString& name, int rows, double ms, double select) {
@@ -116,8 +110,8 @@ void runStaff(const QString& locator, QTextStream& out)
 
     for (const char* typed : {"M", "Mu", "Mus"}) {
         const QString prefix = QString::fromLatin1(typed);
-        const double select = bareSelect(db,
-            QStringLiteral("SELECT * FROM Tbl_Users WHERE LastName LIKE ? ORDER BY LastName, FirstName"), {prefix + '%'});
+        const double select = bareSelect("SELECT * FROM Tbl_Users WHERE LastName LIKE ? ORDER BY LastName, FirstName",
+            {(prefix + '%').toStdString()});
         bench.startMeasure();
         QElapsedTimer t;
         t.start();
@@ -125,12 +119,10 @@ void runStaff(const QString& locator, QTextStream& out)
         admin::renderUserSearch(found, bench.services());
         QCoreApplication::processEvents();
         line(QStringLiteral("search \"%1\"").arg(prefix), int(found.size()), t.nsecsElapsed() / 1e6, select);
+        out << "  (goal: the window's longest stall <= 100 ms)\n";
     }
 
-    const QString logSelect = QStringLiteral(
-        "SELECT l.ID, c.ComputerName, a.UserName, u.LastName, u.FirstName, l.DateLoggedIn, l.DateLoggedOut "
-        "FROM Tbl_ComputerLog l JOIN Tbl_Computer c ON c.ID = l.ComputerID JOIN Tbl_Accounts a ON a.ID = l.AccountID "
-        "JOIN Tbl_Users u ON u.ID = a.UserID ORDER BY l.DateLoggedIn DESC");
+    const std::string logSelect = anchors::computerLog().sql;
     {
         ResultTable rs;
         ObjectFactory::createDataAccess(admin::modDataAccess::progId())->getComputerLog(locator, 0, rs);
@@ -143,7 +135,7 @@ void runStaff(const QString& locator, QTextStream& out)
     admin::GeneralLogWindow window(log, {answering, bench.services().status, bench.services().progress, clock,
                                             bench.services().processEvents});
     {
-        const double select = bareSelect(db, logSelect);
+        const double select = bareSelect(logSelect);
         bench.startMeasure();
         QElapsedTimer t;
         t.start();
@@ -151,8 +143,8 @@ void runStaff(const QString& locator, QTextStream& out)
         line(QStringLiteral("log export"), log.list().writtenRows(), t.nsecsElapsed() / 1e6, select);
     }
     {
-        const ResultTable ids = db.query(logSelect + QStringLiteral(" LIMIT 10000"));
-        const double select = bareSelect(db, logSelect + QStringLiteral(" LIMIT 10000"));
+        const ResultTable ids = db.query(QString::fromStdString(logSelect + " LIMIT 10000"));
+        const double select = bareSelect(logSelect + " LIMIT 10000");
         // The window's part (without the operations installed its command deletes nothing), then the engine's.
         log.list().setSelection(0, 9999);
         bench.startMeasure();
@@ -177,7 +169,7 @@ void runStaff(const QString& locator, QTextStream& out)
         admin::ListWindow& work = bench.windows().window(QStringLiteral("frmEmployeeLog"));
         admin::EmployeeLogWindow sum(work, silent, bench.services().status);
         work.list().setSelection(0, work.list().writtenRows() - 1);
-        const double select = bareSelect(db, QStringLiteral("SELECT * FROM Tbl_EmployeeLog"));
+        const double select = bareSelect("SELECT * FROM Tbl_EmployeeLog");
         bench.startMeasure();
         QElapsedTimer t;
         t.start();
@@ -193,12 +185,13 @@ void run(const QString& locator, QTextStream& out)
     measureTwice(bench, locator,
         {{"customers", "frmUsers",
              [](DataAccessInterface& e, const QString& db, ResultTable& rs) { e.getUsers(db, 0, rs); },
-             [](ResultTable& rs, admin::RenderServices& s) { admin::renderUsers(rs, s); }},
+             [](ResultTable& rs, admin::RenderServices& s) { admin::renderUsers(rs, s); }, anchors::customers()},
             {"computer log", "frmGeneralLog",
                 [](DataAccessInterface& e, const QString& db, ResultTable& rs) { e.getComputerLog(db, 0, rs); },
                 [](ResultTable& rs, admin::RenderServices& s) {
                     admin::renderGeneralLog(rs, admin::computerLogView(), s);
-                }}},
+                },
+                anchors::computerLog()}},
         out);
     runStaff(locator, out);
 }

@@ -1,7 +1,9 @@
 // The counter's reports on a year of a busy cafe: 200,000 payments (100,000 of them for orders with one line each)
 // and 200,000 computer-log rows on 20 computers. For the total turnover, the cafe load and one computer's log:
-// the report's queries (read-only connection, one read transaction) against a bare SELECT of the same rows, the
-// layout, painting the preview's pages, the PDF, and peak memory; on SQLite and PostgreSQL. Prints figures; run it
+// the report's queries (read-only connection, one read transaction) against one SELECT of the raw rows through the
+// bare sqlite3 API / libpq on a connection opened before the timing, the ratio beside its goal (<= 2x, and the
+// queries within 2 s at load 40), the layout, painting the preview's pages, the PDF, and peak memory; on SQLite
+// and PostgreSQL. Prints figures; run it
 // on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
@@ -92,7 +94,7 @@ const QList<int> widths{18, 8, 9, 9, 9, 7, 10, 8, 8};
 struct Case {
     const char* report;
     std::function<void(Database&, ReportInput&)> read;
-    QString bare;
+    std::string bare;
 };
 
 void run(const QString& locator, QTextStream& out)
@@ -121,6 +123,9 @@ void run(const QString& locator, QTextStream& out)
     out << tableLine({"report", "rows", "query ms", "bare ms", "layout ms", "pages", "preview ms", "pdf ms", "peak MB"},
                      widths);
     QTemporaryDir dir;
+    Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
+    const auto text = [](const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); };
+    QStringList ratios;
     for (const Case& c : cases) {
         QElapsedTimer t;
         t.start();
@@ -136,13 +141,11 @@ void run(const QString& locator, QTextStream& out)
         int rows = 0;
         for (const ResultTable& table : input.rows)
             rows += table.rowCount();
-        {
-            Database db = Database::open(locator, Database::OpenMode::ReadOnly);
-            QVariantList params{year.start, year.end};
-            if (c.bare.count('?') == 4)
-                params += params;
-            db.query(c.bare, params);
-        }
+        std::vector<BareValue> params{text(year.start), text(year.end)};
+        if (std::count(c.bare.begin(), c.bare.end(), '?') == 4)
+            params.insert(params.end(), {text(year.start), text(year.end)});
+        t.restart();
+        bare.select({c.bare, params});
         const double bareMs = msSince(t);
         const report::ReportDocument doc = standardLayouts().value(input.report)(input);
         const double layoutMs = msSince(t);
@@ -162,7 +165,11 @@ void run(const QString& locator, QTextStream& out)
                           QString::number(pdfMs, 'f', 0), QString::number(peakKilobytes() / 1024.0, 'f', 0)},
                          widths)
             << Qt::flush;
+        ratios << QStringLiteral("%1 query/bare %2").arg(input.report, ratioText(queryMs, bareMs, QStringLiteral("<= 2x")))
+                + QStringLiteral(", %1 ms (goal <= 2000 at load 40)").arg(queryMs, 0, 'f', 0);
     }
+    for (const QString& r : ratios)
+        out << r << "\n";
 }
 
 } // namespace

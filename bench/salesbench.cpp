@@ -1,12 +1,13 @@
 // The counter's orders and payments windows on 100,000 orders (200,000 lines) and 100,000 account payments, on
 // SQLite and PostgreSQL, each figure beside its anchor as a ratio, medians over repetitions:
-//  - window load: the counter's show command run to the rows shown in the window, against a bare SELECT of the
-//    same rows on a kept connection (sqlite3 API / libpq, output discarded); with the longest stall of the event
-//    loop during the load and peak memory;
+//  - window load: the counter's show command run to the rows shown in the window, against one SELECT of the
+//    same rows typed for the bare client on a kept connection (sqlite3 API / libpq, each value read by its type and
+//    discarded); with the longest stall of the event loop during the load and peak memory;
 //  - render of the same rows into the window, against the same bare SELECT;
-//  - "Löschen" of 10,000 selected orders through the counter's batch delete, against the same statements through
-//    the bare client in one transaction.
-// Goal: load within 3x the bare SELECT, no stall over 100 ms. Run it on a release build:
+//  - "Löschen" of 10,000 selected orders through the counter's batch delete, against deleting the same orders and
+//    their lines through the bare client in one transaction.
+// Goals: the payments window within 2x the bare SELECT, the orders window within 3x, no stall over 100 ms. Run it
+// on a release build:
 // salesbench [--reps 3] [--sqlite-only] (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
@@ -36,7 +37,6 @@ constexpr int deleted = 10000;
 
 int reps = 3;
 
-const QString loadGoal = QStringLiteral("<= 3x");
 
 // Rows made by the database itself from a counter, so that filling takes seconds on both backends.
 void fill(const QString& locator)
@@ -133,16 +133,12 @@ private:
     admin::CounterOperations m_operations{m_main, m_prompter};
 };
 
-// The time from the bare client's statements, a median of `reps` runs.
-std::vector<double> bareTimes(Bare& bare, const std::vector<Statement>& statements)
+// The times of `reps` runs of the anchor.
+std::vector<double> bareTimes(Bare& bare, const BareQuery& q)
 {
     std::vector<double> ms;
-    for (int r = 0; r < reps; ++r) {
-        QElapsedTimer t;
-        t.start();
-        bare.run(statements);
-        ms.push_back(msSince(t));
-    }
+    for (int r = 0; r < reps; ++r)
+        ms.push_back(anchorMs(bare, q, 1));
     return ms;
 }
 
@@ -214,33 +210,16 @@ QVariantList orderIds(int first, int count)
     return ids;
 }
 
-// The statements that deleted the orders first .. first + count - 1, for the orders from `to` on, in one
-// transaction.
-std::vector<Statement> movedTo(std::vector<Statement> statements, int first, int count, int to)
-{
-    for (Statement& s : statements)
-        for (QVariant& v : s.values)
-            if (const qint64 id = v.toLongLong(); id >= first && id < first + count)
-                v = QVariant(qint64(id - first + to));
-    if (statements.empty() || !statements.front().sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
-        statements.insert(statements.begin(), Statement{QStringLiteral("BEGIN"), {}});
-        statements.push_back(Statement{QStringLiteral("COMMIT"), {}});
-    }
-    return statements;
-}
-
 // "Löschen" of 10,000 selected orders with their lines: each repetition deletes a block of its own through the
-// counter and the next block through the bare client. The first block only records the statements.
+// counter and the next block through the bare client.
 Figure deleteFigure(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
 {
     Figure f;
-    const std::vector<Statement> recorded =
-        statementsOf([] { admin::modDataAccess::dbDeleteOrderBatch(orderIds(1, deleted)); });
-    const int deleteReps = std::min(reps, (orders / deleted - 1) / 2);
+    const int deleteReps = std::min(reps, orders / deleted / 2);
     if (deleteReps < reps)
         out << "  (delete: " << deleteReps << " repetitions, the orders run out)\n";
     for (int r = 0; r < deleteReps; ++r) {
-        const int first = 1 + deleted * (1 + 2 * r);
+        const int first = 1 + deleted * 2 * r;
         stall.start();
         QElapsedTimer t;
         t.start();
@@ -248,13 +227,17 @@ Figure deleteFigure(const QString& locator, Bare& bare, StallMeter& stall, QText
             out << "  (the counter's delete failed)\n";
         f.ms.push_back(msSince(t));
         f.stallMs.push_back(double(stall.worst()));
-        const std::vector<Statement> same = movedTo(recorded, 1, deleted, first + deleted);
+        const long long from = first + deleted;
+        const long long to = from + deleted - 1;
         t.restart();
-        bare.run(same);
+        bare.begin();
+        bare.exec({"DELETE FROM Tbl_OrderDetail WHERE OrderID BETWEEN ? AND ?", {from, to}});
+        bare.exec({"DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?", {from, to}});
+        bare.commit();
         f.anchorMs.push_back(msSince(t));
     }
     const int left = Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toInt();
-    if (left != orders - deleted * (1 + 2 * deleteReps))
+    if (left != orders - deleted * 2 * deleteReps)
         out << "  (" << left << " orders left: a delete missed rows)\n";
     return f;
 }
@@ -264,25 +247,24 @@ void run(const QString& locator, QTextStream& out)
     reps = intOption(QCoreApplication::arguments(), QStringLiteral("--reps"), reps);
     const bool pg = Database::open(locator).backend() == Database::Backend::PostgreSQL;
     const QString backend = pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
-    out << tableLine({"figure", "value", "anchor", "ratio", "goal"}, {44, 12, 12, 8, 8});
+    printRatioHead(out);
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     Bare bare(locator, pg);
 
     ResultTable allOrders;
-    const std::vector<Statement> ordersRead = statementsOf([&] { engine->getAllOrders(locator, 0, allOrders); });
-    QStringList lastPayments;
-    const std::vector<Statement> paymentsRead =
-        statementsOf([&] { lastPayments = engine->getLastAccountPayments(locator, 0, payments); });
-    const std::vector<double> ordersSelect = bareTimes(bare, ordersRead);
-    const std::vector<double> paymentsSelect = bareTimes(bare, paymentsRead);
+    engine->getAllOrders(locator, 0, allOrders);
+    const QStringList lastPayments = engine->getLastAccountPayments(locator, 0, payments);
+    const std::vector<double> ordersSelect = bareTimes(bare, anchors::orders());
+    const std::vector<double> paymentsSelect = bareTimes(bare, anchors::accountPayments(payments));
 
     StallMeter stall;
     {
         Counter counter(locator);
         ordersLoad(counter, stall, ordersSelect)
-            .print(out, backend + QStringLiteral(" orders window load, ms"), loadGoal, allOrders.rowCount());
+            .print(out, backend + QStringLiteral(" orders window load, ms"), QStringLiteral("<= 3x"), allOrders.rowCount());
         paymentsLoad(counter, stall, paymentsSelect)
-            .print(out, backend + QStringLiteral(" payments window load, ms"), loadGoal, int(lastPayments.size()));
+            .print(out, backend + QStringLiteral(" payments window load, ms"), QStringLiteral("<= 2x"),
+                int(lastPayments.size()));
         renderFigure(ordersSelect,
             [&](ListBench& bench, BenchScreen&) {
                 bench.windows().window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));

@@ -1,7 +1,7 @@
 // Workstation sessions against one cafe database: N workstations log in, book 60 minutes and log out,
 // each call on a new engine object as the client makes it. Prints throughput, booking latency and failures,
-// each held against the same number of kept connections doing bare UPDATE+COMMITs, and the disk's fdatasync rate
-// as the physical limit of a durable commit.
+// each held against the same number of kept connections doing bare UPDATE+COMMITs through the sqlite3 API / libpq,
+// and the disk's fdatasync rate as the physical limit of a durable commit.
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--engine kolmdataengine|kolmseatstore]
 //              [--accounts 100000]
@@ -9,6 +9,7 @@
 // PostgreSQL runs on a throw-away cluster with fsync, synchronous_commit and full_page_writes on, or on the server
 // that CAFE_TEST_PG names.
 
+#include "bench/BareClient.h"
 #include "common/RecordString.h"
 #include "engine/Registration.h"
 #include "schema/Schema.h"
@@ -40,6 +41,8 @@
 #include <vector>
 
 using namespace cafe;
+using cafe::bench::Bare;
+using cafe::bench::BareQuery;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -121,6 +124,10 @@ public:
         } catch (const DbError&) {
         }
     }
+
+    // The first column of a row handed over by the bare client of either backend.
+    static long long accountId(sqlite3_stmt* row) { return sqlite3_column_int64(row, 0); }
+    static long long accountId(PGresult* r, int row) { return std::atoll(PQgetvalue(r, row, 0)); }
 
     struct Throughput {
         double perSecond = 0;
@@ -228,26 +235,27 @@ public:
     {
         const QString locator = freshDatabase();
         prepare(locator, n);
-        const QString update = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?");
+        const std::string update = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
         std::vector<std::vector<double>> latencies(n);
         std::latch start(n + 1);
         std::atomic<int> done{0};
         std::vector<std::thread> threads;
         for (int i = 0; i < n; ++i) {
             threads.emplace_back([&, i] {
-                Database db = Database::open(locator);
-                const int id = db.scalar(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ?"),
-                                         {QStringLiteral("user%1").arg(i)})
-                                   .toInt();
+                Bare db(locator, m_backend.postgres);
+                long long id = 0;
+                db.select({"SELECT ID FROM Tbl_Accounts WHERE UserName = ?", {"user" + std::to_string(i)}},
+                    [&](auto&&... row) { id = accountId(row...); });
                 start.arrive_and_wait();
                 for (int b = 0; b < bookingsPerSession; ++b) {
                     const auto t0 = Clock::now();
                     try {
-                        Transaction tx(db);
-                        db.exec(update, {minutePrice, id});
-                        tx.commit();
+                        db.begin();
+                        db.exec({update, {minutePrice, id}});
+                        db.commit();
                         ++done;
-                    } catch (const DbError&) {
+                    } catch (const std::runtime_error&) {
+                        db.rollback();
                     }
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
@@ -301,8 +309,9 @@ public:
             }
             median[k] = percentile(times, 0.5);
         }
-        std::printf("%-10s refused login among %d accounts %.3f ms, among %d accounts %.3f ms\n",
-            qPrintable(m_backend.name), sizes[0], median[0], sizes[1], median[1]);
+        std::printf("%-10s refused login among %d accounts %.3f ms, among %d accounts %.3f ms: %s\n",
+            qPrintable(m_backend.name), sizes[0], median[0], sizes[1], median[1],
+            qPrintable(cafe::bench::ratioText(median[1], median[0], QStringLiteral("<= 1.15x, as now"))));
         std::fflush(stdout);
     }
 
@@ -329,15 +338,17 @@ public:
         std::fflush(stdout);
     }
 
-    // One engine booking (a new engine object, as the client makes it) against one bare UPDATE+COMMIT of the same
-    // row on a connection kept open; also the bare UPDATE on a connection opened for it alone.
+    // One engine booking (a new engine object, as the client makes it) against one bare UPDATE of the same row
+    // committed on a connection kept open (sqlite3 API / libpq); also the bare UPDATE on a connection opened for
+    // it alone.
     void ratio()
     {
         const QString locator = freshDatabase();
         prepare(locator, 1);
-        Database kept = Database::open(locator);
-        const int accountId = kept.scalar(QStringLiteral("SELECT ID FROM Tbl_Accounts")).toInt();
-        const QString update = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?");
+        Bare kept(locator, m_backend.postgres);
+        long long accountId = 0;
+        kept.select({"SELECT ID FROM Tbl_Accounts", {}}, [&](auto&&... row) { accountId = Bench::accountId(row...); });
+        const BareQuery update{"UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?", {0.01, accountId}};
         constexpr int rounds = 300;
         std::vector<double> engineTimes;
         std::vector<double> keptTimes;
@@ -345,26 +356,23 @@ public:
         for (int r = 0; r < rounds; ++r) {
             auto t0 = Clock::now();
             double amount = 0;
-            engineObject()->updateAccountFromClient(locator, accountId, 0.01, amount);
+            engineObject()->updateAccountFromClient(locator, int(accountId), 0.01, amount);
             engineTimes.push_back(millis(Clock::now() - t0));
 
             t0 = Clock::now();
-            {
-                Transaction tx(kept);
-                kept.exec(update, {0.01, accountId});
-                tx.commit();
-            }
+            kept.book(accountId);
             keptTimes.push_back(millis(Clock::now() - t0));
 
             t0 = Clock::now();
-            Database::open(locator).exec(update, {0.01, accountId});
+            Bare(locator, m_backend.postgres).exec(update);
             freshTimes.push_back(millis(Clock::now() - t0));
         }
         const double e = percentile(engineTimes, 0.5);
         const double k = percentile(keptTimes, 0.5);
-        std::printf("%-10s engine booking median %.3f ms; bare UPDATE+COMMIT on a kept connection %.3f ms: "
-                    "ratio %.2f (goal <= 2); bare UPDATE on a new connection %.3f ms\n",
-            qPrintable(m_backend.name), e, k, e / k, percentile(freshTimes, 0.5));
+        std::printf("%-10s engine booking median %.3f ms; bare UPDATE of the same row on a kept connection %.3f ms: "
+                    "%s; bare UPDATE on a new connection %.3f ms\n",
+            qPrintable(m_backend.name), e, k, qPrintable(cafe::bench::ratioText(e, k, QStringLiteral("<= 1.3x"))),
+            percentile(freshTimes, 0.5));
         std::fflush(stdout);
     }
 

@@ -1,30 +1,26 @@
 // Every speed figure of the counter and the workstations as a ratio against its anchor measured in the same run,
-// medians over repetitions (the machine is shared and noisy, so only ratios compare between runs):
+// beside the goal, medians over repetitions (the machine is shared and noisy, so only ratios compare between runs):
 //  - the payments list render (50,000 rows) against the same loop without the progress window's refresh;
-//  - each list read by the engine against the same statements through the bare sqlite3 API / libpq, rows
-//    fetched and discarded;
-//  - one booking against one bare UPDATE (libpq, autocommit) or UPDATE+COMMIT (sqlite3, WAL, synchronous FULL)
-//    on a kept connection;
-//  - 200 workstations logging in and out on SQLite beside a long read: calls that failed;
-//  - 200 simultaneous setCafeRate on PostgreSQL: failures and the time of the first call, beside the same
-//    statements on 200 bare libpq connections of their own.
+//  - each list read by the engine against one SELECT of the same rows typed for the bare sqlite3 API / libpq on a
+//    kept connection, each value read by its type and discarded;
+//  - one booking against one bare UPDATE of the same row (libpq, autocommit) or UPDATE+COMMIT (sqlite3, WAL,
+//    synchronous FULL) on a kept connection;
+//  - 200 workstation programs (separate processes of benchworkstation) logging in and out on one SQLite file
+//    beside a long read: failures and the time until the last is done, against 200 programs doing the same writes
+//    through the bare sqlite3 API;
+//  - 200 programs calling setCafeRate at once on PostgreSQL, against 200 programs doing the same through libpq.
 // Run it on a release build: speedbench [--reps 3] [--runs 3] [--sqlite-only] [--only render,read,booking,workstations,rate]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
 
 #include "bench/ListBenchSupport.h"
 
-#include "common/RecordString.h"
 #include "platform/Database.h"
-#include "platform/EngineError.h"
 #include "platform/WorkstationDataAccess.h"
 
-#include <sodium.h>
+#include <QProcess>
 
-#include <atomic>
-#include <latch>
-#include <mutex>
-#include <thread>
+#include <sodium.h>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -95,8 +91,6 @@ void fill(const QString& locator)
     db.exec(QStringLiteral("ANALYZE"));
 }
 
-// ---- the bare client libraries -------------------------------------------------------------------------------
-
 // ---- the figures ---------------------------------------------------------------------------------------------
 
 void renderFigure(const QString& locator, const QString& backend, QTextStream& out)
@@ -129,34 +123,46 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     const bool pg = backend == QLatin1String("PostgreSQL");
     struct Read {
         const char* name;
-        std::function<void(DataAccessInterface&)> call;
+        std::function<int(DataAccessInterface&)> call; // the rows read
+        BareQuery anchor;
+    };
+    auto table = [](const std::function<void(ResultTable&)>& read) {
+        ResultTable rs;
+        read(rs);
+        return rs.rowCount();
     };
     const std::vector<Read> lists{
-        {"all accounts", [&](DataAccessInterface& e) { ResultTable rs; e.getAccounts(locator, 0, rs, 0, false); }},
-        {"customers", [&](DataAccessInterface& e) { ResultTable rs; e.getUsers(locator, 0, rs); }},
-        {"computer log", [&](DataAccessInterface& e) { ResultTable rs; e.getComputerLog(locator, 0, rs); }},
-        {"orders", [&](DataAccessInterface& e) { ResultTable rs; e.getAllOrders(locator, 0, rs); }},
-        {"payments", [&](DataAccessInterface& e) { e.getLastAccountPayments(locator, 0, payments); }},
+        {"all accounts", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAccounts(locator, 0, rs, 0, false); }); },
+            anchors::accounts()},
+        {"customers", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getUsers(locator, 0, rs); }); },
+            anchors::customers()},
+        {"computer log", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getComputerLog(locator, 0, rs); }); },
+            anchors::computerLog()},
+        {"orders", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAllOrders(locator, 0, rs); }); },
+            anchors::orders()},
+        {"payments", [&](DataAccessInterface& e) { return int(e.getLastAccountPayments(locator, 0, payments).size()); },
+            anchors::accountPayments(payments)},
     };
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     Bare bare(locator, pg);
     for (const Read& read : lists) {
         if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
             continue;
-        const std::vector<Statement> statements = statementsOf([&] { read.call(*engine); });
         std::vector<double> engineMs;
         std::vector<double> bareMs;
+        int rows = 0;
+        long long bareRows = 0;
         for (int r = 0; r < reps; ++r) {
             QElapsedTimer t;
             t.start();
-            read.call(*engine);
+            rows = read.call(*engine);
             engineMs.push_back(msSince(t));
-            t.restart();
-            bare.run(statements);
-            bareMs.push_back(msSince(t));
+            bareMs.push_back(anchorMs(bare, read.anchor, 1, &bareRows));
         }
         printRatio(out, backend + QStringLiteral(" read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
-            median(engineMs), median(bareMs), pg ? QStringLiteral("<= 1.5x") : QStringLiteral("<= 2x"));
+            median(engineMs), median(bareMs), pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x"));
+        if (rows != bareRows)
+            out << "  (the engine read " << rows << " rows, the bare SELECT " << bareRows << ")\n";
     }
 }
 
@@ -185,24 +191,46 @@ void bookingFigure(const QString& locator, const QString& backend, QTextStream& 
         bareMedians.push_back(median(bareMs));
     }
     printRatio(out, backend + QStringLiteral(" booking, ms"), median(engineMedians), median(bareMedians),
-        pg ? QStringLiteral("<= 2x") : QStringLiteral("<= 1.3x"));
+        QStringLiteral("<= 1.3x"));
 }
 
-// Runs body(i) on n threads that start together.
-void together(int n, const std::function<void(int)>& body)
+// n programs started at once: each prints "ready", waits for a line, does its part and prints "ok" or why it failed.
+// The seconds from the start signal until the last is done, and the failures, counted into `failures`.
+double programs(int n, const QString& mode, const QString& locator, int& failures, QString& firstError)
 {
-    std::latch start(n);
-    std::vector<std::thread> pool;
-    for (int i = 0; i < n; ++i)
-        pool.emplace_back([&, i] {
-            start.arrive_and_wait();
-            body(i);
-        });
-    for (std::thread& t : pool)
-        t.join();
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/benchworkstation");
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int i = 0; i < n; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(helper, {mode, locator, QString::number(i)});
+        running.push_back(std::move(p));
+    }
+    for (auto& p : running)
+        while (!p->canReadLine() && p->state() != QProcess::NotRunning)
+            p->waitForReadyRead(60000);
+    QElapsedTimer t;
+    t.start();
+    for (auto& p : running) {
+        p->readLine();
+        p->write("go\n");
+        p->closeWriteChannel();
+    }
+    for (auto& p : running)
+        p->waitForFinished(600000);
+    const double seconds = double(t.elapsed()) / 1000.0;
+    for (auto& p : running) {
+        const QString said = QString::fromLocal8Bit(p->readAll()).trimmed();
+        if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && said == QLatin1String("ok"))
+            continue;
+        ++failures;
+        if (firstError.isEmpty())
+            firstError = said.isEmpty() ? p->errorString() : said;
+    }
+    return seconds;
 }
 
-// 200 workstations (200 computers and accounts of their own) on a new cafe database.
+// n workstations (n computers and accounts of their own) on a new cafe database.
 QString workstationCafe(const QString& locator, int n)
 {
     engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Benchcafe"));
@@ -226,98 +254,80 @@ QString workstationCafe(const QString& locator, int n)
     return locator;
 }
 
+// Engine programs against bare ones, each run on a new database: failures of each and the median seconds.
+struct ProgramFigure {
+    std::vector<double> engineSeconds;
+    std::vector<double> bareSeconds;
+    int engineFailures = 0;
+    int bareFailures = 0;
+    int failedRuns = 0;
+    QString firstError;
+};
+
 void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
 {
     constexpr int n = 200;
-    int failedRuns = 0;
-    int failures = 0;
-    QString firstError;
-    std::mutex errorMutex;
+    ProgramFigure f;
     for (int run = 0; run < runs; ++run) {
-        const QString locator = workstationCafe(dir.filePath(QStringLiteral("workstations%1.db").arg(run)), n);
-        Database reader = Database::open(locator);
-        reader.exec(QStringLiteral("BEGIN"));
-        reader.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts"));
-        std::atomic<int> failed{0};
-        together(n, [&](int i) {
-            auto engine = [] { return ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess")); };
-            try {
-                const QStringList s = RecordString::split(engine()->UserLogin(
-                    locator, QStringLiteral("user%1").arg(i), QStringLiteral("pw"), QStringLiteral("PC%1").arg(i)));
-                engine()->UserLogout(locator, s.value(2).toInt(), s.value(9).toInt(), 999.0, s.value(8));
-            } catch (const EngineError& e) {
-                ++failed;
-                std::lock_guard lock(errorMutex);
-                if (firstError.isEmpty())
-                    firstError = e.text();
-            }
-        });
-        reader.exec(QStringLiteral("COMMIT"));
-        failures += failed.load();
-        failedRuns += failed.load() > 0 ? 1 : 0;
+        for (const bool engine : {true, false}) {
+            const QString locator = workstationCafe(
+                dir.filePath(QStringLiteral("workstations%1%2.db").arg(run).arg(engine ? "e" : "b")), n);
+            // The long read: a read transaction held open on a connection of its own while the programs write.
+            BareSqlite reader(locator);
+            reader.exec({"BEGIN", {}});
+            reader.select({"SELECT COUNT(*) FROM Tbl_Accounts", {}});
+            int failures = 0;
+            QString error;
+            const double seconds =
+                programs(n, engine ? QStringLiteral("engine-session") : QStringLiteral("bare-session"), locator, failures, error);
+            reader.exec({"COMMIT", {}});
+            (engine ? f.engineSeconds : f.bareSeconds).push_back(seconds);
+            (engine ? f.engineFailures : f.bareFailures) += failures;
+            if (engine && failures > 0)
+                ++f.failedRuns;
+            if (f.firstError.isEmpty() && !error.isEmpty())
+                f.firstError = (engine ? QStringLiteral("engine: ") : QStringLiteral("bare: ")) + error;
+        }
     }
-    out << QStringLiteral("SQLite, %1 workstations logging in and out beside a long read: %2 of %3 runs with a failed "
-                          "call, %4 failures (goal 0)%5\n")
+    out << QStringLiteral("SQLite, %1 workstation programs logging in and out beside a long read: %2 failed logins or "
+                          "logouts in %3 of %4 runs (goal 0 in 10 runs); the bare programs: %5 failures%6\n")
                .arg(n)
-               .arg(failedRuns)
+               .arg(f.engineFailures)
+               .arg(f.failedRuns)
                .arg(runs)
-               .arg(failures)
-               .arg(firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + firstError);
-    out.flush();
+               .arg(f.bareFailures)
+               .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
+    printRatio(out, QStringLiteral("SQLite %1 workstation programs, s").arg(n), median(f.engineSeconds),
+        median(f.bareSeconds), QStringLiteral("<= 2x"));
 }
 
 void cafeRateFigure(QTextStream& out)
 {
     constexpr int n = 200;
-    std::vector<double> firstMs;
-    std::vector<double> bareMs;
-    int failures = 0;
-    QString firstError;
-    std::mutex errorMutex;
+    ProgramFigure f;
     for (int run = 0; run < runs; ++run) {
-        const QString locator = test::PgTestCluster::durable().createDatabase();
-        workstationCafe(locator, n);
-        const std::vector<Statement> calls = statementsOf([&] {
-            ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))->setCafeRate(locator);
-        });
-        std::atomic<int> failed{0};
-        std::vector<double> ms(n);
-        together(n, [&](int i) {
-            QElapsedTimer t;
-            t.start();
-            try {
-                ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))
-                    ->setCafeRate(locator);
-            } catch (const EngineError& e) {
-                ++failed;
-                std::lock_guard lock(errorMutex);
-                if (firstError.isEmpty())
-                    firstError = e.text();
-            }
-            ms[i] = msSince(t);
-        });
-        firstMs.push_back(*std::max_element(ms.begin(), ms.end()));
-        failures += failed.load();
-        // The anchor: the same callers, each on a libpq connection of its own, as 200 programs would be.
-        together(n, [&](int i) {
-            QElapsedTimer t;
-            t.start();
-            BarePg bare(locator);
-            bare.run(calls);
-            ms[i] = msSince(t);
-        });
-        bareMs.push_back(*std::max_element(ms.begin(), ms.end()));
+        for (const bool engine : {true, false}) {
+            const QString locator = test::PgTestCluster::durable().createDatabase();
+            workstationCafe(locator, n);
+            int failures = 0;
+            QString error;
+            const double seconds =
+                programs(n, engine ? QStringLiteral("engine-rate") : QStringLiteral("bare-rate"), locator, failures, error);
+            (engine ? f.engineSeconds : f.bareSeconds).push_back(seconds);
+            (engine ? f.engineFailures : f.bareFailures) += failures;
+            if (f.firstError.isEmpty() && !error.isEmpty())
+                f.firstError = (engine ? QStringLiteral("engine: ") : QStringLiteral("bare: ")) + error;
+        }
     }
-    out << QStringLiteral("PostgreSQL, %1 simultaneous setCafeRate as first call: slowest %2 ms (median of %3 runs, "
-                          "goal <= 1000; the same statements on %1 bare libpq connections of their own: %6 ms), "
-                          "%4 failures (goal 0)%5\n")
+    out << QStringLiteral("PostgreSQL, %1 programs calling setCafeRate at once as their first call: %2 failures "
+                          "(goal 0), slowest after %3 ms (goal <= 1000); the bare programs: %4 failures%5\n")
                .arg(n)
-               .arg(median(firstMs), 0, 'f', 0)
-               .arg(runs)
-               .arg(failures)
-               .arg(firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + firstError)
-               .arg(median(bareMs), 0, 'f', 0);
-    out.flush();
+               .arg(f.engineFailures)
+               .arg(median(f.engineSeconds) * 1000, 0, 'f', 0)
+               .arg(f.bareFailures)
+               .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
+    printRatio(out, QStringLiteral("PostgreSQL %1 setCafeRate programs, s").arg(n), median(f.engineSeconds),
+        median(f.bareSeconds), QString());
 }
 
 } // namespace
@@ -341,7 +351,7 @@ int main(int argc, char* argv[])
         only = args[at + 1].split(QLatin1Char(','));
     const bool lists = only.contains(QStringLiteral("render")) || only.contains(QStringLiteral("read"))
         || only.contains(QStringLiteral("booking"));
-    out << tableLine({"figure", "value", "anchor", "ratio", "goal"}, {44, 12, 12, 8, 8});
+    printRatioHead(out);
     QTemporaryDir dir;
     std::vector<std::pair<QString, QString>> cafes{{QStringLiteral("SQLite"), dir.filePath(QStringLiteral("Cafe.db"))}};
     if (withPg)

@@ -1,6 +1,6 @@
 // The counter's telephone prefix and computer lists on 100,000 prefixes and 5,000 computers, through the whole
-// counter (main window, commands, engine, list window): the load from the command to the rows shown against a bare
-// SELECT of the same rows on a kept connection, the export of every computer name, and the delete of 1,000
+// counter (main window, commands, engine, list window): the load from the command to the rows shown against one
+// SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection, the export of every computer name, and the delete of 1,000
 // selected prefixes with its one reload; the longest stall of the event loop and the peak memory, on SQLite and
 // PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
@@ -84,16 +84,6 @@ private:
     qint64 m_worst = 0;
 };
 
-double bareSelect(Database& db, const QString& sql)
-{
-    QElapsedTimer t;
-    t.start();
-    const ResultTable rows = db.query(sql);
-    volatile int n = rows.rowCount();
-    (void)n;
-    return t.nsecsElapsed() / 1e6;
-}
-
 void run(const QString& locator, QTextStream& out)
 {
     QTemporaryDir settings;
@@ -111,7 +101,7 @@ void run(const QString& locator, QTextStream& out)
         admin::CounterMain counter(prompter, clock);
         admin::CounterOperations operations(counter, prompter);
         counter.start();
-        Database kept = Database::open(locator);
+        Bare kept(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
 
         const QList<int> widths{22, 8, 10, 10, 7, 9, 8};
         out << tableLine({"step", "rows", "bare ms", "load ms", "ratio", "stall ms", "peak MB"}, widths);
@@ -133,14 +123,14 @@ void run(const QString& locator, QTextStream& out)
         auto rows = [&](const char* form) { return counter.windows().window(QString::fromLatin1(form)).list().writtenRows(); };
 
         for (int pass = 0; pass < 2; ++pass) {
-            const double bare = bareSelect(kept, QStringLiteral("SELECT ID, Prefix, PricePerMinute, "
-                "ProviderPricePerMinute, Description FROM Tbl_IPPhone ORDER BY Description"));
+            const double bare = anchorMs(kept, {"SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
+                "FROM Tbl_IPPhone ORDER BY Description", {}}, 1);
             const double ms = measure(&admin::modGeneral::showPhoneNumbers);
             line(pass ? "prefixes (again)" : "prefixes", rows("frmPhoneNumbers"), bare, ms);
         }
         for (int pass = 0; pass < 2; ++pass) {
-            const double bare = bareSelect(kept, QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, "
-                "Enabled FROM Tbl_Computer ORDER BY ComputerName"));
+            const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
+                "FROM Tbl_Computer ORDER BY ComputerName", {}}, 1);
             const double ms = measure(&admin::modGeneral::showAllComputers);
             line(pass ? "computers (again)" : "computers", rows("frmComputers"), bare, ms);
         }

@@ -13,6 +13,9 @@ function(cafe_test_program name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest GTest::gmock GTest::gtest_main)
+  # The test files' own code runs once per test run; optimizing it cost a quarter of their compile time. The code
+  # under test comes optimized from the libraries.
+  target_compile_options(${name} PRIVATE -O0)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CAFE_TESTDATA=${CMAKE_SOURCE_DIR}/testdata"

@@ -1,0 +1,258 @@
+#pragma once
+
+// The anchors of the benchmarks: what a person would write with the bare client library alone, on a connection
+// opened once outside the timing. Each statement is typed here by hand, never taken from the engine; each value is
+// read by its type and thrown away. "?" placeholders serve both backends.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace cafe::bench {
+
+using BareValue = std::variant<std::nullptr_t, long long, double, std::string>;
+
+// One statement with its values.
+struct BareQuery {
+    std::string sql;
+    std::vector<BareValue> values;
+};
+
+class BareSqlite {
+public:
+    explicit BareSqlite(const QString& path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite3_open_v2: ") + sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(m_db, 10000);
+    }
+    ~BareSqlite() { sqlite3_close(m_db); }
+    BareSqlite(const BareSqlite&) = delete;
+    BareSqlite& operator=(const BareSqlite&) = delete;
+
+    // The rows of one statement, each value read by its type.
+    long long select(const BareQuery& q)
+    {
+        return select(q, [this](sqlite3_stmt* stmt) {
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    m_sink += std::size_t(sqlite3_column_int64(stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    m_sink += std::size_t(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_TEXT:
+                    m_sink += std::size_t(sqlite3_column_bytes(stmt, c)) + *sqlite3_column_text(stmt, c);
+                    break;
+                default:
+                    break;
+                }
+            }
+        });
+    }
+
+    // The rows of one statement, each handed to eachRow(stmt).
+    template <class EachRow>
+    long long select(const BareQuery& q, EachRow&& eachRow)
+    {
+        sqlite3_stmt* stmt = prepare(q);
+        long long rows = 0;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ++rows;
+            eachRow(stmt);
+        }
+        finish(stmt, rc);
+        return rows;
+    }
+
+    // Rows changed by one statement.
+    int exec(const BareQuery& q)
+    {
+        sqlite3_stmt* stmt = prepare(q);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        finish(stmt, rc);
+        return sqlite3_changes(m_db);
+    }
+
+    // A write transaction: the lock taken at its start, as a writer does to avoid deadlocking a reader's upgrade.
+    void begin() { exec({"BEGIN IMMEDIATE", {}}); }
+    void commit() { exec({"COMMIT", {}}); }
+    void rollback() { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3_stmt* prepare(const BareQuery& q)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, q.sql.c_str(), int(q.sql.size()), &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite3_prepare_v2: ") + sqlite3_errmsg(m_db) + " in " + q.sql);
+        for (std::size_t i = 0; i < q.values.size(); ++i) {
+            const int at = int(i) + 1;
+            const BareValue& v = q.values[i];
+            if (const auto* n = std::get_if<long long>(&v))
+                sqlite3_bind_int64(stmt, at, *n);
+            else if (const auto* d = std::get_if<double>(&v))
+                sqlite3_bind_double(stmt, at, *d);
+            else if (const auto* s = std::get_if<std::string>(&v))
+                sqlite3_bind_text(stmt, at, s->c_str(), int(s->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_null(stmt, at);
+        }
+        return stmt;
+    }
+
+    void finish(sqlite3_stmt* stmt, int rc)
+    {
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("sqlite3_step: ") + sqlite3_errmsg(m_db));
+    }
+
+    sqlite3* m_db = nullptr;
+    std::size_t m_sink = 0;
+};
+
+class BarePg {
+public:
+    explicit BarePg(const QString& locator) : m_conn(PQconnectdb(locator.toUtf8().constData()))
+    {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw std::runtime_error(std::string("PQconnectdb: ") + PQerrorMessage(m_conn));
+    }
+    ~BarePg() { PQfinish(m_conn); }
+    BarePg(const BarePg&) = delete;
+    BarePg& operator=(const BarePg&) = delete;
+
+    long long select(const BareQuery& q)
+    {
+        return select(q, [this](PGresult* r, int row) {
+            const int columns = PQnfields(r);
+            for (int c = 0; c < columns; ++c)
+                if (!PQgetisnull(r, row, c))
+                    m_sink += std::size_t(PQgetlength(r, row, c)) + std::size_t(*PQgetvalue(r, row, c));
+        });
+    }
+
+    // The rows of one statement, each handed to eachRow(result, row).
+    template <class EachRow>
+    long long select(const BareQuery& q, EachRow&& eachRow)
+    {
+        PGresult* r = run(q, PGRES_TUPLES_OK);
+        const int rows = PQntuples(r);
+        for (int row = 0; row < rows; ++row)
+            eachRow(r, row);
+        PQclear(r);
+        return rows;
+    }
+
+    int exec(const BareQuery& q)
+    {
+        PGresult* r = run(q, PGRES_COMMAND_OK);
+        const int changed = std::atoi(PQcmdTuples(r));
+        PQclear(r);
+        return changed;
+    }
+
+    void begin() { exec({"BEGIN", {}}); }
+    void commit() { exec({"COMMIT", {}}); }
+    void rollback() { PQclear(PQexec(m_conn, "ROLLBACK")); }
+
+private:
+    PGresult* run(const BareQuery& q, ExecStatusType expected)
+    {
+        // "?" becomes $1, $2 ... (the statements here hold no "?" inside quotes).
+        std::string sql;
+        int n = 0;
+        for (const char c : q.sql)
+            sql += c == '?' ? "$" + std::to_string(++n) : std::string(1, c);
+        std::vector<std::string> texts;
+        texts.reserve(q.values.size());
+        std::vector<const char*> values;
+        for (const BareValue& v : q.values) {
+            if (const auto* i = std::get_if<long long>(&v))
+                texts.push_back(std::to_string(*i));
+            else if (const auto* d = std::get_if<double>(&v))
+                texts.push_back(QByteArray::number(*d, 'g', 17).toStdString());
+            else if (const auto* s = std::get_if<std::string>(&v))
+                texts.push_back(*s);
+            else
+                texts.emplace_back();
+            values.push_back(std::holds_alternative<std::nullptr_t>(v) ? nullptr : texts.back().c_str());
+        }
+        PGresult* r = PQexecParams(m_conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != expected && !(expected == PGRES_COMMAND_OK && PQresultStatus(r) == PGRES_TUPLES_OK)) {
+            const std::string error = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error("PQexecParams: " + error + " in " + q.sql);
+        }
+        return r;
+    }
+
+    PGconn* m_conn;
+    std::size_t m_sink = 0;
+};
+
+// The bare client of a backend on a kept connection.
+class Bare {
+public:
+    Bare(const QString& locator, bool pg)
+    {
+        if (pg)
+            m_pg = std::make_unique<BarePg>(locator);
+        else
+            m_sqlite = std::make_unique<BareSqlite>(locator);
+    }
+    long long select(const BareQuery& q) { return m_pg ? m_pg->select(q) : m_sqlite->select(q); }
+    // eachRow takes (sqlite3_stmt*) on SQLite and (PGresult*, int row) on PostgreSQL.
+    template <class EachRow>
+    long long select(const BareQuery& q, EachRow&& eachRow)
+    {
+        return m_pg ? m_pg->select(q, eachRow) : m_sqlite->select(q, eachRow);
+    }
+    int exec(const BareQuery& q) { return m_pg ? m_pg->exec(q) : m_sqlite->exec(q); }
+    void begin() { m_pg ? m_pg->begin() : m_sqlite->begin(); }
+    void commit() { m_pg ? m_pg->commit() : m_sqlite->commit(); }
+    void rollback() { m_pg ? m_pg->rollback() : m_sqlite->rollback(); }
+
+    // One booking: a bare UPDATE of the row, committed (autocommit on PostgreSQL; BEGIN IMMEDIATE .. COMMIT on
+    // SQLite, WAL, synchronous FULL).
+    void book(long long account)
+    {
+        const BareQuery update{"UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?", {0.01, account}};
+        if (m_pg) {
+            m_pg->exec(update);
+            return;
+        }
+        m_sqlite->begin();
+        m_sqlite->exec(update);
+        m_sqlite->commit();
+    }
+
+private:
+    std::unique_ptr<BareSqlite> m_sqlite;
+    std::unique_ptr<BarePg> m_pg;
+};
+
+// The ratio and its goal side by side, as the benchmarks print them: "ratio 1.42x (goal <= 1.5x)".
+inline QString ratioText(double figure, double anchor, const QString& goal)
+{
+    const QString ratio = QStringLiteral("ratio %1x").arg(anchor > 0 ? figure / anchor : 0.0, 0, 'f', 2);
+    return goal.isEmpty() ? ratio : ratio + QStringLiteral(" (goal %1)").arg(goal);
+}
+
+} // namespace cafe::bench

@@ -1,0 +1,151 @@
+// One workstation program of speedbench's many-process figures: started once per workstation, it sets itself up,
+// prints "ready", waits for a line on its standard input, does its part and prints "ok" or "failed: <why>".
+//   benchworkstation engine-session|bare-session LOCATOR N   log user<N> in on PC<N> and out again
+//   benchworkstation engine-rate|bare-rate LOCATOR N         recompute the cafe rate once
+// "engine-" goes through the workstation's engine; "bare-" does the same writes with the bare sqlite3 API / libpq
+// on a connection of its own, opened after the start as the engine opens its own.
+
+#include "bench/BareClient.h"
+
+#include "common/RecordString.h"
+#include "engine/Registration.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+#include "platform/WorkstationDataAccess.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <sodium.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace cafe;
+using namespace cafe::bench;
+
+namespace {
+
+std::string now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+void engineSession(const QString& locator, int n)
+{
+    auto engine = [] { return ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess")); };
+    const QStringList s = RecordString::split(engine()->UserLogin(
+        locator, QStringLiteral("user%1").arg(n), QStringLiteral("pw"), QStringLiteral("PC%1").arg(n)));
+    if (s.size() < 10)
+        throw std::runtime_error("login refused");
+    engine()->UserLogout(locator, s.value(2).toInt(), s.value(9).toInt(), 999.0, s.value(8));
+}
+
+// The login's checks and writes and the logout's writes, as a person writes them with sqlite3 alone.
+void bareSession(const QString& locator, int n)
+{
+    BareSqlite db(locator);
+    const std::string user = "user" + std::to_string(n);
+    const std::string computer = "PC" + std::to_string(n);
+    long long computerId = 0;
+    long long accountId = 0;
+    std::string hash;
+    BareQuery findComputer{"SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = TRUE", {computer}};
+    BareQuery findAccount{"SELECT ID, PassWord FROM Tbl_Accounts WHERE UserName = ? AND LoggedIn = FALSE", {user}};
+    db.select(findComputer, [&](sqlite3_stmt* row) { computerId = sqlite3_column_int64(row, 0); });
+    db.select(findAccount, [&](sqlite3_stmt* row) {
+        accountId = sqlite3_column_int64(row, 0);
+        if (const unsigned char* text = sqlite3_column_text(row, 1))
+            hash = reinterpret_cast<const char*>(text);
+    });
+    if (computerId == 0 || accountId == 0 || crypto_pwhash_str_verify(hash.c_str(), "pw", 2) != 0)
+        throw std::runtime_error("login refused");
+    const std::string loggedIn = now();
+    db.begin();
+    if (db.exec({"UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = TRUE, LastComputer = ?, DateLastModified = ?, "
+                 "BalanceNext = TRUE WHERE ID = ? AND LoggedIn = FALSE",
+            {loggedIn, computer, loggedIn, accountId}})
+        != 1) {
+        db.rollback();
+        throw std::runtime_error("logged in already");
+    }
+    db.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
+        {computerId, accountId, loggedIn}});
+    db.commit();
+    const std::string loggedOut = now();
+    db.begin();
+    db.exec({"UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE "
+             "WHERE ID = ?",
+        {999.0, loggedOut, accountId}});
+    db.exec({"UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE ComputerID = ? AND AccountID = ? AND DateLoggedIn = ?",
+        {loggedOut, computerId, accountId, loggedIn}});
+    db.commit();
+}
+
+void engineRate(const QString& locator)
+{
+    ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))->setCafeRate(locator);
+}
+
+// The share of computers in use moves the rate between its bounds; written only when it changed.
+void bareRate(const QString& locator)
+{
+    BarePg db(locator);
+    double minRate = 0;
+    double maxRate = 0;
+    double computers = 0;
+    double inUse = 0;
+    db.select({"SELECT MinRate, MaxRate, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled), "
+               "(SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn) FROM Tbl_Rate",
+                  {}},
+        [&](PGresult* r, int row) {
+            minRate = std::atof(PQgetvalue(r, row, 0));
+            maxRate = std::atof(PQgetvalue(r, row, 1));
+            computers = std::atof(PQgetvalue(r, row, 2));
+            inUse = std::atof(PQgetvalue(r, row, 3));
+        });
+    const double rate = (maxRate - minRate) * (computers > 0 ? inUse / computers : 0.0) + minRate;
+    db.exec({"UPDATE Tbl_Rate SET CurrentRate = ? WHERE CurrentRate IS NULL OR CurrentRate <> ?", {rate, rate}});
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: benchworkstation engine-session|bare-session|engine-rate|bare-rate LOCATOR N\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const QString locator = QString::fromLocal8Bit(argv[2]);
+    const int n = std::atoi(argv[3]);
+    KolmDataEngine::registerClasses();
+    if (sodium_init() < 0)
+        return 1;
+    std::cout << "ready" << std::endl;
+    std::string go;
+    std::getline(std::cin, go);
+    try {
+        if (mode == "engine-session")
+            engineSession(locator, n);
+        else if (mode == "bare-session")
+            bareSession(locator, n);
+        else if (mode == "engine-rate")
+            engineRate(locator);
+        else if (mode == "bare-rate")
+            bareRate(locator);
+        else
+            throw std::runtime_error("unknown mode " + mode);
+    } catch (const EngineError& e) {
+        std::cout << "failed: " << e.number() << ' ' << e.text().toStdString() << std::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        std::cout << "failed: " << e.what() << std::endl;
+        return 1;
+    }
+    std::cout << "ok" << std::endl;
+    return 0;
+}
