@@ -88,12 +88,14 @@ std::optional<QRect> placeOf(xcb_connection_t* c, xcb_window_t window, xcb_windo
     return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
 }
 
-// A window that shows on the screen: mapped with its parents, drawn, and on the screen.
-bool showsOn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, const QRect& screen)
+// A window of the window manager's that shows on the screen: mapped with its parents, drawn, and on the screen.
+// One that bypasses the window manager cannot be put under the lock by the client (only a client's own such
+// window goes over it): that no program of the customer runs while the lock is up is what holds against it.
+bool managedShowsOn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, const QRect& screen)
 {
     const auto attributes = ask(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, window));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
-        || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+        || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT || attributes->override_redirect)
         return false;
     const std::optional<QRect> place = placeOf(c, window, root);
     return place && place->intersects(screen);
@@ -217,7 +219,8 @@ InputLock::Sight InputLock::look()
     if (!pointerPlace->contains(screen) || !screen.contains(*keyboardPlace))
         return Sight::Astray;
 
-    // Above the lock screen: the keyboard window and the client's own windows only.
+    // Above the lock screen: the keyboard window and the client's own windows only, of those the window manager
+    // stacks.
     const auto tree = ask(xcb_query_tree_reply, c, xcb_query_tree(c, root));
     if (!tree)
         return Sight::Shown;
@@ -236,7 +239,7 @@ InputLock::Sight InputLock::look()
                 own.insert(*top);
     }
     for (int i = pointerLevel + 1; i < count; ++i) {
-        if (!own.count(children[i]) && showsOn(c, children[i], root, screen))
+        if (!own.count(children[i]) && managedShowsOn(c, children[i], root, screen))
             return Sight::Astray;
     }
     return Sight::Shown;
