@@ -88,14 +88,12 @@ std::optional<QRect> placeOf(xcb_connection_t* c, xcb_window_t window, xcb_windo
     return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
 }
 
-// A window of the window manager's that shows on the screen: mapped with its parents, drawn, and on the screen.
-// One that bypasses the window manager cannot be put under the lock by the client (only a client's own such
-// window goes over it): that no program of the customer runs while the lock is up is what holds against it.
-bool managedShowsOn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, const QRect& screen)
+// A window that shows on the screen: mapped with its parents, drawn, and on the screen.
+bool showsOn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, const QRect& screen)
 {
     const auto attributes = ask(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, window));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
-        || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT || attributes->override_redirect)
+        || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
         return false;
     const std::optional<QRect> place = placeOf(c, window, root);
     return place && place->intersects(screen);
@@ -219,8 +217,7 @@ InputLock::Sight InputLock::look()
     if (!pointerPlace->contains(screen) || !screen.contains(*keyboardPlace))
         return Sight::Astray;
 
-    // Above the lock screen: the keyboard window and the client's own windows only, of those the window manager
-    // stacks.
+    // The login window above the lock screen.
     const auto tree = ask(xcb_query_tree_reply, c, xcb_query_tree(c, root));
     if (!tree)
         return Sight::Shown;
@@ -232,14 +229,26 @@ InputLock::Sight InputLock::look()
         return Sight::Gone;
     if (keyboardLevel < pointerLevel)
         return Sight::Astray;
+    // Above the lock screen no other program's window that the window manager stacks (its list names them). One
+    // that bypasses the window manager cannot be put under the lock by the client: that no program of the
+    // customer runs while the lock is up is what holds against it.
+    const auto managed = ask(xcb_get_property_reply, c,
+        xcb_get_property(c, 0, root, m_clientList, XCB_ATOM_WINDOW, 0, 4096));
+    if (!managed || m_clientList == XCB_NONE)
+        return Sight::Shown;
     std::set<xcb_window_t> own;
     for (QWindow* w : QGuiApplication::allWindows()) {
         if (w->handle() && w->isVisible())
-            if (const auto top = topOf(c, static_cast<xcb_window_t>(w->winId()), root))
-                own.insert(*top);
+            own.insert(static_cast<xcb_window_t>(w->winId()));
     }
-    for (int i = pointerLevel + 1; i < count; ++i) {
-        if (!own.count(children[i]) && managedShowsOn(c, children[i], root, screen))
+    const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(managed.get()));
+    const int clientCount = xcb_get_property_value_length(managed.get()) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < clientCount; ++i) {
+        if (own.count(clients[i]))
+            continue;
+        const auto top = topOf(c, clients[i], root);
+        const int level = top ? int(std::find(children, children + count, *top) - children) : count;
+        if (level < count && level > pointerLevel && showsOn(c, *top, root, screen))
             return Sight::Astray;
     }
     return Sight::Shown;
@@ -271,6 +280,9 @@ void InputLock::openWatch()
         return;
     }
     m_watch = c;
+    static const char name[] = "_NET_CLIENT_LIST_STACKING";
+    if (const auto atom = ask(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, sizeof name - 1, name)))
+        m_clientList = atom->atom;
     // Every change among the root's children: a window mapped, moved or restacked over the lock, or its frame.
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

@@ -78,6 +78,7 @@ private:
     Restore m_restore;
     xcb_connection_t* m_watch = nullptr;
     QSocketNotifier* m_watchNotifier = nullptr;
+    uint32_t m_clientList = 0; // the window manager's list of the windows it stacks
     bool m_holding = false;
     bool m_restoring = false;
 };

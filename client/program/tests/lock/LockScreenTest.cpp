@@ -200,6 +200,15 @@ public:
         xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &below);
         xcb_aux_sync();
     }
+    // Asks the window manager to keep the window above others and raises it, as a program may for itself.
+    void keepAbove(xcb_window_t w)
+    {
+        xcb_ewmh_request_change_wm_state(&ewmh, 0, w, XCB_EWMH_WM_STATE_ADD, ewmh._NET_WM_STATE_ABOVE, 0,
+            XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_aux_sync();
+    }
     // Told of every change of these windows (the window manager's too), until the next follow().
     void follow(const QList<xcb_window_t>& windows)
     {
@@ -560,6 +569,7 @@ TEST_F(LockScreenTest, WhatAnotherProgramDoesToTheLocksWindowsIsUndoneAndACustom
         {"login window moved off", [&](const Lock& l) { desk->moveTo(l.login.id, 700, 560); }},
         {"login window lowered", [&](const Lock& l) { desk->lower(l.login.id); }, false},
         {"lock screen lowered", [&](const Lock& l) { desk->lower(l.blocker.id); }, false},
+        {"another program's window kept above", [&](const Lock&) { desk->keepAbove(other); }, false},
         {"both asked to close", [&](const Lock& l) { desk->askToClose(l.login.id); desk->askToClose(l.blocker.id); },
             false},
         {"login window destroyed", [&](const Lock& l) { desk->destroy(l.login.id); }, true, true},
@@ -579,11 +589,11 @@ TEST_F(LockScreenTest, WhatAnotherProgramDoesToTheLocksWindowsIsUndoneAndACustom
             after = lockOf(client);
             return after && after->login.geometry == login && after->loginLevel > after->blockerLevel
                 && (!attack.madeAnew || (after->login.id != before->login.id && after->blocker.id != before->blocker.id))
+                && desk->windowList("_NET_CLIENT_LIST_STACKING").indexOf(other)
+                    < desk->windowList("_NET_CLIENT_LIST_STACKING").indexOf(after->blocker.id)
                 && desk->inputHeldElsewhere();
         }, 20000));
         ASSERT_TRUE(after);
-        const QList<xcb_window_t> stacking = desk->windowList("_NET_CLIENT_LIST_STACKING");
-        EXPECT_LT(stacking.indexOf(other), stacking.indexOf(after->blocker.id));
         EXPECT_EQ(clientPid(), client);
     }
 
