@@ -24,6 +24,11 @@ int main(int argc, char* argv[])
         QTextStream errors(stderr);
         return cafe::client::storeStaffPassword(input, errors);
     }
+    if (!cafe::client::displayReachable()) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("ZorvaneClient"));
+        return cafe::client::runWithoutDisplay();
+    }
     // The page view's browser shares its GL contexts; it must be said before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The browser's sandbox cannot run as root.

@@ -5,6 +5,7 @@
 #include "schema/NameKeys.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/SessionSupport.h"
+#include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"
@@ -211,12 +212,10 @@ void removeAccounts(Database& db, const QVariantList& ids, bool FlagDelete)
     }
 }
 
+// A log-out at the counter also ends the account's session in the computer log.
 void logOutAccounts(Database& db, const QString& where, const QVariantList& ids)
 {
-    QVariantList params{no(), cafe::Clock::current().now(), yes()};
-    params += ids;
-    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ") + where,
-        params);
+    session::logOutAccounts(db, where, ids, session::SessionClock(session::TimeSource::Host));
 }
 
 // The employee's stored level; an empty level counts as the least one.

@@ -435,6 +435,12 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
     });
 }
 
+int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString& ComputerName)
+{
+    return withDatabase(DatabaseName,
+        [&](Database& db) { return cafe::engine::session::closeLeftSessions(db, ComputerName, SessionClock(TimeSource::Host)); });
+}
+
 void clsDataAccess::ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password)
 {
     withDatabase(DatabaseName,

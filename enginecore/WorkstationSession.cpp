@@ -225,6 +225,46 @@ void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmo
     tx.commit();
 }
 
+int closeLeftSessions(Database& db, const QString& ComputerName, const SessionClock& clock)
+{
+    const keys::Match computerName = keys::computerNameIs(ComputerName);
+    Transaction tx(db);
+    const ResultTable open = db.query(
+        QStringLiteral("SELECT l.ID, l.AccountID FROM Tbl_ComputerLog l WHERE l.DateLoggedOut IS NULL AND "
+                       "l.ComputerID IN (SELECT ID FROM Tbl_Computer WHERE ")
+            + computerName.sql + QStringLiteral(") ORDER BY l.ID"),
+        computerName.values);
+    for (int i = 0; i < open.rowCount(); ++i) {
+        // A booking writes the account's DateLastModified: the session ran until then, and the time the client
+        // was dead is neither booked nor logged.
+        db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE((SELECT CASE WHEN "
+                               "a.DateLastModified > Tbl_ComputerLog.DateLoggedIn THEN a.DateLastModified ELSE "
+                               "Tbl_ComputerLog.DateLoggedIn END FROM Tbl_Accounts a WHERE a.ID = "
+                               "Tbl_ComputerLog.AccountID), DateLoggedIn) WHERE ID = ?"),
+            {open.value(i, 0)});
+        // Logged in elsewhere since (after a log-out at the counter) the account stays so.
+        SessionClock::exec(db,
+            QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? "
+                           "WHERE ID = ? AND LoggedIn = ? AND LastComputer = ?"),
+            {false, clock.now(), true, open.value(i, 1), true, ComputerName});
+    }
+    tx.commit();
+    return open.rowCount();
+}
+
+void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock)
+{
+    Transaction tx(db);
+    SessionClock::exec(db,
+        QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND AccountID IN "
+                       "(SELECT ID FROM Tbl_Accounts WHERE %1)").arg(where),
+        QVariantList{clock.now()} + values);
+    SessionClock::exec(db,
+        QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ") + where,
+        QVariantList{false, clock.now(), true} + values);
+    tx.commit();
+}
+
 void changePassword(Database& db, int AccountID, const QString& Password, const SessionClock& clock)
 {
     SessionClock::exec(db,

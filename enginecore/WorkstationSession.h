@@ -71,6 +71,16 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
 void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmount,
     const std::optional<QDateTime>& loginTime, const SessionClock& clock);
 
+// A workstation that starts ends what its computer left open (a client that was killed): each open computer-log
+// row of the computer is closed at the account's last booking (its login time when nothing was booked since), and
+// an account still logged in on this computer is logged out with the balance as the last booking left it. Returns
+// the number of rows closed.
+int closeLeftSessions(Database& db, const QString& ComputerName, const SessionClock& clock);
+
+// The counter's log-out of accounts: LoggedIn cleared and their open computer-log rows closed now. `where` selects
+// the accounts (SQL of the engine's own on Tbl_Accounts), `values` are its values.
+void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock);
+
 // ChangePassword: the hash of the new password.
 void changePassword(Database& db, int AccountID, const QString& Password, const SessionClock& clock);
 

@@ -45,6 +45,9 @@ public:
         int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
         double ProviderPricePerSecond, double ProviderCallCost) = 0;
 
+    // Ends what a killed client of the computer left open, as UserLogout would have at its last booking; the
+    // number of sessions ended.
+    virtual int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) = 0;
     // Destination is optional for the caller.
     double getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
         double& ProviderPriceForPrefix)

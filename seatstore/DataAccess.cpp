@@ -226,6 +226,14 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
     });
 }
 
+int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString& ComputerName)
+{
+    return seatRun([&] {
+        Database db = openServer(DatabaseName);
+        return cafe::engine::session::closeLeftSessions(db, ComputerName, SessionClock(TimeSource::Server));
+    });
+}
+
 void clsDataAccess::ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password)
 {
     withServer(DatabaseName, StatementTimeoutMs,

@@ -36,6 +36,7 @@ public:
     QString setCafeRate(const QString& DatabaseName) override;
     void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) override;
+    int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
     void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override;
     QStringList getAvailableLanguages(const QString& DatabaseName) override;
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;

@@ -6,6 +6,7 @@
 #include "client/phonewindow/CallInfoWindow.h"
 #include "client/phonewindow/PhoneWindow.h"
 #include "client/program/WorkstationPlatform.h"
+#include "client/session/ClientEngine.h"
 #include "client/windows/WidgetScreens.h"
 #include "common/Clock.h"
 #include "engine/Registration.h"
@@ -23,15 +24,115 @@
 #include <QApplication>
 #include <QPointer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QTextStream>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include <unistd.h>
+
 namespace cafe::client {
+
+namespace {
+
+void closeLeftSessions(const QString& computer)
+{
+    QString error;
+    if (ClientEngine::closeLeftSessions(computer, &error) < 0)
+        QTextStream(stderr) << "The session left open on this computer could not be ended: " << error << '\n';
+}
+
+// Qt ends the program with exit() when its X connection breaks (a window killed, the display's access taken
+// back). The client then starts again in its own process, keeping its life lock, so the runner sees no gap; that
+// start ends the session before it needs the display. Once only: a restarted client that loses the display again
+// leaves the next start to the runner. Everything the exec needs is made beforehand.
+constexpr const char* RestartedMark = "ZORVANE_CLIENT_RESTARTED";
+
+struct RestartInPlace {
+    bond::LifeLock* life = nullptr;
+    QByteArray program;
+    QList<QByteArray> texts;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    bool on = false;
+};
+RestartInPlace restart;
+
+void restartOnExit()
+{
+    if (!restart.on)
+        return;
+    restart.on = false;
+    restart.life->keepAcrossExec();
+    ::execve(restart.program.constData(), restart.argv.data(), restart.envp.data());
+}
+
+void armRestart(bond::LifeLock& life)
+{
+    static const bool registered = std::atexit(restartOnExit) == 0;
+    if (!registered)
+        return;
+    restart.life = &life;
+    restart.program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    restart.texts.clear();
+    for (const QString& argument : QCoreApplication::arguments())
+        restart.texts.append(argument.toLocal8Bit());
+    const qsizetype arguments = restart.texts.size();
+    for (char** variable = environ; *variable; ++variable)
+        restart.texts.append(QByteArray(*variable));
+    restart.texts.append(QByteArray(RestartedMark) + "=1");
+    restart.argv.clear();
+    restart.envp.clear();
+    for (qsizetype i = 0; i < restart.texts.size(); ++i)
+        (i < arguments ? restart.argv : restart.envp).push_back(restart.texts[i].data());
+    restart.argv.push_back(nullptr);
+    restart.envp.push_back(nullptr);
+    restart.on = true;
+}
+
+void registerEngines()
+{
+    KolmDataEngine::registerClasses();
+    KolmSeatStore::registerClasses();
+}
+
+} // namespace
+
+bool displayReachable()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return reached;
+}
+
+int runWithoutDisplay()
+{
+    // Only the client that holds the name may end the computer's session.
+    bond::LifeLock life(QString::fromLatin1(bond::ClientName));
+    if (!life.take()) {
+        QTextStream(stderr) << "ZorvaneClient is already running\n";
+        return 1;
+    }
+    registerEngines();
+    closeLeftSessions(QHostInfo::localHostName());
+    QTextStream(stderr) << "ZorvaneClient cannot open the display " << qEnvironmentVariable("DISPLAY") << '\n';
+    return 1;
+}
 
 int runClient(QApplication& app)
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    const bool restarted = qEnvironmentVariableIsSet(RestartedMark);
+    qunsetenv(RestartedMark);
 
     // Before the name is taken: a signal from then on logs the session out and ends the client, while the runner
     // stays and starts it again.
@@ -49,8 +150,7 @@ int runClient(QApplication& app)
         return 1;
     }
 
-    KolmDataEngine::registerClasses();
-    KolmSeatStore::registerClasses();
+    registerEngines();
 
     SystemClock clock;
     WidgetPrompter prompter;
@@ -121,11 +221,20 @@ int runClient(QApplication& app)
     telephone.attach(session, screens);
     telephone.setAmountLabel([&screens](const QString& text) { screens.setAmountRemaining(text); });
 
+    // The runner replaces a client whose lock does not show.
+    presence.setAnswering([&screens] { return screens.lockShown(); });
+
     QObject::connect(&termination, &bond::TerminationSignal::received, &app,
         [&session] { session.endBySignal(); });
 
+    // The one client of this computer: a session of this computer still open was left by a killed client.
+    closeLeftSessions(platform.computerName());
+
     session.Main();
+    if (!restarted)
+        armRestart(life);
     const int code = app.exec();
+    restart.on = false;
     return code;
 }
 

@@ -33,6 +33,20 @@ QString ClientEngine::shownText(const std::exception& error) const
     return shownText(engineError ? engineError->text() : QString::fromUtf8(error.what()));
 }
 
+int ClientEngine::closeLeftSessions(const QString& computerName, QString* error)
+{
+    try {
+        auto engine = createEngine();
+        return engine->closeLeftSessions(sessionsettings::dataBaseName(), computerName);
+    } catch (const std::exception& failure) {
+        if (error) {
+            SessionState state;
+            *error = ClientEngine(state).shownText(failure);
+        }
+        return -1;
+    }
+}
+
 template <class T, class F>
 T ClientEngine::flagged(T empty, F&& call)
 {

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <set>
 
 namespace cafe::client {
 
@@ -48,18 +53,72 @@ bool isDialogLike(const QWidget* w)
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+// Replies on the watch connection; an error (a window that is gone) is dropped with the reply.
+template <class Reply, class Cookie>
+std::unique_ptr<Reply, decltype(&std::free)> ask(Reply* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**),
+    xcb_connection_t* c, Cookie cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    Reply* answer = reply(c, cookie, &error);
+    std::free(error);
+    return {answer, &std::free};
+}
+
+// The root's child that holds the window (its window manager's frame, or itself); none when it is gone.
+std::optional<xcb_window_t> topOf(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
+{
+    for (int depth = 0; depth < 32; ++depth) {
+        const auto tree = ask(xcb_query_tree_reply, c, xcb_query_tree(c, window));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == root || tree->parent == XCB_NONE)
+            return window;
+        window = tree->parent;
+    }
+    return std::nullopt;
+}
+
+// The window's place on the root; none when it is gone.
+std::optional<QRect> placeOf(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
+{
+    const auto geometry = ask(xcb_get_geometry_reply, c, xcb_get_geometry(c, window));
+    const auto at = ask(xcb_translate_coordinates_reply, c, xcb_translate_coordinates(c, window, root, 0, 0));
+    if (!geometry || !at)
+        return std::nullopt;
+    return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+}
+
+// A window that shows on the screen: mapped with its parents, drawn, and on the screen.
+bool showsOn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, const QRect& screen)
+{
+    const auto attributes = ask(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, window));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+        || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+        return false;
+    const std::optional<QRect> place = placeOf(c, window, root);
+    return place && place->intersects(screen);
+}
+
 } // namespace
 
 InputLock::InputLock(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
 {
-    m_retake = m_clock.every(RetakeInterval, [this] { retake(); });
+    m_retake = m_clock.every(RetakeInterval, [this] { watch(); });
     m_retake->stop();
+    m_react = m_clock.once(ReactDelay, [this] { watch(); });
+    m_react->stop();
+    m_settle = m_clock.once(SettleTime, [this] {
+        m_settle->stop();
+        watch();
+    });
+    m_settle->stop();
     qApp->installEventFilter(this);
 }
 
 InputLock::~InputLock()
 {
     release();
+    closeWatch();
 }
 
 void InputLock::hold(QWidget* keyboard, QWidget* pointer, std::function<void()> refocus)
@@ -69,6 +128,7 @@ void InputLock::hold(QWidget* keyboard, QWidget* pointer, std::function<void()> 
     m_refocus = std::move(refocus);
     m_holding = true;
     m_retake->start();
+    openWatch();
     retake();
 }
 
@@ -78,6 +138,8 @@ void InputLock::release()
         return;
     m_holding = false;
     m_retake->stop();
+    m_react->stop();
+    m_settle->stop();
     ungrab();
 }
 
@@ -87,8 +149,16 @@ void InputLock::holdAlsoOver(QWidget* window)
     retake();
 }
 
+// The staff's own window stands over the lock: the grab stays, but the lock is not restacked over it.
+bool InputLock::standingAside() const
+{
+    return m_also && m_also->isVisible();
+}
+
 bool InputLock::retake()
 {
+    if (m_watch) // what the looks left queued
+        readWatch();
     if (!m_holding || !m_keyboard || !m_pointer || !m_keyboard->isVisible() || !m_pointer->isVisible()
         || QApplication::activePopupWidget())
         return false;
@@ -103,6 +173,144 @@ bool InputLock::retake()
     const bool pointer = grabPointer(c, static_cast<xcb_window_t>(m_pointer->winId()));
     xcb_flush(c);
     return keyboard && pointer;
+}
+
+InputLock::Sight InputLock::look()
+{
+    // Standing aside the staff are at the computer, and may have started a program over the lock.
+    if (!m_holding || standingAside())
+        return Sight::Shown;
+    if (!m_keyboard || !m_pointer)
+        return Sight::Gone;
+    if (!m_keyboard->isVisible() || !m_pointer->isVisible())
+        return Sight::Astray;
+    xcb_connection_t* c = m_watch;
+    if (!c)
+        return Sight::Shown;
+    const auto keyboard = static_cast<xcb_window_t>(m_keyboard->internalWinId());
+    const auto pointer = static_cast<xcb_window_t>(m_pointer->internalWinId());
+    if (keyboard == 0 || pointer == 0)
+        return Sight::Astray;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // Told of every change of these two, wherever the window manager puts them.
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+    for (xcb_window_t w : {keyboard, pointer})
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &events);
+
+    const auto rootPlace = placeOf(c, root, root);
+    const auto keyboardTop = topOf(c, keyboard, root);
+    const auto pointerTop = topOf(c, pointer, root);
+    if (!keyboardTop || !pointerTop || !rootPlace)
+        return Sight::Gone;
+    const QRect screen = *rootPlace;
+    for (xcb_window_t w : {keyboard, pointer}) {
+        const auto attributes = ask(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, w));
+        if (!attributes)
+            return Sight::Gone;
+        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return Sight::Astray;
+    }
+    // The lock screen covers the screen; the keyboard window lies on it, whole.
+    const auto pointerPlace = placeOf(c, pointer, root);
+    const auto keyboardPlace = placeOf(c, keyboard, root);
+    if (!pointerPlace || !keyboardPlace)
+        return Sight::Gone;
+    if (!pointerPlace->contains(screen) || !screen.contains(*keyboardPlace))
+        return Sight::Astray;
+
+    // The login window above the lock screen.
+    const auto tree = ask(xcb_query_tree_reply, c, xcb_query_tree(c, root));
+    if (!tree)
+        return Sight::Shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const int pointerLevel = int(std::find(children, children + count, *pointerTop) - children);
+    const int keyboardLevel = int(std::find(children, children + count, *keyboardTop) - children);
+    if (pointerLevel >= count || keyboardLevel >= count)
+        return Sight::Gone;
+    if (keyboardLevel < pointerLevel)
+        return Sight::Astray;
+    // Above the lock screen no other program's window that the window manager stacks (its list names them). One
+    // that bypasses the window manager cannot be put under the lock by the client: that no program of the
+    // customer runs while the lock is up is what holds against it.
+    const auto managed = ask(xcb_get_property_reply, c,
+        xcb_get_property(c, 0, root, m_clientList, XCB_ATOM_WINDOW, 0, 4096));
+    if (!managed || m_clientList == XCB_NONE)
+        return Sight::Shown;
+    std::set<xcb_window_t> own;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->handle() && w->isVisible())
+            own.insert(static_cast<xcb_window_t>(w->winId()));
+    }
+    const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(managed.get()));
+    const int clientCount = xcb_get_property_value_length(managed.get()) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < clientCount; ++i) {
+        if (own.count(clients[i]))
+            continue;
+        const auto top = topOf(c, clients[i], root);
+        const int level = top ? int(std::find(children, children + count, *top) - children) : count;
+        if (level < count && level > pointerLevel && showsOn(c, *top, root, screen))
+            return Sight::Astray;
+    }
+    return Sight::Shown;
+}
+
+void InputLock::watch()
+{
+    if (!m_holding || m_restoring || standingAside())
+        return;
+    if (m_settle->isEnabled()) // the last restore is still being carried out
+        return;
+    const Sight sight = look();
+    if (sight != Sight::Shown && m_restore) {
+        m_restoring = true;
+        m_restore(sight == Sight::Gone);
+        m_restoring = false;
+        m_settle->start();
+    }
+    retake();
+}
+
+void InputLock::openWatch()
+{
+    if (m_watch || !x11())
+        return;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    m_watch = c;
+    static const char name[] = "_NET_CLIENT_LIST_STACKING";
+    if (const auto atom = ask(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, sizeof name - 1, name)))
+        m_clientList = atom->atom;
+    // Every change among the root's children: a window mapped, moved or restacked over the lock, or its frame.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(c);
+    m_watchNotifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
+    connect(m_watchNotifier, &QSocketNotifier::activated, this, [this] { readWatch(); });
+}
+
+void InputLock::closeWatch()
+{
+    delete m_watchNotifier;
+    m_watchNotifier = nullptr;
+    if (m_watch)
+        xcb_disconnect(m_watch);
+    m_watch = nullptr;
+}
+
+void InputLock::readWatch()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_watch)) {
+        std::free(event);
+        if (m_holding && !m_react->isEnabled())
+            m_react->start();
+    }
+    if (xcb_connection_has_error(m_watch))
+        closeWatch();
 }
 
 void InputLock::ungrab()

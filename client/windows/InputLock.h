@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
+struct xcb_connection_t;
+
 namespace cafe::client {
 
 // While the workstation is locked, the lock screen holds the X11 keyboard and pointer, so the window manager's own
@@ -16,10 +19,24 @@ namespace cafe::client {
 // input. Qt drops the grab when a popup closes and another program may take it for a moment, so it is taken again
 // when a window of the client closes and once a second. A window of the client that closes over the lock gives
 // the keyboard back to the keyboard window. Without X11 (offscreen) nothing is grabbed.
+//
+// Any X client may unmap, lower, move or destroy the lock's windows. A connection of its own (so that Qt's event
+// masks stay as they are) watches the lock's windows and the root's children; a moment after such a change, and at
+// every retake, both windows are looked at on the X server: one that is gone, not viewable, off its place or under
+// a window of another program is put back by the restore function (made anew when gone), then grabbed again.
 class InputLock : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds RetakeInterval {1000};
+    // Changes come in bursts (a restack moves several windows): one look after the burst.
+    static constexpr std::chrono::milliseconds ReactDelay {50};
+    // After a restore the window manager maps and places the windows; they are looked at again after this.
+    static constexpr std::chrono::milliseconds SettleTime {400};
+
+    // What a look at the lock's windows finds.
+    enum class Sight { Shown, Astray, Gone };
+    // Puts the lock back: shows, raises and places both windows; `gone` when a window must be made anew.
+    using Restore = std::function<void(bool gone)>;
 
     explicit InputLock(Clock& clock, QObject* parent = nullptr);
     ~InputLock() override;
@@ -34,6 +51,11 @@ public:
     void holdAlsoOver(QWidget* window);
     // Takes both grabs now, unless a popup or another window of the client has the keyboard; true when held.
     bool retake();
+    void setRestore(Restore restore) { m_restore = std::move(restore); }
+    // The lock's windows as the X server shows them; Shown when nothing is held.
+    Sight look();
+    // Puts back what is astray, then takes the grabs.
+    void watch();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,14 +63,25 @@ protected:
 private:
     void windowClosed(QWidget* window);
     void ungrab();
+    bool standingAside() const;
+    void openWatch();
+    void closeWatch();
+    void readWatch();
 
     Clock& m_clock;
     std::unique_ptr<Timer> m_retake;
+    std::unique_ptr<Timer> m_react;
+    std::unique_ptr<Timer> m_settle;
     QPointer<QWidget> m_keyboard;
     QPointer<QWidget> m_pointer;
     QPointer<QWidget> m_also;
     std::function<void()> m_refocus;
+    Restore m_restore;
+    xcb_connection_t* m_watch = nullptr;
+    QSocketNotifier* m_watchNotifier = nullptr;
+    uint32_t m_clientList = 0; // the window manager's list of the windows it stacks
     bool m_holding = false;
+    bool m_restoring = false;
 };
 
 } // namespace cafe::client

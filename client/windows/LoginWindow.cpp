@@ -131,6 +131,11 @@ void LoginWindow::load()
     m_language->setEditText(QStringLiteral("Deutsch"));
     renderLoginTexts();
     adjustSize();
+    place();
+}
+
+void LoginWindow::place()
+{
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(LoginPresenter::position(screen->geometry(), frameGeometry().size(), getLoginCenterScreenSetting()));
 }

@@ -19,6 +19,8 @@ public:
 
     // Loads (language list, texts, timers) and places the window on the screen.
     void load();
+    // Where the settings put the window on the screen.
+    void place();
     void renderLoginTexts();
     void clearPassword();
     void clearBoxes();

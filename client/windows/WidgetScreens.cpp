@@ -21,6 +21,7 @@ WidgetScreens::WidgetScreens(Parts parts)
 {
     if (!m_parts.pages)
         m_parts.pages = defaultPageViewFactory();
+    m_inputLock->setRestore([this](bool gone) { restoreLock(gone); });
 }
 
 WidgetScreens::~WidgetScreens()
@@ -158,7 +159,40 @@ UserWindow* WidgetScreens::ensureUser()
 
 void WidgetScreens::setScreenBlockerMode(bool pages)
 {
+    m_blockerPages = pages;
     ensureBlocker()->setPagesMode(pages);
+}
+
+bool WidgetScreens::lockShown()
+{
+    return m_inputLock->look() == InputLock::Sight::Shown;
+}
+
+void WidgetScreens::restoreLock(bool gone)
+{
+    if (gone) {
+        // Another program destroyed a window of the lock: both are made anew.
+        m_inputLock->release();
+        if (m_blocker) {
+            m_blocker->deleteLater();
+            m_blocker = nullptr;
+        }
+        if (m_login) {
+            m_loginPresenter->unload();
+            m_login->deleteLater();
+            m_login = nullptr;
+        }
+        setScreenBlockerMode(m_blockerPages);
+    }
+    // Hidden and shown again: the window manager takes both anew, on top, with their states and places.
+    if (m_blocker)
+        m_blocker->hide();
+    if (m_login) {
+        m_login->hide();
+        m_login->place();
+    }
+    showScreenBlocker();
+    showLoginWindow();
 }
 
 void WidgetScreens::showScreenBlocker()

@@ -65,6 +65,8 @@ public:
     DisplayWindow* displayWindow() const { return m_display; }
     PhoneInfoWindow* phoneInfoWindow() const { return m_phoneInfo; }
     InputLock& inputLock() { return *m_inputLock; }
+    // False while the workstation is locked and its lock is not shown on the screen.
+    bool lockShown();
     OrderWindow* showOrders();
     PasswordWindow* showChangePassword();
     QList<DialogWindow*> openDialogs() const;
@@ -97,6 +99,7 @@ private:
     ScreenBlockerWindow* ensureBlocker();
     UserWindow* ensureUser();
     void present(QWidget* window);
+    void restoreLock(bool gone);
 
     Parts m_parts;
     ClientSession* m_session = nullptr;
@@ -114,6 +117,7 @@ private:
     QList<QPointer<DialogWindow>> m_dialogs;
     QList<QPointer<ErrorWindow>> m_errors;
     int m_busy = 0;
+    bool m_blockerPages = false;
     std::function<void()> m_printControl;
     std::function<void()> m_openPhone;
     std::function<void()> m_hidePhone;

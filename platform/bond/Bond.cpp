@@ -139,6 +139,10 @@ QString PresenceServer::path() const
 void PresenceServer::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!m_messages && m_answering && !m_answering()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            continue;
+        }
         if (!m_messages) {
             socket->abort();
             socket->deleteLater();
@@ -216,6 +220,12 @@ bool LifeLock::take()
     }
     m_fd = fd;
     return true;
+}
+
+void LifeLock::keepAcrossExec()
+{
+    if (m_fd >= 0)
+        ::fcntl(m_fd, F_SETFD, 0);
 }
 
 qint64 LifeLock::holder(const QString& name)

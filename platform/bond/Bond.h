@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -46,6 +47,8 @@ public:
     QString path() const;
     // Off (the client): every connection is closed at once. On (the runner): lines are read for "close".
     void setAcceptsMessages(bool accepts) { m_messages = accepts; }
+    // While this says no, connections are left unanswered, as a hung program leaves them.
+    void setAnswering(std::function<bool()> answering) { m_answering = std::move(answering); }
     // Accepts waiting connections and reads what they sent, now rather than at the event loop's next turn, so a
     // close sent just before its sender ended is not overtaken by a look for the sender.
     void handlePending();
@@ -58,6 +61,7 @@ private:
     void readLines(QLocalSocket* socket);
     QLocalServer* m_server;
     bool m_messages = false;
+    std::function<bool()> m_answering;
 };
 
 // A lock that a program holds for its whole life on <folder>/<name>.lock (a POSIX record lock, which the kernel
@@ -71,6 +75,8 @@ public:
 
     // False when another process holds it or the file cannot be made.
     bool take();
+    // The lock stays with the process through an exec of a new program image, which takes it again.
+    void keepAcrossExec();
     // The process that holds the name's lock, 0 when none does.
     static qint64 holder(const QString& name);
 

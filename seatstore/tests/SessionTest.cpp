@@ -242,5 +242,37 @@ TEST_P(SeatSessionTest, CafeRate)
     EXPECT_EQ(seat().getCurrentRate(locator()), 0.0);
 }
 
+// A client killed during a session: its computer's next start ends the session at the last booking, by the
+// server's clock as every time this engine writes.
+TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooking)
+{
+    addComputer(QStringLiteral("PC1"));
+    addComputer(QStringLiteral("PC2"));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    const qint64 bert = addAccount(QStringLiteral("bert"), QStringLiteral("Geheim"), 1.0);
+    ASSERT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+                     .isEmpty());
+    ASSERT_FALSE(seat().UserLogin(locator(), QStringLiteral("bert"), QStringLiteral("Geheim"), QStringLiteral("PC2"))
+                     .isEmpty());
+    // Logged in three minutes ago; a minute booked since.
+    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedIn = DateLoggedIn - INTERVAL '3 minutes'"));
+    double balance = 0;
+    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance));
+    const QVariant booked = accountValue(anna, QStringLiteral("DateLastModified"));
+
+    EXPECT_EQ(seat().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
+    EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.95);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {anna}),
+        booked);
+    EXPECT_TRUE(accountValue(bert, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_TRUE(
+        db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {bert}).isNull());
+    EXPECT_EQ(seat().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
+    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+                     .isEmpty());
+}
+
 } // namespace
 } // namespace cafe::test

@@ -4,6 +4,9 @@
 #include "common/Regional.h"
 #include "enginecore/EngineSupport.h"
 
+#include <functional>
+#include <vector>
+
 namespace cafe::test {
 namespace {
 
@@ -351,6 +354,109 @@ TEST_P(BookingTest, BadBookingsRaiseAndWriteNothing)
 }
 
 CAFE_ENGINE_TEST_SUITE(BookingTest);
+
+// A client killed during a session: its computer's next start ends the session at the last booking.
+TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooking)
+{
+    addComputer(QStringLiteral("PC2"));
+    Account anna;
+    const qint64 annaId = addAccount(anna);
+    Account bert;
+    bert.userName = QStringLiteral("bert");
+    const qint64 bertId = addAccount(bert);
+    const QDateTime loggedIn(QDate(2026, 3, 2), QTime(17, 30, 0));
+    clock().set(loggedIn);
+    ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+    ASSERT_FALSE(login(bert.userName, bert.password, QStringLiteral("PC2")).isEmpty());
+    double balance = 0;
+    for (int minute = 1; minute <= 2; ++minute) {
+        clock().set(loggedIn.addSecs(60 * minute));
+        engine().updateAccountFromClient(locator(), int(annaId), 0.05, balance);
+    }
+    // Dead for five minutes, then started again.
+    clock().set(loggedIn.addSecs(420));
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET BalanceNext = ?"), {false});
+
+    EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
+    EXPECT_FALSE(accountValue(annaId, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_TRUE(accountValue(annaId, QStringLiteral("BalanceNext")).toBool());
+    EXPECT_DOUBLE_EQ(accountValue(annaId, QStringLiteral("AccountAmount")).toDouble(), 4.9);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {annaId})
+                  .toDateTime(),
+        loggedIn.addSecs(120));
+    // Another computer's session runs on.
+    EXPECT_TRUE(accountValue(bertId, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {bertId})
+                    .isNull());
+    EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
+    // The customer logs in again at once.
+    EXPECT_FALSE(login(anna.userName, anna.password).isEmpty());
+}
+
+TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInElsewhereStaysSo)
+{
+    struct Case {
+        const char* name;
+        const char* lastComputer;
+        bool staysLoggedIn;
+    };
+    for (const Case& c : {Case{"logged in here", "PC1", false}, Case{"logged in elsewhere since", "PC2", true}}) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        const qint64 id = addAccount(anna);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+        clock().set(loggedIn);
+        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LastComputer = ?"), {QString::fromLatin1(c.lastComputer)});
+        clock().set(loggedIn.addSecs(3600));
+
+        EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).toDateTime(), loggedIn);
+        EXPECT_EQ(accountValue(id, QStringLiteral("LoggedIn")).toBool(), c.staysLoggedIn);
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), anna.amount);
+    }
+}
+
+TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowThen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(qint64 account, qint64 user)> logOut;
+    };
+    const std::vector<Case> cases {
+        {"account", [&](qint64 account, qint64) { engine().updateAccountLogOut(locator(), 0, int(account)); }},
+        {"user", [&](qint64, qint64 user) { engine().updateUserLogOut(locator(), 0, int(user)); }},
+        {"batch", [&](qint64 account, qint64) { engine().updateAccountLogOutBatch(locator(), 0, {account}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        anna.userId = addUser(QStringLiteral("Anna"), QStringLiteral("Berg"));
+        const qint64 id = addAccount(anna);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+        clock().set(loggedIn);
+        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        const qint64 earlier = insertRow(QStringLiteral("Tbl_ComputerLog"),
+            {{QStringLiteral("ComputerID"), computerId}, {QStringLiteral("AccountID"), id},
+                {QStringLiteral("DateLoggedIn"), loggedIn.addDays(-1)},
+                {QStringLiteral("DateLoggedOut"), loggedIn.addDays(-1).addSecs(60)}});
+        clock().set(loggedIn.addSecs(600));
+
+        c.logOut(id, anna.userId);
+        EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID <> ?"), {earlier})
+                      .toDateTime(),
+            loggedIn.addSecs(600));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {earlier})
+                      .toDateTime(),
+            loggedIn.addDays(-1).addSecs(60));
+        EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
+    }
+}
 
 } // namespace
 } // namespace cafe::test

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,27 @@ TEST_F(BondTest, OnlyAProgramThatHandlesTheConnectionAnswers)
     stop = true;
     handler.join();
     ::close(fd);
+}
+
+// The client leaves the runner's look unanswered while its lock is not shown, so the runner replaces it.
+TEST_F(BondTest, AServerThatSaysNoLeavesTheConnectionUnanswered)
+{
+    std::atomic<bool> answering {false};
+    auto* server = new bond::PresenceServer;
+    server->setAnswering([&answering] { return answering.load(); });
+    ASSERT_TRUE(server->listen(QStringLiteral("ZorvaneClient")));
+    QThread thread;
+    server->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, server, &QObject::deleteLater);
+    thread.start();
+    EXPECT_FALSE(bond::answers(QStringLiteral("ZorvaneClient"), 500));
+    answering = true;
+    EXPECT_TRUE(bond::answers(QStringLiteral("ZorvaneClient"), 10000));
+    answering = false;
+    EXPECT_FALSE(bond::answers(QStringLiteral("ZorvaneClient"), 500));
+    EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneClient")));
+    thread.quit();
+    thread.wait();
 }
 
 TEST_F(BondTest, TheLifeLockNamesItsHolderWhileThatProcessLivesStoppedOrNot)

@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "platform/bond/Bond.h"
+#include "testsupport/PgTestCluster.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XTestClient.h"
 #include "testsupport/XvfbServer.h"
@@ -22,6 +23,8 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <csignal>
 #include <memory>
 
@@ -174,6 +177,74 @@ public:
         xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_aux_sync();
     }
+    // What another program of the desktop's user may do to a window: X11 lets any client do it.
+    void unmap(xcb_window_t w)
+    {
+        xcb_unmap_window(c, w);
+        xcb_aux_sync();
+    }
+    void destroy(xcb_window_t w)
+    {
+        xcb_destroy_window(c, w);
+        xcb_aux_sync();
+    }
+    void moveTo(xcb_window_t w, int x, int y)
+    {
+        const uint32_t place[2] = {uint32_t(x), uint32_t(y)};
+        xcb_configure_window(c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        xcb_aux_sync();
+    }
+    void lower(xcb_window_t w)
+    {
+        const uint32_t below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+        xcb_aux_sync();
+    }
+    // Asks the window manager to keep the window above others and raises it, as a program may for itself.
+    void keepAbove(xcb_window_t w)
+    {
+        xcb_ewmh_request_change_wm_state(&ewmh, 0, w, XCB_EWMH_WM_STATE_ADD, ewmh._NET_WM_STATE_ABOVE, 0,
+            XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_aux_sync();
+    }
+    // Told of every change of these windows (the window manager's too), until the next follow().
+    void follow(const QList<xcb_window_t>& windows)
+    {
+        drop();
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (xcb_window_t w : windows)
+            xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &events);
+        xcb_aux_sync();
+        m_followed = windows;
+    }
+    // A followed window was unmapped, moved, restacked or destroyed since follow().
+    bool changed()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const uint8_t type = event->response_type & 0x7f;
+            // The window is the first field after the event's own in all three.
+            const xcb_window_t w = reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
+            if ((type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY || type == XCB_CONFIGURE_NOTIFY)
+                && m_followed.contains(w))
+                m_changed = true;
+            free(event);
+        }
+        return m_changed;
+    }
+    void drop()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            free(event);
+        m_changed = false;
+    }
+    // Ends the connection of the window's client, as xdotool windowkill and xkill do.
+    void killClientOf(xcb_window_t w)
+    {
+        xcb_kill_client(c, w);
+        xcb_aux_sync();
+    }
     QImage picture()
     {
         auto* image = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
@@ -185,6 +256,10 @@ public:
         free(image);
         return result;
     }
+
+private:
+    QList<xcb_window_t> m_followed;
+    bool m_changed = false;
 };
 
 class LockScreenTest : public ::testing::Test {
@@ -222,19 +297,27 @@ protected:
         if (!xvfb || xvfb->display().isEmpty() || (wm && wm->state() != QProcess::Running))
             GTEST_SKIP() << "needs Xvfb and openbox";
         desk = std::make_unique<Desk>(xvfb->display());
-        if (wm)
+        if (wm) {
             ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000));
+        }
         ASSERT_TRUE(QDir().mkpath(binDir()));
         for (const char* name : {"ZorvaneClient", "ZorvaneRunner"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(CAFE_BIN_DIR "/") + QString::fromLatin1(name),
                 QDir(binDir()).filePath(QString::fromLatin1(name))));
         bond::setFolder(runtime.path());
+        useCafe(work.filePath(QStringLiteral("Cafe.db")), false);
+    }
+    // The cafe's database, and the client's settings for it written as the client writes them; `server`: the
+    // client reaches it through the server engine.
+    void useCafe(const QString& locator, bool server)
+    {
+        m_locator = locator;
         makeCafe();
-        // The client's settings, written as the client writes them.
         SettingsStore::setRootFolder(work.filePath(QStringLiteral("config/Kolm")));
         const QString client = QStringLiteral("ZorvaneClient");
         const QString general = QStringLiteral("General");
-        SettingsStore::saveSetting(client, general, QStringLiteral("DataBaseName"), cafe());
+        SettingsStore::saveSetting(client, general, QStringLiteral("DataBaseName"), locator);
+        SettingsStore::saveSetting(client, general, QStringLiteral("UseSQLServer"), server ? QStringLiteral("1") : QStringLiteral("0"));
         SettingsStore::saveSetting(client, general, QStringLiteral("AdminUserName"), staffName);
         SettingsStore::saveSetting(client, general, QStringLiteral("AdminPassword"), PasswordHash::hash(staffPassword));
         SettingsStore::setRootFolder(QString());
@@ -251,7 +334,7 @@ protected:
     }
 
     QString binDir() const { return work.filePath(QStringLiteral("bin")); }
-    QString cafe() const { return work.filePath(QStringLiteral("Cafe.db")); }
+    QString cafe() const { return m_locator; }
 
     void makeCafe()
     {
@@ -267,6 +350,28 @@ protected:
             {QStringLiteral("anna"), PasswordHash::hash(QStringLiteral("geheim7")), 5.0, 0, QStringLiteral("FLAT"),
                 0.05, true, false});
     }
+    // Anna's balance, her last change and her computer-log rows (open ones have no log-out time).
+    struct Anna {
+        double amount = 0;
+        QVariant changed;
+        QList<QVariant> loggedOut;
+    };
+    Anna anna()
+    {
+        Database db = Database::open(cafe());
+        const ResultTable account = db.query(
+            QStringLiteral("SELECT ID, AccountAmount, DateLastModified FROM Tbl_Accounts WHERE UserName = ?"),
+            {QStringLiteral("anna")});
+        Anna a;
+        a.amount = account.value(0, 1).toDouble();
+        a.changed = account.value(0, 2);
+        const ResultTable log = db.query(
+            QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ? ORDER BY ID"),
+            {account.value(0, 0)});
+        for (int i = 0; i < log.rowCount(); ++i)
+            a.loggedOut.append(log.value(i, 0));
+        return a;
+    }
     bool annaLoggedIn()
     {
         Database db = Database::open(cafe());
@@ -274,23 +379,29 @@ protected:
             .toBool();
     }
 
-    qint64 startRunner()
+    qint64 startRunner() { return start(QStringLiteral("ZorvaneRunner")); }
+    qint64 start(const QString& program, const QByteArray& display = {})
     {
         QProcess process;
-        process.setProgram(QDir(binDir()).filePath(QStringLiteral("ZorvaneRunner")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb->display()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        process.setProgram(QDir(binDir()).filePath(program));
+        QProcessEnvironment env = environment(display);
         process.setProcessEnvironment(env);
         qint64 pid = 0;
         if (!process.startDetached(&pid))
             return 0;
         started.append(pid);
         return pid;
+    }
+    QProcessEnvironment environment(const QByteArray& display = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.isEmpty() ? xvfb->display() : display));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        return env;
     }
     static qint64 clientPid() { return bond::LifeLock::holder(QStringLiteral("ZorvaneClient")); }
     static bool alive(qint64 pid) { return test::processLives(pid); }
@@ -355,6 +466,7 @@ protected:
     QTemporaryDir work;
     QTemporaryDir runtime;
     QList<qint64> started;
+    QString m_locator;
 };
 
 test::XvfbServer* LockScreenTest::xvfb = nullptr;
@@ -431,6 +543,155 @@ TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth
     EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, 10000));
     QTest::qWait(1500);
     EXPECT_EQ(clientPid(), 0);
+}
+
+// Another program of the desktop's user at the lock's windows: each change is undone by the client itself (not by
+// a new client), and the keyboard still reaches the login window.
+TEST_F(LockScreenTest, WhatAnotherProgramDoesToTheLocksWindowsIsUndoneAndACustomerStillLogsIn)
+{
+    const xcb_window_t other = desk->window({.title = "Terminal", .instance = "xterm", .className = "XTerm"});
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    const qint64 client = clientPid();
+    const auto first = waitForLock(client);
+    ASSERT_TRUE(first);
+    const QRect login = first->login.geometry;
+
+    struct Attack {
+        const char* name;
+        std::function<void(const Lock&)> act;
+        bool changes = true;     // the X server shows a change of the windows
+        bool madeAnew = false;   // the client's windows are new ones
+    };
+    const std::vector<Attack> attacks {
+        {"login window unmapped", [&](const Lock& l) { desk->unmap(l.login.id); }},
+        {"lock screen unmapped", [&](const Lock& l) { desk->unmap(l.blocker.id); }},
+        {"both unmapped", [&](const Lock& l) { desk->unmap(l.login.id); desk->unmap(l.blocker.id); }},
+        {"login window moved off", [&](const Lock& l) { desk->moveTo(l.login.id, 700, 560); }},
+        {"login window lowered", [&](const Lock& l) { desk->lower(l.login.id); }, false},
+        {"lock screen lowered", [&](const Lock& l) { desk->lower(l.blocker.id); }, false},
+        {"another program's window kept above", [&](const Lock&) { desk->keepAbove(other); }, false},
+        {"both asked to close", [&](const Lock& l) { desk->askToClose(l.login.id); desk->askToClose(l.blocker.id); },
+            false},
+        {"login window destroyed", [&](const Lock& l) { desk->destroy(l.login.id); }, true, true},
+        {"lock screen destroyed", [&](const Lock& l) { desk->destroy(l.blocker.id); }, true, true},
+    };
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        const auto before = waitForLock(client);
+        ASSERT_TRUE(before);
+        desk->follow({before->login.id, before->blocker.id});
+        attack.act(*before);
+        if (attack.changes) {
+            EXPECT_TRUE(waitFor([&] { return desk->changed(); }, 10000));
+        }
+        std::optional<Lock> after;
+        EXPECT_TRUE(waitFor([&] {
+            after = lockOf(client);
+            return after && after->login.geometry == login && after->loginLevel > after->blockerLevel
+                && (!attack.madeAnew || (after->login.id != before->login.id && after->blocker.id != before->blocker.id))
+                && desk->windowList("_NET_CLIENT_LIST_STACKING").indexOf(other)
+                    < desk->windowList("_NET_CLIENT_LIST_STACKING").indexOf(after->blocker.id)
+                && desk->inputHeldElsewhere();
+        }, 20000));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(clientPid(), client);
+    }
+
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    EXPECT_EQ(clientPid(), client);
+}
+
+// A client killed in a session (SIGKILL, nothing of it runs on): the runner's next client ends the session at its
+// last booked minute before it shows the lock, and the customer logs in again at once.
+class KilledClientTest : public LockScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledClientTest, TheNextStartEndsTheSessionAtItsLastBookedMinute)
+{
+    const bool server = GetParam();
+    if (server)
+        useCafe(test::PgTestCluster::instance().createDatabase(), true);
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    const qint64 first = clientPid();
+    ASSERT_TRUE(waitForLock(first));
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    const double loginAmount = anna().amount;
+    // The client books the first minute a minute after the login.
+    ASSERT_TRUE(waitFor([&] { return anna().amount < loginAmount; }, 150000));
+    const Anna booked = anna();
+    ASSERT_EQ(booked.loggedOut.size(), 1);
+    EXPECT_TRUE(booked.loggedOut.at(0).isNull());
+
+    ::kill(static_cast<pid_t>(first), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return clientPid() != 0 && clientPid() != first; }, 30000));
+    const qint64 second = clientPid();
+    ASSERT_TRUE(waitForLock(second));
+    const Anna ended = anna();
+    EXPECT_FALSE(annaLoggedIn());
+    EXPECT_DOUBLE_EQ(ended.amount, booked.amount);
+    ASSERT_EQ(ended.loggedOut.size(), 1);
+    EXPECT_EQ(ended.loggedOut.at(0), booked.changed);
+
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    EXPECT_EQ(anna().loggedOut.size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KilledClientTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+
+// A client whose X connection is cut (xdotool windowkill) starts again in its own process and ends the session
+// before it shows the lock; without a runner to start another client, nothing else could have ended it.
+TEST_F(LockScreenTest, AClientCutOffTheDisplayStartsAgainInItsPlaceAndEndsTheSession)
+{
+    ASSERT_TRUE(QFile::remove(QDir(binDir()).filePath(QStringLiteral("ZorvaneRunner"))));
+    const qint64 client = start(QStringLiteral("ZorvaneClient"));
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(waitForLock(client));
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn() && !lockOf(client) && !desk->windowsOf(client).isEmpty(); }, 15000));
+
+    desk->killClientOf(desk->windowsOf(client).at(0).id);
+    EXPECT_TRUE(waitFor([&] { return !annaLoggedIn(); }, 30000));
+    const Anna ended = anna();
+    ASSERT_EQ(ended.loggedOut.size(), 1);
+    EXPECT_FALSE(ended.loggedOut.at(0).isNull());
+    EXPECT_TRUE(waitForLock(client));
+    EXPECT_EQ(clientPid(), client);
+    logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+}
+
+// A client that cannot open the display (its access taken back) ends the session its computer left open and fails
+// each time, with its own message rather than Qt's abort.
+TEST_F(LockScreenTest, AClientThatCannotOpenTheDisplayEndsTheLeftSessionAndFails)
+{
+    {
+        Database db = Database::open(cafe());
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, LastComputer = ?"),
+            {true, QHostInfo::localHostName()});
+        db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) SELECT c.ID, a.ID, ? "
+                               "FROM Tbl_Computer c, Tbl_Accounts a"),
+            {QDateTime(QDate(2026, 3, 2), QTime(9, 0))});
+    }
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        QProcess client;
+        client.setProcessEnvironment(environment(QByteArrayLiteral(":4711")));
+        client.start(QDir(binDir()).filePath(QStringLiteral("ZorvaneClient")), {});
+        ASSERT_TRUE(client.waitForFinished(60000));
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), 1);
+        const QString errors = QString::fromLocal8Bit(client.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QStringLiteral("cannot open the display :4711"))) << errors.toStdString();
+        EXPECT_FALSE(annaLoggedIn());
+        const Anna ended = anna();
+        ASSERT_EQ(ended.loggedOut.size(), 1);
+        EXPECT_EQ(ended.loggedOut.at(0).toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    }
 }
 
 // The same client on an X server without a window manager.
