@@ -149,9 +149,9 @@ void installMainMenus(QMainWindow& window, MainMenus& menus, ListWindows& lists,
             t->setVisible(on);
     };
     // A list's toolbar comes with the window on the screen: a list that found nothing to show stays loaded but
-    // hidden, and so does its toolbar.
-    QObject::connect(&lists, &ListWindows::loaded, &window, [showFor, &window](ListWindow* w) {
-        if (w->isShown())
+    // hidden, and so does its toolbar. The list of a dialog (the search's) comes with its dialog.
+    QObject::connect(&lists, &ListWindows::loaded, &window, [showFor, &window, &dialogs](ListWindow* w) {
+        if (w->isShown() || dialogs.isRegistered(w->formName()))
             showFor(w->formName(), true);
         else
             QObject::connect(w, &ListWindow::showRequested, &window,
