@@ -574,7 +574,7 @@ void Schema::createLocal(Database& db)
 void Schema::installDefaults(Database& db, int cafeId, const QString& longName)
 {
     db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES (?, ?)"),
-            {QStringLiteral("ACCOUNT"), QStringLiteral("Payment from the customer's account")});
+            {QStringLiteral("ACCOUNT"), QStringLiteral("Bezahlung vom Account des Kunden")});
 
     db.exec(QStringLiteral("INSERT INTO Tbl_NetworkCafes (CafeID, CafeLongName, Active, IsLocal, IPAddress, Port) "
                            "VALUES (?, ?, ?, ?, ?, ?)"),

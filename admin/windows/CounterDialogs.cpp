@@ -2,6 +2,7 @@
 
 #include "admin/core/StatusPanel.h"
 #include "admin/windows/Pictures.h"
+#include "admin/windows/SelectOnFocus.h"
 #include "admin/windows/WidgetFields.h"
 #include "ui_frmAppConfig.h"
 #include "ui_frmCafeInformation.h"
@@ -54,7 +55,7 @@ frmAppConfig::frmAppConfig(AppConfig::Services services, QWidget* parent)
     }
     m_ui->picAppBackColor->installEventFilter(this);
 
-    selectTextOnFocus(this);
+    selectTextOnFocus(*this);
     connect(m_ui->cmdBrowse, &QPushButton::clicked, m_presenter, &AppConfig::browseDataBase);
     connect(m_ui->cmdTestConnection, &QPushButton::clicked, m_presenter, &AppConfig::testConnection);
     connect(m_ui->cmdDeleteBalanceDeleteNext, &QPushButton::clicked, m_presenter, &AppConfig::deleteBalanceDeleteNext);
@@ -116,7 +117,7 @@ frmCafeInformation::frmCafeInformation(StatusPanel& status, Prompter& prompter, 
     m_ui->layout->insertWidget(0, topicLabel(this, 440));
     m_ui->layout->insertLayout(1, infoHeader(this));
 
-    selectTextOnFocus(this);
+    selectTextOnFocus(*this);
     connect(m_ui->TabStrip, &QTabWidget::currentChanged, this, [this](int index) { selectTab(index + 1); });
     connect(m_ui->cmdOK, &QPushButton::clicked, this, [this] {
         if (m_presenter->save())

@@ -1,5 +1,6 @@
 #include "admin/windows/FormDialog.h"
 
+#include "admin/windows/SelectOnFocus.h"
 #include "admin/windows/WidgetFields.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,8 @@ void FormDialog::bind()
 {
     setObjectName(m_p.formName());
     setWindowTitle(m_p.caption());
+    // Before the controls are shown: showing one may change another (a slider keeping to its range).
+    connect(&m_p, &DialogPresenter::fieldChanged, this, &FormDialog::showValue);
     for (QWidget* w : findChildren<QWidget*>()) {
         const QString name = w->objectName();
         // Unnamed parts and the parts of compound controls (a combo's edit, a spin box's) carry no field.
@@ -59,6 +62,9 @@ void FormDialog::bind()
         } else if (auto* s = qobject_cast<QSlider*>(w)) {
             connect(s, &QSlider::valueChanged, this, [this, name](int v) { take(name, v); });
         } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            // Every page's tab shows whole: the dialog is as wide as its tabs.
+            tabs->setUsesScrollButtons(false);
+            tabs->tabBar()->setElideMode(Qt::ElideNone);
             connect(tabs, &QTabWidget::currentChanged, this, [this, name](int i) { take(name, i + 1); });
         }
         if (m_p.field(name).isValid())
@@ -72,9 +78,8 @@ void FormDialog::bind()
         showState(control);
     for (const QString& control : m_p.lockedControls())
         showState(control);
-    selectTextOnFocus(this);
+    selectTextOnFocus(*this);
 
-    connect(&m_p, &DialogPresenter::fieldChanged, this, &FormDialog::showValue);
     connect(&m_p, &DialogPresenter::controlChanged, this, &FormDialog::showState);
     connect(&m_p, &DialogPresenter::itemsChanged, this, &FormDialog::showItems);
     connect(&m_p, &DialogPresenter::captionChanged, this, &QWidget::setWindowTitle);
@@ -154,6 +159,10 @@ void FormDialog::showValue(const QString& control)
     if (widgetField(this, control) != m_p.field(control) || qobject_cast<QTabWidget*>(findChild<QWidget*>(control)))
         setWidgetField(this, control, m_p.field(control));
     m_showing = false;
+    // A slider keeps to its range: the presenter takes the value it stands at, so the box beside it agrees.
+    auto* slider = qobject_cast<QSlider*>(findChild<QWidget*>(control));
+    if (slider && m_p.field(control).toInt() != slider->value())
+        m_p.setField(control, slider->value());
 }
 
 void FormDialog::showState(const QString& control)

@@ -148,8 +148,15 @@ void installMainMenus(QMainWindow& window, MainMenus& menus, ListWindows& lists,
         if (QToolBar* t = byForm.value(form))
             t->setVisible(on);
     };
-    QObject::connect(&lists, &ListWindows::loaded, &window,
-        [showFor](ListWindow* w) { showFor(w->formName(), true); });
+    // A list's toolbar comes with the window on the screen: a list that found nothing to show stays loaded but
+    // hidden, and so does its toolbar. The list of a dialog (the search's) comes with its dialog.
+    QObject::connect(&lists, &ListWindows::loaded, &window, [showFor, &window, &dialogs](ListWindow* w) {
+        if (w->isShown() || dialogs.isRegistered(w->formName()))
+            showFor(w->formName(), true);
+        else
+            QObject::connect(w, &ListWindow::showRequested, &window,
+                [showFor, name = w->formName()](bool) { showFor(name, true); }, Qt::SingleShotConnection);
+    });
     QObject::connect(&lists, &ListWindows::unloading, &window,
         [showFor](ListWindow* w) { showFor(w->formName(), false); });
     QObject::connect(&dialogs, &ProgramDialogs::loaded, &window, [showFor](const QString& f) { showFor(f, true); });

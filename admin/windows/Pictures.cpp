@@ -54,6 +54,10 @@ QLabel* topicLabel(QWidget* parent, int width)
     auto* topic = new QLabel(parent);
     topic->setObjectName(QStringLiteral("PicTopic"));
     topic->setPixmap(headerPicture(width, 8));
+    // The strip spans the dialog however wide its contents make it.
+    topic->setScaledContents(true);
+    topic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    topic->setFixedHeight(8);
     return topic;
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ public:
 
     void registerDialog(const QString& formName, Factory factory);
     bool isRegistered(const QString& formName) const { return m_factories.contains(formName); }
+    QStringList formNames() const { return m_factories.keys(); }
 
     EditorDialog& dialog(const QString& formName) override;
     EditorDialog* find(const QString& formName) override;

@@ -36,6 +36,17 @@ void SalesScreen::registerListDialog(const QString& formName, ListDialogFactory 
     m_listFactories.insert(formName, std::move(factory));
 }
 
+QDialog* SalesScreen::makeListDialog(const QString& formName, ListWindow& window, QWidget* parent) const
+{
+    const ListDialogFactory factory = m_listFactories.value(formName);
+    return factory ? factory(window, parent) : nullptr;
+}
+
+QDialog* SalesScreen::makeOrdersOnDesk(OrdersOnDesk& window, QWidget* parent) const
+{
+    return m_ordersOnDesk ? m_ordersOnDesk(window, parent) : nullptr;
+}
+
 int SalesScreen::exec(QDialog& dialog)
 {
     if (onModalShown)
@@ -46,8 +57,8 @@ int SalesScreen::exec(QDialog& dialog)
 void SalesScreen::showModal(ListWindow& window)
 {
     const QString formName = window.formName();
-    if (const ListDialogFactory factory = m_listFactories.value(formName)) {
-        QPointer<QDialog> dialog = factory(window, m_parent);
+    if (m_listFactories.contains(formName)) {
+        QPointer<QDialog> dialog = makeListDialog(formName, window, m_parent);
         exec(*dialog);
         delete dialog.data();
         m_windows.unload(formName);
@@ -73,7 +84,7 @@ void SalesScreen::showModal(OrdersOnDesk& window)
 {
     if (!m_ordersOnDesk)
         return;
-    std::unique_ptr<QDialog> dialog(m_ordersOnDesk(window, m_parent));
+    std::unique_ptr<QDialog> dialog(makeOrdersOnDesk(window, m_parent));
     exec(*dialog);
 }
 

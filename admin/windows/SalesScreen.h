@@ -26,9 +26,15 @@ public:
     ~SalesScreen() override;
 
     void registerDialog(const QString& formName, DialogFactory factory);
+    QStringList dialogNames() const { return m_factories.keys(); }
     // A list window that is a dialog of its own (the price steps): shown modal over its filled list window.
     using ListDialogFactory = std::function<QDialog*(ListWindow& window, QWidget* parent)>;
     void registerListDialog(const QString& formName, ListDialogFactory factory);
+    QStringList listDialogNames() const { return m_listFactories.keys(); }
+    // The list dialog of that name over its window, made but not shown; null when none is registered.
+    QDialog* makeListDialog(const QString& formName, ListWindow& window, QWidget* parent) const;
+    // The counter-order window over its lists, made but not shown; null when none is registered.
+    QDialog* makeOrdersOnDesk(OrdersOnDesk& window, QWidget* parent) const;
     // The counter-order window over its filled lists; without one the window is not shown.
     using OrdersOnDeskFactory = std::function<QDialog*(OrdersOnDesk& window, QWidget* parent)>;
     void registerOrdersOnDesk(OrdersOnDeskFactory factory) { m_ordersOnDesk = std::move(factory); }

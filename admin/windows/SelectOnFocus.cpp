@@ -1,8 +1,10 @@
 #include "admin/windows/SelectOnFocus.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace cafe::admin {
@@ -14,13 +16,31 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::FocusOut) {
+            // A line box drops its selection by itself; a many-line box would keep showing it highlighted.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            auto* text = qobject_cast<QPlainTextEdit*>(watched);
+            if (text && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                QTextCursor cursor = text->textCursor();
+                cursor.clearSelection();
+                text->setTextCursor(cursor);
+            }
+            return false;
+        }
         if (event->type() != QEvent::FocusIn)
             return false;
-        // After the focus change, since a mouse press would place the cursor again.
+        // After the focus change, since a mouse press would place the cursor again; not when the focus has
+        // passed on meanwhile, which would leave a box without focus highlighted.
         if (auto* line = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
+            QTimer::singleShot(0, line, [line] {
+                if (line->hasFocus())
+                    line->selectAll();
+            });
         else if (auto* text = qobject_cast<QPlainTextEdit*>(watched))
-            QTimer::singleShot(0, text, &QPlainTextEdit::selectAll);
+            QTimer::singleShot(0, text, [text] {
+                if (text->hasFocus())
+                    text->selectAll();
+            });
         return false;
     }
 };

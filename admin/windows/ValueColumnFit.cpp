@@ -53,20 +53,14 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
     int looked = 0;
     for (int c = 0; c < m_columns.size(); ++c) {
         Column& column = m_columns[c];
-        if (!column.values)
-            continue;
         ++looked;
         const QModelIndex index = model.index(row, c);
         const QString text = model.data(index, Qt::DisplayRole).toString();
         if (text.isEmpty())
             continue;
-        if (column.looked < cellsToJudge) {
+        if (column.values && column.looked < cellsToJudge) {
             ++column.looked;
-            if (!isValueText(text)) {
-                column.values = false;
-                column.widest = 0;
-                continue;
-            }
+            column.values = isValueText(text);
         }
         const int picture = model.data(index, Qt::DecorationRole).isValid() ? metrics.height() + 4 : 0;
         const qreal sum = advances(text, metrics) + picture;
@@ -95,6 +89,36 @@ int ValueColumnFit::minimumWidth(int column) const
     if (column < 0 || column >= m_columns.size() || !m_columns.at(column).values)
         return 0;
     return m_columns.at(column).widest;
+}
+
+int ValueColumnFit::widestWidth(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return 0;
+    return m_columns.at(column).widest;
+}
+
+QList<int> ValueColumnFit::share(const QList<int>& least, const QList<int>& wanted, int room)
+{
+    QList<int> widths = least;
+    int left = room;
+    for (const int w : least)
+        left -= w;
+    QList<int> needy;
+    for (int c = 0; c < widths.size(); ++c)
+        if (c < wanted.size() && wanted.at(c) > widths.at(c))
+            needy.append(c);
+    std::sort(needy.begin(), needy.end(),
+        [&](int a, int b) { return wanted.at(a) - least.at(a) < wanted.at(b) - least.at(b); });
+    for (int i = 0; i < needy.size() && left > 0; ++i) {
+        const int c = needy.at(i);
+        const int given = std::min(wanted.at(c) - widths.at(c), left / int(needy.size() - i));
+        widths[c] += given;
+        left -= given;
+    }
+    if (left > 0 && !widths.isEmpty())
+        widths.last() += left;
+    return widths;
 }
 
 bool ValueColumnFit::isValueText(const QString& text)

@@ -9,8 +9,8 @@ class QAbstractItemModel;
 namespace cafe::admin {
 
 // Columns of dates, times and amounts are never cut: each keeps at least the width of its widest value. A
-// column counts as one of values when its first non-empty cells all read as a date, a time or an amount; other
-// columns keep whatever width they are given. Rows are taken as they are written, so a list filled in steps
+// column counts as one of values when its first non-empty cells all read as a date, a time or an amount. Other
+// columns widen to their widest text as far as the list has room (`share`). Rows are taken as they are written, so a list filled in steps
 // costs one look at each cell; a long list is looked at in slices, so that its window shows before every row
 // is measured and widens as the slices find wider values. A text is shaped only when the sum of its characters'
 // advances passes the widest sum the column has met, so a column of 100,000 dates of one layout shapes few.
@@ -28,6 +28,13 @@ public:
     bool hasRowsLeft() const { return !m_pending.isEmpty(); }
     // The least width of a column in pixels; 0 when it is not a column of values or holds none yet.
     int minimumWidth(int column) const;
+    // The width of a column's widest cell met so far, of any column; 0 while it holds none.
+    int widestWidth(int column) const;
+
+    // Column widths for a list `room` pixels wide: each column has at least its `least` width and widens
+    // towards its `wanted` one as far as the room goes, the narrowest needs first, the rest shared evenly; the
+    // last column takes what room is left.
+    static QList<int> share(const QList<int>& least, const QList<int>& wanted, int room);
 
     static bool isValueText(const QString& text);
 

@@ -19,19 +19,6 @@ QColor colorOf(quint32 rgb)
     return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-class SelectAllOnFocus final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                // After the click that gave the focus has placed the cursor.
-                QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
-        return false;
-    }
-};
-
 } // namespace
 
 void setWidgetField(QWidget* root, const QString& control, const QVariant& value)
@@ -49,6 +36,9 @@ void setWidgetField(QWidget* root, const QString& control, const QVariant& value
         w->update();
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(value.toString());
+        // A text longer than its box shows from its start, not scrolled to its end, until someone types in it.
+        if (!e->hasFocus())
+            e->setCursorPosition(0);
     } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
         // The generator's CRLF breaks are one line break each on the screen.
         t->setPlainText(value.toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -102,13 +92,6 @@ QVariant widgetField(const QWidget* root, const QString& control)
     if (auto* l = qobject_cast<const QLabel*>(w))
         return l->text();
     return {};
-}
-
-void selectTextOnFocus(QWidget* root)
-{
-    auto* filter = new SelectAllOnFocus(root);
-    for (QLineEdit* e : root->findChildren<QLineEdit*>())
-        e->installEventFilter(filter);
 }
 
 } // namespace cafe::admin

@@ -14,7 +14,4 @@ namespace cafe::admin {
 void setWidgetField(QWidget* root, const QString& control, const QVariant& value);
 QVariant widgetField(const QWidget* root, const QString& control);
 
-// Every line edit below root selects its whole text when it gets the focus.
-void selectTextOnFocus(QWidget* root);
-
 } // namespace cafe::admin

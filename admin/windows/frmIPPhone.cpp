@@ -1,7 +1,5 @@
 #include "admin/windows/frmIPPhone.h"
 
-#include "admin/windows/SelectOnFocus.h"
-
 #include "ui_frmIPPhone.h"
 
 namespace cafe::admin {
@@ -11,7 +9,6 @@ frmIPPhone::frmIPPhone(IPPhone& presenter, QWidget* parent)
 {
     m_ui->setupUi(this);
     bind();
-    selectTextOnFocus(*this);
 }
 
 frmIPPhone::~frmIPPhone() = default;

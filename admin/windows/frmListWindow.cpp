@@ -7,6 +7,7 @@
 #include "admin/windows/WorkstationWindows.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -131,6 +132,7 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     m_fit.reset(m_list->model()->columnCount());
     takeRows(0, m_list->model()->rowCount() - 1);
     applyWidths();
+    m_list->viewport()->installEventFilter(this);
 }
 
 void frmListWindow::takeRows(int first, int last)
@@ -184,20 +186,37 @@ void frmListWindow::applyWidths()
         return;
     const auto& columns = m_window->list().columns();
     const int dpi = logicalDpiX();
-    int total = 0, shown = 0;
+    QList<int> shown, least, wanted;
     for (int c = 0; c < columns.size(); ++c) {
         const int width = columns.at(c).widthTwips;
         m_list->setColumnHidden(c, width == 0);
         if (width > 0) {
-            m_list->setColumnWidth(c, std::max(twipsToPixels(width, dpi), m_fit.minimumWidth(c)));
-            total += m_list->columnWidth(c);
-            ++shown;
+            // The widths the window gives are the least; a column widens to its widest text and its heading
+            // where the list has room.
+            const int given = std::max(twipsToPixels(width, dpi), m_fit.minimumWidth(c));
+            shown.append(c);
+            least.append(given);
+            wanted.append(std::max({given, m_fit.widestWidth(c), m_list->horizontalHeader()->sectionSizeHint(c)}));
         }
+    }
+    const QList<int> widths = ValueColumnFit::share(least, wanted, m_list->viewport()->width());
+    int total = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        m_list->setColumnWidth(shown.at(i), widths.at(i));
+        total += widths.at(i);
     }
     // Columns that share the grid's width can end a pixel or two past its edge through rounding each width alone:
     // no scroll bar for those pixels.
     const int over = total - m_list->viewport()->width();
-    m_list->setHorizontalScrollBarPolicy(over > 0 && over <= shown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    m_list->setHorizontalScrollBarPolicy(
+        over > 0 && over <= shown.size() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+bool frmListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        applyWidths();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace cafe::admin

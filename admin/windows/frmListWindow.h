@@ -33,6 +33,9 @@ public:
     // events run).
     bool isFitting() const { return m_fit.hasRowsLeft(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applyWidths();
     void takeRows(int first, int last);

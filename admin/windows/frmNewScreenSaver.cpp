@@ -1,6 +1,4 @@
 #include "admin/windows/frmNewScreenSaver.h"
-#include "admin/windows/SelectOnFocus.h"
-
 #include "ui_frmNewScreenSaver.h"
 
 namespace cafe::admin {
@@ -10,7 +8,6 @@ frmNewScreenSaver::frmNewScreenSaver(NewScreenSaver& presenter, QWidget* parent)
 {
     m_ui->setupUi(this);
     bind();
-    selectTextOnFocus(*this);
 }
 
 frmNewScreenSaver::~frmNewScreenSaver() = default;

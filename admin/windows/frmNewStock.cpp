@@ -1,5 +1,6 @@
 #include "admin/windows/frmNewStock.h"
 
+#include "ui/CafeIcons.h"
 #include "ui_frmNewStock.h"
 
 namespace cafe::admin {
@@ -8,6 +9,8 @@ frmNewStock::frmNewStock(NewStock& presenter, QWidget* parent)
     : FormDialog(presenter, parent), m_ui(std::make_unique<Ui::frmNewStock>())
 {
     m_ui->setupUi(this);
+    // A compiled-in picture: the fonts of a cafe's desktop need not hold a parcel sign.
+    m_ui->PicTopic->setPixmap(cafeIcon(QStringLiteral("emblem-package")).pixmap(32, 32));
     bind();
 }
 

@@ -1,7 +1,5 @@
 #include "admin/windows/frmNewUser.h"
 
-#include "admin/windows/SelectOnFocus.h"
-
 #include "ui_frmNewUser.h"
 
 namespace cafe::admin {
@@ -11,7 +9,6 @@ frmNewUser::frmNewUser(NewUser& presenter, QWidget* parent)
 {
     m_ui->setupUi(this);
     bind();
-    selectTextOnFocus(*this);
 }
 
 frmNewUser::~frmNewUser() = default;

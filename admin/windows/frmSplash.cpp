@@ -50,7 +50,7 @@ QPixmap frmSplash::productPicture(const QSize& size)
     p.setFont(sub);
     p.setPen(QColor(0x1f, 0x3b, 0x73));
     p.drawText(QRect(0, size.height() * 3 / 5, size.width(), size.height() * 2 / 5), Qt::AlignCenter,
-        QStringLiteral("Internet Cafe Management"));
+        QStringLiteral("Internetcafé-Verwaltung"));
     return pixmap;
 }
 

@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -136,8 +138,22 @@ void LoginWindow::load()
 
 void LoginWindow::place()
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(LoginPresenter::position(screen->geometry(), frameGeometry().size(), getLoginCenterScreenSetting()));
+    QScreen* s = isVisible() && screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s)
+        move(LoginPresenter::position(s->geometry(), frameGeometry().size(), getLoginCenterScreenSetting()));
+}
+
+void LoginWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    place();
+}
+
+void LoginWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        place();
 }
 
 void LoginWindow::renderLoginTexts()

@@ -30,6 +30,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    // The window keeps its place when it is shown and when its texts change its size.
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Only a login takes the window away: a close request of the window manager is refused.
     void closeEvent(QCloseEvent* event) override;
 

@@ -67,6 +67,8 @@ void expectInstallationRows(Database& db, const QString& cafeId, const QString& 
         EXPECT_EQ(rowCount(db, table), expected) << table.toStdString();
     }
     EXPECT_EQ(db.scalar("SELECT PaymentForm FROM Tbl_PaymentForms").toString(), "ACCOUNT");
+    // The counter shows the description as it stands: in the staff's language.
+    EXPECT_EQ(db.scalar("SELECT Description FROM Tbl_PaymentForms").toString(), "Bezahlung vom Account des Kunden");
 
     const auto cafe = db.query("SELECT * FROM Tbl_NetworkCafes");
     ASSERT_EQ(cafe.rowCount(), 1);

@@ -2,16 +2,8 @@
 #include "tools/screenshots/Shot.h"
 #include "tools/screenshots/ShotSupport.h"
 
-#include "admin/core/ListWindow.h"
-#include "admin/core/ModGlobal.h"
-#include "admin/core/modDataAccess.h"
-#include "admin/lists/EmployeesRenderer.h"
-#include "admin/lists/GeneralLogRenderer.h"
-#include "admin/lists/SearchRenderers.h"
-#include "admin/lists/UsersRenderer.h"
+#include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
-#include "admin/windows/PeopleWindows.h"
-#include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
 
@@ -19,7 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <functional>
+#include <utility>
+
 
 namespace cafe::screenshots {
 
@@ -72,80 +65,33 @@ void addPeople(const DemoCafe& demo)
     tx.commit();
 }
 
-struct People {
-    admin::CounterMain* counter;
-    admin::RenderServices services;
-};
-
-// The counter after a login of level 0 on the demo cafe, its people windows extended as they load.
-People peopleOn(const DemoCafe& demo)
+// The counter after a login of level 0 on the demo cafe, the window that `command` opens over its whole work area
+// but not maximised, so that the window's caption stays in the picture.
+QWidget* shot(const DemoCafe& demo, void (*command)())
 {
     addPeople(demo);
-    admin::CounterMain* counter = &startCounter(demo, QSize(1180, 640));
-    admin::frmMain* main = &counter->window();
-    QObject::connect(&counter->windows(), &admin::ListWindows::loaded, counter, [main](admin::ListWindow* window) {
-        if (auto* widget = main->findChild<admin::frmListWindow*>(window->formName()))
-            admin::extendPeopleWindow(*widget, *window);
-    });
-    return {counter, admin::RenderServices{shotPrompter(), shotClock(), counter->progress(), counter->presenter(),
-                         counter->windows(), [] { QApplication::processEvents(); }}};
-}
-
-// The window opened with its caption and context, filled, and pictured inside the main window.
-QWidget* still(People& people, const QString& formName, const QString& caption,
-               const std::function<void(admin::RenderServices&)>& fill)
-{
-    if (!caption.isEmpty()) {
-        admin::ListWindow& window = people.counter->windows().window(formName);
-        window.setCaption(caption);
-        window.setContext(caption);
-    }
-    fill(people.services);
-    // Over the whole work area but not maximised, so that the window's caption stays in the picture.
-    if (auto* mdi = people.counter->window().findChild<QMdiArea*>()) {
+    admin::CounterMain& counter = startCounter(demo);
+    command();
+    QApplication::processEvents();
+    if (auto* mdi = counter.window().findChild<QMdiArea*>()) {
         for (QMdiSubWindow* sub : mdi->subWindowList()) {
             if (sub->isVisible())
                 sub->setGeometry(mdi->viewport()->rect());
         }
     }
-    return screenshots::still(people.counter->window(), people.counter);
+    return screenshots::still(counter.window(), &counter);
 }
 
 } // namespace
 
 void addCounterPeopleShots(QList<Shot>& shots)
 {
-    shots.append({QStringLiteral("counter_users"), [](const DemoCafe& demo) -> QWidget* {
-                      People people = peopleOn(demo);
-                      return still(people, QStringLiteral("frmUsers"), QStringLiteral("Alle Users"),
-                          [](admin::RenderServices& s) {
-                              ResultTable users;
-                              admin::modDataAccess::dbGetUsers(users);
-                              admin::renderUsers(users, s);
-                          });
-                  }});
-    shots.append({QStringLiteral("counter_call_log"), [](const DemoCafe& demo) -> QWidget* {
-                      People people = peopleOn(demo);
-                      return still(people, QStringLiteral("frmGeneralLog"), {}, [](admin::RenderServices& s) {
-                          ResultTable log;
-                          admin::modDataAccess::dbGetIpCallLog(log);
-                          admin::renderGeneralLog(log, admin::callLogView(), s);
-                      });
-                  }});
-    shots.append({QStringLiteral("counter_computer_log"), [](const DemoCafe& demo) -> QWidget* {
-                      People people = peopleOn(demo);
-                      return still(people, QStringLiteral("frmGeneralLog"), {}, [](admin::RenderServices& s) {
-                          ResultTable log;
-                          admin::modDataAccess::dbGetComputerLog(log);
-                          admin::renderGeneralLog(log, admin::computerLogView(), s);
-                      });
-                  }});
-    shots.append({QStringLiteral("counter_employees"), [](const DemoCafe& demo) -> QWidget* {
-                      People people = peopleOn(demo);
-                      return still(people, QStringLiteral("frmEmployees"), QStringLiteral("Alle Mitarbeiter"),
-                          [](admin::RenderServices& s) { admin::renderEmployees(admin::modDataAccess::dbGetEmployees(), s); });
-                  }});
-
+    const std::pair<const char*, void (*)()> commands[] = {{"counter_users", &admin::modGeneral::showAllUsers},
+        {"counter_call_log", &admin::modGeneral::showIpCallLog},
+        {"counter_computer_log", &admin::modGeneral::showComputerLog},
+        {"counter_employees", &admin::modGeneral::showAllEmployees}};
+    for (const auto& [name, command] : commands)
+        shots.append({QString::fromLatin1(name), [command](const DemoCafe& demo) { return shot(demo, command); }});
 }
 
 } // namespace cafe::screenshots

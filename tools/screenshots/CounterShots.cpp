@@ -20,7 +20,7 @@ namespace {
 
 admin::CounterMain& counterOn(const DemoCafe& demo)
 {
-    return startCounter(demo, QSize(1100, 620));
+    return startCounter(demo);
 }
 
 // A still of the main window with its child windows and the notice where it floats.

@@ -26,10 +26,7 @@ admin::CounterMain& customerCounter(const DemoCafe& demo)
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     logInToCounter(demo);
-    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
-    new admin::CounterOperations(*counter, shotPrompter(), counter);
-    counter->start();
-    counter->window().resize(1100, 620);
+    admin::CounterMain* counter = &startLoggedInCounter();
     return *counter;
 }
 

@@ -33,16 +33,19 @@ void DemoCafe::fill()
                 {c[0], c[1], c[2], c[3], c[4], true});
     }
 
+    // Accounts of the two kinds a counter makes; the rate is the cafe's, per minute.
     struct Person {
         const char* first;
         const char* last;
         const char* user;
+        const char* type;
         double amount;
     };
-    const Person people[] = {{"Anna", "Maier", "amaier", 12.5},
-                             {"Jonas", "Berger", "jberger", 3.2},
-                             {"Lea", "Hofmann", "lhofmann", 0.0},
-                             {"Tim", "Schulz", "tschulz", 25.0}};
+    const Person people[] = {{"Anna", "Maier", "amaier", "FLAT", 12.5},
+                             {"Jonas", "Berger", "jberger", "DYNAMIC", 3.2},
+                             {"Lea", "Hofmann", "lhofmann", "FLAT", 0.0},
+                             {"Tim", "Schulz", "tschulz", "DYNAMIC", 25.0}};
+    const double ratePerMinute = 0.05;
     qint64 userId = 0;
     for (const Person& p : people) {
         db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName, DateCreated, DateLastModified) "
@@ -50,14 +53,15 @@ void DemoCafe::fill()
                 {QString::fromUtf8(p.first), QString::fromUtf8(p.last), day, day});
         userId = db.scalar(QStringLiteral("SELECT max(ID) FROM Tbl_Users")).toLongLong();
         db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, PassWord, AccountType, AccountAmount, "
-                               "LoggedIn, Enabled, DateCreated, DateLastModified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "CurrentRate, LoggedIn, Enabled, DateCreated, DateLastModified) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {userId, QString::fromUtf8(p.user), PasswordHash::hash(QStringLiteral("demo")),
-                 QStringLiteral("PREPAID"), p.amount, false, true, day, day});
+                 QString::fromLatin1(p.type), p.amount, ratePerMinute, false, true, day, day});
     }
 
-    const QList<std::pair<QString, double>> stock{{QStringLiteral("Cola 0.33 l"), 1.8},
-                                                  {QStringLiteral("Coffee"), 1.5},
-                                                  {QStringLiteral("Print page"), 0.1}};
+    const QList<std::pair<QString, double>> stock{{QStringLiteral("Cola 0,33 l"), 1.8},
+                                                  {QStringLiteral("Kaffee"), 1.5},
+                                                  {QStringLiteral("Druckseite"), 0.1}};
     for (const auto& [name, price] : stock)
         db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES (?, ?)"), {name, price});
 

@@ -27,11 +27,8 @@ admin::CounterOperations& operationsOn(const DemoCafe& demo)
 {
     logInToCounter(demo);
     admin::ModGlobal::setCafeID(QStringLiteral("CC"));
-    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
-    auto* operations = new admin::CounterOperations(*counter, shotPrompter(), counter);
-    counter->start();
-    counter->window().resize(1100, 640);
-    return *operations;
+    admin::CounterMain& counter = startLoggedInCounter();
+    return *counter.findChild<admin::CounterOperations*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace

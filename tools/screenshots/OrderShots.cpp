@@ -4,17 +4,19 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
-#include "admin/lists/OrdersOnDesk.h"
+#include "admin/core/modOperations.h"
 #include "admin/sales/CounterOrder.h"
 #include "admin/sales/OrderDetail.h"
 #include "admin/sales/OrdersWindow.h"
 #include "admin/windows/CounterMain.h"
-#include "admin/windows/CounterOperations.h"
+#include "admin/windows/FormDialog.h"
 #include "admin/windows/frmMain.h"
-#include "admin/windows/frmOrdersOnDesk.h"
 #include "platform/Database.h"
 
+#include <QDialog>
 #include <QLocale>
+
+#include <utility>
 
 namespace cafe::screenshots {
 
@@ -40,10 +42,7 @@ admin::CounterMain& orderCounter(const DemoCafe& demo)
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     logInToCounter(demo);
     addOpenOrder(demo);
-    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
-    new admin::CounterOperations(*counter, shotPrompter(), counter);
-    counter->start();
-    counter->window().resize(1100, 620);
+    admin::CounterMain* counter = &startLoggedInCounter();
     return *counter;
 }
 
@@ -72,27 +71,22 @@ QWidget* orderDetail(const DemoCafe& demo)
     return still(counter.window(), &counter);
 }
 
-QWidget* counterOrder()
+// The counter order as the staff fill it: two goods taken, a third being typed.
+QWidget* counterOrder(const DemoCafe& demo)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    auto* window = new admin::OrdersOnDesk;
-    auto goods = std::make_shared<QList<QStringList>>(QList<QStringList>{{"2", "Coffee", "1,50 €"},
-        {"1", "Cola 0.33 l", "1,80 €"}, {"3", "Print page", "0,10 €"}});
-    window->List().setSource([goods](int row, int column) { return admin::Cell{goods->at(row).value(column)}; });
-    window->List().setWrittenRows(int(goods->size()));
-    auto* presenter = new admin::CounterOrder({shotPrompter(), shotPanel(), nullptr}, *window);
-    auto* dialog = new admin::frmOrdersOnDesk(*presenter, *window);
-    presenter->setParent(dialog);
-    window->setParent(dialog);
-    presenter->Form_Activate();
-    for (const auto& [typed, count] : {std::pair{"col", "2"}, std::pair{"cof", "1"}}) {
-        presenter->setField(QStringLiteral("txtStockItemName"), QString::fromLatin1(typed));
-        presenter->setField(QStringLiteral("txtQuantity"), QString::fromLatin1(count));
-        presenter->cmdAdd_Click();
-    }
-    presenter->setField(QStringLiteral("txtStockItemName"), QStringLiteral("p"));
-    dialog->show();
-    return still(*dialog, dialog);
+    admin::CounterMain& counter = orderCounter(demo);
+    return modalStill(counter, [] { admin::modOperations::addOrder(); }, [](QDialog& dialog) {
+        auto* form = dynamic_cast<admin::FormDialog*>(&dialog);
+        auto* order = form ? dynamic_cast<admin::CounterOrder*>(&form->presenter()) : nullptr;
+        if (!order)
+            return;
+        for (const auto& [typed, count] : {std::pair{"col", "2"}, std::pair{"kaf", "1"}}) {
+            order->setField(QStringLiteral("txtStockItemName"), QString::fromLatin1(typed));
+            order->setField(QStringLiteral("txtQuantity"), QString::fromLatin1(count));
+            order->cmdAdd_Click();
+        }
+        order->setField(QStringLiteral("txtStockItemName"), QStringLiteral("d"));
+    });
 }
 
 } // namespace
@@ -101,7 +95,7 @@ void addOrderShots(QList<Shot>& shots)
 {
     shots.append({QStringLiteral("counter_orders_open"), [](const DemoCafe& demo) { return openOrders(demo); }});
     shots.append({QStringLiteral("counter_order_detail_done"), [](const DemoCafe& demo) { return orderDetail(demo); }});
-    shots.append({QStringLiteral("counter_order_on_desk_lines"), [](const DemoCafe&) { return counterOrder(); }});
+    shots.append({QStringLiteral("counter_order_on_desk_lines"), [](const DemoCafe& demo) { return counterOrder(demo); }});
 }
 
 } // namespace cafe::screenshots

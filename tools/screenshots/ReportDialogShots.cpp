@@ -19,7 +19,7 @@ namespace {
 admin::CounterMain& reportCounter(const DemoCafe& demo)
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    admin::CounterMain& counter = startCounter(demo, QSize(1100, 620));
+    admin::CounterMain& counter = startCounter(demo);
     counter.window().hide();
     return counter;
 }

@@ -41,10 +41,7 @@ admin::CounterMain& counterOn(const DemoCafe& demo)
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ProgressiveRate")).toInt() == 0)
         for (const auto& [minutes, money] : {std::pair{30.0, 1.5}, std::pair{60.0, 2.5}, std::pair{120.0, 4.0}})
             db.exec(QStringLiteral("INSERT INTO Tbl_ProgressiveRate (Time, Money) VALUES (?, ?)"), {minutes, money});
-    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
-    new admin::CounterOperations(*counter, shotPrompter(), counter);
-    counter->start();
-    counter->window().resize(1100, 620);
+    admin::CounterMain* counter = &startLoggedInCounter();
     counter->window().hide();
     return *counter;
 }

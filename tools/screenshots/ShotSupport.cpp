@@ -6,11 +6,13 @@
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmMain.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QLabel>
 
@@ -54,13 +56,35 @@ void logInToCounter(const DemoCafe& demo)
     admin::modDataAccess::setPrompter(&shotPrompter());
 }
 
-admin::CounterMain& startCounter(const DemoCafe& demo, QSize size)
+admin::CounterMain& startCounter(const DemoCafe& demo)
 {
     logInToCounter(demo);
+    return startLoggedInCounter();
+}
+
+admin::CounterMain& startLoggedInCounter()
+{
     auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
+    new admin::CounterOperations(*counter, shotPrompter(), counter);
     counter->start();
-    counter->window().resize(size);
     return *counter;
+}
+
+QWidget* modalStill(admin::CounterMain& counter, const std::function<void()>& command,
+    const std::function<void(QDialog&)>& prepare)
+{
+    QPixmap picture;
+    counter.salesScreen().onModalShown = [&picture, &prepare](QDialog& dialog) {
+        if (prepare)
+            prepare(dialog);
+        QApplication::processEvents();
+        picture = dialog.grab();
+        dialog.QDialog::done(QDialog::Rejected);
+    };
+    command();
+    counter.salesScreen().onModalShown = nullptr;
+    counter.window().hide();
+    return pictureLabel(picture, &counter);
 }
 
 QWidget* pictureLabel(const QPixmap& picture, QObject* owner)

@@ -3,8 +3,9 @@
 #include "common/Clock.h"
 #include "ui/WidgetPrompter.h"
 
-#include <QSize>
+#include <functional>
 
+class QDialog;
 class QObject;
 class QPixmap;
 class QWidget;
@@ -27,9 +28,16 @@ admin::StatusPanel& shotPanel();
 // The counter's settings and globals as after a login of level 0 as Max.Muster of "Cafe Central" on the demo cafe.
 void logInToCounter(const DemoCafe& demo);
 
-// The counter, logged in on the demo cafe and started, its main window at the size given. Hand it to still() (or
-// to another owner) so that it goes while the application still runs.
-admin::CounterMain& startCounter(const DemoCafe& demo, QSize size);
+// The counter as the program starts it after a login (its windows, operations and dialogs), its main window at
+// the size it opens with. Hand it to still() (or to another owner) so that it goes while the application still
+// runs. startCounter logs in on the demo cafe first; startLoggedInCounter takes the login as it stands.
+admin::CounterMain& startCounter(const DemoCafe& demo);
+admin::CounterMain& startLoggedInCounter();
+
+// The modal window that `command` opens, as the counter shows it, photographed the moment it is up (after
+// `prepare`) and closed; the counter goes with the picture.
+QWidget* modalStill(admin::CounterMain& counter, const std::function<void()>& command,
+    const std::function<void(QDialog&)>& prepare = {});
 
 // A label showing the picture; it takes `owner` (when given) as its child, so that goes with the shot's window.
 QWidget* pictureLabel(const QPixmap& picture, QObject* owner = nullptr);

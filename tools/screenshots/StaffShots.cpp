@@ -64,10 +64,7 @@ admin::CounterMain& staffCounter(const DemoCafe& demo)
     }
     admin::ModGlobal::setLoggedInEmployeeID(
         db.scalar(QStringLiteral("SELECT ID FROM Tbl_Employees WHERE FirstName = 'Max'")).toInt());
-    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
-    new admin::CounterOperations(*counter, shotPrompter(), counter);
-    counter->start();
-    counter->window().resize(1100, 620);
+    admin::CounterMain* counter = &startLoggedInCounter();
     return *counter;
 }
 

@@ -46,8 +46,7 @@ admin::CounterMain& stockCounter(const DemoCafe& demo)
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     addStockAndPayments(demo);
-    admin::CounterMain& counter = startCounter(demo, QSize(1100, 620));
-    new admin::CounterOperations(counter, shotPrompter(), &counter);
+    admin::CounterMain& counter = startCounter(demo);
     return counter;
 }
 
@@ -63,17 +62,10 @@ QWidget* stockItems(const DemoCafe& demo)
 QWidget* payments(const DemoCafe& demo)
 {
     admin::CounterMain& counter = stockCounter(demo);
-    QWidget* shot = nullptr;
-    counter.salesScreen().onModalShown = [&counter, &shot](QDialog& dialog) {
+    return modalStill(counter, [] { admin::modGeneral::showLastAccountPayments(); }, [&counter](QDialog&) {
         if (admin::ListWindow* w = counter.windows().find(QStringLiteral("frmPayments")))
             w->list().setCurrentRow(0);
-        dialog.resize(900, 300);
-        shot = still(dialog, &counter);
-        dialog.reject();
-    };
-    admin::modGeneral::showLastAccountPayments();
-    counter.salesScreen().onModalShown = nullptr;
-    return shot ? shot : still(counter.window(), &counter);
+    });
 }
 
 } // namespace

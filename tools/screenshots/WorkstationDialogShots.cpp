@@ -46,10 +46,7 @@ admin::CounterMain& workstationCounter(const DemoCafe& demo)
                                "('\\\\server\\werbung\\kaffee.jpg', 15, 10, ?), "
                                "('http://www.getraenke-mueller.de/', 60, 30, ?)"),
             {true, true, false});
-    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
-    new admin::CounterOperations(*counter, shotPrompter(), counter);
-    counter->start();
-    counter->window().resize(1100, 620);
+    admin::CounterMain* counter = &startLoggedInCounter();
     return *counter;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,27 @@ TEST_F(ComputersWindowTest, RefreshOfTheFoundComputerAfterItsDeletionShowsNothin
     call(operations, "cmdRefresh_Click");
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Computer zum anzeigen."));
     EXPECT_EQ(list.caption(), QStringLiteral("Gefundene Computer"));
+    prompter.expectEmpty();
+}
+
+TEST_F(ComputersWindowTest, ACafeWithoutComputersShowsNeitherTheListNorItsToolbar)
+{
+    Database::open(path).exec(QStringLiteral("DELETE FROM Tbl_Computer"));
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    auto* bar = counter.window().findChild<QToolBar*>(QStringLiteral("ComputerToolBar"));
+    ASSERT_NE(bar, nullptr);
+    prompter.answer(Answer::Ok);
+    modGeneral::showAllComputers();
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Computer zum anzeigen."));
+    EXPECT_TRUE(bar->isHidden());
+
+    // Once there is a computer, the list comes with its toolbar.
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC9', ?)"),
+        {true});
+    modGeneral::showAllComputers();
+    EXPECT_FALSE(bar->isHidden());
     prompter.expectEmpty();
 }
 

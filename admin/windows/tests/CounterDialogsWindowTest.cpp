@@ -264,8 +264,12 @@ TEST_F(CounterDialogsWindowTest, SavedRatesEndTheProgramWithoutTheClosingQuestio
     whenModal([&](QWidget* w) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName(), QStringLiteral("frmSetRate"));
-        for (const char* box : {"txtMinRate", "txtMaxRate", "txtCurrentRate"})
-            QTest::keyClicks(w->findChild<QLineEdit*>(QLatin1String(box)), QStringLiteral("3"));
+        // Typed over the whole text, as a box that gets the focus selects it.
+        for (const char* box : {"txtMinRate", "txtMaxRate", "txtCurrentRate"}) {
+            auto* edit = w->findChild<QLineEdit*>(QLatin1String(box));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("3"));
+        }
         prompter.answer(Answer::Yes); // "Sie müssen jetzt die Applikation neu Starten. Sind Sie sicher?"
         w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     });

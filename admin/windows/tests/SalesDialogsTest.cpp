@@ -13,8 +13,14 @@
 #include "admin/sales/SetRate.h"
 #include "admin/sales/SpecialOffer.h"
 #include "admin/windows/ProgramDialogs.h"
+#include "admin/windows/frmSetRate.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+
+#include <QLineEdit>
+#include <QSlider>
+
+#include <utility>
 
 namespace cafe::admin {
 namespace {
@@ -284,6 +290,21 @@ TEST_P(SalesDialogsTest, RatesShowPerHourAndStorePerMinuteAndTheProgramEnds)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TouristMinimumAmount FROM Tbl_Rate")).toDouble(), 7.5);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateEnd FROM Tbl_EmployeeLog")).isNull());
+}
+
+TEST_P(SalesDialogsTest, TheWaitBoxAndItsSliderAgreeWhenTheStoredWaitIsOutsideTheSlidersRange)
+{
+    for (const auto& [storedMs, shown] : {std::pair{0, 1}, std::pair{90000, 60}, std::pair{7000, 7}}) {
+        engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, storedMs, QStringLiteral("linear"), 5);
+        SetRate rates(presenterServices(), clock(), [] {});
+        frmSetRate form(rates);
+        auto* slider = form.findChild<QSlider*>(QStringLiteral("SlideWait"));
+        auto* box = form.findChild<QLineEdit*>(QStringLiteral("txtWaitForRecalcAfterLogin"));
+        ASSERT_TRUE(slider && box);
+        EXPECT_EQ(slider->value(), shown) << storedMs;
+        EXPECT_EQ(box->text(), QString::number(shown)) << storedMs;
+        EXPECT_EQ(rates.text(QStringLiteral("txtWaitForRecalcAfterLogin")), QString::number(shown)) << storedMs;
+    }
 }
 
 TEST_P(SalesDialogsTest, AnEmptyRateIsRefusedAndTheProgramRunsOn)

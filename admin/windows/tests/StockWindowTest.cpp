@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -54,6 +55,17 @@ TEST_F(StockWindowTest, TheStockEditorSwitchesItsTabsAndCreatesAnItemWithItsStoc
     ASSERT_EQ(stored.rowCount(), 1);
     EXPECT_DOUBLE_EQ(stored.value(0, 0).toDouble(), 1.2);
     EXPECT_EQ(stored.value(0, 1).toInt(), 24);
+}
+
+TEST_F(StockWindowTest, TheStockEditorsHeaderShowsACompiledInPicture)
+{
+    NewStock presenter({prompter, panels, nullptr});
+    frmNewStock form(presenter);
+    auto* topic = form.findChild<QLabel*>(QStringLiteral("PicTopic"));
+    ASSERT_NE(topic, nullptr);
+    // Not a character a cafe's fonts may lack.
+    EXPECT_TRUE(topic->text().isEmpty());
+    EXPECT_FALSE(topic->pixmap().isNull());
 }
 
 } // namespace

@@ -115,6 +115,43 @@ TEST_F(FormDialogTest, TabLeavesAManyLineBoxInsteadOfTypingIntoIt)
     EXPECT_EQ(presenter.text(QStringLiteral("txtDescription")), "Bar");
 }
 
+TEST_F(FormDialogTest, OnlyTheBoxWithTheFocusShowsItsTextSelected)
+{
+    NewPaymentForm presenter({prompter, panels, nullptr});
+    presenter.setAction(QStringLiteral("CreatePaymentForm"));
+    frmNewPaymentForm form(presenter);
+    presenter.setField(QStringLiteral("txtPaymentForm"), QStringLiteral("Bar"));
+    presenter.setField(QStringLiteral("txtDescription"), QStringLiteral("Bargeld"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* name = form.findChild<QLineEdit*>(QStringLiteral("txtPaymentForm"));
+    auto* description = form.findChild<QPlainTextEdit*>(QStringLiteral("txtDescription"));
+    ASSERT_TRUE(name && description);
+
+    // The focus passes through a box before the events run, as it does when a dialog opens.
+    name->setFocus();
+    description->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(name->hasSelectedText());
+    EXPECT_TRUE(description->textCursor().hasSelection());
+
+    name->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(name->hasSelectedText());
+    EXPECT_FALSE(description->textCursor().hasSelection());
+}
+
+TEST_F(FormDialogTest, ATextLongerThanItsBoxShowsFromItsStart)
+{
+    NewPaymentForm presenter({prompter, panels, nullptr});
+    presenter.setAction(QStringLiteral("CreatePaymentForm"));
+    frmNewPaymentForm form(presenter);
+    auto* name = form.findChild<QLineEdit*>(QStringLiteral("txtPaymentForm"));
+    ASSERT_NE(name, nullptr);
+    presenter.setField(QStringLiteral("txtPaymentForm"), QStringLiteral("Der Computer wird in 5 Minuten Heruntergefahren"));
+    EXPECT_EQ(name->cursorPosition(), 0);
+}
+
 TEST_F(FormDialogTest, EscCancelsTheEditorWithoutSaving)
 {
     NewPaymentForm presenter({prompter, panels, nullptr});

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cafe::admin {
 namespace {
 
@@ -97,8 +99,11 @@ TEST_F(WorkstationWindowsTest, ComputersOpenWithTheirPicturesAndColumnsFollowing
     EXPECT_EQ(twips, int(std::lround(grid->viewport()->width() * 1440.0 / grid->logicalDpiX())));
     modGeneral::showAllComputers();
     const int expected = twipsToPixels(sharedWidth(twips, 6), grid->logicalDpiX());
-    for (int c = 1; c < ComputerColumns::Count; ++c)
+    const int last = ComputerColumns::Count - 1;
+    for (int c = 1; c < last; ++c)
         EXPECT_EQ(grid->columnWidth(c), expected) << c;
+    // The last column takes what the shares leave of the grid's width.
+    EXPECT_EQ(grid->columnWidth(last), std::max(expected, grid->viewport()->width() - expected * (last - 1)));
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("Alle Computer [2]"));
     prompter.expectEmpty();
 }
@@ -124,8 +129,12 @@ TEST_F(WorkstationWindowsTest, AFirstFillSharesTheGridsLaidOutWidth)
         ASSERT_NE(gridWidthTwips(w), designGridWidthTwips);
         const int expected = twipsToPixels(sharedWidth(gridWidthTwips(w), 6), dpi);
         int total = 0;
-        for (int c = 1; c < ComputerColumns::Count; ++c) {
-            EXPECT_EQ(grid->columnWidth(c), expected) << c;
+        const int last = ComputerColumns::Count - 1;
+        for (int c = 1; c <= last; ++c) {
+            if (c < last)
+                EXPECT_EQ(grid->columnWidth(c), expected) << c;
+            else
+                EXPECT_EQ(grid->columnWidth(c), std::max(expected, grid->viewport()->width() - expected * (last - 1)));
             total += grid->columnWidth(c);
         }
         // Six columns rounded each: within a few pixels of the grid's right edge.

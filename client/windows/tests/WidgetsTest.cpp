@@ -129,6 +129,21 @@ TEST_P(ClientWidgetsTest, LoginWindowSitsCentredOrInTheBottomRightCorner)
     EXPECT_EQ(corner + QPoint(360, 200), QPoint(1280, 800));
 }
 
+TEST_P(ClientWidgetsTest, TheShownLoginWindowIsCentredAlsoWhenItsCaptionWidensIt)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showLoginWindow();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    const QRect screen = login->screen()->geometry();
+    auto centred = [&] { return (login->frameGeometry().center() - screen.center()).manhattanLength() <= 2; };
+    EXPECT_TRUE(QTest::qWaitFor(centred, 5000)) << login->frameGeometry().x() << "," << login->frameGeometry().y();
+    login->setWindowTitle(QStringLiteral("Zorvane - eine Überschrift, die das Fenster deutlich breiter macht als zuvor"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login->width() > 420; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(centred, 5000)) << login->frameGeometry().x() << "," << login->frameGeometry().y();
+}
+
 // CTest runs this test again under offscreen screens 800 and 1280 px wide.
 TEST_P(ClientWidgetsTest, UserWindowScreenCornerHoldsAlsoWhenItsTextsWidenIt)
 {

@@ -349,4 +349,19 @@ TEST_F(DisplayTest, AnyKeyClosesTheDisplayAndBringsBackTheStartWindow)
     }
 }
 
+TEST_F(DisplayTest, TheStartWindowShowsALongDatabasePathFromItsStart)
+{
+    const QString path = QStringLiteral("/var/lib/cafe/daten/zentrale/ein/langer/ordner/KolmDisplay.db");
+    ModRegistry::saveDatabaseName(path);
+    test::ScriptedPrompter prompter;
+    StartWindow start(prompter, m_clock);
+    start.show();
+    auto* box = start.findChild<QLineEdit*>(QStringLiteral("txtDataBase"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), path);
+    EXPECT_EQ(box->cursorPosition(), 0);
+    // The left frames take the larger share of the window.
+    EXPECT_GT(box->width(), start.width() / 3);
+}
+
 } // namespace

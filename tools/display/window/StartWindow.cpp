@@ -77,6 +77,7 @@ StartValues StartWindow::values() const
 void StartWindow::setValues(const StartValues& v)
 {
     m_ui->txtDataBase->setText(v.database);
+    m_ui->txtDataBase->setCursorPosition(0); // a long path shows from its start
     m_ui->txtDisplay->setText(v.header);
     m_ui->txtAdditionalText->setText(v.footer);
     m_ui->txtAdditionalTextSize->setText(v.headerSize);

@@ -1,0 +1,166 @@
+#include "CounterDatabase.h"
+
+#include "admin/core/ListWindow.h"
+#include "admin/lists/OrdersOnDesk.h"
+#include "admin/windows/CounterDialogs.h"
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/Pictures.h"
+#include "admin/windows/ValueColumnFit.h"
+#include "admin/windows/frmListWindow.h"
+#include "admin/windows/frmMain.h"
+#include "testsupport/LocaleGuard.h"
+#include "testsupport/ModalWatch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+namespace cafe::admin {
+namespace {
+
+// The smallest screen a cafe's counter runs on.
+constexpr QSize smallScreen(1024, 768);
+
+// The dialog as it opens: neither its size nor the least size its layout allows passes the screen.
+void expectFitsTheScreen(QWidget* dialog, const QString& formName)
+{
+    ASSERT_NE(dialog, nullptr) << formName.toStdString();
+    dialog->show();
+    QApplication::processEvents();
+    for (const QSize size : {dialog->size(), dialog->minimumSizeHint(), dialog->minimumSize()}) {
+        EXPECT_LE(size.width(), smallScreen.width()) << formName.toStdString();
+        EXPECT_LE(size.height(), smallScreen.height()) << formName.toStdString();
+    }
+    dialog->hide();
+}
+
+QWidget* widgetNamed(QWidget& main, const QString& formName)
+{
+    // By its name, else by its class (the about box names itself by its caption).
+    QWidgetList all = main.findChildren<QWidget*>();
+    all += QApplication::topLevelWidgets();
+    for (QWidget* w : all)
+        if (w->objectName() == formName)
+            return w;
+    for (QWidget* w : all)
+        if (QLatin1String(w->metaObject()->className()).endsWith(QStringLiteral("::") + formName))
+            return w;
+    return nullptr;
+}
+
+class WindowSizeWindowTest : public test::CounterDatabaseTest {};
+
+TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    int seen = 0;
+
+    ProgramDialogs& dialogs = operations.dialogs();
+    for (const QString& formName : dialogs.formNames()) {
+        if (formName == QLatin1String("frmAbout"))
+            continue; // its window is made only as it opens
+        dialogs.dialog(formName);
+        expectFitsTheScreen(widgetNamed(counter.window(), formName), formName);
+        dialogs.unload(formName);
+        test::settle();
+        ++seen;
+    }
+
+    SalesScreen& screen = counter.salesScreen();
+    for (const QString& formName : screen.dialogNames()) {
+        expectFitsTheScreen(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
+        ++seen;
+    }
+    for (const QString& formName : screen.listDialogNames()) {
+        std::unique_ptr<QDialog> dialog(
+            screen.makeListDialog(formName, counter.windows().window(formName), &counter.window()));
+        expectFitsTheScreen(dialog.get(), formName);
+        dialog.reset();
+        counter.windows().unload(formName);
+        ++seen;
+    }
+    OrdersOnDesk desk;
+    std::unique_ptr<QDialog> order(screen.makeOrdersOnDesk(desk, &counter.window()));
+    expectFitsTheScreen(order.get(), QStringLiteral("frmOrdersOnDesk"));
+    order.reset();
+
+    bool settings = false;
+    cafe::test::whenModal<frmAppConfig>([&](frmAppConfig* dialog) {
+        expectFitsTheScreen(dialog, QStringLiteral("frmAppConfig"));
+        settings = true;
+        dialog->reject();
+    });
+    counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
+    EXPECT_TRUE(settings);
+    EXPECT_GE(seen, 20) << "the registries hold the counter's dialogs";
+}
+
+TEST(ColumnShareTest, TheRoomGoesToTheNarrowestNeedsFirstAndWhatIsLeftToTheLastColumn)
+{
+    const struct {
+        QList<int> least;
+        QList<int> wanted;
+        int room;
+        QList<int> widths;
+    } cases[] = {
+        {{50, 50, 50}, {50, 120, 50}, 400, {50, 120, 230}},   // room for all: the last takes the rest
+        {{50, 50, 50}, {90, 200, 50}, 250, {90, 110, 50}},    // the smaller need whole, the rest to the larger
+        {{50, 50, 50}, {150, 150, 50}, 210, {80, 80, 50}},    // too little: shared evenly
+        {{100, 100}, {300, 100}, 150, {100, 100}},            // no room: the least widths, past the edge
+        {{40, 30}, {40, 200}, 300, {40, 260}},                // the last wants more than it gets from its need
+        {{}, {}, 300, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValueColumnFit::share(c.least, c.wanted, c.room), c.widths) << c.room;
+}
+
+TEST(ColumnShareTest, AListWithRoomShowsItsWidestTextsAndHeadingsWhole)
+{
+    test::testApp();
+    cafe::test::LocaleGuard locale{"de_DE"};
+    ListWindow window(QStringLiteral("frmUsers"));
+    // Narrow given widths (300 twips: 20 px), as a list gives its text columns.
+    window.list().setColumns({{QStringLiteral("Name"), 300}, {QStringLiteral("Geb. Datum"), 300},
+        {QStringLiteral("Land"), 300}, {QStringLiteral("E-Mail"), 300}});
+    const QStringList rows[] = {
+        {QStringLiteral("Anna"), QStringLiteral("12.04.1985"), QStringLiteral("Deutschland"), QStringLiteral("a@b.de")},
+        {QStringLiteral("Ben"), QStringLiteral("01.09.1990"), QStringLiteral("Österreich"),
+            QStringLiteral("kunde1@example.org")},
+    };
+    window.list().setSource([&](int row, int column) { return Cell{rows[row].at(column)}; });
+    window.list().setWrittenRows(2);
+    frmListWindow widget(window);
+    widget.resize(900, 300);
+    widget.show();
+    QApplication::processEvents();
+    QTableView* list = widget.list();
+    const QFontMetrics metrics = list->fontMetrics();
+    for (const auto& [column, text] : {std::pair{0, QStringLiteral("Anna")}, std::pair{2, QStringLiteral("Deutschland")},
+             std::pair{3, QStringLiteral("kunde1@example.org")}})
+        EXPECT_GT(list->columnWidth(column), metrics.horizontalAdvance(text)) << column;
+    // The heading of a narrow date column too.
+    EXPECT_GE(list->columnWidth(1), list->horizontalHeader()->sectionSizeHint(1));
+    // The last column reaches the list's right edge.
+    int total = 0;
+    for (int c = 0; c < 4; ++c)
+        total += list->columnWidth(c);
+    EXPECT_EQ(total, list->viewport()->width());
+
+    // With little room a text column gets what there is, a date column still its whole date.
+    widget.resize(120, 300);
+    QApplication::processEvents();
+    EXPECT_LT(list->columnWidth(3), metrics.horizontalAdvance(QStringLiteral("kunde1@example.org")));
+    EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("12.04.1985")));
+}
+
+} // namespace
+} // namespace cafe::admin
