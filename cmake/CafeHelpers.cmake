@@ -15,7 +15,7 @@ function(cafe_test_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CAFE_TESTDATA=${CMAKE_SOURCE_DIR}/testdata"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT 1500)
 endfunction()
 
