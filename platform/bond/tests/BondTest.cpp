@@ -1,4 +1,5 @@
 #include "platform/bond/Bond.h"
+#include "testsupport/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,7 +87,7 @@ TEST_F(BondTest, CloseMessageReachesAServerThatReadsMessages)
     ASSERT_TRUE(runner.listen(QStringLiteral("ZorvaneRunner")));
     QSignalSpy closing(&runner, &bond::PresenceServer::closeRequested);
     EXPECT_TRUE(bond::sendClose(QStringLiteral("ZorvaneRunner")));
-    EXPECT_TRUE(closing.wait(3000));
+    EXPECT_TRUE(closing.wait(cafe::test::ProgramWaitMs));
     EXPECT_EQ(closing.count(), 1);
     EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneRunner"))); // a look is no close
     QTest::qWait(50);

@@ -1,4 +1,5 @@
 #include "platform/print/CupsSpooler.h"
+#include "testsupport/WaitFor.h"
 #include "platform/print/PageCount.h"
 
 #include "testsupport/CupsTestServer.h"
@@ -209,7 +210,7 @@ TEST_F(CupsSpoolerTest, AJobStillBeingReceivedIsSpooling)
 
     lp->write(pdf.mid(40));
     lp->closeWriteChannel();
-    ASSERT_TRUE(lp->waitForFinished(30000));
+    ASSERT_TRUE(lp->waitForFinished(cafe::test::ProgramWaitMs));
     EXPECT_EQ(spooler.job(printer, job->id)->status, PrintJobStatus::Paused);
     EXPECT_EQ(spooler.pageCount(printer, job->id), 2);
 }

@@ -4,6 +4,7 @@
 // its data, nor signal its processes, nor reach the display; the client still writes its lock-down key into the
 // desktop user's settings and ends that user's browser, through the seat helper.
 #include <QDir>
+#include "testsupport/WaitFor.h"
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -174,7 +175,7 @@ protected:
             auth, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
             QStringLiteral("800x600x24")});
         QByteArray line;
-        while (!line.contains('\n') && xvfb.waitForReadyRead(10000))
+        while (!line.contains('\n') && xvfb.waitForReadyRead(cafe::test::ProgramWaitMs))
             line += xvfb.readAllStandardOutput();
         bool ok = false;
         const int number = line.trimmed().toInt(&ok);
@@ -248,7 +249,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
         {QStringLiteral("--socket"), socket, QStringLiteral("--client-user"), clientName, QStringLiteral("--desktop-user"),
             deskName, QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, cafe::test::ProgramWaitMs));
 
     // The desktop user's browser: a program of that user under the configured name.
     const QString browserProgram = dir.filePath(QStringLiteral("zbrowser"));
@@ -257,7 +258,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     QProcessEnvironment deskEnv;
     deskEnv.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("desk")));
     startAs(browser, desk, browserProgram, {QStringLiteral("600")}, deskEnv);
-    ASSERT_TRUE(browser.waitForStarted(10000));
+    ASSERT_TRUE(browser.waitForStarted(cafe::test::ProgramWaitMs));
 
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), state);
@@ -269,7 +270,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), state + QStringLiteral("/run"));
     env.insert(QStringLiteral("CAFE_SEAT_SOCKET"), socket);
     startAs(runner, clientUser, prefix + QStringLiteral("/bin/ZorvaneRunner"), {}, env);
-    ASSERT_TRUE(runner.waitForStarted(10000));
+    ASSERT_TRUE(runner.waitForStarted(cafe::test::ProgramWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return (client = pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid)) > 0; },
         60000));
 

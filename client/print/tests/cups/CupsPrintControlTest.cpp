@@ -1,4 +1,5 @@
 #include "client/print/PrintJobControl.h"
+#include "testsupport/WaitFor.h"
 #include "client/print/tests/QuestionScreens.h"
 
 #include "common/RecordString.h"
@@ -169,7 +170,7 @@ TEST_F(CupsPrintControlTest, TheQuestionWaitsForTheWholeDocument)
 
     lp->write(pdf.mid(50));
     lp->closeWriteChannel();
-    ASSERT_TRUE(lp->waitForFinished(30000));
+    ASSERT_TRUE(lp->waitForFinished(cafe::test::ProgramWaitMs));
     clock.advance(PrintJobControl::spoolPollInterval);
     ASSERT_EQ(screens.questions.size(), 1);
     EXPECT_EQ(screens.questions[0].request.messageKey, QStringLiteral("Preis: 2,5"));
@@ -191,7 +192,7 @@ TEST_F(CupsPrintControlTest, AJobDeletedWhileSpoolingEndsTheWait)
     EXPECT_EQ(control->jobsWaitingForSpooler(), 0);
     EXPECT_TRUE(screens.questions.isEmpty());
     lp->closeWriteChannel();
-    lp->waitForFinished(30000);
+    lp->waitForFinished(cafe::test::ProgramWaitMs);
 }
 
 } // namespace

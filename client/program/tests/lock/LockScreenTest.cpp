@@ -113,6 +113,48 @@ public:
         return held;
     }
 
+    xcb_window_t inputFocus()
+    {
+        auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+        free(reply);
+        return focus;
+    }
+    // Waits until the program of the window has handled every event sent to it so far: its answer to
+    // _NET_WM_PING comes back to the root window behind them.
+    bool handledSoFar(xcb_window_t w)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+        const uint32_t stamp = ++pings;
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = w;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("_NET_WM_PING");
+        message.data.data32[1] = stamp;
+        message.data.data32[2] = w;
+        xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_aux_sync();
+        bool answered = false;
+        test::waitFor(
+            [&] {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                    if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                        auto* reply = reinterpret_cast<xcb_client_message_event_t*>(event);
+                        answered = answered
+                            || (reply->window == screen->root && reply->data.data32[1] == stamp
+                                && reply->data.data32[2] == w);
+                    }
+                    free(event);
+                }
+                return answered;
+            },
+            test::ProgramWaitMs);
+        return answered;
+    }
+
     xcb_keycode_t keycode(uint32_t keysym)
     {
         const xcb_setup_t* setup = xcb_get_setup(c);
@@ -185,6 +227,9 @@ public:
         free(image);
         return result;
     }
+
+private:
+    uint32_t pings = 0;
 };
 
 class LockScreenTest : public ::testing::Test {
@@ -202,7 +247,7 @@ protected:
         wm->setStandardOutputFile(QProcess::nullDevice());
         wm->setStandardErrorFile(QProcess::nullDevice());
         wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        wm->waitForStarted(5000);
+        wm->waitForStarted(test::ProgramWaitMs);
     }
     static void TearDownTestSuite()
     {
@@ -223,7 +268,7 @@ protected:
             GTEST_SKIP() << "needs Xvfb and openbox";
         desk = std::make_unique<Desk>(xvfb->display());
         if (wm)
-            ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000));
+            ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, test::ProgramWaitMs));
         ASSERT_TRUE(QDir().mkpath(binDir()));
         for (const char* name : {"ZorvaneClient", "ZorvaneRunner"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(CAFE_BIN_DIR "/") + QString::fromLatin1(name),
@@ -328,11 +373,21 @@ protected:
             return std::nullopt;
         return lock;
     }
+    // The shown window of the client that has the keyboard's focus, when it is none of `known`.
+    xcb_window_t focusedNewWindow(qint64 pid, const QList<xcb_window_t>& known)
+    {
+        const xcb_window_t focus = desk->inputFocus();
+        for (const Window& w : desk->windowsOf(pid)) {
+            if (w.id == focus && w.viewable && !known.contains(w.id))
+                return w.id;
+        }
+        return 0;
+    }
     // Waits for the client's lock with the keyboard and pointer held.
     std::optional<Lock> waitForLock(qint64 pid)
     {
         std::optional<Lock> lock;
-        waitFor([&] { return (lock = lockOf(pid)) && desk->inputHeldElsewhere(); }, 20000);
+        waitFor([&] { return (lock = lockOf(pid)) && desk->inputHeldElsewhere(); }, test::ProgramWaitMs);
         return lock;
     }
     void logIn(const QString& user, const QString& password)
@@ -365,7 +420,7 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
     // Another program's window that Alt+Tab could bring forward.
     const xcb_window_t other = desk->window({.title = "Terminal", .instance = "xterm", .className = "XTerm"});
     ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
     const qint64 client = clientPid();
     const auto lock = waitForLock(client);
     ASSERT_TRUE(lock);
@@ -381,7 +436,8 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
     desk->click(20, 20); // the lock screen, away from the login window
     desk->askToClose(lock->login.id);
     desk->askToClose(lock->blocker.id);
-    QTest::qWait(800);
+    // The keys, the click and the close requests reach the client before its answer to a ping.
+    ASSERT_TRUE(desk->handledSoFar(lock->login.id));
 
     const auto after = lockOf(client);
     ASSERT_TRUE(after);
@@ -397,8 +453,8 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
 
     // The keyboard still types into the user name box.
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
-    EXPECT_TRUE(waitFor([&] { return !lockOf(client) && !desk->inputHeldElsewhere(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
+    EXPECT_TRUE(waitFor([&] { return !lockOf(client) && !desk->inputHeldElsewhere(); }, test::ProgramWaitMs));
     savePicture(QStringLiteral("lock_session"));
 }
 
@@ -406,29 +462,34 @@ TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth
 {
     const qint64 runner = startRunner();
     ASSERT_GT(runner, 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
     const qint64 first = clientPid();
     ASSERT_TRUE(waitForLock(first));
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
 
     ::kill(static_cast<pid_t>(first), SIGTERM);
-    ASSERT_TRUE(waitFor([&] { return clientPid() != 0 && clientPid() != first; }, 7000));
+    ASSERT_TRUE(waitFor([&] { return clientPid() != 0 && clientPid() != first; }, test::ProgramWaitMs));
     EXPECT_FALSE(alive(first));
     EXPECT_TRUE(alive(runner));
     EXPECT_FALSE(annaLoggedIn());
 
     // The staff's door, then "Terminate Client" (Alt+T) and OK (Enter) in the question.
     const qint64 second = clientPid();
-    ASSERT_TRUE(waitForLock(second));
+    const auto lock = waitForLock(second);
+    ASSERT_TRUE(lock);
     logIn(staffName, staffPassword);
-    ASSERT_TRUE(waitFor([&] { return shown(second) >= 3 && !desk->inputHeldElsewhere(); }, 10000));
-    QTest::qWait(300);
+    // Keys go to the window that has the focus: the options first, then the question they ask.
+    xcb_window_t options = 0;
+    ASSERT_TRUE(waitFor([&] {
+        return !desk->inputHeldElsewhere() && (options = focusedNewWindow(second, {lock->blocker.id, lock->login.id}));
+    }, test::ProgramWaitMs));
     desk->key('t', {XK_Alt_L});
-    QTest::qWait(500);
+    ASSERT_TRUE(waitFor([&] { return focusedNewWindow(second, {lock->blocker.id, lock->login.id, options}) != 0; },
+        test::ProgramWaitMs));
     desk->key(XK_Return);
-    EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, 10000));
-    QTest::qWait(1500);
+    EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, test::ProgramWaitMs));
+    // With the runner gone nothing starts a client again.
     EXPECT_EQ(clientPid(), 0);
 }
 
@@ -441,20 +502,19 @@ protected:
 TEST_F(BareLockScreenTest, AfterAnErrorBoxTheKeyboardTypesIntoTheUserNameAgain)
 {
     ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
     const qint64 client = clientPid();
     ASSERT_TRUE(waitForLock(client));
     desk->key(XK_F4, {XK_Alt_L});
     // A wrong password: the failure's message box comes over the login window, Enter closes it.
     logIn(QStringLiteral("anna"), QStringLiteral("falsch"));
-    ASSERT_TRUE(waitFor([&] { return shown(client) >= 3; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return shown(client) >= 3; }, test::ProgramWaitMs));
     savePicture(QStringLiteral("bare_login_failure"));
     desk->key(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return shown(client) == 2 && desk->inputHeldElsewhere(); }, 30000));
-    // What is typed next replaces the user name.
-    QTest::qWait(300);
+    // Once the lock holds the keyboard again (after its focus went back), what is typed replaces the user name.
+    ASSERT_TRUE(waitFor([&] { return shown(client) == 2 && desk->inputHeldElsewhere(); }, test::ProgramWaitMs));
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
 }
 
 } // namespace
