@@ -267,12 +267,15 @@ protected:
         if (!xvfb || xvfb->display().isEmpty() || (wm && wm->state() != QProcess::Running))
             GTEST_SKIP() << "needs Xvfb and openbox";
         desk = std::make_unique<Desk>(xvfb->display());
-        if (wm)
-            ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, test::ProgramWaitMs));
+        if (wm) {
+            ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
+                test::ProgramWaitMs));
+        }
         ASSERT_TRUE(QDir().mkpath(binDir()));
-        for (const char* name : {"ZorvaneClient", "ZorvaneRunner"})
+        for (const char* name : {"ZorvaneClient", "ZorvaneRunner"}) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(CAFE_BIN_DIR "/") + QString::fromLatin1(name),
                 QDir(binDir()).filePath(QString::fromLatin1(name))));
+        }
         bond::setFolder(runtime.path());
         makeCafe();
         // The client's settings, written as the client writes them.
