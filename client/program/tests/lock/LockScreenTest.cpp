@@ -127,16 +127,7 @@ public:
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
         const uint32_t stamp = ++pings;
-        xcb_client_message_event_t message {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = w;
-        message.type = atom("WM_PROTOCOLS");
-        message.data.data32[0] = atom("_NET_WM_PING");
-        message.data.data32[1] = stamp;
-        message.data.data32[2] = w;
-        xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_aux_sync();
+        sendProtocol(w, "_NET_WM_PING", stamp, w);
         bool answered = false;
         test::waitFor(
             [&] {
@@ -203,19 +194,22 @@ public:
         xcb_aux_sync();
         QTest::qWait(60);
     }
-    // What the window manager sends for its close button and Alt+F4.
-    void askToClose(xcb_window_t w)
+    // A WM_PROTOCOLS message to the window, as the window manager sends them.
+    void sendProtocol(xcb_window_t w, const char* protocol, uint32_t time, uint32_t extra = 0)
     {
         xcb_client_message_event_t message {};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = w;
         message.type = atom("WM_PROTOCOLS");
-        message.data.data32[0] = atom("WM_DELETE_WINDOW");
-        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[0] = atom(protocol);
+        message.data.data32[1] = time;
+        message.data.data32[2] = extra;
         xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_aux_sync();
     }
+    // What the window manager sends for its close button and Alt+F4.
+    void askToClose(xcb_window_t w) { sendProtocol(w, "WM_DELETE_WINDOW", XCB_CURRENT_TIME); }
     QImage picture()
     {
         auto* image = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
