@@ -185,7 +185,9 @@ namespace {
 // The first job that appears in a queue, waited for in real time (lp creates it once it has begun reading).
 std::optional<PrintJob> firstJob(CupsSpooler& spooler, const QString& printer)
 {
-    for (int i = 0; i < 200; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < cafe::test::ProgramWaitMs) {
         const auto jobs = spooler.jobs(printer);
         if (!jobs.isEmpty())
             return jobs.first();

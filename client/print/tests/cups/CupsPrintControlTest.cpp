@@ -147,7 +147,9 @@ TEST_F(CupsPrintControlTest, JobsWhoseHostIsHiddenAreNotThisWorkstations)
 // The job appears once lp has begun to send it; waited for in real time.
 int firstJobId(CupsSpooler& spooler, const QString& printer)
 {
-    for (int i = 0; i < 200; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < cafe::test::ProgramWaitMs) {
         if (const auto jobs = spooler.jobs(printer); !jobs.isEmpty())
             return jobs.first().id;
         QThread::msleep(25);
