@@ -37,10 +37,6 @@ void onSignal(int)
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-} // namespace
-
-namespace {
-
 // The default folder, decided on first use: the bond asks for paths several times a second.
 std::optional<QString>& decidedFolder()
 {
@@ -72,7 +68,8 @@ bool ensurePrivateFolder(const QString& path, QString* error)
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         if (error)
-            *error = QStringLiteral("%1 cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            *error =
+                QStringLiteral("%1 cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     struct stat st{};
