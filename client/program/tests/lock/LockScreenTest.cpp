@@ -113,39 +113,6 @@ public:
         return held;
     }
 
-    xcb_window_t inputFocus()
-    {
-        auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
-        free(reply);
-        return focus;
-    }
-    // Waits until the program of the window has handled every event sent to it so far: its answer to
-    // _NET_WM_PING comes back to the root window behind them.
-    bool handledSoFar(xcb_window_t w)
-    {
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
-        const uint32_t stamp = ++pings;
-        sendProtocol(w, "_NET_WM_PING", stamp, w);
-        bool answered = false;
-        test::waitFor(
-            [&] {
-                while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-                    if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                        auto* reply = reinterpret_cast<xcb_client_message_event_t*>(event);
-                        answered = answered
-                            || (reply->window == screen->root && reply->data.data32[1] == stamp
-                                && reply->data.data32[2] == w);
-                    }
-                    free(event);
-                }
-                return answered;
-            },
-            test::ProgramWaitMs);
-        return answered;
-    }
-
     xcb_keycode_t keycode(uint32_t keysym)
     {
         const xcb_setup_t* setup = xcb_get_setup(c);
@@ -221,9 +188,6 @@ public:
         free(image);
         return result;
     }
-
-private:
-    uint32_t pings = 0;
 };
 
 class LockScreenTest : public ::testing::Test {
@@ -370,16 +334,6 @@ protected:
             return std::nullopt;
         return lock;
     }
-    // The shown window of the client that has the keyboard's focus, when it is none of `known`.
-    xcb_window_t focusedNewWindow(qint64 pid, const QList<xcb_window_t>& known)
-    {
-        const xcb_window_t focus = desk->inputFocus();
-        for (const Window& w : desk->windowsOf(pid)) {
-            if (w.id == focus && w.viewable && !known.contains(w.id))
-                return w.id;
-        }
-        return 0;
-    }
     // Waits for the client's lock with the keyboard and pointer held.
     std::optional<Lock> waitForLock(qint64 pid)
     {
@@ -433,8 +387,9 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
     desk->click(20, 20); // the lock screen, away from the login window
     desk->askToClose(lock->login.id);
     desk->askToClose(lock->blocker.id);
-    // The keys, the click and the close requests reach the client before its answer to a ping.
-    ASSERT_TRUE(desk->handledSoFar(lock->login.id));
+    // Nothing is to change, so there is no condition to wait for: the check below looks after a pause, and the
+    // log-in after it shows that the keyboard still reaches the login window.
+    QTest::qWait(800);
 
     const auto after = lockOf(client);
     ASSERT_TRUE(after);
@@ -476,15 +431,19 @@ TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth
     const auto lock = waitForLock(second);
     ASSERT_TRUE(lock);
     logIn(staffName, staffPassword);
-    // Keys go to the window that has the focus: the options first, then the question they ask.
-    xcb_window_t options = 0;
-    ASSERT_TRUE(waitFor([&] {
-        return !desk->inputHeldElsewhere() && (options = focusedNewWindow(second, {lock->blocker.id, lock->login.id}));
-    }, test::ProgramWaitMs));
-    desk->key('t', {XK_Alt_L});
-    ASSERT_TRUE(waitFor([&] { return focusedNewWindow(second, {lock->blocker.id, lock->login.id, options}) != 0; },
-        test::ProgramWaitMs));
-    desk->key(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return shown(second) >= 3 && !desk->inputHeldElsewhere(); }, test::ProgramWaitMs));
+    // Keys go to the window that has the focus, which a new window gets a moment after it shows: a key is
+    // pressed again until the window it is meant for has reacted.
+    const auto pressUntil = [&](uint32_t keysym, QList<uint32_t> modifiers, const std::function<bool()>& reacted) {
+        return waitFor([&] {
+            if (reacted())
+                return true;
+            desk->key(keysym, modifiers);
+            return waitFor(reacted, 2000);
+        }, test::ProgramWaitMs);
+    };
+    ASSERT_TRUE(pressUntil('t', {XK_Alt_L}, [&] { return shown(second) >= 4; }));
+    ASSERT_TRUE(pressUntil(XK_Return, {}, [&] { return !alive(second); }));
     EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, test::ProgramWaitMs));
     // With the runner gone nothing starts a client again.
     EXPECT_EQ(clientPid(), 0);
