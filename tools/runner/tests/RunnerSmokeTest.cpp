@@ -32,10 +32,20 @@ protected:
     }
     void TearDown() override
     {
-        for (const ProcessEntry& e : processes.processes()) {
-            if (e.exeName.startsWith(QLatin1String("Zorvane")) && owned(e.pid))
-                ::kill(static_cast<pid_t>(e.pid), SIGKILL);
-        }
+        // A client that was starting may still start a runner of its own: sweep until none of them is left, since
+        // a stray one would outlive the test (and hold its output open).
+        test::waitFor(
+            [&] {
+                bool any = false;
+                for (const ProcessEntry& e : processes.processes()) {
+                    if (e.exeName.startsWith(QLatin1String("Zorvane")) && owned(e.pid)) {
+                        any = true;
+                        ::kill(static_cast<pid_t>(e.pid), SIGKILL);
+                    }
+                }
+                return !any;
+            },
+            test::ProgramWaitMs);
         bond::setFolder(QString());
     }
     QString binDir() const { return work.filePath(QStringLiteral("cafe programs")); }
