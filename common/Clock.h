@@ -8,7 +8,7 @@
 
 namespace cafe {
 
-// A timer made by a Clock. An interval of 0 or less is a stopped timer, as the original timers behaved.
+// A timer made by a Clock. An interval of 0 or less is a stopped timer, so that a setting of 0 switches it off.
 // Destroying the timer stops it; a callback may destroy its own timer.
 class Timer {
 public:

@@ -7,7 +7,7 @@
 
 namespace cafe {
 
-// The answers and button sets of a message box, with the original message box's numbers.
+// The answers and button sets of a message box; the numbers are those that callers store and compare.
 enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 enum class Buttons { Ok = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
 enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };

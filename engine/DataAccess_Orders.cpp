@@ -36,7 +36,7 @@ const QString orderInnerJoins = QStringLiteral(
 // Orders typed at the counter have neither customer nor computer and still belong in these lists.
 const QString orderOuterJoins = QStringLiteral(
     "FROM Tbl_Orders o LEFT JOIN Tbl_Users u ON u.ID = o.UserID LEFT JOIN Tbl_Computer c ON c.ID = o.ComputerID ");
-// Explicit NULL placement keeps both backends in the same order as the original database.
+// Explicit NULL placement keeps both backends in one order: undated orders last, whatever the backend's default.
 const QString newestFirst = QStringLiteral("ORDER BY o.DatePlaced DESC NULLS LAST, o.ID DESC");
 
 // ---- payment lists --------------------------------------------------------------------------------------
@@ -99,8 +99,8 @@ QStringList paymentsWhere(Database& db, const QString& nameColumns, const QStrin
     return paymentRecords(db.query(paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst, params));
 }
 
-// The newest `count` payments; like the original Top, payments sharing the date of the last one counted
-// come along.
+// The newest `count` payments; payments sharing the date of the last one counted come along, so that a cut
+// never splits the payments of one moment.
 QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& kind,
     int count)
 {

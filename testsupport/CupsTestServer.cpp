@@ -1,6 +1,9 @@
 #include "testsupport/CupsTestServer.h"
 
+#include "testsupport/WaitFor.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -105,20 +108,22 @@ CupsTestServer::CupsTestServer(bool loopback)
     d->cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
         {QStringLiteral("-f"), QStringLiteral("-c"), d->path(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
             d->path(QStringLiteral("cups-files.conf"))});
-    if (!d->cupsd.waitForStarted(10000))
+    if (!d->cupsd.waitForStarted(ProgramWaitMs))
         throw std::runtime_error("cupsd does not start: " + d->cupsd.errorString().toStdString());
-    for (int i = 0; i < 200; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ProgramWaitMs) {
         if (d->cupsd.state() != QProcess::Running)
             break;
         QProcess probe;
         probe.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), socketPath(), QStringLiteral("-r")});
-        probe.waitForFinished(5000);
+        probe.waitForFinished(ProgramWaitMs);
         if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0
             && (!loopback || [&] {
                    QProcess tcp;
                    tcp.start(QStringLiteral("lpstat"),
                        {QStringLiteral("-h"), QStringLiteral("127.0.0.1:%1").arg(d->port), QStringLiteral("-r")});
-                   tcp.waitForFinished(5000);
+                   tcp.waitForFinished(ProgramWaitMs);
                    return tcp.exitStatus() == QProcess::NormalExit && tcp.exitCode() == 0;
                }()))
             return;
@@ -167,7 +172,7 @@ QString CupsTestServer::run(const QString& program, QStringList arguments)
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(program, arguments);
-        p.waitForFinished(30000);
+        p.waitForFinished(ProgramWaitMs);
         out = QString::fromUtf8(p.readAll());
         if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             return out;
@@ -196,7 +201,7 @@ int CupsTestServer::submit(const QString& printer, const QString& file, const QS
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("lp"), args);
-    p.waitForFinished(30000);
+    p.waitForFinished(ProgramWaitMs);
     const QString out = QString::fromUtf8(p.readAll());
     static const QRegularExpression id(QStringLiteral("request id is .*-(\\d+) "));
     const auto m = id.match(out);
@@ -210,7 +215,7 @@ std::unique_ptr<QProcess> CupsTestServer::startStreaming(const QString& printer)
     auto lp = std::make_unique<QProcess>();
     lp->setProcessChannelMode(QProcess::MergedChannels);
     lp->start(QStringLiteral("lp"), {QStringLiteral("-h"), socketPath(), QStringLiteral("-d"), printer});
-    if (!lp->waitForStarted(10000))
+    if (!lp->waitForStarted(ProgramWaitMs))
         throw std::runtime_error("lp does not start");
     return lp;
 }

@@ -1,6 +1,9 @@
 #include "testsupport/FtpTestServer.h"
 
+#include "testsupport/WaitFor.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -72,7 +75,7 @@ void FtpTestServer::start()
     const QString db = m_dir.path() + QStringLiteral("/users.pdb");
     QProcess mkdb;
     mkdb.start(QStringLiteral("pure-pw"), {QStringLiteral("mkdb"), db, QStringLiteral("-f"), passwd.fileName()});
-    if (!mkdb.waitForFinished(10000) || mkdb.exitCode() != 0)
+    if (!mkdb.waitForFinished(ProgramWaitMs) || mkdb.exitCode() != 0)
         throw std::runtime_error("pure-pw mkdb failed: " + mkdb.readAllStandardError().toStdString());
 
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -85,12 +88,14 @@ void FtpTestServer::start()
         if (root)
             arguments << QStringLiteral("-A");
         m_process->start(QStringLiteral("/usr/sbin/pure-ftpd"), arguments);
-        if (!m_process->waitForStarted(5000))
+        if (!m_process->waitForStarted(ProgramWaitMs))
             throw std::runtime_error("pure-ftpd does not start");
-        for (int wait = 0; wait < 100 && m_process->state() == QProcess::Running; ++wait) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ProgramWaitMs && m_process->state() == QProcess::Running) {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-            if (socket.waitForConnected(100))
+            if (socket.waitForConnected(1000))
                 return;
             QThread::msleep(30);
         }

@@ -2,7 +2,10 @@
 
 #include "platform/Database.h"
 
+#include "testsupport/WaitFor.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -91,11 +94,11 @@ struct PgTestCluster::Impl {
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setWorkingDirectory(baseDir);
         p.start(cmd.first(), cmd.mid(1));
-        if (!p.waitForStarted(10000)) {
+        if (!p.waitForStarted(ProgramWaitMs)) {
             *output = QStringLiteral("cannot start %1").arg(cmd.first());
             return -1;
         }
-        p.waitForFinished(120000);
+        p.waitForFinished(2 * ProgramWaitMs);
         *output = QString::fromLocal8Bit(p.readAll());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
@@ -177,7 +180,7 @@ struct PgTestCluster::Impl {
     {
         return run(QStringLiteral("pg_ctl"),
                    {QStringLiteral("-D"), dataDir, QStringLiteral("-l"), baseDir + QStringLiteral("/server.log"),
-                    QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), serverOptions,
+                    QStringLiteral("-w"), QStringLiteral("-t"), QString::number(ProgramWaitMs / 1000), QStringLiteral("-o"), serverOptions,
                     QStringLiteral("start")},
                    output);
     }

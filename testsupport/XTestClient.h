@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/WaitFor.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QTest>
@@ -106,7 +108,7 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 3000) {
+        while (timer.elapsed() < ProgramWaitMs) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
                 if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                     auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);

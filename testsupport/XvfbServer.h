@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/WaitFor.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,10 +23,10 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start();
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(ProgramWaitMs))
             return;
         QByteArray line;
-        while (!line.contains('\n') && m_process.waitForReadyRead(10000))
+        while (!line.contains('\n') && m_process.waitForReadyRead(ProgramWaitMs))
             line += m_process.readAllStandardOutput();
         bool ok = false;
         const int number = line.trimmed().toInt(&ok);

@@ -26,24 +26,25 @@ struct IdColumn {
 };
 
 // What one list window does on its buttons: the commands it runs and how it makes a row's ID current.
+// Every member has an initialiser, so that a window names only the commands it has.
 struct ListCommands {
-    QString hint;
-    std::function<void(int id)> takeId;
-    std::function<void()> add;
-    std::function<void()> edit;
-    std::function<void()> remove;
-    std::function<void()> refresh;
+    QString hint{};
+    std::function<void(int id)> takeId{};
+    std::function<void()> add{};
+    std::function<void()> edit{};
+    std::function<void()> remove{};
+    std::function<void()> refresh{};
     bool refreshAfterAdd = false;
     // Whether a delete may take the row of this ID; a refusal tells why and the walk goes on. Null: every row.
-    std::function<bool(int id)> mayRemove;
+    std::function<bool(int id)> mayRemove{};
     // Some lists keep showing the deleted rows until the employee refreshes them.
     bool refreshAfterDelete = true;
-    QList<IdColumn> moreIds;
+    QList<IdColumn> moreIds{};
     // The main window's toolbar that the window shows on activation, and the toolbars it leaves as they are;
     // every other toolbar is hidden then. On unload the general toolbar is shown and the others but the kept
     // ones hidden. Empty: the window switches no toolbar.
-    QString toolbar;
-    QStringList keptToolbars;
+    QString toolbar{};
+    QStringList keptToolbars{};
     // The window's menu stands in the main window's menu bar, in place of its own menus, while it is active.
     bool menuInMenuBar = false;
 };

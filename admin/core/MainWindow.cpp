@@ -92,7 +92,7 @@ QString MainWindow::initFailureText()
 
 QString MainWindow::lowStockText()
 {
-    return QStringLiteral("Warnung:\nDer Lagerbestand mindestens einer Ware ist unter der Warnungsgrenze.");
+    return QStringLiteral("Warnung:\r\nDer Lagerbestand mindestens einer Ware ist unter der Warnungsgrenze.");
 }
 
 void MainWindow::MDIForm_Load()

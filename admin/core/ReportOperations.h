@@ -49,4 +49,7 @@ private:
     }
 };
 
+// The counter's report module under its established name.
+using modReports = ReportOperations;
+
 } // namespace cafe::admin

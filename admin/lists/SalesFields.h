@@ -15,7 +15,7 @@ QStringList recordFields(const QString& record, int count, bool* complete = null
 
 // Conversions under the regional settings; nullopt where the text does not convert.
 std::optional<double> numberOf(const QString& text);
-// A whole number rounds half to even, as the original conversion did.
+// A whole number rounds half to even, as the regional conversion of whole numbers does everywhere.
 std::optional<qint64> wholeNumberOf(const QString& text);
 std::optional<bool> truthOf(const QString& text);
 // A time of day, with or without seconds, or the time of a date and time.

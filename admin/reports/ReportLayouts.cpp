@@ -296,14 +296,27 @@ ReportDocument totalTurnover(const ReportInput& in, const QString& title, const 
         addPerson(doc, label, name(forms, QStringLiteral("FirstName"), QStringLiteral("LastName")));
     ReportSection s;
     s.columns = {col("Zahlungsart", 4), col("Betrag", 3, true), col("Erste Zahlung", 4), col("Letzte Zahlung", 4)};
+    // Payments from an account spend money that came in with the account's top-up: the total leaves them out
+    // so that prepaid money counts once, and they show apart.
+    ReportSection fromAccounts;
+    fromAccounts.heading = QStringLiteral("Vom Account bezahlt (nicht im Gesamt enthalten)");
+    fromAccounts.columns = s.columns;
     double sum = 0;
     for (int r = 0; r < forms.rowCount(); ++r) {
-        s.lines.append(row({forms.value(r, "PaymentForm").toString(), money(forms.value(r, "SumOfAmount")),
-                            dateTime(forms.value(r, "MinDate")), dateTime(forms.value(r, "MaxDate"))}));
+        const QString form = forms.value(r, "PaymentForm").toString();
+        const ReportLine line = row({form, money(forms.value(r, "SumOfAmount")), dateTime(forms.value(r, "MinDate")),
+                                     dateTime(forms.value(r, "MaxDate"))});
+        if (form.compare(QLatin1String("ACCOUNT"), Qt::CaseInsensitive) == 0) {
+            fromAccounts.lines.append(line);
+            continue;
+        }
+        s.lines.append(line);
         sum += forms.value(r, "SumOfAmount").toDouble();
     }
     s.lines.append(row({QStringLiteral("Gesamt"), money(sum), {}, {}}, Kind::Total));
     doc.sections.append(s);
+    if (!fromAccounts.lines.isEmpty())
+        doc.sections.append(fromAccounts);
     ReportSection g;
     g.heading = QStringLiteral("Verkaufte Waren");
     g.columns = {col("Ware", 6), col("Menge", 2, true)};

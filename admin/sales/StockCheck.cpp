@@ -1,6 +1,7 @@
 #include "admin/sales/StockCheck.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/MainWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "common/Regional.h"
@@ -9,11 +10,6 @@
 #include <exception>
 
 namespace cafe::admin {
-
-QString StockCheck::lowStockText()
-{
-    return QStringLiteral("Warnung:\r\nDer Lagerbestand mindestens einer Ware ist unter der Warnungsgrenze.");
-}
 
 QString StockCheck::stockOkText(int limit)
 {
@@ -39,7 +35,7 @@ void StockCheck::checkStockQuantity(Prompter& prompter)
         return;
     }
     if (smallest < limit)
-        prompter.tell(lowStockText(), title, Icon::Exclamation);
+        prompter.tell(MainWindow::lowStockText(), title, Icon::Exclamation);
     else
         prompter.tell(stockOkText(limit), title, Icon::Information);
 }

@@ -6,10 +6,10 @@
 
 namespace cafe::admin {
 
-// The low-stock check: the smallest quantity in the warehouse against WareHouse/WarnForLowStockItem.
+// The low-stock check: the smallest quantity in the warehouse against WareHouse/WarnForLowStockItem. Its warning
+// is the one the counter's start shows (MainWindow::lowStockText).
 class StockCheck {
 public:
-    static QString lowStockText();
     static QString stockOkText(int limit);
     static QString failureText();
 

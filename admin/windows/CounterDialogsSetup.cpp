@@ -61,7 +61,7 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
         });
 
     // The settings command fills the one dialog, then shows it modal; it is made anew for every opening.
-    if (CommandServices* services = modGeneral::services()) {
+    if (modGeneral::services()) {
         QtTicketPrinter& printer = operations.printer();
         m_counter = &counter;
         counter.listRenderers().appConfig = [this, &prompter, &status, &printer, main] {

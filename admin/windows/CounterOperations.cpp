@@ -116,13 +116,6 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
         if (ReportOperations* reports = ReportOperations::installed())
             reports->printWareHouse();
     });
-    // Until their windows come, these say so; the windows replace the hooks.
-    for (const auto& [hook, form] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"showCodeBuilder", "frmCodeBuilder"}}) {
-        const QString text = ProgramDialogs::missingText(QString::fromLatin1(form));
-        m_dispatch.setHook(QString::fromLatin1(hook),
-            [&prompter, text] { prompter.tell(text, QStringLiteral("Zorvane"), Icon::Information); });
-    }
     installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);
     new CounterDialogsSetup(counter, *this, prompter, this);
     new SalesDialogsSetup(counter, *this, prompter, this);

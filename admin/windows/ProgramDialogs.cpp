@@ -1,6 +1,7 @@
 #include "admin/windows/ProgramDialogs.h"
 
 #include <QHash>
+#include <QtGlobal>
 
 #include <stdexcept>
 
@@ -47,7 +48,7 @@ QString ProgramDialogs::caption(const QString& formName)
 
 QString ProgramDialogs::missingText(const QString& formName)
 {
-    return QStringLiteral("Das Fenster \"%1\" ist in dieser Version noch nicht verfügbar.").arg(caption(formName));
+    return QStringLiteral("Das Fenster \"%1\" konnte nicht geöffnet werden.").arg(caption(formName));
 }
 
 void ProgramDialogs::registerDialog(const QString& formName, Factory factory)
@@ -60,8 +61,11 @@ EditorDialog& ProgramDialogs::dialog(const QString& formName)
     if (EditorDialog* d = find(formName))
         return *d;
     const auto factory = m_factories.constFind(formName);
-    if (factory == m_factories.constEnd())
+    if (factory == m_factories.constEnd()) {
+        // Every window the program opens registers itself; a name without one is a programming error.
+        qCritical("No window is registered under the form name %s", qPrintable(formName));
         throw std::runtime_error(missingText(formName).toStdString());
+    }
     const Loaded made = (*factory)();
     m_loaded.insert(formName, Entry{made.owner, made.dialog});
     Q_EMIT loaded(formName);

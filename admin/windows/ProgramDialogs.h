@@ -36,7 +36,8 @@ public:
 
     // The caption of a window by its form name; the form name where none is known.
     static QString caption(const QString& formName);
-    // What a command says when its window is not in the program yet: the window by its caption.
+    // What a command says when its window cannot be opened (a form name without registration): the window by
+    // its caption.
     static QString missingText(const QString& formName);
 
 Q_SIGNALS:

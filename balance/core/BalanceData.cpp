@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace cafe::balance {
 
@@ -69,6 +70,51 @@ QString insertStatement(const QString& table, const QStringList& columns)
 }
 
 const QString kExcludedColumns = QStringLiteral("BalanceID;ID;UserID;BalanceNext;DateCreated;LoggedIn;UpdateTargets");
+
+// The account types the workstation bills, in the spelling it compares.
+const QStringList kAccountTypes = {QStringLiteral("FLAT"), QStringLiteral("DYNAMIC")};
+
+// A peer's value as the log shows it: short, and on one line whatever the peer wrote.
+QString peerValue(const QVariant& v)
+{
+    QString text = shownValue(v);
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
+}
+
+// Why a peer's row must not be applied, empty when it may. A known account type comes back in its spelling here.
+QString refusalOf(BalanceTable table, const ResultTable& rows, int r, const QDateTime& now, QVariant* accountType)
+{
+    const QVariant rawChange = valueOf(rows, r, QStringLiteral("DateLastModified"));
+    const QDateTime changed = typedValue(ColumnKind::DateTime, rawChange).toDateTime();
+    if (!changed.isValid())
+        return QStringLiteral("the change time %1 does not read as a date").arg(peerValue(rawChange));
+    // A row dated far ahead would win against every later change for ever.
+    if (changed > now.addDays(1))
+        return QStringLiteral("the change time %1 lies more than a day ahead of this cafe's clock")
+            .arg(peerValue(rawChange));
+    if (table != BalanceTable::Accounts)
+        return {};
+    const QVariant rawAmount = valueOf(rows, r, QStringLiteral("AccountAmount"));
+    bool ok = false;
+    const double amount = isNull(rawAmount)                            ? 0
+                          : rawAmount.typeId() == QMetaType::QString ? rawAmount.toString().trimmed().toDouble(&ok)
+                                                                       : rawAmount.toDouble(&ok);
+    if (!ok || !std::isfinite(amount) || amount < 0)
+        return QStringLiteral("the amount %1 is no finite number of 0 or more").arg(peerValue(rawAmount));
+    const QVariant rawType = valueOf(rows, r, QStringLiteral("AccountType"));
+    for (const QString& known : kAccountTypes) {
+        if (!isNull(rawType) && rawType.toString().compare(known, Qt::CaseInsensitive) == 0) {
+            *accountType = known;
+            return {};
+        }
+    }
+    return QStringLiteral("the account type %1 is none of %2")
+        .arg(peerValue(rawType), kAccountTypes.join(QStringLiteral(", ")));
+}
 
 } // namespace
 
@@ -262,13 +308,28 @@ void clsData::MergeNetworkData(const QString& peerCafeId)
                                        .arg(BalanceFileNames::transfer(peerCafeId), c, tableName(table)));
         }
         const QString sql = insertStatement(tableName(table), QStringList(columns) << QStringLiteral("SourceCafe"));
+        const QDateTime now = Clock::current().now();
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QString targets = valueOf(rows, r, QStringLiteral("UpdateTargets")).toString();
             if (!targetsContain(targets, localId))
                 continue;
+            // A malformed row stays out of the network database, so the local row stays as it is.
+            QVariant accountType;
+            const QString refusal = refusalOf(table, rows, r, now, &accountType);
+            if (!refusal.isEmpty()) {
+                const QString row = table == BalanceTable::Accounts
+                    ? QStringLiteral("account %1").arg(peerValue(valueOf(rows, r, QStringLiteral("UserName"))))
+                    : QStringLiteral("user %1").arg(peerValue(valueOf(rows, r, QStringLiteral("ID"))));
+                log(Severity::error(),
+                    QStringLiteral("Cafe %1 sent a row of %2 that was not applied: %3").arg(peerCafeId, row, refusal));
+                continue;
+            }
             QVariantList values;
-            for (const ColumnDef& c : productionColumns(table))
-                values << typedValue(c.kind, valueOf(rows, r, c.name));
+            for (const ColumnDef& c : productionColumns(table)) {
+                values << (accountType.isValid() && c.name == QLatin1String("AccountType")
+                               ? accountType
+                               : typedValue(c.kind, valueOf(rows, r, c.name)));
+            }
             values << targets << typedValue(ColumnKind::Whole, valueOf(rows, r, QStringLiteral("BalanceID")))
                    << peerCafeId;
             network.exec(sql, values);

@@ -54,4 +54,7 @@ private:
     Prompter& m_prompter;
 };
 
+// The menu's data procedures under their established module name.
+using modData = DataCommands;
+
 } // namespace cafe::balance

@@ -169,18 +169,13 @@ int runClient(QApplication& app)
     LockDownProvider& lockDown = seated ? static_cast<LockDownProvider&>(seatLockDown) : ownLockDown;
     SessionControl& sessionControl = seated ? static_cast<SessionControl&>(seatSession) : ownSession;
     TimedatedTimeSetter timeSetter;
-    // Linux has no TAPI: the workstation's telephone lines are those of a line script beside the data, if any.
+    // Linux has no TAPI: the workstation's telephone lines are those a line file beside the data configures; without
+    // one it has none, and the phone window says so.
     SimulatedLineProvider lines;
-    const QString lineScript = QDir(clientDataFolder()).filePath(QStringLiteral("TelephonyLines.ini"));
-    const bool haveLines = QFileInfo::exists(lineScript) && lines.loadScript(lineScript);
-    if (!haveLines) {
-        // Without a script: one line that rings two seconds, then connects until it is hung up, so a person can
-        // try the phone.
-        SimulatedLineProvider::Device line;
-        line.name = "Zorvane";
-        lines.devices = {line};
-        lines.autoAnswer = true;
-        lines.answerAfterMs = 2000;
+    {
+        QString lineError;
+        if (!lines.loadLineFile(QDir(clientDataFolder()).filePath(QStringLiteral("TelephonyLines.ini")), &lineError))
+            QTextStream(stderr) << lineError << '\n';
     }
     // One call window per running call of the external telephony program.
     ClientPhone telephone(windows, [&telephone] { return CallInfoWindow::open(telephone.host()); });

@@ -43,7 +43,7 @@ public:
     // The configured shut-down when it is switched on; nullopt otherwise.
     std::optional<ShutDown> scheduledShutDown();
 
-    // The connection text the original built for the local file; kept for the record, the reads open the path.
+    // The local file's connection text in the form the settings record; nothing opens by it, the reads open the path.
     static QString localConnectionString(const QString& path);
 
 private:

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Seconds as a timer interval: whole milliseconds up to 65535, as the original timers took them.
+// Seconds as a timer interval: whole milliseconds up to 65535, the largest interval the setting allows.
 bool intervalOf(const QString& text, std::chrono::milliseconds* interval)
 {
     bool ok = false;

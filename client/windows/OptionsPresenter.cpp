@@ -80,13 +80,19 @@ QStringList OptionsPresenter::telephonyProviders()
         return names;
     passOver([&] {
         CvbTAPILine line(*m_lines);
+        // A workstation without a telephone line lists none; only a line object that cannot be made is an error.
+        const auto noLine = [&line] { return line.numLines() == 0 && line.LastError() == 0; };
         line.setLowAPI(0x00010003);
         line.setHiAPI(0x00030000);
         bool created = line.Create();
+        if (!created && noLine())
+            return;
         if (!created) {
             line.setLowAPI(0x00010003);
             line.setHiAPI(0x00010004);
             created = line.Create();
+            if (!created && noLine())
+                return;
         }
         if (!created) {
             m_prompter.tell(QStringLiteral("Failed to negotiate TAPI version! Critical Error!"), versionTitle(),

@@ -8,7 +8,11 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,18 +37,65 @@ void onSignal(int)
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
+// The default folder, decided on first use: the bond asks for paths several times a second.
+std::optional<QString>& decidedFolder()
+{
+    static std::optional<QString> value;
+    return value;
+}
+
+QString decideFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Without a runtime folder (a system service) a folder of this user's own in the temporary folder; where
+    // someone else made that name first, one in the home folder.
+    const QString user = QString::number(::geteuid());
+    QString error;
+    for (const QString& candidate : {QDir(QDir::tempPath()).filePath(QStringLiteral("zorvane-runtime-") + user),
+             QDir::home().filePath(QStringLiteral(".zorvane-runtime-") + user)}) {
+        if (ensurePrivateFolder(candidate, &error))
+            return candidate;
+        qWarning("%s", qPrintable(error));
+    }
+    return {};
+}
+
 } // namespace
+
+bool ensurePrivateFolder(const QString& path, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error =
+                QStringLiteral("%1 cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st{};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & 077) != 0) {
+        if (error)
+            *error = QStringLiteral("%1 is not a folder of this user's own with mode 0700").arg(path);
+        return false;
+    }
+    return true;
+}
 
 QString folder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    auto& decided = decidedFolder();
+    if (!decided)
+        decided = decideFolder();
+    return *decided;
 }
 
 void setFolder(const QString& value)
 {
     folderOverride() = value;
+    decidedFolder().reset();
 }
 
 QString pathOf(const QString& name)

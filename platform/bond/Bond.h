@@ -18,9 +18,13 @@ namespace cafe::bond {
 inline constexpr const char* ClientName = "ZorvaneClient";
 inline constexpr const char* RunnerName = "ZorvaneRunner";
 
-// The runtime folder; tests point it at a temporary folder (empty restores the default).
+// The runtime folder: XDG_RUNTIME_DIR's, else a private folder of this user's own (see ensurePrivateFolder),
+// decided once. Tests point it at a temporary folder (empty restores the default, decided afresh).
 QString folder();
 void setFolder(const QString& folder);
+// Makes the folder with mode 0700 where it is missing; true when it is a folder (not a link) that this user
+// owns and nobody else may enter, false and a text otherwise.
+bool ensurePrivateFolder(const QString& path, QString* error = nullptr);
 QString pathOf(const QString& name);
 
 // A connection to the name succeeds.

@@ -8,7 +8,7 @@
 
 namespace cafe {
 
-// A job's status as the print control reads it: the spooler's status flags of the original system.
+// A job's status as the print control reads it: one bit per state, so that a job can be paused and in error at once.
 namespace PrintJobStatus {
 constexpr int None = 0;
 constexpr int Paused = 0x1;

@@ -85,6 +85,15 @@ bool SimulatedLineProvider::loadScript(const QString& file, QString* error)
     return true;
 }
 
+bool SimulatedLineProvider::loadLineFile(const QString& file, QString* error)
+{
+    devices.clear();
+    autoAnswer = false;
+    if (!QFileInfo::exists(file))
+        return true;
+    return loadScript(file, error);
+}
+
 void SimulatedLineProvider::post(quint32 message, quintptr p1, quintptr p2, quintptr p3)
 {
     const quintptr instance = m_instance;

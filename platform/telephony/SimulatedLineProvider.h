@@ -39,6 +39,9 @@ public:
     // ProviderInfo=, SwitchInfo=, LowVersion=, HighVersion= groups (versions as 0x00020002). False with a text
     // when unreadable.
     bool loadScript(const QString& file, QString* error = nullptr);
+    // The workstation's lines: those the line file configures (tests, a demonstration); without the file none,
+    // so that no call is made and none is charged. False with a text when the file is there but unreadable.
+    bool loadLineFile(const QString& file, QString* error = nullptr);
 
     // Script
     QList<Device> devices;

@@ -48,8 +48,7 @@ int main(int argc, char* argv[])
     const QString longName = args.size() > 2 ? args.at(2) : cafe::engine::Schema::defaultLongName();
 
     // Never echo a PostgreSQL locator: it may carry a password.
-    const QString where = cafe::Database::isPostgreSQLLocator(locator) ? QStringLiteral("the PostgreSQL database")
-                                                                       : locator;
+    const QString where = cafe::Database::isPostgreSQLLocator(locator) ? QStringLiteral("on PostgreSQL") : locator;
     try {
         if (upgrade) {
             const QStringList done = cafe::engine::Schema::upgradeAt(locator);

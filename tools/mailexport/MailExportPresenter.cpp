@@ -46,7 +46,8 @@ void MailExportPresenter::exportEmailAddresses(const QString& databasePath, cons
             return;
         }
         QSaveFile file(outputFile);
-        if (!file.open(QIODevice::WriteOnly))
+        // Customers' addresses: readable by their owner only, like every other file with customers' data.
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             error = file.errorString();
         else {
             file.write(mailAddressLine(addresses, separator).toUtf8());

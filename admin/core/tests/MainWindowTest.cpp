@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, LowStockWarnsOnlyBelowTheLimit)
         ASSERT_EQ(prompter.asked.size(), c.warns ? 1u : 0u);
         if (c.warns) {
             EXPECT_EQ(prompter.asked[0].text,
-                QStringLiteral("Warnung:\nDer Lagerbestand mindestens einer Ware ist unter der Warnungsgrenze."));
+                QStringLiteral("Warnung:\r\nDer Lagerbestand mindestens einer Ware ist unter der Warnungsgrenze."));
             EXPECT_EQ(prompter.asked[0].icon, Icon::Exclamation);
         }
         EXPECT_TRUE(fresh.caption().endsWith(QStringLiteral("]")));

@@ -118,15 +118,16 @@ TEST_P(CounterReportsTest, AnInjectedFilterGivesAnEmptyCallReportAndNoError)
     EXPECT_TRUE(shownLines().contains(QStringLiteral("Anzahl: 0 0,00 € 0,00 €")));
 }
 
-TEST_P(CounterReportsTest, TheTotalTurnoverShowsEachPaymentFormAndTheGoodsSold)
+TEST_P(CounterReportsTest, TheTotalTurnoverCountsTheMoneyTakenInAndShowsAccountPaymentsApart)
 {
     reports.printTotalTurnover(start, end);
     EXPECT_EQ(shownText(), joined
               (QStringList{"Gesamtumsatz", period, "Zahlungsart Betrag Erste Zahlung Letzte Zahlung",
-                           QString::fromUtf8("ACCOUNT 20,00 € 24.12.2004 15:00:00 24.12.2004 15:00:00"),
                            QString::fromUtf8("Bar 15,50 € 24.12.2004 12:30:00 24.12.2004 13:00:00"),
-                           QString::fromUtf8("Gesamt 35,50 €"), "Verkaufte Waren", "Ware Menge", "Chips 1", "Cola 7",
-                           "Gesamt 8", "Seite 1 von 1"}));
+                           QString::fromUtf8("Gesamt 15,50 €"), "Vom Account bezahlt (nicht im Gesamt enthalten)",
+                           "Zahlungsart Betrag Erste Zahlung Letzte Zahlung",
+                           QString::fromUtf8("ACCOUNT 20,00 € 24.12.2004 15:00:00 24.12.2004 15:00:00"),
+                           "Verkaufte Waren", "Ware Menge", "Chips 1", "Cola 7", "Gesamt 8", "Seite 1 von 1"}));
 }
 
 TEST_P(CounterReportsTest, TheOrderInvoiceNamesCustomerAndEmployeeApart)
@@ -204,17 +205,17 @@ TEST_P(CounterReportsTest, EveryOperationOpensItsOwnLayoutOnOnePage)
          "RPT_TurnoverUser_Total_Accounts", "Umsatz für ausgewählten User – Accounts, Nur Summen",
          "Gesamt 20,00 €", false},
         {"printTotalTurnOverUser", [](CounterReports& r) { r.printTotalTurnOverUser(start, end); },
-         "RPT_TotalTurnOverUser", "Umsatz für ausgewählten User – Accounts und Bestellungen", "Gesamt 35,50 €",
+         "RPT_TotalTurnOverUser", "Umsatz für ausgewählten User – Accounts und Bestellungen", "Gesamt 15,50 €",
          false},
         {"printTotalTurnOverEmployee", [](CounterReports& r) { r.printTotalTurnOverEmployee(start, end); },
          "RPT_TotalTurnOverEmployee", "Umsatz für ausgewählten Mitarbeiter – Accounts und Bestellungen",
-         "Gesamt 35,50 €", false},
+         "Gesamt 15,50 €", false},
         {"printTurnoverEmployeeTotalAccounts",
          [](CounterReports& r) { r.printTurnoverEmployeeTotalAccounts(start, end); },
          "RPT_TurnoverEmployee_Total_Accounts", "Umsatz für ausgewählten Mitarbeiter – Accounts, Nur Summen",
          "Gesamt 20,00 €", false},
         {"printTotalTurnover", [](CounterReports& r) { r.printTotalTurnover(start, end); }, "RPT_TotalTurnover",
-         "Gesamtumsatz", "Gesamt 35,50 €", false},
+         "Gesamtumsatz", "Gesamt 15,50 €", false},
         {"printComputerLog", [](CounterReports& r) { r.printComputerLog(start, end); }, "RPT_ComputerLog",
          "Computer Log Report", "Sitzungen: 1", false},
         {"printComputerLogByUser", [](CounterReports& r) { r.printComputerLogByUser(start, end); },

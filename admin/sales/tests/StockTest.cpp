@@ -3,6 +3,7 @@
 #include "admin/core/AdminSettings.h"
 #include "admin/core/tests/OperationsSupport.h"
 #include "admin/sales/NewStock.h"
+#include "admin/core/MainWindow.h"
 #include "admin/sales/StockCheck.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Stock, StockCheckTest,
                 t.setQuantity("Cornflakes", -1);
                 AdminSettings::writeWarnForLowStockItem(0);
             },
-            StockCheck::lowStockText(), Icon::Exclamation},
+            MainWindow::lowStockText(), Icon::Exclamation},
         CheckCase{"an item without warehouse row takes no part",
             [](StockTest& t) {
                 t.setQuantity("Cornflakes", 10);

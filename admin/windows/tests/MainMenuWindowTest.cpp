@@ -89,17 +89,28 @@ TEST_F(MainMenuWindowTest, MenusToolbarsAndButtonsReachTheCommandsAndNothingWhil
     prompter.expectEmpty();
 }
 
-TEST_F(MainMenuWindowTest, AWindowNotYetInTheProgramIsReportedNotOpened)
+TEST_F(MainMenuWindowTest, EveryWindowTheProgramOpensByFormNameIsRegistered)
 {
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
-    // The menus' windows come one by one: a form the program will never have stands in for them.
+    // Every form name that the commands, editors and report dialogs open through the program's dialogs.
+    for (const char* form : {"frmAbout", "frmAccountCreation", "frmCafeInformation", "frmIPPhone", "frmIpCallReport",
+             "frmNewAccount", "frmNewApplication", "frmNewComputer", "frmNewEmployee", "frmNewPaymentForm",
+             "frmNewScreenSaver", "frmNewStock", "frmNewUser", "frmPaymentMode", "frmReportingDate", "frmSearch",
+             "frmSetRate", "frmTouristAccount"})
+        EXPECT_TRUE(operations.dialogs().isRegistered(QString::fromLatin1(form))) << form;
+}
+
+TEST_F(MainMenuWindowTest, AFormNameWithoutRegistrationSaysTheWindowCouldNotBeOpened)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
     try {
         operations.dialogs().dialog(QStringLiteral("frmKeinFenster"));
         ADD_FAILURE() << "a window the program does not have was opened";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(QString::fromUtf8(error.what()),
-            QStringLiteral("Das Fenster \"frmKeinFenster\" ist in dieser Version noch nicht verfügbar."));
+            QStringLiteral("Das Fenster \"frmKeinFenster\" konnte nicht geöffnet werden."));
     }
     EXPECT_EQ(operations.dialogs().find(QStringLiteral("frmKeinFenster")), nullptr);
     prompter.expectEmpty();

@@ -3,7 +3,6 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/tests/OperationsSupport.h"
-#include "admin/windows/UnavailableReports.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmNewPaymentForm.h"
 #include "platform/Database.h"
@@ -51,19 +50,6 @@ TEST(WindowConventions, TheGridsSelectionAndTheModelsCurrentAndEndRowsFollowEach
     grid.setCurrentRow(-1);
     EXPECT_FALSE(selection->currentIndex().isValid());
     EXPECT_FALSE(selection->hasSelection());
-}
-
-TEST(WindowConventions, TheProgramsReportStandInSaysTheReportIsNotAvailable)
-{
-    cafe::test::ScriptedPrompter prompter;
-    {
-        UnavailableReports reports(prompter);
-        ASSERT_EQ(ReportOperations::installed(), &reports);
-        prompter.answer(Answer::Ok);
-        ReportOperations::installed()->printWareHouse();
-        EXPECT_EQ(prompter.lastQuestion().text, ProgramDialogs::missingText(QStringLiteral("RPT_WareHouse")));
-    }
-    EXPECT_EQ(ReportOperations::installed(), nullptr);
 }
 
 class FormDialogTest : public test::CounterDatabaseTest {

@@ -290,6 +290,82 @@ TEST_P(Application, AFailedDeletionStepLeavesTheProductionDatabaseAsBefore)
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Accounts"), 2);
 }
 
+TEST_P(Application, MalformedRowsOfAPeerAreRefusedAndLoggedWhileTheOtherRowsApply)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    const qint64 max = addUser(a, "Max", "Muster", true);
+    addAccount(a, max, "u1", true);
+    addAccount(a, max, "u2", true);
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+
+    struct Case {
+        const char* what;
+        const char* column;
+        QVariant sent;      // what the peer's file holds for u1
+        const char* reason; // the refusal; null where the row applies
+        const char* storedType;
+    };
+    // The clock stands at 14 March 2026, 12:00; a row applied with a later change time stays last.
+    const Case cases[] = {
+        {"a text for the amount", "AccountAmount", "abc", "the amount 'abc' is no finite number of 0 or more", nullptr},
+        {"a negative amount", "AccountAmount", -50.0, "the amount -50 is no finite number of 0 or more", nullptr},
+        {"an endless amount", "AccountAmount", "inf", "the amount 'inf' is no finite number of 0 or more", nullptr},
+        {"an unreadable change time", "DateLastModified", "garbage",
+         "the change time 'garbage' does not read as a date", nullptr},
+        {"a change time in the year 9999", "DateLastModified", "9999-12-31 23:59:59",
+         "the change time '9999-12-31 23:59:59' lies more than a day ahead of this cafe's clock", nullptr},
+        {"a change time a second more than a day ahead", "DateLastModified", "2026-03-15 12:00:01",
+         "the change time '2026-03-15 12:00:01' lies more than a day ahead of this cafe's clock", nullptr},
+        {"an unknown account type", "AccountType", "Prepaid", "the account type 'Prepaid' is none of FLAT, DYNAMIC",
+         nullptr},
+        {"a known type in other letters", "AccountType", "dynamic", nullptr, "DYNAMIC"},
+        {"a change time a day ahead", "DateLastModified", "2026-03-15 12:00:00", nullptr, "FLAT"},
+    };
+    int minute = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++minute;
+        touch(a, "u1", at(11, minute), "AccountAmount", 50.0 + minute);
+        touch(a, "u2", at(11, minute), "AccountAmount", 30.0 + minute);
+        exchange(a, b, false);
+        {
+            Database peer = openBalanceFile(b.ctx->paths.transferFile("A"));
+            peer.exec(QStringLiteral("UPDATE Tbl_Accounts SET %1 = ? WHERE UserName = ?").arg(c.column),
+                      {c.sent, QStringLiteral("u1")});
+        }
+        const auto row = [&] {
+            Database db = b.db();
+            return db.query("SELECT AccountAmount, AccountType, DateLastModified FROM Tbl_Accounts "
+                            "WHERE UserName = 'u1'").rows();
+        };
+        const auto before = row();
+        const qsizetype logged = b.log->entries().size();
+        clsData data = b.data();
+        data.RebuildNetworkDatabase();
+        data.MergeNetworkData("A");
+        data.BalanceProduction(b.ctx->productionDatabase, b.ctx->paths.networkDatabase());
+        a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+
+        EXPECT_DOUBLE_EQ(accountValue(b, "u2", "AccountAmount").toDouble(), 30.0 + minute) << "the run goes on";
+        QStringList errors;
+        for (qsizetype i = logged; i < b.log->entries().size(); ++i) {
+            if (b.log->entries().at(i).severity == Severity::error())
+                errors << b.log->entries().at(i).description;
+        }
+        if (c.reason) {
+            EXPECT_EQ(row(), before) << "the local row stays";
+            EXPECT_EQ(errors, QStringList{QStringLiteral("Cafe A sent a row of account 'u1' that was not applied: ")
+                                          + QLatin1String(c.reason)});
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_DOUBLE_EQ(accountValue(b, "u1", "AccountAmount").toDouble(), 50.0 + minute);
+            EXPECT_EQ(accountValue(b, "u1", "AccountType").toString(), c.storedType);
+        }
+    }
+}
+
 TEST_P(Application, ABadPeerFileMergesNothing)
 {
     Cafe& a = makeCafe("A", {{"B", true}});

@@ -1,4 +1,5 @@
 #include "balance/net/Companion.h"
+#include "testsupport/WaitFor.h"
 #include "NetTestSupport.h"
 
 #include "common/Clock.h"
@@ -46,18 +47,15 @@ TEST(Companion, TheProcessLayerFindsAndEndsItByNameWithoutRegardToCase)
     QFile(folder.filePath("QMX")).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
     QProcess companion;
     companion.start(folder.filePath("QMX"), {"60"});
-    ASSERT_TRUE(companion.waitForStarted(5000));
+    ASSERT_TRUE(companion.waitForStarted(cafe::test::ProgramWaitMs));
     cafe::SystemClock clock;
     cafe::LinuxProcessControl processes(clock);
     qint64 found = 0;
-    for (int i = 0; i < 50 && found == 0; ++i) {
-        found = cafe::FindProcessByName(processes, "qmx");
-        if (!found)
-            QThread::msleep(20);
-    }
+    cafe::test::waitFor([&] { return (found = cafe::FindProcessByName(processes, "qmx")) != 0; },
+        cafe::test::ProgramWaitMs);
     EXPECT_EQ(found, companion.processId());
     endCompanion(processes);
-    EXPECT_TRUE(companion.waitForFinished(5000));
+    EXPECT_TRUE(companion.waitForFinished(cafe::test::ProgramWaitMs));
     EXPECT_EQ(cafe::FindProcessByName(processes, "QMX"), 0);
 }
 

@@ -364,6 +364,36 @@ TEST_P(PhoneTest, OnlyAMatchingLineEnablesDialling)
     }
 }
 
+TEST_P(PhoneTest, WithoutALineFileTheWorkstationHasNoLineAndChargesNothing)
+{
+    addAccount(QStringLiteral("anna"), 20);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(lines.loadLineFile(dataFolder() + QStringLiteral("/TelephonyLines.ini")));
+    EXPECT_TRUE(lines.devices.isEmpty());
+    openPhone();
+    EXPECT_TRUE(screens.messages.contains(QStringLiteral("Failed to negotiate TAPI version! Critical Error!")));
+    EXPECT_TRUE(view.closed);
+    EXPECT_FALSE(lines.log.contains(QStringLiteral("makeCall")));
+    seconds(5);
+    EXPECT_EQ(phone->peekPendingCost(TelephoneMode::Own), 0);
+    EXPECT_EQ(engineRows().rowCount(), 0);
+}
+
+TEST_P(PhoneTest, ALineFileConfiguresTheLinesAndWhetherTheyAnswer)
+{
+    const QString file = dataFolder() + QStringLiteral("/TelephonyLines.ini");
+    {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Provider]\nAutoAnswer=true\nAnswerAfterMs=2000\n[Line1]\nName=Zorvane\n");
+    }
+    ASSERT_TRUE(lines.loadLineFile(file));
+    ASSERT_EQ(lines.devices.size(), 1);
+    EXPECT_EQ(lines.devices.first().name, "Zorvane");
+    EXPECT_TRUE(lines.autoAnswer);
+    EXPECT_EQ(lines.answerAfterMs, 2000);
+}
+
 TEST_P(PhoneTest, NoVersionRangeClosesTheWindow)
 {
     lines.lowestVersion = 0x00030001;

@@ -4,6 +4,7 @@
 #include "client/windows/DialogPresenter.h"
 #include "client/windows/LoginPresenter.h"
 #include "client/windows/OptionsPresenter.h"
+#include "platform/telephony/SimulatedLineProvider.h"
 #include "client/windows/OrderPresenter.h"
 #include "testsupport/ScriptedPrompter.h"
 
@@ -306,6 +307,22 @@ TEST_P(WindowsSessionTest, EachRefusedLoginMakesTheNextTryWaitLongerUpToHalfAMin
     // An opened door starts over.
     login.ok(QStringLiteral("niemand"), QStringLiteral("falsch"));
     EXPECT_EQ(session().door().waitSeconds(), 1);
+}
+
+TEST_P(WindowsSessionTest, OptionsListNoTelephoneLineWithoutMessageWhereTheWorkstationHasNone)
+{
+    cafe::test::ScriptedPrompter prompter;
+    SimulatedLineProvider lines;
+    ASSERT_TRUE(lines.loadLineFile(QDir(dataFolder()).filePath(QStringLiteral("TelephonyLines.ini"))));
+    OptionsPresenter options(session(), screens, clock(), prompter, &lines, {});
+    EXPECT_TRUE(options.telephonyProviders().isEmpty());
+    prompter.expectEmpty();
+
+    // A line object that cannot be made with either version range is still reported.
+    lines.initializeResult = tapi::LINEERR_INCOMPATIBLEAPIVERSION;
+    prompter.answer(Answer::Ok);
+    EXPECT_TRUE(options.telephonyProviders().isEmpty());
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Failed to negotiate TAPI version! Critical Error!"));
 }
 
 TEST_P(WindowsSessionTest, OptionsShowDefaultsAndOKWithoutDatabaseSavesNothing)

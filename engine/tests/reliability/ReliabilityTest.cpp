@@ -1,4 +1,5 @@
 #include "common/RecordString.h"
+#include "testsupport/WaitFor.h"
 #include "enginecore/EngineSupport.h"
 #include "engine/clsDataAccess.h"
 #include "platform/EngineError.h"
@@ -216,8 +217,8 @@ TEST_P(ReliabilityTest, CallsGoOnAfterTheServerDroppedTheirConnections)
                                               "AND pid <> pg_backend_pid()");
         db().query(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others);
         // The server has dropped them once their processes are gone (a signal asks, the process ends soon after).
-        for (int i = 0; i < 500 && db().scalar(QStringLiteral("SELECT COUNT(*) ") + others).toInt() > 0; ++i)
-            QThread::msleep(10);
+        cafe::test::waitFor([&] { return db().scalar(QStringLiteral("SELECT COUNT(*) ") + others).toInt() == 0; },
+            cafe::test::ProgramWaitMs);
     }
     EXPECT_FALSE(engine.updateAccountFromClient(locator(), int(id), counterCharge, left));
     EXPECT_EQ(left, 10.0 - 2 * counterCharge);

@@ -1,6 +1,8 @@
 #include "platform/bond/Bond.h"
+#include "testsupport/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -85,7 +88,7 @@ TEST_F(BondTest, CloseMessageReachesAServerThatReadsMessages)
     ASSERT_TRUE(runner.listen(QStringLiteral("ZorvaneRunner")));
     QSignalSpy closing(&runner, &bond::PresenceServer::closeRequested);
     EXPECT_TRUE(bond::sendClose(QStringLiteral("ZorvaneRunner")));
-    EXPECT_TRUE(closing.wait(3000));
+    EXPECT_TRUE(closing.wait(cafe::test::ProgramWaitMs));
     EXPECT_EQ(closing.count(), 1);
     EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneRunner"))); // a look is no close
     QTest::qWait(50);
@@ -198,6 +201,59 @@ TEST_F(BondTest, TheLifeLockNamesItsHolderWhileThatProcessLivesStoppedOrNot)
     EXPECT_TRUE(second.take());
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+TEST_F(BondTest, APrivateFolderIsMadeOrTakenOnlyWhenItIsThisUsersOwnAndClosed)
+{
+    const QString made = dir.filePath(QStringLiteral("made"));
+    ASSERT_TRUE(bond::ensurePrivateFolder(made));
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(bond::ensurePrivateFolder(made)) << "taken again as it stands";
+
+    const QString open = dir.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(made, link));
+    const QString file = dir.filePath(QStringLiteral("file"));
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const QString& refused : {open, link, file}) {
+        QString error;
+        EXPECT_FALSE(bond::ensurePrivateFolder(refused, &error)) << refused.toStdString();
+        EXPECT_TRUE(error.startsWith(refused)) << error.toStdString();
+    }
+}
+
+QStringList* g_messages = nullptr;
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (g_messages)
+        g_messages->append(text);
+}
+
+TEST_F(BondTest, WithoutARuntimeFolderTheDefaultIsAPrivateFolderDecidedOnceAndQuietly)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    bond::setFolder(QString());
+    QStringList messages;
+    g_messages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    const QString first = bond::folder();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(bond::pathOf(QStringLiteral("ZorvaneClient")), QDir(first).filePath(QStringLiteral("ZorvaneClient")));
+    qInstallMessageHandler(previous);
+    g_messages = nullptr;
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(bond::ensurePrivateFolder(first));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/ftp/CurlFtp.h"
+#include "testsupport/WaitFor.h"
 #include "platform/ftp/FtpService.h"
 #include "testsupport/FtpTestServer.h"
 
@@ -211,7 +212,7 @@ TEST_F(FtpServerTest, TheServiceAnswersOnTheCallersThreadWhileTheLoopRuns)
     });
     QElapsedTimer waited;
     waited.start();
-    while (!outcome && waited.elapsed() < 10000)
+    while (!outcome && waited.elapsed() < cafe::test::ProgramWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(outcome->ok());
@@ -223,7 +224,7 @@ TEST_F(FtpServerTest, TheServiceAnswersOnTheCallersThreadWhileTheLoopRuns)
         QObject shortLived;
         service.start(settings, request, &shortLived, [&](const FtpOutcome&) { called = true; });
     }
-    QThreadPool::globalInstance()->waitForDone(10000);
+    QThreadPool::globalInstance()->waitForDone(cafe::test::ProgramWaitMs);
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }

@@ -1,4 +1,5 @@
 #include "platform/print/CupsSpooler.h"
+#include "testsupport/WaitFor.h"
 #include "platform/print/PageCount.h"
 
 #include "testsupport/CupsTestServer.h"
@@ -184,7 +185,9 @@ namespace {
 // The first job that appears in a queue, waited for in real time (lp creates it once it has begun reading).
 std::optional<PrintJob> firstJob(CupsSpooler& spooler, const QString& printer)
 {
-    for (int i = 0; i < 200; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < cafe::test::ProgramWaitMs) {
         const auto jobs = spooler.jobs(printer);
         if (!jobs.isEmpty())
             return jobs.first();
@@ -209,7 +212,7 @@ TEST_F(CupsSpoolerTest, AJobStillBeingReceivedIsSpooling)
 
     lp->write(pdf.mid(40));
     lp->closeWriteChannel();
-    ASSERT_TRUE(lp->waitForFinished(30000));
+    ASSERT_TRUE(lp->waitForFinished(cafe::test::ProgramWaitMs));
     EXPECT_EQ(spooler.job(printer, job->id)->status, PrintJobStatus::Paused);
     EXPECT_EQ(spooler.pageCount(printer, job->id), 2);
 }

@@ -1,4 +1,5 @@
 #include "platform/print/QtTicketPrinter.h"
+#include "testsupport/WaitFor.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -24,7 +25,7 @@ QString pdfWords(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(p.waitForFinished(cafe::test::ProgramWaitMs));
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/process/LinuxProcessControl.h"
+#include "testsupport/WaitFor.h"
 
 #include "testsupport/ManualClock.h"
 
@@ -34,8 +35,7 @@ bool alive(qint64 pid)
 
 bool waitUntilGone(qint64 pid)
 {
-    for (int i = 0; i < 100 && alive(pid); ++i)
-        QTest::qWait(20);
+    cafe::test::waitFor([&] { return !alive(pid); }, cafe::test::ProgramWaitMs);
     return !alive(pid);
 }
 
@@ -84,8 +84,8 @@ TEST_F(LinuxProcessControlTest, ArgumentsReachTheProgramAsTheyStandWithoutAShell
     const QString quoted = dir.filePath(QStringLiteral("$(touch injected) 'x' \"y\""));
     const qint64 pid = control.start(QStringLiteral("/usr/bin/touch"), {marker, quoted});
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 100 && !(QFileInfo::exists(marker) && QFileInfo::exists(quoted)); ++i)
-        QTest::qWait(20);
+    cafe::test::waitFor([&] { return QFileInfo::exists(marker) && QFileInfo::exists(quoted); },
+        cafe::test::ProgramWaitMs);
     EXPECT_TRUE(QFileInfo::exists(marker));
     EXPECT_TRUE(QFileInfo::exists(quoted));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("injected")));
@@ -97,8 +97,7 @@ TEST_F(LinuxProcessControlTest, AProgramStartsInTheFolderGiven)
     ASSERT_TRUE(folder.isValid());
     const QString made = folder.filePath(QStringLiteral("made here"));
     ASSERT_GT(control.start(QStringLiteral("/usr/bin/touch"), {QStringLiteral("made here")}, nullptr, folder.path()), 0);
-    for (int i = 0; i < 100 && !QFileInfo::exists(made); ++i)
-        QTest::qWait(20);
+    cafe::test::waitFor([&] { return QFileInfo::exists(made); }, cafe::test::ProgramWaitMs);
     EXPECT_TRUE(QFileInfo::exists(made));
 }
 
@@ -129,8 +128,8 @@ TEST_F(LinuxProcessControlTest, AProcessThatIgnoresTheRequestIsKilledAfterTheGra
                                      {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" 30"), program});
     ASSERT_GT(pid, 0);
     started.append(pid);
-    for (int i = 0; i < 100 && findByName(control, QStringLiteral("stubborn")) != pid; ++i)
-        QTest::qWait(20);
+    cafe::test::waitFor([&] { return findByName(control, QStringLiteral("stubborn")) == pid; },
+        cafe::test::ProgramWaitMs);
     ASSERT_EQ(findByName(control, QStringLiteral("stubborn")), pid);
     ASSERT_TRUE(control.terminate(pid));
     QTest::qWait(200);
@@ -151,8 +150,8 @@ TEST_F(LinuxProcessControlTest, AnEndStillInItsGraceIsFinishedWhenTheControlGoes
                              {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" 30"), program});
         ASSERT_GT(pid, 0);
         started.append(pid);
-        for (int i = 0; i < 100 && findByName(quitting, QStringLiteral("lingering")) != pid; ++i)
-            QTest::qWait(20);
+        cafe::test::waitFor([&] { return findByName(quitting, QStringLiteral("lingering")) == pid; },
+            cafe::test::ProgramWaitMs);
         ASSERT_EQ(findByName(quitting, QStringLiteral("lingering")), pid);
         ASSERT_TRUE(quitting.terminate(pid));
     }

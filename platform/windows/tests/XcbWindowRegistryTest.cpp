@@ -1,4 +1,5 @@
 #include "platform/windows/XcbWindowRegistry.h"
+#include "testsupport/WaitFor.h"
 
 #include "platform/process/LinuxProcessControl.h"
 #include "platform/processwindow/ProcessWindowHelpers.h"
@@ -139,13 +140,7 @@ TEST_F(XcbWindowRegistryTest, TerminateProcessOfWindowEndsTheProgramBehindIt)
     EXPECT_EQ(FindProcessByName(processes, QStringLiteral("BROWSER")), pid);
     TerminateProcessOfWindow(*registry, processes, mine); // never this program
     TerminateProcessOfWindow(*registry, processes, FindTopWindowOfProcess(*registry, pid));
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        gone = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).isEmpty();
-        if (!gone)
-            QTest::qWait(20);
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(cafe::test::waitFor([&] { return !cafe::test::processLives(pid); }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(FindProcessByName(processes, QStringLiteral("browser")), 0);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     EXPECT_EQ(registry->windowPid(w), pid);

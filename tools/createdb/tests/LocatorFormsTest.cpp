@@ -7,6 +7,7 @@
 #include "client/windows/OptionsPresenter.h"
 #include "platform/DbLocator.h"
 #include "platform/ObjectFactory.h"
+#include "schema/Schema.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QDir>
@@ -144,6 +145,13 @@ TEST_P(LocatorFormsTest, CreateCafeDbMakesACafeDatabaseFromEveryForm)
         createcafedb.start(QStringLiteral(CREATECAFEDB), {form});
         ASSERT_TRUE(createcafedb.waitForFinished(120000));
         EXPECT_EQ(createcafedb.exitCode(), 0) << createcafedb.readAllStandardError().toStdString();
+        // A PostgreSQL locator may carry a password, so the message names the server kind only.
+        const QString where = Database::isPostgreSQLLocator(form) ? QStringLiteral("on PostgreSQL") : form;
+        EXPECT_EQ(QString::fromUtf8(createcafedb.readAllStandardOutput()),
+            QStringLiteral("Created the cafe database %1 for cafe %2 (%3).\n")
+                .arg(where)
+                .arg(cafe::engine::Schema::defaultCafeId)
+                .arg(cafe::engine::Schema::defaultLongName()));
         EXPECT_TRUE(engineOpens(ClientEngine::DataEngineProgId, form));
     }
 }

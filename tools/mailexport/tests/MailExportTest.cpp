@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 
 using namespace cafe;
 using namespace cafe::mailexport;
@@ -125,6 +126,29 @@ TEST_F(MailExportTest, AnExistingFileIsReplacedWhole)
     MailExportPresenter presenter(prompter);
     presenter.exportClicked(m_db, m_out, QStringLiteral(";"));
     EXPECT_EQ(written().value_or(""), "a@x.org\r\n");
+}
+
+TEST_F(MailExportTest, TheAddressFileIsReadableByItsOwnerOnlyNewOrReplaced)
+{
+    addAddresses({"a@x.org"});
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "replacing a file of mode 0644" : "a new file");
+        QFile::remove(m_out);
+        if (existing) {
+            QFile f(m_out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ReadOther));
+        }
+        test::ScriptedPrompter prompter;
+        prompter.answer(Answer::Ok);
+        MailExportPresenter presenter(prompter);
+        presenter.exportClicked(m_db, m_out, QStringLiteral(";"));
+        EXPECT_EQ(texts(prompter), QStringList{kExportDone});
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(m_out).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 TEST_F(MailExportTest, AFailedWriteLeavesTheOldFileAndReportsTheError)

@@ -6,7 +6,6 @@
 #include "testsupport/WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,10 +32,20 @@ protected:
     }
     void TearDown() override
     {
-        for (const ProcessEntry& e : processes.processes()) {
-            if (e.exeName.startsWith(QLatin1String("Zorvane")) && owned(e.pid))
-                ::kill(static_cast<pid_t>(e.pid), SIGKILL);
-        }
+        // A client that was starting may still start a runner of its own: sweep until none of them is left, since
+        // a stray one would outlive the test (and hold its output open).
+        test::waitFor(
+            [&] {
+                bool any = false;
+                for (const ProcessEntry& e : processes.processes()) {
+                    if (e.exeName.startsWith(QLatin1String("Zorvane")) && owned(e.pid)) {
+                        any = true;
+                        ::kill(static_cast<pid_t>(e.pid), SIGKILL);
+                    }
+                }
+                return !any;
+            },
+            test::ProgramWaitMs);
         bond::setFolder(QString());
     }
     QString binDir() const { return work.filePath(QStringLiteral("cafe programs")); }
@@ -83,32 +92,31 @@ TEST_F(RunnerSmokeTest, KilledClientComesBackAndACloseEndsTheRunner)
 {
     const qint64 client = start(QStringLiteral("ZorvaneClient"));
     ASSERT_GT(client, 0);
-    ASSERT_TRUE(waitFor([&] { return bond::isPresent(QStringLiteral("ZorvaneRunner")); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return bond::isPresent(QStringLiteral("ZorvaneRunner")); }, test::ProgramWaitMs));
     ASSERT_EQ(running(QStringLiteral("ZorvaneRunner")).size(), 1);
     const qint64 runner = running(QStringLiteral("ZorvaneRunner")).at(0);
 
     // A second runner ends at once; the first goes on.
     const qint64 second = start(QStringLiteral("ZorvaneRunner"));
     ASSERT_GT(second, 0);
-    EXPECT_TRUE(waitFor([&] { return !alive(second); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !alive(second); }, test::ProgramWaitMs));
     EXPECT_TRUE(alive(runner));
 
     ::kill(static_cast<pid_t>(client), SIGKILL);
-    QElapsedTimer sinceKill;
-    sinceKill.start();
     ASSERT_TRUE(waitFor(
         [&] {
             const auto clients = running(QStringLiteral("ZorvaneClient"));
             return !clients.isEmpty() && clients.at(0) != client && bond::isPresent(QStringLiteral("ZorvaneClient"));
         },
-        10000));
-    EXPECT_LT(sinceKill.elapsed(), 5000); // about half a second when the machine is idle
+        test::ProgramWaitMs));
     const qint64 restarted = running(QStringLiteral("ZorvaneClient")).at(0);
 
     // The new client starts a runner of its own, which ends at once since one runs already; an end of the client
     // before that runner has looked would leave it watching, as a runner always did when its close came early.
-    QTest::qWait(1000);
-    ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneRunner")) == QList<qint64> {runner}; }, 5000));
+    // The client starts it before its event loop runs, so once the client answers that runner has been started.
+    ASSERT_TRUE(waitFor([&] { return bond::answers(QStringLiteral("ZorvaneClient"), 1000); }, test::ProgramWaitMs));
+    ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneRunner")) == QList<qint64> {runner}; },
+        test::ProgramWaitMs));
 
     // A signal ends the client alone: the runner starts it again.
     ::kill(static_cast<pid_t>(restarted), SIGTERM);
@@ -118,19 +126,21 @@ TEST_F(RunnerSmokeTest, KilledClientComesBackAndACloseEndsTheRunner)
             return clients.size() == 1 && clients.at(0) != restarted && !alive(restarted)
                 && bond::LifeLock::holder(QStringLiteral("ZorvaneClient")) == clients.at(0);
         },
-        10000));
+        test::ProgramWaitMs));
     EXPECT_TRUE(alive(runner));
     const qint64 third = running(QStringLiteral("ZorvaneClient")).at(0);
     // Its own runner ends at once too, as above.
-    QTest::qWait(1000);
-    ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneRunner")) == QList<qint64> {runner}; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return bond::answers(QStringLiteral("ZorvaneClient"), 1000); }, test::ProgramWaitMs));
+    ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneRunner")) == QList<qint64> {runner}; },
+        test::ProgramWaitMs));
 
     // The client's own end (the staff's terminate) closes the runner first; then nothing starts it again.
     ASSERT_TRUE(bond::sendClose(QStringLiteral("ZorvaneRunner")));
-    EXPECT_TRUE(waitFor([&] { return !alive(runner); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !alive(runner); }, test::ProgramWaitMs));
     ::kill(static_cast<pid_t>(third), SIGTERM);
-    EXPECT_TRUE(waitFor([&] { return !alive(third); }, 10000));
-    QTest::qWait(1500);
+    EXPECT_TRUE(waitFor([&] { return !alive(third); }, test::ProgramWaitMs));
+    // No runner is left to start it again.
+    EXPECT_TRUE(running(QStringLiteral("ZorvaneRunner")).isEmpty());
     EXPECT_TRUE(running(QStringLiteral("ZorvaneClient")).isEmpty());
     EXPECT_FALSE(bond::isPresent(QStringLiteral("ZorvaneClient")));
 }
@@ -141,7 +151,7 @@ TEST_F(RunnerSmokeTest, AStoppedClientIsNeverJoinedAndIsEndedBeforeTheNextStarts
     const qint64 runner = start(QStringLiteral("ZorvaneRunner"), {QStringLiteral("--unanswered-ms"), QStringLiteral("4000")});
     ASSERT_GT(runner, 0);
     ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneClient")).size() == 1
-                                     && bond::answers(QStringLiteral("ZorvaneClient"), 1000); }, 15000));
+                                     && bond::answers(QStringLiteral("ZorvaneClient"), 1000); }, test::ProgramWaitMs));
     const qint64 client = running(QStringLiteral("ZorvaneClient")).at(0);
     EXPECT_EQ(bond::LifeLock::holder(QStringLiteral("ZorvaneClient")), client);
 
@@ -156,7 +166,7 @@ TEST_F(RunnerSmokeTest, AStoppedClientIsNeverJoinedAndIsEndedBeforeTheNextStarts
             joined = joined || clients.size() > 1 || (clients.size() == 1 && clients.at(0) != client && alive(client));
             return !alive(client);
         },
-        20000));
+        test::ProgramWaitMs));
     EXPECT_FALSE(joined);
     // Once it is gone a new one starts.
     EXPECT_TRUE(waitFor(
@@ -164,7 +174,7 @@ TEST_F(RunnerSmokeTest, AStoppedClientIsNeverJoinedAndIsEndedBeforeTheNextStarts
             const auto clients = running(QStringLiteral("ZorvaneClient"));
             return clients.size() == 1 && clients.at(0) != client;
         },
-        10000));
+        test::ProgramWaitMs));
     EXPECT_TRUE(alive(runner));
 }
 

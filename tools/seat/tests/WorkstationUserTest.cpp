@@ -6,6 +6,7 @@
 #include "platform/seat/SeatClient.h"
 
 #include <QDir>
+#include "testsupport/WaitFor.h"
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -177,7 +178,7 @@ protected:
             auth, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
             QStringLiteral("800x600x24")});
         QByteArray line;
-        while (!line.contains('\n') && xvfb.waitForReadyRead(10000))
+        while (!line.contains('\n') && xvfb.waitForReadyRead(cafe::test::ProgramWaitMs))
             line += xvfb.readAllStandardOutput();
         bool ok = false;
         const int number = line.trimmed().toInt(&ok);
@@ -292,7 +293,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
         {QStringLiteral("--socket"), socket, QStringLiteral("--client-user"), clientName, QStringLiteral("--desktop-user"),
             deskName, QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, cafe::test::ProgramWaitMs));
 
     // A program the customer left running before the client started: the lock shows without it.
     const QString browserProgram = dir.filePath(QStringLiteral("zbrowser"));
@@ -302,7 +303,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     deskEnv.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("desk")));
     QProcess leftOver;
     startAs(leftOver, desk, browserProgram, {QStringLiteral("600")}, deskEnv);
-    ASSERT_TRUE(leftOver.waitForStarted(10000));
+    ASSERT_TRUE(leftOver.waitForStarted(cafe::test::ProgramWaitMs));
 
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), state);
@@ -315,7 +316,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), state + QStringLiteral("/run"));
     env.insert(QStringLiteral("CAFE_SEAT_SOCKET"), socket);
     startAs(runner, clientUser, prefix + QStringLiteral("/bin/ZorvaneRunner"), {}, env);
-    ASSERT_TRUE(runner.waitForStarted(10000));
+    ASSERT_TRUE(runner.waitForStarted(cafe::test::ProgramWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return (client = pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid)) > 0; },
         60000));
 
@@ -355,7 +356,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
 
     // The customer's browser, started while the lock shows, is ended after the idle minute at the login window.
     startAs(browser, desk, browserProgram, {QStringLiteral("600")}, deskEnv);
-    ASSERT_TRUE(browser.waitForStarted(10000));
+    ASSERT_TRUE(browser.waitForStarted(cafe::test::ProgramWaitMs));
     EXPECT_TRUE(browser.state() == QProcess::NotRunning || browser.waitForFinished(150000));
     EXPECT_EQ(runner.state(), QProcess::Running);
     EXPECT_EQ(pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid), client);
@@ -389,7 +390,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
         {QStringLiteral("--socket"), socket, QStringLiteral("--client-user"), clientName, QStringLiteral("--desktop-user"),
             deskName});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, cafe::test::ProgramWaitMs));
 
     // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
     // that left its session; and the desktop's session bus, which stays.
@@ -411,8 +412,8 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
             {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus")},
             env);
     for (QProcess* p : {&listening, &looping, &detached})
-        ASSERT_TRUE(p->waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processesOf(desk.uid).size() >= (haveBus ? 6 : 5); }, 30000));
+        ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processesOf(desk.uid).size() >= (haveBus ? 6 : 5); }, cafe::test::ProgramWaitMs));
 
     cafe::SeatClient seat(socket);
     std::optional<bool> ended;

@@ -1,4 +1,5 @@
 #include "client/print/PrintJobControl.h"
+#include "testsupport/WaitFor.h"
 #include "client/print/tests/QuestionScreens.h"
 
 #include "common/RecordString.h"
@@ -146,7 +147,9 @@ TEST_F(CupsPrintControlTest, JobsWhoseHostIsHiddenAreNotThisWorkstations)
 // The job appears once lp has begun to send it; waited for in real time.
 int firstJobId(CupsSpooler& spooler, const QString& printer)
 {
-    for (int i = 0; i < 200; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < cafe::test::ProgramWaitMs) {
         if (const auto jobs = spooler.jobs(printer); !jobs.isEmpty())
             return jobs.first().id;
         QThread::msleep(25);
@@ -169,7 +172,7 @@ TEST_F(CupsPrintControlTest, TheQuestionWaitsForTheWholeDocument)
 
     lp->write(pdf.mid(50));
     lp->closeWriteChannel();
-    ASSERT_TRUE(lp->waitForFinished(30000));
+    ASSERT_TRUE(lp->waitForFinished(cafe::test::ProgramWaitMs));
     clock.advance(PrintJobControl::spoolPollInterval);
     ASSERT_EQ(screens.questions.size(), 1);
     EXPECT_EQ(screens.questions[0].request.messageKey, QStringLiteral("Preis: 2,5"));
@@ -191,7 +194,7 @@ TEST_F(CupsPrintControlTest, AJobDeletedWhileSpoolingEndsTheWait)
     EXPECT_EQ(control->jobsWaitingForSpooler(), 0);
     EXPECT_TRUE(screens.questions.isEmpty());
     lp->closeWriteChannel();
-    lp->waitForFinished(30000);
+    lp->waitForFinished(cafe::test::ProgramWaitMs);
 }
 
 } // namespace

@@ -164,16 +164,17 @@ public:
         xcb_aux_sync();
         QTest::qWait(60);
     }
-    // What the window manager sends for its close button and Alt+F4.
-    void askToClose(xcb_window_t w)
+    // A WM_PROTOCOLS message to the window, as the window manager sends them.
+    void sendProtocol(xcb_window_t w, const char* protocol, uint32_t time, uint32_t extra = 0)
     {
         xcb_client_message_event_t message {};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = w;
         message.type = atom("WM_PROTOCOLS");
-        message.data.data32[0] = atom("WM_DELETE_WINDOW");
-        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[0] = atom(protocol);
+        message.data.data32[1] = time;
+        message.data.data32[2] = extra;
         xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_aux_sync();
     }
@@ -245,6 +246,8 @@ public:
         xcb_kill_client(c, w);
         xcb_aux_sync();
     }
+    // What the window manager sends for its close button and Alt+F4.
+    void askToClose(xcb_window_t w) { sendProtocol(w, "WM_DELETE_WINDOW", XCB_CURRENT_TIME); }
     QImage picture()
     {
         auto* image = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
@@ -277,7 +280,7 @@ protected:
         wm->setStandardOutputFile(QProcess::nullDevice());
         wm->setStandardErrorFile(QProcess::nullDevice());
         wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        wm->waitForStarted(5000);
+        wm->waitForStarted(test::ProgramWaitMs);
     }
     static void TearDownTestSuite()
     {
@@ -298,12 +301,14 @@ protected:
             GTEST_SKIP() << "needs Xvfb and openbox";
         desk = std::make_unique<Desk>(xvfb->display());
         if (wm) {
-            ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 10000));
+            ASSERT_TRUE(waitFor([&] { return !desk->windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
+                test::ProgramWaitMs));
         }
         ASSERT_TRUE(QDir().mkpath(binDir()));
-        for (const char* name : {"ZorvaneClient", "ZorvaneRunner"})
+        for (const char* name : {"ZorvaneClient", "ZorvaneRunner"}) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(CAFE_BIN_DIR "/") + QString::fromLatin1(name),
                 QDir(binDir()).filePath(QString::fromLatin1(name))));
+        }
         bond::setFolder(runtime.path());
         useCafe(work.filePath(QStringLiteral("Cafe.db")), false);
     }
@@ -443,7 +448,7 @@ protected:
     std::optional<Lock> waitForLock(qint64 pid)
     {
         std::optional<Lock> lock;
-        waitFor([&] { return (lock = lockOf(pid)) && desk->inputHeldElsewhere(); }, 20000);
+        waitFor([&] { return (lock = lockOf(pid)) && desk->inputHeldElsewhere(); }, test::ProgramWaitMs);
         return lock;
     }
     void logIn(const QString& user, const QString& password)
@@ -477,7 +482,7 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
     // Another program's window that Alt+Tab could bring forward.
     const xcb_window_t other = desk->window({.title = "Terminal", .instance = "xterm", .className = "XTerm"});
     ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
     const qint64 client = clientPid();
     const auto lock = waitForLock(client);
     ASSERT_TRUE(lock);
@@ -493,6 +498,8 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
     desk->click(20, 20); // the lock screen, away from the login window
     desk->askToClose(lock->login.id);
     desk->askToClose(lock->blocker.id);
+    // Nothing is to change, so there is no condition to wait for: the check below looks after a pause, and the
+    // log-in after it shows that the keyboard still reaches the login window.
     QTest::qWait(800);
 
     const auto after = lockOf(client);
@@ -509,8 +516,8 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
 
     // The keyboard still types into the user name box.
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
-    EXPECT_TRUE(waitFor([&] { return !lockOf(client) && !desk->inputHeldElsewhere(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
+    EXPECT_TRUE(waitFor([&] { return !lockOf(client) && !desk->inputHeldElsewhere(); }, test::ProgramWaitMs));
     savePicture(QStringLiteral("lock_session"));
 }
 
@@ -518,30 +525,39 @@ TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth
 {
     const qint64 runner = startRunner();
     ASSERT_GT(runner, 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
     const qint64 first = clientPid();
     ASSERT_TRUE(waitForLock(first));
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
 
     ::kill(static_cast<pid_t>(first), SIGTERM);
-    ASSERT_TRUE(waitFor([&] { return clientPid() != 0 && clientPid() != first; }, 7000));
+    ASSERT_TRUE(waitFor([&] { return clientPid() != 0 && clientPid() != first; }, test::ProgramWaitMs));
     EXPECT_FALSE(alive(first));
     EXPECT_TRUE(alive(runner));
     EXPECT_FALSE(annaLoggedIn());
 
     // The staff's door, then "Terminate Client" (Alt+T) and OK (Enter) in the question.
     const qint64 second = clientPid();
-    ASSERT_TRUE(waitForLock(second));
+    const auto lock = waitForLock(second);
+    ASSERT_TRUE(lock);
     logIn(staffName, staffPassword);
     // The staff's options keep the lock's grabs: no other program reads the staff's keys meanwhile.
-    ASSERT_TRUE(waitFor([&] { return shown(second) >= 3 && desk->inputHeldElsewhere(); }, 10000));
-    QTest::qWait(300);
-    desk->key('t', {XK_Alt_L});
-    QTest::qWait(500);
-    desk->key(XK_Return);
-    EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, 10000));
-    QTest::qWait(1500);
+    ASSERT_TRUE(waitFor([&] { return shown(second) >= 3 && desk->inputHeldElsewhere(); }, test::ProgramWaitMs));
+    // Keys go to the window that has the focus, which a new window gets a moment after it shows: a key is
+    // pressed again until the window it is meant for has reacted.
+    const auto pressUntil = [&](uint32_t keysym, QList<uint32_t> modifiers, const std::function<bool()>& reacted) {
+        return waitFor([&] {
+            if (reacted())
+                return true;
+            desk->key(keysym, modifiers);
+            return waitFor(reacted, 2000);
+        }, test::ProgramWaitMs);
+    };
+    ASSERT_TRUE(pressUntil('t', {XK_Alt_L}, [&] { return shown(second) >= 4; }));
+    ASSERT_TRUE(pressUntil(XK_Return, {}, [&] { return !alive(second); }));
+    EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, test::ProgramWaitMs));
+    // With the runner gone nothing starts a client again.
     EXPECT_EQ(clientPid(), 0);
 }
 
@@ -551,7 +567,7 @@ TEST_F(LockScreenTest, WhatAnotherProgramDoesToTheLocksWindowsIsUndoneAndACustom
 {
     const xcb_window_t other = desk->window({.title = "Terminal", .instance = "xterm", .className = "XTerm"});
     ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
     const qint64 client = clientPid();
     const auto first = waitForLock(client);
     ASSERT_TRUE(first);
@@ -583,7 +599,7 @@ TEST_F(LockScreenTest, WhatAnotherProgramDoesToTheLocksWindowsIsUndoneAndACustom
         desk->follow({before->login.id, before->blocker.id});
         attack.act(*before);
         if (attack.changes) {
-            EXPECT_TRUE(waitFor([&] { return desk->changed(); }, 10000));
+            EXPECT_TRUE(waitFor([&] { return desk->changed(); }, test::ProgramWaitMs));
         }
         std::optional<Lock> after;
         EXPECT_TRUE(waitFor([&] {
@@ -593,13 +609,13 @@ TEST_F(LockScreenTest, WhatAnotherProgramDoesToTheLocksWindowsIsUndoneAndACustom
                 && desk->windowList("_NET_CLIENT_LIST_STACKING").indexOf(other)
                     < desk->windowList("_NET_CLIENT_LIST_STACKING").indexOf(after->blocker.id)
                 && desk->inputHeldElsewhere();
-        }, 20000));
+        }, test::ProgramWaitMs));
         ASSERT_TRUE(after);
         EXPECT_EQ(clientPid(), client);
     }
 
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
     EXPECT_EQ(clientPid(), client);
 }
 
@@ -613,11 +629,11 @@ TEST_P(KilledClientTest, TheNextStartEndsTheSessionAtItsLastBookedMinute)
     if (server)
         useCafe(test::PgTestCluster::instance().createDatabase(), true);
     ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
     const qint64 first = clientPid();
     ASSERT_TRUE(waitForLock(first));
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
     const double loginAmount = anna().amount;
     // The client books the first minute a minute after the login.
     ASSERT_TRUE(waitFor([&] { return anna().amount < loginAmount; }, 150000));
@@ -626,7 +642,7 @@ TEST_P(KilledClientTest, TheNextStartEndsTheSessionAtItsLastBookedMinute)
     EXPECT_TRUE(booked.loggedOut.at(0).isNull());
 
     ::kill(static_cast<pid_t>(first), SIGKILL);
-    ASSERT_TRUE(waitFor([&] { return clientPid() != 0 && clientPid() != first; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return clientPid() != 0 && clientPid() != first; }, test::ProgramWaitMs));
     const qint64 second = clientPid();
     ASSERT_TRUE(waitForLock(second));
     const Anna ended = anna();
@@ -636,7 +652,7 @@ TEST_P(KilledClientTest, TheNextStartEndsTheSessionAtItsLastBookedMinute)
     EXPECT_EQ(ended.loggedOut.at(0), booked.changed);
 
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
     EXPECT_EQ(anna().loggedOut.size(), 2);
 }
 
@@ -652,17 +668,17 @@ TEST_F(LockScreenTest, AClientCutOffTheDisplayStartsAgainInItsPlaceAndEndsTheSes
     ASSERT_GT(client, 0);
     ASSERT_TRUE(waitForLock(client));
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    ASSERT_TRUE(waitFor([&] { return annaLoggedIn() && !lockOf(client) && !desk->windowsOf(client).isEmpty(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn() && !lockOf(client) && !desk->windowsOf(client).isEmpty(); }, test::ProgramWaitMs));
 
     desk->killClientOf(desk->windowsOf(client).at(0).id);
-    EXPECT_TRUE(waitFor([&] { return !annaLoggedIn(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return !annaLoggedIn(); }, test::ProgramWaitMs));
     const Anna ended = anna();
     ASSERT_EQ(ended.loggedOut.size(), 1);
     EXPECT_FALSE(ended.loggedOut.at(0).isNull());
     EXPECT_TRUE(waitForLock(client));
     EXPECT_EQ(clientPid(), client);
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
 }
 
 // A client that cannot open the display (its access taken back) ends the session its computer left open and fails
@@ -703,20 +719,19 @@ protected:
 TEST_F(BareLockScreenTest, AfterAnErrorBoxTheKeyboardTypesIntoTheUserNameAgain)
 {
     ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
     const qint64 client = clientPid();
     ASSERT_TRUE(waitForLock(client));
     desk->key(XK_F4, {XK_Alt_L});
     // A wrong password: the failure's message box comes over the login window, Enter closes it.
     logIn(QStringLiteral("anna"), QStringLiteral("falsch"));
-    ASSERT_TRUE(waitFor([&] { return shown(client) >= 3; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return shown(client) >= 3; }, test::ProgramWaitMs));
     savePicture(QStringLiteral("bare_login_failure"));
     desk->key(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return shown(client) == 2 && desk->inputHeldElsewhere(); }, 30000));
-    // What is typed next replaces the user name.
-    QTest::qWait(300);
+    // Once the lock holds the keyboard again (after its focus went back), what is typed replaces the user name.
+    ASSERT_TRUE(waitFor([&] { return shown(client) == 2 && desk->inputHeldElsewhere(); }, test::ProgramWaitMs));
     logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The real page view under a private X server: a page's pop-up never opens.
 #include "client/windows/PageView.h"
+#include "testsupport/WaitFor.h"
 #include "testsupport/XvfbServer.h"
 
 #include <QApplication>
@@ -43,12 +44,12 @@ TEST(PageView, APagesPopupNeverOpens)
     bool loaded = false;
     QObject::connect(web, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
     view->open(file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, cafe::test::ProgramWaitMs));
     std::optional<QString> state;
     web->page()->runJavaScript(
         QStringLiteral("window.popup === null ? 'null' : (window.popup.closed ? 'closed' : 'open')"),
         [&](const QVariant& v) { state = v.toString(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.has_value(); }, cafe::test::ProgramWaitMs));
     EXPECT_NE(*state, QStringLiteral("open"));
     int views = 0;
     for (QWidget* w : QApplication::topLevelWidgets())

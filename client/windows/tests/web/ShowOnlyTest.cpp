@@ -1,6 +1,7 @@
 // The real page view under a private X server: a page stays on its address, reads no other file, opens no
 // dialog, no file chooser, no download and no context menu, whatever the customer or the page's script does.
 #include "client/windows/PageView.h"
+#include "testsupport/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ protected:
         bool loaded = false;
         const auto finished = QObject::connect(web, &QWebEngineView::loadFinished, [&loaded](bool ok) { loaded = ok; });
         view->open(file);
-        const bool shownInTime = QTest::qWaitFor([&] { return loaded; }, 60000);
+        const bool shownInTime = QTest::qWaitFor([&] { return loaded; }, cafe::test::ProgramWaitMs);
         QObject::disconnect(finished);
         ASSERT_TRUE(shownInTime);
         shown = web->url();
@@ -73,7 +74,7 @@ protected:
     {
         std::optional<QVariant> result;
         web->page()->runJavaScript(script, [&](const QVariant& v) { result = v; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000)) << script.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, cafe::test::ProgramWaitMs)) << script.toStdString();
         return result.value_or(QVariant());
     }
 
@@ -118,7 +119,7 @@ TEST_F(ShowOnlyView, LinksFormsAndScriptsLeaveTheConfiguredPageShown)
 {
     // A click reaches the page: a link to a place on the page itself is followed.
     click(QStringLiteral("mark"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return web->url().fragment() == QLatin1String("mark"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web->url().fragment() == QLatin1String("mark"); }, cafe::test::ProgramWaitMs));
 
     click(QStringLiteral("passwd"));
     click(QStringLiteral("away"));
@@ -145,14 +146,14 @@ TEST_F(ShowOnlyView, ScriptDialogsFileChoosersDownloadsAndTheContextMenuDoNothin
         [&](QWebEngineDownloadRequest* request) { download = request; });
     web->page()->profile()->setDownloadPath(dir.path());
     click(QStringLiteral("download"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return download != nullptr; }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return download->isFinished(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return download != nullptr; }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return download->isFinished(); }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(download->state(), QWebEngineDownloadRequest::DownloadCancelled);
 
     click(QStringLiteral("file"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("window.fileClicks")).toInt() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("window.fileClicks")).toInt() == 1; }, cafe::test::ProgramWaitMs));
     click(QStringLiteral("mark"), Qt::RightButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("window.menus")).toInt() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("window.menus")).toInt() == 1; }, cafe::test::ProgramWaitMs));
     expectStillShown();
     EXPECT_EQ(js(QStringLiteral("document.getElementById('file').files.length")).toInt(), 0);
     EXPECT_FALSE(anyVisible("QFileDialog"));
