@@ -55,11 +55,6 @@ const QString paymentJoinsWithoutCustomer = QStringLiteral(
     "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID ");
 const QString paymentsNewestFirst = QStringLiteral("ORDER BY p.PaymentDate DESC NULLS LAST, p.ID DESC");
 
-QString personName(const QVariant& lastName, const QVariant& firstName)
-{
-    return Regional::valueText(lastName) + QLatin1Char(' ') + Regional::valueText(firstName);
-}
-
 QStringList paymentRecords(const ResultTable& rows)
 {
     // The columns are looked up once; by name at every row they cost more than the read.
@@ -77,18 +72,22 @@ QStringList paymentRecords(const ResultTable& rows)
     const int accountId = column("AccountID");
     QStringList records;
     records.reserve(rows.rowCount());
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        records << RecordString::fromValues({
-            rows.value(r, id),
-            rows.value(r, employeeId),
-            rows.value(r, userId),
-            personName(rows.value(r, employeeLast), rows.value(r, employeeFirst)),
-            personName(rows.value(r, userLast), rows.value(r, userFirst)),
-            rows.value(r, amount),
-            rows.value(r, form),
-            rows.value(r, date),
-            rows.value(r, accountId),
-        });
+    for (const QVariantList& row : rows.rows()) {
+        RecordString::Builder record;
+        const auto field = [&](int c) { record.add(Regional::valueText(row.at(c))); };
+        const auto person = [&](int last, int first) {
+            record.add(Regional::valueText(row.at(last)) + QLatin1Char(' ') + Regional::valueText(row.at(first)));
+        };
+        field(id);
+        field(employeeId);
+        field(userId);
+        person(employeeLast, employeeFirst);
+        person(userLast, userFirst);
+        field(amount);
+        field(form);
+        field(date);
+        field(accountId);
+        records << record.take();
     }
     return records;
 }
@@ -100,19 +99,24 @@ QStringList paymentsWhere(Database& db, const QString& nameColumns, const QStrin
 }
 
 // The newest `count` payments; like the original Top, payments sharing the date of the last one counted
-// come along.
+// come along. One statement: the date index walks to the count-th payment and serves the order. The kind holds
+// for most payments; its columns carry a unary plus so that SQLite, which keeps no statistics, does not read it
+// through their indexes and sort every payment.
 QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& kind,
     int count)
 {
     if (count <= 0)
         return {};
-    const QVariant cutoff = db.scalar(QStringLiteral("SELECT p.PaymentDate ") + from + QStringLiteral("WHERE ")
-            + kind + QStringLiteral(" ORDER BY p.PaymentDate DESC NULLS LAST LIMIT 1 OFFSET ?"),
-        {qint64(count) - 1});
-    if (cutoff.isNull())
-        return paymentsWhere(db, nameColumns, from, QStringLiteral("WHERE ") + kind + QLatin1Char(' '), {});
-    return paymentsWhere(db, nameColumns, from,
-        QStringLiteral("WHERE ") + kind + QStringLiteral(" AND p.PaymentDate >= ? "), {cutoff});
+    const QString where = QStringLiteral("WHERE ") + kind + QLatin1Char(' ');
+    const QString cutoff = QStringLiteral("(SELECT p.PaymentDate ") + from + where
+        + QStringLiteral("ORDER BY p.PaymentDate DESC NULLS LAST LIMIT 1 OFFSET ?)");
+    QStringList newest =
+        paymentsWhere(db, nameColumns, from, where + QStringLiteral("AND p.PaymentDate >= ") + cutoff + u' ',
+            {qint64(count) - 1});
+    // Fewer than `count` came only where there is no such payment or it has no date: then all are the newest.
+    if (newest.size() >= count)
+        return newest;
+    return paymentsWhere(db, nameColumns, from, where, {});
 }
 
 ResultTable orderLines(Database& db, int OrderID)
@@ -518,7 +522,7 @@ QStringList clsDataAccess::getLastAccountPayments(const QString& DatabaseName, i
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
         return newestPayments(db, customerNameColumns, paymentJoins,
-            QStringLiteral("(p.OrderID = 0 OR p.OrderID IS NULL)"), PaymentCount);
+            QStringLiteral("(+p.OrderID = 0 OR +p.OrderID IS NULL)"), PaymentCount);
     });
 }
 
@@ -526,7 +530,7 @@ QStringList clsDataAccess::getLastOrderPayments(const QString& DatabaseName, int
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
         return newestPayments(db, noCustomerNameColumns, paymentJoinsWithoutCustomer,
-            QStringLiteral("(p.AccountID = 0 OR p.AccountID IS NULL)"), PaymentCount);
+            QStringLiteral("(+p.AccountID = 0 OR +p.AccountID IS NULL)"), PaymentCount);
     });
 }
 
