@@ -98,9 +98,9 @@ QStringList paymentsWhere(Database& db, const QString& nameColumns, const QStrin
     return paymentRecords(db.query(paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst, params));
 }
 
-// The newest `count` payments; like the original Top, payments sharing the date of the last one counted
-// come along. One statement: the date index walks to the count-th payment and serves the order. The kind holds
-// for most payments; its columns carry a unary plus so that SQLite, which keeps no statistics, does not read it
+// The newest `count` payments, read as far as the count along the date index; like the original Top, the payments
+// sharing the date of the last one counted come along (after it in the order: smaller IDs). The kind holds for
+// most payments; its columns carry a unary plus so that SQLite, which keeps no statistics, does not read it
 // through their indexes and sort every payment.
 QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& kind,
     int count)
@@ -108,15 +108,25 @@ QStringList newestPayments(Database& db, const QString& nameColumns, const QStri
     if (count <= 0)
         return {};
     const QString where = QStringLiteral("WHERE ") + kind + QLatin1Char(' ');
-    const QString cutoff = QStringLiteral("(SELECT p.PaymentDate ") + from + where
-        + QStringLiteral("ORDER BY p.PaymentDate DESC NULLS LAST LIMIT 1 OFFSET ?)");
-    QStringList newest =
-        paymentsWhere(db, nameColumns, from, where + QStringLiteral("AND p.PaymentDate >= ") + cutoff + u' ',
-            {qint64(count) - 1});
-    // Fewer than `count` came only where there is no such payment or it has no date: then all are the newest.
-    if (newest.size() >= count)
-        return newest;
-    return paymentsWhere(db, nameColumns, from, where, {});
+    const ResultTable newest = db.query(
+        paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst + QStringLiteral(" LIMIT ?"),
+        {qint64(count)});
+    QStringList records = paymentRecords(newest);
+    if (newest.rowCount() < count)
+        return records;
+    const QVariant lastId = newest.value(count - 1, newest.columnIndex(QStringLiteral("ID")));
+    // The date as stored, whatever form an older row holds it in.
+    const QString sameDate = newest.value(count - 1, newest.columnIndex(QStringLiteral("PaymentDate"))).isNull()
+        ? QStringLiteral("p.PaymentDate IS NULL ")
+        : QStringLiteral("p.PaymentDate = (SELECT d.PaymentDate FROM Tbl_Payments d WHERE d.ID = ?) ");
+    QVariantList params;
+    if (!sameDate.contains(u'?'))
+        params << lastId;
+    else
+        params << lastId << lastId;
+    records += paymentsWhere(db, nameColumns, from, where + QStringLiteral("AND ") + sameDate
+            + QStringLiteral("AND p.ID < ? "), params);
+    return records;
 }
 
 ResultTable orderLines(Database& db, int OrderID)
