@@ -8,11 +8,10 @@ namespace cafe {
 
 QString RecordString::join(const QStringList& fields)
 {
-    for (const QString& field : fields) {
-        if (field.contains(separator()))
-            throw std::invalid_argument("A record field holds the record separator");
-    }
-    return fields.join(separator());
+    Builder record;
+    for (const QString& field : fields)
+        record.add(field);
+    return record.take();
 }
 
 QStringList RecordString::split(const QString& record)
@@ -22,11 +21,21 @@ QStringList RecordString::split(const QString& record)
 
 QString RecordString::fromValues(const QVariantList& values)
 {
-    QStringList fields;
-    fields.reserve(values.size());
+    Builder record;
     for (const QVariant& value : values)
-        fields << Regional::valueText(value);
-    return join(fields);
+        record.add(Regional::valueText(value));
+    return record.take();
+}
+
+void RecordString::Builder::add(const QString& field)
+{
+    if (field.contains(separator()))
+        throw std::invalid_argument("A record field holds the record separator");
+    if (m_empty)
+        m_empty = false;
+    else
+        m_record += separator();
+    m_record += field;
 }
 
 } // namespace cafe

@@ -17,6 +17,18 @@ public:
     static QStringList split(const QString& record);
     // Each value through Regional::valueText; NULL gives an empty field.
     static QString fromValues(const QVariantList& values);
+
+    // A record made field by field, without a list of fields between; a field holding the separator throws as
+    // in join().
+    class Builder {
+    public:
+        void add(const QString& field);
+        QString take() { return std::move(m_record); }
+
+    private:
+        QString m_record;
+        bool m_empty = true;
+    };
 };
 
 } // namespace cafe

@@ -73,6 +73,74 @@ void setOk(bool* ok, bool value)
 
 } // namespace
 
+namespace {
+
+// The formats of the locale last asked for on this thread: a list writes a date per row, and working the format
+// out again each time cost more than the writing. The last day's text is kept too, since lists come sorted. The
+// number signs are kept as well, as the system locale looks each one up anew, and a time of hours, minutes and
+// seconds is written from its parts rather than through the format parser.
+struct TimePart {
+    char16_t field = 0; // 'h', 'm' or 's'; 0 for the literal text
+    int width = 0;
+    QString text;
+};
+
+struct LocaleForms {
+    QLocale locale;
+    QString dateFormat;
+    QString timeFormat;
+    QString decimalPoint;
+    QString negativeSign;
+    QList<TimePart> timeParts; // empty when the format needs Qt's own writing
+    QDate lastDate;
+    QString lastDateText;
+};
+
+// The parts of a time format of hours, minutes and seconds with ASCII digits and no quoted text; nothing else.
+QList<TimePart> timePartsOf(const QLocale& locale, const QString& format)
+{
+    if (locale.zeroDigit() != QLatin1String("0") || format.contains(u'\''))
+        return {};
+    QList<TimePart> parts;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        qsizetype end = i + 1;
+        if (!c.isLetter()) {
+            while (end < format.size() && !format.at(end).isLetter() && format.at(end) != u'\'')
+                ++end;
+            parts.append({0, 0, format.mid(i, end - i)});
+        } else {
+            while (end < format.size() && format.at(end) == c)
+                ++end;
+            const char16_t field = c == u'H' ? u'h' : c.unicode();
+            if ((field != u'h' && field != u'm' && field != u's') || end - i > 2)
+                return {};
+            parts.append({field, int(end - i), {}});
+        }
+        i = end;
+    }
+    return parts;
+}
+
+LocaleForms formsOf(const QLocale& locale)
+{
+    LocaleForms forms{locale, Regional::shortDateFormat(), Regional::longTimeFormat(), locale.decimalPoint(),
+        locale.negativeSign(), {}, {}, {}};
+    forms.timeParts = timePartsOf(locale, forms.timeFormat);
+    return forms;
+}
+
+LocaleForms& localeForms()
+{
+    thread_local LocaleForms forms = formsOf(QLocale());
+    const QLocale current;
+    if (!(forms.locale == current))
+        forms = formsOf(current);
+    return forms;
+}
+
+} // namespace
+
 QString Regional::numberText(double value)
 {
     if (!std::isfinite(value))
@@ -83,10 +151,10 @@ QString Regional::numberText(double value)
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     QString text = QString::fromLatin1(buf, res.ptr - buf);
     text.replace(QLatin1Char('e'), QLatin1Char('E'));
-    const QLocale locale;
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    const LocaleForms& forms = localeForms();
+    text.replace(QLatin1Char('.'), forms.decimalPoint);
     if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, locale.negativeSign());
+        text.replace(0, 1, forms.negativeSign);
     return text;
 }
 
@@ -142,29 +210,6 @@ QString Regional::dateAndTimeText(const QDateTime& value)
     return dateOnlyText(value.date()) + QLatin1Char(' ') + timeText(value.time());
 }
 
-namespace {
-
-// The formats of the locale last asked for on this thread: a list writes a date per row, and working the format
-// out again each time cost more than the writing. The last day's text is kept too, since lists come sorted.
-struct LocaleForms {
-    QLocale locale;
-    QString dateFormat;
-    QString timeFormat;
-    QDate lastDate;
-    QString lastDateText;
-};
-
-LocaleForms& localeForms()
-{
-    thread_local LocaleForms forms{QLocale(), Regional::shortDateFormat(), Regional::longTimeFormat(), {}, {}};
-    const QLocale current;
-    if (!(forms.locale == current))
-        forms = {current, Regional::shortDateFormat(), Regional::longTimeFormat(), {}, {}};
-    return forms;
-}
-
-} // namespace
-
 QString Regional::dateOnlyText(const QDate& value)
 {
     if (!value.isValid())
@@ -182,7 +227,20 @@ QString Regional::timeText(const QTime& value)
     if (!value.isValid())
         return {};
     const LocaleForms& forms = localeForms();
-    return plainBlanks(forms.locale.toString(value, forms.timeFormat));
+    if (forms.timeParts.isEmpty())
+        return plainBlanks(forms.locale.toString(value, forms.timeFormat));
+    QString text;
+    for (const TimePart& part : forms.timeParts) {
+        if (part.field == 0) {
+            text += part.text;
+            continue;
+        }
+        const int n = part.field == u'h' ? value.hour() : part.field == u'm' ? value.minute() : value.second();
+        if (part.width == 2 && n < 10)
+            text += QLatin1Char('0');
+        text += QString::number(n);
+    }
+    return text;
 }
 
 QString Regional::boolText(bool value)

@@ -55,11 +55,6 @@ const QString paymentJoinsWithoutCustomer = QStringLiteral(
     "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID ");
 const QString paymentsNewestFirst = QStringLiteral("ORDER BY p.PaymentDate DESC NULLS LAST, p.ID DESC");
 
-QString personName(const QVariant& lastName, const QVariant& firstName)
-{
-    return Regional::valueText(lastName) + QLatin1Char(' ') + Regional::valueText(firstName);
-}
-
 QStringList paymentRecords(const ResultTable& rows)
 {
     // The columns are looked up once; by name at every row they cost more than the read.
@@ -77,18 +72,22 @@ QStringList paymentRecords(const ResultTable& rows)
     const int accountId = column("AccountID");
     QStringList records;
     records.reserve(rows.rowCount());
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        records << RecordString::fromValues({
-            rows.value(r, id),
-            rows.value(r, employeeId),
-            rows.value(r, userId),
-            personName(rows.value(r, employeeLast), rows.value(r, employeeFirst)),
-            personName(rows.value(r, userLast), rows.value(r, userFirst)),
-            rows.value(r, amount),
-            rows.value(r, form),
-            rows.value(r, date),
-            rows.value(r, accountId),
-        });
+    for (const QVariantList& row : rows.rows()) {
+        RecordString::Builder record;
+        const auto field = [&](int c) { record.add(Regional::valueText(row.at(c))); };
+        const auto person = [&](int last, int first) {
+            record.add(Regional::valueText(row.at(last)) + QLatin1Char(' ') + Regional::valueText(row.at(first)));
+        };
+        field(id);
+        field(employeeId);
+        field(userId);
+        person(employeeLast, employeeFirst);
+        person(userLast, userFirst);
+        field(amount);
+        field(form);
+        field(date);
+        field(accountId);
+        records << record.take();
     }
     return records;
 }
@@ -99,20 +98,35 @@ QStringList paymentsWhere(Database& db, const QString& nameColumns, const QStrin
     return paymentRecords(db.query(paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst, params));
 }
 
-// The newest `count` payments; payments sharing the date of the last one counted come along, so that a cut
-// never splits the payments of one moment.
+// The newest `count` payments, read as far as the count along the date index; payments sharing the date of the
+// last one counted come along (after it in the order: smaller IDs), so that a cut never splits the payments of one
+// moment. The kind holds for most payments; its columns carry a unary plus so that SQLite, which keeps no
+// statistics, does not read it through their indexes and sort every payment.
 QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& kind,
     int count)
 {
     if (count <= 0)
         return {};
-    const QVariant cutoff = db.scalar(QStringLiteral("SELECT p.PaymentDate ") + from + QStringLiteral("WHERE ")
-            + kind + QStringLiteral(" ORDER BY p.PaymentDate DESC NULLS LAST LIMIT 1 OFFSET ?"),
-        {qint64(count) - 1});
-    if (cutoff.isNull())
-        return paymentsWhere(db, nameColumns, from, QStringLiteral("WHERE ") + kind + QLatin1Char(' '), {});
-    return paymentsWhere(db, nameColumns, from,
-        QStringLiteral("WHERE ") + kind + QStringLiteral(" AND p.PaymentDate >= ? "), {cutoff});
+    const QString where = QStringLiteral("WHERE ") + kind + QLatin1Char(' ');
+    const ResultTable newest = db.query(
+        paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst + QStringLiteral(" LIMIT ?"),
+        {qint64(count)});
+    QStringList records = paymentRecords(newest);
+    if (newest.rowCount() < count)
+        return records;
+    const QVariant lastId = newest.value(count - 1, newest.columnIndex(QStringLiteral("ID")));
+    // The date as stored, whatever form an older row holds it in.
+    const QString sameDate = newest.value(count - 1, newest.columnIndex(QStringLiteral("PaymentDate"))).isNull()
+        ? QStringLiteral("p.PaymentDate IS NULL ")
+        : QStringLiteral("p.PaymentDate = (SELECT d.PaymentDate FROM Tbl_Payments d WHERE d.ID = ?) ");
+    QVariantList params;
+    if (!sameDate.contains(u'?'))
+        params << lastId;
+    else
+        params << lastId << lastId;
+    records += paymentsWhere(db, nameColumns, from, where + QStringLiteral("AND ") + sameDate
+            + QStringLiteral("AND p.ID < ? "), params);
+    return records;
 }
 
 ResultTable orderLines(Database& db, int OrderID)
@@ -518,7 +532,7 @@ QStringList clsDataAccess::getLastAccountPayments(const QString& DatabaseName, i
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
         return newestPayments(db, customerNameColumns, paymentJoins,
-            QStringLiteral("(p.OrderID = 0 OR p.OrderID IS NULL)"), PaymentCount);
+            QStringLiteral("(+p.OrderID = 0 OR +p.OrderID IS NULL)"), PaymentCount);
     });
 }
 
@@ -526,7 +540,7 @@ QStringList clsDataAccess::getLastOrderPayments(const QString& DatabaseName, int
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
         return newestPayments(db, noCustomerNameColumns, paymentJoinsWithoutCustomer,
-            QStringLiteral("(p.AccountID = 0 OR p.AccountID IS NULL)"), PaymentCount);
+            QStringLiteral("(+p.AccountID = 0 OR +p.AccountID IS NULL)"), PaymentCount);
     });
 }
 

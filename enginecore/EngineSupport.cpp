@@ -4,6 +4,7 @@
 #include "common/RecordString.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/Permissions.h"
+#include "schema/Schema.h"
 
 #include <cmath>
 #include <limits>
@@ -140,6 +141,7 @@ Database openDatabase(const QString& DatabaseName)
     try {
         Database db = Database::open(DatabaseName, Database::OpenMode::Reusable);
         refuseHostileText(db);
+        engine::Schema::addIndexesAtOpen(db, DatabaseName);
         return db;
     } catch (const std::exception& e) {
         throw toEngineError(e);

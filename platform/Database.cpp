@@ -23,6 +23,9 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <limits>
+
 namespace cafe {
 
 using namespace dbdetail;
@@ -160,7 +163,7 @@ Database Database::open(const QString& locator, OpenMode mode)
             throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver is not available"));
         }
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs()));
         if (!db.open()) {
             const QString text = db.lastError().text().trimmed();
             db = QSqlDatabase();
@@ -174,7 +177,6 @@ Database Database::open(const QString& locator, OpenMode mode)
             QSqlDatabase::removeDatabase(name);
             throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver gives no handle"));
         }
-        sqlite3_busy_handler(handle, busyWait, nullptr);
     }
     const bool readOnly = mode == OpenMode::ReadOnly;
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -243,6 +245,16 @@ void Database::refuseCharactersInText(const QString& characters)
     state().refusedInText = characters;
 }
 
+QDateTime Database::storedDateTime(QStringView text)
+{
+    return parseStoredDateTime(text);
+}
+
+void Database::setLockWait(std::chrono::milliseconds wait)
+{
+    setLockWaitMs(int(std::min<qint64>(wait.count(), std::numeric_limits<int>::max())));
+}
+
 void Database::setConnectionPooling(bool enabled)
 {
     poolingEnabled.store(enabled);
@@ -255,7 +267,7 @@ DbError lockedError(const QString& sql)
     return DbError(DbError::StatementFailed,
         QStringLiteral("database is locked: the write turn of this program stayed with one writer for %1 s "
                        "(statement: %2)")
-            .arg(kBusyTimeoutMs / 1000)
+            .arg(kTurnTimeoutMs / 1000)
             .arg(firstLine(sql)),
         QString::number(SQLITE_BUSY));
 }

@@ -2,11 +2,13 @@
 
 #include "platform/ResultTable.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -98,6 +100,13 @@ public:
     // a PostgreSQL one once it answers, an SQLite one while its path still names the file it has open. On by
     // default.
     static void setConnectionPooling(bool enabled);
+    // How long an SQLite statement waits for the file's lock while other programs hold it, by SQLite's own busy
+    // handling (growing sleeps); connections opened afterwards take it up. A minute unless set.
+    static void setLockWait(std::chrono::milliseconds wait);
+
+    // Exactly the stored text of a date-time ("YYYY-MM-DD HH:MM:SS", e.g. of a computed column, which SQLite gives
+    // as text) as local wall-clock time, as a date-time column reads; invalid for any other text.
+    static QDateTime storedDateTime(QStringView text);
 
     struct State;
 

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 
 namespace cafe::dbdetail {
 
@@ -66,6 +67,9 @@ int collateUnicase(void*, int n1, const void* p1, int n2, const void* p2)
 {
     const auto* s1 = static_cast<const char*>(p1);
     const auto* s2 = static_cast<const char*>(p2);
+    // The same text, as a group or a join meets it row after row.
+    if (n1 == n2 && std::memcmp(s1, s2, size_t(n1)) == 0)
+        return 0;
     // Names and numbers are mostly letters and digits; a sort of 100,000 of them would spend most of its time
     // in the collator.
     if (isAsciiLetterOrDigit(s1, n1) && isAsciiLetterOrDigit(s2, n2))

@@ -210,6 +210,15 @@ QDateTime localDateTime(QDate date, QTime time)
 
 } // namespace
 
+QDateTime parseStoredDateTime(QStringView s)
+{
+    if (s.size() != 19 || s[10] != u' ')
+        return QDateTime();
+    const QDate d = fixedDate(s);
+    const QTime t = fixedTime(s, 11);
+    return d.isValid() && t.isValid() ? localDateTime(d, t) : QDateTime();
+}
+
 // The stored layout is read directly; anything else goes through Qt's parser as before.
 QDateTime parseDateTime(const QString& text)
 {

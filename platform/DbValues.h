@@ -21,6 +21,8 @@ QVariant typedValue(const QVariant& raw, Kind kind);
 // Stored date and time texts ("YYYY-MM-DD HH:MM:SS", "YYYY-MM-DD", "HH:MM:SS"; others as Qt reads them) as local
 // wall-clock time, whole seconds; invalid when the text is none.
 QDateTime parseDateTime(const QString& text);
+// Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, else invalid.
+QDateTime parseStoredDateTime(QStringView text);
 QTime parseTime(const QString& text);
 
 } // namespace cafe::dbdetail

@@ -3,8 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <atomic>
 #include <unordered_map>
 
 namespace cafe::dbdetail {
@@ -27,16 +26,19 @@ std::shared_ptr<WriteQueue> writeQueueFor(const QString& canonicalPath)
     return queue;
 }
 
-int busyWait(void*, int count)
+namespace {
+// 200 workstations logging in at once on a loaded machine queue for seconds; a minute is no stall but a lock.
+std::atomic<int> lockWait{60000};
+} // namespace
+
+int lockWaitMs()
 {
-    thread_local std::chrono::steady_clock::time_point since;
-    const auto now = std::chrono::steady_clock::now();
-    if (count == 0)
-        since = now;
-    if (now - since >= std::chrono::milliseconds(kBusyTimeoutMs))
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
+    return lockWait.load();
+}
+
+void setLockWaitMs(int ms)
+{
+    lockWait.store(std::max(ms, 1));
 }
 
 } // namespace cafe::dbdetail

@@ -13,7 +13,9 @@
 
 namespace cafe::dbdetail {
 
-inline constexpr int kBusyTimeoutMs = 10000;
+// A writer of this process waits in the queue while the turn keeps changing hands, and gives up only when it has
+// stayed with one writer this long.
+inline constexpr int kTurnTimeoutMs = 10000;
 
 // SQLite's own busy handler sleeps up to 100 ms between tries and serves waiters in no order, so threads of one
 // process that write the same file take turns here, first come first served; other processes are still met by
@@ -32,10 +34,10 @@ public:
         Waiter self;
         m_waiters.push_back(&self);
         for (;;) {
-            const auto deadline = m_passedAt + std::chrono::milliseconds(kBusyTimeoutMs);
+            const auto deadline = m_passedAt + std::chrono::milliseconds(kTurnTimeoutMs);
             if (self.cv.wait_until(lock, deadline, [&] { return self.granted; }))
                 return true;
-            if (m_passedAt + std::chrono::milliseconds(kBusyTimeoutMs) <= std::chrono::steady_clock::now())
+            if (m_passedAt + std::chrono::milliseconds(kTurnTimeoutMs) <= std::chrono::steady_clock::now())
                 break; // the turn has not moved since the deadline was set
         }
         m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &self));
@@ -96,8 +98,10 @@ struct WriteTurn {
 // The queue of one file, shared by every connection of the process to it.
 std::shared_ptr<WriteQueue> writeQueueFor(const QString& canonicalPath);
 
-// Busy handler for locks held by other processes (this process's writers queue in WriteQueue): short sleeps, so
-// the lock is taken soon after it is freed, for at most the busy timeout.
-int busyWait(void*, int count);
+// How long a statement waits for a lock that other processes hold (this process's writers queue in WriteQueue).
+// SQLite's own busy handling does the waiting: its growing sleeps keep hundreds of waiting programs from polling
+// the file, which at 1 ms each degraded far faster than the number of programs grew.
+int lockWaitMs();
+void setLockWaitMs(int ms);
 
 } // namespace cafe::dbdetail

@@ -137,16 +137,17 @@ ResultTable PgStatement::rows() const
         names.append(QString::fromUtf8(PQfname(m_result, c)));
         types.push_back(PQftype(m_result, c));
     }
-    ResultTable table(names);
     const int count = PQntuples(m_result);
+    QList<QVariantList> all;
+    all.reserve(count);
     for (int r = 0; r < count; ++r) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
             row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c]));
-        table.appendRow(std::move(row));
+        all.append(std::move(row));
     }
-    return table;
+    return ResultTable(std::move(names), std::move(all));
 }
 
 QVariant PgStatement::value(int row, int column, Oid type) const

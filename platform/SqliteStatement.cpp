@@ -36,8 +36,9 @@ bool SqliteStatement::failed(int code)
     else if (code == SQLITE_BUSY_RECOVERY)
         m_errorText += QStringLiteral(": another connection is recovering the write-ahead log");
     else if ((code & 0xff) == SQLITE_BUSY)
-        m_errorText += QStringLiteral(": another connection (another program) held the file's lock for %1 s")
-                           .arg(kBusyTimeoutMs / 1000);
+        m_errorText += QStringLiteral(": other programs' connections kept the file locked for all of the %1 s "
+                                      "this statement may wait")
+                           .arg(QString::number(lockWaitMs() / 1000.0));
     return false;
 }
 
@@ -80,6 +81,54 @@ bool SqliteStatement::bind(const QVariantList& values)
     return true;
 }
 
+// The common pairs of stored type and declared kind are made directly; the rest as read, then typed.
+QVariant SqliteStatement::cell(int i, Kind kind) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_column_int64(m_stmt, i);
+        switch (kind) {
+        case Kind::Integer:
+        case Kind::Storage:
+            return QVariant(n);
+        case Kind::Real:
+            return QVariant(double(n));
+        case Kind::Bool:
+            return QVariant(n != 0);
+        default:
+            return typedValue(QVariant(n), kind);
+        }
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(m_stmt, i);
+        if (kind == Kind::Real || kind == Kind::Storage)
+            return QVariant(d);
+        return typedValue(QVariant(d), kind);
+    }
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        QString value = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+        switch (kind) {
+        case Kind::Text:
+        case Kind::Storage:
+            return QVariant(std::move(value));
+        case Kind::DateTime: {
+            const QDateTime dt = parseDateTime(value);
+            return dt.isValid() ? QVariant(dt) : QVariant(std::move(value));
+        }
+        default:
+            return typedValue(QVariant(std::move(value)), kind);
+        }
+    }
+    case SQLITE_BLOB: {
+        const char* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+        return typedValue(QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, i))), kind);
+    }
+    default:
+        return QVariant();
+    }
+}
+
 bool SqliteStatement::readAll(ResultTable* rows)
 {
     if (!m_stmt)
@@ -105,36 +154,8 @@ bool SqliteStatement::readAll(ResultTable* rows)
             continue;
         QVariantList row;
         row.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            QVariant raw;
-            switch (sqlite3_column_type(m_stmt, i)) {
-            case SQLITE_INTEGER:
-                raw = QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
-                break;
-            case SQLITE_FLOAT:
-                raw = QVariant(sqlite3_column_double(m_stmt, i));
-                break;
-            case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-                QString value = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
-                if (kinds.at(i) == Kind::Text) { // most values of a list: stored as they are read
-                    row.emplace_back(std::move(value));
-                    continue;
-                }
-                raw = QVariant(std::move(value));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const char* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
-                raw = QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, i)));
-                break;
-            }
-            default:
-                row.emplace_back();
-                continue;
-            }
-            row.emplace_back(typedValue(raw, kinds.at(i)));
-        }
+        for (int i = 0; i < count; ++i)
+            row.emplace_back(cell(i, kinds.at(i)));
         rows->appendRow(std::move(row));
     }
     m_changes = sqlite3_changes(m_handle);

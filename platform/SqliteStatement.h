@@ -2,6 +2,7 @@
 
 // One statement on an SQLite connection's own handle, read straight into a ResultTable.
 
+#include "platform/DbValues.h"
 #include "platform/ResultTable.h"
 
 #include <QString>
@@ -32,6 +33,7 @@ public:
 
 private:
     bool failed(int code);
+    QVariant cell(int i, Kind kind) const;
 
     sqlite3* m_handle;
     sqlite3_stmt* m_stmt = nullptr;

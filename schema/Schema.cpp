@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <mutex>
+
 namespace cafe::engine {
 
 namespace {
@@ -313,7 +315,7 @@ void addKeysAndIndexes(Database& db, QStringList* done)
     for (const IndexDef& i : Schema::indexes()) {
         if (!held.hasTable(i.table) || held.hasIndex(i.name))
             continue;
-        db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.columns));
+        db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.columnsOn(db.backend())));
         if (done)
             *done << QStringLiteral("created index %1").arg(i.name);
     }
@@ -432,6 +434,10 @@ const std::vector<IndexDef>& Schema::indexes()
         {"IX_Payments_OrderID", "Tbl_Payments", "OrderID"},
         {"IX_Payments_AccountID", "Tbl_Payments", "AccountID"},
         {"IX_Payments_UserID", "Tbl_Payments", "UserID"},
+        // The lists read newest first, the reports a period.
+        {"IX_Payments_PaymentDate", "Tbl_Payments", "PaymentDate, ID", "PaymentDate DESC NULLS LAST, ID DESC", true},
+        {"IX_Orders_DatePlaced", "Tbl_Orders", "DatePlaced, ID", "DatePlaced DESC NULLS LAST, ID DESC", true},
+        {"IX_ComputerLog_DateLoggedIn", "Tbl_ComputerLog", "DateLoggedIn", "DateLoggedIn DESC NULLS LAST", true},
     };
     return all;
 }
@@ -462,6 +468,46 @@ QStringList Schema::upgradeAt(const QString& locator)
     Database db = Database::open(locator);
     requireCaseRules(db);
     return upgrade(db);
+}
+
+namespace {
+
+// A user that may not change the tables, a read-only file or server, or a lock: the indexes wait for a later open.
+bool mayWaitForALaterOpen(const Database& db, const DbError& e)
+{
+    if (isPg(db))
+        return QStringList{QStringLiteral("42501"), QStringLiteral("25006"), QStringLiteral("55P03")}.contains(
+            e.nativeCode());
+    bool isNumber = false;
+    const int code = e.nativeCode().toInt(&isNumber) & 0xff;
+    return isNumber && (code == 3 || code == 5 || code == 6 || code == 8 || code == 23); // PERM BUSY LOCKED READONLY AUTH
+}
+
+} // namespace
+
+void Schema::addIndexesAtOpen(Database& db, const QString& locator)
+{
+    static std::mutex mutex;
+    static QSet<QString> done;
+    {
+        std::lock_guard lock(mutex);
+        if (done.contains(locator))
+            return;
+    }
+    try {
+        const Holdings held = holdingsOf(db);
+        for (const IndexDef& i : indexes()) {
+            if (i.madeAtOpen && held.hasTable(i.table) && !held.hasIndex(i.name))
+                db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                            .arg(i.name, i.table, i.columnsOn(db.backend())));
+        }
+    } catch (const DbError& e) {
+        if (!mayWaitForALaterOpen(db, e))
+            throw;
+        return; // the next open tries again
+    }
+    std::lock_guard lock(mutex);
+    done.insert(locator);
 }
 
 QString Schema::upgradeNeeded(Database& db)

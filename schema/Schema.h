@@ -31,11 +31,20 @@ struct TableDef {
     std::vector<ColumnDef> columns;
 };
 
-// A non-unique index for a look-up the engines make.
+// A non-unique index for a look-up or an order the engines make.
 struct IndexDef {
     QString name;
     QString table;
     QString columns;
+    // PostgreSQL's columns where they differ: its plain index reads NULLs first when walked newest first.
+    QString pgColumns = {};
+    // Stands on columns every version had, so an open makes it where it is missing.
+    bool madeAtOpen = false;
+
+    QString columnsOn(Database::Backend backend) const
+    {
+        return backend == Database::Backend::PostgreSQL && !pgColumns.isEmpty() ? pgColumns : columns;
+    }
 };
 
 // A column the engine fills with the case-folded form of a name (see schema/NameKeys.h).
@@ -65,6 +74,9 @@ public:
     static QStringList upgradeAt(const QString& locator);
     // Empty when the database is ready for the engines; otherwise what is missing and how to mend it.
     static QString upgradeNeeded(Database& db);
+    // Makes the indexes an open may make (IndexDef::madeAtOpen) where their table lacks them; once per database
+    // and process. An index only speeds reads up, so one that cannot be made now is tried at a later open.
+    static void addIndexesAtOpen(Database& db, const QString& locator);
     // PostgreSQL: refuses (errCaseRules) a database whose collation does not compare non-ASCII letters without
     // regard to case, which the citext columns rely on. SQLite: nothing to check.
     static void requireCaseRules(Database& db);

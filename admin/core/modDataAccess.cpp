@@ -199,13 +199,17 @@ template <class F>
 std::optional<QStringList> search(const QString& action, F&& body)
 {
     bool read = false;
-    QStringList found = call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        // The permission object is made where the wrapper makes its engine.
-        modGeneral::requireAction(*ObjectFactory::createSecurity(modGeneral::securityProgId()), action);
-        QStringList records = body(e);
-        read = true;
-        return records;
-    });
+    // On the worker, as the lists: a search over many rows must not stall the window.
+    QStringList found = call(
+        Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) {
+            // The permission object is made where the wrapper makes its engine.
+            modGeneral::requireAction(*ObjectFactory::createSecurity(modGeneral::securityProgId()), action);
+            QStringList records = body(e);
+            read = true;
+            return records;
+        },
+        Where::Worker);
     if (!read)
         return std::nullopt;
     return found;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace cafe::admin {
 
@@ -19,8 +20,47 @@ enum class Mode { StepSkipping, Stopping };
 // Columns 1 and 2 of a record; nothing when a value does not convert.
 using Columns = std::function<std::optional<QString>(const QStringList& fields, int column)>;
 
+// The three cells of one record; the column that did not convert, if any, and the cells after it stay empty.
+QStringList rowCells(const QString& record, const Columns& columns, Mode mode, int* failedColumn)
+{
+    QStringList row{QString(), QString(), QString()};
+    const QStringList fields = RecordString::split(record);
+    for (int column = 0; column < 3; ++column) {
+        std::optional<QString> text;
+        if (column == 0) {
+            if (const auto id = wholeNumber(recordField(fields, 1)))
+                text = QString::number(*id);
+        } else {
+            text = columns(fields, column);
+        }
+        if (text) {
+            row[column] = *text;
+        } else if (mode == Mode::Stopping) {
+            *failedColumn = column;
+            return row;
+        }
+    }
+    return row;
+}
+
+// A search that skips what does not convert writes its cells when they are first shown: tens of thousands of
+// found customers would hold up the window otherwise. A stopping search writes them all at once, since the first
+// failure ends it.
 struct SearchCells {
+    QStringList records;
+    Columns columns;
     QList<QStringList> rows;
+    std::vector<bool> written;
+
+    const QStringList& row(int k)
+    {
+        if (!written[std::size_t(k)]) {
+            int failed = -1;
+            rows[k] = rowCells(records.at(k), columns, Mode::StepSkipping, &failed);
+            written[std::size_t(k)] = true;
+        }
+        return rows[k];
+    }
 };
 
 void renderSearch(const QStringList& records, RenderServices& services, const QStringList& titles, Mode mode,
@@ -30,7 +70,10 @@ void renderSearch(const QStringList& records, RenderServices& services, const QS
     ListModel& grid = window.list();
     const int count = int(records.size());
     auto cells = std::make_shared<SearchCells>();
-    cells->rows.fill(QStringList{QString(), QString(), QString()}, count);
+    cells->records = records;
+    cells->columns = columns;
+    cells->rows.resize(count);
+    cells->written.assign(std::size_t(count), mode == Mode::Stopping);
 
     grid.clear();
     grid.setColumns(sharedColumns(window, searchDesignWidthTwips, [titles](int width) {
@@ -39,27 +82,19 @@ void renderSearch(const QStringList& records, RenderServices& services, const QS
     }));
     grid.setSource([cells](int row, int column) {
         Cell c;
-        c.text = cells->rows.value(row).value(column);
+        if (row >= 0 && row < int(cells->rows.size()))
+            c.text = cells->row(row).value(column);
         return c;
     });
     grid.setWrittenRows(count);
 
-    for (int k = 1; k <= count; ++k) {
-        const QStringList fields = RecordString::split(records.at(k - 1));
-        QStringList& row = cells->rows[k - 1];
-        for (int column = 0; column < 3; ++column) {
-            std::optional<QString> text;
-            if (column == 0) {
-                if (const auto id = wholeNumber(recordField(fields, 1)))
-                    text = QString::number(*id);
-            } else {
-                text = columns(fields, column);
-            }
-            if (text) {
-                row[column] = *text;
-            } else if (mode == Mode::Stopping) {
+    if (mode == Mode::Stopping) {
+        for (int k = 0; k < count; ++k) {
+            int failed = -1;
+            cells->rows[k] = rowCells(records.at(k), columns, mode, &failed);
+            if (failed >= 0) {
                 // The cell that failed stays current.
-                grid.setCurrentRow(k - 1);
+                grid.setCurrentRow(k);
                 services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
                 return;
             }

@@ -16,7 +16,12 @@ QDateTime dateTimeOf(const QVariant& v)
         return v.toDate().startOfDay();
     QString text = v.toString();
     text.replace(QLatin1Char('T'), QLatin1Char(' '));
-    return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    text.truncate(19);
+    // Qt's parser with a format costs more than the rest of a report's read; the stored form is read directly.
+    const QDateTime stored = Database::storedDateTime(text);
+    if (stored.isValid())
+        return stored;
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // Day and hour columns that SQLite gives as text (computed columns have no declared type) in the form PostgreSQL

@@ -61,6 +61,26 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueTextTest, ::testing::Values(
     TextCase{"de_DE", day, "07.03.2024"},
     TextCase{"de_DE", QDateTime(), ""}));
 
+// Times are written from their parts where the format allows, and the number signs are kept: every locale must
+// read as Qt writes it, also after another locale was used.
+TEST(RegionalTest, TimeTextsOfEveryLocaleAreQtsOwn)
+{
+    const QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+        QLocale::AnyTerritory);
+    ASSERT_GT(locales.size(), 100);
+    for (const QLocale& locale : locales) {
+        LocaleGuard guard(locale);
+        for (const QTime& time : {QTime(0, 0, 0), QTime(7, 4, 3), QTime(13, 59, 10), QTime(23, 5, 59)}) {
+            QString expected = locale.toString(time, Regional::longTimeFormat());
+            expected.replace(QChar(0x00A0), QLatin1Char(' '));
+            expected.replace(QChar(0x202F), QLatin1Char(' '));
+            ASSERT_EQ(Regional::timeText(time), expected) << locale.name().toStdString() << " " << time.toString().toStdString();
+        }
+        ASSERT_EQ(Regional::valueText(-2.5), locale.negativeSign() + QStringLiteral("2") + locale.decimalPoint()
+                + QStringLiteral("5")) << locale.name().toStdString();
+    }
+}
+
 TEST(RegionalTest, CurrencyTextRoundsHalfToEvenToTheCent)
 {
     LocaleGuard guard("de_DE");

@@ -20,6 +20,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,30 @@ QStringList texts(const ResultTable& t)
     return all;
 }
 
-class BackgroundCallTest : public test::CounterDatabaseTest {};
+class BackgroundCallTest : public test::CounterDatabaseTest {
+protected:
+    // Runs `read` with every statement off the window's thread held until the window's event loop has turned.
+    static void expectOnTheWorker(const std::function<void()>& read)
+    {
+        QSemaphore gate;
+        g_gate = &gate;
+        g_offThread = 0;
+        StatementObserver::set(holdOffThread);
+        bool turnedWhileReading = false;
+        QTimer::singleShot(0, [&] {
+            turnedWhileReading = BackgroundCall::isRunning();
+            gate.release(1000);
+        });
+        read();
+        StatementObserver::set(nullptr);
+        g_gate = nullptr;
+        QCoreApplication::processEvents(); // a read in place left the timer behind
+
+        EXPECT_TRUE(turnedWhileReading);
+        EXPECT_GT(g_offThread.load(), 0);
+        EXPECT_FALSE(BackgroundCall::isRunning());
+    }
+};
 
 // The read runs on the worker: the window's timers run meanwhile, and the rows arrive as a read on the window's
 // own thread gives them.
@@ -63,24 +88,27 @@ TEST_F(BackgroundCallTest, AListReadLetsTheEventLoopTurnAndDeliversTheSameRows)
     ObjectFactory::createDataAccess(modDataAccess::progId())->getAllOrders(path, 0, direct);
     ASSERT_EQ(direct.rowCount(), 300);
 
-    QSemaphore gate;
-    g_gate = &gate;
-    StatementObserver::set(holdOffThread);
-    bool turnedWhileReading = false;
-    QTimer::singleShot(0, [&] {
-        turnedWhileReading = BackgroundCall::isRunning();
-        gate.release(1000);
-    });
     ResultTable read;
-    modDataAccess::dbGetAllOrders(read);
-    StatementObserver::set(nullptr);
-    g_gate = nullptr;
-
-    EXPECT_TRUE(turnedWhileReading);
-    EXPECT_GT(g_offThread.load(), 0);
-    EXPECT_FALSE(BackgroundCall::isRunning());
+    expectOnTheWorker([&] { modDataAccess::dbGetAllOrders(read); });
     EXPECT_EQ(read.columnNames(), direct.columnNames());
     EXPECT_EQ(texts(read), texts(direct));
+}
+
+// A search over many customers reads on the worker too, and finds what a search in place finds.
+TEST_F(BackgroundCallTest, ACustomerSearchLetsTheEventLoopTurnAndFindsTheSameCustomers)
+{
+    Database db = Database::open(path);
+    for (const char* name : {"Meier", "Müller", "Berg", "mann"})
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', ?)"),
+            {QString::fromUtf8(name)});
+    const QStringList direct = ObjectFactory::createDataAccess(modDataAccess::progId())
+                                   ->getUserByFirstAndLastName(path, QStringLiteral("M"), QString());
+    ASSERT_EQ(direct.size(), 3);
+
+    std::optional<QStringList> found;
+    expectOnTheWorker([&] { found = modDataAccess::dbSearchUsers(QStringLiteral("M"), QString()); });
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, direct);
 }
 
 // While a call runs nothing the user does reaches a window: a click is refused and the close box keeps the

@@ -3,6 +3,7 @@
 
 #include "engine/clsDataAccess.h"
 #include "platform/PasswordHash.h"
+#include "platform/StatementObserver.h"
 #include "schema/NameKeys.h"
 #include "schema/Schema.h"
 #include "testsupport/RaisedError.h"
@@ -12,10 +13,18 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace cafe::test {
 namespace {
+
+QList<QPair<QString, QVariantList>> g_statements;
+void keepStatement(const QString& sql, const QVariantList& values)
+{
+    g_statements.append({sql, values});
+}
 
 using engine::Schema;
 
@@ -27,6 +36,19 @@ protected:
         db().exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
                                  "DynamicMode) VALUES (0.02, 0.05, 0.03, 1, 'LINEAR')"));
         engine().createComputerAs(0, locator(), QStringLiteral("PC1"), "", "", "", "", true);
+    }
+
+    // The plan of a statement as the database shows it, all its lines in one text.
+    QString planOf(const QString& sql, const QVariantList& values)
+    {
+        const ResultTable plan = db().query((isPostgreSQL() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql, values);
+        QString text;
+        for (int r = 0; r < plan.rowCount(); ++r) {
+            for (int c = 0; c < plan.columnCount(); ++c)
+                text += plan.value(r, c).toString() + QLatin1Char(' ');
+            text += QLatin1Char('\n');
+        }
+        return text;
     }
 
     bool hasIndex(Database& on, const QString& name)
@@ -161,6 +183,57 @@ TEST_P(CaseAndIndexTest, LookUpIndexesComeWithTheSchema)
     EXPECT_EQ(Schema::upgradeNeeded(db()), QString());
     EXPECT_TRUE(Schema::upgrade(db()).isEmpty());
     engine().TestConnection(locator());
+}
+
+// The lists that read newest first walk the date indexes: the plan of a statement each list runs names its index.
+TEST_P(CaseAndIndexTest, TheListsReadNewestFirstThroughTheDateIndexes)
+{
+    // The tables hold a few rows, which PostgreSQL would rather read whole; the question is whether the index can
+    // serve.
+    if (isPostgreSQL())
+        db().exec(QStringLiteral("SET enable_seqscan = off"));
+    ResultTable rows;
+    const struct {
+        const char* index;
+        std::function<void()> read;
+    } cases[] = {
+        {"IX_Payments_PaymentDate", [&] { engine().getLastAccountPayments(locator(), 0, 5); }},
+        {"IX_Payments_PaymentDate", [&] { engine().getLastOrderPayments(locator(), 0, 5); }},
+        {"IX_Orders_DatePlaced", [&] { engine().getAllOrders(locator(), 0, rows); }},
+        {"IX_ComputerLog_DateLoggedIn", [&] { engine().getComputerLog(locator(), 0, rows); }},
+    };
+    for (const auto& c : cases) {
+        g_statements.clear();
+        StatementObserver::set(keepStatement);
+        c.read();
+        StatementObserver::set(nullptr);
+        QString plans;
+        for (const auto& [sql, values] : g_statements) {
+            if (sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
+                plans += planOf(sql, values);
+        }
+        EXPECT_TRUE(plans.contains(QString::fromLatin1(c.index), Qt::CaseInsensitive))
+            << c.index << "\n" << plans.toStdString();
+    }
+}
+
+// The date indexes change no stored value, so an older database gets them at its first open rather than waiting
+// for an upgrade.
+TEST_P(CaseAndIndexTest, AnOpenMakesTheMissingDateIndexes)
+{
+    const QString older = freshLocator();
+    Schema::createCafeDatabase(older, cafeId, cafeLongName());
+    {
+        Database o = Database::open(older);
+        for (const char* index : {"IX_Payments_PaymentDate", "IX_Orders_DatePlaced", "IX_ComputerLog_DateLoggedIn"})
+            o.exec(QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(index)));
+        EXPECT_FALSE(Schema::upgradeNeeded(o).isEmpty());
+    }
+    engine().TestConnection(older);
+    Database o = Database::open(older);
+    for (const engine::IndexDef& i : Schema::indexes())
+        EXPECT_TRUE(hasIndex(o, i.name)) << i.name.toStdString();
+    EXPECT_EQ(Schema::upgradeNeeded(o), QString());
 }
 
 TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)

@@ -162,6 +162,27 @@ TEST_P(DatabaseTest, DatesAroundTheClockChangesComeBackAsWritten)
     }
 }
 
+// The stored text of a date-time reads as the same wall-clock time as Qt's parser reads it with the stored format,
+// and nothing else reads. (In the hour that the clock goes through twice, it is the reading of a date-time column.)
+TEST(StoredDateTime, ReadsAsQtsParserWithTheStoredFormat)
+{
+    for (const char* text : {"2004-05-13 09:15:00", "2024-03-31 01:59:59", "2024-03-31 02:30:00",
+             "2024-10-27 02:30:00", "2024-10-27 03:30:00", "1969-12-31 23:00:00", "2004-02-29 23:59:59",
+             "2003-02-29 10:00:00", "2004-13-01 10:00:00", "2004-05-13 24:00:00", "2004-05-13T09:15:00",
+             "2004-05-13 09:15", "2004-05-13", " 2004-05-13 09:15:0", "2004-05-13 09:15:0x", "abcd-ef-gh ij:kl:mn"}) {
+        const QString t = QString::fromLatin1(text);
+        const QDateTime expected = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime read = Database::storedDateTime(t);
+        EXPECT_EQ(read.isValid(), expected.isValid()) << text;
+        if (expected.isValid()) {
+            EXPECT_EQ(read.date(), expected.date()) << text;
+            EXPECT_EQ(read.time(), expected.time()) << text;
+            EXPECT_EQ(read.toString(Qt::ISODate), expected.toString(Qt::ISODate)) << text;
+            EXPECT_EQ(read.timeSpec(), Qt::LocalTime) << text;
+        }
+    }
+}
+
 TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     {

@@ -1,0 +1,84 @@
+// Another program's lock on an SQLite file: waited out, and where it outlasts the wait, named as it was.
+
+#include "platform/Database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace cafe;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SqliteLock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_file = m_dir.filePath(QStringLiteral("cafe.db"));
+        Database db = Database::open(m_file, Database::OpenMode::CreateIfMissing);
+        db.exec(QStringLiteral("CREATE TABLE T (V INTEGER)"));
+    }
+    void TearDown() override
+    {
+        Database::setLockWait(60s);
+        if (m_other)
+            sqlite3_close(m_other);
+    }
+
+    // A connection of its own, outside this program's write queue, as another program's: it takes the file's
+    // write lock.
+    void lockAsAnotherProgram()
+    {
+        ASSERT_EQ(sqlite3_open_v2(m_file.toUtf8().constData(), &m_other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(m_other, "BEGIN IMMEDIATE; INSERT INTO T VALUES (1)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    }
+    void commitOther() { sqlite3_exec(m_other, "COMMIT", nullptr, nullptr, nullptr); }
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    sqlite3* m_other = nullptr;
+};
+
+TEST_F(SqliteLock, AWriterWaitsUntilAnotherProgramLetsGo)
+{
+    lockAsAnotherProgram();
+    std::thread other([&] {
+        std::this_thread::sleep_for(1500ms);
+        commitOther();
+    });
+    Database db = Database::open(m_file);
+    EXPECT_EQ(db.exec(QStringLiteral("INSERT INTO T VALUES (2)")), 1);
+    other.join();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(V) FROM (SELECT V FROM T ORDER BY V)")).toString(),
+        QStringLiteral("1,2"));
+}
+
+TEST_F(SqliteLock, ALockHeldLongerThanTheWaitFailsTheStatementAndSaysSo)
+{
+    Database::setLockWait(300ms);
+    lockAsAnotherProgram();
+    Database db = Database::open(m_file);
+    try {
+        db.exec(QStringLiteral("INSERT INTO T VALUES (2)"));
+        ADD_FAILURE() << "written under another program's lock";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), DbError::StatementFailed);
+        EXPECT_TRUE(e.text().contains(
+            QStringLiteral("other programs' connections kept the file locked for all of the 0.3 s this statement "
+                           "may wait")))
+            << e.text().toStdString();
+    }
+    commitOther();
+    EXPECT_EQ(db.exec(QStringLiteral("INSERT INTO T VALUES (2)")), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 2);
+}
+
+} // namespace
