@@ -211,13 +211,8 @@ if [ -d "$ETC/lightdm" ]; then
   HOOKED="$HOOKED lightdm"
 fi
 if [ -d "$ETC/gdm3" ]; then
-  for s in Init PreSession; do
-    install -d -m 0755 "$ETC/gdm3/$s"
-    hook_script "$ETC/gdm3/$s/Default"
-  done
-  HOOKED="$HOOKED gdm3"
-  echo "gdm3 starts the customer's X server as the customer (rootless Xorg): that user owns the display and" \
-    "its cookie there, so no grant holds against it. LightDM, SDDM or XDM keep the X server root's." >&2
+  echo "gdm3 starts the customer's X server as the customer (rootless Xorg): that user owns the display and its" \
+    "cookie there, so no grant holds against it and none is installed. Use LightDM, SDDM or XDM." >&2
 fi
 if [ -d "$ETC/sddm.conf.d" ] || [ -f "$ETC/sddm.conf" ] || command -v sddm >/dev/null; then
   install -d -m 0755 "$ETC/sddm.conf.d"
@@ -228,13 +223,15 @@ if [ -d "$ETC/sddm.conf.d" ] || [ -f "$ETC/sddm.conf" ] || command -v sddm >/dev
   HOOKED="$HOOKED sddm"
 fi
 if [ -d "$ETC/X11/xdm" ]; then
-  hook_script "$ETC/X11/xdm/Xsetup_0"
+  # The setup script that xdm-config names for the display (Debian's: Xsetup, for every display).
+  XSETUP="$(sed -n 's/^DisplayManager[*.]\(_[0-9]*[*.]\)\{0,1\}setup:[[:space:]]*//p' "$ETC/X11/xdm/xdm-config" 2>/dev/null | tail -n 1)"
+  hook_script "$ETC/X11/xdm/$(basename "${XSETUP:-Xsetup}")"
   HOOKED="$HOOKED xdm"
 fi
 if [ -n "$HOOKED" ]; then
   echo "Display manager hook installed for:$HOOKED (it takes effect from the X server's next start)."
 else
-  echo "No display manager found (lightdm, gdm3, sddm, xdm): run $GRANT as root with DISPLAY and" \
+  echo "No display manager hooked (LightDM, SDDM, XDM): run $GRANT as root with DISPLAY and" \
     "XAUTHORITY of the X server each time it starts." >&2
 fi
 

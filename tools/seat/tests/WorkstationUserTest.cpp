@@ -362,6 +362,81 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     EXPECT_EQ(pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid), client);
 }
 
+// The hook as the display managers run it (root, the server's DISPLAY and XAUTHORITY): it hands over only what
+// root started the server with, through no link and into a folder root alone writes.
+TEST_F(WorkstationUser, TheDisplayManagersHookHandsOverOnlyRootsOwnCookie)
+{
+    ASSERT_TRUE(startDisplay());
+    // Debian's xdm names Xsetup for every display; GDM runs the server as the customer and gets no hook.
+    const QString xdm = dir.filePath(QStringLiteral("etc/X11/xdm"));
+    ASSERT_TRUE(QDir().mkpath(xdm) && QDir().mkpath(dir.filePath(QStringLiteral("etc/gdm3"))));
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"xdm-config", "DisplayManager*setup:\t\t/etc/X11/xdm/Xsetup\n"}, {"Xsetup", "#!/bin/sh\n"}}) {
+        QFile f(QDir(xdm).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    const QString hook = prefix + QStringLiteral("/bin/zorvane-display-grant");
+    {
+        QFile xsetup(QDir(xdm).filePath(QStringLiteral("Xsetup")));
+        ASSERT_TRUE(xsetup.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(xsetup.readAll().contains(QFile::encodeName(hook)));
+        EXPECT_FALSE(QFile::exists(QDir(xdm).filePath(QStringLiteral("Xsetup_0"))));
+        EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("etc/gdm3"))).isEmpty());
+    }
+
+    // XDM's own file: one entry for any host and display (address and number empty).
+    const QString xdmAuth = dir.filePath(QStringLiteral("xdm-auth"));
+    ASSERT_TRUE(runRoot(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("printf 'ffff 0000  0000  0012 %1 0010 %2\\n' | xauth -q -f \"$0\" nmerge -")
+                                    .arg(QString::fromLatin1(QByteArray("MIT-MAGIC-COOKIE-1").toHex()),
+                                        QString::fromLatin1(cookie.toHex())),
+            xdmAuth}));
+    const QString link = dir.filePath(QStringLiteral("auth-link"));
+    ASSERT_TRUE(QFile::link(xauthFile(), link));
+    const QString desksCopy = dir.filePath(QStringLiteral("desk-auth"));
+    ASSERT_TRUE(QFile::copy(xauthFile(), desksCopy));
+    ASSERT_EQ(::chown(QFile::encodeName(desksCopy).constData(), desk.uid, desk.gid), 0);
+    const QByteArray grantFolder = QFile::encodeName(grantDir());
+    ASSERT_EQ(::mkdir(grantFolder.constData(), 0755), 0);
+
+    const QString grant = grantDir() + QStringLiteral("/Xauthority");
+    const QByteArray grantPath = QFile::encodeName(grant);
+    const QByteArray shown = display;
+    struct Case {
+        const char* what;
+        QString authority;
+        mode_t folderMode;
+        bool granted;
+    };
+    for (const Case& c : {Case{"the X server's file as XDM writes it", xdmAuth, 0755, true},
+             Case{"a link to the X server's file", link, 0755, false},
+             Case{"a file the desktop user owns", desksCopy, 0755, false},
+             Case{"a grant folder that others may write", xauthFile(), 0777, false}}) {
+        ::unlink(grantPath.constData());
+        ASSERT_EQ(::chmod(grantFolder.constData(), c.folderMode), 0);
+        EXPECT_TRUE(runRoot(hook, {},
+            {QStringLiteral("DISPLAY=") + QString::fromLatin1(display), QStringLiteral("XAUTHORITY=") + c.authority,
+                QStringLiteral("GRANT_DIR=") + grantDir()}))
+            << c.what; // a display manager is never failed
+        EXPECT_EQ(QFile::exists(grant), c.granted) << c.what;
+        if (c.granted) {
+            EXPECT_EQ(asUser(clientUser,
+                          [&] {
+                              ::setenv("XAUTHORITY", grantPath.constData(), 1);
+                              xcb_connection_t* x = xcb_connect(shown.constData(), nullptr);
+                              const int failed = xcb_connection_has_error(x);
+                              xcb_disconnect(x);
+                              return failed;
+                          }),
+                0)
+                << c.what;
+        }
+    }
+}
+
 QList<qint64> processesOf(uid_t uid)
 {
     QList<qint64> list;
