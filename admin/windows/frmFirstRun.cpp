@@ -12,8 +12,12 @@ frmFirstRun::frmFirstRun(FirstRunPresenter& presenter, QWidget* parent)
     setWindowTitle(FirstRunPresenter::caption());
     m_presenter.load();
     m_ui->txtDataBaseName->setText(m_presenter.shownDataBaseName());
+    m_ui->txtDataBaseName->setCursorPosition(0); // a long locator shows from its start
     m_ui->txtServerName->setText(m_presenter.serverName());
-    resize(560, sizeHint().height());
+    // Wide enough for a PostgreSQL locator, and as high as the message needs at that width.
+    const int width = 680;
+    const int height = heightForWidth(width);
+    resize(width, height > 0 ? height : sizeHint().height());
 
     connect(m_ui->cmdBrowse, &QPushButton::clicked, this, [this] {
         if (const auto chosen = m_presenter.browse(m_ui->txtDataBaseName->text()))

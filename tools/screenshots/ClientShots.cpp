@@ -177,6 +177,15 @@ void addClientShots(QList<Shot>& shots)
                       w.screens.optionsWindow()->selectTab(3);
                       return pictureOf(w.screens.optionsWindow());
                   }});
+    shots.append({QStringLiteral("client_options_postgresql"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      setDataBaseNameSetting(postgresKeyValueLocator());
+                      w.screens.showOptions();
+                      w.screens.optionsWindow()->selectTab(0);
+                      w.screens.optionsWindow()->renderSettings();
+                      setDataBaseNameSetting(demo.locator());
+                      return pictureOf(w.screens.optionsWindow());
+                  }});
     shots.append({QStringLiteral("client_password"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);
                       return pictureOf(w.screens.showChangePassword());

@@ -34,13 +34,16 @@ void onDemo(const DemoCafe& demo)
     admin::modDataAccess::setPrompter(&shotPrompter());
 }
 
-QWidget* appConfig(const DemoCafe& demo, int tab)
+QWidget* appConfig(const DemoCafe& demo, int tab, const QString& locator = {})
 {
     onDemo(demo);
+    if (!locator.isEmpty())
+        admin::ModGlobal::setDataBasePath(locator);
     auto* w = new admin::frmAppConfig(
         {shotPrompter(), panel(), [] { return 0xC0C0C0u; }, [] { return QStringList{"Kasse", "Buero"}; }, [] { return false; }});
     w->presenter().fillAppConfig();
     w->findChild<QTabWidget*>(QStringLiteral("TabStrip"))->setCurrentIndex(tab - 1);
+    admin::ModGlobal::setDataBasePath(demo.locator());
     return w;
 }
 
@@ -51,6 +54,8 @@ void addCounterDialogShots(QList<Shot>& shots)
     for (int tab = 1; tab <= 5; ++tab)
         shots.append({QStringLiteral("zorvane-appconfig-tab%1").arg(tab),
             [tab](const DemoCafe& demo) { return appConfig(demo, tab); }});
+    shots.append({QStringLiteral("zorvane-appconfig-postgresql"),
+        [](const DemoCafe& demo) { return appConfig(demo, 1, postgresUrlLocator()); }});
     shots.append({QStringLiteral("zorvane-cafeinformation"), [](const DemoCafe& demo) -> QWidget* {
                       onDemo(demo);
                       auto* w = new admin::frmCafeInformation(panel(), shotPrompter());

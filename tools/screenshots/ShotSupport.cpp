@@ -44,6 +44,16 @@ admin::StatusPanel& shotPanel()
     return panel;
 }
 
+QString postgresKeyValueLocator()
+{
+    return QStringLiteral("host=cafe-server port=5432 dbname=cafe user=kasse password=Geheim-42");
+}
+
+QString postgresUrlLocator()
+{
+    return QStringLiteral("postgresql://kasse:Geheim-42@cafe-server:5432/cafe?sslmode=require");
+}
+
 void logInToCounter(const DemoCafe& demo)
 {
     KolmDataEngine::registerClasses();

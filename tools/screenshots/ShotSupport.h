@@ -25,6 +25,10 @@ SystemClock& shotClock();
 // A status bar that only keeps its texts, for dialogs shown without the main window.
 admin::StatusPanel& shotPanel();
 
+// Locators of a cafe on PostgreSQL with the password in them, as staff type them; a window shows them masked.
+QString postgresKeyValueLocator();
+QString postgresUrlLocator();
+
 // The counter's settings and globals as after a login of level 0 as Max.Muster of "Cafe Central" on the demo cafe.
 void logInToCounter(const DemoCafe& demo);
 

@@ -3,6 +3,7 @@
 #include "tools/screenshots/ShotSupport.h"
 
 #include "admin/core/AboutPresenter.h"
+#include "admin/core/AdminSettings.h"
 #include "admin/core/FirstRunPresenter.h"
 #include "admin/core/LoginPresenter.h"
 #include "admin/core/SplashPresenter.h"
@@ -11,6 +12,7 @@
 #include "admin/windows/frmLogin.h"
 #include "admin/windows/frmSplash.h"
 #include "common/Clock.h"
+#include "common/SettingsStore.h"
 #include "engine/Registration.h"
 
 #include <QMessageBox>
@@ -28,6 +30,16 @@ QWidget* windowWith(Presenter* presenter)
     return window;
 }
 
+// The first-run window proposing `locator`, from the demo's settings rather than those of whoever takes the shots.
+QWidget* firstRun(const DemoCafe& demo, const QString& locator)
+{
+    SettingsStore::setRootFolder(demo.folder());
+    admin::AdminSettings::writeDataBaseName(locator);
+    QWidget* window = windowWith<admin::frmFirstRun>(new admin::FirstRunPresenter(shotPrompter()));
+    admin::AdminSettings::writeDataBaseName(demo.locator());
+    return window;
+}
+
 } // namespace
 
 // The counter program's start windows: splash, login, first run and about box (the main window: CounterShots).
@@ -40,8 +52,11 @@ void addZorvaneShots(QList<Shot>& shots)
     shots.append({QStringLiteral("zorvane_login"), [](const DemoCafe&) -> QWidget* {
                       return windowWith<admin::frmLogin>(new admin::LoginPresenter(shotPrompter()));
                   }});
-    shots.append({QStringLiteral("zorvane_firstrun"), [](const DemoCafe&) -> QWidget* {
-                      return windowWith<admin::frmFirstRun>(new admin::FirstRunPresenter(shotPrompter()));
+    shots.append({QStringLiteral("zorvane_firstrun"), [](const DemoCafe& demo) -> QWidget* {
+                      return firstRun(demo, demo.locator());
+                  }});
+    shots.append({QStringLiteral("zorvane_firstrun_postgresql"), [](const DemoCafe& demo) -> QWidget* {
+                      return firstRun(demo, postgresKeyValueLocator());
                   }});
     shots.append({QStringLiteral("zorvane_about"), [](const DemoCafe&) -> QWidget* {
                       static admin::AboutPresenter about({});

@@ -202,6 +202,7 @@ TEST_F(WindowsTest, TheFirstRunShowsTheDatabasePasswordMaskedAndSavesWhatWasType
         frmFirstRun window(presenter);
         auto* box = child<QLineEdit>(&window, "txtDataBaseName");
         EXPECT_EQ(box->text(), QStringLiteral("host=db1 dbname=cafe user=cafe password=***"));
+        EXPECT_EQ(box->cursorPosition(), 0); // a locator longer than the box shows its host first
         if (c.typed) {
             box->selectAll();
             QTest::keyClicks(box, QString::fromUtf8(c.typed));
