@@ -205,9 +205,16 @@ hook_script() {
     printf '%s\n' "$GRANT" >> "$1"
   fi
 }
+# The main file is read after the folder and wins: a script named there takes the hook's place.
+warn_overridden() { # FILE KEY
+  if [ -f "$1" ] && grep -q "^[[:space:]]*$2[[:space:]]*=" "$1"; then
+    echo "$1 sets $2 and so overrides the hook: call $GRANT from that script, or take the line out." >&2
+  fi
+}
 if [ -d "$ETC/lightdm" ]; then
   install -d -m 0755 "$ETC/lightdm/lightdm.conf.d"
   printf '[Seat:*]\ndisplay-setup-script=%s\n' "$GRANT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
+  warn_overridden "$ETC/lightdm/lightdm.conf" display-setup-script
   HOOKED="$HOOKED lightdm"
 fi
 if [ -d "$ETC/gdm3" ]; then
@@ -220,6 +227,7 @@ if [ -d "$ETC/sddm.conf.d" ] || [ -f "$ETC/sddm.conf" ] || command -v sddm >/dev
   printf '#!/bin/sh\n%s\n[ ! -x /usr/share/sddm/scripts/Xsetup ] || exec /usr/share/sddm/scripts/Xsetup\n' "$GRANT" > "$SETUP"
   chmod 0755 "$SETUP"
   printf '[X11]\nDisplayCommand=%s\n' "$SETUP" > "$ETC/sddm.conf.d/50-zorvane-client.conf"
+  warn_overridden "$ETC/sddm.conf" DisplayCommand
   HOOKED="$HOOKED sddm"
 fi
 if [ -d "$ETC/X11/xdm" ]; then

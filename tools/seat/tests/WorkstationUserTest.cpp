@@ -367,16 +367,21 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
 TEST_F(WorkstationUser, TheDisplayManagersHookHandsOverOnlyRootsOwnCookie)
 {
     ASSERT_TRUE(startDisplay());
-    // Debian's xdm names Xsetup for every display; GDM runs the server as the customer and gets no hook.
+    // Debian's xdm names Xsetup for every display; GDM runs the server as the customer and gets no hook; a
+    // display-setup-script in lightdm.conf would be run instead of the hook.
     const QString xdm = dir.filePath(QStringLiteral("etc/X11/xdm"));
-    ASSERT_TRUE(QDir().mkpath(xdm) && QDir().mkpath(dir.filePath(QStringLiteral("etc/gdm3"))));
+    ASSERT_TRUE(QDir().mkpath(xdm) && QDir().mkpath(dir.filePath(QStringLiteral("etc/gdm3")))
+        && QDir().mkpath(dir.filePath(QStringLiteral("etc/lightdm"))));
     for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"xdm-config", "DisplayManager*setup:\t\t/etc/X11/xdm/Xsetup\n"}, {"Xsetup", "#!/bin/sh\n"}}) {
-        QFile f(QDir(xdm).filePath(QString::fromLatin1(name)));
+             {"X11/xdm/xdm-config", "DisplayManager*setup:\t\t/etc/X11/xdm/Xsetup\n"}, {"X11/xdm/Xsetup", "#!/bin/sh\n"},
+             {"lightdm/lightdm.conf", "[Seat:*]\ndisplay-setup-script=/usr/local/bin/cafe-setup\n"}}) {
+        QFile f(dir.filePath(QStringLiteral("etc/") + QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    QByteArray said;
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}, {}, &said));
+    EXPECT_TRUE(said.contains("lightdm.conf sets display-setup-script and so overrides the hook")) << said.constData();
     clientUser = *lookUp(clientName);
     const QString hook = prefix + QStringLiteral("/bin/zorvane-display-grant");
     {
