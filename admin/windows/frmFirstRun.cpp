@@ -3,6 +3,8 @@
 #include "admin/core/FirstRunPresenter.h"
 #include "ui_frmFirstRun.h"
 
+#include <algorithm>
+
 namespace cafe::admin {
 
 frmFirstRun::frmFirstRun(FirstRunPresenter& presenter, QWidget* parent)
@@ -14,6 +16,14 @@ frmFirstRun::frmFirstRun(FirstRunPresenter& presenter, QWidget* parent)
     m_ui->txtDataBaseName->setText(m_presenter.shownDataBaseName());
     m_ui->txtDataBaseName->setCursorPosition(0); // a long locator shows from its start
     m_ui->txtServerName->setText(m_presenter.serverName());
+    // The two frames' boxes start in one column.
+    const QList<QLabel*> labels{m_ui->lblDataBaseName, m_ui->lblServerName, m_ui->lblFirstName, m_ui->lblLastName,
+        m_ui->lblPassword, m_ui->lblPasswordConfirm};
+    int labelWidth = 0;
+    for (const QLabel* label : labels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel* label : labels)
+        label->setMinimumWidth(labelWidth);
     // Wide enough for a PostgreSQL locator, and as high as the message needs at that width.
     const int width = 680;
     const int height = heightForWidth(width);

@@ -165,6 +165,10 @@ TEST_F(WindowsTest, TheFirstRunWindowCarriesItsControlsAndEndsTheProgramWhenSave
     EXPECT_FALSE(server->isEnabled());
     EXPECT_EQ(child<QLineEdit>(&window, "txtPassword")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(child<QLineEdit>(&window, "txtPasswordConfirm")->echoMode(), QLineEdit::Password);
+    window.show();
+    QApplication::processEvents();
+    // Both frames' boxes start in one column.
+    EXPECT_EQ(server->mapTo(&window, QPoint()).x(), child<QLineEdit>(&window, "txtFirstName")->mapTo(&window, QPoint()).x());
 
     prompter.answerFile(QStringLiteral("/srv/cafe/Cafe.db"));
     QTest::mouseClick(child<QPushButton>(&window, "cmdBrowse"), Qt::LeftButton);
