@@ -75,17 +75,22 @@ ResultTable dailySums(Database& db, const QString& from, const QString& where, c
                  {{QStringLiteral("Date"), As::Date}});
 }
 
-const QString stockJoins = QStringLiteral(
-    "Tbl_Payments p INNER JOIN Tbl_Orders o ON p.OrderID = o.ID INNER JOIN Tbl_OrderDetail d ON o.ID = d.OrderID "
-    "INNER JOIN Tbl_Stocks s ON d.StockID = s.ID");
+const QString orderLines = QStringLiteral(
+    "Tbl_Payments p INNER JOIN Tbl_Orders o ON p.OrderID = o.ID INNER JOIN Tbl_OrderDetail d ON o.ID = d.OrderID");
+const QString stockJoins = orderLines + QStringLiteral(" INNER JOIN Tbl_Stocks s ON d.StockID = s.ID");
 
-// The goods sold in the period, by name; `who` narrows the payments.
+// The goods sold in the period, by name; `who` narrows the payments. Summed by the goods' ids first: grouping
+// every order line by its name sorted them all in the names' collation, while goods of one name are few. The
+// cast keeps PostgreSQL's sum of sums a whole number.
 ResultTable stockSums(Database& db, const Period& period, const QString& who, const QVariantList& whoParams)
 {
-    return db.query(QStringLiteral("SELECT SUM(d.Quantity) AS \"SumOfQuantity\", s.StockName AS \"StockName\" "
-                                   "FROM %1 WHERE p.PaymentDate BETWEEN ? AND ? AND s.StockName <> '' %2 "
+    return db.query(QStringLiteral("SELECT CAST(SUM(x.Quantity) AS bigint) AS \"SumOfQuantity\", "
+                                   "s.StockName AS \"StockName\" "
+                                   "FROM (SELECT d.StockID AS StockID, SUM(d.Quantity) AS Quantity FROM %1 "
+                                   "WHERE p.PaymentDate BETWEEN ? AND ? %2 GROUP BY d.StockID) x "
+                                   "INNER JOIN Tbl_Stocks s ON x.StockID = s.ID WHERE s.StockName <> '' "
                                    "GROUP BY s.StockName ORDER BY \"StockName\"")
-                        .arg(stockJoins, who),
+                        .arg(orderLines, who),
                     between(period, whoParams));
 }
 
@@ -322,11 +327,26 @@ ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int 
 
 ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
 {
-    return typed(db.query(QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", "
-                                         "COUNT(l.ID) AS \"Logins\", MIN(date_trunc('day', l.DateLoggedIn)) AS "
-                                         "\"DayValue\" FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
-                                         "GROUP BY date_trunc('hour', l.DateLoggedIn) ORDER BY \"TimeValue\""),
-                          between(period)),
+    // SQLite groups by a computed value only after sorting every row, here every login of a year. It counts the
+    // logins of each hour from the first login to the last along the date index instead; the stored form is
+    // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its start to the next hour's. The unary plus
+    // keeps the period's limits from being taken as the index range of every hour.
+    const bool sqlite = db.backend() == Database::Backend::SQLite;
+    const QString sql = sqlite
+        ? QStringLiteral("WITH RECURSIVE hours(h) AS (SELECT strftime('%Y-%m-%d %H:00:00', MIN(l.DateLoggedIn)) "
+                         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
+                         "UNION ALL SELECT datetime(h, '+1 hour') FROM hours WHERE h < (SELECT MAX(l.DateLoggedIn) "
+                         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ?)) "
+                         "SELECT h AS \"TimeValue\", n AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS \"DayValue\" "
+                         "FROM (SELECT h, (SELECT COUNT(l.ID) FROM Tbl_ComputerLog l WHERE l.DateLoggedIn >= h AND "
+                         "l.DateLoggedIn < datetime(h, '+1 hour') AND +l.DateLoggedIn BETWEEN ? AND ?) AS n FROM hours) "
+                         "WHERE n > 0 ORDER BY h")
+        : QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS \"Logins\", "
+                         "MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" FROM Tbl_ComputerLog l "
+                         "WHERE l.DateLoggedIn BETWEEN ? AND ? GROUP BY date_trunc('hour', l.DateLoggedIn) "
+                         "ORDER BY \"TimeValue\"");
+    const QVariantList params = sqlite ? between(period) + between(period) + between(period) : between(period);
+    return typed(db.query(sql, params),
                  {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
 }
 
