@@ -95,15 +95,23 @@ ResultTable stockSums(Database& db, const Period& period, const QString& who, co
 }
 
 // Sums per payment form with the first and last payment. `lead` selects the form and the person's names in the
-// query's order; `from` joins the person, `who` narrows the payments.
-ResultTable formSums(Database& db, const Period& period, const Names& lead, const QString& from, const QString& who,
+// query's order; `from` joins the person and the payments' sums, `%1` in it, named p. `person` is the payments'
+// column of the person, whose id whoParams gives, or empty for all. The payments are summed by the form's id
+// first, as grouping each of them by the form's name sorted them all in the names' collation.
+ResultTable formSums(Database& db, const Period& period, const Names& lead, const QString& from, const QString& person,
                      const QVariantList& whoParams)
 {
-    return typed(db.query(QStringLiteral("SELECT %1, SUM(p.Amount) AS \"SumOfAmount\", MIN(p.PaymentDate) AS "
-                                         "\"MinDate\", MAX(p.PaymentDate) AS \"MaxDate\" "
-                                         "FROM %2 WHERE p.PaymentDate BETWEEN ? AND ? %3 "
-                                         "GROUP BY %4 ORDER BY \"PaymentForm\"")
-                              .arg(lead.select, from, who, lead.group),
+    const QString key = person.isEmpty() ? QString() : QStringLiteral(", p.%1").arg(person);
+    const QString sums =
+        QStringLiteral("(SELECT p.PaymentFormID AS PaymentFormID%1, SUM(p.Amount) AS Amount, "
+                       "MIN(p.PaymentDate) AS MinDate, MAX(p.PaymentDate) AS MaxDate FROM Tbl_Payments p "
+                       "WHERE p.PaymentDate BETWEEN ? AND ? %2 GROUP BY p.PaymentFormID%3) p")
+            .arg(person.isEmpty() ? QString() : key + QStringLiteral(" AS ") + person,
+                 person.isEmpty() ? QString() : QStringLiteral("AND p.%1 = ?").arg(person), key);
+    return typed(db.query(QStringLiteral("SELECT %1, SUM(p.Amount) AS \"SumOfAmount\", MIN(p.MinDate) AS "
+                                         "\"MinDate\", MAX(p.MaxDate) AS \"MaxDate\" FROM %2 "
+                                         "GROUP BY %3 ORDER BY \"PaymentForm\"")
+                              .arg(lead.select, from.arg(sums), lead.group),
                           between(period, whoParams)),
                  {{QStringLiteral("MinDate"), As::DateTime}, {QStringLiteral("MaxDate"), As::DateTime}});
 }
@@ -262,9 +270,9 @@ ResultTable QRY_RPT_TotalTurnOverUser(Database& db, const Period& period, int us
                     Names{QStringLiteral("f.PaymentForm AS \"PaymentForm\", u.LastName AS \"LastName\", "
                                          "u.FirstName AS \"FirstName\""),
                           QStringLiteral("f.PaymentForm, u.LastName, u.FirstName")},
-                    QStringLiteral("Tbl_Users u INNER JOIN Tbl_Payments p ON u.ID = p.UserID "
+                    QStringLiteral("Tbl_Users u INNER JOIN %1 ON u.ID = p.UserID "
                                    "LEFT JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID"),
-                    QStringLiteral("AND p.UserID = ?"), {userId});
+                    QStringLiteral("UserID"), {userId});
 }
 
 ResultTable QRY_Stock_Orders_User(Database& db, const Period& period, int userId)
@@ -278,9 +286,9 @@ ResultTable QRY_RPT_TotalTurnOverEmployee(Database& db, const Period& period, in
                     Names{QStringLiteral("e.LastName AS \"LastName\", e.FirstName AS \"FirstName\", "
                                          "f.PaymentForm AS \"PaymentForm\""),
                           QStringLiteral("e.LastName, e.FirstName, f.PaymentForm")},
-                    QStringLiteral("Tbl_Employees e INNER JOIN Tbl_Payments p ON e.ID = p.EmployeeID "
+                    QStringLiteral("Tbl_Employees e INNER JOIN %1 ON e.ID = p.EmployeeID "
                                    "LEFT JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID"),
-                    QStringLiteral("AND p.EmployeeID = ?"), {employeeId});
+                    QStringLiteral("EmployeeID"), {employeeId});
 }
 
 ResultTable QRY_Stock_Orders_Employee(Database& db, const Period& period, int employeeId)
@@ -298,8 +306,7 @@ ResultTable QRY_RPT_TurnoverEmployee_Total_Accounts(Database& db, const Period& 
 ResultTable QRY_RPT_TotalTurnover(Database& db, const Period& period)
 {
     return formSums(db, period, Names{QStringLiteral("f.PaymentForm AS \"PaymentForm\""), QStringLiteral("f.PaymentForm")},
-                    QStringLiteral("Tbl_PaymentForms f INNER JOIN Tbl_Payments p ON f.ID = p.PaymentFormID"),
-                    QString(), {});
+                    QStringLiteral("Tbl_PaymentForms f INNER JOIN %1 ON f.ID = p.PaymentFormID"), QString(), {});
 }
 
 ResultTable QRY_Stock_Orders(Database& db, const Period& period)
@@ -337,10 +344,11 @@ ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
                          "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
                          "UNION ALL SELECT datetime(h, '+1 hour') FROM hours WHERE h < (SELECT MAX(l.DateLoggedIn) "
                          "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ?)) "
-                         "SELECT h AS \"TimeValue\", n AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS \"DayValue\" "
-                         "FROM (SELECT h, (SELECT COUNT(l.ID) FROM Tbl_ComputerLog l WHERE l.DateLoggedIn >= h AND "
-                         "l.DateLoggedIn < datetime(h, '+1 hour') AND +l.DateLoggedIn BETWEEN ? AND ?) AS n FROM hours) "
-                         "WHERE n > 0 ORDER BY h")
+                         "SELECT h AS \"TimeValue\", n AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS "
+                         "\"DayValue\" "
+                         "FROM (SELECT h, (SELECT COUNT(l.ID) FROM Tbl_ComputerLog l WHERE l.DateLoggedIn >= h "
+                         "AND l.DateLoggedIn < datetime(h, '+1 hour') AND +l.DateLoggedIn BETWEEN ? AND ?) AS n "
+                         "FROM hours) WHERE n > 0 ORDER BY h")
         : QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS \"Logins\", "
                          "MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" FROM Tbl_ComputerLog l "
                          "WHERE l.DateLoggedIn BETWEEN ? AND ? GROUP BY date_trunc('hour', l.DateLoggedIn) "

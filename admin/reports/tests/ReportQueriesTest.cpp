@@ -258,7 +258,8 @@ TEST_P(ReportQueriesTest, CafeLoadCountsOnlyThePeriodsLoginsAndItsHoursCrossDays
         rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
                                                   t.value(r, "Logins").toString(),
                                                   t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
-    EXPECT_EQ(rows, (QStringList{"2004-12-24T10:00:00 2 2004-12-24T00:00:00", "2004-12-31T23:00:00 1 2004-12-31T00:00:00",
+    EXPECT_EQ(rows, (QStringList{"2004-12-24T10:00:00 2 2004-12-24T00:00:00",
+                                 "2004-12-31T23:00:00 1 2004-12-31T00:00:00",
                                  "2005-01-01T00:00:00 2 2005-01-01T00:00:00"}));
     EXPECT_TRUE(q::QRY_RPT_Cafe_Load(db(), {at(1, 6, 2004, 0), at(1, 7, 2004, 0)}).isEmpty());
 }
@@ -279,6 +280,33 @@ TEST_P(ReportQueriesTest, GoodsWhoseNamesDifferOnlyInCaseAreSummedAsOneInTheName
     EXPECT_EQ(column(q::QRY_Stock_Orders_User(db(), christmasEve(), int(user)), "SumOfQuantity"),
               (QStringList{"7", "1", "9"}));
     EXPECT_TRUE(q::QRY_Stock_Orders_Employee(db(), christmasEve(), int(employee) + 1).isEmpty());
+}
+
+TEST_P(ReportQueriesTest, FormsWhoseNamesDifferOnlyInCaseAreSummedAsOneAndAPersonsSumsAreTheirOwn)
+{
+    const qint64 upperBar = insertRow("Tbl_PaymentForms", {{"PaymentForm", "BAR"}});
+    const qint64 otherUser = insertRow("Tbl_Users", {{"FirstName", "Eva"}, {"LastName", "Ort"}});
+    const qint64 otherEmployee =
+        insertRow("Tbl_Employees", {{"FirstName", "Max"}, {"LastName", "Kasse"}, {"SecurityLevel", 0}});
+    for (const auto& [who, by, amount, hour] :
+         {std::tuple{user, employee, 4.5, 16}, {otherUser, otherEmployee, 100.0, 11}})
+        insertRow("Tbl_Payments", {{"UserID", who}, {"EmployeeID", by}, {"PaymentFormID", upperBar}, {"Amount", amount},
+                                   {"PaymentDate", at(24, 12, 2004, hour)}, {"OrderID", 0}, {"AccountID", 0}});
+    const Period day{at(24, 12, 2004, 0), at(24, 12, 2004, 23, 59, 59)};
+    const QList<std::tuple<const char*, ResultTable, QStringList, QDateTime>> cases{
+        {"all", q::QRY_RPT_TotalTurnover(db(), day), {"20", "120"}, at(24, 12, 2004, 11)},
+        {"user", q::QRY_RPT_TotalTurnOverUser(db(), day, int(user)), {"20", "20"}, at(24, 12, 2004, 12, 30)},
+        {"employee", q::QRY_RPT_TotalTurnOverEmployee(db(), day, int(employee)), {"20", "20"},
+         at(24, 12, 2004, 12, 30)},
+    };
+    for (const auto& [name, forms, sums, firstCash] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(column(forms, "PaymentForm").join(',').toCaseFolded(), QStringLiteral("account,bar"));
+        EXPECT_EQ(column(forms, "SumOfAmount"), sums);
+        EXPECT_EQ(forms.value(1, "MinDate").toDateTime(), firstCash);
+        EXPECT_EQ(forms.value(1, "MaxDate").toDateTime(), at(24, 12, 2004, 16));
+    }
+    EXPECT_EQ(q::QRY_RPT_TotalTurnOverUser(db(), day, int(otherUser)).value(0, "LastName").toString(), "Ort");
 }
 
 TEST_P(ReportQueriesTest, InvoicesNameCustomerAndEmployeeApart)
