@@ -337,7 +337,7 @@ ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
     // SQLite groups by a computed value only after sorting every row, here every login of a year. It counts the
     // logins of each hour from the first login to the last along the date index instead; the stored form is
     // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its start to the next hour's. The unary plus
-    // keeps the period's limits from being taken as the index range of every hour.
+    // keeps the period's end from being taken as the index range of every hour.
     const bool sqlite = db.backend() == Database::Backend::SQLite;
     const QString sql = sqlite
         ? QStringLiteral("WITH RECURSIVE hours(h) AS (SELECT strftime('%Y-%m-%d %H:00:00', MIN(l.DateLoggedIn)) "
@@ -346,8 +346,8 @@ ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
                          "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ?)) "
                          "SELECT h AS \"TimeValue\", n AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS "
                          "\"DayValue\" "
-                         "FROM (SELECT h, (SELECT COUNT(l.ID) FROM Tbl_ComputerLog l WHERE l.DateLoggedIn >= h "
-                         "AND l.DateLoggedIn < datetime(h, '+1 hour') AND +l.DateLoggedIn BETWEEN ? AND ?) AS n "
+                         "FROM (SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l WHERE l.DateLoggedIn >= max(h, ?) "
+                         "AND l.DateLoggedIn < datetime(h, '+1 hour') AND +l.DateLoggedIn <= ?) AS n "
                          "FROM hours) WHERE n > 0 ORDER BY h")
         : QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS \"Logins\", "
                          "MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" FROM Tbl_ComputerLog l "
