@@ -101,13 +101,14 @@ ResultTable stockSums(Database& db, const Period& period, const QString& who, co
 ResultTable formSums(Database& db, const Period& period, const Names& lead, const QString& from, const QString& person,
                      const QVariantList& whoParams)
 {
-    const QString key = person.isEmpty() ? QString() : QStringLiteral(", p.%1").arg(person);
+    const bool all = person.isEmpty();
+    const QString key = all ? QString() : QStringLiteral(", p.") + person;
     const QString sums =
         QStringLiteral("(SELECT p.PaymentFormID AS PaymentFormID%1, SUM(p.Amount) AS Amount, "
                        "MIN(p.PaymentDate) AS MinDate, MAX(p.PaymentDate) AS MaxDate FROM Tbl_Payments p "
                        "WHERE p.PaymentDate BETWEEN ? AND ? %2 GROUP BY p.PaymentFormID%3) p")
-            .arg(person.isEmpty() ? QString() : key + QStringLiteral(" AS ") + person,
-                 person.isEmpty() ? QString() : QStringLiteral("AND p.%1 = ?").arg(person), key);
+            .arg(all ? QString() : key + QStringLiteral(" AS ") + person,
+                 all ? QString() : QStringLiteral("AND p.%1 = ?").arg(person), key);
     return typed(db.query(QStringLiteral("SELECT %1, SUM(p.Amount) AS \"SumOfAmount\", MIN(p.MinDate) AS "
                                          "\"MinDate\", MAX(p.MaxDate) AS \"MaxDate\" FROM %2 "
                                          "GROUP BY %3 ORDER BY \"PaymentForm\"")
@@ -345,10 +346,9 @@ ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
                          "UNION ALL SELECT datetime(h, '+1 hour') FROM hours WHERE h < (SELECT MAX(l.DateLoggedIn) "
                          "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ?)) "
                          "SELECT h AS \"TimeValue\", n AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS "
-                         "\"DayValue\" "
-                         "FROM (SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l WHERE l.DateLoggedIn >= max(h, ?) "
-                         "AND l.DateLoggedIn < datetime(h, '+1 hour') AND +l.DateLoggedIn <= ?) AS n "
-                         "FROM hours) WHERE n > 0 ORDER BY h")
+                         "\"DayValue\" FROM (SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l "
+                         "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < datetime(h, '+1 hour') "
+                         "AND +l.DateLoggedIn <= ?) AS n FROM hours) WHERE n > 0 ORDER BY h")
         : QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS \"Logins\", "
                          "MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" FROM Tbl_ComputerLog l "
                          "WHERE l.DateLoggedIn BETWEEN ? AND ? GROUP BY date_trunc('hour', l.DateLoggedIn) "
