@@ -75,30 +75,44 @@ ResultTable dailySums(Database& db, const QString& from, const QString& where, c
                  {{QStringLiteral("Date"), As::Date}});
 }
 
-const QString stockJoins = QStringLiteral(
-    "Tbl_Payments p INNER JOIN Tbl_Orders o ON p.OrderID = o.ID INNER JOIN Tbl_OrderDetail d ON o.ID = d.OrderID "
-    "INNER JOIN Tbl_Stocks s ON d.StockID = s.ID");
+const QString orderLines = QStringLiteral(
+    "Tbl_Payments p INNER JOIN Tbl_Orders o ON p.OrderID = o.ID INNER JOIN Tbl_OrderDetail d ON o.ID = d.OrderID");
+const QString stockJoins = orderLines + QStringLiteral(" INNER JOIN Tbl_Stocks s ON d.StockID = s.ID");
 
-// The goods sold in the period, by name; `who` narrows the payments.
+// The goods sold in the period, by name; `who` narrows the payments. Summed by the goods' ids first: grouping
+// every order line by its name sorted them all in the names' collation, while goods of one name are few. The
+// cast keeps PostgreSQL's sum of sums a whole number.
 ResultTable stockSums(Database& db, const Period& period, const QString& who, const QVariantList& whoParams)
 {
-    return db.query(QStringLiteral("SELECT SUM(d.Quantity) AS \"SumOfQuantity\", s.StockName AS \"StockName\" "
-                                   "FROM %1 WHERE p.PaymentDate BETWEEN ? AND ? AND s.StockName <> '' %2 "
+    return db.query(QStringLiteral("SELECT CAST(SUM(x.Quantity) AS bigint) AS \"SumOfQuantity\", "
+                                   "s.StockName AS \"StockName\" "
+                                   "FROM (SELECT d.StockID AS StockID, SUM(d.Quantity) AS Quantity FROM %1 "
+                                   "WHERE p.PaymentDate BETWEEN ? AND ? %2 GROUP BY d.StockID) x "
+                                   "INNER JOIN Tbl_Stocks s ON x.StockID = s.ID WHERE s.StockName <> '' "
                                    "GROUP BY s.StockName ORDER BY \"StockName\"")
-                        .arg(stockJoins, who),
+                        .arg(orderLines, who),
                     between(period, whoParams));
 }
 
 // Sums per payment form with the first and last payment. `lead` selects the form and the person's names in the
-// query's order; `from` joins the person, `who` narrows the payments.
-ResultTable formSums(Database& db, const Period& period, const Names& lead, const QString& from, const QString& who,
+// query's order; `from` joins the person and the payments' sums, `%1` in it, named p. `person` is the payments'
+// column of the person, whose id whoParams gives, or empty for all. The payments are summed by the form's id
+// first, as grouping each of them by the form's name sorted them all in the names' collation.
+ResultTable formSums(Database& db, const Period& period, const Names& lead, const QString& from, const QString& person,
                      const QVariantList& whoParams)
 {
-    return typed(db.query(QStringLiteral("SELECT %1, SUM(p.Amount) AS \"SumOfAmount\", MIN(p.PaymentDate) AS "
-                                         "\"MinDate\", MAX(p.PaymentDate) AS \"MaxDate\" "
-                                         "FROM %2 WHERE p.PaymentDate BETWEEN ? AND ? %3 "
-                                         "GROUP BY %4 ORDER BY \"PaymentForm\"")
-                              .arg(lead.select, from, who, lead.group),
+    const bool all = person.isEmpty();
+    const QString key = all ? QString() : QStringLiteral(", p.") + person;
+    const QString sums =
+        QStringLiteral("(SELECT p.PaymentFormID AS PaymentFormID%1, SUM(p.Amount) AS Amount, "
+                       "MIN(p.PaymentDate) AS MinDate, MAX(p.PaymentDate) AS MaxDate FROM Tbl_Payments p "
+                       "WHERE p.PaymentDate BETWEEN ? AND ? %2 GROUP BY p.PaymentFormID%3) p")
+            .arg(all ? QString() : key + QStringLiteral(" AS ") + person,
+                 all ? QString() : QStringLiteral("AND p.%1 = ?").arg(person), key);
+    return typed(db.query(QStringLiteral("SELECT %1, SUM(p.Amount) AS \"SumOfAmount\", MIN(p.MinDate) AS "
+                                         "\"MinDate\", MAX(p.MaxDate) AS \"MaxDate\" FROM %2 "
+                                         "GROUP BY %3 ORDER BY \"PaymentForm\"")
+                              .arg(lead.select, from.arg(sums), lead.group),
                           between(period, whoParams)),
                  {{QStringLiteral("MinDate"), As::DateTime}, {QStringLiteral("MaxDate"), As::DateTime}});
 }
@@ -257,9 +271,9 @@ ResultTable QRY_RPT_TotalTurnOverUser(Database& db, const Period& period, int us
                     Names{QStringLiteral("f.PaymentForm AS \"PaymentForm\", u.LastName AS \"LastName\", "
                                          "u.FirstName AS \"FirstName\""),
                           QStringLiteral("f.PaymentForm, u.LastName, u.FirstName")},
-                    QStringLiteral("Tbl_Users u INNER JOIN Tbl_Payments p ON u.ID = p.UserID "
+                    QStringLiteral("Tbl_Users u INNER JOIN %1 ON u.ID = p.UserID "
                                    "LEFT JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID"),
-                    QStringLiteral("AND p.UserID = ?"), {userId});
+                    QStringLiteral("UserID"), {userId});
 }
 
 ResultTable QRY_Stock_Orders_User(Database& db, const Period& period, int userId)
@@ -273,9 +287,9 @@ ResultTable QRY_RPT_TotalTurnOverEmployee(Database& db, const Period& period, in
                     Names{QStringLiteral("e.LastName AS \"LastName\", e.FirstName AS \"FirstName\", "
                                          "f.PaymentForm AS \"PaymentForm\""),
                           QStringLiteral("e.LastName, e.FirstName, f.PaymentForm")},
-                    QStringLiteral("Tbl_Employees e INNER JOIN Tbl_Payments p ON e.ID = p.EmployeeID "
+                    QStringLiteral("Tbl_Employees e INNER JOIN %1 ON e.ID = p.EmployeeID "
                                    "LEFT JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID"),
-                    QStringLiteral("AND p.EmployeeID = ?"), {employeeId});
+                    QStringLiteral("EmployeeID"), {employeeId});
 }
 
 ResultTable QRY_Stock_Orders_Employee(Database& db, const Period& period, int employeeId)
@@ -293,8 +307,7 @@ ResultTable QRY_RPT_TurnoverEmployee_Total_Accounts(Database& db, const Period& 
 ResultTable QRY_RPT_TotalTurnover(Database& db, const Period& period)
 {
     return formSums(db, period, Names{QStringLiteral("f.PaymentForm AS \"PaymentForm\""), QStringLiteral("f.PaymentForm")},
-                    QStringLiteral("Tbl_PaymentForms f INNER JOIN Tbl_Payments p ON f.ID = p.PaymentFormID"),
-                    QString(), {});
+                    QStringLiteral("Tbl_PaymentForms f INNER JOIN %1 ON f.ID = p.PaymentFormID"), QString(), {});
 }
 
 ResultTable QRY_Stock_Orders(Database& db, const Period& period)
@@ -322,11 +335,26 @@ ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int 
 
 ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
 {
-    return typed(db.query(QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", "
-                                         "COUNT(l.ID) AS \"Logins\", MIN(date_trunc('day', l.DateLoggedIn)) AS "
-                                         "\"DayValue\" FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
-                                         "GROUP BY date_trunc('hour', l.DateLoggedIn) ORDER BY \"TimeValue\""),
-                          between(period)),
+    // SQLite groups by a computed value only after sorting every row, here every login of a year. It counts the
+    // logins of each hour from the first login to the last along the date index instead; the stored form is
+    // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its start to the next hour's. The unary plus
+    // keeps the period's end from being taken as the index range of every hour.
+    const bool sqlite = db.backend() == Database::Backend::SQLite;
+    const QString sql = sqlite
+        ? QStringLiteral("WITH RECURSIVE hours(h) AS (SELECT strftime('%Y-%m-%d %H:00:00', MIN(l.DateLoggedIn)) "
+                         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
+                         "UNION ALL SELECT datetime(h, '+1 hour') FROM hours WHERE h < (SELECT MAX(l.DateLoggedIn) "
+                         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ?)) "
+                         "SELECT h AS \"TimeValue\", n AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS "
+                         "\"DayValue\" FROM (SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l "
+                         "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < datetime(h, '+1 hour') "
+                         "AND +l.DateLoggedIn <= ?) AS n FROM hours) WHERE n > 0 ORDER BY h")
+        : QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS \"Logins\", "
+                         "MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" FROM Tbl_ComputerLog l "
+                         "WHERE l.DateLoggedIn BETWEEN ? AND ? GROUP BY date_trunc('hour', l.DateLoggedIn) "
+                         "ORDER BY \"TimeValue\"");
+    const QVariantList params = sqlite ? between(period) + between(period) + between(period) : between(period);
+    return typed(db.query(sql, params),
                  {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
 }
 

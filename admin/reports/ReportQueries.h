@@ -22,9 +22,10 @@ struct CallFilters {
 };
 
 // The rows of each stored query of the counter's reports, by the query's name, with the columns the reports
-// show. One text for both backends, every value bound; nothing is written. Day and hour columns come as QDate
-// and QDateTime, sums as numbers. Where a query reads the names of an employee and of a customer, they are
-// EmployeeFirstName, EmployeeLastName, UserFirstName, UserLastName. No query reads a password.
+// show. One text for both backends (but the cafe load's own on SQLite), every value bound; nothing is written.
+// Day and hour columns come as QDate and QDateTime, sums as numbers. Where a query reads the names of an employee
+// and of a customer, they are EmployeeFirstName, EmployeeLastName, UserFirstName, UserLastName. No query reads a
+// password.
 namespace queries {
 
 ResultTable QRY_RPT_IPLogList(Database& db, const Period& period, const CallFilters& filters);

@@ -246,6 +246,69 @@ TEST_P(ReportQueriesTest, CafeLoadCountsLoginsPerHourInTimeOrderAcrossMonths)
     EXPECT_EQ(t.value(2, "DayValue").toDateTime(), at(1, 2, 2005, 0));
 }
 
+TEST_P(ReportQueriesTest, CafeLoadCountsOnlyThePeriodsLoginsAndItsHoursCrossDaysAndYears)
+{
+    for (const QDateTime& in : {at(24, 12, 2004, 10, 20), at(24, 12, 2004, 10, 30), at(24, 12, 2004, 10, 59, 59),
+                                at(31, 12, 2004, 23, 59, 59), at(1, 1, 2005, 0, 0), at(1, 1, 2005, 0, 29, 59),
+                                at(1, 1, 2005, 0, 30)})
+        addSession(in, QVariant());
+    const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(24, 12, 2004, 10, 30), at(1, 1, 2005, 0, 29, 59)});
+    QStringList rows;
+    for (int r = 0; r < t.rowCount(); ++r)
+        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
+                                                  t.value(r, "Logins").toString(),
+                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    EXPECT_EQ(rows, (QStringList{"2004-12-24T10:00:00 2 2004-12-24T00:00:00",
+                                 "2004-12-31T23:00:00 1 2004-12-31T00:00:00",
+                                 "2005-01-01T00:00:00 2 2005-01-01T00:00:00"}));
+    EXPECT_TRUE(q::QRY_RPT_Cafe_Load(db(), {at(1, 6, 2004, 0), at(1, 7, 2004, 0)}).isEmpty());
+}
+
+TEST_P(ReportQueriesTest, GoodsWhoseNamesDifferOnlyInCaseAreSummedAsOneInTheNamesOrder)
+{
+    const qint64 order = insertRow("Tbl_Orders", {{"UserID", user}, {"EmployeeID", employee}});
+    for (const auto& [name, quantity] : {std::pair{"ÄPFEL", 3}, {"äpfel", 4}, {"COLA", 2}}) {
+        const qint64 stock = insertRow("Tbl_Stocks", {{"StockName", QString::fromUtf8(name)}, {"SinglePrice", 1.0}});
+        insertRow("Tbl_OrderDetail", {{"OrderID", order}, {"StockID", stock}, {"Quantity", quantity}, {"Price", 1.0}});
+    }
+    insertRow("Tbl_Payments", {{"UserID", user}, {"EmployeeID", employee}, {"PaymentFormID", bar}, {"Amount", 9.0},
+                               {"PaymentDate", at(24, 12, 2004, 14)}, {"OrderID", order}, {"AccountID", 0}});
+    const ResultTable goods = q::QRY_Stock_Orders(db(), christmasEve());
+    EXPECT_EQ(column(goods, "StockName").join(',').toCaseFolded(), QString::fromUtf8("äpfel,chips,cola"));
+    EXPECT_EQ(column(goods, "SumOfQuantity"), (QStringList{"7", "1", "9"}));
+    EXPECT_EQ(goods.value(0, "SumOfQuantity").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(column(q::QRY_Stock_Orders_User(db(), christmasEve(), int(user)), "SumOfQuantity"),
+              (QStringList{"7", "1", "9"}));
+    EXPECT_TRUE(q::QRY_Stock_Orders_Employee(db(), christmasEve(), int(employee) + 1).isEmpty());
+}
+
+TEST_P(ReportQueriesTest, FormsWhoseNamesDifferOnlyInCaseAreSummedAsOneAndAPersonsSumsAreTheirOwn)
+{
+    const qint64 upperBar = insertRow("Tbl_PaymentForms", {{"PaymentForm", "BAR"}});
+    const qint64 otherUser = insertRow("Tbl_Users", {{"FirstName", "Eva"}, {"LastName", "Ort"}});
+    const qint64 otherEmployee =
+        insertRow("Tbl_Employees", {{"FirstName", "Max"}, {"LastName", "Kasse"}, {"SecurityLevel", 0}});
+    for (const auto& [who, by, amount, hour] :
+         {std::tuple{user, employee, 4.5, 16}, {otherUser, otherEmployee, 100.0, 11}})
+        insertRow("Tbl_Payments", {{"UserID", who}, {"EmployeeID", by}, {"PaymentFormID", upperBar}, {"Amount", amount},
+                                   {"PaymentDate", at(24, 12, 2004, hour)}, {"OrderID", 0}, {"AccountID", 0}});
+    const Period day{at(24, 12, 2004, 0), at(24, 12, 2004, 23, 59, 59)};
+    const QList<std::tuple<const char*, ResultTable, QStringList, QDateTime>> cases{
+        {"all", q::QRY_RPT_TotalTurnover(db(), day), {"20", "120"}, at(24, 12, 2004, 11)},
+        {"user", q::QRY_RPT_TotalTurnOverUser(db(), day, int(user)), {"20", "20"}, at(24, 12, 2004, 12, 30)},
+        {"employee", q::QRY_RPT_TotalTurnOverEmployee(db(), day, int(employee)), {"20", "20"},
+         at(24, 12, 2004, 12, 30)},
+    };
+    for (const auto& [name, forms, sums, firstCash] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(column(forms, "PaymentForm").join(',').toCaseFolded(), QStringLiteral("account,bar"));
+        EXPECT_EQ(column(forms, "SumOfAmount"), sums);
+        EXPECT_EQ(forms.value(1, "MinDate").toDateTime(), firstCash);
+        EXPECT_EQ(forms.value(1, "MaxDate").toDateTime(), at(24, 12, 2004, 16));
+    }
+    EXPECT_EQ(q::QRY_RPT_TotalTurnOverUser(db(), day, int(otherUser)).value(0, "LastName").toString(), "Ort");
+}
+
 TEST_P(ReportQueriesTest, InvoicesNameCustomerAndEmployeeApart)
 {
     const ResultTable order = q::QRY_RPT_OrderInvoice_ByOrder(db(), int(orderOfThree));
