@@ -1,6 +1,7 @@
 #include "CounterDatabase.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/modOperations.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/windows/CounterDialogs.h"
 #include "admin/windows/CounterMain.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -102,6 +105,60 @@ TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
     counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
     EXPECT_TRUE(settings);
     EXPECT_GE(seen, 20) << "the registries hold the counter's dialogs";
+}
+
+// The header band of a dialog as it opens: its picture and hint stand clear of the top edge and show whole.
+void expectHeaderWhole(QWidget* dialog, const QString& formName)
+{
+    if (!dialog)
+        return;
+    auto* picture = dialog->findChild<QLabel*>(QStringLiteral("PicTopic"));
+    auto* hint = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"));
+    if (!picture || !hint || !picture->isVisibleTo(dialog))
+        return;
+    dialog->show();
+    QApplication::processEvents();
+    // Laid out afresh: what a hidden dialog's layout kept from an earlier text is not what the staff see.
+    dialog->layout()->invalidate();
+    dialog->layout()->activate();
+    SCOPED_TRACE(formName.toStdString());
+    // A picture strip of a few pixels spans the top edge on purpose; a picture beside the hint does not.
+    if (picture->height() > 12) {
+        EXPECT_GE(picture->mapTo(dialog, QPoint(0, 0)).y(), 4);
+        EXPECT_GE(picture->height(), picture->sizeHint().height());
+    }
+    EXPECT_GE(hint->mapTo(dialog, QPoint(0, 0)).y(), 4);
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    dialog->hide();
+}
+
+TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopEdge)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    int seen = 0;
+    ProgramDialogs& dialogs = operations.dialogs();
+    for (const QString& formName : dialogs.formNames()) {
+        if (formName == QLatin1String("frmAbout"))
+            continue;
+        dialogs.dialog(formName);
+        QWidget* dialog = widgetNamed(counter.window(), formName);
+        if (dialog && dialog->findChild<QLabel*>(QStringLiteral("PicTopic")))
+            ++seen;
+        expectHeaderWhole(dialog, formName);
+        dialogs.unload(formName);
+        test::settle();
+    }
+    SalesScreen& screen = counter.salesScreen();
+    for (const QString& formName : screen.dialogNames())
+        expectHeaderWhole(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
+    OrdersOnDesk desk;
+    std::unique_ptr<QDialog> order(screen.makeOrdersOnDesk(desk, &counter.window()));
+    expectHeaderWhole(order.get(), QStringLiteral("frmOrdersOnDesk"));
+    modOperations::showSearch(QStringLiteral("User"));
+    expectHeaderWhole(counter.window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
+    EXPECT_GE(seen, 10);
 }
 
 TEST(ColumnShareTest, TheRoomGoesToTheNarrowestNeedsFirstAndWhatIsLeftToTheLastColumn)
