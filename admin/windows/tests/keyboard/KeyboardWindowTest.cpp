@@ -193,6 +193,35 @@ TEST_F(KeyboardWindowTest, CtrlF4ClosesAListAndTheSearchAlsoWhereThePlatformClos
     prompter.expectEmpty();
 }
 
+// A list that goes, closed by the staff or by itself (reloaded to nothing), leaves the keys in the list below it.
+TEST_F(KeyboardWindowTest, TheListBelowTakesTheKeysWhenTheActiveListGoes)
+{
+    for (const bool byItself : {false, true}) {
+        SCOPED_TRACE(byItself ? "by itself" : "Ctrl+F4");
+        modGeneral::showAllUsers();
+        modGeneral::showAllEmployees();
+        activateMain();
+        ASSERT_EQ(area()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmEmployees"));
+        if (byItself) {
+            // It tells why in a message box first: the main window is not active while the list goes.
+            QApplication::setActiveWindow(nullptr);
+            counter->windows().unload(QStringLiteral("frmEmployees"));
+            test::settle();
+            activateMain();
+        } else {
+            QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+        }
+        test::settle();
+        QMdiSubWindow* below = area()->activeSubWindow();
+        ASSERT_NE(below, nullptr);
+        EXPECT_EQ(below->widget()->objectName(), QStringLiteral("frmUsers"));
+        EXPECT_EQ(focused(), below->widget()->findChild<QTableView*>());
+        counter->windows().unload(QStringLiteral("frmUsers"));
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
 TEST_F(KeyboardWindowTest, AListsOwnMenusOpenByAltLetterAndF10)
 {
     struct Case {
