@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -58,6 +59,30 @@ QWidget* widgetNamed(QWidget& main, const QString& formName)
     return nullptr;
 }
 
+// Every dialog of the program's and the sales screen's registries as it is made, handed to `look` by its form
+// name; the number of them.
+int forEveryRegisteredDialog(CounterMain& counter, CounterOperations& operations,
+    const std::function<void(QWidget*, const QString&)>& look)
+{
+    int seen = 0;
+    ProgramDialogs& dialogs = operations.dialogs();
+    for (const QString& formName : dialogs.formNames()) {
+        if (formName == QLatin1String("frmAbout"))
+            continue; // its window is made only as it opens
+        dialogs.dialog(formName);
+        look(widgetNamed(counter.window(), formName), formName);
+        dialogs.unload(formName);
+        test::settle();
+        ++seen;
+    }
+    SalesScreen& screen = counter.salesScreen();
+    for (const QString& formName : screen.dialogNames()) {
+        look(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
+        ++seen;
+    }
+    return seen;
+}
+
 class WindowSizeWindowTest : public test::CounterDatabaseTest {};
 
 TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
@@ -65,24 +90,8 @@ TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    int seen = 0;
-
-    ProgramDialogs& dialogs = operations.dialogs();
-    for (const QString& formName : dialogs.formNames()) {
-        if (formName == QLatin1String("frmAbout"))
-            continue; // its window is made only as it opens
-        dialogs.dialog(formName);
-        expectFitsTheScreen(widgetNamed(counter.window(), formName), formName);
-        dialogs.unload(formName);
-        test::settle();
-        ++seen;
-    }
-
+    int seen = forEveryRegisteredDialog(counter, operations, expectFitsTheScreen);
     SalesScreen& screen = counter.salesScreen();
-    for (const QString& formName : screen.dialogNames()) {
-        expectFitsTheScreen(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
-        ++seen;
-    }
     for (const QString& formName : screen.listDialogNames()) {
         std::unique_ptr<QDialog> dialog(
             screen.makeListDialog(formName, counter.windows().window(formName), &counter.window()));
@@ -138,21 +147,12 @@ TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopE
     CounterOperations operations(counter, prompter);
     counter.start();
     int seen = 0;
-    ProgramDialogs& dialogs = operations.dialogs();
-    for (const QString& formName : dialogs.formNames()) {
-        if (formName == QLatin1String("frmAbout"))
-            continue;
-        dialogs.dialog(formName);
-        QWidget* dialog = widgetNamed(counter.window(), formName);
+    forEveryRegisteredDialog(counter, operations, [&seen](QWidget* dialog, const QString& formName) {
         if (dialog && dialog->findChild<QLabel*>(QStringLiteral("PicTopic")))
             ++seen;
         expectHeaderWhole(dialog, formName);
-        dialogs.unload(formName);
-        test::settle();
-    }
+    });
     SalesScreen& screen = counter.salesScreen();
-    for (const QString& formName : screen.dialogNames())
-        expectHeaderWhole(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
     OrdersOnDesk desk;
     std::unique_ptr<QDialog> order(screen.makeOrdersOnDesk(desk, &counter.window()));
     expectHeaderWhole(order.get(), QStringLiteral("frmOrdersOnDesk"));
