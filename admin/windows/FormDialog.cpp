@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
@@ -111,8 +112,10 @@ bool FormDialog::event(QEvent* event)
 {
     // Once per opening: a message box closing over the dialog activates it again, which the dialogs' activation
     // (that resets a choice to its default) must not follow.
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
         m_activated = false;
+        growToWrappedTexts();
+    }
     if (event->type() == QEvent::WindowActivate)
         activate();
     return QDialog::event(event);
@@ -163,6 +166,19 @@ void FormDialog::showValue(const QString& control)
     auto* slider = qobject_cast<QSlider*>(findChild<QWidget*>(control));
     if (slider && m_p.field(control).toInt() != slider->value())
         m_p.setField(control, slider->value());
+    if (isVisible() && qobject_cast<QLabel*>(findChild<QWidget*>(control)))
+        growToWrappedTexts();
+}
+
+void FormDialog::growToWrappedTexts()
+{
+    // A form's design height can be less than its wrapped texts (the header's hint) need at its width; the layout
+    // would then squeeze them against the top edge and cut their last line.
+    if (!layout() || !layout()->hasHeightForWidth() || isMaximized())
+        return;
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void FormDialog::showState(const QString& control)

@@ -37,6 +37,7 @@ protected:
 
 private:
     bool isField(const QWidget* w) const;
+    void growToWrappedTexts();
     void focusFirstField();
     void showValue(const QString& control);
     void showState(const QString& control);

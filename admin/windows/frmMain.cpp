@@ -128,6 +128,7 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     strip->addStretch();
 
     m_mdi = new QMdiArea(this);
+    m_mdi->installEventFilter(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
 
     auto* central = new QWidget(this);
@@ -222,6 +223,18 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+F4 closes the active window of the work area, as the staff know it, also where the platform's own
+    // close key of such a window is only Ctrl+W (X11). Taken before any shortcut, so it never competes with one.
+    if (watched == m_mdi && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F4)) {
+            if (event->type() == QEvent::KeyPress)
+                if (QMdiSubWindow* active = m_mdi->activeSubWindow())
+                    active->close();
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_picNewOrder) {
             m_presenter.picNewOrder_Click();

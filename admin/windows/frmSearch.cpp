@@ -100,6 +100,9 @@ frmSearch::frmSearch(SearchWindow& presenter, ListWindows& windows, QWidget* par
     QTableView* table = grid->list();
     table->setObjectName(QStringLiteral("Grid"));
     m_ui->layoutGrid->addWidget(grid);
+    // The grid is made after the form's controls: Tab goes from the search button to the results, then on.
+    setTabOrder(m_ui->cmdSearch, table);
+    setTabOrder(table, m_ui->cmdClose);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, popup,
         [popup, table](const QPoint& at) { popup->exec(table->viewport()->mapToGlobal(at)); });

@@ -1,6 +1,7 @@
 #include "CounterDatabase.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/modOperations.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/windows/CounterDialogs.h"
 #include "admin/windows/CounterMain.h"
@@ -15,10 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -55,6 +59,30 @@ QWidget* widgetNamed(QWidget& main, const QString& formName)
     return nullptr;
 }
 
+// Every dialog of the program's and the sales screen's registries as it is made, handed to `look` by its form
+// name; the number of them.
+int forEveryRegisteredDialog(CounterMain& counter, CounterOperations& operations,
+    const std::function<void(QWidget*, const QString&)>& look)
+{
+    int seen = 0;
+    ProgramDialogs& dialogs = operations.dialogs();
+    for (const QString& formName : dialogs.formNames()) {
+        if (formName == QLatin1String("frmAbout"))
+            continue; // its window is made only as it opens
+        dialogs.dialog(formName);
+        look(widgetNamed(counter.window(), formName), formName);
+        dialogs.unload(formName);
+        test::settle();
+        ++seen;
+    }
+    SalesScreen& screen = counter.salesScreen();
+    for (const QString& formName : screen.dialogNames()) {
+        look(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
+        ++seen;
+    }
+    return seen;
+}
+
 class WindowSizeWindowTest : public test::CounterDatabaseTest {};
 
 TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
@@ -62,24 +90,8 @@ TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    int seen = 0;
-
-    ProgramDialogs& dialogs = operations.dialogs();
-    for (const QString& formName : dialogs.formNames()) {
-        if (formName == QLatin1String("frmAbout"))
-            continue; // its window is made only as it opens
-        dialogs.dialog(formName);
-        expectFitsTheScreen(widgetNamed(counter.window(), formName), formName);
-        dialogs.unload(formName);
-        test::settle();
-        ++seen;
-    }
-
+    int seen = forEveryRegisteredDialog(counter, operations, expectFitsTheScreen);
     SalesScreen& screen = counter.salesScreen();
-    for (const QString& formName : screen.dialogNames()) {
-        expectFitsTheScreen(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
-        ++seen;
-    }
     for (const QString& formName : screen.listDialogNames()) {
         std::unique_ptr<QDialog> dialog(
             screen.makeListDialog(formName, counter.windows().window(formName), &counter.window()));
@@ -102,6 +114,51 @@ TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
     counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
     EXPECT_TRUE(settings);
     EXPECT_GE(seen, 20) << "the registries hold the counter's dialogs";
+}
+
+// The header band of a dialog as it opens: its picture and hint stand clear of the top edge and show whole.
+void expectHeaderWhole(QWidget* dialog, const QString& formName)
+{
+    if (!dialog)
+        return;
+    auto* picture = dialog->findChild<QLabel*>(QStringLiteral("PicTopic"));
+    auto* hint = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"));
+    if (!picture || !hint || !picture->isVisibleTo(dialog))
+        return;
+    dialog->show();
+    QApplication::processEvents();
+    // Laid out afresh: what a hidden dialog's layout kept from an earlier text is not what the staff see.
+    dialog->layout()->invalidate();
+    dialog->layout()->activate();
+    SCOPED_TRACE(formName.toStdString());
+    // A picture strip of a few pixels spans the top edge on purpose; a picture beside the hint does not.
+    if (picture->height() > 12) {
+        EXPECT_GE(picture->mapTo(dialog, QPoint(0, 0)).y(), 4);
+        EXPECT_GE(picture->height(), picture->sizeHint().height());
+    }
+    EXPECT_GE(hint->mapTo(dialog, QPoint(0, 0)).y(), 4);
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    dialog->hide();
+}
+
+TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopEdge)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    int seen = 0;
+    forEveryRegisteredDialog(counter, operations, [&seen](QWidget* dialog, const QString& formName) {
+        if (dialog && dialog->findChild<QLabel*>(QStringLiteral("PicTopic")))
+            ++seen;
+        expectHeaderWhole(dialog, formName);
+    });
+    SalesScreen& screen = counter.salesScreen();
+    OrdersOnDesk desk;
+    std::unique_ptr<QDialog> order(screen.makeOrdersOnDesk(desk, &counter.window()));
+    expectHeaderWhole(order.get(), QStringLiteral("frmOrdersOnDesk"));
+    modOperations::showSearch(QStringLiteral("User"));
+    expectHeaderWhole(counter.window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
+    EXPECT_GE(seen, 10);
 }
 
 TEST(ColumnShareTest, TheRoomGoesToTheNarrowestNeedsFirstAndWhatIsLeftToTheLastColumn)

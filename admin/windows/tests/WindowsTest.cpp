@@ -154,6 +154,24 @@ TEST_F(WindowsTest, TheLoginWindowRefusesAWrongPasswordAndOpensTheMainWindowOnAR
     EXPECT_EQ(quit.count(), 1);
 }
 
+TEST_F(WindowsTest, TheFirstRunWindowOpensInItsDatabaseBoxAndTabsInReadingOrder)
+{
+    FirstRunPresenter presenter(prompter);
+    frmFirstRun window(presenter);
+    window.show();
+    QApplication::setActiveWindow(&window); // the offscreen platform activates nothing itself
+    QStringList walk;
+    for (QWidget* w = QApplication::focusWidget(); w && walk.size() < 12; w = QApplication::focusWidget()) {
+        walk << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+        if (QApplication::focusWidget() == child<QWidget>(&window, "txtDataBaseName"))
+            break;
+    }
+    EXPECT_EQ(walk.join(QLatin1Char(' ')).toStdString(),
+        "txtDataBaseName cmdBrowse cmdTestConnection chkCreateAdmin txtFirstName txtLastName txtPassword "
+        "txtPasswordConfirm cmdOK cmdCancel");
+}
+
 TEST_F(WindowsTest, TheFirstRunWindowCarriesItsControlsAndEndsTheProgramWhenSaved)
 {
     FirstRunPresenter presenter(prompter);

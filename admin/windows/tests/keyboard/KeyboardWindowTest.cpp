@@ -10,14 +10,19 @@
 #include "admin/windows/frmPaymentMode.h"
 #include "common/Regional.h"
 #include "platform/Database.h"
+#include "testsupport/WaitFor.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -78,7 +83,8 @@ protected:
         }
         return opened;
     }
-    // Runs `open`; while the modal dialog `form` is up it is activated and handed to `look`, then closed.
+    // Runs `open` and waits for the modal dialog `form`; while it is up it is activated and handed to `look`, then
+    // closed if `look` left it open.
     bool whileOpen(const QString& form, const std::function<void()>& open, const std::function<void(QDialog&)>& look)
     {
         bool seen = false;
@@ -90,10 +96,13 @@ protected:
             seen = true;
             QApplication::setActiveWindow(dialog);
             look(*dialog);
-            dialog->done(QDialog::Rejected);
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
         });
         poll.start(10);
         open();
+        // Some commands read on the worker first and open the dialog once the answer is back.
+        cafe::test::waitFor([&seen] { return seen; }, cafe::test::ProgramWaitMs);
         poll.stop();
         return seen;
     }
@@ -154,6 +163,60 @@ TEST_F(KeyboardWindowTest, TabLeavesEveryListsGridAndCtrlF4ClosesTheList)
         EXPECT_EQ(focused(), grid);
         QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
         EXPECT_FALSE(counter->windows().isLoaded(QString::fromLatin1(c.form)));
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
+// X11's key bindings close a window of the work area by Ctrl+W only; the cafe's staff close a list by Ctrl+F4.
+TEST_F(KeyboardWindowTest, CtrlF4ClosesAListAndTheSearchAlsoWhereThePlatformClosesByCtrlW)
+{
+    const auto closeByCtrlWOnly = [](QMdiSubWindow& sub) {
+        for (QAction* a : sub.systemMenu()->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
+    };
+    for (const auto& [form, show] : {std::pair{"frmUsers", &modGeneral::showAllUsers},
+             std::pair{"frmSearch", +[] { modOperations::showSearch(QStringLiteral("User")); }}}) {
+        SCOPED_TRACE(form);
+        show();
+        activateMain();
+        QPointer<QMdiSubWindow> sub = area()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->widget()->objectName(), QLatin1String(form));
+        closeByCtrlWOnly(*sub);
+        ASSERT_TRUE(sub->isAncestorOf(focused()));
+        QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+        test::settle();
+        EXPECT_TRUE(!sub || !sub->isVisible());
+    }
+    prompter.expectEmpty();
+}
+
+// A list that goes, closed by the staff or by itself (reloaded to nothing), leaves the keys in the list below it.
+TEST_F(KeyboardWindowTest, TheListBelowTakesTheKeysWhenTheActiveListGoes)
+{
+    for (const bool byItself : {false, true}) {
+        SCOPED_TRACE(byItself ? "by itself" : "Ctrl+F4");
+        modGeneral::showAllUsers();
+        modGeneral::showAllEmployees();
+        activateMain();
+        ASSERT_EQ(area()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmEmployees"));
+        if (byItself) {
+            // It tells why in a message box first: the main window is not active while the list goes.
+            QApplication::setActiveWindow(nullptr);
+            counter->windows().unload(QStringLiteral("frmEmployees"));
+            test::settle();
+            activateMain();
+        } else {
+            QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+        }
+        test::settle();
+        QMdiSubWindow* below = area()->activeSubWindow();
+        ASSERT_NE(below, nullptr);
+        EXPECT_EQ(below->widget()->objectName(), QStringLiteral("frmUsers"));
+        EXPECT_EQ(focused(), below->widget()->findChild<QTableView*>());
+        counter->windows().unload(QStringLiteral("frmUsers"));
         test::settle();
     }
     prompter.expectEmpty();
@@ -321,6 +384,78 @@ TEST_F(KeyboardWindowTest, TheAccountEditorsPagesTheRatesAndThePaymentTabInReadi
     EXPECT_EQ(tabWalk().join(QLatin1Char(' ')).toStdString(),
         "txtAmount txtPaymentMode chkSpecialOffer cmdSetDefault cmdOK");
     dialog.hide();
+}
+
+TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgainAfterATopUp)
+{
+    Database::open(path).exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountType = 'DYNAMIC', AccountAmount = 5, "
+                                             "CurrentRate = 0, RootCafe = '1'"));
+    modOperations::showSearch(QStringLiteral("User"));
+    activateMain();
+    QMdiSubWindow* search = area()->activeSubWindow();
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(search->widget()->objectName(), QStringLiteral("frmSearch"));
+    auto* lastName = search->findChild<QLineEdit*>(QStringLiteral("txtLastName"));
+    ASSERT_EQ(focused(), lastName);
+    QTest::keyClicks(lastName, QStringLiteral("Ern"));
+    QTest::keyClick(lastName, Qt::Key_Return);
+    auto* grid = search->findChild<QTableView*>(QStringLiteral("Grid"));
+    ASSERT_TRUE(cafe::test::waitFor([grid] { return grid->model()->rowCount() >= 1; }, cafe::test::ProgramWaitMs))
+        << "the search reads on the worker";
+    QStringList walk;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        walk << focused()->objectName();
+    }
+    EXPECT_EQ(walk.join(QLatin1Char(' ')).toStdString(), "chkSearchWhileTyping cmdSearch Grid cmdClose");
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    ASSERT_EQ(focused(), grid);
+    QTest::keyClick(grid, Qt::Key_Down);
+    bool booked = false;
+    EXPECT_TRUE(whileOpen(QStringLiteral("frmNewAccount"), [&] { QTest::keyClick(grid, Qt::Key_F5); },
+        [&](QDialog& d) {
+            booked = d.findChild<QTabWidget*>(QStringLiteral("TabStrip"))->currentIndex() == 1;
+            d.findChild<QPushButton*>(QStringLiteral("CmdSave"))->click();
+        }));
+    EXPECT_TRUE(booked) << "on the booking page";
+    test::settle();
+    activateMain();
+    EXPECT_EQ(area()->activeSubWindow(), search);
+    EXPECT_EQ(focused(), grid) << "the staff go on in the results";
+    prompter.expectEmpty();
+}
+
+TEST_F(KeyboardWindowTest, ANewEmployeeSavedFromTheEmployeesListLeavesTheKeysInItsRefilledGrid)
+{
+    modGeneral::showAllEmployees();
+    activateMain();
+    QMdiSubWindow* list = area()->activeSubWindow();
+    ASSERT_NE(list, nullptr);
+    auto* grid = list->widget()->findChild<QTableView*>();
+    ASSERT_EQ(focused(), grid);
+    ASSERT_TRUE(cafe::test::waitFor([grid] { return grid->model()->rowCount() >= 1; }, cafe::test::ProgramWaitMs));
+    const int rows = grid->model()->rowCount();
+    const auto typeInto = [](QDialog& d, const char* field, const QString& text) {
+        QWidget* w = d.findChild<QWidget*>(QString::fromLatin1(field));
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            w = combo->lineEdit();
+        QTest::keyClicks(w, text);
+    };
+    EXPECT_TRUE(whileOpen(
+        QStringLiteral("frmNewEmployee"), [&] { QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier); },
+        [&](QDialog& d) {
+            typeInto(d, "txtFirstName", QStringLiteral("Lena"));
+            typeInto(d, "txtLastName", QStringLiteral("Lang"));
+            typeInto(d, "txtPassword", QStringLiteral("geheim"));
+            typeInto(d, "txtSecurityLevel", QStringLiteral("2"));
+            d.findChild<QPushButton*>(QStringLiteral("CmdSave"))->click();
+        }));
+    EXPECT_TRUE(cafe::test::waitFor([&] { return grid->model()->rowCount() == rows + 1; }, cafe::test::ProgramWaitMs))
+        << "the list shows the new employee";
+    activateMain();
+    EXPECT_EQ(area()->activeSubWindow(), list);
+    EXPECT_EQ(focused(), grid);
+    prompter.expectEmpty();
 }
 
 } // namespace
