@@ -21,8 +21,15 @@ QVariant typedValue(const QVariant& raw, Kind kind);
 // Stored date and time texts ("YYYY-MM-DD HH:MM:SS", "YYYY-MM-DD", "HH:MM:SS"; others as Qt reads them) as local
 // wall-clock time, whole seconds; invalid when the text is none.
 QDateTime parseDateTime(const QString& text);
+// UTF-8 text appended; ASCII, the usual case, without a copy between.
+void appendUtf8Text(const char* text, int length, QString& out);
 // Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, else invalid.
 QDateTime parseStoredDateTime(QStringView text);
 QTime parseTime(const QString& text);
+// Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, in bytes; false for anything else.
+bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& time);
+// True when the local zone keeps one offset all through the day: a local date-time of that day shows exactly the
+// date and time it was made of.
+bool oneOffsetDay(QDate date);
 
 } // namespace cafe::dbdetail

@@ -2,6 +2,8 @@
 
 #include "platform/DbValues.h"
 
+#include "common/Regional.h"
+
 #include <QDateTime>
 
 #include <charconv>
@@ -83,6 +85,73 @@ QByteArray numberedPlaceholders(const QString& sql)
     return out.toUtf8();
 }
 
+class PgCells final : public RowCells {
+public:
+    PgCells(const PgStatement& stmt, const std::vector<Oid>& types)
+        : RowCells(int(types.size())), m_stmt(stmt), m_result(stmt.result()), m_types(types)
+    {
+    }
+
+    void setRow(int row) { m_row = row; }
+    bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
+    QVariant value(int column) const override
+    {
+        return isNull(column) ? QVariant() : m_stmt.value(m_row, column, m_types[column]);
+    }
+
+    // The common types are written from the server's text directly; the rest through the value.
+    void appendText(int column, QString& out) const override
+    {
+        if (isNull(column))
+            return;
+        const char* text = PQgetvalue(m_result, m_row, column);
+        const int length = PQgetlength(m_result, m_row, column);
+        switch (m_types[column]) {
+        case kInt8:
+        case kInt2:
+        case kInt4:
+        case kOid: {
+            qint64 n = 0;
+            if (std::from_chars(text, text + length, n).ec == std::errc())
+                return Regional::appendIntegerText(n, out);
+            break;
+        }
+        case kFloat4:
+        case kFloat8:
+        case kNumeric: {
+            double d = 0;
+            if (std::from_chars(text, text + length, d).ec == std::errc())
+                return Regional::appendNumberText(d, out);
+            break;
+        }
+        case kBool:
+            out += Regional::boolText(length > 0 && text[0] == 't');
+            return;
+        case kTimestamp: {
+            QDate date;
+            QTime time;
+            if (storedDateAndTime(text, length, date, time) && oneOffsetDay(date))
+                return Regional::appendDateText(date, time, out);
+            break;
+        }
+        case kBytea:
+        case kDate:
+        case kTime:
+        case kTimestampTz:
+            break;
+        default:
+            return appendUtf8Text(text, length, out);
+        }
+        out += Regional::valueText(value(column));
+    }
+
+private:
+    const PgStatement& m_stmt;
+    const PGresult* m_result;
+    const std::vector<Oid>& m_types;
+    int m_row = 0;
+};
+
 } // namespace
 
 PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values)
@@ -148,6 +217,21 @@ ResultTable PgStatement::rows() const
         all.append(std::move(row));
     }
     return ResultTable(std::move(names), std::move(all));
+}
+
+void PgStatement::eachRow(const std::function<void(const RowCells&)>& eachRow) const
+{
+    if (!m_result || PQresultStatus(m_result) != PGRES_TUPLES_OK)
+        return;
+    std::vector<Oid> types;
+    for (int c = 0; c < PQnfields(m_result); ++c)
+        types.push_back(PQftype(m_result, c));
+    PgCells cells(*this, types);
+    const int count = PQntuples(m_result);
+    for (int r = 0; r < count; ++r) {
+        cells.setRow(r);
+        eachRow(cells);
+    }
 }
 
 QVariant PgStatement::value(int row, int column, Oid type) const
