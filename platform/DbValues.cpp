@@ -206,7 +206,9 @@ int offsetOfDay(QDate date)
     return *found;
 }
 
-// A local date and time; on a day of one offset the time comes from the instant, a cheaper conversion.
+} // namespace
+
+// On a day of one offset the time comes from the instant, a cheaper conversion.
 QDateTime localDateTime(QDate date, QTime time)
 {
     const int offset = offsetOfDay(date);
@@ -215,8 +217,6 @@ QDateTime localDateTime(QDate date, QTime time)
     const qint64 wallSeconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000;
     return QDateTime::fromSecsSinceEpoch(wallSeconds - offset, Qt::LocalTime);
 }
-
-} // namespace
 
 // UTF-8 text appended; ASCII, the usual case, widened in place.
 void appendUtf8Text(const char* text, int length, QString& out)

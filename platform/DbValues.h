@@ -23,6 +23,8 @@ QVariant typedValue(const QVariant& raw, Kind kind);
 QDateTime parseDateTime(const QString& text);
 // UTF-8 text appended; ASCII, the usual case, without a copy between.
 void appendUtf8Text(const char* text, int length, QString& out);
+// A valid date and time as local wall-clock time.
+QDateTime localDateTime(QDate date, QTime time);
 // Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, else invalid.
 QDateTime parseStoredDateTime(QStringView text);
 QTime parseTime(const QString& text);

@@ -269,6 +269,10 @@ QVariant PgStatement::value(int row, int column, Oid type) const
     }
     case kDate:
     case kTimestamp: {
+        QDate date;
+        QTime time;
+        if (storedDateAndTime(text, length, date, time))
+            return QVariant(localDateTime(date, time));
         const QString s = QString::fromLatin1(text, length);
         const QDateTime dt = parseDateTime(s);
         return dt.isValid() ? QVariant(dt) : QVariant(s);

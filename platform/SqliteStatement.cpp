@@ -83,12 +83,15 @@ bool SqliteStatement::bind(const QVariantList& values)
     return true;
 }
 
-// The common pairs of stored type and declared kind are made directly; the rest as read, then typed.
+// The common pairs of stored type and declared kind are made directly; the rest as read, then typed. The cell is
+// read through its sqlite3_value, which spares the checks of every sqlite3_column_ call; that is safe as a
+// connection is used on one thread only.
 QVariant SqliteStatement::cell(int i, Kind kind) const
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
+    sqlite3_value* cell = sqlite3_column_value(m_stmt, i);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER: {
-        const qint64 n = sqlite3_column_int64(m_stmt, i);
+        const qint64 n = sqlite3_value_int64(cell);
         switch (kind) {
         case Kind::Integer:
         case Kind::Storage:
@@ -102,14 +105,21 @@ QVariant SqliteStatement::cell(int i, Kind kind) const
         }
     }
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(m_stmt, i);
+        const double d = sqlite3_value_double(cell);
         if (kind == Kind::Real || kind == Kind::Storage)
             return QVariant(d);
         return typedValue(QVariant(d), kind);
     }
     case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-        QString value = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const int length = sqlite3_value_bytes(cell);
+        if (kind == Kind::DateTime) {
+            QDate date;
+            QTime time;
+            if (storedDateAndTime(text, length, date, time))
+                return QVariant(localDateTime(date, time));
+        }
+        QString value = QString::fromUtf8(text, length);
         switch (kind) {
         case Kind::Text:
         case Kind::Storage:
@@ -123,8 +133,8 @@ QVariant SqliteStatement::cell(int i, Kind kind) const
         }
     }
     case SQLITE_BLOB: {
-        const char* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
-        return typedValue(QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, i))), kind);
+        const char* data = static_cast<const char*>(sqlite3_value_blob(cell));
+        return typedValue(QVariant(QByteArray(data, sqlite3_value_bytes(cell))), kind);
     }
     default:
         return QVariant();
