@@ -218,6 +218,32 @@ QDateTime localDateTime(QDate date, QTime time)
     return QDateTime::fromSecsSinceEpoch(wallSeconds - offset, Qt::LocalTime);
 }
 
+QString ColumnTexts::text(const char* utf8, int length)
+{
+    if (m_off)
+        return QString::fromUtf8(utf8, length);
+    // After a few hundred values a column that found fewer than a quarter again is taken as one of unique values.
+    if (++m_lookups == 512 && m_hits < 128) {
+        m_off = true;
+        m_slots = {};
+        return QString::fromUtf8(utf8, length);
+    }
+    if (m_slots.empty())
+        m_slots.resize(kSlots);
+    quint32 hash = 2166136261u;
+    for (int i = 0; i < length; ++i)
+        hash = (hash ^ uchar(utf8[i])) * 16777619u;
+    Slot& slot = m_slots[(hash ^ (hash >> 8) ^ (hash >> 16)) % kSlots];
+    if (slot.used && slot.bytes.size() == size_t(length) && slot.bytes.compare(0, length, utf8, length) == 0) {
+        ++m_hits;
+        return slot.text;
+    }
+    slot.bytes.assign(utf8, length);
+    slot.text = QString::fromUtf8(utf8, length);
+    slot.used = true;
+    return slot.text;
+}
+
 // UTF-8 text appended; ASCII, the usual case, widened in place.
 void appendUtf8Text(const char* text, int length, QString& out)
 {

@@ -209,11 +209,12 @@ ResultTable PgStatement::rows() const
     const int count = PQntuples(m_result);
     QList<QVariantList> all;
     all.reserve(count);
+    std::vector<ColumnTexts> texts(columns);
     for (int r = 0; r < count; ++r) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c]));
+            row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c]));
         all.append(std::move(row));
     }
     return ResultTable(std::move(names), std::move(all));
@@ -234,7 +235,7 @@ void PgStatement::eachRow(const std::function<void(const RowCells&)>& eachRow) c
     }
 }
 
-QVariant PgStatement::value(int row, int column, Oid type) const
+QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) const
 {
     const char* text = PQgetvalue(m_result, row, column);
     const int length = PQgetlength(m_result, row, column);
@@ -287,7 +288,7 @@ QVariant PgStatement::value(int row, int column, Oid type) const
     default:
         break;
     }
-    return QVariant(QString::fromUtf8(text, length));
+    return QVariant(texts ? texts->text(text, length) : QString::fromUtf8(text, length));
 }
 
 } // namespace cafe::dbdetail

@@ -4,6 +4,7 @@
 // (no PREPARE, EXECUTE and DEALLOCATE of Qt's driver), and the rows straight into a ResultTable.
 
 #include "platform/Database.h"
+#include "platform/DbValues.h"
 #include "platform/ResultTable.h"
 
 #include <QString>
@@ -35,7 +36,8 @@ public:
     const QString& errorText() const { return m_errorText; }
     const QString& errorCode() const { return m_errorCode; }
 
-    QVariant value(int row, int column, Oid type) const;
+    // Its text made through `texts` when given.
+    QVariant value(int row, int column, Oid type, dbdetail::ColumnTexts* texts = nullptr) const;
     const PGresult* result() const { return m_result; }
 
 private:

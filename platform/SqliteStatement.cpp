@@ -86,7 +86,7 @@ bool SqliteStatement::bind(const QVariantList& values)
 // The common pairs of stored type and declared kind are made directly; the rest as read, then typed. The cell is
 // read through its sqlite3_value, which spares the checks of every sqlite3_column_ call; that is safe as a
 // connection is used on one thread only.
-QVariant SqliteStatement::cell(int i, Kind kind) const
+QVariant SqliteStatement::cell(int i, Kind kind, ColumnTexts* texts) const
 {
     sqlite3_value* cell = sqlite3_column_value(m_stmt, i);
     switch (sqlite3_value_type(cell)) {
@@ -119,7 +119,7 @@ QVariant SqliteStatement::cell(int i, Kind kind) const
             if (storedDateAndTime(text, length, date, time))
                 return QVariant(localDateTime(date, time));
         }
-        QString value = QString::fromUtf8(text, length);
+        QString value = texts ? texts->text(text, length) : QString::fromUtf8(text, length);
         switch (kind) {
         case Kind::Text:
         case Kind::Storage:
@@ -238,6 +238,7 @@ bool SqliteStatement::readAll(ResultTable* rows)
         }
         *rows = ResultTable(columns);
     }
+    std::vector<ColumnTexts> texts(rows ? count : 0);
     for (;;) {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_DONE)
@@ -249,7 +250,7 @@ bool SqliteStatement::readAll(ResultTable* rows)
         QVariantList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.emplace_back(cell(i, kinds.at(i)));
+            row.emplace_back(cell(i, kinds.at(i), &texts[i]));
         rows->appendRow(std::move(row));
     }
     m_changes = sqlite3_changes(m_handle);

@@ -35,8 +35,8 @@ public:
     const QString& errorText() const { return m_errorText; }
     QString errorCode() const { return QString::number(m_errorCode); }
 
-    // The cell as readAll types it.
-    QVariant cell(int i, Kind kind) const;
+    // The cell as readAll types it; its text made through `texts` when given.
+    QVariant cell(int i, Kind kind, ColumnTexts* texts = nullptr) const;
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
