@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <charconv>
+#include <optional>
 #include <vector>
 
 namespace cafe::dbdetail {
@@ -85,6 +86,23 @@ QByteArray numberedPlaceholders(const QString& sql)
     return out.toUtf8();
 }
 
+// The server's text of a number, when it reads whole as one.
+std::optional<qint64> integerOf(const char* text, int length)
+{
+    qint64 n = 0;
+    if (std::from_chars(text, text + length, n).ec == std::errc())
+        return n;
+    return std::nullopt;
+}
+
+std::optional<double> realOf(const char* text, int length)
+{
+    double d = 0;
+    if (std::from_chars(text, text + length, d).ec == std::errc())
+        return d;
+    return std::nullopt;
+}
+
 class PgCells final : public RowCells {
 public:
     PgCells(const PgStatement& stmt, const std::vector<Oid>& types)
@@ -110,20 +128,16 @@ public:
         case kInt8:
         case kInt2:
         case kInt4:
-        case kOid: {
-            qint64 n = 0;
-            if (std::from_chars(text, text + length, n).ec == std::errc())
-                return Regional::appendIntegerText(n, out);
+        case kOid:
+            if (const auto n = integerOf(text, length))
+                return Regional::appendIntegerText(*n, out);
             break;
-        }
         case kFloat4:
         case kFloat8:
-        case kNumeric: {
-            double d = 0;
-            if (std::from_chars(text, text + length, d).ec == std::errc())
-                return Regional::appendNumberText(d, out);
+        case kNumeric:
+            if (const auto d = realOf(text, length))
+                return Regional::appendNumberText(*d, out);
             break;
-        }
         case kBool:
             out += Regional::boolText(length > 0 && text[0] == 't');
             return;
@@ -245,20 +259,16 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) c
     case kInt8:
     case kInt2:
     case kInt4:
-    case kOid: {
-        qint64 n = 0;
-        if (std::from_chars(text, text + length, n).ec == std::errc())
-            return QVariant(n);
+    case kOid:
+        if (const auto n = integerOf(text, length))
+            return QVariant(*n);
         break;
-    }
     case kFloat4:
     case kFloat8:
-    case kNumeric: {
-        double d = 0;
-        if (std::from_chars(text, text + length, d).ec == std::errc())
-            return QVariant(d);
+    case kNumeric:
+        if (const auto d = realOf(text, length))
+            return QVariant(*d);
         break;
-    }
     case kBytea: {
         size_t size = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);

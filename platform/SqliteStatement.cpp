@@ -211,13 +211,19 @@ bool SqliteStatement::readEach(const std::function<void(const RowCells&)>& eachR
     for (int i = 0; i < count; ++i)
         kinds.append(kindOfDeclType(sqlite3_column_decltype(m_stmt, i)));
     const SqliteCells cells(*this, kinds);
+    return stepToEnd([&] { eachRow(cells); });
+}
+
+bool SqliteStatement::stepToEnd(const std::function<void()>& onRow)
+{
     for (;;) {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             return failed(rc);
-        eachRow(cells);
+        if (onRow)
+            onRow();
     }
     m_changes = sqlite3_changes(m_handle);
     return true;
@@ -238,23 +244,16 @@ bool SqliteStatement::readAll(ResultTable* rows)
         }
         *rows = ResultTable(columns);
     }
-    std::vector<ColumnTexts> texts(rows ? count : 0);
-    for (;;) {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            return failed(rc);
-        if (!rows)
-            continue;
+    if (!rows)
+        return stepToEnd({});
+    std::vector<ColumnTexts> texts(count);
+    return stepToEnd([&] {
         QVariantList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
             row.emplace_back(cell(i, kinds.at(i), &texts[i]));
         rows->appendRow(std::move(row));
-    }
-    m_changes = sqlite3_changes(m_handle);
-    return true;
+    });
 }
 
 } // namespace cafe::dbdetail

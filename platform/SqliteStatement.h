@@ -41,6 +41,8 @@ public:
 
 private:
     bool failed(int code);
+    // Steps to the end, onRow (when given) at each row.
+    bool stepToEnd(const std::function<void()>& onRow);
 
     sqlite3* m_handle;
     sqlite3_stmt* m_stmt = nullptr;
