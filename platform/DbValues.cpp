@@ -220,10 +220,11 @@ QDateTime localDateTime(QDate date, QTime time)
 
 QString ColumnTexts::text(const char* utf8, int length)
 {
-    if (m_off)
+    // A short read makes its few texts as they come: the slots would cost more than they spare.
+    if (m_off || ++m_lookups <= 32)
         return QString::fromUtf8(utf8, length);
     // After a few hundred values a column that found fewer than a quarter again is taken as one of unique values.
-    if (++m_lookups == 512 && m_hits < 128) {
+    if (m_lookups == 512 && m_hits < 120) {
         m_off = true;
         m_slots = {};
         return QString::fromUtf8(utf8, length);
