@@ -141,26 +141,129 @@ LocaleForms& localeForms()
 
 } // namespace
 
+namespace {
+
+// Characters gathered on the stack and appended at once: every append to a QString asks whether it must grow,
+// which cost more than writing the characters of a list's numbers and dates.
+class Pieces {
+public:
+    explicit Pieces(QString& out) : m_out(out) {}
+    ~Pieces() { flush(); }
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+
+    void add(char16_t c)
+    {
+        if (m_size == kRoom)
+            flush();
+        m_buffer[m_size++] = c;
+    }
+    void add(QStringView text)
+    {
+        for (const QChar c : text)
+            add(c.unicode());
+    }
+    // Latin-1 characters.
+    void add(const char* text, qsizetype length)
+    {
+        for (qsizetype i = 0; i < length; ++i)
+            add(char16_t(uchar(text[i])));
+    }
+    void twoDigits(int n, bool padded)
+    {
+        if (padded || n >= 10)
+            add(char16_t(u'0' + n / 10));
+        add(char16_t(u'0' + n % 10));
+    }
+
+private:
+    void flush()
+    {
+        m_out.append(reinterpret_cast<const QChar*>(m_buffer), m_size);
+        m_size = 0;
+    }
+
+    static constexpr qsizetype kRoom = 64;
+    QString& m_out;
+    char16_t m_buffer[kRoom];
+    qsizetype m_size = 0;
+};
+
+void appendTimeText(QTime value, Pieces& out)
+{
+    if (!value.isValid())
+        return;
+    const LocaleForms& forms = localeForms();
+    if (forms.timeParts.isEmpty()) {
+        out.add(plainBlanks(forms.locale.toString(value, forms.timeFormat)));
+        return;
+    }
+    for (const TimePart& part : forms.timeParts) {
+        if (part.field == 0)
+            out.add(part.text);
+        else
+            out.twoDigits(part.field == u'h' ? value.hour() : part.field == u'm' ? value.minute() : value.second(),
+                part.width == 2);
+    }
+}
+
+// The date's text in the locale's short form; the last one is kept, since lists come sorted by date.
+const QString& dayText(QDate value)
+{
+    LocaleForms& forms = localeForms();
+    if (value != forms.lastDate) {
+        forms.lastDateText = plainBlanks(forms.locale.toString(value, forms.dateFormat));
+        forms.lastDate = value;
+    }
+    return forms.lastDateText;
+}
+
+} // namespace
+
 QString Regional::numberText(double value)
 {
-    if (!std::isfinite(value))
-        return QLocale().toString(value);
-    if (value == 0.0)
-        return QStringLiteral("0"); // also for -0.0
+    QString text;
+    appendNumberText(value, text);
+    return text;
+}
+
+void Regional::appendNumberText(double value, QString& out)
+{
+    if (!std::isfinite(value)) {
+        out += QLocale().toString(value);
+        return;
+    }
+    if (value == 0.0) {
+        out += QLatin1Char('0'); // also for -0.0
+        return;
+    }
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    QString text = QString::fromLatin1(buf, res.ptr - buf);
-    text.replace(QLatin1Char('e'), QLatin1Char('E'));
     const LocaleForms& forms = localeForms();
-    text.replace(QLatin1Char('.'), forms.decimalPoint);
-    if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, forms.negativeSign);
-    return text;
+    Pieces text(out);
+    const char* p = buf;
+    if (*p == '-') {
+        text.add(forms.negativeSign);
+        ++p;
+    }
+    for (; p != res.ptr; ++p) {
+        if (*p == '.')
+            text.add(forms.decimalPoint);
+        else
+            text.add(*p == 'e' ? u'E' : char16_t(*p));
+    }
 }
 
 QString Regional::integerText(qint64 value)
 {
     return QString::number(value);
+}
+
+void Regional::appendIntegerText(qint64 value, QString& out)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    Pieces(out).add(buf, res.ptr - buf);
 }
 
 QString Regional::currencyText(double value)
@@ -196,13 +299,23 @@ QString Regional::dateText(const QDateTime& value)
 {
     if (!value.isValid())
         return {};
-    const QDate date = value.date();
-    const QTime time = value.time();
-    if (date == zeroDate())
-        return timeText(time);
+    QString text;
+    appendDateText(value.date(), value.time(), text);
+    return text;
+}
+
+void Regional::appendDateText(QDate date, QTime time, QString& out)
+{
+    Pieces text(out);
+    if (date == zeroDate()) {
+        appendTimeText(time, text);
+        return;
+    }
+    text.add(dayText(date));
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
-        return dateOnlyText(date);
-    return dateAndTimeText(value);
+        return;
+    text.add(u' ');
+    appendTimeText(time, text);
 }
 
 QString Regional::dateAndTimeText(const QDateTime& value)
@@ -214,31 +327,15 @@ QString Regional::dateOnlyText(const QDate& value)
 {
     if (!value.isValid())
         return {};
-    LocaleForms& forms = localeForms();
-    if (value != forms.lastDate) {
-        forms.lastDateText = plainBlanks(forms.locale.toString(value, forms.dateFormat));
-        forms.lastDate = value;
-    }
-    return forms.lastDateText;
+    return dayText(value);
 }
 
 QString Regional::timeText(const QTime& value)
 {
-    if (!value.isValid())
-        return {};
-    const LocaleForms& forms = localeForms();
-    if (forms.timeParts.isEmpty())
-        return plainBlanks(forms.locale.toString(value, forms.timeFormat));
     QString text;
-    for (const TimePart& part : forms.timeParts) {
-        if (part.field == 0) {
-            text += part.text;
-            continue;
-        }
-        const int n = part.field == u'h' ? value.hour() : part.field == u'm' ? value.minute() : value.second();
-        if (part.width == 2 && n < 10)
-            text += QLatin1Char('0');
-        text += QString::number(n);
+    {
+        Pieces pieces(text);
+        appendTimeText(value, pieces);
     }
     return text;
 }

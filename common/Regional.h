@@ -30,6 +30,11 @@ public:
     static QString boolText(bool value);
     // Dispatch by type; a null or invalid value gives the empty text.
     static QString valueText(const QVariant& value);
+    // The same texts appended to `out`, for writers of many values.
+    static void appendNumberText(double value, QString& out);
+    static void appendIntegerText(qint64 value, QString& out);
+    // As dateText of a date-time that shows this date and time.
+    static void appendDateText(QDate date, QTime time, QString& out);
 
     // The formats dateText and timeText write, as Qt format strings for the current locale.
     static QString shortDateFormat();

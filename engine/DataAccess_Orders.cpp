@@ -8,8 +8,10 @@
 #include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace cafe::KolmDataEngine {
 
@@ -55,47 +57,61 @@ const QString paymentJoinsWithoutCustomer = QStringLiteral(
     "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID ");
 const QString paymentsNewestFirst = QStringLiteral("ORDER BY p.PaymentDate DESC NULLS LAST, p.ID DESC");
 
-QStringList paymentRecords(const ResultTable& rows)
+// What a read of payments gives besides the records: how many rows it read, and of the last one its ID and
+// whether it has a date.
+struct PaymentRead {
+    int rows = 0;
+    QVariant lastId;
+    bool lastDateNull = false;
+};
+
+// One record per row of paymentColumns, written straight from the statement's cells.
+PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& params, QStringList& records)
 {
-    // The columns are looked up once; by name at every row they cost more than the read.
-    const auto column = [&](const char* name) { return rows.columnIndex(QString::fromLatin1(name)); };
-    const int id = column("ID");
-    const int employeeId = column("EmployeeID");
-    const int userId = column("UserID");
-    const int employeeLast = column("EmployeeLastName");
-    const int employeeFirst = column("EmployeeFirstName");
-    const int userLast = column("UserLastName");
-    const int userFirst = column("UserFirstName");
-    const int amount = column("Amount");
-    const int form = column("PaymentForm");
-    const int date = column("PaymentDate");
-    const int accountId = column("AccountID");
-    QStringList records;
-    records.reserve(rows.rowCount());
-    for (const QVariantList& row : rows.rows()) {
-        RecordString::Builder record;
-        const auto field = [&](int c) { record.add(Regional::valueText(row.at(c))); };
-        const auto person = [&](int last, int first) {
-            record.add(Regional::valueText(row.at(last)) + QLatin1Char(' ') + Regional::valueText(row.at(first)));
-        };
-        field(id);
-        field(employeeId);
-        field(userId);
-        person(employeeLast, employeeFirst);
-        person(userLast, userFirst);
-        field(amount);
-        field(form);
-        field(date);
-        field(accountId);
-        records << record.take();
-    }
-    return records;
+    enum { Id, EmployeeId, UserId, EmployeeLast, EmployeeFirst, UserLast, UserFirst, Amount, Form, Date, AccountId };
+    PaymentRead read;
+    db.forEachRow(sql, params, [&](const RowCells& row) {
+        QString record;
+        record.reserve(96);
+        const auto field = [&](int c) { row.appendText(c, record); };
+        const auto next = [&] { record += RecordString::separator(); };
+        field(Id);
+        next();
+        field(EmployeeId);
+        next();
+        field(UserId);
+        next();
+        field(EmployeeLast);
+        record += QLatin1Char(' ');
+        field(EmployeeFirst);
+        next();
+        field(UserLast);
+        record += QLatin1Char(' ');
+        field(UserFirst);
+        next();
+        field(Amount);
+        next();
+        field(Form);
+        next();
+        field(Date);
+        next();
+        field(AccountId);
+        if (std::count(record.cbegin(), record.cend(), RecordString::separator()) != 8)
+            throw std::invalid_argument("A record field holds the record separator");
+        records.append(std::move(record));
+        ++read.rows;
+        read.lastId = row.value(Id);
+        read.lastDateNull = row.isNull(Date);
+    });
+    return read;
 }
 
 QStringList paymentsWhere(Database& db, const QString& nameColumns, const QString& from, const QString& where,
     const QVariantList& params)
 {
-    return paymentRecords(db.query(paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst, params));
+    QStringList records;
+    readPayments(db, paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst, params, records);
+    return records;
 }
 
 // The newest `count` payments, read as far as the count along the date index; payments sharing the date of the
@@ -108,24 +124,26 @@ QStringList newestPayments(Database& db, const QString& nameColumns, const QStri
     if (count <= 0)
         return {};
     const QString where = QStringLiteral("WHERE ") + kind + QLatin1Char(' ');
-    const ResultTable newest = db.query(
+    QStringList records;
+    records.reserve(count);
+    const PaymentRead newest = readPayments(db,
         paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst + QStringLiteral(" LIMIT ?"),
-        {qint64(count)});
-    QStringList records = paymentRecords(newest);
-    if (newest.rowCount() < count)
+        {qint64(count)}, records);
+    if (newest.rows < count)
         return records;
-    const QVariant lastId = newest.value(count - 1, newest.columnIndex(QStringLiteral("ID")));
     // The date as stored, whatever form an older row holds it in.
-    const QString sameDate = newest.value(count - 1, newest.columnIndex(QStringLiteral("PaymentDate"))).isNull()
+    const QString sameDate = newest.lastDateNull
         ? QStringLiteral("p.PaymentDate IS NULL ")
         : QStringLiteral("p.PaymentDate = (SELECT d.PaymentDate FROM Tbl_Payments d WHERE d.ID = ?) ");
     QVariantList params;
     if (!sameDate.contains(u'?'))
-        params << lastId;
+        params << newest.lastId;
     else
-        params << lastId << lastId;
-    records += paymentsWhere(db, nameColumns, from, where + QStringLiteral("AND ") + sameDate
-            + QStringLiteral("AND p.ID < ? "), params);
+        params << newest.lastId << newest.lastId;
+    readPayments(db,
+        paymentColumns.arg(nameColumns) + from + where + QStringLiteral("AND ") + sameDate + QStringLiteral("AND p.ID < ? ")
+            + paymentsNewestFirst,
+        params, records);
     return records;
 }
 

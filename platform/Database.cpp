@@ -368,8 +368,12 @@ QVariantList boundValues(Database::State& st, const QString& sql, const QVariant
     throw DbError(DbError::StatementFailed, QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), code);
 }
 
-// One statement on PostgreSQL in one round trip. Returns the rows changed.
-int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows)
+using EachRow = std::function<void(const RowCells&)>;
+
+// One statement on PostgreSQL in one round trip; its rows go into `rows` or to `each` when given. Returns the rows
+// changed.
+int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows,
+    const EachRow* each = nullptr)
 {
     const QVariantList values = boundValues(st, sql, params);
     PGconn* connection = st.pg ? st.pg->handle() : nullptr;
@@ -380,12 +384,15 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
         statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
     if (rows)
         *rows = stmt.rows();
+    if (each)
+        stmt.eachRow(*each);
     return stmt.changes();
 }
 
 // One statement straight on SQLite's handle: rows go from the statement into the table, without Qt's row cache
-// and its UTF-16 copies. Returns the rows changed.
-int runSqlite(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows)
+// and its UTF-16 copies; or to `each` when given. Returns the rows changed.
+int runSqlite(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows,
+    const EachRow* each = nullptr)
 {
     const QVariantList values = boundValues(st, sql, params);
     sqlite3* h = sqliteHandle(QSqlDatabase::database(st.connectionName, false));
@@ -404,7 +411,7 @@ int runSqlite(Database::State& st, const QString& sql, const QVariantList& param
         }
         turn.st = &st;
     }
-    if (!stmt.readAll(rows))
+    if (!(each ? stmt.readEach(*each) : stmt.readAll(rows)))
         statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
     return stmt.changes();
 }
@@ -428,6 +435,15 @@ ResultTable Database::query(const QString& sql, const QVariantList& params)
     else
         runPg(st, sql, params, &rows);
     return rows;
+}
+
+void Database::forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow)
+{
+    State& st = state();
+    if (st.backend == Backend::SQLite)
+        runSqlite(st, sql, params, nullptr, &eachRow);
+    else
+        runPg(st, sql, params, nullptr, &eachRow);
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params, const QString& idColumn)

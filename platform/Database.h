@@ -10,9 +10,29 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace cafe {
+
+// The row a read stands at, handed over without a value made for each cell. Valid only inside the call it is
+// handed to.
+class RowCells {
+public:
+    int columnCount() const { return m_columns; }
+    virtual bool isNull(int column) const = 0;
+    // The value query() gives for the cell.
+    virtual QVariant value(int column) const = 0;
+    // Appends exactly Regional::valueText(value(column)).
+    virtual void appendText(int column, QString& out) const = 0;
+
+protected:
+    explicit RowCells(int columns) : m_columns(columns) {}
+    ~RowCells() = default;
+
+private:
+    int m_columns;
+};
 
 // A database failure. The text never carries a password or other credentials of the locator.
 class DbError : public std::exception {
@@ -78,6 +98,9 @@ public:
     // Rows affected.
     int exec(const QString& sql, const QVariantList& params = {});
     ResultTable query(const QString& sql, const QVariantList& params = {});
+    // Runs the statement and hands its rows to eachRow one by one, in order, as query() would read them; what
+    // eachRow throws ends the read and comes out of forEachRow.
+    void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow);
     // Runs an INSERT and returns the new row's id from the statement itself (RETURNING).
     qint64 insert(const QString& sql, const QVariantList& params = {}, const QString& idColumn = QStringLiteral("ID"));
     // First column of the first row; null QVariant when there is no row.

@@ -187,28 +187,111 @@ QDate fixedDate(QStringView s)
     return QDate(hi * 100 + lo, m, d);
 }
 
-// A local date and time. Building one asks the C library for the zone's offset (mktime), which costs more than
-// the rest of a read; the offset of a day without a change of offset is kept, and the time then comes from the
-// instant, a cheaper conversion. The zone is settled for the program's run (above).
-QDateTime localDateTime(QDate date, QTime time)
+constexpr int kNoSingleOffset = 1 << 30;
+
+// The zone's offset all through the day, or kNoSingleOffset when it changes that day. Asking the C library for it
+// (mktime) costs more than the rest of a read, so it is kept per day. The zone is settled for the program's run
+// (above).
+int offsetOfDay(QDate date)
 {
-    constexpr int kNoSingleOffset = 1 << 30;
-    thread_local QHash<qint64, int> offsetOfDay;
-    auto found = offsetOfDay.constFind(date.toJulianDay());
-    if (found == offsetOfDay.cend()) {
-        if (offsetOfDay.size() > 4096)
-            offsetOfDay.clear();
+    thread_local QHash<qint64, int> offsets;
+    auto found = offsets.constFind(date.toJulianDay());
+    if (found == offsets.cend()) {
+        if (offsets.size() > 4096)
+            offsets.clear();
         const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
         const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
-        found = offsetOfDay.insert(date.toJulianDay(), first == last ? first : kNoSingleOffset);
+        found = offsets.insert(date.toJulianDay(), first == last ? first : kNoSingleOffset);
     }
-    if (*found == kNoSingleOffset)
-        return QDateTime(date, time);
-    const qint64 wallSeconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000;
-    return QDateTime::fromSecsSinceEpoch(wallSeconds - *found, Qt::LocalTime);
+    return *found;
 }
 
 } // namespace
+
+// On a day of one offset the time comes from the instant, a cheaper conversion.
+QDateTime localDateTime(QDate date, QTime time)
+{
+    const int offset = offsetOfDay(date);
+    if (offset == kNoSingleOffset)
+        return QDateTime(date, time);
+    const qint64 wallSeconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000;
+    return QDateTime::fromSecsSinceEpoch(wallSeconds - offset, Qt::LocalTime);
+}
+
+QString ColumnTexts::text(const char* utf8, int length)
+{
+    // A short read makes its few texts as they come: the slots would cost more than they spare.
+    if (m_off || ++m_lookups <= 32)
+        return QString::fromUtf8(utf8, length);
+    // After a few hundred values a column that found fewer than a quarter again is taken as one of unique values.
+    if (m_lookups == 512 && m_hits < 120) {
+        m_off = true;
+        m_slots = {};
+        return QString::fromUtf8(utf8, length);
+    }
+    if (m_slots.empty())
+        m_slots.resize(kSlots);
+    quint32 hash = 2166136261u;
+    for (int i = 0; i < length; ++i)
+        hash = (hash ^ uchar(utf8[i])) * 16777619u;
+    Slot& slot = m_slots[(hash ^ (hash >> 8) ^ (hash >> 16)) % kSlots];
+    if (slot.used && slot.bytes.size() == size_t(length) && slot.bytes.compare(0, length, utf8, length) == 0) {
+        ++m_hits;
+        return slot.text;
+    }
+    slot.bytes.assign(utf8, length);
+    slot.text = QString::fromUtf8(utf8, length);
+    slot.used = true;
+    return slot.text;
+}
+
+// UTF-8 text appended; ASCII, the usual case, widened in place.
+void appendUtf8Text(const char* text, int length, QString& out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + length);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (int i = 0; i < length; ++i) {
+        const uchar c = uchar(text[i]);
+        if (c >= 0x80) {
+            out.truncate(at);
+            out += QString::fromUtf8(text, length);
+            return;
+        }
+        to[i] = c;
+    }
+}
+
+bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& time)
+{
+    const auto digits = [text](int at, int count) {
+        int n = 0;
+        for (int i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    if (length != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return false;
+    const int y = digits(0, 4);
+    const int mo = digits(5, 2);
+    const int d = digits(8, 2);
+    const int h = digits(11, 2);
+    const int mi = digits(14, 2);
+    const int sec = digits(17, 2);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0)
+        return false;
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, sec);
+    return date.isValid() && time.isValid();
+}
+
+bool oneOffsetDay(QDate date)
+{
+    return offsetOfDay(date) != kNoSingleOffset;
+}
 
 QDateTime parseStoredDateTime(QStringView s)
 {

@@ -8,6 +8,9 @@
 #include <QTime>
 #include <QVariant>
 
+#include <string>
+#include <vector>
+
 namespace cafe::dbdetail {
 
 // The value bound for a parameter; raises DbError (InvalidArgument) for one the layer cannot pass on.
@@ -21,8 +24,36 @@ QVariant typedValue(const QVariant& raw, Kind kind);
 // Stored date and time texts ("YYYY-MM-DD HH:MM:SS", "YYYY-MM-DD", "HH:MM:SS"; others as Qt reads them) as local
 // wall-clock time, whole seconds; invalid when the text is none.
 QDateTime parseDateTime(const QString& text);
+// The texts of one column of a read. A value met again shares the text made before instead of allocating its own
+// (names, places and forms repeat down a list); a column whose values rarely repeat soon stops looking.
+class ColumnTexts {
+public:
+    QString text(const char* utf8, int length);
+
+private:
+    struct Slot {
+        std::string bytes;
+        QString text;
+        bool used = false;
+    };
+    static constexpr int kSlots = 256;
+    std::vector<Slot> m_slots;
+    int m_lookups = 0;
+    int m_hits = 0;
+    bool m_off = false;
+};
+
+// UTF-8 text appended; ASCII, the usual case, without a copy between.
+void appendUtf8Text(const char* text, int length, QString& out);
+// A valid date and time as local wall-clock time.
+QDateTime localDateTime(QDate date, QTime time);
 // Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, else invalid.
 QDateTime parseStoredDateTime(QStringView text);
 QTime parseTime(const QString& text);
+// Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, in bytes; false for anything else.
+bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& time);
+// True when the local zone keeps one offset all through the day: a local date-time of that day shows exactly the
+// date and time it was made of.
+bool oneOffsetDay(QDate date);
 
 } // namespace cafe::dbdetail

@@ -2,9 +2,12 @@
 
 #include "platform/DbValues.h"
 
+#include "common/Regional.h"
+
 #include <QDateTime>
 
 #include <charconv>
+#include <optional>
 #include <vector>
 
 namespace cafe::dbdetail {
@@ -83,6 +86,86 @@ QByteArray numberedPlaceholders(const QString& sql)
     return out.toUtf8();
 }
 
+// The server's text of a number, when it reads whole as one.
+std::optional<qint64> integerOf(const char* text, int length)
+{
+    qint64 n = 0;
+    if (std::from_chars(text, text + length, n).ec == std::errc())
+        return n;
+    return std::nullopt;
+}
+
+std::optional<double> realOf(const char* text, int length)
+{
+    double d = 0;
+    if (std::from_chars(text, text + length, d).ec == std::errc())
+        return d;
+    return std::nullopt;
+}
+
+class PgCells final : public RowCells {
+public:
+    PgCells(const PgStatement& stmt, const std::vector<Oid>& types)
+        : RowCells(int(types.size())), m_stmt(stmt), m_result(stmt.result()), m_types(types)
+    {
+    }
+
+    void setRow(int row) { m_row = row; }
+    bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
+    QVariant value(int column) const override
+    {
+        return isNull(column) ? QVariant() : m_stmt.value(m_row, column, m_types[column]);
+    }
+
+    // The common types are written from the server's text directly; the rest through the value.
+    void appendText(int column, QString& out) const override
+    {
+        if (isNull(column))
+            return;
+        const char* text = PQgetvalue(m_result, m_row, column);
+        const int length = PQgetlength(m_result, m_row, column);
+        switch (m_types[column]) {
+        case kInt8:
+        case kInt2:
+        case kInt4:
+        case kOid:
+            if (const auto n = integerOf(text, length))
+                return Regional::appendIntegerText(*n, out);
+            break;
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            if (const auto d = realOf(text, length))
+                return Regional::appendNumberText(*d, out);
+            break;
+        case kBool:
+            out += Regional::boolText(length > 0 && text[0] == 't');
+            return;
+        case kTimestamp: {
+            QDate date;
+            QTime time;
+            if (storedDateAndTime(text, length, date, time) && oneOffsetDay(date))
+                return Regional::appendDateText(date, time, out);
+            break;
+        }
+        case kBytea:
+        case kDate:
+        case kTime:
+        case kTimestampTz:
+            break;
+        default:
+            return appendUtf8Text(text, length, out);
+        }
+        out += Regional::valueText(value(column));
+    }
+
+private:
+    const PgStatement& m_stmt;
+    const PGresult* m_result;
+    const std::vector<Oid>& m_types;
+    int m_row = 0;
+};
+
 } // namespace
 
 PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values)
@@ -140,17 +223,33 @@ ResultTable PgStatement::rows() const
     const int count = PQntuples(m_result);
     QList<QVariantList> all;
     all.reserve(count);
+    std::vector<ColumnTexts> texts(columns);
     for (int r = 0; r < count; ++r) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c]));
+            row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c]));
         all.append(std::move(row));
     }
     return ResultTable(std::move(names), std::move(all));
 }
 
-QVariant PgStatement::value(int row, int column, Oid type) const
+void PgStatement::eachRow(const std::function<void(const RowCells&)>& eachRow) const
+{
+    if (!m_result || PQresultStatus(m_result) != PGRES_TUPLES_OK)
+        return;
+    std::vector<Oid> types;
+    for (int c = 0; c < PQnfields(m_result); ++c)
+        types.push_back(PQftype(m_result, c));
+    PgCells cells(*this, types);
+    const int count = PQntuples(m_result);
+    for (int r = 0; r < count; ++r) {
+        cells.setRow(r);
+        eachRow(cells);
+    }
+}
+
+QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) const
 {
     const char* text = PQgetvalue(m_result, row, column);
     const int length = PQgetlength(m_result, row, column);
@@ -160,20 +259,16 @@ QVariant PgStatement::value(int row, int column, Oid type) const
     case kInt8:
     case kInt2:
     case kInt4:
-    case kOid: {
-        qint64 n = 0;
-        if (std::from_chars(text, text + length, n).ec == std::errc())
-            return QVariant(n);
+    case kOid:
+        if (const auto n = integerOf(text, length))
+            return QVariant(*n);
         break;
-    }
     case kFloat4:
     case kFloat8:
-    case kNumeric: {
-        double d = 0;
-        if (std::from_chars(text, text + length, d).ec == std::errc())
-            return QVariant(d);
+    case kNumeric:
+        if (const auto d = realOf(text, length))
+            return QVariant(*d);
         break;
-    }
     case kBytea: {
         size_t size = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
@@ -185,6 +280,10 @@ QVariant PgStatement::value(int row, int column, Oid type) const
     }
     case kDate:
     case kTimestamp: {
+        QDate date;
+        QTime time;
+        if (storedDateAndTime(text, length, date, time))
+            return QVariant(localDateTime(date, time));
         const QString s = QString::fromLatin1(text, length);
         const QDateTime dt = parseDateTime(s);
         return dt.isValid() ? QVariant(dt) : QVariant(s);
@@ -199,7 +298,7 @@ QVariant PgStatement::value(int row, int column, Oid type) const
     default:
         break;
     }
-    return QVariant(QString::fromUtf8(text, length));
+    return QVariant(texts ? texts->text(text, length) : QString::fromUtf8(text, length));
 }
 
 } // namespace cafe::dbdetail

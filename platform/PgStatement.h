@@ -3,10 +3,14 @@
 // One statement on a PostgreSQL connection's own libpq handle: the values go with the statement in one round trip
 // (no PREPARE, EXECUTE and DEALLOCATE of Qt's driver), and the rows straight into a ResultTable.
 
+#include "platform/Database.h"
+#include "platform/DbValues.h"
 #include "platform/ResultTable.h"
 
 #include <QString>
 #include <QVariantList>
+
+#include <functional>
 
 #include <libpq-fe.h>
 
@@ -25,13 +29,18 @@ public:
     int changes() const;
     // The rows, typed by their columns' types as Qt's driver typed them, timestamps as local wall-clock time.
     ResultTable rows() const;
+    // The same rows handed to eachRow one by one.
+    void eachRow(const std::function<void(const RowCells&)>& eachRow) const;
 
     // After a failure: the server's message with its SQLSTATE, and the SQLSTATE alone.
     const QString& errorText() const { return m_errorText; }
     const QString& errorCode() const { return m_errorCode; }
 
+    // Its text made through `texts` when given.
+    QVariant value(int row, int column, Oid type, dbdetail::ColumnTexts* texts = nullptr) const;
+    const PGresult* result() const { return m_result; }
+
 private:
-    QVariant value(int row, int column, Oid type) const;
 
     PGconn* m_connection;
     PGresult* m_result = nullptr;

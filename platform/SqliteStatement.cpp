@@ -3,6 +3,8 @@
 #include "platform/DbValues.h"
 #include "platform/DbWriteQueue.h"
 
+#include "common/Regional.h"
+
 namespace cafe::dbdetail {
 
 SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql)
@@ -81,12 +83,15 @@ bool SqliteStatement::bind(const QVariantList& values)
     return true;
 }
 
-// The common pairs of stored type and declared kind are made directly; the rest as read, then typed.
-QVariant SqliteStatement::cell(int i, Kind kind) const
+// The common pairs of stored type and declared kind are made directly; the rest as read, then typed. The cell is
+// read through its sqlite3_value, which spares the checks of every sqlite3_column_ call; that is safe as a
+// connection is used on one thread only.
+QVariant SqliteStatement::cell(int i, Kind kind, ColumnTexts* texts) const
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
+    sqlite3_value* cell = sqlite3_column_value(m_stmt, i);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER: {
-        const qint64 n = sqlite3_column_int64(m_stmt, i);
+        const qint64 n = sqlite3_value_int64(cell);
         switch (kind) {
         case Kind::Integer:
         case Kind::Storage:
@@ -100,14 +105,21 @@ QVariant SqliteStatement::cell(int i, Kind kind) const
         }
     }
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(m_stmt, i);
+        const double d = sqlite3_value_double(cell);
         if (kind == Kind::Real || kind == Kind::Storage)
             return QVariant(d);
         return typedValue(QVariant(d), kind);
     }
     case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-        QString value = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const int length = sqlite3_value_bytes(cell);
+        if (kind == Kind::DateTime) {
+            QDate date;
+            QTime time;
+            if (storedDateAndTime(text, length, date, time))
+                return QVariant(localDateTime(date, time));
+        }
+        QString value = texts ? texts->text(text, length) : QString::fromUtf8(text, length);
         switch (kind) {
         case Kind::Text:
         case Kind::Storage:
@@ -121,12 +133,100 @@ QVariant SqliteStatement::cell(int i, Kind kind) const
         }
     }
     case SQLITE_BLOB: {
-        const char* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
-        return typedValue(QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, i))), kind);
+        const char* data = static_cast<const char*>(sqlite3_value_blob(cell));
+        return typedValue(QVariant(QByteArray(data, sqlite3_value_bytes(cell))), kind);
     }
     default:
         return QVariant();
     }
+}
+
+namespace {
+
+class SqliteCells final : public RowCells {
+public:
+    SqliteCells(const SqliteStatement& stmt, const QList<Kind>& kinds)
+        : RowCells(int(kinds.size())), m_stmt(stmt), m_handle(stmt.handle()), m_kinds(kinds)
+    {
+    }
+
+    bool isNull(int column) const override { return sqlite3_column_type(m_handle, column) == SQLITE_NULL; }
+    QVariant value(int column) const override { return m_stmt.cell(column, m_kinds.at(column)); }
+
+    // The common pairs of stored type and declared kind are written directly; the rest through the value. The
+    // cell is read through its sqlite3_value, which spares the checks of every sqlite3_column_ call; that is safe
+    // as a connection is used on one thread only.
+    void appendText(int column, QString& out) const override
+    {
+        const Kind kind = m_kinds.at(column);
+        sqlite3_value* cell = sqlite3_column_value(m_handle, column);
+        switch (sqlite3_value_type(cell)) {
+        case SQLITE_NULL:
+            return;
+        case SQLITE_INTEGER:
+            if (kind == Kind::Integer || kind == Kind::Storage)
+                return Regional::appendIntegerText(sqlite3_value_int64(cell), out);
+            if (kind == Kind::Real)
+                return Regional::appendNumberText(double(sqlite3_value_int64(cell)), out);
+            if (kind == Kind::Bool) {
+                out += Regional::boolText(sqlite3_value_int64(cell) != 0);
+                return;
+            }
+            break;
+        case SQLITE_FLOAT:
+            if (kind == Kind::Real || kind == Kind::Storage)
+                return Regional::appendNumberText(sqlite3_value_double(cell), out);
+            break;
+        case SQLITE_TEXT: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            const int length = sqlite3_value_bytes(cell);
+            if (kind == Kind::Text || kind == Kind::Storage)
+                return appendUtf8Text(text, length, out);
+            QDate date;
+            QTime time;
+            if (kind == Kind::DateTime && storedDateAndTime(text, length, date, time) && oneOffsetDay(date))
+                return Regional::appendDateText(date, time, out);
+            break;
+        }
+        default:
+            break;
+        }
+        out += Regional::valueText(value(column));
+    }
+
+private:
+    const SqliteStatement& m_stmt;
+    sqlite3_stmt* m_handle;
+    const QList<Kind>& m_kinds;
+};
+
+} // namespace
+
+bool SqliteStatement::readEach(const std::function<void(const RowCells&)>& eachRow)
+{
+    if (!m_stmt)
+        return m_prepared;
+    const int count = sqlite3_column_count(m_stmt);
+    QList<Kind> kinds;
+    for (int i = 0; i < count; ++i)
+        kinds.append(kindOfDeclType(sqlite3_column_decltype(m_stmt, i)));
+    const SqliteCells cells(*this, kinds);
+    return stepToEnd([&] { eachRow(cells); });
+}
+
+bool SqliteStatement::stepToEnd(const std::function<void()>& onRow)
+{
+    for (;;) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return failed(rc);
+        if (onRow)
+            onRow();
+    }
+    m_changes = sqlite3_changes(m_handle);
+    return true;
 }
 
 bool SqliteStatement::readAll(ResultTable* rows)
@@ -144,22 +244,16 @@ bool SqliteStatement::readAll(ResultTable* rows)
         }
         *rows = ResultTable(columns);
     }
-    for (;;) {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            return failed(rc);
-        if (!rows)
-            continue;
+    if (!rows)
+        return stepToEnd({});
+    std::vector<ColumnTexts> texts(count);
+    return stepToEnd([&] {
         QVariantList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.emplace_back(cell(i, kinds.at(i)));
+            row.emplace_back(cell(i, kinds.at(i), &texts[i]));
         rows->appendRow(std::move(row));
-    }
-    m_changes = sqlite3_changes(m_handle);
-    return true;
+    });
 }
 
 } // namespace cafe::dbdetail

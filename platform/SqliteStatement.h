@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 #include <sqlite3.h>
 
 namespace cafe::dbdetail {
@@ -25,15 +27,22 @@ public:
     bool readOnly() const { return !m_stmt || sqlite3_stmt_readonly(m_stmt); }
     // Runs the statement to its end; rows go into `rows` when given, typed by their columns' declared types.
     bool readAll(ResultTable* rows);
+    // Runs the statement to its end, each row handed to eachRow as it is stepped to.
+    bool readEach(const std::function<void(const RowCells&)>& eachRow);
     int changes() const { return m_changes; }
 
     // After a false return: SQLite's message and result code.
     const QString& errorText() const { return m_errorText; }
     QString errorCode() const { return QString::number(m_errorCode); }
 
+    // The cell as readAll types it; its text made through `texts` when given.
+    QVariant cell(int i, Kind kind, ColumnTexts* texts = nullptr) const;
+    sqlite3_stmt* handle() const { return m_stmt; }
+
 private:
     bool failed(int code);
-    QVariant cell(int i, Kind kind) const;
+    // Steps to the end, onRow (when given) at each row.
+    bool stepToEnd(const std::function<void()>& onRow);
 
     sqlite3* m_handle;
     sqlite3_stmt* m_stmt = nullptr;

@@ -153,10 +153,12 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
     });
     grid.setWrittenRows(count);
 
+    const QStringList* all = rows.get();
     RenderProgress progress(services, count);
     for (int row = 1; row <= count && window; ++row) {
         state->written = row;
-        if (!progress.step(row, QStringLiteral("Anzeige: ") + recordFields(rows->at(row - 1), 9).at(4)))
+        const auto text = [all, row] { return QStringLiteral("Anzeige: ") + recordFields(all->at(row - 1), 9).at(4); };
+        if (!progress.step(row, text))
             break;
     }
     progress.close();

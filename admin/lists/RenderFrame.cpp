@@ -21,20 +21,42 @@ RenderProgress::RenderProgress(RenderServices& services, int count)
     progress.show();
 }
 
-bool RenderProgress::step(int row, const QString& text)
+bool RenderProgress::showsNow(int row)
 {
-    if (m_services.progress.getCancel())
-        return false;
     const qint64 now = m_services.elapsedMs();
     if (m_shown && now - m_shownAt < m_services.refreshEvery.count()) {
         m_pending = true;
         m_row = row;
-        m_text = text;
-        return true;
+        return false;
     }
     m_shown = true;
     m_shownAt = now;
+    return true;
+}
+
+bool RenderProgress::step(int row, const QString& text)
+{
+    if (m_services.progress.getCancel())
+        return false;
+    if (!showsNow(row)) {
+        m_text = text;
+        m_textOf = nullptr;
+        return true;
+    }
     show(row, text);
+    m_services.processEvents();
+    return true;
+}
+
+bool RenderProgress::step(int row, const std::function<QString()>& text)
+{
+    if (m_services.progress.getCancel())
+        return false;
+    if (!showsNow(row)) {
+        m_textOf = text;
+        return true;
+    }
+    show(row, text());
     m_services.processEvents();
     return true;
 }
@@ -52,7 +74,7 @@ void RenderProgress::close()
         return;
     m_open = false;
     if (m_pending)
-        show(m_row, m_text);
+        show(m_row, m_textOf ? m_textOf() : m_text);
     m_services.progress.hide();
     if (m_ownRun)
         m_services.progress.end();

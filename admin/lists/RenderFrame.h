@@ -63,9 +63,13 @@ public:
     // False when the user has cancelled. Otherwise the row and text become the window's, shown and followed by
     // pending events at the first step and then once the refresh interval has passed; closing shows the last.
     bool step(int row, const QString& text);
+    // As above, the text made only when it is shown: a list of many rows shows few of them.
+    bool step(int row, const std::function<QString()>& text);
     void close();
 
 private:
+    // Whether the step shows now; one that does not stays pending with its row.
+    bool showsNow(int row);
     void show(int row, const QString& text);
 
     RenderServices& m_services;
@@ -74,6 +78,7 @@ private:
     bool m_pending = false;
     int m_row = 0;
     QString m_text;
+    std::function<QString()> m_textOf; // the pending text when it is made on showing
     qint64 m_shownAt = 0;
     bool m_shown = false;
 };

@@ -1,8 +1,10 @@
+#include "common/Regional.h"
 #include "platform/Database.h"
 #include "testsupport/PgTestCluster.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,70 @@ TEST_P(DatabaseTest, ValuesComeBackTypedAndDatesUnshifted)
     // Found by a bound date-time, and expressions without a declared type come back by their kind.
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE Born = ?"), {born}), QVariant(qint64(1)));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(Balance) FROM People")).typeId(), QMetaType::Double);
+}
+
+// A read row by row gives the rows query() gives, and each cell's text is the one its value makes, in either locale:
+// NULLs, dates (around the clock changes, at midnight, on the zero date), times, money, truth values, non-ASCII
+// text and expressions without a declared type.
+TEST_P(DatabaseTest, RowByRowReadGivesTheValuesAndTextsOfQuery)
+{
+    const QVariant null;
+    const QList<QVariantList> people = {
+        {QStringLiteral("Ölgart Ça"), QDateTime(QDate(2024, 7, 1), QTime(10, 11, 12)), QTime(7, 30, 15), true, 12.35, 42},
+        {null, QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)), null, false, -0.1, qint64(-7)},
+        {QString(), null, null, false, null, null},
+        {QStringLiteral("Zorn"), QDateTime(QDate(2024, 3, 31), QTime(1, 59, 59)), QTime(0, 0), true, 1e20, 0},
+        {QStringLiteral("日本"), QDateTime(QDate(2024, 3, 31), QTime(3, 0)), null, false, 0.00001, 1},
+        {QStringLiteral("a"), QDateTime(QDate(2024, 10, 27), QTime(2, 30)), null, false, 2.5, 2},
+        {QStringLiteral("b"), QDateTime(QDate(2024, 4, 1), QTime(0, 0)), null, false, -1234.5678, 3},
+        {QStringLiteral("c"), QDateTime(QDate(1899, 12, 30), QTime(10, 0)), null, false, 0.0, 4},
+    };
+    for (const QVariantList& p : people)
+        db->exec(QStringLiteral("INSERT INTO People (Name, Born, Alarm, Member, Balance, Visits) VALUES (?, ?, ?, ?, ?, ?)"), p);
+    const QString sql = QStringLiteral("SELECT ID, Name, Born, Alarm, Member, Balance, Visits, Balance * 2 AS Twice, "
+                                       "Visits + 1 AS Next, 'x' || Name AS Marked, NULL AS Empty FROM People "
+                                       "WHERE ID > ? ORDER BY ID");
+    const ResultTable table = db->query(sql, {0});
+    ASSERT_EQ(table.rowCount(), people.size());
+
+    for (const char* locale : {"de_DE", "en_US"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        int row = 0;
+        db->forEachRow(sql, {0}, [&](const cafe::RowCells& cells) {
+            ASSERT_LT(row, table.rowCount());
+            ASSERT_EQ(cells.columnCount(), table.columnCount());
+            for (int c = 0; c < table.columnCount(); ++c) {
+                SCOPED_TRACE(table.columnNames().at(c).toStdString() + " of row " + std::to_string(row));
+                const QVariant expected = table.value(row, c);
+                EXPECT_EQ(cells.isNull(c), expected.isNull());
+                // In the hour the clock goes through twice, C's mktime may take either instant; the wall-clock
+                // time is the same.
+                const QVariant value = cells.value(c);
+                EXPECT_EQ(value.typeId(), expected.typeId());
+                if (expected.typeId() == QMetaType::QDateTime)
+                    EXPECT_EQ(value.toDateTime().toString(Qt::ISODate), expected.toDateTime().toString(Qt::ISODate));
+                else
+                    EXPECT_EQ(value, expected);
+                QString text = QStringLiteral("<");
+                cells.appendText(c, text);
+                EXPECT_EQ(text, QStringLiteral("<") + cafe::Regional::valueText(expected));
+            }
+            ++row;
+        });
+        EXPECT_EQ(row, table.rowCount());
+    }
+    QLocale::setDefault(QLocale::c());
+
+    // What the reader throws ends the read, and the connection serves on.
+    int seen = 0;
+    EXPECT_THROW(db->forEachRow(sql, {0}, [&](const cafe::RowCells&) {
+        if (++seen == 2)
+            throw std::invalid_argument("stop");
+    }), std::invalid_argument);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(count(), people.size());
+    EXPECT_THROW(db->forEachRow(QStringLiteral("SELECT Nope FROM People"), {}, [](const cafe::RowCells&) {}), DbError);
 }
 
 // Dates read around the changes of the clock come back as the wall-clock times written, whichever day was read
