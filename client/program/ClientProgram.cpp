@@ -222,6 +222,12 @@ int runClient(QApplication& app)
     QObject::connect(&termination, &bond::TerminationSignal::received, &app,
         [&session] { session.endBySignal(); });
 
+    // The lock screen covers the desktop before anything waits on the database: a server that hangs holds the
+    // client in its first call, and the desktop must not lie open meanwhile. Shown now, not at the next turn of
+    // the event loop, which that call would hold up.
+    screens.showScreenBlocker();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
     // The one client of this computer: a session of this computer still open was left by a killed client.
     closeLeftSessions(platform.computerName());
 

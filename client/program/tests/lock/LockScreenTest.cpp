@@ -15,6 +15,7 @@
 #include <QHostInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -380,6 +381,44 @@ TEST_P(KilledClientTest, TheNextStartEndsTheSessionAtItsLastBookedMinute)
 
 INSTANTIATE_TEST_SUITE_P(Backends, KilledClientTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+
+// A database server that no longer answers (hung, or its network gone), with no limit on the wait for a
+// connection: the client that replaces a frozen one covers the screen with its lock screen before it waits on the
+// database, and once the server is back the login window comes above it and takes the keyboard.
+TEST_F(LockScreenTest, WhileTheDatabaseIsAwayANewClientCoversTheScreenAndThenTakesLoginsAgain)
+{
+    test::PgTestCluster& pg = test::PgTestCluster::instance();
+    if (!pg.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to pause";
+    useCafe(pg.createDatabase() + QStringLiteral(" connect_timeout=0"), true);
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
+    const qint64 first = clientPid();
+    ASSERT_TRUE(desk->waitForLock(first));
+
+    pg.pause();
+    const auto resume = qScopeGuard([&] { pg.resume(); });
+    ::kill(static_cast<pid_t>(first), SIGKILL);
+    const QRect screen(0, 0, 800, 600);
+    qint64 second = 0;
+    EXPECT_TRUE(waitFor([&] {
+        second = clientPid();
+        if (second == 0 || second == first)
+            return false;
+        const QList<Window> windows = desk->windowsOf(second);
+        return std::any_of(windows.begin(), windows.end(),
+            [&](const Window& w) { return w.viewable && w.geometry == screen; });
+    }, test::ProgramWaitMs));
+
+    pg.resume();
+    std::optional<Lock> lock;
+    ASSERT_TRUE(waitFor([&] {
+        lock = desk->lockOf(clientPid());
+        return lock && lock->loginLevel > lock->blockerLevel && desk->inputHeldElsewhere();
+    }, test::ProgramWaitMs));
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
+}
 
 // A client whose X connection is cut (xdotool windowkill) starts again in its own process and ends the session
 // before it shows the lock; without a runner to start another client, nothing else could have ended it.
