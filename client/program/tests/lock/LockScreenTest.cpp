@@ -280,8 +280,15 @@ TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth
     ASSERT_TRUE(desk->pressUntil('t', {XK_Alt_L}, [&] { return desk->shown(second) >= 4; }));
     ASSERT_TRUE(desk->pressUntil(XK_Return, {}, [&] { return !alive(second); }));
     EXPECT_TRUE(waitFor([&] { return !alive(runner) && !alive(second); }, test::ProgramWaitMs));
-    // With the runner gone nothing starts a client again.
-    EXPECT_EQ(clientPid(), 0);
+    // With the runner gone nothing starts a client again; the ended one lets go of its life lock as it ends.
+    qint64 another = 0;
+    EXPECT_TRUE(waitFor([&] {
+        const qint64 holder = clientPid();
+        if (holder != 0 && holder != second)
+            another = holder;
+        return holder == 0;
+    }, test::ProgramWaitMs));
+    EXPECT_EQ(another, 0);
 }
 
 // Another program of the desktop's user at the lock's windows: each change is undone by the client itself (not by
