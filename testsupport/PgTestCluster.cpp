@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -291,6 +292,48 @@ void PgTestCluster::stopImmediately()
                &output)
         != 0)
         fail(QStringLiteral("the server did not stop"), output);
+}
+
+namespace {
+
+// The server's main process (the first line of postmaster.pid) and every process it started.
+QList<pid_t> serverProcesses(const QString& dataDir)
+{
+    QFile pidFile(dataDir + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const pid_t main = pid_t(pidFile.readLine().trimmed().toLongLong());
+    QList<pid_t> list{main};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold blanks, so the fields count from its closing parenthesis.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).trimmed().split(' ');
+        if (fields.size() > 1 && pid_t(fields.at(1).toLongLong()) == main)
+            list.append(pid_t(entry.toLongLong()));
+    }
+    return list;
+}
+
+} // namespace
+
+void PgTestCluster::pause()
+{
+    if (d->external)
+        fail(QStringLiteral("a server named by CAFE_TEST_PG is not paused by the tests"));
+    // The main process first, so that it starts no new one meanwhile.
+    for (const pid_t pid : serverProcesses(d->dataDir))
+        ::kill(pid, SIGSTOP);
+}
+
+void PgTestCluster::resume()
+{
+    if (d->external)
+        return;
+    for (const pid_t pid : serverProcesses(d->dataDir))
+        ::kill(pid, SIGCONT);
 }
 
 void PgTestCluster::start()

@@ -21,6 +21,10 @@ public:
     // Stops the server at once, as a crash would ("pg_ctl stop -m immediate"), and starts it again on the same port.
     void stopImmediately();
     void start();
+    // Stops every process of the server (SIGSTOP), as a server that hangs or a network that drops its packets
+    // looks to its clients: connections are taken by the system but nothing answers. resume() lets it go on.
+    void pause();
+    void resume();
 
     // Locator of a new, empty database (with the citext extension). The options, of the test's own making, follow
     // CREATE DATABASE name (e.g. "TEMPLATE template0 LOCALE_PROVIDER libc LOCALE 'C'").

@@ -22,14 +22,19 @@ public:
     explicit XTestClient(const QByteArray& display)
     {
         c = xcb_connect(display.constData(), nullptr);
+        if (!connected())
+            return;
         screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(c, &ewmh), nullptr);
     }
     ~XTestClient()
     {
-        xcb_ewmh_connection_wipe(&ewmh);
+        if (connected())
+            xcb_ewmh_connection_wipe(&ewmh);
         xcb_disconnect(c);
     }
+    // False when the server refused the connection; then nothing else may be used.
+    bool connected() const { return xcb_connection_has_error(c) == 0; }
 
     xcb_atom_t atom(const char* name)
     {
@@ -143,7 +148,7 @@ public:
     }
 
     xcb_connection_t* c;
-    xcb_screen_t* screen;
+    xcb_screen_t* screen = nullptr;
     xcb_ewmh_connection_t ewmh {};
 };
 

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QTextStream>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -137,12 +138,14 @@ int runClient(QApplication& app)
     // Before the name is taken: a signal from then on logs the session out and ends the client, while the runner
     // stays and starts it again.
     bond::TerminationSignal termination;
-    // Held for the client's whole life: the runner starts no second client while this process lives.
+    // Held for the client's whole life, to its last moment: the runner starts no second client while this
+    // process lives.
     bond::LifeLock life(QString::fromLatin1(bond::ClientName));
     if (!life.take()) {
         QTextStream(stderr) << "ZorvaneClient is already running\n";
         return 1;
     }
+    life.keepUntilExit();
     bond::PresenceServer presence;
     QString error;
     if (!presence.listen(QString::fromLatin1(bond::ClientName), &error)) {
@@ -221,6 +224,16 @@ int runClient(QApplication& app)
 
     QObject::connect(&termination, &bond::TerminationSignal::received, &app,
         [&session] { session.endBySignal(); });
+
+    // The lock screen covers the desktop before anything waits on the database: a server that hangs holds the
+    // client in its first call, and the desktop must not lie open meanwhile. Sent to the X server now, not at the
+    // next turn of the event loop, which that call would hold up; no event is handled before the start is done.
+    screens.showScreenBlocker();
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+        ? app.nativeInterface<QNativeInterface::QX11Application>()
+        : nullptr;
+    if (x11 && x11->connection())
+        xcb_flush(x11->connection());
 
     // The one client of this computer: a session of this computer still open was left by a killed client.
     closeLeftSessions(platform.computerName());

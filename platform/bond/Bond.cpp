@@ -252,7 +252,8 @@ LifeLock::LifeLock(const QString& name)
 
 LifeLock::~LifeLock()
 {
-    if (m_fd >= 0)
+    // Kept until exit, the descriptor is closed by the system as the process ends.
+    if (m_fd >= 0 && !m_untilExit)
         ::close(m_fd);
 }
 

@@ -81,12 +81,16 @@ public:
     bool take();
     // The lock stays with the process through an exec of a new program image, which takes it again.
     void keepAcrossExec();
+    // The lock stays with the process until it has ended, also after this object is gone: the process's own
+    // tearing down still counts as its life.
+    void keepUntilExit() { m_untilExit = true; }
     // The process that holds the name's lock, 0 when none does.
     static qint64 holder(const QString& name);
 
 private:
     QString m_path;
     int m_fd = -1;
+    bool m_untilExit = false;
 };
 
 // SIGTERM, SIGINT and SIGHUP turned into a signal on the event loop.

@@ -180,8 +180,13 @@ TEST_F(BondTest, TheLifeLockNamesItsHolderWhileThatProcessLivesStoppedOrNot)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        bond::LifeLock lock(QStringLiteral("ZorvaneClient"));
-        const char taken = lock.take() ? 1 : 0;
+        char taken = 0;
+        {
+            // Gone before the process ends, as when a program tears itself down: the lock stays to the end.
+            bond::LifeLock lock(QStringLiteral("ZorvaneClient"));
+            taken = lock.take() ? 1 : 0;
+            lock.keepUntilExit();
+        }
         [[maybe_unused]] const auto written = ::write(ready[1], &taken, 1);
         for (;;)
             ::pause();

@@ -147,8 +147,9 @@ TEST_F(RunnerSmokeTest, KilledClientComesBackAndACloseEndsTheRunner)
 
 TEST_F(RunnerSmokeTest, AStoppedClientIsNeverJoinedAndIsEndedBeforeTheNextStarts)
 {
-    // The runner first, with a short unanswered limit; it starts the client.
-    const qint64 runner = start(QStringLiteral("ZorvaneRunner"), {QStringLiteral("--unanswered-ms"), QStringLiteral("4000")});
+    // The runner first; it starts the client. Its own unanswered limit: a shorter one could end a client that is
+    // only slow to start on a loaded machine, and then the next one, before any of them answered.
+    const qint64 runner = start(QStringLiteral("ZorvaneRunner"));
     ASSERT_GT(runner, 0);
     ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneClient")).size() == 1
                                      && bond::answers(QStringLiteral("ZorvaneClient"), 1000); }, test::ProgramWaitMs));

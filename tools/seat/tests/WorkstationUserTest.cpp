@@ -3,11 +3,16 @@
 // (and the test, with its cookie) may use. The desktop user can neither read the client's settings, nor write
 // its data, nor signal its processes, nor reach the display; the client still writes its lock-down key into the
 // desktop user's settings and ends that user's browser, through the seat helper.
+#include "platform/Database.h"
+#include "platform/PasswordHash.h"
 #include "platform/seat/SeatClient.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/XTestDesk.h"
 
 #include <QDir>
-#include "testsupport/WaitFor.h"
 #include <QFile>
+#include <QHostInfo>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -76,11 +81,11 @@ int asUser(const User& user, const std::function<int()>& body)
 
 // A process started under the user, with its own environment.
 void startAs(QProcess& process, const User& user, const QString& program, const QStringList& arguments,
-    const QProcessEnvironment& env)
+    const QProcessEnvironment& env, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
 {
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QStringLiteral("/"));
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(channels);
     // setpriv execs the program itself, so the process's id is the program's.
     process.start(QStringLiteral("/usr/bin/setpriv"),
         QStringList{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
@@ -213,6 +218,45 @@ protected:
     }
 
     QString grantDir() const { return dir.filePath(QStringLiteral("grant")); }
+    QString grantFile() const { return grantDir() + QStringLiteral("/Xauthority"); }
+    QString seatSocket() const { return dir.filePath(QStringLiteral("seat.sock")); }
+
+    // What the display manager's hook does at each start of the X server.
+    bool grantDisplay()
+    {
+        return runRoot(prefix + QStringLiteral("/bin/zorvane-display-grant"), {},
+            {QStringLiteral("DISPLAY=") + QString::fromLatin1(display), QStringLiteral("XAUTHORITY=") + xauthFile(),
+                QStringLiteral("GRANT_DIR=") + grantDir()});
+    }
+
+    bool startSeatHelper(const QStringList& extra = {})
+    {
+        helper.setProcessChannelMode(QProcess::ForwardedChannels);
+        helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
+            QStringList{QStringLiteral("--socket"), seatSocket(), QStringLiteral("--client-user"), clientName,
+                QStringLiteral("--desktop-user"), deskName}
+                + extra);
+        return QTest::qWaitFor([&] { return QFile::exists(seatSocket()); }, cafe::test::ProgramWaitMs);
+    }
+
+    // The runner as its unit starts it, with the granted cookie; true once it has started the client.
+    bool startRunner()
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), state);
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("XAUTHORITY"), grantFile());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), state + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), state + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), state + QStringLiteral("/run"));
+        env.insert(QStringLiteral("CAFE_SEAT_SOCKET"), seatSocket());
+        startAs(runner, clientUser, prefix + QStringLiteral("/bin/ZorvaneRunner"), {}, env);
+        return runner.waitForStarted(cafe::test::ProgramWaitMs)
+            && QTest::qWaitFor([&] { return (client = pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid)) > 0; },
+                cafe::test::ProgramWaitMs);
+    }
 
     // Lets the user in by name (server-interpreted "localuser"), as xhost +SI:localuser:NAME does, or takes
     // that back, as `xhost -SI:localuser:NAME` run in the customer's session would.
@@ -273,10 +317,8 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
 
     // The display manager's hook hands the X server's cookie to the client's user, as it does at each start of
     // the server; the customer's session, which has the cookie too, then takes back what xhost could give.
-    ASSERT_TRUE(runRoot(prefix + QStringLiteral("/bin/zorvane-display-grant"), {},
-        {QStringLiteral("DISPLAY=") + QString::fromLatin1(display), QStringLiteral("XAUTHORITY=") + xauthFile(),
-            QStringLiteral("GRANT_DIR=") + grantDir()}));
-    const QString grant = grantDir() + QStringLiteral("/Xauthority");
+    ASSERT_TRUE(grantDisplay());
+    const QString grant = grantFile();
     {
         struct stat info {};
         ASSERT_EQ(::lstat(QFile::encodeName(grant).constData(), &info), 0);
@@ -288,12 +330,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     ASSERT_TRUE(allowOnDisplay(clientName)); // what the autostart entry of earlier set-ups gave
     EXPECT_EQ(asUser(desk, [&] { return allowOnDisplay(clientName, false) ? 0 : 1; }), 0);
 
-    const QString socket = dir.filePath(QStringLiteral("seat.sock"));
-    helper.setProcessChannelMode(QProcess::ForwardedChannels);
-    helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
-        {QStringLiteral("--socket"), socket, QStringLiteral("--client-user"), clientName, QStringLiteral("--desktop-user"),
-            deskName, QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")}));
 
     // A program the customer left running before the client started: the lock shows without it.
     const QString browserProgram = dir.filePath(QStringLiteral("zbrowser"));
@@ -305,20 +342,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     startAs(leftOver, desk, browserProgram, {QStringLiteral("600")}, deskEnv);
     ASSERT_TRUE(leftOver.waitForStarted(cafe::test::ProgramWaitMs));
 
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("HOME"), state);
-    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    env.insert(QStringLiteral("XAUTHORITY"), grant);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), state + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), state + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), state + QStringLiteral("/run"));
-    env.insert(QStringLiteral("CAFE_SEAT_SOCKET"), socket);
-    startAs(runner, clientUser, prefix + QStringLiteral("/bin/ZorvaneRunner"), {}, env);
-    ASSERT_TRUE(runner.waitForStarted(cafe::test::ProgramWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (client = pidOf(QStringLiteral("ZorvaneClient"), clientUser.uid)) > 0; },
-        60000));
+    ASSERT_TRUE(startRunner());
 
     // The client's start locks the workstation: its key lands in the desktop user's own settings.
     const QString keyfile = dir.filePath(QStringLiteral("desk/.config/glib-2.0/settings/keyfile"));
@@ -442,6 +466,143 @@ TEST_F(WorkstationUser, TheDisplayManagersHookHandsOverOnlyRootsOwnCookie)
     }
 }
 
+// A customer's session on the workstation as it is set up for customers, through the real programs: the client
+// under its own user on the display the hook granted, the customer's session with its own cookie and window
+// manager, keys typed through XTest. What the customer left running, a raw keyboard listener among it, is gone
+// once the lock takes input again: it hears nothing of the next customer's login.
+TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNextLogin)
+{
+    for (const char* tool : {"openbox", "xinput", "stdbuf"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "no " << tool;
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    {
+        cafe::Database db = cafe::Database::open(database);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES (?, ?)"),
+            {QHostInfo::localHostName(), true});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
+                               "DynamicMode) VALUES (?, ?, ?, ?, ?)"),
+            {0.02, 0.05, 0.03, 1, QStringLiteral("LINEAR")});
+        for (const auto& [name, password] : {std::pair{"anna", "geheim7"}, std::pair{"bert", "zimt7ling"}})
+            db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, PassWord, AccountAmount, UserID, AccountType, "
+                                   "CurrentRate, Enabled, AllowPhoneCalls) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {QString::fromLatin1(name), cafe::PasswordHash::hash(QString::fromLatin1(password)), 5.0, 0,
+                    QStringLiteral("FLAT"), 0.05, true, false});
+    }
+    const auto account = [&](const char* name) {
+        cafe::Database db = cafe::Database::open(database);
+        const cafe::ResultTable row = db.query(
+            QStringLiteral("SELECT ID, LoggedIn, AccountAmount FROM Tbl_Accounts WHERE UserName = ?"),
+            {QString::fromLatin1(name)});
+        const qint64 open = db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE AccountID = ? AND DateLoggedOut IS NULL"),
+            {row.value(0, 0)}).toLongLong();
+        return std::tuple{row.value(0, 1).toBool(), row.value(0, 2).toDouble(), open};
+    };
+    const auto loggedIn = [&](const char* name) { return std::get<0>(account(name)); };
+    ASSERT_TRUE(grantDisplay());
+
+    // The customer's session: the server's cookie, as the display manager hands it to the session, and openbox.
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString deskCookie = home + QStringLiteral("/.Xauthority");
+    ASSERT_TRUE(runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), deskCookie, QStringLiteral("add"),
+        QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}));
+    ASSERT_EQ(::chown(QFile::encodeName(deskCookie).constData(), desk.uid, desk.gid), 0);
+    QProcessEnvironment deskEnv;
+    deskEnv.insert(QStringLiteral("HOME"), home);
+    deskEnv.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
+    QProcess windowManager;
+    startAs(windowManager, desk, QStringLiteral("/usr/bin/openbox"), {QStringLiteral("--sm-disable")}, deskEnv,
+        QProcess::SeparateChannels);
+    // The test's own keys and looks come with the same cookie.
+    qputenv("XAUTHORITY", QFile::encodeName(deskCookie));
+    const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
+    cafe::test::Desk screen(display);
+    ASSERT_TRUE(screen.connected());
+    ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
+        cafe::test::ProgramWaitMs));
+
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")}));
+    ASSERT_TRUE(startRunner());
+    ASSERT_TRUE(screen.waitForLock(client));
+    screen.logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(cafe::test::waitFor([&] { return loggedIn("anna"); }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.lockOf(client) && !screen.inputHeldElsewhere(); },
+        cafe::test::ProgramWaitMs));
+
+    // What the customer starts: a listener of every key pressed on the display (its output unbuffered, so that
+    // nothing it heard is lost with it) and a program of his own.
+    QProcess listener, game;
+    startAs(listener, desk, QStringLiteral("/usr/bin/stdbuf"),
+        {QStringLiteral("-o0"), QStringLiteral("/usr/bin/xinput"), QStringLiteral("test-xi2"), QStringLiteral("--root")},
+        deskEnv, QProcess::SeparateChannels);
+    const QString gameProgram = dir.filePath(QStringLiteral("zgame"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), gameProgram));
+    ::chmod(QFile::encodeName(gameProgram).constData(), 0755);
+    startAs(game, desk, gameProgram, {QStringLiteral("600")}, deskEnv);
+    ASSERT_TRUE(listener.waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(game.waitForStarted(cafe::test::ProgramWaitMs));
+    QByteArray written;
+    // The key codes of the key presses the listener wrote down.
+    const auto heard = [&] {
+        written += listener.readAllStandardOutput();
+        QList<int> keys;
+        bool press = false;
+        for (const QByteArray& line : written.split('\n')) {
+            if (line.startsWith("EVENT type"))
+                press = line.contains("(RawKeyPress)");
+            else if (press && line.trimmed().startsWith("detail:"))
+                keys.append(line.trimmed().mid(7).trimmed().toInt());
+        }
+        return keys;
+    };
+    // It hears what is typed in the session.
+    ASSERT_TRUE(screen.pressUntil('q', {}, [&] { return heard().contains(screen.keycode('q')); }));
+
+    // The first minute is booked a minute after the login; then the customer logs off ("&Abmelden": Alt+A, and
+    // Enter at the question).
+    ASSERT_TRUE(cafe::test::waitFor([&] { return std::get<1>(account("anna")) < 5.0; }, 60000 + cafe::test::ProgramWaitMs));
+    QList<xcb_window_t> before;
+    for (const cafe::test::Window& w : screen.windowsOf(client))
+        if (w.viewable)
+            before.append(w.id);
+    xcb_window_t question = 0;
+    ASSERT_TRUE(screen.pressUntil('a', {cafe::test::XK_Alt_L}, [&] {
+        for (const cafe::test::Window& w : screen.windowsOf(client))
+            if (w.viewable && !before.contains(w.id))
+                question = w.id;
+        return question != 0;
+    }));
+    ASSERT_TRUE(screen.pressUntil(cafe::test::XK_Return, {}, [&] { return !screen.mapped(question); }));
+
+    // By the time the lock holds the keyboard again, the customer's programs are gone; the session is logged out
+    // with its minutes booked.
+    ASSERT_TRUE(screen.waitForLock(client));
+    EXPECT_FALSE(cafe::test::processLives(listener.processId()));
+    EXPECT_FALSE(cafe::test::processLives(game.processId()));
+    EXPECT_TRUE(windowManager.state() == QProcess::Running);
+    const auto [stillIn, amount, open] = account("anna");
+    EXPECT_FALSE(stillIn);
+    EXPECT_LT(amount, 5.0);
+    EXPECT_EQ(open, 0);
+
+    // The next customer logs in; the listener heard none of his keys.
+    screen.logIn(QStringLiteral("bert"), QStringLiteral("zimt7ling"));
+    EXPECT_TRUE(cafe::test::waitFor([&] { return loggedIn("bert"); }, cafe::test::ProgramWaitMs));
+    // All it wrote, also if it had lived on.
+    listener.kill();
+    listener.waitForFinished(cafe::test::ProgramWaitMs);
+    const QList<int> keys = heard();
+    for (const QChar typed : QStringLiteral("bertzimt7ling"))
+        EXPECT_FALSE(keys.contains(screen.keycode(typed.unicode()))) << char(typed.unicode());
+    windowManager.kill();
+    windowManager.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
 QList<qint64> processesOf(uid_t uid)
 {
     QList<qint64> list;
@@ -465,12 +626,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
 {
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    const QString socket = dir.filePath(QStringLiteral("seat.sock"));
-    helper.setProcessChannelMode(QProcess::ForwardedChannels);
-    helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
-        {QStringLiteral("--socket"), socket, QStringLiteral("--client-user"), clientName, QStringLiteral("--desktop-user"),
-            deskName});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(startSeatHelper());
 
     // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
     // that left its session; and the desktop's session bus, which stays.
@@ -495,7 +651,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
         ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return processesOf(desk.uid).size() >= (haveBus ? 6 : 5); }, cafe::test::ProgramWaitMs));
 
-    cafe::SeatClient seat(socket);
+    cafe::SeatClient seat(seatSocket());
     std::optional<bool> ended;
     seat.endDesktopPrograms([&](bool ok) { ended = ok; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 60000));
