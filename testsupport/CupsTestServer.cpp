@@ -23,7 +23,7 @@
 namespace cafe::test {
 namespace {
 
-int freePort()
+int freeCupsPort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -97,7 +97,7 @@ CupsTestServer::CupsTestServer(bool loopback)
     writeText(d->path(QStringLiteral("cups-files.conf")), files);
     QString listen = QStringLiteral("Listen %1\n").arg(socketPath());
     if (loopback) {
-        d->port = freePort();
+        d->port = freeCupsPort();
         listen += QStringLiteral("Listen 127.0.0.1:%1\n").arg(d->port);
     }
     writeText(d->path(QStringLiteral("cupsd.conf")),

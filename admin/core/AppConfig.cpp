@@ -23,7 +23,7 @@ namespace cafe::admin {
 
 namespace {
 
-const QString title = QStringLiteral("Zorvane");
+const QString appConfigTitle = QStringLiteral("Zorvane");
 
 QString text(const FieldForm& form, const char* control)
 {
@@ -204,31 +204,31 @@ void AppConfig::testConnection()
         engine->TestConnection(typedLocator(text(m_form, "txtDataBaseName"), ModGlobal::getDataBasePath()));
     } catch (...) {
         // The engine's own text may name the server or the file; the employee gets the plain verdict.
-        prompter().tell(QStringLiteral("Verbindungstest fehlgeschlagen"), title, Icon::Critical);
+        prompter().tell(QStringLiteral("Verbindungstest fehlgeschlagen"), appConfigTitle, Icon::Critical);
         return;
     }
-    prompter().tell(QStringLiteral("Verbindungstest erfolgreich"), title, Icon::Information);
+    prompter().tell(QStringLiteral("Verbindungstest erfolgreich"), appConfigTitle, Icon::Information);
 }
 
 void AppConfig::deleteBalanceDeleteNext()
 {
     const Answer answer =
-        prompter().ask(Question{Icon::Exclamation, title, deleteQuestionText(), Buttons::YesNo, 0});
+        prompter().ask(Question{Icon::Exclamation, appConfigTitle, deleteQuestionText(), Buttons::YesNo, 0});
     if (answer == Answer::No)
         return;
     try {
         modDataAccess::dbDeleteBalanceDeleteNext();
     } catch (const EngineError& error) {
-        prompter().tell(error.text(), title, Icon::Critical);
+        prompter().tell(error.text(), appConfigTitle, Icon::Critical);
     } catch (const std::exception& error) {
-        prompter().tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        prompter().tell(QString::fromUtf8(error.what()), appConfigTitle, Icon::Critical);
     }
 }
 
 void AppConfig::openRegionalSettings()
 {
     if (!m_services.openRegionalSettings || !m_services.openRegionalSettings())
-        prompter().tell(QStringLiteral("Ländereinstellungen nicht anzeigbar."), title, Icon::Critical);
+        prompter().tell(QStringLiteral("Ländereinstellungen nicht anzeigbar."), appConfigTitle, Icon::Critical);
 }
 
 void AppConfig::chooseBackColor()
@@ -324,14 +324,14 @@ bool AppConfig::saveAppConfig()
     if (!failedField.isEmpty()) {
         prompter().tell(saveFailedText() + QStringLiteral("\r\nUngültiger Wert im Feld \"") + failedField
                 + QStringLiteral("\". Es wurde nichts gespeichert."),
-            title, Icon::Critical);
+            appConfigTitle, Icon::Critical);
         return false;
     }
     try {
         for (const Pending& p : pending)
             p.write(p.value);
     } catch (const EngineError& error) {
-        prompter().tell(saveFailedText() + QStringLiteral("\r\n") + error.text(), title, Icon::Critical);
+        prompter().tell(saveFailedText() + QStringLiteral("\r\n") + error.text(), appConfigTitle, Icon::Critical);
         return false;
     }
     return true;
@@ -342,7 +342,7 @@ bool AppConfig::ok()
     if (!saveAppConfig())
         return false;
     Q_EMIT hideRequested();
-    prompter().tell(restartText(), title, Icon::Exclamation);
+    prompter().tell(restartText(), appConfigTitle, Icon::Exclamation);
     return true;
 }
 

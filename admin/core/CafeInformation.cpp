@@ -12,7 +12,7 @@ namespace cafe::admin {
 
 namespace {
 
-const QString title = QStringLiteral("Zorvane");
+const QString informationTitle = QStringLiteral("Zorvane");
 
 } // namespace
 
@@ -63,7 +63,7 @@ FillOutcome CafeInformation::fillCafeInformation(const QStringList& records, Fie
         if (fields.size() == 16)
             fields.first().trimmed().toInt(&whole);
         if (fields.size() < 16 || !whole) {
-            prompter.tell(renderErrorText(), title, Icon::Critical);
+            prompter.tell(renderErrorText(), informationTitle, Icon::Critical);
             return FillOutcome::Failed;
         }
         fields.append(rest);
@@ -99,10 +99,10 @@ bool CafeInformation::save()
             t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"), t("txtFaxNumber"),
             t("txtEmailAddress"), t("txtHomePage"), t("txtTax1"), t("txtTax2"), t("txtTax3"), t("txtTax4"));
     } catch (const EngineError& error) {
-        m_prompter.tell(error.text(), title, Icon::Exclamation);
+        m_prompter.tell(error.text(), informationTitle, Icon::Exclamation);
         return false;
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), title, Icon::Exclamation);
+        m_prompter.tell(QString::fromUtf8(error.what()), informationTitle, Icon::Exclamation);
         return false;
     }
     return true;

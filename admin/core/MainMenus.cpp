@@ -11,7 +11,7 @@ namespace cafe::admin {
 
 namespace {
 
-const QString title = QStringLiteral("Zorvane");
+const QString menuTitle = QStringLiteral("Zorvane");
 
 MenuItem item(const char* name, const char* caption, const char* shortcut = "")
 {
@@ -433,25 +433,25 @@ void MainMenus::run(const QString& command, const QStringList& args)
     try {
         m_commands.call(command, args);
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        m_prompter.tell(QString::fromUtf8(error.what()), menuTitle, Icon::Critical);
     }
 }
 
 bool MainMenus::longOperationConfirmed()
 {
-    return m_prompter.ask(Question{Icon::Exclamation, title, longOperationText(), Buttons::YesNo, 0}) == Answer::Yes;
+    return m_prompter.ask(Question{Icon::Exclamation, menuTitle, longOperationText(), Buttons::YesNo, 0}) == Answer::Yes;
 }
 
 void MainMenus::randomAccounts()
 {
     const auto countText =
-        m_prompter.askText(title, QStringLiteral("Number of Accounts to create"), QStringLiteral("50"));
+        m_prompter.askText(menuTitle, QStringLiteral("Number of Accounts to create"), QStringLiteral("50"));
     bool ok = false;
     const double count = countText ? Regional::parseNumber(*countText, &ok) : 0;
     const qint64 whole = ok ? qRound64(count) : 0;
     if (whole == 0)
         return;
-    const auto amountText = m_prompter.askText(title, QStringLiteral("Money amount on account"),
+    const auto amountText = m_prompter.askText(menuTitle, QStringLiteral("Money amount on account"),
         Regional::numberText(0.5));
     const double amount = amountText ? Regional::parseNumber(*amountText, &ok) : 0;
     if (!amountText || !ok || amount == 0)

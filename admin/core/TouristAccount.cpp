@@ -17,7 +17,7 @@ namespace cafe::admin {
 
 namespace {
 
-const QString title = QStringLiteral("Zorvane");
+const QString touristTitle = QStringLiteral("Zorvane");
 
 QString renderErrorText()
 {
@@ -57,7 +57,7 @@ FillOutcome fillTouristAccount(const QStringList& records, EditorDialog& dialog,
             dialog.setField(QStringLiteral("chkAllowPhoneCalls"), phoneOk && phone);
         }
     } catch (const std::exception&) {
-        prompter.tell(renderErrorText(), title, Icon::Critical);
+        prompter.tell(renderErrorText(), touristTitle, Icon::Critical);
         return FillOutcome::Failed;
     }
     return FillOutcome::Filled;
@@ -183,7 +183,7 @@ void TouristAccountDialog::cmdOK_Click()
     bool ok = false;
     const double amount = Regional::parseCurrency(field(QStringLiteral("txtAccountAmount")).toString(), &ok);
     if (!ok) {
-        m_s.prompter.tell(invalidInputText(), title, Icon::Critical);
+        m_s.prompter.tell(invalidInputText(), touristTitle, Icon::Critical);
         return;
     }
     const QString userName = field(QStringLiteral("txtUserName")).toString();
@@ -221,10 +221,10 @@ void TouristAccountDialog::cmdOK_Click()
             expiry);
     } catch (const EngineError& error) {
         // Not stored: no ticket and no payment for it; the dialog stays open.
-        m_s.prompter.tell(error.text(), title, Icon::Critical);
+        m_s.prompter.tell(error.text(), touristTitle, Icon::Critical);
         return;
     } catch (const std::exception& error) {
-        m_s.prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        m_s.prompter.tell(QString::fromUtf8(error.what()), touristTitle, Icon::Critical);
         return;
     }
     const QString header = AdminSettings::readTouristInfoHeader();
@@ -237,7 +237,7 @@ void TouristAccountDialog::cmdOK_Click()
     hide();
     bool pay = true;
     if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) == 0)
-        pay = m_s.prompter.ask(Question{Icon::Question, title, paymentQuestionText(), Buttons::YesNo, 0})
+        pay = m_s.prompter.ask(Question{Icon::Question, touristTitle, paymentQuestionText(), Buttons::YesNo, 0})
             == Answer::Yes;
     if (pay)
         modOperations::payTopUp(amount, before);

@@ -9,7 +9,7 @@
 namespace cafe::admin {
 
 namespace {
-const QString title = QStringLiteral("Zorvane");
+const QString unlockTitle = QStringLiteral("Zorvane");
 }
 
 UnlockApplication::UnlockApplication(MainWindow& main, Prompter& prompter, QObject* parent)
@@ -33,16 +33,16 @@ bool UnlockApplication::cmdOK_Click(const QString& password)
     try {
         matches = modDataAccess::dbComparePassWord(m_userName, password);
     } catch (const EngineError& error) {
-        m_prompter.tell(error.text(), title, Icon::Critical);
+        m_prompter.tell(error.text(), unlockTitle, Icon::Critical);
         Q_EMIT selectPassword();
         return false;
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        m_prompter.tell(QString::fromUtf8(error.what()), unlockTitle, Icon::Critical);
         Q_EMIT selectPassword();
         return false;
     }
     if (!matches) {
-        m_prompter.tell(refusedText(), title, Icon::Exclamation);
+        m_prompter.tell(refusedText(), unlockTitle, Icon::Exclamation);
         Q_EMIT selectPassword();
         return false;
     }

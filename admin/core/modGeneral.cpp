@@ -20,7 +20,7 @@ namespace {
 
 CommandServices* g_services = nullptr;
 
-const QString title = QStringLiteral("Zorvane");
+const QString generalTitle = QStringLiteral("Zorvane");
 
 // What a command's frame prepares besides the gate.
 enum Frame : unsigned {
@@ -63,16 +63,16 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
         modGeneral::requireAction(*security, action);
         if ((frame & UsesProgress) && s->progress.isBusy()) {
             // One progress window serves one run; the list being filled is left alone.
-            s->prompter.tell(ProgressWindow::busyText(), title, Icon::Exclamation);
+            s->prompter.tell(ProgressWindow::busyText(), generalTitle, Icon::Exclamation);
         } else {
             body(context);
         }
         restore();
     } catch (const EngineError& error) {
-        s->prompter.tell(error.text(), title, Icon::Critical);
+        s->prompter.tell(error.text(), generalTitle, Icon::Critical);
         restore();
     } catch (const std::exception& error) {
-        s->prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        s->prompter.tell(QString::fromUtf8(error.what()), generalTitle, Icon::Critical);
         restore();
     }
 }
@@ -464,9 +464,9 @@ void modGeneral::showAppConfig()
         if (s->renderers.fillAppConfig() == FillOutcome::Filled && s->showDialog)
             s->showDialog(QStringLiteral("frmAppConfig"));
     } catch (const EngineError& error) {
-        s->prompter.tell(error.text(), title, Icon::Critical);
+        s->prompter.tell(error.text(), generalTitle, Icon::Critical);
     } catch (const std::exception& error) {
-        s->prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        s->prompter.tell(QString::fromUtf8(error.what()), generalTitle, Icon::Critical);
     }
 }
 

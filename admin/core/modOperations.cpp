@@ -27,15 +27,15 @@ namespace cafe::admin {
 
 namespace {
 
-OperationServices* g_services = nullptr;
+OperationServices* g_operationServices = nullptr;
 
-const QString title = QStringLiteral("Zorvane");
+const QString operationsTitle = QStringLiteral("Zorvane");
 
 void showError(const QString& text)
 {
-    Prompter* prompter = g_services ? &g_services->prompter : modDataAccess::prompter();
+    Prompter* prompter = g_operationServices ? &g_operationServices->prompter : modDataAccess::prompter();
     if (prompter)
-        prompter->tell(text, title, Icon::Critical);
+        prompter->tell(text, operationsTitle, Icon::Critical);
 }
 
 // Runs a body and shows any failure in one critical box; nothing reaches the caller. False when it failed.
@@ -56,7 +56,7 @@ bool guarded(Body&& body)
 template <class Body>
 bool runCommand(const QString& action, Body&& body)
 {
-    if (!g_services)
+    if (!g_operationServices)
         return false;
     return guarded([&] {
         modGeneral::requireAction(action);
@@ -66,12 +66,12 @@ bool runCommand(const QString& action, Body&& body)
 
 EditorDialog& dialog(const QString& formName)
 {
-    return g_services->dialogs.dialog(formName);
+    return g_operationServices->dialogs.dialog(formName);
 }
 
 DialogFillers& fillers()
 {
-    return g_services->fillers;
+    return g_operationServices->fillers;
 }
 
 // An editor opens only on a filled record: an empty or failed fill would let a save overwrite the record with
@@ -80,7 +80,7 @@ bool filled(FillOutcome outcome)
 {
     if (outcome == FillOutcome::Filled)
         return true;
-    g_services->status.setPanelText(3, modOperations::notFilledText(outcome == FillOutcome::Failed));
+    g_operationServices->status.setPanelText(3, modOperations::notFilledText(outcome == FillOutcome::Failed));
     return false;
 }
 
@@ -153,13 +153,13 @@ const QStringList reportVariantControls{QStringLiteral("optOrders"), QStringLite
 
 void openReport(const QString& permission, const QString& action, const QString& caption, bool hideVariants)
 {
-    if (!g_services)
+    if (!g_operationServices)
         return;
     guarded([&] {
         if (!permission.isEmpty())
             modGeneral::requireAction(permission);
         // Each report finds the dialog as designed.
-        g_services->dialogs.unload(QStringLiteral("frmReportingDate"));
+        g_operationServices->dialogs.unload(QStringLiteral("frmReportingDate"));
         EditorDialog& d = dialog(QStringLiteral("frmReportingDate"));
         d.setAction(action);
         d.setCaption(caption);
@@ -168,19 +168,19 @@ void openReport(const QString& permission, const QString& action, const QString&
                 d.setControlVisible(control, false);
         d.show(true);
     });
-    g_services->dialogs.unload(QStringLiteral("frmReportingDate"));
+    g_operationServices->dialogs.unload(QStringLiteral("frmReportingDate"));
 }
 
 } // namespace
 
 void modOperations::setServices(OperationServices* services)
 {
-    g_services = services;
+    g_operationServices = services;
 }
 
 OperationServices* modOperations::services()
 {
-    return g_services;
+    return g_operationServices;
 }
 
 QString modOperations::noFreeNameText()
@@ -394,7 +394,7 @@ void modOperations::addOrder()
 
 bool modOperations::showPaymentMode(double amount)
 {
-    if (!g_services)
+    if (!g_operationServices)
         return false;
     // No permission and no message of its own: each failing step is passed over.
     QStringList forms;
@@ -421,7 +421,7 @@ bool modOperations::showPaymentMode(double amount)
 bool modOperations::payTopUp(double added, const std::optional<AccountSettings>& before)
 {
     try {
-        if (g_services)
+        if (g_operationServices)
             dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
     } catch (...) {
     }
@@ -519,9 +519,9 @@ void modOperations::deleteCurrentPaymentForm()
 void modOperations::addRandomAccounts(double amount, int count)
 {
     runCommand(QStringLiteral("CreateUser"), [&] {
-        ProgressWindow& progress = g_services->progress;
+        ProgressWindow& progress = g_operationServices->progress;
         if (!progress.begin()) {
-            g_services->prompter.tell(ProgressWindow::busyText(), title, Icon::Exclamation);
+            g_operationServices->prompter.tell(ProgressWindow::busyText(), operationsTitle, Icon::Exclamation);
             return;
         }
         progress.setMinimum(1);
@@ -539,8 +539,8 @@ void modOperations::addRandomAccounts(double amount, int count)
                 break;
             progress.setValue(i);
             progress.setLblRender(QStringLiteral("Account %1 von %2").arg(i).arg(count));
-            if (g_services->processEvents)
-                g_services->processEvents();
+            if (g_operationServices->processEvents)
+                g_operationServices->processEvents();
             createTouristAccount(amount, false);
         }
     });
@@ -585,15 +585,15 @@ void modOperations::reportComputerLogByUser()
 
 void modOperations::exportToTextFile(const QStringList& items, const QString& fileName, const QString& separator)
 {
-    if (!g_services)
+    if (!g_operationServices)
         return;
-    Prompter& prompter = g_services->prompter;
+    Prompter& prompter = g_operationServices->prompter;
     try {
         if (QFileInfo(fileName).isFile()) {
             QString question =
                 QStringLiteral("Die Datei $ existiert bereits. Möchten sie die existierende Datei ersetzen?");
             question.replace(QLatin1Char('$'), fileName);
-            if (prompter.ask(Question{Icon::Exclamation, title, question, Buttons::YesNo, 0}) == Answer::No)
+            if (prompter.ask(Question{Icon::Exclamation, operationsTitle, question, Buttons::YesNo, 0}) == Answer::No)
                 return;
             QFile existing(fileName);
             if (!existing.remove())
@@ -610,9 +610,9 @@ void modOperations::exportToTextFile(const QStringList& items, const QString& fi
         if (file.write(bytes) != bytes.size() || !file.flush())
             throw std::runtime_error(file.errorString().toStdString());
         file.close();
-        prompter.tell(QStringLiteral("Die Aktion ist erfolgreich durchgeführt worden."), title, Icon::Information);
+        prompter.tell(QStringLiteral("Die Aktion ist erfolgreich durchgeführt worden."), operationsTitle, Icon::Information);
     } catch (const std::exception& error) {
-        prompter.tell(exportFailedText() + QStringLiteral("\r\n\r\n") + QString::fromUtf8(error.what()), title,
+        prompter.tell(exportFailedText() + QStringLiteral("\r\n\r\n") + QString::fromUtf8(error.what()), operationsTitle,
             Icon::Critical);
     }
 }
@@ -635,7 +635,7 @@ void modOperations::showSearch(const QString& searchType)
     static const QStringList types{QStringLiteral("User"), QStringLiteral("Account"), QStringLiteral("Mitarbeiter"),
         QStringLiteral("Computer"), QStringLiteral("Vorwahlen")};
     const auto tab = types.indexOf(searchType);
-    if (tab < 0 || !g_services)
+    if (tab < 0 || !g_operationServices)
         return;
     EditorDialog& d = dialog(QStringLiteral("frmSearch"));
     d.show(false);
@@ -649,7 +649,7 @@ void modOperations::showSetRate()
 
 void modOperations::showAbout()
 {
-    if (g_services)
+    if (g_operationServices)
         dialog(QStringLiteral("frmAbout")).show(true);
 }
 

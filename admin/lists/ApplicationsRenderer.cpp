@@ -10,7 +10,7 @@ void renderApplications(const QStringList& applications, RenderServices& service
         2};
     renderGrid(spec, applications, services, [](GridFill& fill, int row, const QString& record) {
         using C = ApplicationColumns;
-        const QStringList f = recordFields(record, C::Count);
+        const QStringList f = gridRecordFields(record, C::Count);
         if (const std::optional<int> id = plainWholeNumber(f.value(C::ApplicationID)))
             fill.setText(row, C::ApplicationID, QString::number(*id));
         if (const std::optional<int> id = plainWholeNumber(f.value(C::ComputerID)))
@@ -24,7 +24,7 @@ void renderApplications(const QStringList& applications, RenderServices& service
 FillOutcome fillApplication(const QStringList& applications, FieldForm& form, Prompter& prompter)
 {
     for (const QString& record : applications) {
-        const QStringList f = recordFields(record, ApplicationColumns::Count);
+        const QStringList f = gridRecordFields(record, ApplicationColumns::Count);
         if (f.size() < ApplicationColumns::Count || !plainWholeNumber(f.at(0)) || !plainWholeNumber(f.at(1))) {
             prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
             return FillOutcome::Failed;

@@ -19,7 +19,7 @@ struct ComputerRecord {
 // The record's seven fields, ID and Enabled converted; RenderFailure when it cannot be read.
 ComputerRecord readComputer(const QString& record)
 {
-    const QStringList f = recordFields(record, 7);
+    const QStringList f = gridRecordFields(record, 7);
     if (f.size() < 7)
         throw RenderFailure{};
     const std::optional<int> id = plainWholeNumber(f.at(0));

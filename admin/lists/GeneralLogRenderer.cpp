@@ -14,7 +14,7 @@ namespace cafe::admin {
 
 namespace {
 
-const QString formName = QStringLiteral("frmGeneralLog");
+const QString generalLogForm = QStringLiteral("frmGeneralLog");
 const QString reportEntry = QStringLiteral("mnuCreateReport");
 
 Cell cellOf(const ResultTable& table, int idField, bool callRows, int row, int column)
@@ -38,11 +38,11 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
 {
     if (log.isEmpty()) {
         services.prompter.tell(QStringLiteral("Keine Logdaten zum anzeigen."), programTitle(), Icon::Information);
-        services.windows.unload(formName);
+        services.windows.unload(generalLogForm);
         return;
     }
 
-    QPointer<ListWindow> window = &services.windows.window(formName);
+    QPointer<ListWindow> window = &services.windows.window(generalLogForm);
     window->BlockDisplay();
     ListModel& list = window->list();
     showTable(*window, nullptr, [&] {

@@ -20,7 +20,7 @@ void renderPhoneNumbers(const QStringList& prefixes, RenderServices& services)
             QStringLiteral("Provider Preis pro minute"), QStringLiteral("Beschreibung")}};
     renderGrid(spec, prefixes, services, [](GridFill& fill, int row, const QString& record) {
         using C = PhoneNumberColumns;
-        const QStringList f = recordFields(record, C::Count);
+        const QStringList f = gridRecordFields(record, C::Count);
         if (const std::optional<int> id = plainWholeNumber(f.value(C::ID)))
             fill.setText(row, C::ID, QString::number(*id));
         fill.setText(row, C::Prefix, f.value(C::Prefix));
@@ -34,7 +34,7 @@ void renderPhoneNumbers(const QStringList& prefixes, RenderServices& services)
 FillOutcome fillPhoneNumber(const QStringList& prefixes, FieldForm& form)
 {
     for (const QString& record : prefixes) {
-        const QStringList f = recordFields(record, PhoneNumberColumns::Count);
+        const QStringList f = gridRecordFields(record, PhoneNumberColumns::Count);
         form.setField(QStringLiteral("txtPrefix"), f.value(1));
         form.setField(QStringLiteral("txtPricePerMinute"), prefixPriceText(f.value(2)));
         form.setField(QStringLiteral("txtProviderPricePerMinute"), prefixPriceText(f.value(3)));

@@ -9,7 +9,7 @@ namespace cafe::admin {
 
 namespace {
 
-const QString formName = QStringLiteral("frmReportingPackages");
+const QString packagesForm = QStringLiteral("frmReportingPackages");
 
 } // namespace
 
@@ -33,13 +33,13 @@ QStringList reportingPackageLines(const ListWindow& window)
 
 FillOutcome fillReportingPackages(const QStringList& packages, RenderServices& services)
 {
-    ListWindow& window = services.windows.window(formName);
+    ListWindow& window = services.windows.window(packagesForm);
     if (window.caption().isEmpty())
         window.setCaption(QStringLiteral("External Reporting Packages"));
     // The list is not cleared: the window starts empty because it is unloaded when it closes.
     QStringList lines = reportingPackageLines(window);
     for (const QString& record : packages) {
-        const QStringList f = recordFields(record, 3);
+        const QStringList f = gridRecordFields(record, 3);
         if (f.size() < 3) {
             setReportingPackageLines(window, lines);
             services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);

@@ -11,7 +11,7 @@ void renderScreenSaverSites(const QStringList& sites, RenderServices& services)
             QStringLiteral("Aktiv")}};
     renderGrid(spec, sites, services, [](GridFill& fill, int row, const QString& record) {
         using C = ScreenSaverColumns;
-        const QStringList f = recordFields(record, C::Count);
+        const QStringList f = gridRecordFields(record, C::Count);
         if (const std::optional<int> id = plainWholeNumber(f.value(C::ID)))
             fill.setText(row, C::ID, QString::number(*id));
         fill.setText(row, C::URL, f.value(C::URL));
@@ -28,7 +28,7 @@ void renderScreenSaverSites(const QStringList& sites, RenderServices& services)
 FillOutcome fillScreenSaverSite(const QStringList& sites, FieldForm& form, Prompter& prompter)
 {
     for (const QString& record : sites) {
-        const QStringList f = recordFields(record, ScreenSaverColumns::Count);
+        const QStringList f = gridRecordFields(record, ScreenSaverColumns::Count);
         bool ok = false;
         const bool enabled = f.size() == ScreenSaverColumns::Count ? Regional::parseBool(f.at(4), &ok) : false;
         if (f.size() < ScreenSaverColumns::Count || !plainWholeNumber(f.at(0))) {

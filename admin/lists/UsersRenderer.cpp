@@ -14,7 +14,7 @@ namespace cafe::admin {
 
 namespace {
 
-const QString formName = QStringLiteral("frmUsers");
+const QString usersForm = QStringLiteral("frmUsers");
 
 constexpr std::array<const char*, 13> sourceFields = {"ID", "LastName", "FirstName", "BirthDate", "Gender",
     "Street", "ZIP", "City", "Country", "PhoneNumber", "MobileNumber", "EmailAddress", "HomePage"};
@@ -56,7 +56,7 @@ void renderUsers(ResultTable& users, RenderServices& services)
     }
 
     // The window may be closed while events run during the loop; it is then left alone.
-    QPointer<ListWindow> window = &services.windows.window(formName);
+    QPointer<ListWindow> window = &services.windows.window(usersForm);
     window->BlockDisplay();
     ListModel& list = window->list();
     if (list.columns().isEmpty())

@@ -16,7 +16,7 @@ void setGridWidthTwips(ListWindow& window, int twips)
     reportWidthTwips(window, twips);
 }
 
-QStringList recordFields(const QString& record, int count)
+QStringList gridRecordFields(const QString& record, int count)
 {
     QStringList fields;
     qsizetype from = 0;

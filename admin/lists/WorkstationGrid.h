@@ -66,7 +66,7 @@ constexpr int designGridWidthTwips = 12000;
 
 // A record string's first `count` fields; the last one is the rest of the string. Fewer when the record has
 // fewer separators.
-QStringList recordFields(const QString& record, int count);
+QStringList gridRecordFields(const QString& record, int count);
 
 // The cells of a grid being filled. The window's model reads them as they are written, so a row written
 // before a cancel or a failure stays, and rows not reached stay empty.

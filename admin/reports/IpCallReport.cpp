@@ -6,7 +6,7 @@ namespace cafe::admin::reports {
 
 namespace {
 const QString list = QStringLiteral("optList");
-const QString invoice = QStringLiteral("optInvoice");
+const QString invoiceOption = QStringLiteral("optInvoice");
 } // namespace
 
 IpCallReport::IpCallReport(Services services, ReportServices reportServices, QObject* parent)
@@ -17,7 +17,7 @@ IpCallReport::IpCallReport(Services services, ReportServices reportServices, QOb
          {"txtCallStartDate", "txtCallendDate", "txtComputerName", "txtIPAddress", "txtuserName", "txtPhoneNumber"})
         setField(QString::fromLatin1(box), QString());
     setField(list, true);
-    setField(invoice, false);
+    setField(invoiceOption, false);
 }
 
 QString IpCallReport::hintText()
@@ -29,8 +29,8 @@ QString IpCallReport::hintText()
 
 void IpCallReport::onChange(const QString& control)
 {
-    if ((control == list || control == invoice) && isChecked(control))
-        setField(control == list ? invoice : list, false);
+    if ((control == list || control == invoiceOption) && isChecked(control))
+        setField(control == list ? invoiceOption : list, false);
 }
 
 void IpCallReport::cmdOK_Click()

@@ -122,7 +122,7 @@ const QString computerLogColumns = QStringLiteral(
     "u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", l.DateLoggedOut AS \"DateLoggedOut\" ");
 
 // Only sessions that began and ended within the period.
-ResultTable computerLog(Database& db, const QString& joins, const QString& who, const Period& period, int id)
+ResultTable computerLogRows(Database& db, const QString& joins, const QString& who, const Period& period, int id)
 {
     return typed(db.query(computerLogColumns + joins
                               + QStringLiteral(" WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? "
@@ -132,7 +132,7 @@ ResultTable computerLog(Database& db, const QString& joins, const QString& who, 
                  {{QStringLiteral("DateLoggedIn"), As::DateTime}, {QStringLiteral("DateLoggedOut"), As::DateTime}});
 }
 
-const QString orderInvoice = QStringLiteral(
+const QString orderInvoiceSelect = QStringLiteral(
     "SELECT p.ID AS \"ID\", p.PaymentDate AS \"PaymentDate\", s.StockName AS \"StockName\", "
     "s.SinglePrice AS \"SinglePrice\", d.Quantity AS \"Quantity\", d.Price AS \"Price\", "
     "u.FirstName AS \"UserFirstName\", u.LastName AS \"UserLastName\", e.FirstName AS \"EmployeeFirstName\", "
@@ -317,7 +317,7 @@ ResultTable QRY_Stock_Orders(Database& db, const Period& period)
 
 ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computerId)
 {
-    return computerLog(db,
+    return computerLogRows(db,
                        QStringLiteral("FROM Tbl_Computer c LEFT JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
                                       "LEFT JOIN Tbl_Accounts a ON l.AccountID = a.ID "
                                       "LEFT JOIN Tbl_Users u ON a.UserID = u.ID"),
@@ -326,7 +326,7 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
 
 ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int userId)
 {
-    return computerLog(db,
+    return computerLogRows(db,
                        QStringLiteral("FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
                                       "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
                                       "INNER JOIN Tbl_Users u ON a.UserID = u.ID"),
@@ -376,13 +376,13 @@ ResultTable QRY_RPT_SingleUserInformation(Database& db, int userId)
 
 ResultTable QRY_RPT_OrderInvoice_ByPayment(Database& db, int paymentId)
 {
-    return typed(db.query(orderInvoice + QStringLiteral("WHERE p.ID = ? ORDER BY p.ID, d.ID"), {paymentId}),
+    return typed(db.query(orderInvoiceSelect + QStringLiteral("WHERE p.ID = ? ORDER BY p.ID, d.ID"), {paymentId}),
                  {{QStringLiteral("PaymentDate"), As::DateTime}});
 }
 
 ResultTable QRY_RPT_OrderInvoice_ByOrder(Database& db, int orderId)
 {
-    return typed(db.query(orderInvoice + QStringLiteral("WHERE o.ID = ? ORDER BY p.ID, d.ID"), {orderId}),
+    return typed(db.query(orderInvoiceSelect + QStringLiteral("WHERE o.ID = ? ORDER BY p.ID, d.ID"), {orderId}),
                  {{QStringLiteral("PaymentDate"), As::DateTime}});
 }
 

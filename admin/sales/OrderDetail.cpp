@@ -22,7 +22,7 @@ constexpr int stockColumn = 1;
 constexpr int priceColumn = 4;
 constexpr int statusColumn = 5;
 
-int wholeNumber(const QString& text)
+int checkedWholeNumber(const QString& text)
 {
     const std::optional<int> value = plainWholeNumber(text);
     if (!value)
@@ -94,11 +94,11 @@ void OrderDetail::cmdOK_Click()
         for (int row = 0; row < lines; ++row) {
             const QString status = grid.cell(row, statusColumn).text;
             if (status == openMark) {
-                ModGlobal::setCurrentOrderDetailID(wholeNumber(grid.cell(row, idColumn).text));
+                ModGlobal::setCurrentOrderDetailID(checkedWholeNumber(grid.cell(row, idColumn).text));
                 modDataAccess::dbDeleteOrderDetail();
             } else if (status == doneMark) {
-                ModGlobal::setCurrentOrderDetailID(wholeNumber(grid.cell(row, idColumn).text));
-                ModGlobal::setCurrentStockID(wholeNumber(grid.cell(row, stockColumn).text));
+                ModGlobal::setCurrentOrderDetailID(checkedWholeNumber(grid.cell(row, idColumn).text));
+                ModGlobal::setCurrentStockID(checkedWholeNumber(grid.cell(row, stockColumn).text));
                 const QString priceText = grid.cell(row, priceColumn).text;
                 bool ok = false;
                 const double price = Regional::parseCurrency(priceText, &ok);

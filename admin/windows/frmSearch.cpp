@@ -20,7 +20,7 @@ namespace cafe::admin {
 
 namespace {
 
-struct MenuItem {
+struct SearchMenuItem {
     const char* name;
     const char* caption;
     const char* shortcut;
@@ -30,7 +30,7 @@ struct MenuItem {
 struct Menu {
     const char* name;
     const char* caption;
-    QList<MenuItem> items;
+    QList<SearchMenuItem> items;
 };
 
 const QList<Menu>& menus()
@@ -71,7 +71,7 @@ frmSearch::frmSearch(SearchWindow& presenter, ListWindows& windows, QWidget* par
     for (const Menu& menu : menus()) {
         auto* m = new QMenu(QString::fromUtf8(menu.caption), this);
         m->setObjectName(QString::fromLatin1(menu.name));
-        for (const MenuItem& item : menu.items) {
+        for (const SearchMenuItem& item : menu.items) {
             QAction* action = m->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QString::fromLatin1(item.name));
             if (item.shortcut) {

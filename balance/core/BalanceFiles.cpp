@@ -106,7 +106,7 @@ ColumnKind kindOf(BalanceTable table, const QString& column)
 
 namespace {
 
-bool isNull(const QVariant& v)
+bool nullOrInvalid(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
 }
@@ -141,7 +141,7 @@ bool boolOf(const QVariant& v)
 
 QVariant typedValue(ColumnKind kind, const QVariant& value)
 {
-    if (isNull(value))
+    if (nullOrInvalid(value))
         return {};
     switch (kind) {
     case ColumnKind::AutoNumber:

@@ -21,7 +21,7 @@
 namespace cafe::admin {
 namespace {
 
-using test::ScriptedPrompter;
+using cafe::test::ScriptedPrompter;
 
 // A dialog's controls as a map; every write is recorded in order.
 class MapForm final : public FieldForm {
@@ -81,7 +81,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    test::LocaleGuard m_locale{"de_DE"};
+    cafe::test::LocaleGuard m_locale{"de_DE"};
     ScriptedPrompter prompter;
     Panel panel;
     MapForm form;
@@ -272,7 +272,7 @@ TEST_F(AppConfigTest, ActivationAndUnloadSetTheNotice)
 }
 
 // The settings dialog's engine actions and the cafe information on a real cafe database.
-class CounterDialogsEngineTest : public test::EngineTest {
+class CounterDialogsEngineTest : public cafe::test::EngineTest {
 protected:
     void SetUp() override
     {

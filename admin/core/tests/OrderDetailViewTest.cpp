@@ -41,7 +41,7 @@ public:
     FillOutcome fillAppConfig() override { return FillOutcome::Empty; }
 };
 
-class Panels final : public StatusPanel {
+class DetailPanels final : public StatusPanel {
 public:
     void setPanelText(int, const QString&) override {}
     QString panelText(int) const override { return {}; }
@@ -68,7 +68,7 @@ TEST(OrderDetailView, OnlyTheOpenOrdersViewTakesTheOrderInHand)
 
     cafe::test::ManualClock clock;
     test::AnsweringPrompter prompter;
-    Panels panels;
+    DetailPanels panels;
     ListWindows windows;
     ProgressWindow progress(clock, panels);
     LinesOnly renderers;

@@ -17,7 +17,7 @@ namespace {
 
 using test::RecordingEngine;
 
-class Panels final : public StatusPanel {
+class ProgressPanels final : public StatusPanel {
 public:
     void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
     QString panelText(int panel) const override { return texts.value(panel); }
@@ -27,7 +27,7 @@ public:
 TEST(ProgressWindow, CountsWholeSecondsFromTheStartOfARun)
 {
     cafe::test::ManualClock clock;
-    Panels panels;
+    ProgressPanels panels;
     ProgressWindow progress(clock, panels);
     clock.advance(400ms);
     ASSERT_TRUE(progress.begin());
@@ -47,7 +47,7 @@ TEST(ProgressWindow, CountsWholeSecondsFromTheStartOfARun)
 TEST(ProgressWindow, ACancelHoldsUntilTheRunEndsAndASecondRunIsRefused)
 {
     cafe::test::ManualClock clock;
-    Panels panels;
+    ProgressPanels panels;
     ProgressWindow progress(clock, panels);
     ASSERT_TRUE(progress.begin());
     progress.show();
@@ -71,7 +71,7 @@ TEST(ProgressWindow, ACancelHoldsUntilTheRunEndsAndASecondRunIsRefused)
 TEST(ProgressWindow, TheWaitAfterCollectingTakesNoCancelUntilTheNextRun)
 {
     cafe::test::ManualClock clock;
-    Panels panels;
+    ProgressPanels panels;
     ProgressWindow progress(clock, panels);
     ASSERT_TRUE(progress.begin());
     progress.setBarVisible(false);

@@ -42,7 +42,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    test::LocaleGuard m_locale{"de_DE"};
+    cafe::test::LocaleGuard m_locale{"de_DE"};
 };
 
 TEST_F(SettingsTest, AnEmptyStoreGivesTheDefaultsAndMissingConnectionSettingsRaise10)

@@ -13,8 +13,8 @@ namespace {
 
 using cafe::test::ScriptedPrompter;
 
-const QString start = QStringLiteral("12/24/2004 14:00:00");
-const QString end = QStringLiteral("12/24/2004 18:00:00");
+const QString periodStart = QStringLiteral("12/24/2004 14:00:00");
+const QString periodEnd = QStringLiteral("12/24/2004 18:00:00");
 
 // The two report dialogs without widgets, with recording reports, a pointer log and a clock at Christmas Eve.
 class ReportDialogsTest : public ::testing::Test {
@@ -79,7 +79,7 @@ TEST_F(ReportDialogsTest, TypedDatesGoOnAsReportDateTextsOrStopWithTheDateFormat
         d.cmdOK_Click();
         if (c.handedOn) {
             EXPECT_EQ(reports.calls, QStringList{QStringLiteral("printIpLogList(%1,%2,,,,)")
-                                                     .arg(QString::fromLatin1(c.handedOn), end)});
+                                                     .arg(QString::fromLatin1(c.handedOn), periodEnd)});
         } else {
             EXPECT_TRUE(reports.calls.isEmpty());
             ASSERT_EQ(fresh.questions().size(), 1);
@@ -124,7 +124,7 @@ TEST_F(ReportDialogsTest, EachActionAndItsOptionsReachTheirReport)
         reports.calls.clear();
         d->cmdOK_Click();
         const QStringList expected = *c.report ? QStringList{QStringLiteral("%1(%2,%3)").arg(
-                                                     QString::fromLatin1(c.report), start, end)}
+                                                     QString::fromLatin1(c.report), periodStart, periodEnd)}
                                                : QStringList();
         EXPECT_EQ(reports.calls, expected);
     }
@@ -141,7 +141,7 @@ TEST_F(ReportDialogsTest, ACustomerHasNoDetailedAccountReport)
     EXPECT_TRUE(d->isChecked(QStringLiteral("optSums")));
     EXPECT_FALSE(d->isChecked(QStringLiteral("optDetailed")));
     d->cmdOK_Click();
-    EXPECT_EQ(reports.calls, QStringList{QStringLiteral("printTurnoverUserTotalAccounts(%1,%2)").arg(start, end)});
+    EXPECT_EQ(reports.calls, QStringList{QStringLiteral("printTurnoverUserTotalAccounts(%1,%2)").arg(periodStart, periodEnd)});
 
     // An employee's accounts keep their detail.
     auto e = dateDialog(QStringLiteral("EmployeeTurnOver"));
@@ -198,8 +198,8 @@ TEST_F(ReportDialogsTest, TheDialogStaysOpenForAnotherReportUnderTheHourglass)
     d->cmdOK_Click();
     d->setField(QStringLiteral("txtEndDate"), QStringLiteral("25.12.2004 6:00"));
     d->cmdOK_Click();
-    EXPECT_EQ(reports.calls, (QStringList{QStringLiteral("printCafeLoad(%1,%2)").arg(start, end),
-                                 QStringLiteral("printCafeLoad(%1,12/25/2004 6:00)").arg(start)}));
+    EXPECT_EQ(reports.calls, (QStringList{QStringLiteral("printCafeLoad(%1,%2)").arg(periodStart, periodEnd),
+                                 QStringLiteral("printCafeLoad(%1,12/25/2004 6:00)").arg(periodStart)}));
     EXPECT_EQ(pointer, (QStringList{"hourglass", "normal", "hourglass", "normal"}));
     EXPECT_EQ(d->text(QStringLiteral("txtStartDate")), QStringLiteral("24.12.2004 14:00:00"));
 
@@ -262,7 +262,7 @@ TEST_F(ReportDialogsTest, TheCallFiltersGoOnAsTypedAndInvoiceChoosesTheInvoice)
     d.cmdOK_Click();
     d.setField(QStringLiteral("optInvoice"), true);
     d.cmdOK_Click();
-    const QString args = QStringLiteral("(%1,%2, PC ,10.0.0.*,O'Neil,\"0049)").arg(start, end);
+    const QString args = QStringLiteral("(%1,%2, PC ,10.0.0.*,O'Neil,\"0049)").arg(periodStart, periodEnd);
     EXPECT_EQ(reports.calls, (QStringList{"printIpLogList" + args, "printIpLogInvoice" + args}));
     EXPECT_FALSE(d.isChecked(QStringLiteral("optList")));
     d.cmdCancel_Click();

@@ -7,7 +7,7 @@
 namespace cafe::admin {
 namespace {
 
-const QString duplicateText = QStringLiteral("Applikation konnte niht erstellt werden. Eine Applikation mit demselben "
+const QString duplicateApplicationText = QStringLiteral("Applikation konnte niht erstellt werden. Eine Applikation mit demselben "
                                              "Namen ist diesem Computer bereits zugewiesen.");
 
 class NewApplicationTest : public test::WorkstationEditorTest {
@@ -48,7 +48,7 @@ TEST_P(NewApplicationTest, ANameTheComputerHasIsRefusedWith81AndTheSameNameOnAno
 {
     prompter.answer(Answer::Ok);
     EXPECT_FALSE(save(QStringLiteral("CreateApplication"), 1, QStringLiteral("Browser")));
-    EXPECT_EQ(prompter.lastQuestion().text, duplicateText);
+    EXPECT_EQ(prompter.lastQuestion().text, duplicateApplicationText);
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
     EXPECT_EQ(programs(1, QStringLiteral("Browser")), 1);
 

@@ -29,7 +29,7 @@ namespace {
 using KolmDataEngine::clsDataAccess;
 
 // Amounts that doubles hold exactly, so any order of bookings gives the same final balance.
-constexpr double minutePrice = 0.0625;
+constexpr double bookedMinutePrice = 0.0625;
 constexpr double counterCharge = 0.5;
 
 class ReliabilityTest : public EngineTest {
@@ -121,7 +121,7 @@ TEST_P(ReliabilityTest, BookingsAndCounterChargesAtOnceLoseNothing)
             if (t < bookingThreads) {
                 for (int i = 0; i < bookingsEach; ++i) {
                     double left = 0;
-                    clsDataAccess().updateAccountFromClient(locator(), int(id), minutePrice, left);
+                    clsDataAccess().updateAccountFromClient(locator(), int(id), bookedMinutePrice, left);
                 }
             } else {
                 for (qint64 order : orders[t - bookingThreads])
@@ -137,7 +137,7 @@ TEST_P(ReliabilityTest, BookingsAndCounterChargesAtOnceLoseNothing)
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(balance(id),
-        start - bookingThreads * bookingsEach * minutePrice - counterThreads * chargesEach * counterCharge);
+        start - bookingThreads * bookingsEach * bookedMinutePrice - counterThreads * chargesEach * counterCharge);
 }
 
 // The booking loop of a workstation that the test kills; started only by the test below.
@@ -154,7 +154,7 @@ TEST(ReliabilityChild, DISABLED_BookingLoop)
     const pid_t parent = getppid();
     for (int i = 1; i <= 100000 && getppid() == parent; ++i) {
         double left = 0;
-        clsDataAccess().updateAccountFromClient(locator, account, minutePrice, left);
+        clsDataAccess().updateAccountFromClient(locator, account, bookedMinutePrice, left);
         std::printf("booked %d\n", i);
         std::fflush(stdout);
     }
@@ -199,7 +199,7 @@ TEST_P(ReliabilityTest, KilledBookingLoopLeavesASoundDatabase)
     }
     const double left =
         reopened.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {id}).toDouble();
-    const double booked = (start - left) / minutePrice;
+    const double booked = (start - left) / bookedMinutePrice;
     // Every reported booking is there; at most the one under way when the process died may be too.
     EXPECT_EQ(booked, std::floor(booked));
     EXPECT_GE(booked, reported);
