@@ -24,7 +24,7 @@ admin::CounterMain& counterOn(const DemoCafe& demo)
 }
 
 // A still of the main window with its child windows and the notice where it floats.
-QWidget* still(admin::CounterMain& counter, bool withNotice)
+QWidget* counterStill(admin::CounterMain& counter, bool withNotice)
 {
     QApplication::processEvents();
     QPixmap picture = counter.window().grab();
@@ -46,12 +46,12 @@ void addCounterShots(QList<Shot>& shots)
                       admin::CounterMain& counter = counterOn(demo);
                       counter.presenter().TimerOrders_Timer();
                       counter.presenter().TimerBlink_Timer();
-                      return still(counter, true);
+                      return counterStill(counter, true);
                   }});
     shots.append({QStringLiteral("counter_accounts"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
                       admin::modGeneral::showAllAccounts();
-                      return still(counter, false);
+                      return counterStill(counter, false);
                   }});
     shots.append({QStringLiteral("counter_progress"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
