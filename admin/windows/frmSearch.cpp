@@ -118,6 +118,8 @@ frmSearch::frmSearch(SearchWindow& presenter, ListWindows& windows, QWidget* par
         return;
     QMdiSubWindow* frame = area->addSubWindow(this);
     m_sub = frame;
+    // The work area sizes a new window to its content's least size hint; the search keeps the size set above.
+    frame->resize(size() + (frame->sizeHint() - sizeHint()));
     frame->setObjectName(QStringLiteral("frmSearchWindow"));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->hide();

@@ -161,6 +161,18 @@ TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopE
     EXPECT_GE(seen, 10);
 }
 
+TEST_F(WindowSizeWindowTest, TheSearchOpensInTheWorkAreaAtTheSizeItIsMadeFor)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    modOperations::showSearch(QStringLiteral("User"));
+    auto* search = counter.window().findChild<QDialog*>(QStringLiteral("frmSearch"));
+    ASSERT_NE(search, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(search->size(), QSize(680, 560));
+}
+
 TEST(ColumnShareTest, TheRoomGoesToTheNarrowestNeedsFirstAndWhatIsLeftToTheLastColumn)
 {
     const struct {
