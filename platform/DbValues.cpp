@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace cafe::dbdetail {
 
@@ -150,20 +151,26 @@ QTime parseTimeSlowly(const QString& text)
 
 namespace {
 
+// One code unit of a stored text, read as UTF-16 from Qt or as bytes straight from a statement.
+char16_t unit(QChar c) { return c.unicode(); }
+char16_t unit(char c) { return char16_t(uchar(c)); }
+
 // Two decimal digits at `at`, or -1.
-int twoDigits(QStringView s, qsizetype at)
+template <typename Text>
+int twoDigits(Text s, qsizetype at)
 {
-    const char16_t a = s[at].unicode();
-    const char16_t b = s[at + 1].unicode();
+    const char16_t a = unit(s[at]);
+    const char16_t b = unit(s[at + 1]);
     if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
         return -1;
     return (a - u'0') * 10 + (b - u'0');
 }
 
 // "HH:MM:SS" at `at`; an invalid time when the text is not of that form.
-QTime fixedTime(QStringView s, qsizetype at)
+template <typename Text>
+QTime fixedTime(Text s, qsizetype at)
 {
-    if (s.size() < at + 8 || s[at + 2] != u':' || s[at + 5] != u':')
+    if (qsizetype(s.size()) < at + 8 || unit(s[at + 2]) != u':' || unit(s[at + 5]) != u':')
         return QTime();
     const int h = twoDigits(s, at);
     const int m = twoDigits(s, at + 3);
@@ -174,9 +181,10 @@ QTime fixedTime(QStringView s, qsizetype at)
 }
 
 // "YYYY-MM-DD"; an invalid date when the text is not of that form.
-QDate fixedDate(QStringView s)
+template <typename Text>
+QDate fixedDate(Text s)
 {
-    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+    if (qsizetype(s.size()) < 10 || unit(s[4]) != u'-' || unit(s[7]) != u'-')
         return QDate();
     const int hi = twoDigits(s, 0);
     const int lo = twoDigits(s, 2);
@@ -264,27 +272,11 @@ void appendUtf8Text(const char* text, int length, QString& out)
 
 bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& time)
 {
-    const auto digits = [text](int at, int count) {
-        int n = 0;
-        for (int i = at; i < at + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            n = n * 10 + (text[i] - '0');
-        }
-        return n;
-    };
-    if (length != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+    const std::string_view s(text, size_t(length));
+    if (s.size() != 19 || s[10] != ' ')
         return false;
-    const int y = digits(0, 4);
-    const int mo = digits(5, 2);
-    const int d = digits(8, 2);
-    const int h = digits(11, 2);
-    const int mi = digits(14, 2);
-    const int sec = digits(17, 2);
-    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0)
-        return false;
-    date = QDate(y, mo, d);
-    time = QTime(h, mi, sec);
+    date = fixedDate(s);
+    time = fixedTime(s, 11);
     return date.isValid() && time.isValid();
 }
 
