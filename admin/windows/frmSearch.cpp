@@ -131,9 +131,13 @@ frmSearch::frmSearch(SearchWindow& presenter, ListWindows& windows, QWidget* par
         area->setActiveSubWindow(frame);
     });
     connect(this, &QDialog::finished, frame, &QWidget::hide);
-    connect(area, &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* active) {
-        if (active == frame)
-            activate();
+    connect(area, &QMdiArea::subWindowActivated, this, [this, frame, p](QMdiSubWindow* active) {
+        if (active != frame)
+            return;
+        // The first activation of an opening also chooses the focus; every one brings the hint back.
+        activate();
+        if (p)
+            p->Form_Activate();
     });
     // Closed as a window of the work area (Ctrl+F4, its close box): the search's own Esc.
     frame->installEventFilter(this);
@@ -149,8 +153,13 @@ frmSearch::~frmSearch()
 bool frmSearch::event(QEvent* event)
 {
     // Inside the work area the main window's activation is not the search's own: that is its frame's.
-    if (event->type() == QEvent::WindowActivate && m_sub)
+    if (event->type() == QEvent::WindowActivate && m_sub) {
+        // The main window active again with the search in front, as when a dialog over it closed (whose unload
+        // cleared the status bar's hint): the search's hint comes back.
+        if (isVisible() && m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub)
+            presenter().Form_Activate();
         return QDialog::event(event);
+    }
     return FormDialog::event(event);
 }
 

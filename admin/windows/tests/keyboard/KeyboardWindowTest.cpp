@@ -1,6 +1,7 @@
 #include "../CounterDatabase.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/SearchWindow.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/sales/PaymentMode.h"
@@ -422,6 +423,13 @@ TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgai
     activateMain();
     EXPECT_EQ(area()->activeSubWindow(), search);
     EXPECT_EQ(focused(), grid) << "the staff go on in the results";
+    EXPECT_EQ(counter->presenter().panelText(3).toStdString(), SearchWindow::hintText().toStdString())
+        << "the editor took its hint away";
+    // Back from another window of the work area, its hint is the search's again.
+    modGeneral::showAllEmployees();
+    ASSERT_TRUE(cafe::test::waitFor([&] { return area()->activeSubWindow() != search; }, cafe::test::ProgramWaitMs));
+    area()->setActiveSubWindow(search);
+    EXPECT_EQ(counter->presenter().panelText(3).toStdString(), SearchWindow::hintText().toStdString());
     prompter.expectEmpty();
 }
 
