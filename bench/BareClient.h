@@ -5,12 +5,14 @@
 // read by its type and thrown away. "?" placeholders serve both backends.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -247,6 +249,19 @@ private:
     std::unique_ptr<BareSqlite> m_sqlite;
     std::unique_ptr<BarePg> m_pg;
 };
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline double msSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 // The ratio and its goal side by side, as the benchmarks print them: "ratio 1.42x (goal <= 1.5x)".
 inline QString ratioText(double figure, double anchor, const QString& goal)

@@ -215,19 +215,6 @@ inline int listBenchMain(int argc, char* argv[], const QString& what, const std:
 
 // ---- figures against an anchor ----------------------------------------------------------------------------
 
-inline double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-inline double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // A figure, its anchor and their ratio beside the goal, each a median of its own repetitions.
 inline void printRatio(QTextStream& out, const QString& what, double figure, double anchor, const QString& goal)
 {

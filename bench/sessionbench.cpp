@@ -10,6 +10,7 @@
 // that CAFE_TEST_PG names.
 
 #include "bench/BareClient.h"
+#include "bench/BookingFigure.h"
 #include "common/RecordString.h"
 #include "engine/Registration.h"
 #include "schema/Schema.h"
@@ -339,39 +340,28 @@ public:
     }
 
     // One engine booking (a new engine object, as the client makes it) against one bare UPDATE of the same row
-    // committed on a connection kept open (sqlite3 API / libpq); also the bare UPDATE on a connection opened for
-    // it alone.
+    // committed on a connection kept open (sqlite3 API / libpq), measured as speedbench does; then, on its own, the
+    // bare UPDATE on a connection opened for it alone.
     void ratio()
     {
         const QString locator = freshDatabase();
         prepare(locator, 1);
-        Bare kept(locator, m_backend.postgres);
         long long accountId = 0;
-        kept.select({"SELECT ID FROM Tbl_Accounts", {}}, [&](auto&&... row) { accountId = Bench::accountId(row...); });
+        Bare(locator, m_backend.postgres).select({"SELECT ID FROM Tbl_Accounts", {}}, [&](auto&&... row) {
+            accountId = Bench::accountId(row...);
+        });
+        const cafe::bench::BookingMedians m = cafe::bench::bookingMedians(locator, m_backend.postgres, accountId, progId);
         const BareQuery update{"UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?", {0.01, accountId}};
-        constexpr int rounds = 300;
-        std::vector<double> engineTimes;
-        std::vector<double> keptTimes;
         std::vector<double> freshTimes;
-        for (int r = 0; r < rounds; ++r) {
-            auto t0 = Clock::now();
-            double amount = 0;
-            engineObject()->updateAccountFromClient(locator, int(accountId), 0.01, amount);
-            engineTimes.push_back(millis(Clock::now() - t0));
-
-            t0 = Clock::now();
-            kept.book(accountId);
-            keptTimes.push_back(millis(Clock::now() - t0));
-
-            t0 = Clock::now();
+        for (int r = 0; r < 100; ++r) {
+            const auto t0 = Clock::now();
             Bare(locator, m_backend.postgres).exec(update);
             freshTimes.push_back(millis(Clock::now() - t0));
         }
-        const double e = percentile(engineTimes, 0.5);
-        const double k = percentile(keptTimes, 0.5);
         std::printf("%-10s engine booking median %.3f ms; bare UPDATE of the same row on a kept connection %.3f ms: "
                     "%s; bare UPDATE on a new connection %.3f ms\n",
-            qPrintable(m_backend.name), e, k, qPrintable(cafe::bench::ratioText(e, k, QStringLiteral("<= 1.3x"))),
+            qPrintable(m_backend.name), m.engineMs, m.bareMs,
+            qPrintable(cafe::bench::ratioText(m.engineMs, m.bareMs, QStringLiteral("<= 1.3x"))),
             percentile(freshTimes, 0.5));
         std::fflush(stdout);
     }

@@ -13,6 +13,7 @@
 //   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
 
+#include "bench/BookingFigure.h"
 #include "bench/ListBenchSupport.h"
 
 #include "platform/Database.h"
@@ -168,30 +169,10 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
 
 void bookingFigure(const QString& locator, const QString& backend, QTextStream& out)
 {
-    const bool pg = backend == QLatin1String("PostgreSQL");
     const qint64 account = Database::open(locator).scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_Accounts")).toLongLong();
-    Bare bare(locator, pg);
-    std::vector<double> engineMedians;
-    std::vector<double> bareMedians;
-    for (int r = 0; r < reps; ++r) {
-        std::vector<double> engineMs;
-        std::vector<double> bareMs;
-        for (int i = 0; i < 100; ++i) {
-            QElapsedTimer t;
-            t.start();
-            double left = 0;
-            ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))
-                ->updateAccountFromClient(locator, int(account), 0.01, left);
-            engineMs.push_back(msSince(t));
-            t.restart();
-            bare.book(account);
-            bareMs.push_back(msSince(t));
-        }
-        engineMedians.push_back(median(engineMs));
-        bareMedians.push_back(median(bareMs));
-    }
-    printRatio(out, backend + QStringLiteral(" booking, ms"), median(engineMedians), median(bareMedians),
-        QStringLiteral("<= 1.3x"));
+    const BookingMedians m = bookingMedians(locator, backend == QLatin1String("PostgreSQL"), account,
+        QStringLiteral("KolmDataEngine.clsDataAccess"), reps);
+    printRatio(out, backend + QStringLiteral(" booking, ms"), m.engineMs, m.bareMs, QStringLiteral("<= 1.3x"));
 }
 
 // n programs started at once: each prints "ready", waits for a line, does its part and prints "ok" or why it failed.
@@ -211,9 +192,12 @@ double programs(int n, const QString& mode, const QString& locator, int& failure
             p->waitForReadyRead(60000);
     QElapsedTimer t;
     t.start();
+    // QProcess writes from its event loop, which only each program's own wait below would run: the line is pushed
+    // out to every program here, so that all start at once rather than each when the one before has ended.
     for (auto& p : running) {
         p->readLine();
         p->write("go\n");
+        p->waitForBytesWritten(60000);
         p->closeWriteChannel();
     }
     for (auto& p : running)
@@ -269,7 +253,8 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
     constexpr int n = 200;
     ProgramFigure f;
     for (int run = 0; run < runs; ++run) {
-        for (const bool engine : {true, false}) {
+        // Each goes first every other run, so that a load that grows or fades during a run favours neither.
+        for (const bool engine : {run % 2 == 0, run % 2 != 0}) {
             const QString locator = workstationCafe(
                 dir.filePath(QStringLiteral("workstations%1%2.db").arg(run).arg(engine ? "e" : "b")), n);
             // The long read: a read transaction held open on a connection of its own while the programs write.
@@ -281,6 +266,12 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
             const double seconds =
                 programs(n, engine ? QStringLiteral("engine-session") : QStringLiteral("bare-session"), locator, failures, error);
             reader.exec({"COMMIT", {}});
+            out << QStringLiteral("  run %1, %2 programs: %3 s, %4 failures\n")
+                       .arg(run + 1)
+                       .arg(engine ? QStringLiteral("engine") : QStringLiteral("bare"))
+                       .arg(seconds, 0, 'f', 2)
+                       .arg(failures);
+            out.flush();
             (engine ? f.engineSeconds : f.bareSeconds).push_back(seconds);
             (engine ? f.engineFailures : f.bareFailures) += failures;
             if (engine && failures > 0)

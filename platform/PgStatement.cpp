@@ -64,26 +64,28 @@ QVariant zonedTimestamp(const QString& text)
 }
 
 // The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2 ...); a "?" inside quotes
-// stays.
+// stays. Scanned as UTF-8: the quotes and "?" are ASCII, which never occurs inside a longer character's bytes.
 QByteArray numberedPlaceholders(const QString& sql)
 {
-    QString out;
-    out.reserve(sql.size() + 16);
-    QChar quote;
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    char quote = 0;
     int n = 0;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (quote != 0) {
             if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
             quote = c;
-        } else if (c == u'?') {
-            out += QLatin1Char('$') + QString::number(++n);
-            continue;
+        } else if (c == '?') {
+            out.append(in.constData() + copied, i - copied).append('$').append(QByteArray::number(++n));
+            copied = i + 1;
         }
-        out += c;
     }
-    return out.toUtf8();
+    return out.append(in.constData() + copied, in.size() - copied);
 }
 
 // The server's text of a number, when it reads whole as one.

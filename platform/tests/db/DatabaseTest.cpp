@@ -100,6 +100,22 @@ TEST_P(DatabaseTest, TextIgnoresCaseForAllOfUnicode)
     }
 }
 
+// Each "?" outside quotes takes the next value, also past nine values and beside non-ASCII text; a "?" in a text or
+// a quoted name is a character.
+TEST_P(DatabaseTest, PlaceholdersOutsideQuotesTakeTheValuesInOrder)
+{
+    const ResultTable t = db->query(
+        QString::fromUtf8("SELECT ? AS \"wer?\", 'Grüße?' || ? AS b, ?, ?, ?, ?, ?, ?, ?, 'ä?''?' || ?, ?"),
+        {1, QString::fromUtf8("ö"), 3, 4, 5, 6, 7, 8, 9, QStringLiteral("x"), 11});
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.value(0, QStringLiteral("wer?")).toLongLong(), 1);
+    EXPECT_EQ(t.value(0, 1).toString(), QString::fromUtf8("Grüße?ö"));
+    for (int c = 2; c < 9; ++c)
+        EXPECT_EQ(t.value(0, c).toLongLong(), c + 1);
+    EXPECT_EQ(t.value(0, 9).toString(), QString::fromUtf8("ä?'?x"));
+    EXPECT_EQ(t.value(0, 10).toLongLong(), 11);
+}
+
 TEST_P(DatabaseTest, ValuesComeBackTypedAndDatesUnshifted)
 {
     const QDateTime born(QDate(2024, 7, 1), QTime(10, 11, 12, 600)); // summer time, fraction cut not rounded

@@ -1,0 +1,59 @@
+#pragma once
+
+// The booking figure of speedbench and sessionbench, measured one way in both: one engine booking (a new engine
+// object, as the workstation client makes it) against one bare booking of the same row on a kept connection
+// (Bare::book). The two take turns, each first every other time, and nothing else runs between them: a connection
+// opened and closed beside them (a server process starting and ending) slowed whichever came next by a third or more.
+
+#include "bench/BareClient.h"
+#include "platform/ObjectFactory.h"
+#include "platform/WorkstationDataAccess.h"
+
+#include <vector>
+
+namespace cafe::bench {
+
+struct BookingMedians {
+    double engineMs = 0;
+    double bareMs = 0;
+};
+
+// The median over `reps` runs of the median of `rounds` bookings each, for the engine and the bare client.
+inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 account, const QString& progId,
+    int reps = 3, int rounds = 100)
+{
+    Bare bare(locator, pg);
+    auto engineBooking = [&] {
+        QElapsedTimer t;
+        t.start();
+        double left = 0;
+        ObjectFactory::createWorkstationDataAccess(progId)->updateAccountFromClient(locator, int(account), 0.01, left);
+        return msSince(t);
+    };
+    auto bareBooking = [&] {
+        QElapsedTimer t;
+        t.start();
+        bare.book(account);
+        return msSince(t);
+    };
+    std::vector<double> engineMedians;
+    std::vector<double> bareMedians;
+    for (int r = 0; r < reps; ++r) {
+        std::vector<double> engineMs;
+        std::vector<double> bareMs;
+        for (int i = 0; i < rounds; ++i) {
+            if (i % 2 == 0) {
+                engineMs.push_back(engineBooking());
+                bareMs.push_back(bareBooking());
+            } else {
+                bareMs.push_back(bareBooking());
+                engineMs.push_back(engineBooking());
+            }
+        }
+        engineMedians.push_back(median(engineMs));
+        bareMedians.push_back(median(bareMs));
+    }
+    return {median(engineMedians), median(bareMedians)};
+}
+
+} // namespace cafe::bench
