@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace cafe::admin {
@@ -386,6 +387,47 @@ TEST_F(KeyboardWindowTest, TheAccountEditorsPagesTheRatesAndThePaymentTabInReadi
     dialog.hide();
 }
 
+// Price steps typed one after another by keys: minutes, Tab, amount, Alt+H, and the next step's minutes.
+TEST_F(KeyboardWindowTest, PriceStepsAreTypedOneAfterAnotherAndAStepTakenBackIsChangedInItsBoxes)
+{
+    const auto type = [this](const QString& text) { QTest::keyClicks(focused(), text); };
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(focused(), key, modifiers);
+        // A button's Alt+letter clicks it once its pressed look has shown.
+        const QList<QPushButton*> buttons = focused()->window()->findChildren<QPushButton*>();
+        cafe::test::waitFor([&buttons] { return std::none_of(buttons.begin(), buttons.end(),
+                                             [](const QPushButton* b) { return b->isDown(); }); },
+            cafe::test::ProgramWaitMs);
+    };
+    QStringList minutes;
+    QString focusAfterEdit, boxAfterEdit;
+    EXPECT_TRUE(whileOpen(QStringLiteral("frmSetRate"),
+        [this] { counter->window().findChild<QAction*>(QStringLiteral("mnuSetRate"))->trigger(); },
+        [&](QDialog& rates) {
+            EXPECT_TRUE(whileOpen(QStringLiteral("frmProgressiveRate"),
+                [&] { rates.findChild<QPushButton*>(QStringLiteral("cmdProgressiveRate"))->click(); },
+                [&](QDialog& d) {
+                    ASSERT_EQ(focused()->objectName(), QStringLiteral("txtTime"));
+                    for (const auto& [time, money] : {std::pair{"60", "5"}, std::pair{"120", "9"}}) {
+                        type(QString::fromLatin1(time));
+                        press(Qt::Key_Tab);
+                        type(QString::fromLatin1(money));
+                        press(Qt::Key_H, Qt::AltModifier);
+                    }
+                    const QAbstractItemModel* grid = d.findChild<QTableView*>(QStringLiteral("Grid"))->model();
+                    for (int row = 0; row < grid->rowCount(); ++row)
+                        minutes << grid->index(row, 0).data().toString();
+                    press(Qt::Key_B, Qt::AltModifier); // the last step, which is current, back into the boxes
+                    focusAfterEdit = focused()->objectName();
+                    boxAfterEdit = d.findChild<QLineEdit*>(QStringLiteral("txtTime"))->text();
+                }));
+        }));
+    EXPECT_EQ(minutes.join(QLatin1Char(' ')).toStdString(), "60 120");
+    EXPECT_EQ(focusAfterEdit.toStdString(), "txtTime");
+    EXPECT_EQ(boxAfterEdit.toStdString(), "120");
+    prompter.expectEmpty();
+}
+
 TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgainAfterATopUp)
 {
     Database::open(path).exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountType = 'DYNAMIC', AccountAmount = 5, "
@@ -460,3 +502,4 @@ TEST_F(KeyboardWindowTest, ANewEmployeeSavedFromTheEmployeesListLeavesTheKeysInI
 
 } // namespace
 } // namespace cafe::admin
+
