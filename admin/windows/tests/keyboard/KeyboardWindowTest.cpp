@@ -428,6 +428,28 @@ TEST_F(KeyboardWindowTest, PriceStepsAreTypedOneAfterAnotherAndAStepTakenBackIsC
     prompter.expectEmpty();
 }
 
+// A time typed into the combo that has the focus replaces its text, whether Tab, the opening or a tab page put the
+// focus there.
+TEST_F(KeyboardWindowTest, ASpecialOffersTimeTypedAfterTheOpeningOrATabPageReplacesTheOldOne)
+{
+    QString everyDay, monday, mondayFocus;
+    EXPECT_TRUE(whileOpen(QStringLiteral("frmSpecialOffer"),
+        [this] { counter->window().findChild<QAction*>(QStringLiteral("mnuSpecialOffers"))->trigger(); },
+        [&](QDialog& d) {
+            test::settle();
+            QTest::keyClicks(focused(), QStringLiteral("08:00"));
+            everyDay = d.findChild<QComboBox*>(QStringLiteral("cboEveryDayStartTime"))->currentText();
+            d.findChild<QTabWidget*>(QStringLiteral("TabStrip"))->setCurrentIndex(1);
+            test::settle();
+            mondayFocus = focused()->objectName();
+            QTest::keyClicks(focused(), QStringLiteral("14:30"));
+            monday = d.findChild<QComboBox*>(QStringLiteral("cboMoStartTime"))->currentText();
+        }));
+    EXPECT_EQ(everyDay.toStdString(), "08:00");
+    EXPECT_EQ(mondayFocus.toStdString(), "cboMoStartTime");
+    EXPECT_EQ(monday.toStdString(), "14:30");
+}
+
 TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgainAfterATopUp)
 {
     Database::open(path).exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountType = 'DYNAMIC', AccountAmount = 5, "
