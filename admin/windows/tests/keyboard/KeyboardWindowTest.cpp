@@ -1,11 +1,14 @@
 #include "../CounterDatabase.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/tests/RecordingReports.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/sales/PaymentMode.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
+#include "admin/windows/SalesScreen.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmPaymentMode.h"
 #include "common/Regional.h"
@@ -448,6 +451,39 @@ TEST_F(KeyboardWindowTest, ASpecialOffersTimeTypedAfterTheOpeningOrATabPageRepla
     EXPECT_EQ(everyDay.toStdString(), "08:00");
     EXPECT_EQ(mondayFocus.toStdString(), "cboMoStartTime");
     EXPECT_EQ(monday.toStdString(), "14:30");
+}
+
+TEST_F(KeyboardWindowTest, ThePaymentsWindowOpensInItsGridSoTheArrowsChooseThePaymentToPrint)
+{
+    Database db = Database::open(path);
+    const auto pay = [&db](int hour) {
+        return db.insert(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, "
+                                        "PaymentDate, OrderID, AccountID) VALUES (1, 1, 1, 5, ?, 0, 1)"),
+            {QDateTime(QDate(2026, 11, 30), QTime(hour, 0))});
+    };
+    pay(9);
+    const qint64 older = pay(8);
+    test::RecordingReports reports;
+    QString opened;
+    QStringList walk;
+    bool open = false;
+    counter->salesScreen().onModalShown = [&](QDialog& d) {
+        QApplication::setActiveWindow(&d);
+        test::settle();
+        opened = focused() ? focused()->objectName() : QString();
+        walk = tabWalk();
+        QTest::keyClick(focused(), Qt::Key_Down);
+        QTest::keyClick(focused(), Qt::Key_Escape); // the invoice button is the cancel button
+        open = d.isVisible();
+        d.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+    };
+    modGeneral::showLastAccountPayments();
+    EXPECT_EQ(opened.toStdString(), "Grid");
+    EXPECT_EQ(walk.join(QLatin1Char(' ')).toStdString(), "Grid cmdPrintInvoice cmdClose");
+    EXPECT_TRUE(open);
+    EXPECT_EQ(reports.calls, QStringList({"printAccountInvoice()"}));
+    EXPECT_EQ(ModGlobal::getLastPaymentID(), int(older)) << "the second payment, newest first";
+    prompter.expectEmpty();
 }
 
 TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgainAfterATopUp)
