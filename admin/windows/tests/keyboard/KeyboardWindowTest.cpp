@@ -323,6 +323,23 @@ TEST_F(KeyboardWindowTest, TheActiveListsCommandHasASharedKeyAndTheMainWindowsKe
     EXPECT_TRUE(rateOpened);
 }
 
+TEST_F(KeyboardWindowTest, TheWorkstationStockAndPaymentFormListsOpenAtTheWorkAreasTopLeftAlsoOverAnother)
+{
+    modGeneral::showAllUsers();
+    for (const auto& [show, form] :
+        {std::pair{&modGeneral::showAllComputers, "frmComputers"}, std::pair{&modGeneral::showStockItems, "frmStockItems"},
+            std::pair{&modGeneral::showPaymentForms, "frmPaymentForms"},
+            std::pair{&modGeneral::showPhoneNumbers, "frmPhoneNumbers"},
+            std::pair{&modGeneral::showScreenSaverSites, "frmScreenSaver"}}) {
+        SCOPED_TRACE(form);
+        show();
+        QMdiSubWindow* sub = area()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->widget()->objectName().toStdString(), form);
+        EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    }
+}
+
 // The editors: what has the focus when each opens, and where Tab goes from there.
 TEST_F(KeyboardWindowTest, EveryEditorOpensWithItsFirstFieldFocused)
 {
