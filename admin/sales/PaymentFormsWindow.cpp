@@ -28,6 +28,8 @@ ListCommands PaymentFormsWindow::commands()
     c.refresh = &modGeneral::showPaymentForms;
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;
+    c.toolbar = QStringLiteral("PaymentFormToolbar");
+    c.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
     return c;
 }
 

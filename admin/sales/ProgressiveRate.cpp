@@ -85,6 +85,8 @@ void ProgressiveRate::cmdAddToList_Click()
     showRows(int(m_rows.size()) - 1);
     setField(timeBox, QString());
     setField(moneyBox, QString());
+    // The next step is typed from its minutes on, as after a refused add.
+    setFocusTo(timeBox);
 }
 
 void ProgressiveRate::cmdEdit_Click()
@@ -99,6 +101,8 @@ void ProgressiveRate::cmdEdit_Click()
     setField(timeBox, taken.value(0));
     setField(moneyBox, taken.value(1));
     showRows(row);
+    // The step taken back is changed in its boxes.
+    setFocusTo(timeBox);
 }
 
 void ProgressiveRate::CmdDelete_Click()

@@ -23,6 +23,8 @@ ListCommands StockItemsList::commands()
     c.refresh = &modGeneral::showStockItems;
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;
+    c.toolbar = QStringLiteral("StockToolbar");
+    c.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
     return c;
 }
 

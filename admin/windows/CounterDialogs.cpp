@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -54,6 +55,9 @@ frmAppConfig::frmAppConfig(AppConfig::Services services, QWidget* parent)
             [this, name = s->objectName()](int value) { m_presenter->sliderChanged(name, value); });
     }
     m_ui->picAppBackColor->installEventFilter(this);
+    // The colour box is reached by Tab as well, shows that it has the focus and opens the colours with Space.
+    m_ui->picAppBackColor->setFocusPolicy(Qt::StrongFocus);
+    m_ui->picAppBackColor->setStyleSheet(QStringLiteral("#picAppBackColor:focus { border: 3px solid palette(highlight); }"));
 
     selectTextOnFocus(*this);
     connect(m_ui->cmdBrowse, &QPushButton::clicked, m_presenter, &AppConfig::browseDataBase);
@@ -101,6 +105,13 @@ bool frmAppConfig::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_ui->picAppBackColor && event->type() == QEvent::MouseButtonRelease) {
         m_presenter->chooseBackColor();
         return true;
+    }
+    if (watched == m_ui->picAppBackColor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Space) {
+            m_presenter->chooseBackColor();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "admin/windows/SelectOnFocus.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -36,6 +37,13 @@ public:
                 if (line->hasFocus())
                     line->selectAll();
             });
+        else if (auto* combo = qobject_cast<QComboBox*>(watched))
+            // The combo takes the focus for its text box and hands it the event directly, past this filter; Qt
+            // selects the text only for Tab, so a time put into focus by a tab page was typed onto the old one.
+            QTimer::singleShot(0, combo, [combo] {
+                if (combo->hasFocus() && combo->lineEdit())
+                    combo->lineEdit()->selectAll();
+            });
         else if (auto* text = qobject_cast<QPlainTextEdit*>(watched))
             QTimer::singleShot(0, text, [text] {
                 if (text->hasFocus())
@@ -54,6 +62,9 @@ void selectTextOnFocus(QWidget& dialog)
         box->installEventFilter(filter);
     for (QPlainTextEdit* box : dialog.findChildren<QPlainTextEdit*>())
         box->installEventFilter(filter);
+    for (QComboBox* box : dialog.findChildren<QComboBox*>())
+        if (box->isEditable())
+            box->installEventFilter(filter);
 }
 
 } // namespace cafe::admin

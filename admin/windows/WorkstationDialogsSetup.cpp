@@ -118,10 +118,10 @@ WorkstationDialogsSetup::WorkstationDialogsSetup(CounterMain& counter, CounterOp
     const DialogPresenter::Services services{prompter, counter.presenter(), &dialogs};
     ListWindows& windows = counter.windows();
 
-    installList(phoneNumbers(), counter, operations, prompter, this);
-    installList(computers(), counter, operations, prompter, this);
-    installList(applications(), counter, operations, prompter, this);
-    installList(screenSaverSites(), counter, operations, prompter, this);
+    for (ListSetup list : {phoneNumbers(), computers(), applications(), screenSaverSites()}) {
+        list.style.topLeft = true;
+        installList(list, counter, operations, prompter, this);
+    }
     registerFormDialog<frmNewComputer, NewComputer>(dialogs, QStringLiteral("frmNewComputer"), main,
         [services, &windows] { return std::make_unique<NewComputer>(services, windows); });
     operations.fillers().setFiller(QStringLiteral("fillComputer"),

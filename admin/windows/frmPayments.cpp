@@ -22,6 +22,11 @@ frmPayments::frmPayments(PaymentsWindow& presenter, ListWindow& window, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list);
     list->list()->setObjectName(QStringLiteral("Grid"));
+    // The grid, made after the buttons, comes first as it stands first, and takes the keys when the window opens:
+    // the arrows choose the payment whose invoice the buttons print.
+    setTabOrder(list->list(), m_ui->cmdPrintInvoice);
+    setTabOrder(m_ui->cmdPrintInvoice, m_ui->cmdClose);
+    list->list()->setFocus();
 
     setWindowTitle(window.caption().isEmpty() ? SalesScreen::designCaption(window.formName()) : window.caption());
     connect(&window, &ListWindow::captionChanged, this, &QWidget::setWindowTitle);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +180,26 @@ TEST_F(CounterDialogsWindowTest, SlidersCopyWhenMovedAndTheColourBoxAsksThePromp
     EXPECT_EQ(stored("Appearence", "BACKCOLOR"), QStringLiteral("255"));
     EXPECT_EQ(stored("Utilities", "UpdateLoadInterval"), QStringLiteral("0"));
     EXPECT_EQ(stored("General", "TicketPrinter"), QString());
+    prompter.expectEmpty();
+}
+
+TEST_F(CounterDialogsWindowTest, TheColourBoxIsReachedByTabAndChosenWithSpace)
+{
+    MainWindow status(clock, prompter);
+    frmAppConfig dialog({prompter, status, [] { return 0xFFFFFFu; }, [] { return QStringList{"Kasse"}; }, {}});
+    dialog.presenter().fillAppConfig();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog); // the offscreen platform activates nothing itself
+    auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("TabStrip"));
+    tabs->setCurrentIndex(2);
+    tabs->tabBar()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>(QStringLiteral("picAppBackColor")));
+    prompter.answerColor(0x00FF00u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(dialog.field(QStringLiteral("picAppBackColor")).toUInt(), 0x00FF00u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "SliderUpdateLoad") << "then on in reading order";
     prompter.expectEmpty();
 }
 

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -152,6 +155,43 @@ TEST_F(StockItemsWindowTest, EditTakesOneRowWithStockAndANewItemReadsTheListAgai
     EXPECT_EQ(list.caption(), QStringLiteral("Alle Waren [5 ]"));
     EXPECT_EQ(list.list().cell(0, 1).text, QStringLiteral("Apfelsaft"));
     EXPECT_EQ(list.list().cell(2, 4).text, QStringLiteral("30"));
+    prompter.expectEmpty();
+}
+
+// The stock and the payment forms lists show their own toolbar in place of the general one while they are active, as
+// the other lists do, and get it back when they are active again after another list.
+TEST_F(StockItemsWindowTest, TheStockAndPaymentFormListsShowTheirToolbarAloneWhileActiveAndTheGeneralOneAfter)
+{
+    Database db = Database::open(path);
+    db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Max', 'Muster', 0)"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES ('Bar', '')"));
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    const auto shown = [&counter](const char* name) {
+        auto* bar = counter.window().findChild<QToolBar*>(QString::fromLatin1(name));
+        return bar && !bar->isHidden();
+    };
+    QMdiArea* area = counter.window().mdiArea();
+    for (const auto& [show, form, toolbar] :
+        {std::tuple{&modGeneral::showStockItems, "frmStockItems", "StockToolbar"},
+            std::tuple{&modGeneral::showPaymentForms, "frmPaymentForms", "PaymentFormToolbar"}}) {
+        SCOPED_TRACE(form);
+        show();
+        QMdiSubWindow* list = area->activeSubWindow();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(shown(toolbar));
+        EXPECT_FALSE(shown("GeneralToolbar"));
+        modGeneral::showAllEmployees();
+        EXPECT_FALSE(shown(toolbar)) << "another list's toolbar in its place";
+        area->setActiveSubWindow(list);
+        EXPECT_TRUE(shown(toolbar));
+        EXPECT_FALSE(shown("EmployeeToolBar"));
+        area->closeAllSubWindows();
+        test::settle();
+        EXPECT_TRUE(shown("GeneralToolbar"));
+        EXPECT_FALSE(shown(toolbar));
+    }
     prompter.expectEmpty();
 }
 

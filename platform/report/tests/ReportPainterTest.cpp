@@ -2,10 +2,15 @@
 #include "platform/report/PdfReport.h"
 #include "platform/report/ReportPreview.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/WaitFor.h"
 #include "testsupport/UiApplication.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -142,6 +147,43 @@ TEST_F(ReportPainterTest, WithoutAModalDialogThePreviewBelongsToTheMainWindow)
     PreviewReportViewer viewer([&main] { return &main; });
     viewer.show(longReport(3));
     EXPECT_EQ(previewParent, &main);
+}
+
+TEST_F(ReportPainterTest, ThePreviewTurnsItsPagesAndPrintsByKeys)
+{
+    ReportPreview preview(longReport(150));
+    preview.show();
+    QApplication::setActiveWindow(&preview); // the offscreen platform activates nothing itself
+    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(test::waitFor([pages] { return pages->pageCount() >= 3; }, test::ProgramWaitMs));
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    };
+
+    EXPECT_EQ(pages->currentPage(), 1);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(pages->currentPage(), 2);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(pages->currentPage(), 3);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(pages->currentPage(), 2);
+
+    // Ctrl+P leads to the print dialog, where a printer or a PDF file is chosen.
+    bool printDialog = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            printDialog = true;
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    press(Qt::Key_P, Qt::ControlModifier);
+    poll.stop();
+    EXPECT_TRUE(printDialog);
+    EXPECT_TRUE(preview.isVisible()) << "a cancelled print leaves the preview open";
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "../CounterDatabase.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
 #include "admin/core/SearchWindow.h"
+#include "admin/core/tests/RecordingReports.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/sales/PaymentMode.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
+#include "admin/windows/SalesScreen.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmPaymentMode.h"
 #include "common/Regional.h"
@@ -31,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace cafe::admin {
@@ -320,6 +324,23 @@ TEST_F(KeyboardWindowTest, TheActiveListsCommandHasASharedKeyAndTheMainWindowsKe
     EXPECT_TRUE(rateOpened);
 }
 
+TEST_F(KeyboardWindowTest, TheWorkstationStockAndPaymentFormListsOpenAtTheWorkAreasTopLeftAlsoOverAnother)
+{
+    modGeneral::showAllUsers();
+    for (const auto& [show, form] :
+        {std::pair{&modGeneral::showAllComputers, "frmComputers"}, std::pair{&modGeneral::showStockItems, "frmStockItems"},
+            std::pair{&modGeneral::showPaymentForms, "frmPaymentForms"},
+            std::pair{&modGeneral::showPhoneNumbers, "frmPhoneNumbers"},
+            std::pair{&modGeneral::showScreenSaverSites, "frmScreenSaver"}}) {
+        SCOPED_TRACE(form);
+        show();
+        QMdiSubWindow* sub = area()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->widget()->objectName().toStdString(), form);
+        EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    }
+}
+
 // The editors: what has the focus when each opens, and where Tab goes from there.
 TEST_F(KeyboardWindowTest, EveryEditorOpensWithItsFirstFieldFocused)
 {
@@ -385,6 +406,102 @@ TEST_F(KeyboardWindowTest, TheAccountEditorsPagesTheRatesAndThePaymentTabInReadi
     EXPECT_EQ(tabWalk().join(QLatin1Char(' ')).toStdString(),
         "txtAmount txtPaymentMode chkSpecialOffer cmdSetDefault cmdOK");
     dialog.hide();
+}
+
+// Price steps typed one after another by keys: minutes, Tab, amount, Alt+H, and the next step's minutes.
+TEST_F(KeyboardWindowTest, PriceStepsAreTypedOneAfterAnotherAndAStepTakenBackIsChangedInItsBoxes)
+{
+    const auto type = [this](const QString& text) { QTest::keyClicks(focused(), text); };
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(focused(), key, modifiers);
+        // A button's Alt+letter clicks it once its pressed look has shown.
+        const QList<QPushButton*> buttons = focused()->window()->findChildren<QPushButton*>();
+        cafe::test::waitFor([&buttons] { return std::none_of(buttons.begin(), buttons.end(),
+                                             [](const QPushButton* b) { return b->isDown(); }); },
+            cafe::test::ProgramWaitMs);
+    };
+    QStringList minutes;
+    QString focusAfterEdit, boxAfterEdit;
+    EXPECT_TRUE(whileOpen(QStringLiteral("frmSetRate"),
+        [this] { counter->window().findChild<QAction*>(QStringLiteral("mnuSetRate"))->trigger(); },
+        [&](QDialog& rates) {
+            EXPECT_TRUE(whileOpen(QStringLiteral("frmProgressiveRate"),
+                [&] { rates.findChild<QPushButton*>(QStringLiteral("cmdProgressiveRate"))->click(); },
+                [&](QDialog& d) {
+                    ASSERT_EQ(focused()->objectName(), QStringLiteral("txtTime"));
+                    for (const auto& [time, money] : {std::pair{"60", "5"}, std::pair{"120", "9"}}) {
+                        type(QString::fromLatin1(time));
+                        press(Qt::Key_Tab);
+                        type(QString::fromLatin1(money));
+                        press(Qt::Key_H, Qt::AltModifier);
+                    }
+                    const QAbstractItemModel* grid = d.findChild<QTableView*>(QStringLiteral("Grid"))->model();
+                    for (int row = 0; row < grid->rowCount(); ++row)
+                        minutes << grid->index(row, 0).data().toString();
+                    press(Qt::Key_B, Qt::AltModifier); // the last step, which is current, back into the boxes
+                    focusAfterEdit = focused()->objectName();
+                    boxAfterEdit = d.findChild<QLineEdit*>(QStringLiteral("txtTime"))->text();
+                }));
+        }));
+    EXPECT_EQ(minutes.join(QLatin1Char(' ')).toStdString(), "60 120");
+    EXPECT_EQ(focusAfterEdit.toStdString(), "txtTime");
+    EXPECT_EQ(boxAfterEdit.toStdString(), "120");
+    prompter.expectEmpty();
+}
+
+// A time typed into the combo that has the focus replaces its text, whether Tab, the opening or a tab page put the
+// focus there.
+TEST_F(KeyboardWindowTest, ASpecialOffersTimeTypedAfterTheOpeningOrATabPageReplacesTheOldOne)
+{
+    QString everyDay, monday, mondayFocus;
+    EXPECT_TRUE(whileOpen(QStringLiteral("frmSpecialOffer"),
+        [this] { counter->window().findChild<QAction*>(QStringLiteral("mnuSpecialOffers"))->trigger(); },
+        [&](QDialog& d) {
+            test::settle();
+            QTest::keyClicks(focused(), QStringLiteral("08:00"));
+            everyDay = d.findChild<QComboBox*>(QStringLiteral("cboEveryDayStartTime"))->currentText();
+            d.findChild<QTabWidget*>(QStringLiteral("TabStrip"))->setCurrentIndex(1);
+            test::settle();
+            mondayFocus = focused()->objectName();
+            QTest::keyClicks(focused(), QStringLiteral("14:30"));
+            monday = d.findChild<QComboBox*>(QStringLiteral("cboMoStartTime"))->currentText();
+        }));
+    EXPECT_EQ(everyDay.toStdString(), "08:00");
+    EXPECT_EQ(mondayFocus.toStdString(), "cboMoStartTime");
+    EXPECT_EQ(monday.toStdString(), "14:30");
+}
+
+TEST_F(KeyboardWindowTest, ThePaymentsWindowOpensInItsGridSoTheArrowsChooseThePaymentToPrint)
+{
+    Database db = Database::open(path);
+    const auto pay = [&db](int hour) {
+        return db.insert(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, "
+                                        "PaymentDate, OrderID, AccountID) VALUES (1, 1, 1, 5, ?, 0, 1)"),
+            {QDateTime(QDate(2026, 11, 30), QTime(hour, 0))});
+    };
+    pay(9);
+    const qint64 older = pay(8);
+    test::RecordingReports reports;
+    QString opened;
+    QStringList walk;
+    bool open = false;
+    counter->salesScreen().onModalShown = [&](QDialog& d) {
+        QApplication::setActiveWindow(&d);
+        test::settle();
+        opened = focused() ? focused()->objectName() : QString();
+        walk = tabWalk();
+        QTest::keyClick(focused(), Qt::Key_Down);
+        QTest::keyClick(focused(), Qt::Key_Escape); // the invoice button is the cancel button
+        open = d.isVisible();
+        d.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+    };
+    modGeneral::showLastAccountPayments();
+    EXPECT_EQ(opened.toStdString(), "Grid");
+    EXPECT_EQ(walk.join(QLatin1Char(' ')).toStdString(), "Grid cmdPrintInvoice cmdClose");
+    EXPECT_TRUE(open);
+    EXPECT_EQ(reports.calls, QStringList({"printAccountInvoice()"}));
+    EXPECT_EQ(ModGlobal::getLastPaymentID(), int(older)) << "the second payment, newest first";
+    prompter.expectEmpty();
 }
 
 TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgainAfterATopUp)
@@ -468,3 +585,4 @@ TEST_F(KeyboardWindowTest, ANewEmployeeSavedFromTheEmployeesListLeavesTheKeysInI
 
 } // namespace
 } // namespace cafe::admin
+
