@@ -1,6 +1,7 @@
 #include "admin/reports/ReportQueries.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace cafe::admin::reports::queries {
 
@@ -22,6 +23,12 @@ QDateTime dateTimeOf(const QVariant& v)
     if (stored.isValid())
         return stored;
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A date-time cell as a date-time column reads, NULL kept.
+QVariant asDateTime(const QVariant& v)
+{
+    return v.isNull() || v.typeId() == QMetaType::QDateTime ? v : QVariant(dateTimeOf(v));
 }
 
 // Day and hour columns that SQLite gives as text (computed columns have no declared type) in the form PostgreSQL
@@ -116,6 +123,10 @@ ResultTable formSums(Database& db, const Period& period, const Names& lead, cons
                           between(period, whoParams)),
                  {{QStringLiteral("MinDate"), As::DateTime}, {QStringLiteral("MaxDate"), As::DateTime}});
 }
+
+const QStringList computerLogNames{QStringLiteral("ComputerName"), QStringLiteral("UserName"),
+                                   QStringLiteral("LastName"), QStringLiteral("FirstName"),
+                                   QStringLiteral("DateLoggedIn"), QStringLiteral("DateLoggedOut")};
 
 const QString computerLogColumns = QStringLiteral(
     "SELECT c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", u.LastName AS \"LastName\", "
@@ -317,11 +328,49 @@ ResultTable QRY_Stock_Orders(Database& db, const Period& period)
 
 ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computerId)
 {
-    return computerLogRows(db,
-                       QStringLiteral("FROM Tbl_Computer c LEFT JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
-                                      "LEFT JOIN Tbl_Accounts a ON l.AccountID = a.ID "
-                                      "LEFT JOIN Tbl_Users u ON a.UserID = u.ID"),
-                       QStringLiteral("c.ID"), period, computerId);
+    // An account's names repeat on each of its sessions, and those texts were most of what the server sent and
+    // the reading made of it: they are read once per account and set into the sessions' rows, as the joins would.
+    ResultTable out(computerLogNames);
+    const ResultTable computer =
+        db.query(QStringLiteral("SELECT c.ComputerName FROM Tbl_Computer c WHERE c.ID = ?"), {computerId});
+    if (computer.isEmpty())
+        return out;
+    const ResultTable sessions =
+        db.query(QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut FROM Tbl_ComputerLog l "
+                                "WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? "
+                                "AND l.ComputerID = ? ORDER BY l.DateLoggedIn, l.DateLoggedOut"),
+                 {period.start, period.end, period.start, period.end, computerId});
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const QVariantList& row : sessions.rows()) {
+        if (!row.at(0).isNull() && !seen.contains(row.at(0).toLongLong())) {
+            seen.insert(row.at(0).toLongLong());
+            ids.append(row.at(0).toLongLong());
+        }
+    }
+    QHash<qint64, QVariantList> names; // UserName, LastName, FirstName
+    constexpr qsizetype idsPerStatement = 500;
+    for (qsizetype first = 0; first < ids.size(); first += idsPerStatement) {
+        const QList<qint64> some = ids.mid(first, idsPerStatement);
+        QVariantList params;
+        for (const qint64 id : some)
+            params.append(id);
+        const ResultTable found = db.query(
+            QStringLiteral("SELECT a.ID, a.UserName, u.LastName, u.FirstName FROM Tbl_Accounts a "
+                           "LEFT JOIN Tbl_Users u ON a.UserID = u.ID WHERE a.ID IN (%1)")
+                .arg(QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+            params);
+        for (const QVariantList& row : found.rows())
+            names.insert(row.at(0).toLongLong(), row.mid(1));
+    }
+    const QVariant name = computer.value(0, 0);
+    const QVariantList noAccount{QVariant(), QVariant(), QVariant()};
+    for (const QVariantList& row : sessions.rows()) {
+        const auto account = row.at(0).isNull() ? names.constEnd() : names.constFind(row.at(0).toLongLong());
+        const QVariantList& who = account == names.constEnd() ? noAccount : *account;
+        out.appendRow({name, who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});
+    }
+    return out;
 }
 
 ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int userId)

@@ -230,6 +230,48 @@ TEST_P(ReportQueriesTest, TheComputerLogListsOnlySessionsThatBeganAndEndedInTheP
     EXPECT_EQ(column(byUser, "ComputerName"), QStringList{"PC01"});
 }
 
+// The computer's sessions with their accounts' names, as one statement joining them gives them: an account without
+// a customer, an account that is gone, a session without account, and sessions that began at the same time.
+TEST_P(ReportQueriesTest, TheComputerLogNamesEachSessionAsTheJoinedStatementDoes)
+{
+    const qint64 guest = insertRow("Tbl_Accounts", {{"UserName", QString::fromUtf8("gäst")}, {"AccountType", "FLAT"}});
+    const qint64 other = insertRow("Tbl_Users", {{"FirstName", QString::fromUtf8("Jürgen")}, {"LastName", "ort"}});
+    const qint64 otherAccount = insertRow("Tbl_Accounts", {{"UserID", other}, {"UserName", "Ort"}});
+    const qint64 unlisted = computer + 100;
+    auto session = [&](qint64 on, const QVariant& who, const QDateTime& in, const QDateTime& out) {
+        insertRow("Tbl_ComputerLog",
+                  {{"ComputerID", on}, {"AccountID", who}, {"DateLoggedIn", in}, {"DateLoggedOut", out}});
+    };
+    session(computer, otherAccount, at(24, 12, 2004, 18), at(24, 12, 2004, 19));
+    session(computer, account, at(24, 12, 2004, 13), at(24, 12, 2004, 14));
+    session(computer, guest, at(24, 12, 2004, 13), at(24, 12, 2004, 13, 30));
+    session(computer, account + 1000, at(24, 12, 2004, 15), at(24, 12, 2004, 16));
+    session(computer, QVariant(), at(24, 12, 2004, 16), at(24, 12, 2004, 17));
+    session(computer, account, at(24, 12, 2004, 20), at(24, 12, 2004, 20, 5));
+    session(unlisted, account, at(24, 12, 2004, 14), at(24, 12, 2004, 15));
+    const QString joined = QStringLiteral(
+        "SELECT c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", u.LastName AS \"LastName\", "
+        "u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", l.DateLoggedOut AS \"DateLoggedOut\" "
+        "FROM Tbl_Computer c LEFT JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
+        "LEFT JOIN Tbl_Accounts a ON l.AccountID = a.ID LEFT JOIN Tbl_Users u ON a.UserID = u.ID "
+        "WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND c.ID = ? "
+        "ORDER BY l.DateLoggedIn, l.DateLoggedOut");
+    const Period p = christmasEve();
+    for (const qint64 on : {computer, unlisted}) {
+        SCOPED_TRACE(on);
+        const ResultTable expected = db().query(joined, {p.start, p.end, p.start, p.end, on});
+        const ResultTable t = q::QRY_RPT_ComputerLog(db(), p, int(on));
+        EXPECT_EQ(t.columnNames(), expected.columnNames());
+        EXPECT_EQ(t.rows(), expected.rows());
+        EXPECT_EQ(t.rowCount(), on == computer ? 6 : 0);
+    }
+    const ResultTable t = q::QRY_RPT_ComputerLog(db(), p, int(computer));
+    EXPECT_EQ(column(t, "UserName"), (QStringList{QString::fromUtf8("gäst"), "hans", "", "", "Ort", "hans"}));
+    EXPECT_EQ(column(t, "FirstName"), (QStringList{"", "Hans", "", "", QString::fromUtf8("Jürgen"), "Hans"}));
+    EXPECT_TRUE(t.value(2, "UserName").isNull());
+    EXPECT_EQ(t.value(0, "DateLoggedIn").typeId(), QMetaType::QDateTime);
+}
+
 TEST_P(ReportQueriesTest, CafeLoadCountsLoginsPerHourInTimeOrderAcrossMonths)
 {
     addSession(at(1, 2, 2005, 10, 10), at(1, 2, 2005, 11));
