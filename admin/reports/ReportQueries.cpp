@@ -384,25 +384,28 @@ ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int 
 
 ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
 {
-    // SQLite groups by a computed value only after sorting every row, here every login of a year. It counts the
-    // logins of each hour from the first login to the last along the date index instead; the stored form is
-    // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its start to the next hour's. The unary plus
-    // keeps the period's end from being taken as the index range of every hour.
+    // SQLite groups by a computed value only after sorting every row, here every login of a year. It goes along
+    // the date index from hour to hour with logins instead, counting each hour's; the stored form is
+    // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its first 13 characters to those followed by
+    // ';', the character after ':'; each step goes to a later hour even past a text of another form. Text alone: a
+    // date function per hour cost as much as the counting. The unary plus keeps the period's end from being taken
+    // as the index range of every hour.
     const bool sqlite = db.backend() == Database::Backend::SQLite;
     const QString sql = sqlite
-        ? QStringLiteral("WITH RECURSIVE hours(h) AS (SELECT strftime('%Y-%m-%d %H:00:00', MIN(l.DateLoggedIn)) "
+        ? QStringLiteral("WITH RECURSIVE hours(h) AS (SELECT substr(MIN(l.DateLoggedIn), 1, 13) "
                          "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
-                         "UNION ALL SELECT datetime(h, '+1 hour') FROM hours WHERE h < (SELECT MAX(l.DateLoggedIn) "
-                         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ?)) "
-                         "SELECT h AS \"TimeValue\", n AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS "
-                         "\"DayValue\" FROM (SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l "
-                         "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < datetime(h, '+1 hour') "
-                         "AND +l.DateLoggedIn <= ?) AS n FROM hours) WHERE n > 0 ORDER BY h")
+                         "UNION ALL SELECT (SELECT substr(MIN(l.DateLoggedIn), 1, 13) FROM Tbl_ComputerLog l "
+                         "WHERE l.DateLoggedIn >= h || ';' AND substr(l.DateLoggedIn, 1, 13) > h AND l.DateLoggedIn <= ?) "
+                         "FROM hours WHERE h IS NOT NULL) "
+                         "SELECT h || ':00:00' AS \"TimeValue\", (SELECT COUNT(*) FROM Tbl_ComputerLog l "
+                         "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < h || ';' AND +l.DateLoggedIn <= ?) "
+                         "AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS \"DayValue\" FROM hours "
+                         "WHERE h IS NOT NULL ORDER BY h")
         : QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS \"Logins\", "
                          "MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" FROM Tbl_ComputerLog l "
                          "WHERE l.DateLoggedIn BETWEEN ? AND ? GROUP BY date_trunc('hour', l.DateLoggedIn) "
                          "ORDER BY \"TimeValue\"");
-    const QVariantList params = sqlite ? between(period) + between(period) + between(period) : between(period);
+    const QVariantList params = sqlite ? between(period, {period.end}) + between(period) : between(period);
     return typed(db.query(sql, params),
                  {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
 }

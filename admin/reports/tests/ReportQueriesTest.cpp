@@ -1,5 +1,6 @@
 #include "admin/reports/tests/ReportFixture.h"
 
+#include <ctime>
 #include <functional>
 
 namespace cafe::admin::reports::test {
@@ -304,6 +305,49 @@ TEST_P(ReportQueriesTest, CafeLoadCountsOnlyThePeriodsLoginsAndItsHoursCrossDays
                                  "2004-12-31T23:00:00 1 2004-12-31T00:00:00",
                                  "2005-01-01T00:00:00 2 2005-01-01T00:00:00"}));
     EXPECT_TRUE(q::QRY_RPT_Cafe_Load(db(), {at(1, 6, 2004, 0), at(1, 7, 2004, 0)}).isEmpty());
+}
+
+// Hours as the wall clock shows them, in a zone whose clocks change: the hour skipped in spring is never counted,
+// the one passed twice in autumn counts as one hour.
+TEST_P(ReportQueriesTest, CafeLoadCountsWallClockHoursOnTheDaysTheClocksChange)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    for (const QDateTime& in : {at(28, 3, 2004, 1, 59, 59), at(28, 3, 2004, 3, 0), at(31, 10, 2004, 2, 10),
+                                at(31, 10, 2004, 2, 50), at(31, 10, 2004, 3, 0)})
+        addSession(in, QVariant());
+    const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(28, 3, 2004, 0), at(31, 10, 2004, 23, 59, 59)});
+    QStringList rows;
+    for (int r = 0; r < t.rowCount(); ++r)
+        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
+                                                  t.value(r, "Logins").toString(),
+                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(rows, (QStringList{"2004-03-28T01:00:00 1 2004-03-28T00:00:00",
+                                 "2004-03-28T03:00:00 1 2004-03-28T00:00:00",
+                                 "2004-10-31T02:00:00 2 2004-10-31T00:00:00",
+                                 "2004-10-31T03:00:00 1 2004-10-31T00:00:00"}));
+}
+
+// A hand-edited login time whose hour is followed by something else than ':' ends the report like any other.
+TEST_P(ReportQueriesTest, CafeLoadGoesPastALoginTimeOfAnotherForm)
+{
+    if (db().backend() != Database::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL holds only date-times";
+    addSession(at(24, 12, 2004, 10, 20), QVariant());
+    addSession(at(24, 12, 2004, 11, 20), QVariant());
+    insertRow("Tbl_ComputerLog", {{"ComputerID", computer}, {"AccountID", account}, {"DateLoggedIn", "2004-12-24 10Z"}});
+    const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(24, 12, 2004, 0), at(24, 12, 2004, 23, 59, 59)});
+    ASSERT_EQ(t.rowCount(), 2);
+    EXPECT_EQ(t.value(0, "TimeValue").toDateTime(), at(24, 12, 2004, 10));
+    EXPECT_EQ(t.value(0, "Logins").toInt(), 1);
+    EXPECT_EQ(t.value(1, "TimeValue").toDateTime(), at(24, 12, 2004, 11));
 }
 
 TEST_P(ReportQueriesTest, GoodsWhoseNamesDifferOnlyInCaseAreSummedAsOneInTheNamesOrder)
