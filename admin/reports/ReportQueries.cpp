@@ -108,13 +108,16 @@ ResultTable stockSums(Database& db, const Period& period, const QString& who, co
 ResultTable formSums(Database& db, const Period& period, const Names& lead, const QString& from, const QString& person,
                      const QVariantList& whoParams)
 {
+    // For all payments, the forms' ids lead SQLite along the index on form and date one form after the other,
+    // already in the order of its grouping.
     const bool all = person.isEmpty();
     const QString key = all ? QString() : QStringLiteral(", p.") + person;
     const QString sums =
         QStringLiteral("(SELECT p.PaymentFormID AS PaymentFormID%1, SUM(p.Amount) AS Amount, "
                        "MIN(p.PaymentDate) AS MinDate, MAX(p.PaymentDate) AS MaxDate FROM Tbl_Payments p "
-                       "WHERE p.PaymentDate BETWEEN ? AND ? %2 GROUP BY p.PaymentFormID%3) p")
+                       "WHERE %2p.PaymentDate BETWEEN ? AND ? %3 GROUP BY p.PaymentFormID%4) p")
             .arg(all ? QString() : key + QStringLiteral(" AS ") + person,
+                 all ? QStringLiteral("p.PaymentFormID IN (SELECT g.ID FROM Tbl_PaymentForms g) AND ") : QString(),
                  all ? QString() : QStringLiteral("AND p.%1 = ?").arg(person), key);
     return typed(db.query(QStringLiteral("SELECT %1, SUM(p.Amount) AS \"SumOfAmount\", MIN(p.MinDate) AS "
                                          "\"MinDate\", MAX(p.MaxDate) AS \"MaxDate\" FROM %2 "

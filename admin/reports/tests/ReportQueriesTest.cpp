@@ -1,4 +1,5 @@
 #include "admin/reports/tests/ReportFixture.h"
+#include "platform/StatementObserver.h"
 
 #include <ctime>
 #include <functional>
@@ -348,6 +349,42 @@ TEST_P(ReportQueriesTest, CafeLoadGoesPastALoginTimeOfAnotherForm)
     EXPECT_EQ(t.value(0, "TimeValue").toDateTime(), at(24, 12, 2004, 10));
     EXPECT_EQ(t.value(0, "Logins").toInt(), 1);
     EXPECT_EQ(t.value(1, "TimeValue").toDateTime(), at(24, 12, 2004, 11));
+}
+
+QList<QPair<QString, QVariantList>> g_seen;
+void keepSeen(const QString& sql, const QVariantList& values)
+{
+    g_seen.append({sql, values});
+}
+
+// The total turnover sums along the index on form and date on SQLite (PostgreSQL has no such index): the plans of
+// its statements name it. Payments at both limits count.
+TEST_P(ReportQueriesTest, TheTotalTurnoverReadsThroughTheIndexOnFormAndDate)
+{
+    // Payments at both limits count, one a second before does not, nor those of a form that is gone or of none.
+    for (const auto& [form, amount, when] : {std::tuple{QVariant(bar), 1.0, at(24, 12, 2004, 12)},
+                                             {QVariant(bar), 2.0, at(24, 12, 2004, 23, 59, 59)},
+                                             {QVariant(bar), 4.0, at(24, 12, 2004, 11, 59, 59)},
+                                             {QVariant(bar + 100), 8.0, at(24, 12, 2004, 14)},
+                                             {QVariant(), 16.0, at(24, 12, 2004, 14)}})
+        insertRow("Tbl_Payments", {{"UserID", user}, {"EmployeeID", employee}, {"PaymentFormID", form},
+                                   {"Amount", amount}, {"PaymentDate", when}, {"OrderID", 0}, {"AccountID", 0}});
+    g_seen.clear();
+    StatementObserver::set(keepSeen);
+    const ResultTable forms = q::QRY_RPT_TotalTurnover(db(), christmasEve());
+    StatementObserver::set(nullptr);
+    EXPECT_EQ(column(forms, "PaymentForm"), (QStringList{"ACCOUNT", "Bar"}));
+    EXPECT_EQ(column(forms, "SumOfAmount"), (QStringList{"20", "18.5"}));
+    EXPECT_EQ(forms.value(1, "MinDate").toDateTime(), at(24, 12, 2004, 12));
+    EXPECT_EQ(forms.value(1, "MaxDate").toDateTime(), at(24, 12, 2004, 23, 59, 59));
+    QString plans;
+    for (const auto& [sql, values] : g_seen) {
+        const ResultTable plan = db().query((isPostgreSQL() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql, values);
+        for (int r = 0; r < plan.rowCount(); ++r)
+            plans += plan.value(r, plan.columnCount() - 1).toString() + QLatin1Char('\n');
+    }
+    EXPECT_EQ(plans.contains(QStringLiteral("IX_Payments_FormDate"), Qt::CaseInsensitive), !isPostgreSQL())
+        << plans.toStdString();
 }
 
 TEST_P(ReportQueriesTest, GoodsWhoseNamesDifferOnlyInCaseAreSummedAsOneInTheNamesOrder)
