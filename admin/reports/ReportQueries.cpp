@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace cafe::admin::reports::queries {
 
 namespace {
@@ -387,30 +390,51 @@ ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int 
 
 ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
 {
+    if (db.backend() == Database::Backend::PostgreSQL)
+        return typed(
+            db.query(QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS "
+                                    "\"Logins\", MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" "
+                                    "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
+                                    "GROUP BY date_trunc('hour', l.DateLoggedIn) ORDER BY \"TimeValue\""),
+                     between(period)),
+            {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
     // SQLite groups by a computed value only after sorting every row, here every login of a year. It goes along
     // the date index from hour to hour with logins instead, counting each hour's; the stored form is
     // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its first 13 characters to those followed by
     // ';', the character after ':'; each step goes to a later hour even past a text of another form. Text alone: a
     // date function per hour cost as much as the counting. The unary plus keeps the period's end from being taken
-    // as the index range of every hour.
-    const bool sqlite = db.backend() == Database::Backend::SQLite;
-    const QString sql = sqlite
-        ? QStringLiteral("WITH RECURSIVE hours(h) AS (SELECT substr(MIN(l.DateLoggedIn), 1, 13) "
-                         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
-                         "UNION ALL SELECT (SELECT substr(MIN(l.DateLoggedIn), 1, 13) FROM Tbl_ComputerLog l "
-                         "WHERE l.DateLoggedIn >= h || ';' AND substr(l.DateLoggedIn, 1, 13) > h AND l.DateLoggedIn <= ?) "
-                         "FROM hours WHERE h IS NOT NULL) "
-                         "SELECT h || ':00:00' AS \"TimeValue\", (SELECT COUNT(*) FROM Tbl_ComputerLog l "
-                         "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < h || ';' AND +l.DateLoggedIn <= ?) "
-                         "AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS \"DayValue\" FROM hours "
-                         "WHERE h IS NOT NULL ORDER BY h")
-        : QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS \"Logins\", "
-                         "MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" FROM Tbl_ComputerLog l "
-                         "WHERE l.DateLoggedIn BETWEEN ? AND ? GROUP BY date_trunc('hour', l.DateLoggedIn) "
-                         "ORDER BY \"TimeValue\"");
-    const QVariantList params = sqlite ? between(period, {period.end}) + between(period) : between(period);
-    return typed(db.query(sql, params),
-                 {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
+    // as the index range of every hour. The hours come in the order they were found, so no sort is asked for; the
+    // day's start is made once per day.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE hours(h) AS (SELECT substr(MIN(l.DateLoggedIn), 1, 13) "
+        "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
+        "UNION ALL SELECT (SELECT substr(MIN(l.DateLoggedIn), 1, 13) FROM Tbl_ComputerLog l "
+        "WHERE l.DateLoggedIn >= h || ';' AND substr(l.DateLoggedIn, 1, 13) > h AND l.DateLoggedIn <= ?) "
+        "FROM hours WHERE h IS NOT NULL) "
+        "SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l "
+        "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < h || ';' AND +l.DateLoggedIn <= ?) FROM hours "
+        "WHERE h IS NOT NULL");
+    std::vector<std::pair<QString, QVariantList>> hours;
+    bool inOrder = true;
+    QString text;
+    QString day;
+    QVariant dayStart;
+    db.forEachRow(sql, between(period, {period.end}) + between(period), [&](const RowCells& row) {
+        QString hour = row.value(0).toString();
+        inOrder = inOrder && (hours.empty() || hours.back().first < hour);
+        if (day.isEmpty() || QStringView(hour).left(10) != day) {
+            day = hour.left(10);
+            dayStart = QVariant(dateTimeOf(QVariant(day + QLatin1String(" 00:00:00"))));
+        }
+        text = hour + QLatin1String(":00:00");
+        hours.emplace_back(std::move(hour), QVariantList{QVariant(dateTimeOf(QVariant(text))), row.value(1), dayStart});
+    });
+    if (!inOrder)
+        std::stable_sort(hours.begin(), hours.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ResultTable out({QStringLiteral("TimeValue"), QStringLiteral("Logins"), QStringLiteral("DayValue")});
+    for (auto& [hour, row] : hours)
+        out.appendRow(std::move(row));
+    return out;
 }
 
 ResultTable QRY_RPT_SingleUserInformation(Database& db, int userId)
