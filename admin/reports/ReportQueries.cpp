@@ -138,14 +138,22 @@ const QString computerLogColumns = QStringLiteral(
     "SELECT c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", u.LastName AS \"LastName\", "
     "u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", l.DateLoggedOut AS \"DateLoggedOut\" ");
 
-// Only sessions that began and ended within the period.
+// Only sessions that began and ended within the period, of the one whose id column `who` names; its values.
+QString sessionsOf(const QString& who)
+{
+    return QStringLiteral(" WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND %1 = ? "
+                          "ORDER BY l.DateLoggedIn, l.DateLoggedOut")
+        .arg(who);
+}
+
+QVariantList sessionValues(const Period& period, int id)
+{
+    return {period.start, period.end, period.start, period.end, id};
+}
+
 ResultTable computerLogRows(Database& db, const QString& joins, const QString& who, const Period& period, int id)
 {
-    return typed(db.query(computerLogColumns + joins
-                              + QStringLiteral(" WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? "
-                                               "AND ? AND %1 = ? ORDER BY l.DateLoggedIn, l.DateLoggedOut")
-                                    .arg(who),
-                          {period.start, period.end, period.start, period.end, id}),
+    return typed(db.query(computerLogColumns + joins + sessionsOf(who), sessionValues(period, id)),
                  {{QStringLiteral("DateLoggedIn"), As::DateTime}, {QStringLiteral("DateLoggedOut"), As::DateTime}});
 }
 
@@ -342,10 +350,9 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
     if (computer.isEmpty())
         return out;
     const ResultTable sessions =
-        db.query(QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut FROM Tbl_ComputerLog l "
-                                "WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? "
-                                "AND l.ComputerID = ? ORDER BY l.DateLoggedIn, l.DateLoggedOut"),
-                 {period.start, period.end, period.start, period.end, computerId});
+        db.query(QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut FROM Tbl_ComputerLog l")
+                     + sessionsOf(QStringLiteral("l.ComputerID")),
+                 sessionValues(period, computerId));
     QList<qint64> ids;
     QSet<qint64> seen;
     for (const QVariantList& row : sessions.rows()) {
