@@ -51,6 +51,12 @@ void keepFreedMemoryForReads()
 #endif
 }
 
+// Where a read-only connection waits while idle: apart from the others, so that no other open takes it up.
+QString readOnlyPoolKey(const QString& key)
+{
+    return QStringLiteral("read-only:") + key;
+}
+
 QString firstLine(const QString& sql)
 {
     QString s = sql.simplified();
@@ -93,9 +99,14 @@ Database Database::open(const QString& locator, OpenMode mode)
 
     if (isPg) {
         state->backend = Backend::PostgreSQL;
-        const bool reusable = mode == OpenMode::Reusable && poolingEnabled.load();
+        const bool readOnly = mode == OpenMode::ReadOnly;
+        const bool reusable = (mode == OpenMode::Reusable || readOnly) && poolingEnabled.load();
+        // Read-only connections wait apart from the others, their setting kept.
+        const QString poolKey = readOnly ? readOnlyPoolKey(locator) : locator;
+        bool started = false;
         QString errorText;
-        state->pg = PgIdleConnections::instance().acquire(locator, reusable, [&] {
+        state->pg = PgIdleConnections::instance().acquire(poolKey, reusable, [&] {
+            started = true;
             return PgConnection::connect(pg, errorText);
         });
         if (!state->pg) {
@@ -107,11 +118,11 @@ Database Database::open(const QString& locator, OpenMode mode)
                           QStringLiteral("Cannot connect to PostgreSQL (%1): %2").arg(target, errorText));
         }
         state->connectionName = uniqueConnectionName();
-        if (reusable)
-            state->poolLocator = locator;
         Database result(std::move(state));
-        if (mode == OpenMode::ReadOnly)
+        if (readOnly && started)
             result.exec(QStringLiteral("SET default_transaction_read_only = on"));
+        if (reusable)
+            result.m_state->poolLocator = poolKey;
         return result;
     }
 
@@ -135,8 +146,10 @@ Database Database::open(const QString& locator, OpenMode mode)
     }
 
     // A kept connection is taken up again while the path still names the file it has open and it is idle.
-    const bool reusable = mode == OpenMode::Reusable && poolingEnabled.load();
-    const QString poolKey = QStringLiteral("sqlite:") + info.absoluteFilePath();
+    const bool readOnly = mode == OpenMode::ReadOnly;
+    const bool reusable = (mode == OpenMode::Reusable || readOnly) && poolingEnabled.load();
+    const QString sqliteKey = QStringLiteral("sqlite:") + info.absoluteFilePath();
+    const QString poolKey = readOnly ? readOnlyPoolKey(sqliteKey) : sqliteKey;
     if (reusable) {
         const FileIdentity current = identityOf(path);
         for (auto idle = threadPool().take(poolKey); idle; idle = threadPool().take(poolKey)) {
@@ -178,7 +191,6 @@ Database Database::open(const QString& locator, OpenMode mode)
             throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver gives no handle"));
         }
     }
-    const bool readOnly = mode == OpenMode::ReadOnly;
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (!readOnly)
         state->turn.queue = writeQueueFor(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
@@ -189,6 +201,8 @@ Database Database::open(const QString& locator, OpenMode mode)
         registerSqliteFunctions(sqliteHandle(QSqlDatabase::database(name, false)));
         if (readOnly) {
             result.exec(QStringLiteral("PRAGMA query_only=ON"));
+            if (reusable)
+                result.m_state->poolLocator = poolKey;
             return result;
         }
         const QVariant journal = result.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -76,7 +76,8 @@ public:
     // Reusable: as MustExist, and the connection may be taken from the idle connections (SQLite: the opening
     // thread's, PostgreSQL: the process's) and goes back there when the Database ends (see setConnectionPooling).
     // ReadOnly: as MustExist, on a connection of its own that refuses every write (SQLite query_only, PostgreSQL
-    // default_transaction_read_only) and leaves the file's settings alone; it takes no write turn.
+    // default_transaction_read_only) and leaves the file's settings alone; it takes no write turn. It is kept as a
+    // Reusable one is, apart from those, for the next ReadOnly open: a new connection starts with empty caches.
     enum class OpenMode { MustExist, CreateIfMissing, Reusable, ReadOnly };
 
     static Database open(const QString& locator, OpenMode mode = OpenMode::MustExist);

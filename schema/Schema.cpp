@@ -313,7 +313,7 @@ void addKeysAndIndexes(Database& db, QStringList* done)
             *done << QStringLiteral("set the name keys of %1 rows").arg(changed);
     }
     for (const IndexDef& i : Schema::indexes()) {
-        if (!held.hasTable(i.table) || held.hasIndex(i.name))
+        if (!i.madeOn(db.backend()) || !held.hasTable(i.table) || held.hasIndex(i.name))
             continue;
         db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.columnsOn(db.backend())));
         if (done)
@@ -438,6 +438,9 @@ const std::vector<IndexDef>& Schema::indexes()
         {"IX_Payments_PaymentDate", "Tbl_Payments", "PaymentDate, ID", "PaymentDate DESC NULLS LAST, ID DESC", true},
         {"IX_Orders_DatePlaced", "Tbl_Orders", "DatePlaced, ID", "DatePlaced DESC NULLS LAST, ID DESC", true},
         {"IX_ComputerLog_DateLoggedIn", "Tbl_ComputerLog", "DateLoggedIn", "DateLoggedIn DESC NULLS LAST", true},
+        // The turnover sums each form's payments of a period along it on SQLite, in the forms' order and without
+        // the table; PostgreSQL's planner takes the date index.
+        {"IX_Payments_FormDate", "Tbl_Payments", "PaymentFormID, PaymentDate, Amount", {}, true, true},
     };
     return all;
 }
@@ -497,7 +500,7 @@ void Schema::addIndexesAtOpen(Database& db, const QString& locator)
     try {
         const Holdings held = holdingsOf(db);
         for (const IndexDef& i : indexes()) {
-            if (i.madeAtOpen && held.hasTable(i.table) && !held.hasIndex(i.name))
+            if (i.madeAtOpen && i.madeOn(db.backend()) && held.hasTable(i.table) && !held.hasIndex(i.name))
                 db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                             .arg(i.name, i.table, i.columnsOn(db.backend())));
         }
@@ -525,7 +528,7 @@ QString Schema::upgradeNeeded(Database& db)
             missing << QStringLiteral("the column %1.%2").arg(k.table, k.column);
     }
     for (const IndexDef& i : indexes()) {
-        if (held.hasTable(i.table) && !held.hasIndex(i.name))
+        if (i.madeOn(db.backend()) && held.hasTable(i.table) && !held.hasIndex(i.name))
             missing << QStringLiteral("the index %1").arg(i.name);
     }
     if (missing.isEmpty())

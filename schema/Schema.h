@@ -40,6 +40,10 @@ struct IndexDef {
     QString pgColumns = {};
     // Stands on columns every version had, so an open makes it where it is missing.
     bool madeAtOpen = false;
+    // Serves a plan of SQLite's only; PostgreSQL's planner reads those rows another way.
+    bool sqliteOnly = false;
+
+    bool madeOn(Database::Backend backend) const { return !sqliteOnly || backend == Database::Backend::SQLite; }
 
     QString columnsOn(Database::Backend backend) const
     {

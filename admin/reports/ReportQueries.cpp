@@ -1,6 +1,10 @@
 #include "admin/reports/ReportQueries.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace cafe::admin::reports::queries {
 
@@ -22,6 +26,12 @@ QDateTime dateTimeOf(const QVariant& v)
     if (stored.isValid())
         return stored;
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A date-time cell as a date-time column reads, NULL kept.
+QVariant asDateTime(const QVariant& v)
+{
+    return v.isNull() || v.typeId() == QMetaType::QDateTime ? v : QVariant(dateTimeOf(v));
 }
 
 // Day and hour columns that SQLite gives as text (computed columns have no declared type) in the form PostgreSQL
@@ -101,13 +111,16 @@ ResultTable stockSums(Database& db, const Period& period, const QString& who, co
 ResultTable formSums(Database& db, const Period& period, const Names& lead, const QString& from, const QString& person,
                      const QVariantList& whoParams)
 {
+    // For all payments, the forms' ids lead SQLite along the index on form and date one form after the other,
+    // already in the order of its grouping.
     const bool all = person.isEmpty();
     const QString key = all ? QString() : QStringLiteral(", p.") + person;
     const QString sums =
         QStringLiteral("(SELECT p.PaymentFormID AS PaymentFormID%1, SUM(p.Amount) AS Amount, "
                        "MIN(p.PaymentDate) AS MinDate, MAX(p.PaymentDate) AS MaxDate FROM Tbl_Payments p "
-                       "WHERE p.PaymentDate BETWEEN ? AND ? %2 GROUP BY p.PaymentFormID%3) p")
+                       "WHERE %2p.PaymentDate BETWEEN ? AND ? %3 GROUP BY p.PaymentFormID%4) p")
             .arg(all ? QString() : key + QStringLiteral(" AS ") + person,
+                 all ? QStringLiteral("p.PaymentFormID IN (SELECT g.ID FROM Tbl_PaymentForms g) AND ") : QString(),
                  all ? QString() : QStringLiteral("AND p.%1 = ?").arg(person), key);
     return typed(db.query(QStringLiteral("SELECT %1, SUM(p.Amount) AS \"SumOfAmount\", MIN(p.MinDate) AS "
                                          "\"MinDate\", MAX(p.MaxDate) AS \"MaxDate\" FROM %2 "
@@ -117,18 +130,30 @@ ResultTable formSums(Database& db, const Period& period, const Names& lead, cons
                  {{QStringLiteral("MinDate"), As::DateTime}, {QStringLiteral("MaxDate"), As::DateTime}});
 }
 
+const QStringList computerLogNames{QStringLiteral("ComputerName"), QStringLiteral("UserName"),
+                                   QStringLiteral("LastName"), QStringLiteral("FirstName"),
+                                   QStringLiteral("DateLoggedIn"), QStringLiteral("DateLoggedOut")};
+
 const QString computerLogColumns = QStringLiteral(
     "SELECT c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", u.LastName AS \"LastName\", "
     "u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", l.DateLoggedOut AS \"DateLoggedOut\" ");
 
-// Only sessions that began and ended within the period.
+// Only sessions that began and ended within the period, of the one whose id column `who` names; its values.
+QString sessionsOf(const QString& who)
+{
+    return QStringLiteral(" WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND %1 = ? "
+                          "ORDER BY l.DateLoggedIn, l.DateLoggedOut")
+        .arg(who);
+}
+
+QVariantList sessionValues(const Period& period, int id)
+{
+    return {period.start, period.end, period.start, period.end, id};
+}
+
 ResultTable computerLogRows(Database& db, const QString& joins, const QString& who, const Period& period, int id)
 {
-    return typed(db.query(computerLogColumns + joins
-                              + QStringLiteral(" WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? "
-                                               "AND ? AND %1 = ? ORDER BY l.DateLoggedIn, l.DateLoggedOut")
-                                    .arg(who),
-                          {period.start, period.end, period.start, period.end, id}),
+    return typed(db.query(computerLogColumns + joins + sessionsOf(who), sessionValues(period, id)),
                  {{QStringLiteral("DateLoggedIn"), As::DateTime}, {QStringLiteral("DateLoggedOut"), As::DateTime}});
 }
 
@@ -317,11 +342,48 @@ ResultTable QRY_Stock_Orders(Database& db, const Period& period)
 
 ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computerId)
 {
-    return computerLogRows(db,
-                       QStringLiteral("FROM Tbl_Computer c LEFT JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
-                                      "LEFT JOIN Tbl_Accounts a ON l.AccountID = a.ID "
-                                      "LEFT JOIN Tbl_Users u ON a.UserID = u.ID"),
-                       QStringLiteral("c.ID"), period, computerId);
+    // An account's names repeat on each of its sessions, and those texts were most of what the server sent and
+    // the reading made of it: they are read once per account and set into the sessions' rows, as the joins would.
+    ResultTable out(computerLogNames);
+    const ResultTable computer =
+        db.query(QStringLiteral("SELECT c.ComputerName FROM Tbl_Computer c WHERE c.ID = ?"), {computerId});
+    if (computer.isEmpty())
+        return out;
+    const ResultTable sessions =
+        db.query(QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut FROM Tbl_ComputerLog l")
+                     + sessionsOf(QStringLiteral("l.ComputerID")),
+                 sessionValues(period, computerId));
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const QVariantList& row : sessions.rows()) {
+        if (!row.at(0).isNull() && !seen.contains(row.at(0).toLongLong())) {
+            seen.insert(row.at(0).toLongLong());
+            ids.append(row.at(0).toLongLong());
+        }
+    }
+    QHash<qint64, QVariantList> names; // UserName, LastName, FirstName
+    constexpr qsizetype idsPerStatement = 500;
+    for (qsizetype first = 0; first < ids.size(); first += idsPerStatement) {
+        const QList<qint64> some = ids.mid(first, idsPerStatement);
+        QVariantList params;
+        for (const qint64 id : some)
+            params.append(id);
+        const ResultTable found = db.query(
+            QStringLiteral("SELECT a.ID, a.UserName, u.LastName, u.FirstName FROM Tbl_Accounts a "
+                           "LEFT JOIN Tbl_Users u ON a.UserID = u.ID WHERE a.ID IN (%1)")
+                .arg(QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+            params);
+        for (const QVariantList& row : found.rows())
+            names.insert(row.at(0).toLongLong(), row.mid(1));
+    }
+    const QVariant name = computer.value(0, 0);
+    const QVariantList noAccount{QVariant(), QVariant(), QVariant()};
+    for (const QVariantList& row : sessions.rows()) {
+        const auto account = row.at(0).isNull() ? names.constEnd() : names.constFind(row.at(0).toLongLong());
+        const QVariantList& who = account == names.constEnd() ? noAccount : *account;
+        out.appendRow({name, who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});
+    }
+    return out;
 }
 
 ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int userId)
@@ -335,27 +397,51 @@ ResultTable QRY_RPT_ComputerLog_BY_User(Database& db, const Period& period, int 
 
 ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
 {
-    // SQLite groups by a computed value only after sorting every row, here every login of a year. It counts the
-    // logins of each hour from the first login to the last along the date index instead; the stored form is
-    // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its start to the next hour's. The unary plus
-    // keeps the period's end from being taken as the index range of every hour.
-    const bool sqlite = db.backend() == Database::Backend::SQLite;
-    const QString sql = sqlite
-        ? QStringLiteral("WITH RECURSIVE hours(h) AS (SELECT strftime('%Y-%m-%d %H:00:00', MIN(l.DateLoggedIn)) "
-                         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
-                         "UNION ALL SELECT datetime(h, '+1 hour') FROM hours WHERE h < (SELECT MAX(l.DateLoggedIn) "
-                         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ?)) "
-                         "SELECT h AS \"TimeValue\", n AS \"Logins\", substr(h, 1, 10) || ' 00:00:00' AS "
-                         "\"DayValue\" FROM (SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l "
-                         "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < datetime(h, '+1 hour') "
-                         "AND +l.DateLoggedIn <= ?) AS n FROM hours) WHERE n > 0 ORDER BY h")
-        : QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS \"Logins\", "
-                         "MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" FROM Tbl_ComputerLog l "
-                         "WHERE l.DateLoggedIn BETWEEN ? AND ? GROUP BY date_trunc('hour', l.DateLoggedIn) "
-                         "ORDER BY \"TimeValue\"");
-    const QVariantList params = sqlite ? between(period) + between(period) + between(period) : between(period);
-    return typed(db.query(sql, params),
-                 {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
+    if (db.backend() == Database::Backend::PostgreSQL)
+        return typed(
+            db.query(QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS "
+                                    "\"Logins\", MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" "
+                                    "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
+                                    "GROUP BY date_trunc('hour', l.DateLoggedIn) ORDER BY \"TimeValue\""),
+                     between(period)),
+            {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
+    // SQLite groups by a computed value only after sorting every row, here every login of a year. It goes along
+    // the date index from hour to hour with logins instead, counting each hour's; the stored form is
+    // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its first 13 characters to those followed by
+    // ';', the character after ':'; each step goes to a later hour even past a text of another form. Text alone: a
+    // date function per hour cost as much as the counting. The unary plus keeps the period's end from being taken
+    // as the index range of every hour. The hours come in the order they were found, so no sort is asked for; the
+    // day's start is made once per day.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE hours(h) AS (SELECT substr(MIN(l.DateLoggedIn), 1, 13) "
+        "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
+        "UNION ALL SELECT (SELECT substr(MIN(l.DateLoggedIn), 1, 13) FROM Tbl_ComputerLog l "
+        "WHERE l.DateLoggedIn >= h || ';' AND substr(l.DateLoggedIn, 1, 13) > h AND l.DateLoggedIn <= ?) "
+        "FROM hours WHERE h IS NOT NULL) "
+        "SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l "
+        "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < h || ';' AND +l.DateLoggedIn <= ?) FROM hours "
+        "WHERE h IS NOT NULL");
+    std::vector<std::pair<QString, QVariantList>> hours;
+    bool inOrder = true;
+    QString text;
+    QString day;
+    QVariant dayStart;
+    db.forEachRow(sql, between(period, {period.end}) + between(period), [&](const RowCells& row) {
+        QString hour = row.value(0).toString();
+        inOrder = inOrder && (hours.empty() || hours.back().first < hour);
+        if (day.isEmpty() || QStringView(hour).left(10) != day) {
+            day = hour.left(10);
+            dayStart = QVariant(dateTimeOf(QVariant(day + QLatin1String(" 00:00:00"))));
+        }
+        text = hour + QLatin1String(":00:00");
+        hours.emplace_back(std::move(hour), QVariantList{QVariant(dateTimeOf(QVariant(text))), row.value(1), dayStart});
+    });
+    if (!inOrder)
+        std::stable_sort(hours.begin(), hours.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ResultTable out({QStringLiteral("TimeValue"), QStringLiteral("Logins"), QStringLiteral("DayValue")});
+    for (auto& [hour, row] : hours)
+        out.appendRow(std::move(row));
+    return out;
 }
 
 ResultTable QRY_RPT_SingleUserInformation(Database& db, int userId)

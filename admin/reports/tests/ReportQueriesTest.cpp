@@ -1,5 +1,7 @@
 #include "admin/reports/tests/ReportFixture.h"
+#include "platform/StatementObserver.h"
 
+#include <ctime>
 #include <functional>
 
 namespace cafe::admin::reports::test {
@@ -230,6 +232,48 @@ TEST_P(ReportQueriesTest, TheComputerLogListsOnlySessionsThatBeganAndEndedInTheP
     EXPECT_EQ(column(byUser, "ComputerName"), QStringList{"PC01"});
 }
 
+// The computer's sessions with their accounts' names, as one statement joining them gives them: an account without
+// a customer, an account that is gone, a session without account, and sessions that began at the same time.
+TEST_P(ReportQueriesTest, TheComputerLogNamesEachSessionAsTheJoinedStatementDoes)
+{
+    const qint64 guest = insertRow("Tbl_Accounts", {{"UserName", QString::fromUtf8("gäst")}, {"AccountType", "FLAT"}});
+    const qint64 other = insertRow("Tbl_Users", {{"FirstName", QString::fromUtf8("Jürgen")}, {"LastName", "ort"}});
+    const qint64 otherAccount = insertRow("Tbl_Accounts", {{"UserID", other}, {"UserName", "Ort"}});
+    const qint64 unlisted = computer + 100;
+    auto session = [&](qint64 on, const QVariant& who, const QDateTime& in, const QDateTime& out) {
+        insertRow("Tbl_ComputerLog",
+                  {{"ComputerID", on}, {"AccountID", who}, {"DateLoggedIn", in}, {"DateLoggedOut", out}});
+    };
+    session(computer, otherAccount, at(24, 12, 2004, 18), at(24, 12, 2004, 19));
+    session(computer, account, at(24, 12, 2004, 13), at(24, 12, 2004, 14));
+    session(computer, guest, at(24, 12, 2004, 13), at(24, 12, 2004, 13, 30));
+    session(computer, account + 1000, at(24, 12, 2004, 15), at(24, 12, 2004, 16));
+    session(computer, QVariant(), at(24, 12, 2004, 16), at(24, 12, 2004, 17));
+    session(computer, account, at(24, 12, 2004, 20), at(24, 12, 2004, 20, 5));
+    session(unlisted, account, at(24, 12, 2004, 14), at(24, 12, 2004, 15));
+    const QString joined = QStringLiteral(
+        "SELECT c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", u.LastName AS \"LastName\", "
+        "u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", l.DateLoggedOut AS \"DateLoggedOut\" "
+        "FROM Tbl_Computer c LEFT JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
+        "LEFT JOIN Tbl_Accounts a ON l.AccountID = a.ID LEFT JOIN Tbl_Users u ON a.UserID = u.ID "
+        "WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND c.ID = ? "
+        "ORDER BY l.DateLoggedIn, l.DateLoggedOut");
+    const Period p = christmasEve();
+    for (const qint64 on : {computer, unlisted}) {
+        SCOPED_TRACE(on);
+        const ResultTable expected = db().query(joined, {p.start, p.end, p.start, p.end, on});
+        const ResultTable t = q::QRY_RPT_ComputerLog(db(), p, int(on));
+        EXPECT_EQ(t.columnNames(), expected.columnNames());
+        EXPECT_EQ(t.rows(), expected.rows());
+        EXPECT_EQ(t.rowCount(), on == computer ? 6 : 0);
+    }
+    const ResultTable t = q::QRY_RPT_ComputerLog(db(), p, int(computer));
+    EXPECT_EQ(column(t, "UserName"), (QStringList{QString::fromUtf8("gäst"), "hans", "", "", "Ort", "hans"}));
+    EXPECT_EQ(column(t, "FirstName"), (QStringList{"", "Hans", "", "", QString::fromUtf8("Jürgen"), "Hans"}));
+    EXPECT_TRUE(t.value(2, "UserName").isNull());
+    EXPECT_EQ(t.value(0, "DateLoggedIn").typeId(), QMetaType::QDateTime);
+}
+
 TEST_P(ReportQueriesTest, CafeLoadCountsLoginsPerHourInTimeOrderAcrossMonths)
 {
     addSession(at(1, 2, 2005, 10, 10), at(1, 2, 2005, 11));
@@ -262,6 +306,85 @@ TEST_P(ReportQueriesTest, CafeLoadCountsOnlyThePeriodsLoginsAndItsHoursCrossDays
                                  "2004-12-31T23:00:00 1 2004-12-31T00:00:00",
                                  "2005-01-01T00:00:00 2 2005-01-01T00:00:00"}));
     EXPECT_TRUE(q::QRY_RPT_Cafe_Load(db(), {at(1, 6, 2004, 0), at(1, 7, 2004, 0)}).isEmpty());
+}
+
+// Hours as the wall clock shows them, in a zone whose clocks change: the hour skipped in spring is never counted,
+// the one passed twice in autumn counts as one hour.
+TEST_P(ReportQueriesTest, CafeLoadCountsWallClockHoursOnTheDaysTheClocksChange)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    for (const QDateTime& in : {at(28, 3, 2004, 1, 59, 59), at(28, 3, 2004, 3, 0), at(31, 10, 2004, 2, 10),
+                                at(31, 10, 2004, 2, 50), at(31, 10, 2004, 3, 0)})
+        addSession(in, QVariant());
+    const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(28, 3, 2004, 0), at(31, 10, 2004, 23, 59, 59)});
+    QStringList rows;
+    for (int r = 0; r < t.rowCount(); ++r)
+        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
+                                                  t.value(r, "Logins").toString(),
+                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(rows, (QStringList{"2004-03-28T01:00:00 1 2004-03-28T00:00:00",
+                                 "2004-03-28T03:00:00 1 2004-03-28T00:00:00",
+                                 "2004-10-31T02:00:00 2 2004-10-31T00:00:00",
+                                 "2004-10-31T03:00:00 1 2004-10-31T00:00:00"}));
+}
+
+// A hand-edited login time whose hour is followed by something else than ':' ends the report like any other.
+TEST_P(ReportQueriesTest, CafeLoadGoesPastALoginTimeOfAnotherForm)
+{
+    if (db().backend() != Database::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL holds only date-times";
+    addSession(at(24, 12, 2004, 10, 20), QVariant());
+    addSession(at(24, 12, 2004, 11, 20), QVariant());
+    insertRow("Tbl_ComputerLog", {{"ComputerID", computer}, {"AccountID", account}, {"DateLoggedIn", "2004-12-24 10Z"}});
+    const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(24, 12, 2004, 0), at(24, 12, 2004, 23, 59, 59)});
+    ASSERT_EQ(t.rowCount(), 2);
+    EXPECT_EQ(t.value(0, "TimeValue").toDateTime(), at(24, 12, 2004, 10));
+    EXPECT_EQ(t.value(0, "Logins").toInt(), 1);
+    EXPECT_EQ(t.value(1, "TimeValue").toDateTime(), at(24, 12, 2004, 11));
+}
+
+QList<QPair<QString, QVariantList>> g_seen;
+void keepSeen(const QString& sql, const QVariantList& values)
+{
+    g_seen.append({sql, values});
+}
+
+// The total turnover sums along the index on form and date on SQLite (PostgreSQL has no such index): the plans of
+// its statements name it. Payments at both limits count.
+TEST_P(ReportQueriesTest, TheTotalTurnoverReadsThroughTheIndexOnFormAndDate)
+{
+    // Payments at both limits count, one a second before does not, nor those of a form that is gone or of none.
+    for (const auto& [form, amount, when] : {std::tuple{QVariant(bar), 1.0, at(24, 12, 2004, 12)},
+                                             {QVariant(bar), 2.0, at(24, 12, 2004, 23, 59, 59)},
+                                             {QVariant(bar), 4.0, at(24, 12, 2004, 11, 59, 59)},
+                                             {QVariant(bar + 100), 8.0, at(24, 12, 2004, 14)},
+                                             {QVariant(), 16.0, at(24, 12, 2004, 14)}})
+        insertRow("Tbl_Payments", {{"UserID", user}, {"EmployeeID", employee}, {"PaymentFormID", form},
+                                   {"Amount", amount}, {"PaymentDate", when}, {"OrderID", 0}, {"AccountID", 0}});
+    g_seen.clear();
+    StatementObserver::set(keepSeen);
+    const ResultTable forms = q::QRY_RPT_TotalTurnover(db(), christmasEve());
+    StatementObserver::set(nullptr);
+    EXPECT_EQ(column(forms, "PaymentForm"), (QStringList{"ACCOUNT", "Bar"}));
+    EXPECT_EQ(column(forms, "SumOfAmount"), (QStringList{"20", "18.5"}));
+    EXPECT_EQ(forms.value(1, "MinDate").toDateTime(), at(24, 12, 2004, 12));
+    EXPECT_EQ(forms.value(1, "MaxDate").toDateTime(), at(24, 12, 2004, 23, 59, 59));
+    QString plans;
+    for (const auto& [sql, values] : g_seen) {
+        const ResultTable plan = db().query((isPostgreSQL() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql, values);
+        for (int r = 0; r < plan.rowCount(); ++r)
+            plans += plan.value(r, plan.columnCount() - 1).toString() + QLatin1Char('\n');
+    }
+    EXPECT_EQ(plans.contains(QStringLiteral("IX_Payments_FormDate"), Qt::CaseInsensitive), !isPostgreSQL())
+        << plans.toStdString();
 }
 
 TEST_P(ReportQueriesTest, GoodsWhoseNamesDifferOnlyInCaseAreSummedAsOneInTheNamesOrder)

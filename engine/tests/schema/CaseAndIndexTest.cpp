@@ -179,7 +179,7 @@ TEST_P(CaseAndIndexTest, SearchesKeepTheirWildcardsOnTheKeys)
 TEST_P(CaseAndIndexTest, LookUpIndexesComeWithTheSchema)
 {
     for (const engine::IndexDef& i : Schema::indexes())
-        EXPECT_TRUE(hasIndex(db(), i.name)) << i.name.toStdString();
+        EXPECT_EQ(hasIndex(db(), i.name), i.madeOn(backend())) << i.name.toStdString();
     EXPECT_EQ(Schema::upgradeNeeded(db()), QString());
     EXPECT_TRUE(Schema::upgrade(db()).isEmpty());
     engine().TestConnection(locator());
@@ -225,14 +225,16 @@ TEST_P(CaseAndIndexTest, AnOpenMakesTheMissingDateIndexes)
     Schema::createCafeDatabase(older, cafeId, cafeLongName());
     {
         Database o = Database::open(older);
-        for (const char* index : {"IX_Payments_PaymentDate", "IX_Orders_DatePlaced", "IX_ComputerLog_DateLoggedIn"})
-            o.exec(QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(index)));
+        for (const engine::IndexDef& i : Schema::indexes()) {
+            if (i.madeAtOpen && i.madeOn(backend()))
+                o.exec(QStringLiteral("DROP INDEX %1").arg(i.name));
+        }
         EXPECT_FALSE(Schema::upgradeNeeded(o).isEmpty());
     }
     engine().TestConnection(older);
     Database o = Database::open(older);
     for (const engine::IndexDef& i : Schema::indexes())
-        EXPECT_TRUE(hasIndex(o, i.name)) << i.name.toStdString();
+        EXPECT_EQ(hasIndex(o, i.name), i.madeOn(backend())) << i.name.toStdString();
     EXPECT_EQ(Schema::upgradeNeeded(o), QString());
 }
 

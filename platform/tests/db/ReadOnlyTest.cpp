@@ -73,6 +73,37 @@ TEST_P(ReadOnlyTest, AReadTransactionSeesOneStateAndHoldsUpNoWriter)
     EXPECT_EQ(count(reader), 2);
 }
 
+// A mark that lives as long as the connection and writes nothing: SQLite's cache size, PostgreSQL's server process.
+QString connectionMark(Database& db, bool set)
+{
+    if (db.backend() == Backend::PostgreSQL)
+        return db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
+    if (set)
+        db.exec(QStringLiteral("PRAGMA cache_size = -4321"));
+    return db.scalar(QStringLiteral("PRAGMA cache_size")).toString();
+}
+
+TEST_P(ReadOnlyTest, AReadOnlyConnectionIsKeptForTheNextReadOnlyOpenAndStillRefusesWrites)
+{
+    QString mark;
+    {
+        Database reader = Database::open(m_locator, Database::OpenMode::ReadOnly);
+        ReadTransaction transaction(reader);
+        mark = connectionMark(reader, true);
+        transaction.end();
+    }
+    {
+        Database other = Database::open(m_locator, Database::OpenMode::Reusable);
+        EXPECT_NE(connectionMark(other, false), mark);
+        other.exec(QStringLiteral("INSERT INTO Visits (Name) VALUES ('Bert')"));
+    }
+    Database reader = Database::open(m_locator, Database::OpenMode::ReadOnly);
+    EXPECT_EQ(connectionMark(reader, false), mark);
+    EXPECT_EQ(count(reader), 2);
+    EXPECT_THROW(reader.exec(QStringLiteral("DELETE FROM Visits")), DbError);
+    EXPECT_EQ(count(*writer), 2);
+}
+
 TEST(ReadOnlyOpen, AMissingFileIsNotMadeByAReadOnlyOpen)
 {
     QTemporaryDir dir;
