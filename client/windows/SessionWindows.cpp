@@ -309,6 +309,9 @@ PasswordWindow::PasswordWindow(ClientSession& session, ClientScreens& screens, Q
     connect(ok, &QPushButton::clicked, this, [this, newPassword, confirm] {
         passOver([&] { m_presenter.ok(newPassword->text(), confirm->text()); });
     });
+    // A default button presses itself on Enter in a dialog only; this window is none.
+    for (QLineEdit* box : {newPassword, confirm})
+        connect(box, &QLineEdit::returnPressed, ok, &QPushButton::click);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     escapePresses(this, cancel);
     connect(&m_presenter, &PasswordPresenter::done, this, &QWidget::close);

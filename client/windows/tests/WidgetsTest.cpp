@@ -363,6 +363,29 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
     EXPECT_FALSE(password);
 }
 
+// OK is the password window's default button, and Enter in either box presses it: typing both passwords and Enter
+// had done nothing.
+TEST_P(ClientWidgetsTest, EnterInEitherPasswordBoxPressesOK)
+{
+    for (const char* box : {"txtNewPassword", "txtConfimPassword"}) {
+        SCOPED_TRACE(box);
+        Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+        QPointer<PasswordWindow> password = w.widgets.showChangePassword();
+        ASSERT_TRUE(password);
+        auto* typed = password->findChild<QLineEdit*>(QStringLiteral("txtNewPassword"));
+        auto* confirm = password->findChild<QLineEdit*>(QStringLiteral("txtConfimPassword"));
+        ASSERT_TRUE(typed && confirm);
+        QTest::keyClicks(typed, QStringLiteral("Neu"));
+        QTest::keyClicks(confirm, QStringLiteral("neu"));
+        QTest::keyClick(password->findChild<QLineEdit*>(QString::fromLatin1(box)), Qt::Key_Return);
+        ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+        EXPECT_EQ(w.widgets.openDialogs().first()->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+            messageText(w.session.state().getLanguageTable(), QStringLiteral("MSG_PASSWORD_MISMATCH")));
+        EXPECT_TRUE(password && password->isVisible());
+        w.widgets.hideUserWindow();
+    }
+}
+
 TEST_P(ClientWidgetsTest, TheServerBoxLeavesTheConnectionStringTypeableAndOnlyTheFileButtonOff)
 {
     setUseSQLServerSetting(1);
