@@ -246,6 +246,9 @@ bool UserWindow::event(QEvent* event)
         m_frameUnknown = false;
         placeInCorner();
     }
+    // Shown for a new session: its own price, not the one of the session before until the first booking.
+    if (event->type() == QEvent::Show)
+        passOver([&] { m_rate->setText(m_presenter.rateText()); });
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
         initializeCmdPhoneCall();
         renderUserTexts();

@@ -3,6 +3,7 @@
 #include "client/windows/SessionWindows.h"
 #include "client/windows/WidgetScreens.h"
 #include "platform/StatementFault.h"
+#include "schema/Schema.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -361,6 +362,39 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(orders);
     EXPECT_FALSE(password);
+}
+
+// Each session's window shows that session's own price from its login on: the next customer had seen the price of
+// the one before until the first minute was booked.
+TEST_P(ClientWidgetsTest, TheSessionsWindowShowsTheNewSessionsPriceFromItsLogin)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    // A Local.mdb without a configuration row: the price in its standard form.
+    w.session.setLocalDatabasePath();
+    QDir().mkpath(dataFolder());
+    engine::Schema::createLocalDatabase(w.session.getLocalDatabasePath());
+    w.session.transferClientSettings();
+    SessionState& s = w.session.state();
+    struct Session {
+        const char* type;
+        double accountRate;
+        double cafeRate;
+        double price;
+    };
+    for (const Session& session : {Session{"FLAT", 0.10, 0.05, 0.10}, Session{"DYNAMIC", 0.10, 0.05, 0.05},
+             Session{"FLAT", 0.20, 0.05, 0.20}}) {
+        SCOPED_TRACE(session.type);
+        s.setAccountType(QString::fromLatin1(session.type));
+        s.setAccountRate(session.accountRate);
+        s.setCafeRate(session.cafeRate);
+        w.widgets.showUserWindow();
+        UserWindow* user = w.widgets.userWindow();
+        ASSERT_TRUE(user);
+        ASSERT_FALSE(w.session.getLocalRateText(session.price).isEmpty());
+        EXPECT_EQ(user->findChild<QLabel*>(QStringLiteral("lblRateAmount"))->text(),
+            w.session.getLocalRateText(session.price));
+        w.widgets.hideUserWindow();
+    }
 }
 
 // OK is the password window's default button, and Enter in either box presses it: typing both passwords and Enter
