@@ -364,6 +364,27 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
     EXPECT_FALSE(password);
 }
 
+// The wait after a refused login is told below the boxes in full: the window had kept its size and cut the text.
+TEST_P(ClientWidgetsTest, TheLoginWindowGrowsToShowTheWholeWaitAfterARefusal)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showLoginWindow();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    auto* wait = login->findChild<QLabel*>(QStringLiteral("lblDoorWait"));
+    ASSERT_TRUE(wait);
+    const int height = login->height();
+    w.session.door().failed();
+    w.session.door().failed();
+    clock().advance(1s);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(wait->isVisible());
+    EXPECT_GE(wait->height(), wait->heightForWidth(wait->width()));
+    EXPECT_TRUE(login->rect().contains(QRect(wait->mapTo(login, QPoint(0, 0)), wait->size())));
+    EXPECT_GT(login->height(), height);
+}
+
 // Each session's window shows that session's own price from its login on: the next customer had seen the price of
 // the one before until the first minute was booked.
 TEST_P(ClientWidgetsTest, TheSessionsWindowShowsTheNewSessionsPriceFromItsLogin)
