@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -362,6 +363,28 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(orders);
     EXPECT_FALSE(password);
+}
+
+// An order's confirmation still open at the end of the session goes with the order window: it had stayed over the
+// lock for the next customer, asking about an order that was no longer there.
+TEST_P(ClientWidgetsTest, TheEndOfASessionTakesAnOpenOrderConfirmationAway)
+{
+    db().exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES (?, ?)"),
+        {QStringLiteral("Kaffee"), 1.5});
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    QPointer<OrderWindow> orders = w.widgets.showOrders();
+    ASSERT_TRUE(orders);
+    auto* items = orders->findChild<QListWidget*>(QStringLiteral("txtStockItem"));
+    ASSERT_TRUE(items && items->count() == 1);
+    items->setCurrentRow(0);
+    orders->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+    orders->findChild<QPushButton*>(QStringLiteral("CmdOK"))->click();
+    ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+
+    w.widgets.hideUserWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.widgets.openDialogs().isEmpty());
+    EXPECT_EQ(rows("Tbl_Orders"), 0);
 }
 
 // The wait after a refused login is told below the boxes in full: the window had kept its size and cut the text.
