@@ -88,6 +88,22 @@ public:
         }
         return list;
     }
+    // The window with the window manager's frame around it (_NET_FRAME_EXTENTS), as the screen shows it.
+    QRect framed(const Window& w)
+    {
+        uint32_t left = 0, right = 0, top = 0, bottom = 0;
+        auto* reply = xcb_get_property_reply(c,
+            xcb_get_property(c, 0, w.id, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        if (reply && xcb_get_property_value_length(reply) == 16) {
+            const auto* extents = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            left = extents[0];
+            right = extents[1];
+            top = extents[2];
+            bottom = extents[3];
+        }
+        free(reply);
+        return w.geometry.adjusted(-int(left), -int(top), int(right), int(bottom));
+    }
     // True when another client holds the keyboard and the pointer (the test's own grab is refused).
     bool inputHeldElsewhere()
     {

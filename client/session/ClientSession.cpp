@@ -422,6 +422,7 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
             m_state.getLoginDate()};
         accepted = true;
         m_door.opened();
+        showRemainingTime();
         m_services.screens.showUserWindow();
         m_sessionRunning = true;
         const quint64 serial = ++m_serial;
@@ -898,6 +899,12 @@ QString ClientSession::getRemainingTimeText()
     } catch (...) {
         return QStringLiteral("--:--:--");
     }
+}
+
+QString ClientSession::showRemainingTime()
+{
+    m_timeRemainingText = getRemainingTimeText();
+    return m_timeRemainingText;
 }
 
 void ClientSession::secondsTick()

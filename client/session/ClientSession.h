@@ -86,6 +86,9 @@ public:
     void updateAccount(double amount);
     int getRemainingMinutes();
     QString getRemainingTimeText();
+    // The remaining time as the user window shows it anew (at its login and each activation): the seconds'
+    // countdown goes on from this text.
+    QString showRemainingTime();
     bool accountingTimerRunning() const;
     bool secondsTimerRunning() const;
 

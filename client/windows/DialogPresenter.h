@@ -21,6 +21,7 @@ public:
     ~DialogPresenter() override;
 
     QString text() const { return m_text; }
+    QString messageKey() const { return m_request.messageKey; }
     bool showOK() const { return m_request.showOK; }
     bool showCancel() const { return m_request.showCancel; }
     QString title() const { return m_title; }

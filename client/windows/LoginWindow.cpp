@@ -117,9 +117,14 @@ LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWid
     });
     connect(&m_presenter, &LoginPresenter::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_presenter, &LoginPresenter::textsChanged, this, &LoginWindow::renderLoginTexts);
-    connect(&m_presenter, &LoginPresenter::doorTextChanged, doorWait, [doorWait](const QString& text) {
+    connect(&m_presenter, &LoginPresenter::doorTextChanged, doorWait, [this, doorWait](const QString& text) {
+        if (text == doorWait->text() && doorWait->isVisible() == !text.isEmpty())
+            return;
         doorWait->setText(text);
         doorWait->setVisible(!text.isEmpty());
+        // A wrapped text does not grow its window by itself: the window takes the height it needs (and is placed
+        // again), else the text is cut.
+        adjustSize();
     });
     m_user->installEventFilter(this);
     m_password->installEventFilter(this);

@@ -120,7 +120,7 @@ void OrderPresenter::ok()
     if (m_lines.empty())
         return;
     m_confirm.ask(m_screens,
-        MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("cmdCancel")}, [this] { store(); });
+        MessageRequest{QString::fromLatin1(confirmKey), true, true, QStringLiteral("cmdCancel")}, [this] { store(); });
 }
 
 void OrderPresenter::store()

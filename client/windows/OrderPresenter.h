@@ -55,6 +55,7 @@ public:
 
     // Asks MSG_ORDER_CONFIRM, then stores the order; the window closes when `done` is emitted.
     void ok();
+    static constexpr char confirmKey[] = "MSG_ORDER_CONFIRM";
     bool isStoring() const { return m_confirm.isOpen(); }
     qint32 orderId() const { return m_orderId; }
 

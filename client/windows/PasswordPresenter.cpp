@@ -74,7 +74,7 @@ QString UserPresenter::amountRemainingText()
 
 QString UserPresenter::timeRemainingText()
 {
-    return m_session.getRemainingTimeText();
+    return m_session.showRemainingTime();
 }
 
 void UserPresenter::logoff()

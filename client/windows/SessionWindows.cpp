@@ -176,10 +176,14 @@ void UserWindow::load()
     initializeCmdPhoneCall();
     passOver([&] { m_time->setText(m_presenter.timeRemainingText()); });
     passOver([&] { m_amount->setText(Regional::currencyText(m_session.state().getAccountBalance())); });
-    // Sized by its texts, so only now does the window know how far from the right edge it starts; its frame
-    // counts too, known once the window exists on the screen.
+    // Sized by its texts, so only now does the window know how far from the right edge it starts. Its frame
+    // counts too, known only once the window manager has put it around the shown window (see event()).
     adjustSize();
-    create();
+    placeInCorner();
+}
+
+void UserWindow::placeInCorner()
+{
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().right() + 1 - frameGeometry().width(), screen->geometry().top());
 }
@@ -235,6 +239,16 @@ void UserWindow::setLogoHighlighted(bool highlighted)
 
 bool UserWindow::event(QEvent* event)
 {
+    // Until the window manager tells its frame, the window was placed as if it had none: its title bar then lies
+    // above the screen. Placed again, once, when the frame is known (by the first painting or activation).
+    if (m_frameUnknown && (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate)
+        && frameGeometry() != geometry()) {
+        m_frameUnknown = false;
+        placeInCorner();
+    }
+    // Shown for a new session: its own price, not the one of the session before until the first booking.
+    if (event->type() == QEvent::Show)
+        passOver([&] { m_rate->setText(m_presenter.rateText()); });
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
         initializeCmdPhoneCall();
         renderUserTexts();
@@ -298,6 +312,9 @@ PasswordWindow::PasswordWindow(ClientSession& session, ClientScreens& screens, Q
     connect(ok, &QPushButton::clicked, this, [this, newPassword, confirm] {
         passOver([&] { m_presenter.ok(newPassword->text(), confirm->text()); });
     });
+    // A default button presses itself on Enter in a dialog only; this window is none.
+    for (QLineEdit* box : {newPassword, confirm})
+        connect(box, &QLineEdit::returnPressed, ok, &QPushButton::click);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     escapePresses(this, cancel);
     connect(&m_presenter, &PasswordPresenter::done, this, &QWidget::close);

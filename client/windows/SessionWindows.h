@@ -57,6 +57,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeInCorner();
+
     UserPresenter& m_presenter;
     ClientSession& m_session;
     ClientScreens& m_screens;
@@ -70,6 +72,7 @@ private:
     QPushButton* m_phone;
     QMenu* m_debug;
     bool m_closeAllowed = false;
+    bool m_frameUnknown = true;
 };
 
 // frmChangePassword.

@@ -269,6 +269,10 @@ void WidgetScreens::hideUserWindow()
         m_orders->close();
     if (m_password)
         m_password->close();
+    // Nor the question of the order window just closed, which nothing answers any more.
+    for (DialogWindow* open : openDialogs())
+        if (open->presenter().messageKey() == QLatin1String(OrderPresenter::confirmKey))
+            open->presenter().pressCancel();
 }
 
 void WidgetScreens::setUserFrameCaption(const QString& text)

@@ -325,6 +325,26 @@ TEST_P(AccountingTest, RemainingTimeCountsDownBetweenTicksAndTheCaptionShowsItWh
     EXPECT_EQ(screens.caption, "PC1  00:06:56");
 }
 
+// The countdown of a session starts from that session's own remaining time, not from where the one before it
+// stopped (a customer after another saw the other's time until the first minute was booked).
+TEST_P(AccountingTest, TheCountdownStartsFromTheRemainingTimeOfTheNewSession)
+{
+    addAccount(QStringLiteral("anna"), 2.00);
+    addAccount(QStringLiteral("bernd"), 0.50);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(1s);
+    EXPECT_EQ(screens.remainingLabel, "00:07:59");
+    clock().advance(89s);
+    EXPECT_EQ(screens.remainingLabel, "00:06:29");
+    session().doLogout();
+    ASSERT_FALSE(session().isSessionRunning());
+
+    session().doLogin(QStringLiteral("bernd"), QStringLiteral("Geheim"));
+    ASSERT_TRUE(session().isSessionRunning());
+    clock().advance(1s);
+    EXPECT_EQ(screens.remainingLabel, "00:01:59");
+}
+
 TEST_P(AccountingTest, CallPricesInTheRemainingTime)
 {
     CostTelephone phone;

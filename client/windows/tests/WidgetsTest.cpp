@@ -3,6 +3,7 @@
 #include "client/windows/SessionWindows.h"
 #include "client/windows/WidgetScreens.h"
 #include "platform/StatementFault.h"
+#include "schema/Schema.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -361,6 +363,105 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionClosesItsOrderAndPasswordWindows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(orders);
     EXPECT_FALSE(password);
+}
+
+// An order's confirmation still open at the end of the session goes with the order window: it had stayed over the
+// lock for the next customer, asking about an order that was no longer there.
+TEST_P(ClientWidgetsTest, TheEndOfASessionTakesAnOpenOrderConfirmationAway)
+{
+    db().exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES (?, ?)"),
+        {QStringLiteral("Kaffee"), 1.5});
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    QPointer<OrderWindow> orders = w.widgets.showOrders();
+    ASSERT_TRUE(orders);
+    auto* items = orders->findChild<QListWidget*>(QStringLiteral("txtStockItem"));
+    ASSERT_TRUE(items && items->count() == 1);
+    items->setCurrentRow(0);
+    orders->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+    orders->findChild<QPushButton*>(QStringLiteral("CmdOK"))->click();
+    ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+
+    w.widgets.hideUserWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.widgets.openDialogs().isEmpty());
+    EXPECT_EQ(rows("Tbl_Orders"), 0);
+}
+
+// The wait after a refused login is told below the boxes in full: the window had kept its size and cut the text.
+TEST_P(ClientWidgetsTest, TheLoginWindowGrowsToShowTheWholeWaitAfterARefusal)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showLoginWindow();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    auto* wait = login->findChild<QLabel*>(QStringLiteral("lblDoorWait"));
+    ASSERT_TRUE(wait);
+    const int height = login->height();
+    w.session.door().failed();
+    w.session.door().failed();
+    clock().advance(1s);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(wait->isVisible());
+    EXPECT_GE(wait->height(), wait->heightForWidth(wait->width()));
+    EXPECT_TRUE(login->rect().contains(QRect(wait->mapTo(login, QPoint(0, 0)), wait->size())));
+    EXPECT_GT(login->height(), height);
+}
+
+// Each session's window shows that session's own price from its login on: the next customer had seen the price of
+// the one before until the first minute was booked.
+TEST_P(ClientWidgetsTest, TheSessionsWindowShowsTheNewSessionsPriceFromItsLogin)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    // A Local.mdb without a configuration row: the price in its standard form.
+    w.session.setLocalDatabasePath();
+    QDir().mkpath(dataFolder());
+    engine::Schema::createLocalDatabase(w.session.getLocalDatabasePath());
+    w.session.transferClientSettings();
+    SessionState& s = w.session.state();
+    struct Session {
+        const char* type;
+        double accountRate;
+        double cafeRate;
+        double price;
+    };
+    for (const Session& session : {Session{"FLAT", 0.10, 0.05, 0.10}, Session{"DYNAMIC", 0.10, 0.05, 0.05},
+             Session{"FLAT", 0.20, 0.05, 0.20}}) {
+        SCOPED_TRACE(session.type);
+        s.setAccountType(QString::fromLatin1(session.type));
+        s.setAccountRate(session.accountRate);
+        s.setCafeRate(session.cafeRate);
+        w.widgets.showUserWindow();
+        UserWindow* user = w.widgets.userWindow();
+        ASSERT_TRUE(user);
+        ASSERT_FALSE(w.session.getLocalRateText(session.price).isEmpty());
+        EXPECT_EQ(user->findChild<QLabel*>(QStringLiteral("lblRateAmount"))->text(),
+            w.session.getLocalRateText(session.price));
+        w.widgets.hideUserWindow();
+    }
+}
+
+// OK is the password window's default button, and Enter in either box presses it: typing both passwords and Enter
+// had done nothing.
+TEST_P(ClientWidgetsTest, EnterInEitherPasswordBoxPressesOK)
+{
+    for (const char* box : {"txtNewPassword", "txtConfimPassword"}) {
+        SCOPED_TRACE(box);
+        Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+        QPointer<PasswordWindow> password = w.widgets.showChangePassword();
+        ASSERT_TRUE(password);
+        auto* typed = password->findChild<QLineEdit*>(QStringLiteral("txtNewPassword"));
+        auto* confirm = password->findChild<QLineEdit*>(QStringLiteral("txtConfimPassword"));
+        ASSERT_TRUE(typed && confirm);
+        QTest::keyClicks(typed, QStringLiteral("Neu"));
+        QTest::keyClicks(confirm, QStringLiteral("neu"));
+        QTest::keyClick(password->findChild<QLineEdit*>(QString::fromLatin1(box)), Qt::Key_Return);
+        ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+        EXPECT_EQ(w.widgets.openDialogs().first()->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+            messageText(w.session.state().getLanguageTable(), QStringLiteral("MSG_PASSWORD_MISMATCH")));
+        EXPECT_TRUE(password && password->isVisible());
+        w.widgets.hideUserWindow();
+    }
 }
 
 TEST_P(ClientWidgetsTest, TheServerBoxLeavesTheConnectionStringTypeableAndOnlyTheFileButtonOff)

@@ -254,6 +254,34 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
     savePicture(QStringLiteral("lock_session"));
 }
 
+// The session's window sits in the screen's top right corner with its whole frame on the screen: its title bar (the
+// computer's name, the minimise and close buttons) had been above the screen's top edge.
+TEST_F(LockScreenTest, TheSessionsWindowShowsWholeWithItsTitleBarInTheTopRightCorner)
+{
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
+    const qint64 client = clientPid();
+    ASSERT_TRUE(desk->waitForLock(client));
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
+
+    const QRect screen(0, 0, 800, 600);
+    QRect frame;
+    // Framed once the window manager has told its frame.
+    const bool placed = waitFor([&] {
+        for (const Window& w : desk->windowsOf(client)) {
+            if (w.viewable && w.geometry != screen && desk->framed(w) != w.geometry) {
+                frame = desk->framed(w);
+                return frame.top() == screen.top() && frame.right() == screen.right();
+            }
+        }
+        return false;
+    }, test::ProgramWaitMs);
+    savePicture(QStringLiteral("session_window"));
+    EXPECT_TRUE(placed) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(screen.contains(frame));
+}
+
 TEST_F(LockScreenTest, ASignalRestartsTheClientAndOnlyTheStaffsTerminateEndsBoth)
 {
     const qint64 runner = startRunner();
