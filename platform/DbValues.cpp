@@ -3,8 +3,11 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace cafe::dbdetail {
@@ -197,33 +200,89 @@ QDate fixedDate(Text s)
 
 constexpr int kNoSingleOffset = 1 << 30;
 
-// The zone's offset all through the day, or kNoSingleOffset when it changes that day. Asking the C library for it
-// (mktime) costs more than the rest of a read, so it is kept per day. The zone is settled for the program's run
-// (above).
-int offsetOfDay(QDate date)
+// What is known of one day in the local zone: its one offset (kNoSingleOffset when the offset changes that day),
+// and, when the day's local date-times differ only in the milliseconds they hold, the bits of its first second.
+struct ZoneDay {
+    int offset = kNoSingleOffset;
+    std::optional<quint64> startBits;
+};
+
+// A local QDateTime holds its milliseconds above its status byte (qdatetime.h, ShortData). That is checked for each
+// day against seconds Qt made itself; any other layout leaves the day to Qt.
+constexpr int kMsecsShift = 8;
+constexpr int kCheckedSeconds[] = {1, 12 * 3600 + 34 * 60 + 56, 86399};
+constexpr qint64 kJulianDayOf1970 = 2440588;
+static_assert(sizeof(QDateTime) == sizeof(quint64));
+
+quint64 bitsOf(const QDateTime& dt)
 {
-    thread_local QHash<qint64, int> offsets;
-    auto found = offsets.constFind(date.toJulianDay());
-    if (found == offsets.cend()) {
-        if (offsets.size() > 4096)
-            offsets.clear();
-        const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
-        const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
-        found = offsets.insert(date.toJulianDay(), first == last ? first : kNoSingleOffset);
+    quint64 bits = 0;
+    std::memcpy(&bits, static_cast<const void*>(&dt), sizeof bits);
+    return bits;
+}
+
+QDateTime wallClock(QDate date, int secondOfDay, int offset)
+{
+    const qint64 wallSeconds = (date.toJulianDay() - kJulianDayOf1970) * 86400 + secondOfDay;
+    return QDateTime::fromSecsSinceEpoch(wallSeconds - offset, Qt::LocalTime);
+}
+
+ZoneDay zoneDayOf(QDate date)
+{
+    ZoneDay day;
+    const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+    const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
+    if (first != last)
+        return day;
+    day.offset = first;
+    const QDateTime start = wallClock(date, 0, first);
+    const quint64 startBits = bitsOf(start);
+    const bool linear = start.isValid() && start.timeSpec() == Qt::LocalTime
+        && std::all_of(std::begin(kCheckedSeconds), std::end(kCheckedSeconds), [&](int second) {
+               return bitsOf(wallClock(date, second, first)) == startBits + (quint64(second) * 1000 << kMsecsShift);
+           });
+    if (linear)
+        day.startBits = startBits;
+    return day;
+}
+
+// Asking the C library (mktime, localtime_r) costs more than the rest of a read, so a day is asked about once. The
+// zone is settled for the program's run (above).
+ZoneDay zoneDay(QDate date)
+{
+    thread_local QHash<qint64, ZoneDay> days;
+    thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
+    thread_local ZoneDay last;
+    const qint64 jd = date.toJulianDay();
+    if (jd == lastDay)
+        return last;
+    auto found = days.constFind(jd);
+    if (found == days.cend()) {
+        if (days.size() > 4096)
+            days.clear();
+        found = days.insert(jd, zoneDayOf(date));
     }
-    return *found;
+    lastDay = jd;
+    last = *found;
+    return last;
 }
 
 } // namespace
 
-// On a day of one offset the time comes from the instant, a cheaper conversion.
+// On a day of one offset the date-time is the day's first second moved on by the time, or else comes from the
+// instant, a cheaper conversion than from the wall-clock time.
 QDateTime localDateTime(QDate date, QTime time)
 {
-    const int offset = offsetOfDay(date);
-    if (offset == kNoSingleOffset)
+    const ZoneDay day = zoneDay(date);
+    if (day.offset == kNoSingleOffset)
         return QDateTime(date, time);
-    const qint64 wallSeconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000;
-    return QDateTime::fromSecsSinceEpoch(wallSeconds - offset, Qt::LocalTime);
+    if (day.startBits) {
+        const quint64 bits = *day.startBits + (quint64(time.msecsSinceStartOfDay() / 1000) * 1000 << kMsecsShift);
+        QDateTime dt;
+        std::memcpy(static_cast<void*>(&dt), &bits, sizeof bits);
+        return dt;
+    }
+    return wallClock(date, time.msecsSinceStartOfDay() / 1000, day.offset);
 }
 
 QString ColumnTexts::text(const char* utf8, int length)
@@ -282,7 +341,7 @@ bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& t
 
 bool oneOffsetDay(QDate date)
 {
-    return offsetOfDay(date) != kNoSingleOffset;
+    return zoneDay(date).offset != kNoSingleOffset;
 }
 
 QDateTime parseStoredDateTime(QStringView s)

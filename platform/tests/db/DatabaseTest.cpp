@@ -249,6 +249,45 @@ TEST(StoredDateTime, ReadsAsQtsParserWithTheStoredFormat)
     }
 }
 
+// A stored date-time reads as the very local date-time Qt makes of its date and time: the same instant, offset,
+// daylight flag and text, on days of one offset (read without asking the zone for each) as on the days the clock
+// changes.
+TEST(StoredDateTime, IsTheLocalDateTimeQtMakesOfItsDateAndTime)
+{
+    const QDate days[] = {{2024, 1, 15}, {2024, 7, 1}, {2024, 3, 30}, {2024, 3, 31}, {2024, 4, 1}, {2024, 10, 26},
+        {2024, 10, 27}, {2024, 10, 28}, {2023, 12, 31}, {2024, 2, 29}, {1899, 12, 30}, {1969, 12, 31}, {1970, 1, 1},
+        {1916, 4, 30}, {2038, 1, 19}, {2100, 6, 1}};
+    const QTime times[] = {{0, 0}, {0, 0, 1}, {1, 59, 59}, {2, 0}, {2, 30}, {2, 59, 59}, {3, 0}, {3, 30}, {12, 34, 56},
+        {23, 0}, {23, 59, 59}};
+    // Twice over, so that the second reading of a day comes from what the first learnt of it.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QDate& day : days) {
+            for (const QTime& time : times) {
+                const QDateTime expected(day, time);
+                const QString text = day.toString(Qt::ISODate) + time.toString(QStringLiteral(" HH:mm:ss"));
+                SCOPED_TRACE(text.toStdString());
+                const QDateTime read = Database::storedDateTime(text);
+                EXPECT_EQ(read.isValid(), expected.isValid());
+                if (!expected.isValid())
+                    continue;
+                EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
+                EXPECT_EQ(read.toString(Qt::ISODate), expected.toString(Qt::ISODate));
+                EXPECT_EQ(read.date(), expected.date());
+                EXPECT_EQ(read.time(), expected.time());
+                EXPECT_EQ(read, QDateTime(read.date(), read.time()));
+                // In the hour the clock goes through twice, C's mktime may take either instant.
+                if (!(day == QDate(2024, 10, 27) && time.hour() == 2)) {
+                    EXPECT_EQ(read, expected);
+                    EXPECT_EQ(read.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+                    EXPECT_EQ(read.offsetFromUtc(), expected.offsetFromUtc());
+                    EXPECT_EQ(read.isDaylightTime(), expected.isDaylightTime());
+                    EXPECT_EQ(read.addSecs(90), expected.addSecs(90));
+                }
+            }
+        }
+    }
+}
+
 TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     {
