@@ -290,26 +290,48 @@ QString ColumnTexts::text(const char* utf8, int length)
     // A short read makes its few texts as they come: the slots would cost more than they spare.
     if (m_off || ++m_lookups <= 32)
         return QString::fromUtf8(utf8, length);
-    // After a few hundred values a column that found fewer than a quarter again is taken as one of unique values.
-    if (m_lookups == 512 && m_hits < 120) {
-        m_off = true;
-        m_slots = {};
-        return QString::fromUtf8(utf8, length);
+    // A column that found fewer than a quarter again in its first few hundred values gets the larger table, for
+    // the hundreds of names that recur down a long list; one that still finds too few is taken as one of unique
+    // values.
+    if (m_lookups == m_judgedAt) {
+        if (m_hits * 4 >= m_lookups - m_since) {
+            m_judgedAt = std::numeric_limits<int>::max();
+        } else if (m_slots.size() < size_t(kManySlots)) {
+            m_slots.assign(kManySlots, 0);
+            m_texts.clear();
+            m_since = m_lookups;
+            m_hits = 0;
+            m_judgedAt = m_lookups + 2 * kManySlots;
+        } else {
+            m_off = true;
+            m_slots = {};
+            m_texts = {};
+            return QString::fromUtf8(utf8, length);
+        }
     }
     if (m_slots.empty())
-        m_slots.resize(kSlots);
+        m_slots.assign(kFewSlots, 0);
     quint32 hash = 2166136261u;
     for (int i = 0; i < length; ++i)
         hash = (hash ^ uchar(utf8[i])) * 16777619u;
-    Slot& slot = m_slots[(hash ^ (hash >> 8) ^ (hash >> 16)) % kSlots];
-    if (slot.used && slot.bytes.size() == size_t(length) && slot.bytes.compare(0, length, utf8, length) == 0) {
-        ++m_hits;
-        return slot.text;
+    // A slot holds the value's hash and the place of its text; a value of the same slot replaces the one before.
+    quint64& slot = m_slots[(hash ^ (hash >> 13)) & (m_slots.size() - 1)];
+    if (slot != 0 && quint32(slot >> 32) == hash) {
+        Text& known = m_texts[quint32(slot) - 1];
+        if (known.bytes.size() == size_t(length) && known.bytes.compare(0, length, utf8, length) == 0) {
+            ++m_hits;
+            return known.text;
+        }
     }
-    slot.bytes.assign(utf8, length);
-    slot.text = QString::fromUtf8(utf8, length);
-    slot.used = true;
-    return slot.text;
+    if (slot == 0) {
+        m_texts.emplace_back();
+        slot = m_texts.size();
+    }
+    slot = (quint64(hash) << 32) | quint32(slot);
+    Text& replaced = m_texts[quint32(slot) - 1];
+    replaced.bytes.assign(utf8, length);
+    replaced.text = QString::fromUtf8(utf8, length);
+    return replaced.text;
 }
 
 // UTF-8 text appended; ASCII, the usual case, widened in place.

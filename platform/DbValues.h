@@ -31,15 +31,18 @@ public:
     QString text(const char* utf8, int length);
 
 private:
-    struct Slot {
+    struct Text {
         std::string bytes;
         QString text;
-        bool used = false;
     };
-    static constexpr int kSlots = 256;
-    std::vector<Slot> m_slots;
+    static constexpr int kFewSlots = 256;
+    static constexpr int kManySlots = 4096;
+    std::vector<quint64> m_slots; // hash << 32 | place in m_texts + 1; 0 while empty
+    std::vector<Text> m_texts;
     int m_lookups = 0;
-    int m_hits = 0;
+    int m_hits = 0;    // since m_since
+    int m_since = 0;
+    int m_judgedAt = 512;
     bool m_off = false;
 };
 

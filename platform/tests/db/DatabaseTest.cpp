@@ -1,5 +1,6 @@
 #include "common/Regional.h"
 #include "platform/Database.h"
+#include "platform/DbValues.h"
 #include "testsupport/PgTestCluster.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ctime>
 #include <latch>
 #include <optional>
@@ -284,6 +286,31 @@ TEST(StoredDateTime, IsTheLocalDateTimeQtMakesOfItsDateAndTime)
                     EXPECT_EQ(read.addSecs(90), expected.addSecs(90));
                 }
             }
+        }
+    }
+}
+
+// Whatever a column's values look like (unique, a few, hundreds recurring, one hash, empty, non-ASCII),
+// each read gives its own text, through the small table, the large one and after looking has stopped.
+TEST(ColumnTexts, GiveEachValueItsOwnText)
+{
+    const QString odd = QStringLiteral("Ölgart Ça 日本");
+    const std::vector<std::function<QString(int)>> columns{
+        [](int i) { return QStringLiteral("Kunde %1").arg(i); },
+        [](int i) { return QStringLiteral("PC%1").arg(i % 40); },
+        [](int i) { return QStringLiteral("kunde%1").arg(i % 1000); },
+        [&](int i) { return i % 3 == 0 ? odd + QString::number(i % 700) : QStringLiteral("Name %1").arg(i % 5000); },
+        [&](int i) { return i % 2 ? QString() : odd; },
+        [](int i) { return i < 600 ? QStringLiteral("x%1").arg(i) : QStringLiteral("y%1").arg(i % 300); },
+        // Two texts of one hash.
+        [](int i) { return i % 2 ? QStringLiteral("k0174628") : QStringLiteral("k1872066"); },
+    };
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        cafe::dbdetail::ColumnTexts texts;
+        for (int i = 0; i < 20000; ++i) {
+            const QByteArray utf8 = columns[c](i).toUtf8();
+            const QString text = texts.text(utf8.constData(), int(utf8.size()));
+            ASSERT_EQ(text, QString::fromUtf8(utf8)) << "column " << c << ", value " << i;
         }
     }
 }
