@@ -3,6 +3,7 @@
 #include "platform/DbValues.h"
 #include "testsupport/PgTestCluster.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -11,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <latch>
 #include <optional>
 #include <thread>
@@ -99,6 +100,39 @@ TEST_P(DatabaseTest, TextIgnoresCaseForAllOfUnicode)
         for (const QString& e : c.expected)
             expected << e;
         EXPECT_EQ(names(db->query(QString::fromUtf8(c.sql), {QString::fromUtf8(c.param)})), expected);
+    }
+}
+
+// Texts of ASCII letters and digits alone are compared by their folded bytes, a shortcut past the collator; the
+// order is the collator's all the same, also where a text goes on with other characters after the first
+// difference.
+TEST(TextOrder, LettersAndDigitsOrderAsTheCollatorOrdersThem)
+{
+    QTemporaryDir dir;
+    Database db = Database::open(dir.filePath(QStringLiteral("order.db")), Database::OpenMode::CreateIfMissing);
+    const QStringList texts = {QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"),
+        QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("abc1"), QStringLiteral("abc-"),
+        QStringLiteral("ab c"), QStringLiteral("abd-x"), QStringLiteral("Abe"), QStringLiteral("abé"), QStringLiteral("ab9"),
+        QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("1a"), QStringLiteral("Z"), QStringLiteral("zz"),
+        QStringLiteral("Müller"), QStringLiteral("Muller"), QStringLiteral("mueller"), QStringLiteral("Nachname12"),
+        QStringLiteral("nachname2"), QStringLiteral("kunde1000"), QStringLiteral("kunde1000x"), QStringLiteral("_a")};
+    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto expected = [&](const QString& x, const QString& y) {
+        const QString a = x.toCaseFolded();
+        const QString b = y.toCaseFolded();
+        int c = collator.compare(a, b);
+        if (c == 0)
+            c = a.compare(b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    for (const QString& x : texts) {
+        for (const QString& y : texts) {
+            SCOPED_TRACE((x + QStringLiteral(" / ") + y).toStdString());
+            const ResultTable r = db.query(QStringLiteral("SELECT ? < ? COLLATE NOCASE, ? = ? COLLATE NOCASE"), {x, y, x, y});
+            const int e = expected(x, y);
+            EXPECT_EQ(r.value(0, 0).toLongLong(), e < 0 ? 1 : 0);
+            EXPECT_EQ(r.value(0, 1).toLongLong(), e == 0 ? 1 : 0);
+        }
     }
 }
 
