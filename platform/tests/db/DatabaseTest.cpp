@@ -324,6 +324,18 @@ TEST(StoredDateTime, IsTheLocalDateTimeQtMakesOfItsDateAndTime)
     }
 }
 
+// A table made of rows takes them as they are; a shorter row is padded with NULL and a longer one cut.
+TEST(ResultTableRows, RowsOfAnotherWidthArePaddedOrCut)
+{
+    const QStringList columns{QStringLiteral("A"), QStringLiteral("B")};
+    const QList<QVariantList> rows{{1, QStringLiteral("x")}, {2}, {3, QStringLiteral("y"), 4.5}, {}};
+    const ResultTable table(columns, rows);
+    ASSERT_EQ(table.rowCount(), 4);
+    const QList<QVariantList> expected{{1, QStringLiteral("x")}, {2, QVariant()}, {3, QStringLiteral("y")}, {QVariant(), QVariant()}};
+    EXPECT_EQ(table.rows(), expected);
+    EXPECT_EQ(rows.at(2).size(), 3); // the rows given stay as they were
+}
+
 // Whatever a column's values look like (unique, a few, hundreds recurring, one hash, empty, non-ASCII),
 // each read gives its own text, through the small table, the large one and after looking has stopped.
 TEST(ColumnTexts, GiveEachValueItsOwnText)
