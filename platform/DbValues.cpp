@@ -247,42 +247,99 @@ ZoneDay zoneDayOf(QDate date)
 }
 
 // Asking the C library (mktime, localtime_r) costs more than the rest of a read, so a day is asked about once. The
-// zone is settled for the program's run (above).
-ZoneDay zoneDay(QDate date)
+// zone is settled for the program's run (above). `date` is made only for a day not met before.
+template <typename MakeDate>
+ZoneDay zoneDay(qint64 julianDay, MakeDate date)
 {
     thread_local QHash<qint64, ZoneDay> days;
     thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
     thread_local ZoneDay last;
-    const qint64 jd = date.toJulianDay();
-    if (jd == lastDay)
+    if (julianDay == lastDay)
         return last;
-    auto found = days.constFind(jd);
+    auto found = days.constFind(julianDay);
     if (found == days.cend()) {
         if (days.size() > 4096)
             days.clear();
-        found = days.insert(jd, zoneDayOf(date));
+        found = days.insert(julianDay, zoneDayOf(date()));
     }
-    lastDay = jd;
+    lastDay = julianDay;
     last = *found;
     return last;
 }
 
-} // namespace
+ZoneDay zoneDay(QDate date)
+{
+    return zoneDay(date.toJulianDay(), [date] { return date; });
+}
 
 // On a day of one offset the date-time is the day's first second moved on by the time, or else comes from the
 // instant, a cheaper conversion than from the wall-clock time.
-QDateTime localDateTime(QDate date, QTime time)
+template <typename MakeDate, typename MakeTime>
+QDateTime localDateTimeOf(qint64 julianDay, int secondOfDay, MakeDate date, MakeTime time)
 {
-    const ZoneDay day = zoneDay(date);
+    const ZoneDay day = zoneDay(julianDay, date);
     if (day.offset == kNoSingleOffset)
-        return QDateTime(date, time);
+        return QDateTime(date(), time());
     if (day.startBits) {
-        const quint64 bits = *day.startBits + (quint64(time.msecsSinceStartOfDay() / 1000) * 1000 << kMsecsShift);
+        const quint64 bits = *day.startBits + (quint64(secondOfDay) * 1000 << kMsecsShift);
         QDateTime dt;
         std::memcpy(static_cast<void*>(&dt), &bits, sizeof bits);
         return dt;
     }
-    return wallClock(date, time.msecsSinceStartOfDay() / 1000, day.offset);
+    return wallClock(date(), secondOfDay, day.offset);
+}
+
+// The fields of exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, read as QDate and QTime would take them.
+struct StoredFields {
+    int year, month, day, hour, minute, second;
+};
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+std::optional<StoredFields> storedFields(std::string_view s)
+{
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return std::nullopt;
+    const int hi = twoDigits(s, 0);
+    const int lo = twoDigits(s, 2);
+    const StoredFields f{hi * 100 + lo, twoDigits(s, 5), twoDigits(s, 8), twoDigits(s, 11), twoDigits(s, 14),
+        twoDigits(s, 17)};
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (hi < 0 || lo < 0 || f.year < 1 || f.month < 1 || f.month > 12 || f.day < 1 || f.hour < 0 || f.hour > 23
+        || f.minute < 0 || f.minute > 59 || f.second < 0 || f.second > 59)
+        return std::nullopt;
+    if (f.day > kMonthDays[f.month - 1] + (f.month == 2 && isLeapYear(f.year) ? 1 : 0))
+        return std::nullopt;
+    return f;
+}
+
+// The Julian day of a Gregorian date (year 1 onwards).
+qint64 julianDayOf(int year, int month, int day)
+{
+    const int a = month <= 2 ? 1 : 0;
+    const qint64 y = qint64(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+} // namespace
+
+QDateTime localDateTime(QDate date, QTime time)
+{
+    return localDateTimeOf(date.toJulianDay(), time.msecsSinceStartOfDay() / 1000, [date] { return date; },
+        [time] { return time; });
+}
+
+std::optional<QDateTime> storedLocalDateTime(const char* text, qsizetype length)
+{
+    const std::optional<StoredFields> f = storedFields(std::string_view(text, size_t(length)));
+    if (!f)
+        return std::nullopt;
+    return localDateTimeOf(julianDayOf(f->year, f->month, f->day), (f->hour * 60 + f->minute) * 60 + f->second,
+        [&] { return QDate(f->year, f->month, f->day); }, [&] { return QTime(f->hour, f->minute, f->second); });
 }
 
 QString ColumnTexts::text(const char* utf8, int length)
@@ -353,12 +410,12 @@ void appendUtf8Text(const char* text, int length, QString& out)
 
 bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& time)
 {
-    const std::string_view s(text, size_t(length));
-    if (s.size() != 19 || s[10] != ' ')
+    const std::optional<StoredFields> f = storedFields(std::string_view(text, size_t(length)));
+    if (!f)
         return false;
-    date = fixedDate(s);
-    time = fixedTime(s, 11);
-    return date.isValid() && time.isValid();
+    date = QDate(f->year, f->month, f->day);
+    time = QTime(f->hour, f->minute, f->second);
+    return true;
 }
 
 bool oneOffsetDay(QDate date)
@@ -368,11 +425,15 @@ bool oneOffsetDay(QDate date)
 
 QDateTime parseStoredDateTime(QStringView s)
 {
-    if (s.size() != 19 || s[10] != u' ')
+    char bytes[19];
+    if (s.size() != qsizetype(sizeof bytes))
         return QDateTime();
-    const QDate d = fixedDate(s);
-    const QTime t = fixedTime(s, 11);
-    return d.isValid() && t.isValid() ? localDateTime(d, t) : QDateTime();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].unicode() >= 0x80)
+            return QDateTime();
+        bytes[i] = char(s[i].unicode());
+    }
+    return storedLocalDateTime(bytes, sizeof bytes).value_or(QDateTime());
 }
 
 // The stored layout is read directly; anything else goes through Qt's parser as before.

@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,11 @@ private:
 
 // UTF-8 text appended; ASCII, the usual case, without a copy between.
 void appendUtf8Text(const char* text, int length, QString& out);
-// A valid date and time as local wall-clock time.
+// A valid date and time as local wall-clock time, whole seconds.
 QDateTime localDateTime(QDate date, QTime time);
+// Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, in bytes, as local wall-clock time; nullopt for anything
+// else.
+std::optional<QDateTime> storedLocalDateTime(const char* text, qsizetype length);
 // Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, else invalid.
 QDateTime parseStoredDateTime(QStringView text);
 QTime parseTime(const QString& text);

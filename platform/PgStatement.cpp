@@ -280,10 +280,8 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) c
     }
     case kDate:
     case kTimestamp: {
-        QDate date;
-        QTime time;
-        if (storedDateAndTime(text, length, date, time))
-            return QVariant(localDateTime(date, time));
+        if (std::optional<QDateTime> stored = storedLocalDateTime(text, length))
+            return QVariant(*stored);
         const QString s = QString::fromLatin1(text, length);
         const QDateTime dt = parseDateTime(s);
         return dt.isValid() ? QVariant(dt) : QVariant(s);
