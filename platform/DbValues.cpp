@@ -342,11 +342,11 @@ std::optional<QDateTime> storedLocalDateTime(const char* text, qsizetype length)
         [&] { return QDate(f->year, f->month, f->day); }, [&] { return QTime(f->hour, f->minute, f->second); });
 }
 
-QString ColumnTexts::text(const char* utf8, int length)
+const QString& ColumnTexts::text(const char* utf8, int length)
 {
     // A short read makes its few texts as they come: the slots would cost more than they spare.
     if (m_off || ++m_lookups <= 32)
-        return QString::fromUtf8(utf8, length);
+        return m_made = QString::fromUtf8(utf8, length);
     // A column that found fewer than a quarter again in its first few hundred values gets the larger table, for
     // the hundreds of names that recur down a long list; one that still finds too few is taken as one of unique
     // values.
@@ -363,7 +363,7 @@ QString ColumnTexts::text(const char* utf8, int length)
             m_off = true;
             m_slots = {};
             m_texts = {};
-            return QString::fromUtf8(utf8, length);
+            return m_made = QString::fromUtf8(utf8, length);
         }
     }
     if (m_slots.empty())

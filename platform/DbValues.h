@@ -29,7 +29,8 @@ QDateTime parseDateTime(const QString& text);
 // (names, places and forms repeat down a list); a column whose values rarely repeat soon stops looking.
 class ColumnTexts {
 public:
-    QString text(const char* utf8, int length);
+    // Valid until the next call.
+    const QString& text(const char* utf8, int length);
 
 private:
     struct Text {
@@ -40,6 +41,7 @@ private:
     static constexpr int kManySlots = 4096;
     std::vector<quint64> m_slots; // hash << 32 | place in m_texts + 1; 0 while empty
     std::vector<Text> m_texts;
+    QString m_made; // the last text made outside the table
     int m_lookups = 0;
     int m_hits = 0;    // since m_since
     int m_since = 0;

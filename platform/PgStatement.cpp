@@ -296,7 +296,9 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) c
     default:
         break;
     }
-    return QVariant(texts ? texts->text(text, length) : QString::fromUtf8(text, length));
+    if (texts)
+        return QVariant(texts->text(text, length));
+    return QVariant(QString::fromUtf8(text, length));
 }
 
 } // namespace cafe::dbdetail

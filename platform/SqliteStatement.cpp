@@ -117,6 +117,9 @@ QVariant SqliteStatement::cell(int i, Kind kind, ColumnTexts* texts) const
             if (std::optional<QDateTime> stored = storedLocalDateTime(text, length))
                 return QVariant(*stored);
         }
+        // A shared text goes into the cell without a copy between.
+        if (texts && (kind == Kind::Text || kind == Kind::Storage))
+            return QVariant(texts->text(text, length));
         QString value = texts ? texts->text(text, length) : QString::fromUtf8(text, length);
         switch (kind) {
         case Kind::Text:
