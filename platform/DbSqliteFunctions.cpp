@@ -10,7 +10,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 
 namespace cafe::dbdetail {
 
@@ -37,27 +39,47 @@ bool isAscii(const char* s, int n)
     return true;
 }
 
-bool isAsciiLetterOrDigit(const char* s, int n)
+// Each byte folded when it is an ASCII letter or digit, else 0.
+constexpr std::array<char, 256> kFoldedLetterOrDigit = [] {
+    std::array<char, 256> folded{};
+    for (int c = '0'; c <= '9'; ++c)
+        folded[c] = char(c);
+    for (int c = 'a'; c <= 'z'; ++c) {
+        folded[c] = char(c);
+        folded[c - 'a' + 'A'] = char(c);
+    }
+    return folded;
+}();
+
+bool lettersAndDigitsFrom(const char* s, int from, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        const char c = s[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+    for (int i = from; i < n; ++i) {
+        if (!kFoldedLetterOrDigit[uchar(s[i])])
             return false;
     }
     return true;
 }
 
 // ASCII letters and digits, folded, stand in the root collation in the order of their bytes (digits before
-// letters, no accents, no case left), so two such texts compare as bytes.
-int foldedByteOrder(const char* s1, int n1, const char* s2, int n2)
+// letters, no accents, no case left), so two texts of them alone compare as bytes: the order of the first folded
+// byte that differs, else of the lengths; nullopt when either text holds anything else. One pass, as a sort of
+// 100,000 names asks this some two million times.
+std::optional<int> foldedByteOrder(const char* s1, int n1, const char* s2, int n2)
 {
     const int n = std::min(n1, n2);
     for (int i = 0; i < n; ++i) {
-        const int a = s1[i] >= 'A' && s1[i] <= 'Z' ? s1[i] + ('a' - 'A') : s1[i];
-        const int b = s2[i] >= 'A' && s2[i] <= 'Z' ? s2[i] + ('a' - 'A') : s2[i];
-        if (a != b)
+        const char a = kFoldedLetterOrDigit[uchar(s1[i])];
+        const char b = kFoldedLetterOrDigit[uchar(s2[i])];
+        if (!a || !b)
+            return std::nullopt;
+        if (a != b) {
+            if (!lettersAndDigitsFrom(s1, i + 1, n1) || !lettersAndDigitsFrom(s2, i + 1, n2))
+                return std::nullopt;
             return a < b ? -1 : 1;
+        }
     }
+    if (!lettersAndDigitsFrom(s1, n, n1) || !lettersAndDigitsFrom(s2, n, n2))
+        return std::nullopt;
     return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
 }
 
@@ -72,8 +94,8 @@ int collateUnicase(void*, int n1, const void* p1, int n2, const void* p2)
         return 0;
     // Names and numbers are mostly letters and digits; a sort of 100,000 of them would spend most of its time
     // in the collator.
-    if (isAsciiLetterOrDigit(s1, n1) && isAsciiLetterOrDigit(s2, n2))
-        return foldedByteOrder(s1, n1, s2, n2);
+    if (const std::optional<int> order = foldedByteOrder(s1, n1, s2, n2))
+        return *order;
     if (n1 == n2 && isAscii(s1, n1) && isAscii(s2, n2) && qstrnicmp(s1, s2, n1) == 0)
         return 0;
     const QString a = QString::fromUtf8(s1, n1).toCaseFolded();

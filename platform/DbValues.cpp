@@ -3,8 +3,11 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace cafe::dbdetail {
@@ -197,60 +200,195 @@ QDate fixedDate(Text s)
 
 constexpr int kNoSingleOffset = 1 << 30;
 
-// The zone's offset all through the day, or kNoSingleOffset when it changes that day. Asking the C library for it
-// (mktime) costs more than the rest of a read, so it is kept per day. The zone is settled for the program's run
-// (above).
-int offsetOfDay(QDate date)
+// What is known of one day in the local zone: its one offset (kNoSingleOffset when the offset changes that day),
+// and, when the day's local date-times differ only in the milliseconds they hold, the bits of its first second.
+struct ZoneDay {
+    int offset = kNoSingleOffset;
+    std::optional<quint64> startBits;
+};
+
+// A local QDateTime holds its milliseconds above its status byte (qdatetime.h, ShortData). That is checked for each
+// day against seconds Qt made itself; any other layout leaves the day to Qt.
+constexpr int kMsecsShift = 8;
+constexpr int kCheckedSeconds[] = {1, 12 * 3600 + 34 * 60 + 56, 86399};
+constexpr qint64 kJulianDayOf1970 = 2440588;
+static_assert(sizeof(QDateTime) == sizeof(quint64));
+
+quint64 bitsOf(const QDateTime& dt)
 {
-    thread_local QHash<qint64, int> offsets;
-    auto found = offsets.constFind(date.toJulianDay());
-    if (found == offsets.cend()) {
-        if (offsets.size() > 4096)
-            offsets.clear();
-        const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
-        const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
-        found = offsets.insert(date.toJulianDay(), first == last ? first : kNoSingleOffset);
+    quint64 bits = 0;
+    std::memcpy(&bits, static_cast<const void*>(&dt), sizeof bits);
+    return bits;
+}
+
+QDateTime wallClock(QDate date, int secondOfDay, int offset)
+{
+    const qint64 wallSeconds = (date.toJulianDay() - kJulianDayOf1970) * 86400 + secondOfDay;
+    return QDateTime::fromSecsSinceEpoch(wallSeconds - offset, Qt::LocalTime);
+}
+
+ZoneDay zoneDayOf(QDate date)
+{
+    ZoneDay day;
+    const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+    const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
+    if (first != last)
+        return day;
+    day.offset = first;
+    const QDateTime start = wallClock(date, 0, first);
+    const quint64 startBits = bitsOf(start);
+    const bool linear = start.isValid() && start.timeSpec() == Qt::LocalTime
+        && std::all_of(std::begin(kCheckedSeconds), std::end(kCheckedSeconds), [&](int second) {
+               return bitsOf(wallClock(date, second, first)) == startBits + (quint64(second) * 1000 << kMsecsShift);
+           });
+    if (linear)
+        day.startBits = startBits;
+    return day;
+}
+
+// Asking the C library (mktime, localtime_r) costs more than the rest of a read, so a day is asked about once. The
+// zone is settled for the program's run (above). `date` is made only for a day not met before.
+template <typename MakeDate>
+ZoneDay zoneDay(qint64 julianDay, MakeDate date)
+{
+    thread_local QHash<qint64, ZoneDay> days;
+    thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
+    thread_local ZoneDay last;
+    if (julianDay == lastDay)
+        return last;
+    auto found = days.constFind(julianDay);
+    if (found == days.cend()) {
+        if (days.size() > 4096)
+            days.clear();
+        found = days.insert(julianDay, zoneDayOf(date()));
     }
-    return *found;
+    lastDay = julianDay;
+    last = *found;
+    return last;
+}
+
+ZoneDay zoneDay(QDate date)
+{
+    return zoneDay(date.toJulianDay(), [date] { return date; });
+}
+
+// On a day of one offset the date-time is the day's first second moved on by the time, or else comes from the
+// instant, a cheaper conversion than from the wall-clock time.
+template <typename MakeDate, typename MakeTime>
+QDateTime localDateTimeOf(qint64 julianDay, int secondOfDay, MakeDate date, MakeTime time)
+{
+    const ZoneDay day = zoneDay(julianDay, date);
+    if (day.offset == kNoSingleOffset)
+        return QDateTime(date(), time());
+    if (day.startBits) {
+        const quint64 bits = *day.startBits + (quint64(secondOfDay) * 1000 << kMsecsShift);
+        QDateTime dt;
+        std::memcpy(static_cast<void*>(&dt), &bits, sizeof bits);
+        return dt;
+    }
+    return wallClock(date(), secondOfDay, day.offset);
+}
+
+// The fields of exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, read as QDate and QTime would take them.
+struct StoredFields {
+    int year, month, day, hour, minute, second;
+};
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+std::optional<StoredFields> storedFields(std::string_view s)
+{
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return std::nullopt;
+    const int hi = twoDigits(s, 0);
+    const int lo = twoDigits(s, 2);
+    const StoredFields f{hi * 100 + lo, twoDigits(s, 5), twoDigits(s, 8), twoDigits(s, 11), twoDigits(s, 14),
+        twoDigits(s, 17)};
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (hi < 0 || lo < 0 || f.year < 1 || f.month < 1 || f.month > 12 || f.day < 1 || f.hour < 0 || f.hour > 23
+        || f.minute < 0 || f.minute > 59 || f.second < 0 || f.second > 59)
+        return std::nullopt;
+    if (f.day > kMonthDays[f.month - 1] + (f.month == 2 && isLeapYear(f.year) ? 1 : 0))
+        return std::nullopt;
+    return f;
+}
+
+// The Julian day of a Gregorian date (year 1 onwards).
+qint64 julianDayOf(int year, int month, int day)
+{
+    const int a = month <= 2 ? 1 : 0;
+    const qint64 y = qint64(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
 }
 
 } // namespace
 
-// On a day of one offset the time comes from the instant, a cheaper conversion.
 QDateTime localDateTime(QDate date, QTime time)
 {
-    const int offset = offsetOfDay(date);
-    if (offset == kNoSingleOffset)
-        return QDateTime(date, time);
-    const qint64 wallSeconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000;
-    return QDateTime::fromSecsSinceEpoch(wallSeconds - offset, Qt::LocalTime);
+    return localDateTimeOf(date.toJulianDay(), time.msecsSinceStartOfDay() / 1000, [date] { return date; },
+        [time] { return time; });
 }
 
-QString ColumnTexts::text(const char* utf8, int length)
+std::optional<QDateTime> storedLocalDateTime(const char* text, qsizetype length)
+{
+    const std::optional<StoredFields> f = storedFields(std::string_view(text, size_t(length)));
+    if (!f)
+        return std::nullopt;
+    return localDateTimeOf(julianDayOf(f->year, f->month, f->day), (f->hour * 60 + f->minute) * 60 + f->second,
+        [&] { return QDate(f->year, f->month, f->day); }, [&] { return QTime(f->hour, f->minute, f->second); });
+}
+
+const QString& ColumnTexts::text(const char* utf8, int length)
 {
     // A short read makes its few texts as they come: the slots would cost more than they spare.
     if (m_off || ++m_lookups <= 32)
-        return QString::fromUtf8(utf8, length);
-    // After a few hundred values a column that found fewer than a quarter again is taken as one of unique values.
-    if (m_lookups == 512 && m_hits < 120) {
-        m_off = true;
-        m_slots = {};
-        return QString::fromUtf8(utf8, length);
+        return m_made = QString::fromUtf8(utf8, length);
+    // A column that found fewer than a quarter again in its first few hundred values gets the larger table, for
+    // the hundreds of names that recur down a long list; one that still finds too few is taken as one of unique
+    // values.
+    if (m_lookups == m_judgedAt) {
+        if (m_hits * 4 >= m_lookups - m_since) {
+            m_judgedAt = std::numeric_limits<int>::max();
+        } else if (m_slots.size() < size_t(kManySlots)) {
+            m_slots.assign(kManySlots, 0);
+            m_texts.clear();
+            m_since = m_lookups;
+            m_hits = 0;
+            m_judgedAt = m_lookups + 2 * kManySlots;
+        } else {
+            m_off = true;
+            m_slots = {};
+            m_texts = {};
+            return m_made = QString::fromUtf8(utf8, length);
+        }
     }
     if (m_slots.empty())
-        m_slots.resize(kSlots);
+        m_slots.assign(kFewSlots, 0);
     quint32 hash = 2166136261u;
     for (int i = 0; i < length; ++i)
         hash = (hash ^ uchar(utf8[i])) * 16777619u;
-    Slot& slot = m_slots[(hash ^ (hash >> 8) ^ (hash >> 16)) % kSlots];
-    if (slot.used && slot.bytes.size() == size_t(length) && slot.bytes.compare(0, length, utf8, length) == 0) {
-        ++m_hits;
-        return slot.text;
+    // A slot holds the value's hash and the place of its text; a value of the same slot replaces the one before.
+    quint64& slot = m_slots[(hash ^ (hash >> 13)) & (m_slots.size() - 1)];
+    if (slot != 0 && quint32(slot >> 32) == hash) {
+        Text& known = m_texts[quint32(slot) - 1];
+        if (known.bytes.size() == size_t(length) && known.bytes.compare(0, length, utf8, length) == 0) {
+            ++m_hits;
+            return known.text;
+        }
     }
-    slot.bytes.assign(utf8, length);
-    slot.text = QString::fromUtf8(utf8, length);
-    slot.used = true;
-    return slot.text;
+    if (slot == 0) {
+        m_texts.emplace_back();
+        slot = m_texts.size();
+    }
+    slot = (quint64(hash) << 32) | quint32(slot);
+    Text& replaced = m_texts[quint32(slot) - 1];
+    replaced.bytes.assign(utf8, length);
+    replaced.text = QString::fromUtf8(utf8, length);
+    return replaced.text;
 }
 
 // UTF-8 text appended; ASCII, the usual case, widened in place.
@@ -272,26 +410,30 @@ void appendUtf8Text(const char* text, int length, QString& out)
 
 bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& time)
 {
-    const std::string_view s(text, size_t(length));
-    if (s.size() != 19 || s[10] != ' ')
+    const std::optional<StoredFields> f = storedFields(std::string_view(text, size_t(length)));
+    if (!f)
         return false;
-    date = fixedDate(s);
-    time = fixedTime(s, 11);
-    return date.isValid() && time.isValid();
+    date = QDate(f->year, f->month, f->day);
+    time = QTime(f->hour, f->minute, f->second);
+    return true;
 }
 
 bool oneOffsetDay(QDate date)
 {
-    return offsetOfDay(date) != kNoSingleOffset;
+    return zoneDay(date).offset != kNoSingleOffset;
 }
 
 QDateTime parseStoredDateTime(QStringView s)
 {
-    if (s.size() != 19 || s[10] != u' ')
+    char bytes[19];
+    if (s.size() != qsizetype(sizeof bytes))
         return QDateTime();
-    const QDate d = fixedDate(s);
-    const QTime t = fixedTime(s, 11);
-    return d.isValid() && t.isValid() ? localDateTime(d, t) : QDateTime();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].unicode() >= 0x80)
+            return QDateTime();
+        bytes[i] = char(s[i].unicode());
+    }
+    return storedLocalDateTime(bytes, sizeof bytes).value_or(QDateTime());
 }
 
 // The stored layout is read directly; anything else goes through Qt's parser as before.

@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,25 +29,33 @@ QDateTime parseDateTime(const QString& text);
 // (names, places and forms repeat down a list); a column whose values rarely repeat soon stops looking.
 class ColumnTexts {
 public:
-    QString text(const char* utf8, int length);
+    // Valid until the next call.
+    const QString& text(const char* utf8, int length);
 
 private:
-    struct Slot {
+    struct Text {
         std::string bytes;
         QString text;
-        bool used = false;
     };
-    static constexpr int kSlots = 256;
-    std::vector<Slot> m_slots;
+    static constexpr int kFewSlots = 256;
+    static constexpr int kManySlots = 4096;
+    std::vector<quint64> m_slots; // hash << 32 | place in m_texts + 1; 0 while empty
+    std::vector<Text> m_texts;
+    QString m_made; // the last text made outside the table
     int m_lookups = 0;
-    int m_hits = 0;
+    int m_hits = 0;    // since m_since
+    int m_since = 0;
+    int m_judgedAt = 512;
     bool m_off = false;
 };
 
 // UTF-8 text appended; ASCII, the usual case, without a copy between.
 void appendUtf8Text(const char* text, int length, QString& out);
-// A valid date and time as local wall-clock time.
+// A valid date and time as local wall-clock time, whole seconds.
 QDateTime localDateTime(QDate date, QTime time);
+// Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, in bytes, as local wall-clock time; nullopt for anything
+// else.
+std::optional<QDateTime> storedLocalDateTime(const char* text, qsizetype length);
 // Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, else invalid.
 QDateTime parseStoredDateTime(QStringView text);
 QTime parseTime(const QString& text);

@@ -282,10 +282,8 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) c
     }
     case kDate:
     case kTimestamp: {
-        QDate date;
-        QTime time;
-        if (storedDateAndTime(text, length, date, time))
-            return QVariant(localDateTime(date, time));
+        if (std::optional<QDateTime> stored = storedLocalDateTime(text, length))
+            return QVariant(*stored);
         const QString s = QString::fromLatin1(text, length);
         const QDateTime dt = parseDateTime(s);
         return dt.isValid() ? QVariant(dt) : QVariant(s);
@@ -300,7 +298,9 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) c
     default:
         break;
     }
-    return QVariant(texts ? texts->text(text, length) : QString::fromUtf8(text, length));
+    if (texts)
+        return QVariant(texts->text(text, length));
+    return QVariant(QString::fromUtf8(text, length));
 }
 
 } // namespace cafe::dbdetail

@@ -4,12 +4,16 @@
 
 namespace cafe {
 
+// The rows are taken as they come; only a row of another width is padded or cut.
 ResultTable::ResultTable(QStringList columnNames, QList<QVariantList> rows)
-    : m_columns(std::move(columnNames))
+    : m_columns(std::move(columnNames)), m_rows(std::move(rows))
 {
-    m_rows.reserve(rows.size());
-    for (QVariantList& row : rows)
-        appendRow(std::move(row));
+    const qsizetype width = m_columns.size();
+    const QList<QVariantList>& taken = m_rows;
+    for (qsizetype r = 0; r < taken.size(); ++r) {
+        if (taken[r].size() != width)
+            m_rows[r].resize(width);
+    }
 }
 
 QVariant ResultTable::value(int row, int column) const

@@ -114,11 +114,12 @@ QVariant SqliteStatement::cell(int i, Kind kind, ColumnTexts* texts) const
         const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
         const int length = sqlite3_value_bytes(cell);
         if (kind == Kind::DateTime) {
-            QDate date;
-            QTime time;
-            if (storedDateAndTime(text, length, date, time))
-                return QVariant(localDateTime(date, time));
+            if (std::optional<QDateTime> stored = storedLocalDateTime(text, length))
+                return QVariant(*stored);
         }
+        // A shared text goes into the cell without a copy between.
+        if (texts && (kind == Kind::Text || kind == Kind::Storage))
+            return QVariant(texts->text(text, length));
         QString value = texts ? texts->text(text, length) : QString::fromUtf8(text, length);
         switch (kind) {
         case Kind::Text:

@@ -1,7 +1,9 @@
 #include "common/Regional.h"
 #include "platform/Database.h"
+#include "platform/DbValues.h"
 #include "testsupport/PgTestCluster.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <latch>
 #include <optional>
 #include <thread>
@@ -114,6 +117,39 @@ TEST_P(DatabaseTest, PlaceholdersOutsideQuotesTakeTheValuesInOrder)
         EXPECT_EQ(t.value(0, c).toLongLong(), c + 1);
     EXPECT_EQ(t.value(0, 9).toString(), QString::fromUtf8("ä?'?x"));
     EXPECT_EQ(t.value(0, 10).toLongLong(), 11);
+}
+
+// Texts of ASCII letters and digits alone are compared by their folded bytes, a shortcut past the collator; the
+// order is the collator's all the same, also where a text goes on with other characters after the first
+// difference.
+TEST(TextOrder, LettersAndDigitsOrderAsTheCollatorOrdersThem)
+{
+    QTemporaryDir dir;
+    Database db = Database::open(dir.filePath(QStringLiteral("order.db")), Database::OpenMode::CreateIfMissing);
+    const QStringList texts = {QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"),
+        QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("abc1"), QStringLiteral("abc-"),
+        QStringLiteral("ab c"), QStringLiteral("abd-x"), QStringLiteral("Abe"), QStringLiteral("abé"), QStringLiteral("ab9"),
+        QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("1a"), QStringLiteral("Z"), QStringLiteral("zz"),
+        QStringLiteral("Müller"), QStringLiteral("Muller"), QStringLiteral("mueller"), QStringLiteral("Nachname12"),
+        QStringLiteral("nachname2"), QStringLiteral("kunde1000"), QStringLiteral("kunde1000x"), QStringLiteral("_a")};
+    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto expected = [&](const QString& x, const QString& y) {
+        const QString a = x.toCaseFolded();
+        const QString b = y.toCaseFolded();
+        int c = collator.compare(a, b);
+        if (c == 0)
+            c = a.compare(b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    for (const QString& x : texts) {
+        for (const QString& y : texts) {
+            SCOPED_TRACE((x + QStringLiteral(" / ") + y).toStdString());
+            const ResultTable r = db.query(QStringLiteral("SELECT ? < ? COLLATE NOCASE, ? = ? COLLATE NOCASE"), {x, y, x, y});
+            const int e = expected(x, y);
+            EXPECT_EQ(r.value(0, 0).toLongLong(), e < 0 ? 1 : 0);
+            EXPECT_EQ(r.value(0, 1).toLongLong(), e == 0 ? 1 : 0);
+        }
+    }
 }
 
 TEST_P(DatabaseTest, ValuesComeBackTypedAndDatesUnshifted)
@@ -251,7 +287,10 @@ TEST(StoredDateTime, ReadsAsQtsParserWithTheStoredFormat)
     for (const char* text : {"2004-05-13 09:15:00", "2024-03-31 01:59:59", "2024-03-31 02:30:00",
              "2024-10-27 02:30:00", "2024-10-27 03:30:00", "1969-12-31 23:00:00", "2004-02-29 23:59:59",
              "2003-02-29 10:00:00", "2004-13-01 10:00:00", "2004-05-13 24:00:00", "2004-05-13T09:15:00",
-             "2004-05-13 09:15", "2004-05-13", " 2004-05-13 09:15:0", "2004-05-13 09:15:0x", "abcd-ef-gh ij:kl:mn"}) {
+             "2004-05-13 09:15", "2004-05-13", " 2004-05-13 09:15:0", "2004-05-13 09:15:0x", "abcd-ef-gh ij:kl:mn",
+             "2000-02-29 12:00:00", "2100-02-29 12:00:00", "2024-04-31 12:00:00", "2024-00-10 12:00:00",
+             "2024-01-00 12:00:00", "2024-01-10 12:60:00", "2024-01-10 12:00:60", "0000-01-01 00:00:00",
+             "0001-01-01 00:00:00", "9999-12-31 23:59:59", "2024-01-10 12:00:00 ", "2024/01/10 12:00:00"}) {
         const QString t = QString::fromLatin1(text);
         const QDateTime expected = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QDateTime read = Database::storedDateTime(t);
@@ -261,6 +300,82 @@ TEST(StoredDateTime, ReadsAsQtsParserWithTheStoredFormat)
             EXPECT_EQ(read.time(), expected.time()) << text;
             EXPECT_EQ(read.toString(Qt::ISODate), expected.toString(Qt::ISODate)) << text;
             EXPECT_EQ(read.timeSpec(), Qt::LocalTime) << text;
+        }
+    }
+}
+
+// A stored date-time reads as the very local date-time Qt makes of its date and time: the same instant, offset,
+// daylight flag and text, on days of one offset (read without asking the zone for each) as on the days the clock
+// changes.
+TEST(StoredDateTime, IsTheLocalDateTimeQtMakesOfItsDateAndTime)
+{
+    const QDate days[] = {{2024, 1, 15}, {2024, 7, 1}, {2024, 3, 30}, {2024, 3, 31}, {2024, 4, 1}, {2024, 10, 26},
+        {2024, 10, 27}, {2024, 10, 28}, {2023, 12, 31}, {2024, 2, 29}, {1899, 12, 30}, {1969, 12, 31}, {1970, 1, 1},
+        {1916, 4, 30}, {2038, 1, 19}, {2100, 6, 1}};
+    const QTime times[] = {{0, 0}, {0, 0, 1}, {1, 59, 59}, {2, 0}, {2, 30}, {2, 59, 59}, {3, 0}, {3, 30}, {12, 34, 56},
+        {23, 0}, {23, 59, 59}};
+    // Twice over, so that the second reading of a day comes from what the first learnt of it.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QDate& day : days) {
+            for (const QTime& time : times) {
+                const QDateTime expected(day, time);
+                const QString text = day.toString(Qt::ISODate) + time.toString(QStringLiteral(" HH:mm:ss"));
+                SCOPED_TRACE(text.toStdString());
+                const QDateTime read = Database::storedDateTime(text);
+                EXPECT_EQ(read.isValid(), expected.isValid());
+                if (!expected.isValid())
+                    continue;
+                EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
+                EXPECT_EQ(read.toString(Qt::ISODate), expected.toString(Qt::ISODate));
+                EXPECT_EQ(read.date(), expected.date());
+                EXPECT_EQ(read.time(), expected.time());
+                EXPECT_EQ(read, QDateTime(read.date(), read.time()));
+                // In the hour the clock goes through twice, C's mktime may take either instant.
+                if (!(day == QDate(2024, 10, 27) && time.hour() == 2)) {
+                    EXPECT_EQ(read, expected);
+                    EXPECT_EQ(read.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+                    EXPECT_EQ(read.offsetFromUtc(), expected.offsetFromUtc());
+                    EXPECT_EQ(read.isDaylightTime(), expected.isDaylightTime());
+                    EXPECT_EQ(read.addSecs(90), expected.addSecs(90));
+                }
+            }
+        }
+    }
+}
+
+// A table made of rows takes them as they are; a shorter row is padded with NULL and a longer one cut.
+TEST(ResultTableRows, RowsOfAnotherWidthArePaddedOrCut)
+{
+    const QStringList columns{QStringLiteral("A"), QStringLiteral("B")};
+    const QList<QVariantList> rows{{1, QStringLiteral("x")}, {2}, {3, QStringLiteral("y"), 4.5}, {}};
+    const ResultTable table(columns, rows);
+    ASSERT_EQ(table.rowCount(), 4);
+    const QList<QVariantList> expected{{1, QStringLiteral("x")}, {2, QVariant()}, {3, QStringLiteral("y")}, {QVariant(), QVariant()}};
+    EXPECT_EQ(table.rows(), expected);
+    EXPECT_EQ(rows.at(2).size(), 3); // the rows given stay as they were
+}
+
+// Whatever a column's values look like (unique, a few, hundreds recurring, one hash, empty, non-ASCII),
+// each read gives its own text, through the small table, the large one and after looking has stopped.
+TEST(ColumnTexts, GiveEachValueItsOwnText)
+{
+    const QString odd = QStringLiteral("Ölgart Ça 日本");
+    const std::vector<std::function<QString(int)>> columns{
+        [](int i) { return QStringLiteral("Kunde %1").arg(i); },
+        [](int i) { return QStringLiteral("PC%1").arg(i % 40); },
+        [](int i) { return QStringLiteral("kunde%1").arg(i % 1000); },
+        [&](int i) { return i % 3 == 0 ? odd + QString::number(i % 700) : QStringLiteral("Name %1").arg(i % 5000); },
+        [&](int i) { return i % 2 ? QString() : odd; },
+        [](int i) { return i < 600 ? QStringLiteral("x%1").arg(i) : QStringLiteral("y%1").arg(i % 300); },
+        // Two texts of one hash.
+        [](int i) { return i % 2 ? QStringLiteral("k0174628") : QStringLiteral("k1872066"); },
+    };
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        cafe::dbdetail::ColumnTexts texts;
+        for (int i = 0; i < 20000; ++i) {
+            const QByteArray utf8 = columns[c](i).toUtf8();
+            const QString text = texts.text(utf8.constData(), int(utf8.size()));
+            ASSERT_EQ(text, QString::fromUtf8(utf8)) << "column " << c << ", value " << i;
         }
     }
 }
