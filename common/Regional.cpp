@@ -130,9 +130,13 @@ LocaleForms formsOf(const QLocale& locale)
     return forms;
 }
 
+thread_local int formsHolds = 0;
+
 LocaleForms& localeForms()
 {
     thread_local LocaleForms forms = formsOf(QLocale());
+    if (formsHolds > 0)
+        return forms;
     const QLocale current;
     if (!(forms.locale == current))
         forms = formsOf(current);
@@ -218,7 +222,43 @@ const QString& dayText(QDate value)
     return forms.lastDateText;
 }
 
+// Money is mostly whole or in cents, and such a value is written faster from its count of cents. A value that is
+// the double nearest to c/100 with fewer than 16 digits gives those digits at 15 significant ones, in fixed form,
+// so the text is the one of the general form. Null when the value is not of that kind.
+char* wholeCentsText(double value, char* buf)
+{
+    const double cents = std::round(value * 100);
+    if (!(std::fabs(cents) < 1e15) || cents == 0 || cents / 100 != value)
+        return nullptr;
+    char* p = buf;
+    long long count = static_cast<long long>(cents);
+    if (count < 0) {
+        *p++ = '-';
+        count = -count;
+    }
+    p = std::to_chars(p, buf + 32, count / 100).ptr;
+    const int fraction = int(count % 100);
+    if (fraction != 0) {
+        *p++ = '.';
+        *p++ = char('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            *p++ = char('0' + fraction % 10);
+    }
+    return p;
+}
+
 } // namespace
+
+Regional::FormsHold::FormsHold()
+{
+    localeForms(); // brought up to the current locale before it is held
+    ++formsHolds;
+}
+
+Regional::FormsHold::~FormsHold()
+{
+    --formsHolds;
+}
 
 QString Regional::numberText(double value)
 {
@@ -238,7 +278,9 @@ void Regional::appendNumberText(double value, QString& out)
         return;
     }
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    const char* end = wholeCentsText(value, buf);
+    if (!end)
+        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
     const LocaleForms& forms = localeForms();
     Pieces text(out);
     const char* p = buf;
@@ -246,7 +288,7 @@ void Regional::appendNumberText(double value, QString& out)
         text.add(forms.negativeSign);
         ++p;
     }
-    for (; p != res.ptr; ++p) {
+    for (; p != end; ++p) {
         if (*p == '.')
             text.add(forms.decimalPoint);
         else
