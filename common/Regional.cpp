@@ -1,5 +1,6 @@
 #include "common/Regional.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QMetaType>
 
@@ -94,6 +95,7 @@ struct LocaleForms {
     QList<TimePart> timeParts; // empty when the format needs Qt's own writing
     QDate lastDate;
     QString lastDateText;
+    QHash<double, QString> currencyTexts; // a list shows few amounts many times
 };
 
 // The parts of a time format of hours, minutes and seconds with ASCII digits and no quoted text; nothing else.
@@ -125,7 +127,7 @@ QList<TimePart> timePartsOf(const QLocale& locale, const QString& format)
 LocaleForms formsOf(const QLocale& locale)
 {
     LocaleForms forms{locale, Regional::shortDateFormat(), Regional::longTimeFormat(), locale.decimalPoint(),
-        locale.negativeSign(), {}, {}, {}};
+        locale.negativeSign(), {}, {}, {}, {}};
     forms.timeParts = timePartsOf(locale, forms.timeFormat);
     return forms;
 }
@@ -310,11 +312,17 @@ void Regional::appendIntegerText(qint64 value, QString& out)
 
 QString Regional::currencyText(double value)
 {
-    const QLocale locale;
+    LocaleForms& forms = localeForms();
+    if (const auto known = forms.currencyTexts.constFind(value); known != forms.currencyTexts.cend())
+        return *known;
     double rounded = roundHalfEven(value, 2);
     if (rounded == 0.0)
         rounded = 0.0; // no "-0,00"
-    return plainBlanks(locale.toCurrencyString(rounded, locale.currencySymbol(), 2));
+    const QString text = plainBlanks(forms.locale.toCurrencyString(rounded, forms.locale.currencySymbol(), 2));
+    if (forms.currencyTexts.size() >= 512)
+        forms.currencyTexts.clear();
+    forms.currencyTexts.insert(value, text);
+    return text;
 }
 
 QString Regional::shortDateFormat()
