@@ -2,7 +2,8 @@
 // SQLite and PostgreSQL, each figure beside its anchor as a ratio, medians over repetitions:
 //  - window load: the counter's show command run to the rows shown in the window, against one SELECT of the
 //    same rows typed for the bare client on a kept connection (sqlite3 API / libpq, each value read by its type and
-//    discarded); with the longest stall of the event loop during the load and peak memory;
+//    discarded), run just before each repetition so that both meet the same load of a shared machine; with the
+//    longest stall of the event loop during the load and peak memory;
 //  - render of the same rows into the window, against the same bare SELECT;
 //  - "Löschen" of 10,000 selected orders through the counter's batch delete, against deleting the same orders and
 //    their lines through the bare client in one transaction.
@@ -143,11 +144,13 @@ std::vector<double> bareTimes(Bare& bare, const BareQuery& q)
 }
 
 // "Alle Bestellungen" from the closed window to its rows shown.
-Figure ordersLoad(Counter& counter, StallMeter& stall, const std::vector<double>& anchor)
+Figure ordersLoad(Counter& counter, StallMeter& stall, Bare& bare)
 {
-    Figure f{{}, anchor, {}, 0};
+    Figure f;
+    f.rows = 0;
     for (int r = 0; r < reps; ++r) {
         counter.main().windows().unload(QStringLiteral("frmOrders"));
+        f.anchorMs.push_back(anchorMs(bare, anchors::orders(), 1));
         stall.start();
         QElapsedTimer t;
         t.start();
@@ -163,9 +166,10 @@ Figure ordersLoad(Counter& counter, StallMeter& stall, const std::vector<double>
 }
 
 // "Letzte Account Buchungen" from the command to its modal window up with the rows, closed at once.
-Figure paymentsLoad(Counter& counter, StallMeter& stall, const std::vector<double>& anchor)
+Figure paymentsLoad(Counter& counter, StallMeter& stall, Bare& bare)
 {
-    Figure f{{}, anchor, {}, 0};
+    Figure f;
+    f.rows = 0;
     QElapsedTimer t;
     counter.main().salesScreen().onModalShown = [&](QDialog& dialog) {
         QCoreApplication::processEvents(); // the first paint of the filled list
@@ -176,6 +180,7 @@ Figure paymentsLoad(Counter& counter, StallMeter& stall, const std::vector<doubl
         dialog.reject();
     };
     for (int r = 0; r < reps; ++r) {
+        f.anchorMs.push_back(anchorMs(bare, anchors::accountPayments(payments), 1));
         stall.start();
         t.start();
         counter.call("showLastAccountPayments");
@@ -260,9 +265,9 @@ void run(const QString& locator, QTextStream& out)
     StallMeter stall;
     {
         Counter counter(locator);
-        ordersLoad(counter, stall, ordersSelect)
+        ordersLoad(counter, stall, bare)
             .print(out, backend + QStringLiteral(" orders window load, ms"), QStringLiteral("<= 3x"), allOrders.rowCount());
-        paymentsLoad(counter, stall, paymentsSelect)
+        paymentsLoad(counter, stall, bare)
             .print(out, backend + QStringLiteral(" payments window load, ms"), QStringLiteral("<= 2x"),
                 int(lastPayments.size()));
         renderFigure(ordersSelect,

@@ -1,5 +1,6 @@
 #include "common/Regional.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QMetaType>
 
@@ -94,6 +95,7 @@ struct LocaleForms {
     QList<TimePart> timeParts; // empty when the format needs Qt's own writing
     QDate lastDate;
     QString lastDateText;
+    QHash<double, QString> currencyTexts; // a list shows few amounts many times
 };
 
 // The parts of a time format of hours, minutes and seconds with ASCII digits and no quoted text; nothing else.
@@ -125,14 +127,18 @@ QList<TimePart> timePartsOf(const QLocale& locale, const QString& format)
 LocaleForms formsOf(const QLocale& locale)
 {
     LocaleForms forms{locale, Regional::shortDateFormat(), Regional::longTimeFormat(), locale.decimalPoint(),
-        locale.negativeSign(), {}, {}, {}};
+        locale.negativeSign(), {}, {}, {}, {}};
     forms.timeParts = timePartsOf(locale, forms.timeFormat);
     return forms;
 }
 
+thread_local int formsHolds = 0;
+
 LocaleForms& localeForms()
 {
     thread_local LocaleForms forms = formsOf(QLocale());
+    if (formsHolds > 0)
+        return forms;
     const QLocale current;
     if (!(forms.locale == current))
         forms = formsOf(current);
@@ -218,7 +224,43 @@ const QString& dayText(QDate value)
     return forms.lastDateText;
 }
 
+// Money is mostly whole or in cents, and such a value is written faster from its count of cents. A value that is
+// the double nearest to c/100 with fewer than 16 digits gives those digits at 15 significant ones, in fixed form,
+// so the text is the one of the general form. Null when the value is not of that kind.
+char* wholeCentsText(double value, char* buf)
+{
+    const double cents = std::round(value * 100);
+    if (!(std::fabs(cents) < 1e15) || cents == 0 || cents / 100 != value)
+        return nullptr;
+    char* p = buf;
+    long long count = static_cast<long long>(cents);
+    if (count < 0) {
+        *p++ = '-';
+        count = -count;
+    }
+    p = std::to_chars(p, buf + 32, count / 100).ptr;
+    const int fraction = int(count % 100);
+    if (fraction != 0) {
+        *p++ = '.';
+        *p++ = char('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            *p++ = char('0' + fraction % 10);
+    }
+    return p;
+}
+
 } // namespace
+
+Regional::FormsHold::FormsHold()
+{
+    localeForms(); // brought up to the current locale before it is held
+    ++formsHolds;
+}
+
+Regional::FormsHold::~FormsHold()
+{
+    --formsHolds;
+}
 
 QString Regional::numberText(double value)
 {
@@ -238,7 +280,9 @@ void Regional::appendNumberText(double value, QString& out)
         return;
     }
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    const char* end = wholeCentsText(value, buf);
+    if (!end)
+        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
     const LocaleForms& forms = localeForms();
     Pieces text(out);
     const char* p = buf;
@@ -246,7 +290,7 @@ void Regional::appendNumberText(double value, QString& out)
         text.add(forms.negativeSign);
         ++p;
     }
-    for (; p != res.ptr; ++p) {
+    for (; p != end; ++p) {
         if (*p == '.')
             text.add(forms.decimalPoint);
         else
@@ -268,11 +312,17 @@ void Regional::appendIntegerText(qint64 value, QString& out)
 
 QString Regional::currencyText(double value)
 {
-    const QLocale locale;
+    LocaleForms& forms = localeForms();
+    if (const auto known = forms.currencyTexts.constFind(value); known != forms.currencyTexts.cend())
+        return *known;
     double rounded = roundHalfEven(value, 2);
     if (rounded == 0.0)
         rounded = 0.0; // no "-0,00"
-    return plainBlanks(locale.toCurrencyString(rounded, locale.currencySymbol(), 2));
+    const QString text = plainBlanks(forms.locale.toCurrencyString(rounded, forms.locale.currencySymbol(), 2));
+    if (forms.currencyTexts.size() >= 512)
+        forms.currencyTexts.clear();
+    forms.currencyTexts.insert(value, text);
+    return text;
 }
 
 QString Regional::shortDateFormat()

@@ -51,6 +51,16 @@ public:
     // Rounds half to even at the given number of decimals, deciding ties on the value's
     // 15-digit decimal form so that 2.675 counts as the tie it is shown as.
     static double roundHalfEven(double value, int digits);
+
+    // While one lives on a thread, the texts above take the regional forms of its start there without looking
+    // at the current locale for each value: a reader of many rows holds one. The locale must not change meanwhile.
+    class FormsHold {
+    public:
+        FormsHold();
+        ~FormsHold();
+        FormsHold(const FormsHold&) = delete;
+        FormsHold& operator=(const FormsHold&) = delete;
+    };
 };
 
 } // namespace cafe

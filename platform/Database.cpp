@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "common/Regional.h"
 #include "platform/DatabaseState.h"
 #include "platform/DbLocator.h"
 #include "platform/DbSqliteFunctions.h"
@@ -454,6 +455,7 @@ ResultTable Database::query(const QString& sql, const QVariantList& params)
 void Database::forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow)
 {
     State& st = state();
+    const Regional::FormsHold forms;
     if (st.backend == Backend::SQLite)
         runSqlite(st, sql, params, nullptr, &eachRow);
     else

@@ -99,28 +99,28 @@ FillOutcome fillPaymentMode(const QStringList& forms, double amount, DialogForm&
 
 Cell paymentsCell(const QString& payment, int column)
 {
-    const QStringList f = recordFields(payment, 9);
+    const QString field = recordFieldAt(payment, column, 9);
     Cell cell;
     switch (column) {
     case 0:
     case 1:
     case 2:
-        return wholeNumberCell(f.at(column));
+        return wholeNumberCell(field);
     case 5:
-        if (const auto amount = numberOf(f.at(5)))
+        if (const auto amount = numberOf(field))
             cell.text = Regional::currencyText(*amount);
         break;
     case 8: {
         // A top-up names its account; an order's payment has 0 or nothing there.
-        if (f.at(8).isEmpty()) {
+        if (field.isEmpty()) {
             cell.text = QStringLiteral("Bestellung");
-        } else if (const auto account = truthOf(f.at(8))) {
+        } else if (const auto account = truthOf(field)) {
             cell.text = *account ? QStringLiteral("Account") : QStringLiteral("Bestellung");
         }
         break;
     }
     default:
-        cell.text = f.value(column);
+        cell.text = field;
         break;
     }
     return cell;
@@ -157,7 +157,7 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
     RenderProgress progress(services, count);
     for (int row = 1; row <= count && window; ++row) {
         state->written = row;
-        const auto text = [all, row] { return QStringLiteral("Anzeige: ") + recordFields(all->at(row - 1), 9).at(4); };
+        const auto text = [all, row] { return QStringLiteral("Anzeige: ") + recordFieldAt(all->at(row - 1), 4, 9); };
         if (!progress.step(row, text))
             break;
     }

@@ -3,12 +3,17 @@
 #include "admin/core/ProgressWindow.h"
 #include "common/Regional.h"
 
+#include <time.h>
+
 namespace cafe::admin {
 
 qint64 steadyMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    // The coarse count (a few milliseconds' steps) costs a tenth of the fine one, and a render asks at every row
+    // for a pace of 50 ms.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 RenderProgress::RenderProgress(RenderServices& services, int count)

@@ -36,6 +36,22 @@ QStringList recordFields(const QString& record, int count, bool* complete)
     return fields;
 }
 
+QString recordFieldAt(const QString& record, int index, int count)
+{
+    if (index < 0 || index >= count)
+        return {};
+    const QChar separator = RecordString::separator();
+    qsizetype from = 0;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype at = record.indexOf(separator, from);
+        if (at < 0)
+            return {}; // a short record: the fields after its last one are empty
+        from = at + 1;
+    }
+    const qsizetype end = index == count - 1 ? -1 : record.indexOf(separator, from);
+    return end < 0 ? record.mid(from) : record.mid(from, end - from);
+}
+
 std::optional<double> numberOf(const QString& text)
 {
     bool ok = false;

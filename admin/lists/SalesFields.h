@@ -12,6 +12,8 @@ namespace cafe::admin {
 // The fields of a record string as the readers take them: `count` fields from the left, the last one the rest
 // of the string. Missing fields come back empty and `complete` tells whether the record held them all.
 QStringList recordFields(const QString& record, int count, bool* complete = nullptr);
+// Field `index` (from 0) of those, found without splitting the others: a grid asks for one cell at a time.
+QString recordFieldAt(const QString& record, int index, int count);
 
 // Conversions under the regional settings; nullopt where the text does not convert.
 std::optional<double> numberOf(const QString& text);

@@ -37,6 +37,7 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
     modGeneral::setServices(&m_services);
     m_main = std::make_unique<frmMain>(m_presenter, m_windows);
     m_salesScreen.setParentWidget(m_main.get());
+    m_main->setDialogLists([this](const QString& formName) { return m_salesScreen.hasListDialog(formName); });
     m_progressWindow = std::make_unique<frmProgress>(m_progress, m_main.get());
     m_notice = std::make_unique<frmNewOrder>(m_presenter);
 

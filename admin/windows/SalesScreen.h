@@ -31,6 +31,7 @@ public:
     using ListDialogFactory = std::function<QDialog*(ListWindow& window, QWidget* parent)>;
     void registerListDialog(const QString& formName, ListDialogFactory factory);
     QStringList listDialogNames() const { return m_listFactories.keys(); }
+    bool hasListDialog(const QString& formName) const { return m_listFactories.contains(formName); }
     // The list dialog of that name over its window, made but not shown; null when none is registered.
     QDialog* makeListDialog(const QString& formName, ListWindow& window, QWidget* parent) const;
     // The counter-order window over its lists, made but not shown; null when none is registered.

@@ -27,6 +27,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == Qt::DecorationRole) {
+            // Without pictures no cell has one, and asking would make the whole cell again.
+            if (m_icons.isEmpty())
+                return {};
             const QVariant i = QIdentityProxyModel::data(index, ListModel::IconIndexRole);
             if (i.isValid() && i.toInt() >= 0 && i.toInt() < m_icons.size())
                 return m_icons.at(i.toInt());

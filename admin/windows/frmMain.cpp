@@ -181,6 +181,9 @@ void frmMain::addListWindow(ListWindow* window)
 {
     if (openWorkstationDialog(m_windows, *window, this) || openStaffWindow(m_windows, *window, this))
         return;
+    // A hidden twin would measure and follow every row the dialog shows.
+    if (m_isDialogList && m_isDialogList(window->formName()))
+        return;
     auto* sub = new ListSubWindow(m_windows, window->formName());
     auto* widget = new frmListWindow(*window);
     extendPeopleWindow(*widget, *window);

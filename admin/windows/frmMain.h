@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -21,6 +23,11 @@ public:
     frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent = nullptr);
 
     QMdiArea* mdiArea() const { return m_mdi; }
+    // The list windows that only ever show as dialogs of their own get no child window here.
+    void setDialogLists(std::function<bool(const QString& formName)> isDialogList)
+    {
+        m_isDialogList = std::move(isDialogList);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,6 +48,7 @@ private:
     QLabel* m_picNewOrder;
     QLabel* m_panels[3];
     QHash<ListWindow*, QMdiSubWindow*> m_subWindows;
+    std::function<bool(const QString&)> m_isDialogList;
 };
 
 } // namespace cafe::admin

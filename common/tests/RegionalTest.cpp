@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 using cafe::Regional;
 using cafe::RecordString;
@@ -78,6 +81,32 @@ TEST(RegionalTest, TimeTextsOfEveryLocaleAreQtsOwn)
         }
         ASSERT_EQ(Regional::valueText(-2.5), locale.negativeSign() + QStringLiteral("2") + locale.decimalPoint()
                 + QStringLiteral("5")) << locale.name().toStdString();
+    }
+}
+
+// Whole numbers and cents are written their own faster way: the text stays the general form of 15 significant
+// digits, also where a value is near a cent without being the nearest double to it.
+TEST(RegionalTest, NumberTextIsTheGeneralFormOfFifteenDigits)
+{
+    LocaleGuard guard("en_US");
+    const auto general = [](double v) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        return QString::fromLatin1(buf, res.ptr - buf).replace(QLatin1Char('e'), QLatin1Char('E'));
+    };
+    std::vector<double> values{0.125, 2.675, 0.1 + 0.2, 0.07 * 100, 1.005, 0.01, -0.01, 0.005, 1e-5, 1.0 / 3.0,
+        9999999999999.99, -9999999999999.99, 99999999999999.9, 999999999999999.0, 1e13, 1e15, 1e16, 123456789.12,
+        123456789012.34, 4503599627370496.5, std::nextafter(0.29, 1.0), std::nextafter(5.0, 0.0)};
+    for (int i = -20000; i <= 20000; i += 7) {
+        values.push_back(i / 100.0);
+        values.push_back(i * 0.01);
+        values.push_back(i / 1000.0);
+        values.push_back(i * 1.1);
+    }
+    for (const double v : values) {
+        if (v != 0.0) {
+            ASSERT_EQ(Regional::numberText(v), general(v)) << v;
+        }
     }
 }
 

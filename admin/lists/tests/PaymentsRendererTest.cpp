@@ -1,3 +1,4 @@
+#include "admin/lists/SalesFields.h"
 #include "admin/lists/tests/SalesTestSupport.h"
 
 namespace cafe::admin::test {
@@ -122,6 +123,22 @@ TEST_F(PaymentsRendererTest, PaymentCells)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(paymentsCell(c.payment, c.column).text, c.text);
+    }
+}
+
+// A cell's field is found alone; it is the field the whole split gives, also of short and odd records.
+TEST_F(PaymentsRendererTest, AFieldFoundAloneIsTheOneOfTheSplit)
+{
+    const QChar s = RecordString::separator();
+    const QStringList records{QString(), QStringLiteral("1"), QStringLiteral("1") + s + QStringLiteral("2"),
+        QStringLiteral("1") + s, QString(s) + s + s, payment(7, "Muster Max", "5", "17"),
+        payment(7, "Muster Max", "5", "17") + s + QStringLiteral("more") + s};
+    for (const QString& r : records) {
+        for (const int count : {1, 3, 9}) {
+            const QStringList split = recordFields(r, count);
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(recordFieldAt(r, i, count), split.at(i)) << r.toStdString() << " " << count << " " << i;
+        }
     }
 }
 

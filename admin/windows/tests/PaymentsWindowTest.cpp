@@ -11,6 +11,8 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -96,6 +98,32 @@ TEST_F(PaymentsWindowTest, EscPrintsTheSelectedPaymentsInvoiceByItsKindAndOnlyCl
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmPayments")));
     EXPECT_EQ(counter.presenter().panelText(3), QString());
+    prompter.expectEmpty();
+}
+
+// The payments show in their dialog alone, every row of them with the progress at the last: no hidden child of
+// the work area follows the same rows.
+TEST_F(PaymentsWindowTest, TheLastPaymentsShowInTheirDialogAloneWithEveryRow)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    int shown = 0;
+    counter.salesScreen().onModalShown = [&](QDialog& dialog) {
+        ++shown;
+        auto* view = dialog.findChild<QTableView*>(QStringLiteral("Grid"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->model()->rowCount(), 2);
+        EXPECT_EQ(view->model()->index(0, 5).data().toString(), QStringLiteral("5,00 €"));
+        EXPECT_EQ(view->model()->index(1, 8).data().toString(), QStringLiteral("Account"));
+        EXPECT_EQ(counter.progress().value(), 2.0);
+        EXPECT_EQ(counter.progress().maximum(), 3.0);
+        for (const QMdiSubWindow* sub : counter.window().mdiArea()->subWindowList())
+            EXPECT_NE(sub->widget()->objectName(), QStringLiteral("frmPayments"));
+        dialog.reject();
+    };
+    operations.dispatch().call(QStringLiteral("showLastAccountPayments"));
+    EXPECT_EQ(shown, 1);
     prompter.expectEmpty();
 }
 
