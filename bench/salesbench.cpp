@@ -6,7 +6,9 @@
 //    longest stall of the event loop during the load and peak memory;
 //  - render of the same rows into the window, against the same bare SELECT;
 //  - "Löschen" of 10,000 selected orders through the counter's batch delete, against deleting the same orders and
-//    their lines through the bare client in one transaction.
+//    their lines through the bare client in one transaction;
+//  - the main window's order poll over the open orders, read on the window's thread as the timer once did and
+//    through the timer's tick, each with its longest stall.
 // Goals: the payments window within 2x the bare SELECT, the orders window within 3x, no stall over 100 ms. Run it
 // on a release build:
 // salesbench [--reps 3] [--sqlite-only] (QT_QPA_PLATFORM=offscreen is set when no platform is given).
@@ -14,6 +16,7 @@
 #include "bench/ListBenchSupport.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/MainWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/windows/CounterMain.h"
@@ -247,6 +250,43 @@ Figure deleteFigure(const QString& locator, Bare& bare, StallMeter& stall, QText
     return f;
 }
 
+// The open-order poll: its read run in place on the window's thread, then the main window's timer tick to its
+// answer taken.
+void orderPollFigure(Counter& counter, StallMeter& stall, QTextStream& out, const QString& backend)
+{
+    Figure inPlace;
+    Figure tick;
+    QString queue; // the read in place writes its own
+    admin::MainWindow& main = counter.main().presenter();
+    bool polled = false;
+    const QMetaObject::Connection answer =
+        QObject::connect(&main, &admin::MainWindow::ordersPolled, [&] { polled = true; });
+    for (int r = 0; r < reps; ++r) {
+        stall.start();
+        QElapsedTimer t;
+        t.start();
+        admin::modDataAccess::checkOpenOrders(queue);
+        QCoreApplication::processEvents();
+        inPlace.ms.push_back(msSince(t));
+        inPlace.stallMs.push_back(double(stall.worst()));
+
+        polled = false;
+        stall.start();
+        t.restart();
+        main.TimerOrders_Timer();
+        while (!polled)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick.ms.push_back(msSince(t));
+        tick.stallMs.push_back(double(stall.worst()));
+    }
+    QObject::disconnect(answer);
+    const auto ms = [](const std::vector<double>& v) { return QString::number(median(v), 'f', 0); };
+    out << backend << " order poll, " << main.txtQueue() << ": read in place " << ms(inPlace.ms) << " ms, worst stall "
+        << ms(inPlace.stallMs) << " ms; by the timer's tick " << ms(tick.ms) << " ms, worst stall " << ms(tick.stallMs)
+        << " ms (goal <= 100)\n";
+    out.flush();
+}
+
 void run(const QString& locator, QTextStream& out)
 {
     reps = intOption(QCoreApplication::arguments(), QStringLiteral("--reps"), reps);
@@ -284,6 +324,7 @@ void run(const QString& locator, QTextStream& out)
                 return screen.shownRows;
             })
             .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
+        orderPollFigure(counter, stall, out, backend);
         deleteFigure(locator, bare, stall, out)
             .print(out, backend + QStringLiteral(" delete %1 selected orders, ms").arg(deleted), QString(), -1);
     }

@@ -9,12 +9,16 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace cafe::admin {
 
 namespace {
 
 int g_running = 0;
+// What timers left for the end of the calls that were waiting (main thread only).
+std::vector<std::function<void()>> g_afterCalls;
 
 QThreadPool& worker()
 {
@@ -85,9 +89,66 @@ void BackgroundCall::run(const std::function<void()>& work)
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     done.acquire(); // also when the application ended the loop early
-    --g_running;
+    if (--g_running == 0 && !g_afterCalls.empty()) {
+        // From the event loop, not inside the caller's command.
+        QMetaObject::invokeMethod(
+            &worker(),
+            [steps = std::exchange(g_afterCalls, {})] {
+                for (const auto& step : steps)
+                    whenIdle(nullptr, step);
+            },
+            Qt::QueuedConnection);
+    }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void BackgroundCall::start(QObject* context, std::function<void()> work, std::function<void(std::exception_ptr)> then)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        then(failure);
+        return;
+    }
+    // The answer goes by way of the pool, which outlives the task, and finds out on the main thread whether the
+    // context still lives.
+    QThreadPool* pool = &worker();
+    pool->start([work = std::move(work), then = std::move(then), target = QPointer<QObject>(context), pool] {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            pool,
+            [then, target, failure] {
+                if (target)
+                    whenIdle(target, [then, failure] { then(failure); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BackgroundCall::whenIdle(QObject* context, std::function<void()> step)
+{
+    if (g_running > 0) {
+        // Once the calls are done; a context gone by then takes nothing.
+        if (context)
+            step = [target = QPointer<QObject>(context), step = std::move(step)] {
+                if (target)
+                    step();
+            };
+        g_afterCalls.push_back(std::move(step));
+        return;
+    }
+    step();
 }
 
 bool BackgroundCall::isRunning()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+
+class QObject;
 
 namespace cafe::admin {
 
@@ -14,6 +17,15 @@ public:
     // Runs work to its end and rethrows what it threw. Where no event loop of the program's main thread waits
     // (no application, another thread) it runs right here.
     static void run(const std::function<void()>& work);
+    // Starts work on the worker and returns at once, holding back no input: for what the program does by itself
+    // (a timer's read) while the staff type on. `then` gets what work threw (null when nothing) on the main
+    // thread, not while a call waits (see whenIdle), and not once `context` is gone. Where no event loop of
+    // the program's main thread can take the answer, both run right here.
+    static void start(QObject* context, std::function<void()> work, std::function<void(std::exception_ptr)> then);
+    // Runs what a timer does at once, or once no call waits any more: a message box shown while a call waits
+    // would take no answer, since the input stays held until the call is done. A null context ties the step
+    // to nothing.
+    static void whenIdle(QObject* context, std::function<void()> step);
     // Whether the main thread is waiting for a call now.
     static bool isRunning();
 };

@@ -1,6 +1,7 @@
 #include "admin/core/MainWindow.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/RateDisplayText.h"
 #include "admin/core/modDataAccess.h"
@@ -168,6 +169,8 @@ void MainWindow::setEnabled(bool enabled)
 
 void MainWindow::setOrderTimerEnabled(bool enabled)
 {
+    if (!enabled)
+        ++m_acknowledged;
     m_timerOrders->setEnabled(enabled);
 }
 
@@ -181,14 +184,16 @@ void MainWindow::TimerOrders_Timer()
     if (m_inOrdersTick)
         return;
     m_inOrdersTick = true;
-    const auto done = qScopeGuard([this] { m_inOrdersTick = false; });
-    try {
-        const bool waiting = modDataAccess::checkOpenOrders(m_txtQueue);
+    // The read goes to the worker and the staff type on; a click on the notice or the list of the open orders
+    // that comes meanwhile counts as after the tick, so its answer no longer starts the blinking.
+    const int acknowledged = m_acknowledged;
+    modDataAccess::checkOpenOrders(this, m_txtQueue, [this, acknowledged](bool waiting) {
+        m_inOrdersTick = false;
         Q_EMIT changed();
-        if (waiting)
+        if (waiting && acknowledged == m_acknowledged)
             m_timerBlink->setEnabled(true);
-    } catch (const std::exception&) {
-    }
+        Q_EMIT ordersPolled();
+    });
 }
 
 void MainWindow::TimerBlink_Timer()
@@ -210,7 +215,15 @@ void MainWindow::TimerCafeLoad_Timer()
     if (m_inLoadTick)
         return;
     m_inLoadTick = true;
-    const auto done = qScopeGuard([this] { m_inLoadTick = false; });
+    // Its failures show message boxes, which must not open while a call holds the input back.
+    BackgroundCall::whenIdle(this, [this] {
+        const auto done = qScopeGuard([this] { m_inLoadTick = false; });
+        refreshCafeLoad();
+    });
+}
+
+void MainWindow::refreshCafeLoad()
+{
     try {
         const int count = modDataAccess::dbCountUsersLoggedIn();
         m_cafeLoad.setValue(count);
@@ -232,6 +245,7 @@ void MainWindow::TimerBG_Timer()
 
 void MainWindow::acknowledge(bool hideNotice)
 {
+    ++m_acknowledged;
     m_timerBlink->setEnabled(false);
     m_newOrderShown = false;
     if (hideNotice)

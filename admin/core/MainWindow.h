@@ -110,9 +110,12 @@ Q_SIGNALS:
     void changed();
     void noticeVisibilityChanged(bool visible);
     void placeRequested(int left, int top, int width);
+    // A poll's answer has been taken (shown, or its failure reported).
+    void ordersPolled();
 
 private:
     void acknowledge(bool hideNotice);
+    void refreshCafeLoad();
     void setNoticeShown(bool shown);
 
     Clock& m_clock;
@@ -129,8 +132,10 @@ private:
     bool m_newOrderShown = false;
     bool m_noticeShown = false;
     QString m_panels[3];
-    // A tick whose message box is still open does not open another.
+    // A tick whose read runs or whose message box is still open does not start another.
     bool m_inOrdersTick = false;
+    // Counts the acknowledgements and rests of the poll, which a tick still reading comes before.
+    int m_acknowledged = 0;
     bool m_inLoadTick = false;
     std::unique_ptr<Timer> m_timerOrders;
     std::unique_ptr<Timer> m_timerBlink;

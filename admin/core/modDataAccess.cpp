@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -70,11 +71,26 @@ void fail(Fail style, int number, const QString& text)
 }
 
 // One engine object for one wrapper call: created, used, released, also when the call fails.
+// The body's result, or its failure handled in the given style and the empty result.
+template <class F>
+auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
+{
+    try {
+        return body();
+    } catch (const EngineError& e) {
+        fail(style, e.number(), e.text());
+    } catch (const std::exception& e) {
+        fail(style, 440, QString::fromLocal8Bit(e.what()));
+    }
+    if constexpr (!std::is_void_v<std::invoke_result_t<F>>)
+        return {};
+}
+
 template <class F>
 auto call(Fail style, Wait wait, F&& body, Where where = Where::Here) -> std::invoke_result_t<F, DataAccessInterface&>
 {
     using R = std::invoke_result_t<F, DataAccessInterface&>;
-    try {
+    return handled(style, [&]() -> R {
         auto withEngine = [&]() -> R { return body(*ObjectFactory::createDataAccess(modDataAccess::progId())); };
         HourglassScope hourglass(wait);
         if (where == Where::Here)
@@ -86,13 +102,7 @@ auto call(Fail style, Wait wait, F&& body, Where where = Where::Here) -> std::in
             BackgroundCall::run([&] { result = withEngine(); });
             return result;
         }
-    } catch (const EngineError& e) {
-        fail(style, e.number(), e.text());
-    } catch (const std::exception& e) {
-        fail(style, 440, QString::fromLocal8Bit(e.what()));
-    }
-    if constexpr (!std::is_void_v<R>)
-        return R{};
+    });
 }
 
 QString path() { return ModGlobal::getDataBasePath(); }
@@ -249,14 +259,46 @@ std::optional<QStringList> modDataAccess::dbSearchAccounts(const QString& userNa
 
 // ---- open-order poll and recordsets
 
+namespace {
+
+int openOrderCount(DataAccessInterface& e, const QString& path, int level)
+{
+    ResultTable orders;
+    e.getOpenOrders(path, level, orders);
+    return orders.rowCount();
+}
+
+bool showOpenOrderCount(int count, QString& txtQueue)
+{
+    txtQueue = QStringLiteral("Offen: ") + QString::number(count);
+    return count != 0;
+}
+
+} // namespace
+
 bool modDataAccess::checkOpenOrders(QString& txtQueue)
 {
-    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        ResultTable orders;
-        e.getOpenOrders(path(), level(), orders);
-        txtQueue = QStringLiteral("Offen: ") + QString::number(orders.rowCount());
-        return orders.rowCount() != 0;
-    });
+    return call(Fail::Reports, Wait::No,
+        [&](DataAccessInterface& e) { return showOpenOrderCount(openOrderCount(e, path(), level()), txtQueue); });
+}
+
+void modDataAccess::checkOpenOrders(QObject* context, QString& txtQueue, std::function<void(bool)> done)
+{
+    // The worker writes the count before the answer is posted; only the main thread reads it then.
+    auto count = std::make_shared<int>(0);
+    BackgroundCall::start(
+        context,
+        [count, path = path(), level = level()] {
+            *count = openOrderCount(*ObjectFactory::createDataAccess(progId()), path, level);
+        },
+        [count, &txtQueue, done = std::move(done)](const std::exception_ptr& failure) {
+            const bool waiting = handled(Fail::Reports, [&] {
+                if (failure)
+                    std::rethrow_exception(failure);
+                return showOpenOrderCount(*count, txtQueue);
+            });
+            done(waiting);
+        });
 }
 
 #define CAFE_RECORDSET(Wrapper, style, wait, ...)                                                          \

@@ -2,6 +2,7 @@
 #include "tools/screenshots/Shot.h"
 #include "tools/screenshots/ShotSupport.h"
 
+#include "admin/core/MainWindow.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/UnlockApplication.h"
 #include "admin/core/modGeneral.h"
@@ -12,6 +13,7 @@
 #include "admin/windows/frmUnlockApplication.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPainter>
 
 namespace cafe::screenshots {
@@ -44,7 +46,11 @@ void addCounterShots(QList<Shot>& shots)
 {
     shots.append({QStringLiteral("counter_main_new_order"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
+                      QEventLoop polled; // the poll reads on the worker
+                      QObject::connect(&counter.presenter(), &admin::MainWindow::ordersPolled, &polled,
+                          &QEventLoop::quit);
                       counter.presenter().TimerOrders_Timer();
+                      polled.exec();
                       counter.presenter().TimerBlink_Timer();
                       return counterStill(counter, true);
                   }});

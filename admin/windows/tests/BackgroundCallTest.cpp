@@ -1,5 +1,6 @@
 #include "admin/core/BackgroundCall.h"
 #include "admin/core/ListWindow.h"
+#include "admin/core/MainWindow.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/windows/ValueColumnFit.h"
 #include "admin/windows/frmListWindow.h"
@@ -9,8 +10,10 @@
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 #include "platform/StatementObserver.h"
+#include "testsupport/WaitFor.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QStandardItemModel>
@@ -147,6 +150,88 @@ TEST_F(BackgroundCallTest, InputAndCloseRequestsDuringACallAreRefusedAndFailures
         EXPECT_EQ(e.number(), 70);
         EXPECT_EQ(e.text(), QStringLiteral("Zugriff verweigert"));
     }
+}
+
+// The order timer's poll reads on the worker and holds nothing back: while its read waits, the staff's typing
+// reaches the window and no call counts as running; the count shows once the read is through.
+TEST_F(BackgroundCallTest, TheOrderPollReadsOnTheWorkerWhileTheStaffTypeOn)
+{
+    Database db = Database::open(path);
+    db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC01', ?)"), {true});
+    for (int i = 0; i < 3; ++i)
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, TotalPrice, Done, Payed) "
+                               "VALUES (1, 1, 1, 2.5, FALSE, ?)"),
+            {i == 2});
+    MainWindow main(clock, prompter);
+    int polled = 0;
+    QObject::connect(&main, &MainWindow::ordersPolled, [&] { ++polled; });
+    QLineEdit box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+
+    QSemaphore gate;
+    g_gate = &gate;
+    g_offThread = 0;
+    StatementObserver::set(holdOffThread);
+    main.TimerOrders_Timer();
+    ASSERT_TRUE(cafe::test::waitFor([] { return g_offThread.load() > 0; }, cafe::test::ProgramWaitMs));
+    EXPECT_FALSE(BackgroundCall::isRunning());
+    QTest::keyClicks(&box, QStringLiteral("Cola"));
+    EXPECT_EQ(box.text(), QStringLiteral("Cola"));
+    EXPECT_EQ(polled, 0);
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 0"));
+    main.TimerOrders_Timer(); // a tick while the read runs starts no second one
+    gate.release(1000);
+
+    ASSERT_TRUE(cafe::test::waitFor([&] { return polled > 0; }, cafe::test::ProgramWaitMs));
+    StatementObserver::set(nullptr);
+    g_gate = nullptr;
+    EXPECT_EQ(polled, 1);
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 2"));
+    EXPECT_TRUE(main.TimerBlink().isEnabled());
+    prompter.expectEmpty();
+}
+
+// A poll whose answer comes while a call waits shows its failure once the call is done, where the box can take
+// its answer; a poll answered after the staff opened the open orders leaves the notice quiet.
+TEST_F(BackgroundCallTest, APollsAnswerWaitsForTheRunningCallAndComesBeforeAnAcknowledgement)
+{
+    ModGlobal::setLoggedInSecurityLevel(32); // may not read orders
+    MainWindow main(clock, prompter);
+    int polled = 0;
+    QObject::connect(&main, &MainWindow::ordersPolled, [&] { ++polled; });
+    QSemaphore gate;
+    g_gate = &gate;
+    StatementObserver::set(holdOffThread);
+    main.TimerOrders_Timer();
+    prompter.answer(Answer::Ok);
+    QTimer::singleShot(0, [&] { gate.release(1000); });
+    BackgroundCall::run([&] {}); // queued behind the poll's read
+    StatementObserver::set(nullptr);
+    g_gate = nullptr;
+    EXPECT_EQ(polled, 0);
+    EXPECT_TRUE(prompter.questions().isEmpty());
+    ASSERT_TRUE(cafe::test::waitFor([&] { return polled > 0; }, cafe::test::ProgramWaitMs));
+    ASSERT_EQ(prompter.questions().size(), 1);
+    EXPECT_EQ(prompter.questions().first().icon, Icon::Critical);
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 0"));
+
+    ModGlobal::setLoggedInSecurityLevel(0);
+    Database db = Database::open(path);
+    db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC01', ?)"), {true});
+    db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, TotalPrice, Done, Payed) "
+                           "VALUES (1, 1, 1, 2.5, FALSE, FALSE)"));
+    main.TimerOrders_Timer();
+    main.picOrderStatus_Click();
+    ASSERT_TRUE(cafe::test::waitFor([&] { return polled > 1; }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 1"));
+    EXPECT_FALSE(main.TimerBlink().isEnabled());
+    main.TimerOrders_Timer();
+    ASSERT_TRUE(cafe::test::waitFor([&] { return polled > 2; }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(main.TimerBlink().isEnabled());
+    prompter.expectEmpty();
 }
 
 // A long list is measured in slices; once they are through, the widest amount, far down the list, and the widest

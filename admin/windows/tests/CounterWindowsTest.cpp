@@ -13,6 +13,7 @@
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
+#include "testsupport/WaitFor.h"
 #include "CounterDatabase.h"
 
 #include <QAction>
@@ -130,7 +131,10 @@ TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
     int unlockShown = 0;
     counter.presenter().hooks().showUnlockDialog = [&] { ++unlockShown; };
     counter.start();
-    clock.advance(60500ms);
+    clock.advance(60000ms); // the poll reads on the worker
+    ASSERT_TRUE(cafe::test::waitFor([&] { return counter.presenter().TimerBlink().isEnabled(); },
+        cafe::test::ProgramWaitMs));
+    clock.advance(500ms);
     EXPECT_TRUE(counter.notice().isVisible());
     EXPECT_EQ(counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"))->text(), QStringLiteral("Offen: 1"));
 

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include "testsupport/ModalWatch.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,10 @@ TEST_F(OrderWindowsTest, ANoticedOrderIsProcessedPaidAndTheListClosesWithThePoll
     CounterOperations operations(counter, prompter);
     prompter.answer(Answer::Ok); // the stock check at the start: Cornflakes are low
     counter.start();
-    clock.advance(std::chrono::milliseconds(60500));
+    clock.advance(std::chrono::milliseconds(60000)); // the poll reads on the worker
+    ASSERT_TRUE(cafe::test::waitFor([&] { return counter.presenter().TimerBlink().isEnabled(); },
+        cafe::test::ProgramWaitMs));
+    clock.advance(std::chrono::milliseconds(500));
     ASSERT_TRUE(counter.notice().isVisible());
     counter.presenter().newOrderNotice_Click();
     ListWindow* list = counter.windows().find(OrdersWindow::formName());
