@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <exception>
 
@@ -11,8 +12,14 @@ class ConversionError : public std::exception {
 public:
     static constexpr int Number = 13;
 
-    explicit ConversionError(const QString& input)
-        : m_text(QStringLiteral("Type mismatch")), m_input(input), m_what(m_text.toUtf8()) {}
+    explicit ConversionError(const QString& input) : m_text(localText()), m_input(input), m_what(m_text.toUtf8()) {}
+
+    // The error's text in the language of the regional settings, as Basic's run-time of that language gave it.
+    static QString localText()
+    {
+        return QLocale().language() == QLocale::German ? QStringLiteral("Typen unverträglich")
+                                                       : QStringLiteral("Type mismatch");
+    }
 
     int number() const noexcept { return Number; }
     const QString& text() const noexcept { return m_text; }

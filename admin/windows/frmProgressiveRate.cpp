@@ -28,6 +28,13 @@ frmProgressiveRate::frmProgressiveRate(ProgressiveRate& presenter, ListWindow& w
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid);
     new GridSelectionSync(*grid, window.list());
+    // The grid stands left of the boxes: Tab reaches it first, as it reads.
+    QWidget* previous = grid;
+    for (QWidget* next : std::initializer_list<QWidget*>{m_ui->txtTime, m_ui->txtMoney, m_ui->cmdAddToList,
+             m_ui->cmdEdit, m_ui->CmdDelete, m_ui->cmdClear, m_ui->CmdSave, m_ui->cmdCancel}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     bind();
 }
 

@@ -4,6 +4,7 @@
 #include "client/windows/ClientTexts.h"
 #include "common/Regional.h"
 #include "platform/PasswordHash.h"
+#include "schema/Translations.h"
 
 #include <QLocale>
 
@@ -59,8 +60,16 @@ QString LoginPresenter::doorText() const
     const int wait = m_session.door().waitSeconds();
     if (wait <= 0)
         return QString();
-    return wait == 1 ? QStringLiteral("Login refused. The next try is checked in 1 second.")
-                     : QStringLiteral("Login refused. The next try is checked in %1 seconds.").arg(wait);
+    const char* key = wait == 1 ? "MSG_LOGIN_WAIT_1_SECOND" : "MSG_LOGIN_WAIT_SECONDS";
+    bool found = false;
+    QString text = captionFor(m_session.state().getLanguageTable(), QLatin1String(key), &found);
+    // A cafe database made before these texts has none for them: the English one an installation writes.
+    if (!found || text.isEmpty()) {
+        for (const engine::TranslationText& t : engine::clientTranslations())
+            if (qstrcmp(t.key, key) == 0)
+                text = QString::fromUtf8(t.english);
+    }
+    return text.replace(QLatin1Char('$'), QString::number(wait));
 }
 
 void LoginPresenter::ok(const QString& userName, const QString& password)

@@ -1,9 +1,11 @@
 #include "common/ConversionError.h"
 #include "common/Duration.h"
+#include "testsupport/LocaleGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -46,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(CountDown, CountDownTimeTest, ::testing::Values(
 
 TEST(CountDownTimeTest, TextThatIsNoTimeFailsWithConversionError)
 {
+    const cafe::test::LocaleGuard locale("en_US");
     for (const char* text : {"", "ab:cd:ef", "1:00", "00:xx:00"}) {
         try {
             cafe::countDownTime(text, 1);
@@ -54,6 +57,19 @@ TEST(CountDownTimeTest, TextThatIsNoTimeFailsWithConversionError)
             EXPECT_EQ(e.number(), 13);
             EXPECT_EQ(e.text(), "Type mismatch");
         }
+    }
+}
+
+// The error speaks the language of the regional settings, as Basic's run-time of that language did.
+TEST(ConversionErrorTest, SpeaksTheLanguageOfTheRegionalSettings)
+{
+    for (const auto& [name, text] : {std::pair{"de_DE", "Typen unverträglich"}, std::pair{"de_AT", "Typen unverträglich"},
+             std::pair{"en_US", "Type mismatch"}, std::pair{"fr_FR", "Type mismatch"}}) {
+        const cafe::test::LocaleGuard locale(name);
+        const cafe::ConversionError e(QStringLiteral("1,5x"));
+        EXPECT_EQ(e.text(), QString::fromUtf8(text)) << name;
+        EXPECT_STREQ(e.what(), text) << name;
+        EXPECT_EQ(e.input(), QStringLiteral("1,5x"));
     }
 }
 

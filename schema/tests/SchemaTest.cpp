@@ -29,7 +29,8 @@ const QStringList clientKeys = {
     "lblAvailableItems", "frameOrderStatus", "frameStockItems", "OrderCol0", "OrderCol1", "OrderCol2",
     "OrderCol3", "OrderCol4", "frmChangePassword", "lblNewPassword", "lblConfirmPassword", "frmCallInfo",
     "cmdClose", "MSG_QUESTION_USER_LOGOUT", "MSG_USER_LOGOUT_5_MINUTES", "MSG_USER_LOGOUT_1_MINUTES",
-    "MSG_USER_LOGOUT_NO_MORE_MONEY", "MSG_ADMIN_LOGOUT", "MSG_LOGIN_FAILURE", "MSG_PASSWORD_MISMATCH",
+    "MSG_USER_LOGOUT_NO_MORE_MONEY", "MSG_ADMIN_LOGOUT", "MSG_LOGIN_FAILURE", "MSG_LOGIN_WAIT_1_SECOND",
+    "MSG_LOGIN_WAIT_SECONDS", "MSG_PASSWORD_MISMATCH",
     "MSG_ORDER_CONFIRM", "MSG_PRINT_WARNING", "MSG_IPCALLS_NOT_ALLOWED", "CALL_NUMBER_NOT_DEFINED", "CALL_TIME",
     "CALL_COST"};
 

@@ -137,6 +137,7 @@ TEST_F(StockTest, APriceOrQuantityThatIsNoNumberStoresNothing)
         d.setField(QStringLiteral("txtQuantity"), QString::fromUtf8(count));
         prompter.answer(Answer::Ok);
         d.CmdSave_Click();
+        EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Typen unverträglich"));
         EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
         EXPECT_FALSE(d.completed());
         EXPECT_EQ(itemsNamed(QStringLiteral("Tee")), 0);

@@ -101,6 +101,33 @@ TEST_F(MainMenuWindowTest, EveryWindowTheProgramOpensByFormNameIsRegistered)
         EXPECT_TRUE(operations.dialogs().isRegistered(QString::fromLatin1(form))) << form;
 }
 
+// The editors' frames keep the layout's margins from the dialog's edges, as the buttons below them do.
+TEST_F(MainMenuWindowTest, TheEditorsFramesStandClearOfTheDialogsEdges)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    for (const auto& [form, frame] : {std::pair{"frmNewComputer", "Frame1"}, std::pair{"frmIPPhone", "framePhoneNumber"},
+             std::pair{"frmNewScreenSaver", "Frame1"}}) {
+        SCOPED_TRACE(form);
+        operations.dialogs().dialog(QString::fromLatin1(form));
+        QWidget* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(form))
+                dialog = w;
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        auto* box = dialog->findChild<QWidget*>(QString::fromLatin1(frame));
+        ASSERT_NE(box, nullptr);
+        const QRect shown = box->geometry();
+        const QRect buttons = dialog->findChild<QWidget*>(QStringLiteral("cmdCancel"))->geometry();
+        EXPECT_GT(shown.left(), 0);
+        EXPECT_LT(shown.right(), dialog->width() - 1);
+        EXPECT_GE(shown.right(), buttons.right());
+        dialog->hide();
+        operations.dialogs().unload(QString::fromLatin1(form));
+    }
+}
+
 TEST_F(MainMenuWindowTest, AFormNameWithoutRegistrationSaysTheWindowCouldNotBeOpened)
 {
     CounterMain counter(prompter, clock);

@@ -117,7 +117,8 @@ TEST_F(ReportWindowsTest, TheLoadReportRunsFromTheDateDialogWhichRestsTheMainTim
         type(w, "txtStartDate", QStringLiteral("24.12.2004 12:00"));
         type(w, "txtEndDate", QStringLiteral("24.12.2004 23:59:59"));
         click(w, "cmdOK");
-        click(w, "cmdOK");
+        // Enter in a box is OK, the dialog's default button.
+        QTest::keyClick(w.findChild<QLineEdit*>(QStringLiteral("txtEndDate")), Qt::Key_Return);
         EXPECT_TRUE(w.isVisible());
         click(w, "cmdCancel");
     });

@@ -5,13 +5,16 @@
 #include "admin/lists/SalesLists.h"
 #include "admin/lists/SalesRenderers.h"
 #include "admin/windows/SalesScreen.h"
+#include "admin/sales/ProgressiveRate.h"
 #include "admin/windows/frmOrdersOnDesk.h"
+#include "admin/windows/frmProgressiveRate.h"
 #include "common/RecordString.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "TestApp.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -124,6 +127,27 @@ TEST_F(SalesWindowsTest, PriceStepsKeepTheirDesignCaption)
     renderProgressiveRate({QStringList{"30", "2,5"}.join(RecordString::separator())}, services, screen);
     EXPECT_EQ(title, QStringLiteral("Progressiver Stundensatz (Flat Accounts)"));
     EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmProgressiveRate")));
+}
+
+// Tab goes from the grid on the left through the boxes and buttons as they read, and back to the grid; Enter
+// in a box saves, as the dialog's default button.
+TEST_F(SalesWindowsTest, PriceStepsTabFromTheGridAsTheyReadAndEnterSaves)
+{
+    ListWindow& window = windows.window(QStringLiteral("frmProgressiveRate"));
+    ProgressiveRate presenter({prompter, panels, nullptr}, window);
+    frmProgressiveRate dialog(presenter, window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("CmdSave"))->isDefault());
+    dialog.findChild<QTableView*>(QStringLiteral("Grid"))->setFocus(Qt::OtherFocusReason);
+    QStringList order;
+    for (int i = 0; i < 10 && QApplication::focusWidget(); ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{"Grid", "txtTime", "txtMoney", "cmdAddToList", "cmdEdit", "CmdDelete", "cmdClear",
+                          "CmdSave", "cmdCancel", "Grid"}));
+    dialog.hide();
 }
 
 TEST_F(SalesWindowsTest, CounterOrderWindowShowsTheGoodsAndAnEmptyOrder)

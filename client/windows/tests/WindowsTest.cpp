@@ -273,9 +273,11 @@ TEST_P(WindowsSessionTest, EachRefusedLoginMakesTheNextTryWaitLongerUpToHalfAMin
     QString shown;
     QObject::connect(&login, &LoginPresenter::doorTextChanged, [&](const QString& text) { shown = text; });
     login.load();
+    // In the language of the login window, German at first.
     const auto text = [](int wait) {
-        return wait == 1 ? QStringLiteral("Login refused. The next try is checked in 1 second.")
-                         : QStringLiteral("Login refused. The next try is checked in %1 seconds.").arg(wait);
+        return wait == 1 ? QStringLiteral("Anmeldung abgelehnt. Der nächste Versuch wird in 1 Sekunde geprüft.")
+                         : QStringLiteral("Anmeldung abgelehnt. Der nächste Versuch wird in %1 Sekunden geprüft.")
+                               .arg(wait);
     };
     const auto refusals = [&] { return screens.messages.count(QStringLiteral("MSG_LOGIN_FAILURE")); };
     // The staff's name and a customer's take turns: both are refusals of the one door.
@@ -307,6 +309,13 @@ TEST_P(WindowsSessionTest, EachRefusedLoginMakesTheNextTryWaitLongerUpToHalfAMin
     // An opened door starts over.
     login.ok(QStringLiteral("niemand"), QStringLiteral("falsch"));
     EXPECT_EQ(session().door().waitSeconds(), 1);
+    EXPECT_EQ(login.doorText(), text(1));
+    // In the language the customer chooses; a cafe database made before these texts shows the English one.
+    login.chooseLanguage(QStringLiteral("English"));
+    EXPECT_EQ(login.doorText(), QStringLiteral("Login refused. The next try is checked in 1 second."));
+    session().state().setLanguageTable(
+        {QStringList{QStringLiteral("1"), QStringLiteral("MSG_LOGIN_FAILURE"), QStringLiteral("Falsch.")}.join(QChar(2))});
+    EXPECT_EQ(login.doorText(), QStringLiteral("Login refused. The next try is checked in 1 second."));
 }
 
 TEST_P(WindowsSessionTest, OptionsListNoTelephoneLineWithoutMessageWhereTheWorkstationHasNone)
