@@ -51,6 +51,13 @@ QStringList texts(const ResultTable& t)
     return all;
 }
 
+// Customer 1 and computer 1, which orders name.
+void insertCustomerAndComputer(Database& db)
+{
+    db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC01', ?)"), {true});
+}
+
 class BackgroundCallTest : public test::CounterDatabaseTest {
 protected:
     // Runs `read` with every statement off the window's thread held until the window's event loop has turned.
@@ -81,8 +88,7 @@ protected:
 TEST_F(BackgroundCallTest, AListReadLetsTheEventLoopTurnAndDeliversTheSameRows)
 {
     Database db = Database::open(path);
-    db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
-    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC01', ?)"), {true});
+    insertCustomerAndComputer(db);
     for (int i = 0; i < 300; ++i)
         db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, TotalPrice, Done, Payed, "
                                "DatePlaced) VALUES (?, ?, 1, ?, FALSE, FALSE, ?)"),
@@ -157,8 +163,7 @@ TEST_F(BackgroundCallTest, InputAndCloseRequestsDuringACallAreRefusedAndFailures
 TEST_F(BackgroundCallTest, TheOrderPollReadsOnTheWorkerWhileTheStaffTypeOn)
 {
     Database db = Database::open(path);
-    db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
-    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC01', ?)"), {true});
+    insertCustomerAndComputer(db);
     for (int i = 0; i < 3; ++i)
         db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, TotalPrice, Done, Payed) "
                                "VALUES (1, 1, 1, 2.5, FALSE, ?)"),
@@ -219,8 +224,7 @@ TEST_F(BackgroundCallTest, APollsAnswerWaitsForTheRunningCallAndComesBeforeAnAck
 
     ModGlobal::setLoggedInSecurityLevel(0);
     Database db = Database::open(path);
-    db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
-    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC01', ?)"), {true});
+    insertCustomerAndComputer(db);
     db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, TotalPrice, Done, Payed) "
                            "VALUES (1, 1, 1, 2.5, FALSE, FALSE)"));
     main.TimerOrders_Timer();

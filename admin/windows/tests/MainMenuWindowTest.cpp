@@ -107,7 +107,7 @@ TEST_F(MainMenuWindowTest, TheEditorsFramesStandClearOfTheDialogsEdges)
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
     for (const auto& [form, frame] : {std::pair{"frmNewComputer", "Frame1"}, std::pair{"frmIPPhone", "framePhoneNumber"},
-             std::pair{"frmNewScreenSaver", "Frame1"}}) {
+             std::pair{"frmNewScreenSaver", "Frame1"}, std::pair{"frmNewApplication", "Frame1"}}) {
         SCOPED_TRACE(form);
         operations.dialogs().dialog(QString::fromLatin1(form));
         QWidget* dialog = nullptr;
