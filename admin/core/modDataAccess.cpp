@@ -70,7 +70,6 @@ void fail(Fail style, int number, const QString& text)
     }
 }
 
-// One engine object for one wrapper call: created, used, released, also when the call fails.
 // The body's result, or its failure handled in the given style and the empty result.
 template <class F>
 auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
@@ -86,6 +85,7 @@ auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
         return {};
 }
 
+// One engine object for one wrapper call: created, used, released, also when the call fails.
 template <class F>
 auto call(Fail style, Wait wait, F&& body, Where where = Where::Here) -> std::invoke_result_t<F, DataAccessInterface&>
 {

@@ -4,6 +4,7 @@
 
 #include "client/core/ClientSettings.h"
 #include "client/windows/LoginPresenter.h"
+#include "client/windows/LoginWindow.h"
 #include "client/windows/WidgetScreens.h"
 #include "common/Clock.h"
 #include "common/Regional.h"
@@ -127,6 +128,21 @@ void addClientShots(QList<Shot>& shots)
                       login->hide();
                       blocker->hide();
                       return pictureLabel(picture);
+                  }});
+    shots.append({QStringLiteral("client_login_refused"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      // The third refusal in a row: the next try waits 4 seconds.
+                      for (int i = 0; i < 3; ++i)
+                          w.session.door().failed();
+                      LoginPresenter presenter(w.session, w.screens, w.clock, QStringLiteral("PC07"), {});
+                      LoginWindow login(presenter, w.session);
+                      login.load();
+                      login.show();
+                      Q_EMIT presenter.doorTextChanged(presenter.doorText());
+                      QCoreApplication::processEvents();
+                      QWidget* picture = pictureLabel(login.grab());
+                      w.session.door().opened();
+                      return picture;
                   }});
     shots.append({QStringLiteral("client_user"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);

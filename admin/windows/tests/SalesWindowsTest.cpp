@@ -130,7 +130,7 @@ TEST_F(SalesWindowsTest, PriceStepsKeepTheirDesignCaption)
 }
 
 // Tab goes from the grid on the left through the boxes and buttons as they read, and back to the grid; Enter
-// in a box saves, as the dialog's default button.
+// in a box saves, as the dialog's default button. The dialog opens in the minutes box.
 TEST_F(SalesWindowsTest, PriceStepsTabFromTheGridAsTheyReadAndEnterSaves)
 {
     ListWindow& window = windows.window(QStringLiteral("frmProgressiveRate"));
@@ -138,6 +138,7 @@ TEST_F(SalesWindowsTest, PriceStepsTabFromTheGridAsTheyReadAndEnterSaves)
     frmProgressiveRate dialog(presenter, window);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtTime"); // typing goes into the minutes at once
     EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("CmdSave"))->isDefault());
     dialog.findChild<QTableView*>(QStringLiteral("Grid"))->setFocus(Qt::OtherFocusReason);
     QStringList order;
