@@ -238,6 +238,27 @@ TEST_F(BackgroundCallTest, APollsAnswerWaitsForTheRunningCallAndComesBeforeAnAck
     prompter.expectEmpty();
 }
 
+// A cafe-load tick that comes while a call waits reads and reports once the call is done: a box opened while the
+// input is held could take no answer.
+TEST_F(BackgroundCallTest, ACafeLoadTickDuringACallReportsOnceTheCallIsDone)
+{
+    MainWindow main(clock, prompter);
+    ModGlobal::setDataBasePath(m_dir.filePath(QStringLiteral("weg/Cafe.db"))); // the rate cannot be read
+    prompter.answer(Answer::Ok);
+    qsizetype duringTheCall = -1;
+    QSemaphore gate;
+    QTimer::singleShot(0, [&] {
+        main.TimerCafeLoad_Timer();
+        duringTheCall = prompter.questions().size();
+        gate.release();
+    });
+    BackgroundCall::run([&] { gate.acquire(); });
+    EXPECT_EQ(duringTheCall, 0);
+    ASSERT_TRUE(cafe::test::waitFor([&] { return !prompter.questions().isEmpty(); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(prompter.questions().last().text, modDataAccess::unknownErrorText());
+    prompter.expectEmpty();
+}
+
 // A long list is measured in slices; once they are through, the widest amount, far down the list, and the widest
 // date have set their columns' least widths.
 TEST_F(BackgroundCallTest, TheColumnFitOfALongListKeepsItsWidestDateAndAmount)
