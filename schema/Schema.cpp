@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <mutex>
 
 namespace cafe::engine {
@@ -470,6 +471,13 @@ QStringList Schema::upgradeAt(const QString& locator)
 {
     Database db = Database::open(locator);
     requireCaseRules(db);
+    // Another program's database (or an empty one) is no cafe database that is up to date.
+    const Holdings held = holdingsOf(db);
+    const auto holdsAnyOf = [&held](const QStringList& names) {
+        return std::any_of(names.begin(), names.end(), [&held](const QString& name) { return held.hasTable(name); });
+    };
+    if (!holdsAnyOf(tableNames()) && !holdsAnyOf(localTableNames()))
+        throw DbError(errNotACafeDatabase, notACafeDatabaseText(locator));
     return upgrade(db);
 }
 
@@ -607,6 +615,16 @@ QString Schema::databaseExistsText(const QString& locator)
         return QStringLiteral("The database already holds tables; a cafe database is only created in an empty "
                               "database.");
     return QStringLiteral("The file %1 exists already; a new cafe database is never written over an existing one.")
+        .arg(locator);
+}
+
+QString Schema::notACafeDatabaseText(const QString& locator)
+{
+    if (Database::isPostgreSQLLocator(locator))
+        return QStringLiteral("The database holds neither a cafe database nor a workstation's local database; "
+                              "it was not upgraded.");
+    return QStringLiteral("The file %1 holds neither a cafe database nor a workstation's local database; it was not "
+                          "upgraded.")
         .arg(locator);
 }
 

@@ -104,6 +104,9 @@ public:
     static QString databaseExistsText(const QString& locator);
     // Raised when a PostgreSQL database's collation breaks the comparison without regard to case.
     static constexpr int errCaseRules = 2002;
+    // Raised by upgradeAt when the database holds none of the tables of a cafe or a local database.
+    static constexpr int errNotACafeDatabase = 2003;
+    static QString notACafeDatabaseText(const QString& locator);
 };
 
 } // namespace cafe::engine

@@ -4,6 +4,7 @@
 #include "balance/core/DataCommands.h"
 #include "balance/net/BalanceRun.h"
 #include "common/Prompter.h"
+#include "platform/DbLocator.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,10 +48,15 @@ void BalanceProgram::LoadSettings()
         m_log.addLogEntry(Severity::warning(),
                           QStringLiteral("KolmBalance.ini can be read by other users; it holds the FTP password"));
     LoadNetworkCafes();
-    Q_EMIT panelChanged(1, m_settings.productionDatabase);
+    Q_EMIT panelChanged(1, shownDatabase());
     m_peers.setSettingsLines([this] { return peerSettingsLines(m_settings, m_services.clock.now()); });
     if (loaded.scheduleOnStart)
         StartScheduledBalance();
+}
+
+QString BalanceProgram::shownDatabase() const
+{
+    return maskedLocator(m_settings.productionDatabase);
 }
 
 void BalanceProgram::LoadNetworkCafes()

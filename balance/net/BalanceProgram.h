@@ -58,6 +58,8 @@ public:
     const NetworkCafe& localCafe() const { return m_localCafe; }
     const QList<NetworkCafe>& networkCafes() const { return m_cafes; }
     const BalanceSettings& settings() const { return m_settings; }
+    // The production database as the status bar shows it: a PostgreSQL locator's password masked.
+    QString shownDatabase() const;
     const BalancePaths& paths() const { return m_context.paths; }
     const BalanceContext& context() const { return m_context; }
     BalanceLog& log() { return m_log; }

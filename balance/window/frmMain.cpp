@@ -71,7 +71,7 @@ frmMain::frmMain(BalanceProgram& program, TrayFacility& tray, QWidget* parent)
         m_panels[i]->setMinimumWidth(10);
         statusBar()->addWidget(m_panels[i]);
     }
-    m_panels[0]->setText(program.settings().productionDatabase);
+    m_panels[0]->setText(program.shownDatabase());
     m_panels[1]->setText(program.localCafe().CafeID);
     m_panels[2]->setText(appVersion());
     m_panels[3]->setText(program.localStatus());

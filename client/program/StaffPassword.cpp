@@ -16,8 +16,10 @@ int storeStaffPassword(QTextStream& input, QTextStream& errors)
         errors << "An empty staff password is not allowed; nothing was stored.\n";
         return 1;
     }
-    setAdminPasswordSetting(PasswordHash::hash(password));
-    if (!getAdminPasswordSetting().startsWith(QLatin1String("$argon2"))) {
+    const QString hash = PasswordHash::hash(password);
+    setAdminPasswordSetting(hash);
+    // Read back: a settings file that cannot be written still holds the password before.
+    if (getAdminPasswordSetting() != hash) {
         errors << "The staff password could not be stored.\n";
         return 1;
     }

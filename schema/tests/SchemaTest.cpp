@@ -113,6 +113,34 @@ TEST_P(SchemaTest, CreationRefusesALocatorThatHoldsADatabase)
     EXPECT_EQ(rowCount(db(), "Tbl_NetworkCafes"), 1);
 }
 
+TEST_P(SchemaTest, UpgradeRefusesADatabaseThatIsNeitherACafeNorALocalDatabase)
+{
+    const QString other = freshLocator();
+    {
+        Database o = Database::open(other, Database::OpenMode::CreateIfMissing);
+        o.exec("CREATE TABLE Notes (Line INTEGER)");
+    }
+    const QString empty = freshLocator();
+    Database::open(empty, Database::OpenMode::CreateIfMissing);
+    for (const QString& loc : {other, empty}) {
+        try {
+            Schema::upgradeAt(loc);
+            ADD_FAILURE() << "a database without cafe tables was called up to date";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), Schema::errNotACafeDatabase);
+            EXPECT_TRUE(e.text().contains("not upgraded"));
+        }
+    }
+    Database o = Database::open(other);
+    EXPECT_EQ(o.scalar("SELECT COUNT(*) FROM Notes").toLongLong(), 0);
+    EXPECT_THROW(o.scalar("SELECT COUNT(*) FROM Tbl_Accounts"), DbError);
+
+    const QString local = freshLocator();
+    Schema::createLocalDatabase(local);
+    EXPECT_NO_THROW(Schema::upgradeAt(local));
+    EXPECT_NO_THROW(Schema::upgradeAt(locator()));
+}
+
 TEST_P(SchemaTest, EveryClientKeyHasAnEnglishAndAGermanText)
 {
     EXPECT_EQ(db().query("SELECT DISTINCT Language FROM Tbl_Translations ORDER BY Language").recordStrings(),

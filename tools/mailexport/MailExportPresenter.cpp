@@ -2,9 +2,26 @@
 
 #include "platform/Database.h"
 
+#include <QFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace cafe::mailexport {
+
+namespace {
+
+// Both name one existing file, through whatever links or spellings.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+} // namespace
 
 QString mailAddressLine(const QStringList& addresses, const QString& separator)
 {
@@ -46,8 +63,12 @@ void MailExportPresenter::exportEmailAddresses(const QString& databasePath, cons
             return;
         }
         QSaveFile file(outputFile);
+        // The file is replaced whole: naming the database itself would put the line in place of every customer.
+        if (sameFile(outputFile, databasePath))
+            error = QStringLiteral("The output file is the database itself; choose another file.");
         // Customers' addresses: readable by their owner only, like every other file with customers' data.
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        else if (!file.open(QIODevice::WriteOnly)
+                 || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             error = file.errorString();
         else {
             file.write(mailAddressLine(addresses, separator).toUtf8());

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QTextStream>
 
 namespace cafe {
 
@@ -93,11 +94,23 @@ std::chrono::milliseconds unansweredLimit(const QStringList& arguments)
 
 int runRunner(QCoreApplication& app)
 {
+    // Only another runner's watch is a reason to end quietly; a runner that cannot watch fails, so that its service
+    // manager and the staff learn of it.
+    const auto fail = [](const QString& text) {
+        QTextStream(stderr) << "ZorvaneRunner cannot watch the client: " << text << '\n';
+        return 1;
+    };
     const QString runtime = bond::folder();
+    if (runtime.isEmpty())
+        return fail(QStringLiteral("it has no runtime folder of its own"));
     QDir().mkpath(runtime);
-    QLockFile lock(QDir(runtime).filePath(QStringLiteral("ZorvaneRunner.lock")));
-    if (!lock.tryLock(0))
-        return 0; // another runner already watches
+    const QString lockPath = QDir(runtime).filePath(QStringLiteral("ZorvaneRunner.lock"));
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            return 0; // another runner already watches
+        return fail(QStringLiteral("its lock %1 cannot be taken").arg(lockPath));
+    }
 
     bond::TerminationSignal termination;
     bool terminated = false;
@@ -105,8 +118,9 @@ int runRunner(QCoreApplication& app)
 
     bond::PresenceServer presence;
     presence.setAcceptsMessages(true);
-    if (!presence.listen(QString::fromLatin1(bond::RunnerName)))
-        return 0;
+    QString error;
+    if (!presence.listen(QString::fromLatin1(bond::RunnerName), &error))
+        return bond::isPresent(QString::fromLatin1(bond::RunnerName)) ? 0 : fail(error);
 
     SystemClock clock;
     LinuxProcessControl processes(clock);

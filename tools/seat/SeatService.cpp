@@ -59,6 +59,20 @@ SeatService::~SeatService() = default;
 
 bool SeatService::listen(const QString& path, QString* error)
 {
+    // Run as root: the socket's folder is written by this user alone, and what stands at the path is replaced only
+    // when it is a socket left from before, never a file or a link.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        *error = QStringLiteral("Refused: %1 is not a folder that this user alone writes")
+                     .arg(QFileInfo(path).absolutePath());
+        return false;
+    }
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+        *error = QStringLiteral("Refused: %1 is not a socket").arg(path);
+        return false;
+    }
     QLocalServer::removeServer(path);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path)) {

@@ -5,6 +5,7 @@
 #include "testsupport/UiApplication.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -124,6 +125,21 @@ TEST_F(WindowTest, MergeOutsideTheCafesViewIsNotPossibleAndTheCafesViewIsColoure
     }
     // CafeID is the first column here; the selection still finds it.
     EXPECT_EQ(list.CafeIDUI(0), "A");
+}
+
+TEST_F(WindowTest, TheStatusBarShowsAPostgreSQLProductionDatabaseWithItsPasswordMasked)
+{
+    NetCafe& c = addCafe(network()[2], false);
+    c.locator += " password=geheim";
+    writeIni(c);
+    startProgram(c);
+    EXPECT_EQ(c.program->localCafe().CafeID, "C"); // the locator still opens the database
+    frmMain shown(*c.program, tray);
+    const auto* panel = shown.findChild<QLabel*>("Panel1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text().toStdString(), QString(c.locator).replace("geheim", "***").toStdString());
+    c.program->LoadSettings();
+    EXPECT_EQ(panel->text().toStdString(), QString(c.locator).replace("geheim", "***").toStdString());
 }
 
 TEST_F(WindowTest, HidingToTheTrayAndOpeningAgain)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace cafe;
 
 namespace {
@@ -93,6 +95,39 @@ TEST_F(StaffPasswordTest, AStoredPasswordIsNeitherAskedForNorReplaced)
     const ScriptRun again = run(QByteArray("Zweites\nZweites\n"), QStringLiteral("Drittes"));
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_TRUE(again.errors.isEmpty());
+    EXPECT_EQ(stored(), first);
+}
+
+// The program itself, given a new password over a settings file it cannot write: the old hash stays and it fails.
+TEST_F(StaffPasswordTest, AStoreThatCannotBeWrittenFailsAndKeepsThePasswordBefore)
+{
+    ASSERT_EQ(run(QByteArray(), QStringLiteral("Erstes")).exitCode, 0);
+    const QString first = stored();
+    // Not writable by the client's user (root writes any file, so the client then runs as nobody).
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const QString& path : {dir.path(), dir.filePath(QStringLiteral("config")),
+                 dir.filePath(QStringLiteral("config/Kolm")), ini()})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(QFile::setPermissions(ini(), QFileDevice::ReadOwner));
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    client.setProcessEnvironment(env);
+    const QString program = QStringLiteral(CAFE_BIN_DIR "/ZorvaneClient");
+    if (root)
+        client.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                 QStringLiteral("--clear-groups"), program,
+                                                 QStringLiteral("--set-staff-password")});
+    else
+        client.start(program, {QStringLiteral("--set-staff-password")});
+    client.write("Zweites\n");
+    client.closeWriteChannel();
+    ASSERT_TRUE(client.waitForFinished(60000));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 1);
+    EXPECT_TRUE(client.readAllStandardError().contains("could not be stored"));
     EXPECT_EQ(stored(), first);
 }
 

@@ -4,7 +4,9 @@
 #include "schema/Schema.h"
 #include "testsupport/ScriptedPrompter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,27 @@ TEST_F(MailExportTest, AFailedWriteLeavesTheOldFileAndReportsTheError)
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
     EXPECT_TRUE(prompter.lastQuestion().text.startsWith(kErrorIntro + QStringLiteral("\r\n\r\n")));
     EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(MailExportTest, TheDatabaseItselfIsNeverTheOutputFile)
+{
+    addAddresses({"a@x.org"});
+    const QString link = m_dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(m_db, link));
+    const QString otherSpelling = m_dir.filePath(QStringLiteral("./sub/../cafe.db"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
+    for (const QString& target : {m_db, link, otherSpelling}) {
+        test::ScriptedPrompter prompter;
+        prompter.answer(Answer::Ok);
+        MailExportPresenter presenter(prompter);
+        presenter.exportClicked(m_db, target, QStringLiteral(";"));
+        ASSERT_EQ(prompter.questions().size(), 1) << target.toStdString();
+        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(kErrorIntro + QStringLiteral("\r\n\r\n")));
+        Database db = Database::open(m_db);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(), 1) << target.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(MailExportTest, AMissingDatabaseIsReportedWithItsText)

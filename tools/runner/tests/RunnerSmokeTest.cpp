@@ -64,18 +64,22 @@ protected:
         }
         return pids;
     }
+    QProcessEnvironment environment(const QString& runtimeFolder) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+        // The client keeps its settings, Local.mdb and lock-down record here, never in the user's own folders.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        return env;
+    }
     qint64 start(const QString& name, const QStringList& arguments = {})
     {
         QProcess process;
         process.setProgram(QDir(binDir()).filePath(name));
         process.setArguments(arguments);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        // The client keeps its settings, Local.mdb and lock-down record here, never in the user's own folders.
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(environment(runtime.path()));
         qint64 pid = 0;
         return process.startDetached(&pid) ? pid : 0;
     }
@@ -177,6 +181,23 @@ TEST_F(RunnerSmokeTest, AStoppedClientIsNeverJoinedAndIsEndedBeforeTheNextStarts
         },
         test::ProgramWaitMs));
     EXPECT_TRUE(alive(runner));
+}
+
+TEST_F(RunnerSmokeTest, ARunnerThatCannotListenFailsWithItsReasonAndStartsNoClient)
+{
+    // A runtime folder whose socket path is longer than a local socket's name may be.
+    const QString folder = work.filePath(QString(100, QLatin1Char('r')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcess runner;
+    runner.setProcessEnvironment(environment(folder));
+    runner.start(QDir(binDir()).filePath(QStringLiteral("ZorvaneRunner")), {});
+    ASSERT_TRUE(runner.waitForFinished(test::ProgramWaitMs));
+    EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(runner.exitCode(), 1);
+    EXPECT_TRUE(runner.readAllStandardError().contains("ZorvaneRunner cannot watch the client: "));
+    EXPECT_TRUE(running(QStringLiteral("ZorvaneClient")).isEmpty());
 }
 
 } // namespace

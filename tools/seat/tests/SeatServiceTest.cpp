@@ -7,7 +7,9 @@
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/SeatService.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -19,9 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 namespace cafe {
@@ -172,6 +177,50 @@ TEST(SeatService, ASilentCallerIsCutOff)
     // A caller that asks is still answered.
     SeatClient seat(path);
     EXPECT_TRUE(seat.available());
+}
+
+// Run as root, the helper replaces at its path only a socket left from before, and only in a folder no one else writes.
+TEST(SeatService, ItListensOnlyInAFolderOfItsOwnAndReplacesNothingButAnOldSocket)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeProcessControl processes;
+    const QString file = dir.filePath(QStringLiteral("notes"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const QString link = dir.filePath(QStringLiteral("link.sock"));
+    ASSERT_TRUE(QFile::link(file, link));
+    const QString open = dir.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    for (const QString& path : {file, link, open + QStringLiteral("/seat.sock")}) {
+        ServiceThread thread(ownUserConfig(), processes, path);
+        EXPECT_FALSE(thread.listening) << path.toStdString();
+        EXPECT_TRUE(thread.error.startsWith(QStringLiteral("Refused: "))) << thread.error.toStdString();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(open + QStringLiteral("/seat.sock")));
+
+    // A socket a killed helper left behind is replaced.
+    const QString stale = dir.filePath(QStringLiteral("seat.sock"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(stale);
+    ASSERT_LT(size_t(native.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ServiceThread thread(ownUserConfig(), processes, stale);
+    EXPECT_TRUE(thread.listening) << thread.error.toStdString();
+    EXPECT_TRUE(SeatClient(stale).available());
 }
 
 TEST(SeatService, EndSignalsThroughAPidfdAndKillsWhatOutlastsTheGrace)
