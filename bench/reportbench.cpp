@@ -146,9 +146,9 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
             input.period = year;
             QElapsedTimer t;
             t.start();
-            Database db = Database::open(locator, Database::OpenMode::ReadOnly);
-            ReadTransaction transaction(db);
-            c.read(db, input);
+            ReportRead reading(locator);
+            c.read(reading.db(), input);
+            reading.end();
             return msSince(t);
         };
         const auto select = [&] {

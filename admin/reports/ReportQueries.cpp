@@ -6,6 +6,21 @@
 #include <algorithm>
 #include <vector>
 
+namespace cafe::admin::reports {
+
+ReportRead::ReportRead(const QString& locator)
+    : m_db(Database::open(locator, Database::OpenMode::ReadOnly)),
+      m_transaction(m_db)
+{
+    // Parallel workers start anew for each statement and then wait on each other for the processor: on a busy
+    // server (the workstations' bookings, other programs) they made the turnover's sums take 2-3 times as long as
+    // the same plan without them. The setting ends with the transaction.
+    if (m_db.backend() == Database::Backend::PostgreSQL)
+        m_db.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
+}
+
+} // namespace cafe::admin::reports
+
 namespace cafe::admin::reports::queries {
 
 namespace {
@@ -344,15 +359,15 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
 {
     // An account's names repeat on each of its sessions, and those texts were most of what the server sent and
     // the reading made of it: they are read once per account and set into the sessions' rows, as the joins would.
+    // Each statement waits for its turn at a busy server: the computer's name comes with the sessions.
     ResultTable out(computerLogNames);
-    const ResultTable computer =
-        db.query(QStringLiteral("SELECT c.ComputerName FROM Tbl_Computer c WHERE c.ID = ?"), {computerId});
-    if (computer.isEmpty())
+    const ResultTable sessions = db.query(
+        QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut, c.ComputerName FROM Tbl_ComputerLog l "
+                       "INNER JOIN Tbl_Computer c ON c.ID = l.ComputerID")
+            + sessionsOf(QStringLiteral("l.ComputerID")),
+        sessionValues(period, computerId));
+    if (sessions.isEmpty())
         return out;
-    const ResultTable sessions =
-        db.query(QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut FROM Tbl_ComputerLog l")
-                     + sessionsOf(QStringLiteral("l.ComputerID")),
-                 sessionValues(period, computerId));
     QList<qint64> ids;
     QSet<qint64> seen;
     for (const QVariantList& row : sessions.rows()) {
@@ -361,8 +376,10 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
             ids.append(row.at(0).toLongLong());
         }
     }
+    // The accounts by their ids: a statement that found them by the sessions' condition read the sessions twice.
+    // Both backends take far more values to a statement than this.
     QHash<qint64, QVariantList> names; // UserName, LastName, FirstName
-    constexpr qsizetype idsPerStatement = 500;
+    constexpr qsizetype idsPerStatement = 5000;
     for (qsizetype first = 0; first < ids.size(); first += idsPerStatement) {
         const QList<qint64> some = ids.mid(first, idsPerStatement);
         QVariantList params;
@@ -376,12 +393,11 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
         for (const QVariantList& row : found.rows())
             names.insert(row.at(0).toLongLong(), row.mid(1));
     }
-    const QVariant name = computer.value(0, 0);
     const QVariantList noAccount{QVariant(), QVariant(), QVariant()};
     for (const QVariantList& row : sessions.rows()) {
         const auto account = row.at(0).isNull() ? names.constEnd() : names.constFind(row.at(0).toLongLong());
         const QVariantList& who = account == names.constEnd() ? noAccount : *account;
-        out.appendRow({name, who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});
+        out.appendRow({row.at(3), who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});
     }
     return out;
 }

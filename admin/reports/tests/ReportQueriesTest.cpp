@@ -413,6 +413,36 @@ TEST_P(ReportQueriesTest, CafeLoadKeepsTheHoursOfADayBesideALoginOfItsDateAlone)
                                  "2004-12-24T11:00:00 1 2004-12-24T00:00:00"}));
 }
 
+// A report reads in one transaction that sees no later write; on PostgreSQL without parallel workers, for that
+// transaction alone.
+TEST_P(ReportQueriesTest, AReportReadsAtOneMomentAndWithoutParallelWorkersForItsTransactionAlone)
+{
+    const bool pg = db().backend() == Database::Backend::PostgreSQL;
+    const auto workers = [](Database& d) {
+        return d.scalar(QStringLiteral("SELECT current_setting('max_parallel_workers_per_gather')")).toString();
+    };
+    const QString usual = pg ? workers(db()) : QString();
+    const Period day{at(24, 12, 2004, 0), at(24, 12, 2004, 23, 59, 59)};
+    {
+        ReportRead reading(locator());
+        const int before = q::QRY_RPT_Cafe_Load(reading.db(), day).rowCount();
+        addSession(at(24, 12, 2004, 6), QVariant());
+        EXPECT_EQ(q::QRY_RPT_Cafe_Load(reading.db(), day).rowCount(), before);
+        if (pg) {
+            EXPECT_EQ(workers(reading.db()), "0");
+        }
+        reading.end();
+        if (pg) {
+            EXPECT_NE(usual, "0");
+            EXPECT_EQ(workers(reading.db()), usual);
+        }
+    }
+    ReportRead again(locator());
+    if (pg) {
+        EXPECT_EQ(workers(again.db()), "0");
+    }
+}
+
 QList<QPair<QString, QVariantList>> g_seen;
 void keepSeen(const QString& sql, const QVariantList& values)
 {
