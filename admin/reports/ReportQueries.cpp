@@ -448,7 +448,7 @@ ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
                   between(period), [&](const RowCells& row) {
                       text.truncate(0); // keeps its room, unlike clear()
                       row.appendText(0, text);
-                      // 13 characters as substr() counts them, a pair of surrogates being one
+                      // 13 characters as SQLite counts them, a pair of surrogates being one
                       qsizetype cut = 0;
                       for (int n = 0; n < 13 && cut < text.size(); ++n)
                           cut += text.at(cut).isHighSurrogate() && cut + 1 < text.size() ? 2 : 1;
