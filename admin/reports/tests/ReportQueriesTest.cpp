@@ -11,6 +11,17 @@ namespace q = queries;
 
 class ReportQueriesTest : public ReportFixture {};
 
+// The cafe load's rows as "hour logins day", the date-times in ISO form.
+QStringList cafeLoadRows(const ResultTable& t)
+{
+    QStringList rows;
+    for (int r = 0; r < t.rowCount(); ++r)
+        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
+                                                  t.value(r, "Logins").toString(),
+                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    return rows;
+}
+
 TEST_P(ReportQueriesTest, EveryQueryGivesItsColumnsByTheirNamesAndNoPassword)
 {
     const Period p = christmasEve();
@@ -297,11 +308,7 @@ TEST_P(ReportQueriesTest, CafeLoadCountsOnlyThePeriodsLoginsAndItsHoursCrossDays
                                 at(1, 1, 2005, 0, 30)})
         addSession(in, QVariant());
     const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(24, 12, 2004, 10, 30), at(1, 1, 2005, 0, 29, 59)});
-    QStringList rows;
-    for (int r = 0; r < t.rowCount(); ++r)
-        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
-                                                  t.value(r, "Logins").toString(),
-                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    const QStringList rows = cafeLoadRows(t);
     EXPECT_EQ(rows, (QStringList{"2004-12-24T10:00:00 2 2004-12-24T00:00:00",
                                  "2004-12-31T23:00:00 1 2004-12-31T00:00:00",
                                  "2005-01-01T00:00:00 2 2005-01-01T00:00:00"}));
@@ -320,11 +327,7 @@ TEST_P(ReportQueriesTest, CafeLoadCountsWallClockHoursOnTheDaysTheClocksChange)
                                 at(31, 10, 2004, 2, 50), at(31, 10, 2004, 3, 0)})
         addSession(in, QVariant());
     const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(28, 3, 2004, 0), at(31, 10, 2004, 23, 59, 59)});
-    QStringList rows;
-    for (int r = 0; r < t.rowCount(); ++r)
-        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
-                                                  t.value(r, "Logins").toString(),
-                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    const QStringList rows = cafeLoadRows(t);
     if (hadZone)
         qputenv("TZ", zone);
     else
@@ -404,11 +407,7 @@ TEST_P(ReportQueriesTest, CafeLoadKeepsTheHoursOfADayBesideALoginOfItsDateAlone)
     addSession(at(24, 12, 2004, 11, 5), QVariant());
     insertRow("Tbl_ComputerLog", {{"ComputerID", computer}, {"AccountID", account}, {"DateLoggedIn", "2004-12-24"}});
     const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(23, 12, 2004, 0), at(24, 12, 2004, 23, 59, 59)});
-    QStringList rows;
-    for (int r = 0; r < t.rowCount(); ++r)
-        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
-                                                  t.value(r, "Logins").toString(),
-                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    const QStringList rows = cafeLoadRows(t);
     EXPECT_EQ(rows, (QStringList{" 1 2004-12-24T00:00:00", "2004-12-24T10:00:00 1 2004-12-24T00:00:00",
                                  "2004-12-24T11:00:00 1 2004-12-24T00:00:00"}));
 }
