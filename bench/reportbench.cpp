@@ -1,10 +1,11 @@
 // The counter's reports on a year of a busy cafe: 200,000 payments (100,000 of them for orders with one line each)
 // and 200,000 computer-log rows on 20 computers. For the total turnover, the cafe load and one computer's log:
 // the report's queries (read-only connection, one read transaction) against one SELECT of the raw rows through the
-// bare sqlite3 API / libpq on a connection opened before the timing, the ratio beside its goal (<= 2x, and the
-// queries within 2 s at load 40), the layout, painting the preview's pages, the PDF, and peak memory; on SQLite
-// and PostgreSQL. Prints figures; run it
-// on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
+// bare sqlite3 API / libpq on a connection opened before the timing, taking turns (--reps N, 3 by default; the
+// medians, each turn's ratio and the first read apart, which opens the kept connection), the ratio beside its goal
+// (<= 2x, and the queries within 2 s at load 40), the layout, painting the preview's pages, the PDF, and peak
+// memory; on SQLite and PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when
+// no platform is given). --only REPORT measures one report, --db LOCATOR a database filled before.
 
 #include "bench/ListBenchSupport.h"
 
@@ -80,6 +81,10 @@ void fill(const QString& locator)
                    return QVariantList{i % computers + 1, i % 1000 + 1, in, in.addSecs(1800)};
                });
     tx.commit();
+    // A running cafe's server has vacuumed its tables and gathered their statistics long ago (autovacuum does
+    // within minutes of a fill); without them PostgreSQL plans the reports blind and visits every row of an index.
+    if (db.backend() == Database::Backend::PostgreSQL)
+        db.exec(QStringLiteral("VACUUM ANALYZE"));
 }
 
 double msSince(QElapsedTimer& t)
@@ -89,7 +94,7 @@ double msSince(QElapsedTimer& t)
     return ms;
 }
 
-const QList<int> widths{18, 8, 9, 9, 9, 7, 10, 8, 8};
+const QList<int> widths{18, 8, 9, 9, 9, 9, 7, 10, 8, 8};
 
 struct Case {
     const char* report;
@@ -97,7 +102,7 @@ struct Case {
     std::string bare;
 };
 
-void run(const QString& locator, QTextStream& out)
+void run(const QString& locator, QTextStream& out, int reps, const QString& only)
 {
     const Period year{yearStart, yearStart.addDays(366).addSecs(-1)};
     const QList<Case> cases{
@@ -120,33 +125,57 @@ void run(const QString& locator, QTextStream& out)
          "SELECT l.DateLoggedIn, l.DateLoggedOut, l.AccountID FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? "
          "AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND l.ComputerID = 7"},
     };
-    out << tableLine({"report", "rows", "query ms", "bare ms", "layout ms", "pages", "preview ms", "pdf ms", "peak MB"},
-                     widths);
+    out << tableLine({"report", "rows", "first ms", "query ms", "bare ms", "layout ms", "pages", "preview ms", "pdf ms",
+                      "peak MB"},
+                     widths)
+        << Qt::flush;
     QTemporaryDir dir;
     Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
     const auto text = [](const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); };
     QStringList ratios;
     for (const Case& c : cases) {
-        QElapsedTimer t;
-        t.start();
-        ReportInput input;
-        input.report = QString::fromLatin1(c.report);
-        input.period = year;
-        {
-            Database db = Database::open(locator, Database::OpenMode::ReadOnly);
-            ReadTransaction transaction(db);
-            c.read(db, input);
-        }
-        const double queryMs = msSince(t);
-        int rows = 0;
-        for (const ResultTable& table : input.rows)
-            rows += table.rowCount();
+        if (!only.isEmpty() && only != QLatin1String(c.report))
+            continue;
         std::vector<BareValue> params{text(year.start), text(year.end)};
         if (std::count(c.bare.begin(), c.bare.end(), '?') == 4)
             params.insert(params.end(), {text(year.start), text(year.end)});
-        t.restart();
-        bare.select({c.bare, params});
-        const double bareMs = msSince(t);
+        ReportInput input;
+        const auto read = [&] {
+            input = ReportInput();
+            input.report = QString::fromLatin1(c.report);
+            input.period = year;
+            QElapsedTimer t;
+            t.start();
+            ReportRead reading(locator);
+            c.read(reading.db(), input);
+            reading.end();
+            return msSince(t);
+        };
+        const auto select = [&] {
+            QElapsedTimer t;
+            t.start();
+            bare.select({c.bare, params});
+            return msSince(t);
+        };
+        // The report's read and the bare SELECT take turns going first, so that both meet the same load; the first
+        // read, which opens the kept read-only connection, stands apart.
+        const double firstMs = read();
+        std::vector<double> queryMs;
+        std::vector<double> bareMs;
+        std::vector<double> each;
+        for (int r = 0; r < reps; ++r) {
+            if (r % 2 == 1)
+                bareMs.push_back(select());
+            queryMs.push_back(read());
+            if (r % 2 == 0)
+                bareMs.push_back(select());
+            each.push_back(queryMs.back() / std::max(bareMs.back(), 1e-3));
+        }
+        int rows = 0;
+        for (const ResultTable& table : input.rows)
+            rows += table.rowCount();
+        QElapsedTimer t;
+        t.start();
         const report::ReportDocument doc = standardLayouts().value(input.report)(input);
         const double layoutMs = msSince(t);
         QPrinter printer(QPrinter::HighResolution);
@@ -159,14 +188,23 @@ void run(const QString& locator, QTextStream& out)
         const double previewMs = msSince(t);
         report::writeReportPdf(doc, dir.filePath(input.report + QStringLiteral(".pdf")));
         const double pdfMs = msSince(t);
-        out << tableLine({input.report, QString::number(rows), QString::number(queryMs, 'f', 0),
-                          QString::number(bareMs, 'f', 0), QString::number(layoutMs, 'f', 0),
-                          QString::number(preview.pageCount()), QString::number(previewMs, 'f', 0),
-                          QString::number(pdfMs, 'f', 0), QString::number(peakKilobytes() / 1024.0, 'f', 0)},
+        const double query = median(queryMs);
+        const double anchor = median(bareMs);
+        out << tableLine({input.report, QString::number(rows), QString::number(firstMs, 'f', 0),
+                          QString::number(query, 'f', 0), QString::number(anchor, 'f', 0),
+                          QString::number(layoutMs, 'f', 0), QString::number(preview.pageCount()),
+                          QString::number(previewMs, 'f', 0), QString::number(pdfMs, 'f', 0),
+                          QString::number(peakKilobytes() / 1024.0, 'f', 0)},
                          widths)
             << Qt::flush;
-        ratios << QStringLiteral("%1 query/bare %2").arg(input.report, ratioText(queryMs, bareMs, QStringLiteral("<= 2x")))
-                + QStringLiteral(", %1 ms (goal <= 2000 at load 40)").arg(queryMs, 0, 'f', 0);
+        std::sort(each.begin(), each.end());
+        ratios << QStringLiteral("%1 query/bare %2 (each of %3: %4-%5x), %6 ms, longest %7 ms (goal <= 2000 at load 40)")
+                      .arg(input.report, ratioText(query, anchor, QStringLiteral("<= 2x")))
+                      .arg(reps)
+                      .arg(each.front(), 0, 'f', 2)
+                      .arg(each.back(), 0, 'f', 2)
+                      .arg(query, 0, 'f', 0)
+                      .arg(*std::max_element(queryMs.begin(), queryMs.end()), 0, 'f', 0);
     }
     for (const QString& r : ratios)
         out << r << "\n";
@@ -176,10 +214,30 @@ void run(const QString& locator, QTextStream& out)
 
 int main(int argc, char* argv[])
 {
+    // --reps N: how often each report's read and its bare SELECT run; medians are printed. --only REPORT: that
+    // report alone. --db LOCATOR: a database filled before (such as a copy of a cafe's), measured without filling.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const int reps = intOption(args, QStringLiteral("--reps"), 3);
+    const auto option = [&args](const QString& name) {
+        const qsizetype at = args.indexOf(name);
+        return at > 0 && at + 1 < args.size() ? args[at + 1] : QString();
+    };
+    const QString only = option(QStringLiteral("--only"));
+    const QString given = option(QStringLiteral("--db"));
+    if (!given.isEmpty()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        QTextStream out(stdout);
+        run(given, out, reps, only);
+        return 0;
+    }
     return listBenchMain(argc, argv,
                          QStringLiteral("%1 payments (%2 order lines) and %3 computer-log rows")
                              .arg(payments)
                              .arg(payments / 2)
                              .arg(logRows),
-                         fill, run);
+                         fill, [reps, only](const QString& locator, QTextStream& out) { run(locator, out, reps, only); });
 }

@@ -46,10 +46,9 @@ void CounterReports::run(const QString& report, const std::optional<Limits>& lim
             input.period = period;
         }
         {
-            Database db = Database::open(m_locator(), Database::OpenMode::ReadOnly);
-            ReadTransaction transaction(db);
-            read(db, input);
-            transaction.end();
+            ReportRead reading(m_locator());
+            read(reading.db(), input);
+            reading.end();
         }
         m_viewer.show((*layout)(input));
         return;

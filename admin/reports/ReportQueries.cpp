@@ -6,6 +6,21 @@
 #include <algorithm>
 #include <vector>
 
+namespace cafe::admin::reports {
+
+ReportRead::ReportRead(const QString& locator)
+    : m_db(Database::open(locator, Database::OpenMode::ReadOnly)),
+      m_transaction(m_db)
+{
+    // Parallel workers start anew for each statement and then wait on each other for the processor: on a busy
+    // server (the workstations' bookings, other programs) they made the turnover's sums take 2-3 times as long as
+    // the same plan without them. The setting ends with the transaction.
+    if (m_db.backend() == Database::Backend::PostgreSQL)
+        m_db.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
+}
+
+} // namespace cafe::admin::reports
+
 namespace cafe::admin::reports::queries {
 
 namespace {
@@ -344,15 +359,15 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
 {
     // An account's names repeat on each of its sessions, and those texts were most of what the server sent and
     // the reading made of it: they are read once per account and set into the sessions' rows, as the joins would.
+    // Each statement waits for its turn at a busy server: the computer's name comes with the sessions.
     ResultTable out(computerLogNames);
-    const ResultTable computer =
-        db.query(QStringLiteral("SELECT c.ComputerName FROM Tbl_Computer c WHERE c.ID = ?"), {computerId});
-    if (computer.isEmpty())
+    const ResultTable sessions = db.query(
+        QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut, c.ComputerName FROM Tbl_ComputerLog l "
+                       "INNER JOIN Tbl_Computer c ON c.ID = l.ComputerID")
+            + sessionsOf(QStringLiteral("l.ComputerID")),
+        sessionValues(period, computerId));
+    if (sessions.isEmpty())
         return out;
-    const ResultTable sessions =
-        db.query(QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut FROM Tbl_ComputerLog l")
-                     + sessionsOf(QStringLiteral("l.ComputerID")),
-                 sessionValues(period, computerId));
     QList<qint64> ids;
     QSet<qint64> seen;
     for (const QVariantList& row : sessions.rows()) {
@@ -361,8 +376,10 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
             ids.append(row.at(0).toLongLong());
         }
     }
+    // The accounts by their ids: a statement that found them by the sessions' condition read the sessions twice.
+    // Both backends take far more values to a statement than this.
     QHash<qint64, QVariantList> names; // UserName, LastName, FirstName
-    constexpr qsizetype idsPerStatement = 500;
+    constexpr qsizetype idsPerStatement = 5000;
     for (qsizetype first = 0; first < ids.size(); first += idsPerStatement) {
         const QList<qint64> some = ids.mid(first, idsPerStatement);
         QVariantList params;
@@ -376,12 +393,11 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
         for (const QVariantList& row : found.rows())
             names.insert(row.at(0).toLongLong(), row.mid(1));
     }
-    const QVariant name = computer.value(0, 0);
     const QVariantList noAccount{QVariant(), QVariant(), QVariant()};
     for (const QVariantList& row : sessions.rows()) {
         const auto account = row.at(0).isNull() ? names.constEnd() : names.constFind(row.at(0).toLongLong());
         const QVariantList& who = account == names.constEnd() ? noAccount : *account;
-        out.appendRow({name, who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});
+        out.appendRow({row.at(3), who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});
     }
     return out;
 }
@@ -399,48 +415,56 @@ ResultTable QRY_RPT_Cafe_Load(Database& db, const Period& period)
 {
     if (db.backend() == Database::Backend::PostgreSQL)
         return typed(
-            db.query(QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(l.ID) AS "
-                                    "\"Logins\", MIN(date_trunc('day', l.DateLoggedIn)) AS \"DayValue\" "
+            // The day is taken of each hour, not of each login.
+            db.query(QStringLiteral("SELECT date_trunc('hour', l.DateLoggedIn) AS \"TimeValue\", COUNT(*) AS "
+                                    "\"Logins\", date_trunc('day', date_trunc('hour', l.DateLoggedIn)) AS \"DayValue\" "
                                     "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
                                     "GROUP BY date_trunc('hour', l.DateLoggedIn) ORDER BY \"TimeValue\""),
                      between(period)),
             {{QStringLiteral("TimeValue"), As::DateTime}, {QStringLiteral("DayValue"), As::DateTime}});
-    // SQLite groups by a computed value only after sorting every row, here every login of a year. It goes along
-    // the date index from hour to hour with logins instead, counting each hour's; the stored form is
-    // "YYYY-MM-DD HH:MM:SS", so an hour's logins are the texts from its first 13 characters to those followed by
-    // ';', the character after ':'; each step goes to a later hour even past a text of another form. Text alone: a
-    // date function per hour cost as much as the counting. The unary plus keeps the period's end from being taken
-    // as the index range of every hour. The hours come in the order they were found, so no sort is asked for; the
-    // day's start is made once per day.
-    const QString sql = QStringLiteral(
-        "WITH RECURSIVE hours(h) AS (SELECT substr(MIN(l.DateLoggedIn), 1, 13) "
-        "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
-        "UNION ALL SELECT (SELECT substr(MIN(l.DateLoggedIn), 1, 13) FROM Tbl_ComputerLog l "
-        "WHERE l.DateLoggedIn >= h || ';' AND substr(l.DateLoggedIn, 1, 13) > h AND l.DateLoggedIn <= ?) "
-        "FROM hours WHERE h IS NOT NULL) "
-        "SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l "
-        "WHERE l.DateLoggedIn >= max(h, ?) AND l.DateLoggedIn < h || ';' AND +l.DateLoggedIn <= ?) FROM hours "
-        "WHERE h IS NOT NULL");
-    std::vector<std::pair<QString, QVariantList>> hours;
-    bool inOrder = true;
-    QString text;
+    // SQLite groups by a computed value only after sorting every row, here every login of a year. The logins come
+    // along the date index in order instead, and each hour's are counted as they pass, by their text alone: in the
+    // stored form "YYYY-MM-DD HH:MM:SS" an hour is a text's first 13 characters, and its logins are the texts
+    // that go on with a character before ';' (the one after ':') or end there, so a text of another form counts
+    // in an hour of its own or in none. Seeking each hour's first login along the index took more work than
+    // reading every login, and a date or text function per row more than the counting. The day's start is made
+    // once per day.
+    ResultTable out({QStringLiteral("TimeValue"), QStringLiteral("Logins"), QStringLiteral("DayValue")});
+    QString hour;
+    qint64 logins = 0;
     QString day;
     QVariant dayStart;
-    db.forEachRow(sql, between(period, {period.end}) + between(period), [&](const RowCells& row) {
-        QString hour = row.value(0).toString();
-        inOrder = inOrder && (hours.empty() || hours.back().first < hour);
-        if (day.isEmpty() || QStringView(hour).left(10) != day) {
+    const auto endHour = [&] {
+        if (QStringView(hour).left(10) != day || day.isEmpty()) {
             day = hour.left(10);
             dayStart = QVariant(dateTimeOf(QVariant(day + QLatin1String(" 00:00:00"))));
         }
-        text = hour + QLatin1String(":00:00");
-        hours.emplace_back(std::move(hour), QVariantList{QVariant(dateTimeOf(QVariant(text))), row.value(1), dayStart});
-    });
-    if (!inOrder)
-        std::stable_sort(hours.begin(), hours.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    ResultTable out({QStringLiteral("TimeValue"), QStringLiteral("Logins"), QStringLiteral("DayValue")});
-    for (auto& [hour, row] : hours)
-        out.appendRow(std::move(row));
+        out.appendRow({QVariant(dateTimeOf(QVariant(hour + QLatin1String(":00:00")))), QVariant(logins), dayStart});
+    };
+    bool any = false;
+    QString text;
+    db.forEachRow(QStringLiteral("SELECT CAST(l.DateLoggedIn AS TEXT) FROM Tbl_ComputerLog l "
+                                 "WHERE l.DateLoggedIn BETWEEN ? AND ? ORDER BY l.DateLoggedIn"),
+                  between(period), [&](const RowCells& row) {
+                      text.truncate(0); // keeps its room, unlike clear()
+                      row.appendText(0, text);
+                      // 13 characters as SQLite counts them, a pair of surrogates being one
+                      qsizetype cut = 0;
+                      for (int n = 0; n < 13 && cut < text.size(); ++n)
+                          cut += text.at(cut).isHighSurrogate() && cut + 1 < text.size() ? 2 : 1;
+                      const QStringView prefix = QStringView(text).left(cut);
+                      if (!any || prefix != hour) {
+                          if (any)
+                              endHour();
+                          any = true;
+                          hour = prefix.toString();
+                          logins = 0;
+                      }
+                      if (cut == text.size() || text.at(cut) < QLatin1Char(';'))
+                          ++logins;
+                  });
+    if (any)
+        endHour();
     return out;
 }
 

@@ -21,6 +21,22 @@ struct CallFilters {
     QString number;
 };
 
+// A report's read: a read-only connection to the cafe database in one read transaction, so that bookings go on
+// meanwhile and every query sees the same moment. PostgreSQL reads it with its one server process.
+class ReportRead {
+public:
+    explicit ReportRead(const QString& locator);
+    ReportRead(const ReportRead&) = delete;
+    ReportRead& operator=(const ReportRead&) = delete;
+
+    Database& db() { return m_db; }
+    void end() { m_transaction.end(); }
+
+private:
+    Database m_db;
+    ReadTransaction m_transaction;
+};
+
 // The rows of each stored query of the counter's reports, by the query's name, with the columns the reports
 // show. One text for both backends (but the cafe load's own on SQLite), every value bound; nothing is written.
 // Day and hour columns come as QDate and QDateTime, sums as numbers. Where a query reads the names of an employee

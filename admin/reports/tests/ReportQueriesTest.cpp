@@ -11,6 +11,17 @@ namespace q = queries;
 
 class ReportQueriesTest : public ReportFixture {};
 
+// The cafe load's rows as "hour logins day", the date-times in ISO form.
+QStringList cafeLoadRows(const ResultTable& t)
+{
+    QStringList rows;
+    for (int r = 0; r < t.rowCount(); ++r)
+        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
+                                                  t.value(r, "Logins").toString(),
+                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    return rows;
+}
+
 TEST_P(ReportQueriesTest, EveryQueryGivesItsColumnsByTheirNamesAndNoPassword)
 {
     const Period p = christmasEve();
@@ -297,11 +308,7 @@ TEST_P(ReportQueriesTest, CafeLoadCountsOnlyThePeriodsLoginsAndItsHoursCrossDays
                                 at(1, 1, 2005, 0, 30)})
         addSession(in, QVariant());
     const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(24, 12, 2004, 10, 30), at(1, 1, 2005, 0, 29, 59)});
-    QStringList rows;
-    for (int r = 0; r < t.rowCount(); ++r)
-        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
-                                                  t.value(r, "Logins").toString(),
-                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    const QStringList rows = cafeLoadRows(t);
     EXPECT_EQ(rows, (QStringList{"2004-12-24T10:00:00 2 2004-12-24T00:00:00",
                                  "2004-12-31T23:00:00 1 2004-12-31T00:00:00",
                                  "2005-01-01T00:00:00 2 2005-01-01T00:00:00"}));
@@ -320,11 +327,7 @@ TEST_P(ReportQueriesTest, CafeLoadCountsWallClockHoursOnTheDaysTheClocksChange)
                                 at(31, 10, 2004, 2, 50), at(31, 10, 2004, 3, 0)})
         addSession(in, QVariant());
     const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(28, 3, 2004, 0), at(31, 10, 2004, 23, 59, 59)});
-    QStringList rows;
-    for (int r = 0; r < t.rowCount(); ++r)
-        rows.append(QStringLiteral("%1 %2 %3").arg(t.value(r, "TimeValue").toDateTime().toString(Qt::ISODate),
-                                                  t.value(r, "Logins").toString(),
-                                                  t.value(r, "DayValue").toDateTime().toString(Qt::ISODate)));
+    const QStringList rows = cafeLoadRows(t);
     if (hadZone)
         qputenv("TZ", zone);
     else
@@ -349,6 +352,94 @@ TEST_P(ReportQueriesTest, CafeLoadGoesPastALoginTimeOfAnotherForm)
     EXPECT_EQ(t.value(0, "TimeValue").toDateTime(), at(24, 12, 2004, 10));
     EXPECT_EQ(t.value(0, "Logins").toInt(), 1);
     EXPECT_EQ(t.value(1, "TimeValue").toDateTime(), at(24, 12, 2004, 11));
+}
+
+// Texts of other forms than the stored one count as the steps from hour to hour along the date index counted
+// them: an hour is a text's first 13 characters (as substr() counts them), counted when a character before ';'
+// or none follows.
+TEST_P(ReportQueriesTest, CafeLoadCountsTextsOfOtherFormsAsTheStepsFromHourToHourDid)
+{
+    if (db().backend() != Database::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL holds only date-times";
+    for (const char* text : {"2004-12-24 09:59:59", "2004-12-24 10:00:00", "2004-12-24 10:20:00", "2004-12-24 10Z",
+                             "2004-12-24 10.5", "2004-12-24 11", "2004-12-24 12;", "2004-12-24 12Z",
+                             "2004-12-24 13:59:59", "2004-12-24 1\xC3\xA4:00", "2004-12-24 1\xF0\x9F\x98\x80:00",
+                             "2004-12-24 1\xF0\x9F\x98\x80", "2004-12-24 23:00:00", "2004-12-25 00:30:00",
+                             "2004-12-25 00:30:01"})
+        insertRow("Tbl_ComputerLog",
+                  {{"ComputerID", computer}, {"AccountID", account}, {"DateLoggedIn", QString::fromUtf8(text)}});
+    const Period p{at(24, 12, 2004, 10), at(25, 12, 2004, 0, 30)};
+    const ResultTable steps = db().query(
+        QStringLiteral("WITH RECURSIVE hours(h) AS (SELECT substr(MIN(l.DateLoggedIn), 1, 13) "
+                       "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? "
+                       "UNION ALL SELECT (SELECT substr(MIN(l.DateLoggedIn), 1, 13) FROM Tbl_ComputerLog l "
+                       "WHERE l.DateLoggedIn >= h || ';' AND substr(l.DateLoggedIn, 1, 13) > h AND l.DateLoggedIn <= ?) "
+                       "FROM hours WHERE h IS NOT NULL) "
+                       "SELECT h, (SELECT COUNT(*) FROM Tbl_ComputerLog l WHERE l.DateLoggedIn >= max(h, ?) "
+                       "AND l.DateLoggedIn < h || ';' AND +l.DateLoggedIn <= ?) FROM hours WHERE h IS NOT NULL"),
+        {p.start, p.end, p.end, p.start, p.end});
+    // an hour of another form reads as no date-time, as before
+    QStringList expected;
+    for (int r = 0; r < steps.rowCount(); ++r) {
+        const QString hour = steps.value(r, 0).toString();
+        expected.append(QStringLiteral("%1 %2").arg(
+            Database::storedDateTime(hour + QStringLiteral(":00:00")).isValid() ? hour : QStringLiteral("-"),
+            steps.value(r, 1).toString()));
+    }
+    ASSERT_EQ(expected.size(), 8);
+    const ResultTable t = q::QRY_RPT_Cafe_Load(db(), p);
+    QStringList rows;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        const QDateTime hour = t.value(r, "TimeValue").toDateTime();
+        rows.append(QStringLiteral("%1 %2").arg(
+            hour.isValid() ? hour.toString(QStringLiteral("yyyy-MM-dd HH")) : QStringLiteral("-"),
+            t.value(r, "Logins").toString()));
+    }
+    EXPECT_EQ(rows, expected);
+}
+
+// A login time of a date alone counts in that day, in an hour of no time, and leaves the day's hours as they are.
+TEST_P(ReportQueriesTest, CafeLoadKeepsTheHoursOfADayBesideALoginOfItsDateAlone)
+{
+    if (db().backend() != Database::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL holds only date-times";
+    addSession(at(24, 12, 2004, 10, 20), QVariant());
+    addSession(at(24, 12, 2004, 11, 5), QVariant());
+    insertRow("Tbl_ComputerLog", {{"ComputerID", computer}, {"AccountID", account}, {"DateLoggedIn", "2004-12-24"}});
+    const ResultTable t = q::QRY_RPT_Cafe_Load(db(), {at(23, 12, 2004, 0), at(24, 12, 2004, 23, 59, 59)});
+    const QStringList rows = cafeLoadRows(t);
+    EXPECT_EQ(rows, (QStringList{" 1 2004-12-24T00:00:00", "2004-12-24T10:00:00 1 2004-12-24T00:00:00",
+                                 "2004-12-24T11:00:00 1 2004-12-24T00:00:00"}));
+}
+
+// A report reads in one transaction that sees no later write; on PostgreSQL without parallel workers, for that
+// transaction alone.
+TEST_P(ReportQueriesTest, AReportReadsAtOneMomentAndWithoutParallelWorkersForItsTransactionAlone)
+{
+    const bool pg = db().backend() == Database::Backend::PostgreSQL;
+    const auto workers = [](Database& d) {
+        return d.scalar(QStringLiteral("SELECT current_setting('max_parallel_workers_per_gather')")).toString();
+    };
+    const QString usual = pg ? workers(db()) : QString();
+    const Period day{at(24, 12, 2004, 0), at(24, 12, 2004, 23, 59, 59)};
+    {
+        ReportRead reading(locator());
+        const int before = q::QRY_RPT_Cafe_Load(reading.db(), day).rowCount();
+        addSession(at(24, 12, 2004, 6), QVariant());
+        EXPECT_EQ(q::QRY_RPT_Cafe_Load(reading.db(), day).rowCount(), before);
+        if (pg) {
+            EXPECT_EQ(workers(reading.db()), "0");
+        }
+        reading.end();
+        if (pg) {
+            EXPECT_NE(usual, "0");
+            EXPECT_EQ(workers(reading.db()), usual);
+        }
+    }
+    ReportRead again(locator());
+    if (pg) {
+        EXPECT_EQ(workers(again.db()), "0");
+    }
 }
 
 QList<QPair<QString, QVariantList>> g_seen;
