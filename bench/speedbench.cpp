@@ -2,7 +2,7 @@
 // beside the goal, medians over repetitions (the machine is shared and noisy, so only ratios compare between runs):
 //  - the payments list render (50,000 rows) against the same loop without the progress window's refresh;
 //  - each list read by the engine against one SELECT of the same rows typed for the bare sqlite3 API / libpq on a
-//    kept connection, each value read by its type and discarded;
+//    kept connection, each value read by its type and discarded; with the process's peak memory after it;
 //  - one booking against one bare UPDATE of the same row (libpq, autocommit) or UPDATE+COMMIT (sqlite3, WAL,
 //    synchronous FULL) on a kept connection;
 //  - 200 workstation programs (separate processes of benchworkstation) logging in and out on one SQLite file
@@ -164,6 +164,8 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             median(engineMs), median(bareMs), pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x"));
         if (rows != bareRows)
             out << "  (the engine read " << rows << " rows, the bare SELECT " << bareRows << ")\n";
+        // The process's peak so far: a list read alone (--lists) gives its own.
+        out << "  peak " << QString::number(peakKilobytes() / 1024.0, 'f', 0) << " MB\n";
     }
 }
 

@@ -19,11 +19,11 @@ QStringList RecordString::split(const QString& record)
     return record.split(separator(), Qt::KeepEmptyParts);
 }
 
-QString RecordString::fromValues(const QVariantList& values)
+QString RecordString::fromValues(const QVariant* first, const QVariant* last)
 {
     Builder record;
-    for (const QVariant& value : values)
-        record.add(Regional::valueText(value));
+    for (; first != last; ++first)
+        record.add(Regional::valueText(*first));
     return record.take();
 }
 

@@ -16,7 +16,11 @@ public:
     // n-1 separators give n fields; the empty text is one empty field.
     static QStringList split(const QString& record);
     // Each value through Regional::valueText; NULL gives an empty field.
-    static QString fromValues(const QVariantList& values);
+    static QString fromValues(const QVariantList& values)
+    {
+        return fromValues(values.constData(), values.constData() + values.size());
+    }
+    static QString fromValues(const QVariant* first, const QVariant* last);
 
     // A record made field by field, without a list of fields between; a field holding the separator throws as
     // in join().

@@ -492,7 +492,7 @@ QStringList Database::columnsOf(const QString& table)
             "WHERE a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
             {table, table});
         QStringList columns;
-        for (const QVariantList& row : rows.rows())
+        for (const ResultRow& row : rows.rows())
             columns.append(row.value(0).toString());
         return columns;
     }

@@ -223,17 +223,14 @@ ResultTable PgStatement::rows() const
         types.push_back(PQftype(m_result, c));
     }
     const int count = PQntuples(m_result);
-    QList<QVariantList> all;
-    all.reserve(count);
+    ResultTable all(std::move(names));
+    all.reserveRows(count);
     std::vector<ColumnTexts> texts(columns);
     for (int r = 0; r < count; ++r) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c]));
-        all.append(std::move(row));
+        all.appendRowOf(
+            [&](int c) { return PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c]); });
     }
-    return ResultTable(std::move(names), std::move(all));
+    return all;
 }
 
 void PgStatement::eachRow(const std::function<void(const RowCells&)>& eachRow) const

@@ -2,25 +2,114 @@
 
 #include "common/RecordString.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace cafe {
 
-// The rows are taken as they come; only a row of another width is padded or cut.
-ResultTable::ResultTable(QStringList columnNames, QList<QVariantList> rows)
-    : m_columns(std::move(columnNames)), m_rows(std::move(rows))
+namespace detail {
+
+namespace {
+
+// A full block's cells: under malloc's threshold for a mapping of its own, so that a block freed is used again.
+constexpr int kBlockBytes = 64 * 1024;
+// Rows a first block starts with when the count is not known; it grows by doubling up to a full block.
+constexpr int kFirstBlockRows = 8;
+
+QVariant* roomFor(int cells)
 {
-    const qsizetype width = m_columns.size();
-    const QList<QVariantList>& taken = m_rows;
-    for (qsizetype r = 0; r < taken.size(); ++r) {
-        if (taken[r].size() != width)
-            m_rows[r].resize(width);
+    return static_cast<QVariant*>(::operator new(std::size_t(cells) * sizeof(QVariant)));
+}
+
+} // namespace
+
+ResultCells::ResultCells(int width)
+    : width(width)
+{
+    if (width > 0) {
+        const auto rowsPerBlock = unsigned(std::max(1, kBlockBytes / (width * int(sizeof(QVariant)))));
+        shift = std::bit_width(rowsPerBlock) - 1; // the largest power of two that fits
+        mask = (1 << shift) - 1;
     }
+}
+
+ResultCells::ResultCells(const ResultCells& other)
+    : width(other.width), shift(other.shift), mask(other.mask)
+{
+    try {
+        blocks.reserve(other.blocks.size());
+        for (const Block& block : other.blocks)
+            blocks.push_back({roomFor(block.rows * width), block.rows});
+        for (; count < other.count; ++count)
+            std::uninitialized_copy_n(other.rowAt(count), width, rowAt(count));
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
+
+void ResultCells::clear()
+{
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const int first = int(b) << shift;
+        std::destroy_n(blocks[b].cells, qsizetype(std::clamp(count - first, 0, blocks[b].rows)) * width);
+        ::operator delete(blocks[b].cells);
+    }
+    blocks.clear();
+    count = 0;
+}
+
+QVariant* ResultCells::placeForNextRow(int reserved)
+{
+    if (width == 0)
+        return nullptr;
+    const int rowsPerBlock = mask + 1;
+    const std::size_t index = std::size_t(count >> shift);
+    const int inBlock = count & mask;
+    if (index == blocks.size()) {
+        int rows = rowsPerBlock;
+        if (reserved > count)
+            rows = std::min(rowsPerBlock, reserved - count);
+        else if (index == 0)
+            rows = std::min(rowsPerBlock, kFirstBlockRows);
+        blocks.push_back({roomFor(rows * width), rows});
+    } else if (inBlock == blocks[index].rows) {
+        // Only a block begun smaller than full grows, and it moves its cells once per doubling.
+        Block& block = blocks[index];
+        const int rows = std::min(rowsPerBlock, 2 * block.rows);
+        QVariant* moved = roomFor(rows * width);
+        std::uninitialized_move_n(block.cells, inBlock * width, moved);
+        std::destroy_n(block.cells, inBlock * width);
+        ::operator delete(block.cells);
+        block = {moved, rows};
+    }
+    return blocks[index].cells + inBlock * width;
+}
+
+} // namespace detail
+
+ResultTable::ResultTable(QStringList columnNames, const QList<QVariantList>& rows)
+    : m_columns(std::move(columnNames)), m_cells(std::make_shared<detail::ResultCells>(columnCount()))
+{
+    reserveRows(int(rows.size()));
+    for (const QVariantList& row : rows)
+        appendRow(row);
+}
+
+detail::ResultCells& ResultTable::ownCells()
+{
+    if (!m_cells)
+        m_cells = std::make_shared<detail::ResultCells>(columnCount());
+    else if (m_cells.use_count() > 1)
+        m_cells = std::make_shared<detail::ResultCells>(*m_cells);
+    return *m_cells;
 }
 
 QVariant ResultTable::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return m_rows[row][column];
+    return m_cells->rowAt(row)[column];
 }
 
 QVariant ResultTable::value(int row, const QString& column) const
@@ -37,18 +126,27 @@ int ResultTable::columnIndex(const QString& name) const
     return -1;
 }
 
-void ResultTable::appendRow(QVariantList row)
+QList<QVariantList> ResultTable::rowLists() const
 {
-    row.resize(m_columns.size());
-    m_rows.append(std::move(row));
+    QList<QVariantList> all;
+    all.reserve(rowCount());
+    for (const ResultRow& row : rows())
+        all.append(row.toList());
+    return all;
+}
+
+void ResultTable::appendRow(const QVariantList& row)
+{
+    const qsizetype given = row.size();
+    appendRowOf([&](int column) { return column < given ? row.at(column) : QVariant(); });
 }
 
 QStringList ResultTable::recordStrings() const
 {
     QStringList result;
-    result.reserve(m_rows.size());
-    for (const QVariantList& row : m_rows)
-        result.append(RecordString::fromValues(row));
+    result.reserve(rowCount());
+    for (const ResultRow& row : rows())
+        result.append(RecordString::fromValues(row.begin(), row.end()));
     return result;
 }
 

@@ -4,19 +4,106 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+#include <vector>
+
 namespace cafe {
+
+// One row of a ResultTable, read in place. Valid while the table (or the ResultRows it came from) lives unchanged.
+class ResultRow {
+public:
+    ResultRow(const QVariant* cells, int width) : m_cells(cells), m_width(width) {}
+
+    int size() const { return m_width; }
+    // 0 <= column < size().
+    const QVariant& at(int column) const { return m_cells[column]; }
+    // Out of range: a null QVariant.
+    QVariant value(int column) const { return column >= 0 && column < m_width ? m_cells[column] : QVariant(); }
+    const QVariant* begin() const { return m_cells; }
+    const QVariant* end() const { return m_cells + m_width; }
+    QVariantList toList() const { return QVariantList(begin(), end()); }
+    // As QList::mid.
+    QVariantList mid(int from, int count = -1) const { return toList().mid(from, count); }
+
+private:
+    const QVariant* m_cells;
+    int m_width;
+};
+
+namespace detail {
+
+// A table's cells, row after row in blocks of 2^shift rows, each block allocated once at its full size (the
+// first grows to it while the count is unknown).
+struct ResultCells {
+    struct Block {
+        QVariant* cells;
+        int rows; // room for
+    };
+    explicit ResultCells(int width);
+    ResultCells(const ResultCells& other);
+    ResultCells& operator=(const ResultCells&) = delete;
+    ~ResultCells() { clear(); }
+
+    QVariant* rowAt(int row) const { return blocks[std::size_t(row >> shift)].cells + (row & mask) * width; }
+    ResultRow row(int at) const { return {width == 0 ? nullptr : rowAt(at), width}; }
+    // Room for the next row's cells, not yet made.
+    QVariant* placeForNextRow(int reserved);
+    // Every cell made and every block freed.
+    void clear();
+
+    int width;
+    int shift = 0;
+    int mask = 0;
+    int count = 0;
+    std::vector<Block> blocks;
+};
+
+} // namespace detail
+
+// The rows of a ResultTable, in order, for a range-for. It shares the cells, so it may outlive its table.
+class ResultRows {
+public:
+    class iterator {
+    public:
+        iterator(const ResultRows* rows, int row) : m_rows(rows), m_row(row) {}
+        ResultRow operator*() const { return m_rows->at(m_row); }
+        iterator& operator++()
+        {
+            ++m_row;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return m_row == other.m_row; }
+
+    private:
+        const ResultRows* m_rows;
+        int m_row;
+    };
+
+    int size() const { return m_cells ? m_cells->count : 0; }
+    // 0 <= row < size().
+    ResultRow at(int row) const { return m_cells->row(row); }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+private:
+    friend class ResultTable;
+    explicit ResultRows(std::shared_ptr<const detail::ResultCells> cells) : m_cells(std::move(cells)) {}
+    std::shared_ptr<const detail::ResultCells> m_cells;
+};
 
 // A result read completely from the database; it stays valid after the connection is gone.
 // Values: null QVariant for NULL, qint64, double, bool, QDateTime, QTime, QString (QByteArray for blobs).
+// The cells lie row after row in blocks of many rows, so that a long result takes no allocation per row and is
+// never moved as it grows. Copies share the cells until one of them changes.
 class ResultTable {
 public:
     ResultTable() = default;
-    explicit ResultTable(QStringList columnNames, QList<QVariantList> rows = {});
+    explicit ResultTable(QStringList columnNames, const QList<QVariantList>& rows = {});
 
     const QStringList& columnNames() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
-    int rowCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int rowCount() const { return m_cells ? m_cells->count : 0; }
+    bool isEmpty() const { return rowCount() == 0; }
 
     // Out-of-range rows or columns give a null QVariant.
     QVariant value(int row, int column) const;
@@ -24,16 +111,47 @@ public:
     // Column names are matched without regard to case (PostgreSQL folds unquoted names); -1 when absent.
     int columnIndex(const QString& name) const;
 
-    const QList<QVariantList>& rows() const { return m_rows; }
+    // 0 <= row < rowCount().
+    ResultRow row(int row) const { return m_cells->row(row); }
+    ResultRows rows() const { return ResultRows(m_cells); }
+    // Every row as a list of its own.
+    QList<QVariantList> rowLists() const;
+
     // A row must have columnCount() values; shorter rows are padded with NULL, longer ones cut.
-    void appendRow(QVariantList row);
+    void appendRow(const QVariantList& row);
+    // One row of columnCount() values, cellAt(column) giving each in turn.
+    template <class CellAt>
+    void appendRowOf(CellAt&& cellAt);
+    // Room for this many rows in all, where the count is known before.
+    void reserveRows(int count) { m_reserved = std::max(m_reserved, count); }
 
     // One record string per row.
     QStringList recordStrings() const;
 
 private:
+    // The cells, this table's own.
+    detail::ResultCells& ownCells();
+
     QStringList m_columns;
-    QList<QVariantList> m_rows;
+    std::shared_ptr<detail::ResultCells> m_cells;
+    int m_reserved = 0;
 };
+
+template <class CellAt>
+void ResultTable::appendRowOf(CellAt&& cellAt)
+{
+    detail::ResultCells& cells = ownCells();
+    QVariant* row = cells.placeForNextRow(m_reserved);
+    int made = 0;
+    try {
+        // Each value is made in its place.
+        for (; made < cells.width; ++made)
+            new (row + made) QVariant(cellAt(made));
+    } catch (...) {
+        std::destroy_n(row, made); // no half row
+        throw;
+    }
+    ++cells.count;
+}
 
 } // namespace cafe

@@ -248,13 +248,7 @@ bool SqliteStatement::readAll(ResultTable* rows)
     if (!rows)
         return stepToEnd({});
     std::vector<ColumnTexts> texts(count);
-    return stepToEnd([&] {
-        QVariantList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row.emplace_back(cell(i, kinds.at(i), &texts[i]));
-        rows->appendRow(std::move(row));
-    });
+    return stepToEnd([&] { rows->appendRowOf([&](int i) { return cell(i, kinds.at(i), &texts[i]); }); });
 }
 
 } // namespace cafe::dbdetail

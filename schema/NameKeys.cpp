@@ -93,7 +93,7 @@ ResultTable employeesByLogin(Database& db, const QString& columns, const QString
         const QString rowKey = stored.isNull() ? employeeLoginKey(all.value(r, wanted), all.value(r, wanted + 1))
                                                : stored.toString();
         if (rowKey == key)
-            found.appendRow(all.rows().at(r).mid(0, wanted));
+            found.appendRow(all.row(r).mid(0, wanted));
     }
     return found;
 }

@@ -60,7 +60,8 @@ ResultTable typed(const ResultTable& table, const QHash<QString, As>& kinds)
             columns.append({c, it.value()});
     }
     ResultTable out(table.columnNames());
-    for (QVariantList row : table.rows()) {
+    for (const ResultRow& cells : table.rows()) {
+        QVariantList row = cells.toList();
         for (const auto& [c, kind] : columns) {
             if (row.at(c).isNull())
                 continue;
@@ -370,7 +371,7 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
         return out;
     QList<qint64> ids;
     QSet<qint64> seen;
-    for (const QVariantList& row : sessions.rows()) {
+    for (const ResultRow& row : sessions.rows()) {
         if (!row.at(0).isNull() && !seen.contains(row.at(0).toLongLong())) {
             seen.insert(row.at(0).toLongLong());
             ids.append(row.at(0).toLongLong());
@@ -390,11 +391,11 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
                            "LEFT JOIN Tbl_Users u ON a.UserID = u.ID WHERE a.ID IN (%1)")
                 .arg(QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
             params);
-        for (const QVariantList& row : found.rows())
+        for (const ResultRow& row : found.rows())
             names.insert(row.at(0).toLongLong(), row.mid(1));
     }
     const QVariantList noAccount{QVariant(), QVariant(), QVariant()};
-    for (const QVariantList& row : sessions.rows()) {
+    for (const ResultRow& row : sessions.rows()) {
         const auto account = row.at(0).isNull() ? names.constEnd() : names.constFind(row.at(0).toLongLong());
         const QVariantList& who = account == names.constEnd() ? noAccount : *account;
         out.appendRow({row.at(3), who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});

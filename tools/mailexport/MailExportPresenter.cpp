@@ -55,7 +55,7 @@ void MailExportPresenter::exportEmailAddresses(const QString& databasePath, cons
             Database db = Database::open(databasePath);
             const ResultTable rows = db.query(QStringLiteral(
                 "SELECT EmailAddress FROM Tbl_Users WHERE EmailAddress <> '' ORDER BY EmailAddress ASC"));
-            for (const QVariantList& row : rows.rows())
+            for (const ResultRow& row : rows.rows())
                 addresses << row.value(0).toString();
         }
         if (addresses.isEmpty()) {

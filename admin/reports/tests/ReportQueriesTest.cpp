@@ -85,7 +85,7 @@ TEST_P(ReportQueriesTest, EveryQueryGivesItsColumnsByTheirNamesAndNoPassword)
         SCOPED_TRACE(name);
         const ResultTable t = query(db());
         EXPECT_EQ(t.columnNames(), columns);
-        for (const QVariantList& row : t.rows()) {
+        for (const ResultRow& row : t.rows()) {
             for (const QVariant& v : row)
                 EXPECT_FALSE(v.toString().contains(QLatin1String("argon2"))) << v.toString().toStdString();
         }
@@ -275,7 +275,7 @@ TEST_P(ReportQueriesTest, TheComputerLogNamesEachSessionAsTheJoinedStatementDoes
         const ResultTable expected = db().query(joined, {p.start, p.end, p.start, p.end, on});
         const ResultTable t = q::QRY_RPT_ComputerLog(db(), p, int(on));
         EXPECT_EQ(t.columnNames(), expected.columnNames());
-        EXPECT_EQ(t.rows(), expected.rows());
+        EXPECT_EQ(t.rowLists(), expected.rowLists());
         EXPECT_EQ(t.rowCount(), on == computer ? 6 : 0);
     }
     const ResultTable t = q::QRY_RPT_ComputerLog(db(), p, int(computer));
@@ -529,7 +529,7 @@ TEST_P(ReportQueriesTest, InvoicesNameCustomerAndEmployeeApart)
     EXPECT_EQ(column(order, "StockName"), (QStringList{"Cola", "Chips"}));
     EXPECT_EQ(order.value(0, "UserFirstName").toString(), "Hans");
     EXPECT_EQ(order.value(0, "EmployeeFirstName").toString(), "Erika");
-    EXPECT_EQ(q::QRY_RPT_OrderInvoice_ByPayment(db(), int(mixedPayment)).rows(), order.rows());
+    EXPECT_EQ(q::QRY_RPT_OrderInvoice_ByPayment(db(), int(mixedPayment)).rowLists(), order.rowLists());
 
     const ResultTable accountInvoice = q::QRY_RPT_AccountInvoice(db(), int(accountPayment));
     ASSERT_EQ(accountInvoice.rowCount(), 1);

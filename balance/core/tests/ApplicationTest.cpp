@@ -338,7 +338,7 @@ TEST_P(Application, MalformedRowsOfAPeerAreRefusedAndLoggedWhileTheOtherRowsAppl
         const auto row = [&] {
             Database db = b.db();
             return db.query("SELECT AccountAmount, AccountType, DateLastModified FROM Tbl_Accounts "
-                            "WHERE UserName = 'u1'").rows();
+                            "WHERE UserName = 'u1'").rowLists();
         };
         const auto before = row();
         const qsizetype logged = b.log->entries().size();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <latch>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -254,6 +255,44 @@ TEST_P(DatabaseTest, RowByRowReadGivesTheValuesAndTextsOfQuery)
     EXPECT_THROW(db->forEachRow(QStringLiteral("SELECT Nope FROM People"), {}, [](const cafe::RowCells&) {}), DbError);
 }
 
+// A read of many more rows than a block holds gives every row in its order with its values: texts recurring and
+// not, non-ASCII, NULLs, dates over both days the clock changes.
+TEST_P(DatabaseTest, ALongReadGivesEveryRowAsWritten)
+{
+    constexpr int count = 1500;
+    const auto name = [](int i) -> QVariant {
+        if (i % 5 == 0)
+            return QVariant();
+        return i % 7 == 0 ? QStringLiteral("Ölgart Ça 日本 %1").arg(i) : QStringLiteral("Name %1").arg(i % 300);
+    };
+    // Every 41 minutes from before the spring change on; the last rows go past the autumn one.
+    const auto born = [](int i) -> QVariant {
+        if (i % 4 == 0)
+            return QVariant();
+        const QDateTime start(i < count / 2 ? QDate(2024, 3, 30) : QDate(2024, 10, 26), QTime(12, 0));
+        return start.addSecs(qint64(i % (count / 2)) * 41 * 60);
+    };
+    {
+        Transaction tx(*db);
+        for (int i = 0; i < count; ++i)
+            db->exec(QStringLiteral("INSERT INTO People (Name, Born, Balance, Visits) VALUES (?, ?, ?, ?)"),
+                {name(i), born(i), i % 6 == 0 ? QVariant() : QVariant(i * 0.25), i});
+        tx.commit();
+    }
+    const ResultTable table = db->query(QStringLiteral("SELECT Visits, Name, Born, Balance FROM People ORDER BY ID"));
+    ASSERT_EQ(table.rowCount(), count);
+    int i = 0;
+    for (const cafe::ResultRow& row : table.rows()) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        ASSERT_EQ(row.at(0).toLongLong(), i);
+        EXPECT_EQ(row.at(1), name(i));
+        EXPECT_EQ(row.at(2).isNull(), born(i).isNull());
+        EXPECT_EQ(row.at(2).toDateTime().toString(Qt::ISODate), born(i).toDateTime().toString(Qt::ISODate));
+        EXPECT_EQ(row.at(3), i % 6 == 0 ? QVariant() : QVariant(i * 0.25));
+        ++i;
+    }
+}
+
 // Dates read around the changes of the clock come back as the wall-clock times written, whichever day was read
 // before them.
 TEST_P(DatabaseTest, DatesAroundTheClockChangesComeBackAsWritten)
@@ -351,8 +390,108 @@ TEST(ResultTableRows, RowsOfAnotherWidthArePaddedOrCut)
     const ResultTable table(columns, rows);
     ASSERT_EQ(table.rowCount(), 4);
     const QList<QVariantList> expected{{1, QStringLiteral("x")}, {2, QVariant()}, {3, QStringLiteral("y")}, {QVariant(), QVariant()}};
-    EXPECT_EQ(table.rows(), expected);
+    EXPECT_EQ(table.rowLists(), expected);
     EXPECT_EQ(rows.at(2).size(), 3); // the rows given stay as they were
+}
+
+// The value a table of the width holds at row r, column c: numbers, texts (non-ASCII among them) and NULLs.
+QVariant cellOf(int r, int c)
+{
+    switch ((r + c) % 4) {
+    case 0:
+        return QVariant(qint64(r) * 10000 + c);
+    case 1:
+        return QVariant(QStringLiteral("Zeile %1 Spalte %2 äß日").arg(r).arg(c));
+    case 2:
+        return QVariant();
+    default:
+        return QVariant(r + c / 8.0);
+    }
+}
+
+// Rows go into blocks of many rows: whatever the width (one column, a few, more than a block holds in one row),
+// however the count was known (not, too low, exactly, too high), every row keeps its place and its values (a row
+// given short padded, one given long cut), a copy keeps the rows it had, and the rows read outlive their table.
+TEST(ResultTableRows, ManyRowsKeepTheirOrderAndValuesAcrossBlocks)
+{
+    for (const int width : {1, 3, 7, 2100}) {
+        const int count = width > 100 ? 40 : 5000;
+        // Every sixth row is given with half its values, every sixth from the third with two too many.
+        const auto expected = [&](int r, int c) { return r % 6 == 0 && c >= width / 2 ? QVariant() : cellOf(r, c); };
+        for (const int reserved : {0, count / 3, count, count * 2}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", reserved " + std::to_string(reserved));
+            QStringList columns;
+            for (int c = 0; c < width; ++c)
+                columns << QStringLiteral("C%1").arg(c);
+            ResultTable table(columns);
+            table.reserveRows(reserved);
+            ResultTable early;
+            for (int r = 0; r < count; ++r) {
+                if (r % 3 == 0) {
+                    QVariantList given;
+                    for (int c = 0; c < (r % 6 == 0 ? width / 2 : width + 2); ++c)
+                        given << cellOf(r, c);
+                    table.appendRow(given);
+                } else {
+                    table.appendRowOf([&](int c) { return cellOf(r, c); });
+                }
+                if (r == 8)
+                    early = table; // one row past a first block that started small
+            }
+            cafe::ResultRows rows = ResultTable(table).rows();
+            table.appendRow({QStringLiteral("later")});
+
+            ASSERT_EQ(table.rowCount(), count + 1);
+            ASSERT_EQ(rows.size(), count);
+            ASSERT_EQ(early.rowCount(), 9);
+            int r = 0;
+            for (const cafe::ResultRow& row : rows) {
+                ASSERT_EQ(row.size(), width);
+                for (int c = 0; c < width; ++c) {
+                    ASSERT_EQ(row.at(c), expected(r, c)) << "row " << r << ", column " << c;
+                    ASSERT_EQ(table.value(r, c), expected(r, c)) << "row " << r << ", column " << c;
+                    if (r < early.rowCount()) {
+                        ASSERT_EQ(early.row(r).at(c), expected(r, c)) << "row " << r << ", column " << c;
+                    }
+                }
+                ++r;
+            }
+            EXPECT_EQ(r, count);
+            EXPECT_EQ(table.value(count, 0), QStringLiteral("later"));
+            EXPECT_EQ(table.value(count, width - 1), width == 1 ? QVariant(QStringLiteral("later")) : QVariant());
+            EXPECT_FALSE(table.value(count + 1, 0).isValid());
+            EXPECT_FALSE(table.value(0, width).isValid());
+            EXPECT_FALSE(table.value(-1, 0).isValid());
+            const QList<QVariantList> lists = table.rowLists().mid(0, count);
+            EXPECT_EQ(ResultTable(columns, lists).rowLists(), lists);
+        }
+    }
+}
+
+// A value that cannot be made leaves no half row behind; the rows before and after are whole.
+TEST(ResultTableRows, ARowThatFailsHalfwayIsLeftOut)
+{
+    ResultTable table({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    for (int r = 0; r < 20; ++r) {
+        const auto cellAt = [&](int c) {
+            if (r % 5 == 2 && c == 2)
+                throw std::runtime_error("no value");
+            return QVariant(QStringLiteral("%1/%2").arg(r).arg(c));
+        };
+        if (r % 5 == 2)
+            EXPECT_THROW(table.appendRowOf(cellAt), std::runtime_error);
+        else
+            table.appendRowOf(cellAt);
+    }
+    ASSERT_EQ(table.rowCount(), 16);
+    int row = 0;
+    for (int r = 0; r < 20; ++r) {
+        if (r % 5 == 2)
+            continue;
+        EXPECT_EQ(table.row(row).toList(), (QVariantList{QStringLiteral("%1/0").arg(r), QStringLiteral("%1/1").arg(r),
+                                               QStringLiteral("%1/2").arg(r)}));
+        ++row;
+    }
 }
 
 // Whatever a column's values look like (unique, a few, hundreds recurring, one hash, empty, non-ASCII),
