@@ -116,14 +116,16 @@ QStringList paymentsWhere(Database& db, const QString& nameColumns, const QStrin
 
 // The newest `count` payments, read as far as the count along the date index; payments sharing the date of the
 // last one counted come along (after it in the order: smaller IDs), so that a cut never splits the payments of one
-// moment. The kind holds for most payments; its columns carry a unary plus so that SQLite, which keeps no
-// statistics, does not read it through their indexes and sort every payment.
-QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& kind,
+// moment. The kind, a column that is 0 or NULL, holds for most payments. On SQLite, which keeps no statistics, the
+// column carries a unary plus so that its index is not taken to sort every payment afterwards; PostgreSQL's
+// statistics tell it so, while an expression would hide them and make it sort all the joined rows.
+QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& noneColumn,
     int count)
 {
     if (count <= 0)
         return {};
-    const QString where = QStringLiteral("WHERE ") + kind + QLatin1Char(' ');
+    const QString column = (db.backend() == Database::Backend::SQLite ? QStringLiteral("+") : QString()) + noneColumn;
+    const QString where = QStringLiteral("WHERE (%1 = 0 OR %1 IS NULL) ").arg(column);
     QStringList records;
     records.reserve(count);
     const PaymentRead newest = readPayments(db,
@@ -550,7 +552,7 @@ QStringList clsDataAccess::getLastAccountPayments(const QString& DatabaseName, i
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
         return newestPayments(db, customerNameColumns, paymentJoins,
-            QStringLiteral("(+p.OrderID = 0 OR +p.OrderID IS NULL)"), PaymentCount);
+            QStringLiteral("p.OrderID"), PaymentCount);
     });
 }
 
@@ -558,7 +560,7 @@ QStringList clsDataAccess::getLastOrderPayments(const QString& DatabaseName, int
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
         return newestPayments(db, noCustomerNameColumns, paymentJoinsWithoutCustomer,
-            QStringLiteral("(+p.AccountID = 0 OR +p.AccountID IS NULL)"), PaymentCount);
+            QStringLiteral("p.AccountID"), PaymentCount);
     });
 }
 
