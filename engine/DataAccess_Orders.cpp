@@ -3,6 +3,7 @@
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "common/TextBuilder.h"
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
@@ -65,16 +66,18 @@ struct PaymentRead {
     bool lastDateNull = false;
 };
 
-// One record per row of paymentColumns, written straight from the statement's cells.
+// One record per row of paymentColumns, written straight from the statement's cells into a buffer that is made
+// into the record's text once.
 PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& params, QStringList& records)
 {
     enum { Id, EmployeeId, UserId, EmployeeLast, EmployeeFirst, UserLast, UserFirst, Amount, Form, Date, AccountId };
     PaymentRead read;
+    TextBuilder record;
+    const QChar separator = RecordString::separator();
     db.forEachRow(sql, params, [&](const RowCells& row) {
-        QString record;
-        record.reserve(96);
-        const auto field = [&](int c) { row.appendText(c, record); };
-        const auto next = [&] { record += RecordString::separator(); };
+        record.clear();
+        const auto field = [&](int c) { row.addText(c, record); };
+        const auto next = [&] { record.add(separator); };
         field(Id);
         next();
         field(EmployeeId);
@@ -82,11 +85,11 @@ PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& p
         field(UserId);
         next();
         field(EmployeeLast);
-        record += QLatin1Char(' ');
+        record.add(u' ');
         field(EmployeeFirst);
         next();
         field(UserLast);
-        record += QLatin1Char(' ');
+        record.add(u' ');
         field(UserFirst);
         next();
         field(Amount);
@@ -96,9 +99,13 @@ PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& p
         field(Date);
         next();
         field(AccountId);
-        if (std::count(record.cbegin(), record.cend(), RecordString::separator()) != 8)
+        const QStringView text = record.view();
+        int separators = 0;
+        for (qsizetype at = text.indexOf(separator); at >= 0 && separators <= 8; at = text.indexOf(separator, at + 1))
+            ++separators;
+        if (separators != 8)
             throw std::invalid_argument("A record field holds the record separator");
-        records.append(std::move(record));
+        records.append(record.toString());
         ++read.rows;
         read.lastId = row.value(Id);
         read.lastDateNull = row.isNull(Date);

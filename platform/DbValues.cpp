@@ -1,5 +1,7 @@
 #include "platform/DbValues.h"
 
+#include "common/TextBuilder.h"
+
 #include <QHash>
 #include <QString>
 
@@ -408,6 +410,21 @@ void appendUtf8Text(const char* text, int length, QString& out)
     }
 }
 
+void appendUtf8Text(const char* text, int length, TextBuilder& out)
+{
+    const qsizetype at = out.size();
+    char16_t* to = out.extend(length);
+    for (int i = 0; i < length; ++i) {
+        const uchar c = uchar(text[i]);
+        if (c >= 0x80) {
+            out.truncate(at);
+            out.add(QString::fromUtf8(text, length));
+            return;
+        }
+        to[i] = c;
+    }
+}
+
 bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& time)
 {
     const std::optional<StoredFields> f = storedFields(std::string_view(text, size_t(length)));
@@ -421,6 +438,21 @@ bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& t
 bool oneOffsetDay(QDate date)
 {
     return zoneDay(date).offset != kNoSingleOffset;
+}
+
+bool StoredDays::readOneOffset(const char* text, qsizetype length, QDate& date, QTime& time)
+{
+    if (length == 19 && m_date.isValid() && std::memcmp(text, m_day, sizeof m_day) == 0 && text[10] == ' ') {
+        time = fixedTime(std::string_view(text, size_t(length)), 11);
+        date = m_date;
+        return time.isValid() && m_oneOffset;
+    }
+    if (!storedDateAndTime(text, length, date, time))
+        return false;
+    std::memcpy(m_day, text, sizeof m_day);
+    m_date = date;
+    m_oneOffset = oneOffsetDay(date);
+    return m_oneOffset;
 }
 
 QDateTime parseStoredDateTime(QStringView s)
