@@ -440,19 +440,40 @@ bool oneOffsetDay(QDate date)
     return zoneDay(date).offset != kNoSingleOffset;
 }
 
-bool StoredDays::readOneOffset(const char* text, qsizetype length, QDate& date, QTime& time)
+bool StoredDays::sameDay(const char* text, qsizetype length, QTime& time) const
 {
-    if (length == 19 && m_date.isValid() && std::memcmp(text, m_day, sizeof m_day) == 0 && text[10] == ' ') {
-        time = fixedTime(std::string_view(text, size_t(length)), 11);
-        date = m_date;
-        return time.isValid() && m_oneOffset;
-    }
+    if (length != 19 || !m_date.isValid() || std::memcmp(text, m_day, sizeof m_day) != 0 || text[10] != ' ')
+        return false;
+    time = fixedTime(std::string_view(text, size_t(length)), 11);
+    return time.isValid();
+}
+
+bool StoredDays::keep(const char* text, qsizetype length, QTime& time)
+{
+    QDate date;
     if (!storedDateAndTime(text, length, date, time))
         return false;
     std::memcpy(m_day, text, sizeof m_day);
     m_date = date;
     m_oneOffset = oneOffsetDay(date);
+    return true;
+}
+
+bool StoredDays::readOneOffset(const char* text, qsizetype length, QDate& date, QTime& time)
+{
+    if (!sameDay(text, length, time) && !keep(text, length, time))
+        return false;
+    date = m_date;
     return m_oneOffset;
+}
+
+std::optional<QDateTime> StoredDays::readLocal(const char* text, qsizetype length)
+{
+    QTime time;
+    if (!sameDay(text, length, time) && !keep(text, length, time))
+        return std::nullopt;
+    return localDateTimeOf(m_date.toJulianDay(), time.msecsSinceStartOfDay() / 1000, [this] { return m_date; },
+        [time] { return time; });
 }
 
 QDateTime parseStoredDateTime(QStringView s)

@@ -66,14 +66,21 @@ bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& t
 // date and time it was made of.
 bool oneOffsetDay(QDate date);
 
-// storedDateAndTime for a reader of many cells in date order: the day of the last one is kept, and the next of the
-// same day is read from its time alone.
+// storedDateAndTime and storedLocalDateTime for a reader of many cells in date order: the day of the last one is
+// kept, and the next of the same day is read from its time alone.
 class StoredDays {
 public:
     // As storedDateAndTime, and also false for a day on which the local zone changes its offset.
     bool readOneOffset(const char* text, qsizetype length, QDate& date, QTime& time);
+    // As storedLocalDateTime.
+    std::optional<QDateTime> readLocal(const char* text, qsizetype length);
 
 private:
+    // The time of a text of the kept day; false when the text is of another day or not of the stored form.
+    bool sameDay(const char* text, qsizetype length, QTime& time) const;
+    // Keeps the day of a valid date and time; false for any other text.
+    bool keep(const char* text, qsizetype length, QTime& time);
+
     char m_day[10] = {};
     QDate m_date;
     bool m_oneOffset = false;

@@ -252,11 +252,12 @@ ResultTable PgStatement::rows() const
     QList<QVariantList> all;
     all.reserve(count);
     std::vector<ColumnTexts> texts(columns);
+    std::vector<StoredDays> days(columns);
     for (int r = 0; r < count; ++r) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c]));
+            row.append(PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c], &days[c]));
         all.append(std::move(row));
     }
     return ResultTable(std::move(names), std::move(all));
@@ -277,7 +278,7 @@ void PgStatement::eachRow(const std::function<void(const RowCells&)>& eachRow) c
     }
 }
 
-QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) const
+QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts, StoredDays* days) const
 {
     const char* text = PQgetvalue(m_result, row, column);
     const int length = PQgetlength(m_result, row, column);
@@ -308,7 +309,7 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) c
     }
     case kDate:
     case kTimestamp: {
-        if (std::optional<QDateTime> stored = storedLocalDateTime(text, length))
+        if (std::optional<QDateTime> stored = days ? days->readLocal(text, length) : storedLocalDateTime(text, length))
             return QVariant(*stored);
         const QString s = QString::fromLatin1(text, length);
         const QDateTime dt = parseDateTime(s);

@@ -271,10 +271,13 @@ TEST_P(DatabaseTest, DatesAroundTheClockChangesComeBackAsWritten)
         {QDate(2024, 3, 30), QTime(12, 0)},
         {QDate(2024, 3, 31), QTime(1, 59, 59)},
         {QDate(2024, 3, 31), QTime(3, 0)},
+        {QDate(2024, 3, 31), QTime(23, 59, 59)},
         {QDate(2024, 4, 1), QTime(0, 0)},
         {QDate(2024, 10, 27), QTime(1, 30)},
         {QDate(2024, 10, 27), QTime(3, 30)},
         {QDate(2024, 10, 28), QTime(23, 59, 59)},
+        {QDate(2024, 10, 28), QTime(0, 0)},
+        {QDate(2024, 10, 28), QTime(12, 0, 1)},
         {QDate(1969, 12, 31), QTime(23, 0)},
     };
     for (const QDateTime& t : times)
