@@ -455,6 +455,7 @@ bool StoredDays::keep(const char* text, qsizetype length, QTime& time)
         return false;
     std::memcpy(m_day, text, sizeof m_day);
     m_date = date;
+    m_julianDay = date.toJulianDay();
     m_oneOffset = oneOffsetDay(date);
     return true;
 }
@@ -469,10 +470,22 @@ bool StoredDays::readOneOffset(const char* text, qsizetype length, QDate& date, 
 
 std::optional<QDateTime> StoredDays::readLocal(const char* text, qsizetype length)
 {
-    QTime time;
-    if (!sameDay(text, length, time) && !keep(text, length, time))
+    const std::string_view s(text, size_t(length));
+    if (length == 19 && m_date.isValid() && std::memcmp(text, m_day, sizeof m_day) == 0 && text[10] == ' '
+        && text[13] == ':' && text[16] == ':') {
+        // The time's fields alone, checked as QTime checks them.
+        const int h = twoDigits(s, 11);
+        const int m = twoDigits(s, 14);
+        const int sec = twoDigits(s, 17);
+        if (h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60)
+            return localDateTimeOf(m_julianDay, (h * 60 + m) * 60 + sec, [this] { return m_date; },
+                [&] { return QTime(h, m, sec); });
         return std::nullopt;
-    return localDateTimeOf(m_date.toJulianDay(), time.msecsSinceStartOfDay() / 1000, [this] { return m_date; },
+    }
+    QTime time;
+    if (!keep(text, length, time))
+        return std::nullopt;
+    return localDateTimeOf(m_julianDay, time.msecsSinceStartOfDay() / 1000, [this] { return m_date; },
         [time] { return time; });
 }
 

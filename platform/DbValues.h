@@ -83,6 +83,7 @@ private:
 
     char m_day[10] = {};
     QDate m_date;
+    qint64 m_julianDay = 0;
     bool m_oneOffset = false;
 };
 
