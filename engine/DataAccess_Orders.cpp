@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -66,6 +67,28 @@ struct PaymentRead {
     bool lastDateNull = false;
 };
 
+// How often a character below 0x8000 occurs in a text, four characters at a time: a call to find each was a tenth
+// of a long list's reading.
+qsizetype countOf(QStringView text, char16_t c)
+{
+    constexpr quint64 low = 0x7FFF7FFF7FFF7FFFull;
+    const quint64 pattern = quint64(c) * 0x0001000100010001ull;
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype count = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 word = 0;
+        std::memcpy(&word, p + i, sizeof word);
+        const quint64 x = word ^ pattern; // a zero character where c is
+        // The top bit of each character that is zero, without a carry from one character into the next.
+        count += qPopulationCount(~(((x & low) + low) | x | low));
+    }
+    for (; i < n; ++i)
+        count += p[i] == c ? 1 : 0;
+    return count;
+}
+
 // One record per row of paymentColumns, written straight from the statement's cells into a buffer that is made
 // into the record's text once.
 PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& params, QStringList& records)
@@ -99,11 +122,7 @@ PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& p
         field(Date);
         next();
         field(AccountId);
-        const QStringView text = record.view();
-        int separators = 0;
-        for (qsizetype at = text.indexOf(separator); at >= 0 && separators <= 8; at = text.indexOf(separator, at + 1))
-            ++separators;
-        if (separators != 8)
+        if (countOf(record.view(), separator.unicode()) != 8)
             throw std::invalid_argument("A record field holds the record separator");
         records.append(record.toString());
         ++read.rows;
