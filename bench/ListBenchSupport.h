@@ -252,6 +252,14 @@ inline QString minutesFromStart(bool pg, const QString& minutes)
               : QStringLiteral("datetime('2004-01-01 08:00:00', (%1) || ' minutes')").arg(minutes);
 }
 
+// After filling: the tables as a running database has them, which its autovacuum has visited (statistics for the
+// planner, the visibility map set) on PostgreSQL, and with statistics on SQLite as well. Without them a benchmark
+// run right after filling measures plans made on guesses.
+inline void settleAfterFill(Database& db)
+{
+    db.exec(db.backend() == Database::Backend::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+}
+
 // ---- the anchors: the lists' rows as a person selects them ----------------------------------------------------
 
 namespace anchors {

@@ -82,7 +82,7 @@ void fill(const QString& locator)
                       .arg(customers)
                       .arg(minutesFromStart(pg, QStringLiteral("i / 2.0")))));
     tx.commit();
-    db.exec(QStringLiteral("ANALYZE"));
+    settleAfterFill(db);
 }
 
 // The medians of one figure's repetitions: the figure, its anchor, the worst stall and the rows shown.

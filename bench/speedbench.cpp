@@ -89,7 +89,7 @@ void fill(const QString& locator)
               .arg(minutesFrom(QStringLiteral("i / 2.0")))
               .replace(QStringLiteral("%%"), QStringLiteral("%")));
     tx.commit();
-    db.exec(QStringLiteral("ANALYZE"));
+    settleAfterFill(db);
 }
 
 // ---- the figures ---------------------------------------------------------------------------------------------
@@ -153,12 +153,22 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         std::vector<double> bareMs;
         int rows = 0;
         long long bareRows = 0;
-        for (int r = 0; r < reps; ++r) {
-            QElapsedTimer t;
-            t.start();
-            rows = read.call(*engine);
-            engineMs.push_back(msSince(t));
-            bareMs.push_back(anchorMs(bare, read.anchor, 1, &bareRows));
+        // One untimed read of each first: the server's caches and the rows' hint bits are then as a running cafe
+        // has them, for both. Each goes first every other time, so that a load that grows or fades favours neither.
+        for (int r = -1; r < reps; ++r) {
+            for (const bool engineFirst : {r % 2 == 0, r % 2 != 0}) {
+                if (engineFirst) {
+                    QElapsedTimer t;
+                    t.start();
+                    rows = read.call(*engine);
+                    if (r >= 0)
+                        engineMs.push_back(msSince(t));
+                } else {
+                    const double ms = anchorMs(bare, read.anchor, 1, &bareRows);
+                    if (r >= 0)
+                        bareMs.push_back(ms);
+                }
+            }
         }
         printRatio(out, backend + QStringLiteral(" read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
             median(engineMs), median(bareMs), pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x"));

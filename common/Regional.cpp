@@ -1,5 +1,7 @@
 #include "common/Regional.h"
 
+#include "common/TextBuilder.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QMetaType>
@@ -149,53 +151,14 @@ LocaleForms& localeForms()
 
 namespace {
 
-// Characters gathered on the stack and appended at once: every append to a QString asks whether it must grow,
-// which cost more than writing the characters of a list's numbers and dates.
-class Pieces {
-public:
-    explicit Pieces(QString& out) : m_out(out) {}
-    ~Pieces() { flush(); }
-    Pieces(const Pieces&) = delete;
-    Pieces& operator=(const Pieces&) = delete;
+void addTwoDigits(TextBuilder& out, int n, bool padded)
+{
+    if (padded || n >= 10)
+        out.add(char16_t(u'0' + n / 10));
+    out.add(char16_t(u'0' + n % 10));
+}
 
-    void add(char16_t c)
-    {
-        if (m_size == kRoom)
-            flush();
-        m_buffer[m_size++] = c;
-    }
-    void add(QStringView text)
-    {
-        for (const QChar c : text)
-            add(c.unicode());
-    }
-    // Latin-1 characters.
-    void add(const char* text, qsizetype length)
-    {
-        for (qsizetype i = 0; i < length; ++i)
-            add(char16_t(uchar(text[i])));
-    }
-    void twoDigits(int n, bool padded)
-    {
-        if (padded || n >= 10)
-            add(char16_t(u'0' + n / 10));
-        add(char16_t(u'0' + n % 10));
-    }
-
-private:
-    void flush()
-    {
-        m_out.append(reinterpret_cast<const QChar*>(m_buffer), m_size);
-        m_size = 0;
-    }
-
-    static constexpr qsizetype kRoom = 64;
-    QString& m_out;
-    char16_t m_buffer[kRoom];
-    qsizetype m_size = 0;
-};
-
-void appendTimeText(QTime value, Pieces& out)
+void appendTimeText(QTime value, TextBuilder& out)
 {
     if (!value.isValid())
         return;
@@ -204,11 +167,15 @@ void appendTimeText(QTime value, Pieces& out)
         out.add(plainBlanks(forms.locale.toString(value, forms.timeFormat)));
         return;
     }
+    const int seconds = value.msecsSinceStartOfDay() / 1000;
     for (const TimePart& part : forms.timeParts) {
         if (part.field == 0)
             out.add(part.text);
         else
-            out.twoDigits(part.field == u'h' ? value.hour() : part.field == u'm' ? value.minute() : value.second(),
+            addTwoDigits(out,
+                part.field == u'h'       ? seconds / 3600
+                    : part.field == u'm' ? seconds / 60 % 60
+                                         : seconds % 60,
                 part.width == 2);
     }
 }
@@ -271,12 +238,19 @@ QString Regional::numberText(double value)
 
 void Regional::appendNumberText(double value, QString& out)
 {
+    TextBuilder text;
+    appendNumberText(value, text);
+    out += text.view();
+}
+
+void Regional::appendNumberText(double value, TextBuilder& out)
+{
     if (!std::isfinite(value)) {
-        out += QLocale().toString(value);
+        out.add(QLocale().toString(value));
         return;
     }
     if (value == 0.0) {
-        out += QLatin1Char('0'); // also for -0.0
+        out.add(u'0'); // also for -0.0
         return;
     }
     char buf[64];
@@ -284,17 +258,16 @@ void Regional::appendNumberText(double value, QString& out)
     if (!end)
         end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
     const LocaleForms& forms = localeForms();
-    Pieces text(out);
     const char* p = buf;
     if (*p == '-') {
-        text.add(forms.negativeSign);
+        out.add(forms.negativeSign);
         ++p;
     }
     for (; p != end; ++p) {
         if (*p == '.')
-            text.add(forms.decimalPoint);
+            out.add(forms.decimalPoint);
         else
-            text.add(*p == 'e' ? u'E' : char16_t(*p));
+            out.add(*p == 'e' ? u'E' : char16_t(*p));
     }
 }
 
@@ -305,9 +278,16 @@ QString Regional::integerText(qint64 value)
 
 void Regional::appendIntegerText(qint64 value, QString& out)
 {
+    TextBuilder text;
+    appendIntegerText(value, text);
+    out += text.view();
+}
+
+void Regional::appendIntegerText(qint64 value, TextBuilder& out)
+{
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    Pieces(out).add(buf, res.ptr - buf);
+    out.addLatin1(buf, res.ptr - buf);
 }
 
 QString Regional::currencyText(double value)
@@ -356,16 +336,22 @@ QString Regional::dateText(const QDateTime& value)
 
 void Regional::appendDateText(QDate date, QTime time, QString& out)
 {
-    Pieces text(out);
+    TextBuilder text;
+    appendDateText(date, time, text);
+    out += text.view();
+}
+
+void Regional::appendDateText(QDate date, QTime time, TextBuilder& out)
+{
     if (date == zeroDate()) {
-        appendTimeText(time, text);
+        appendTimeText(time, out);
         return;
     }
-    text.add(dayText(date));
+    out.add(dayText(date));
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
         return;
-    text.add(u' ');
-    appendTimeText(time, text);
+    out.add(u' ');
+    appendTimeText(time, out);
 }
 
 QString Regional::dateAndTimeText(const QDateTime& value)
@@ -382,12 +368,9 @@ QString Regional::dateOnlyText(const QDate& value)
 
 QString Regional::timeText(const QTime& value)
 {
-    QString text;
-    {
-        Pieces pieces(text);
-        appendTimeText(value, pieces);
-    }
-    return text;
+    TextBuilder text;
+    appendTimeText(value, text);
+    return text.toString();
 }
 
 QString Regional::boolText(bool value)

@@ -8,6 +8,8 @@
 
 namespace cafe {
 
+class TextBuilder;
+
 // The one place where values become text and back, following QLocale() with the forms the
 // cafe's programs have always shown: plain numbers, a four-digit year, no time zone.
 class Regional {
@@ -35,6 +37,9 @@ public:
     static void appendIntegerText(qint64 value, QString& out);
     // As dateText of a date-time that shows this date and time.
     static void appendDateText(QDate date, QTime time, QString& out);
+    static void appendNumberText(double value, TextBuilder& out);
+    static void appendIntegerText(qint64 value, TextBuilder& out);
+    static void appendDateText(QDate date, QTime time, TextBuilder& out);
 
     // The formats dateText and timeText write, as Qt format strings for the current locale.
     static QString shortDateFormat();

@@ -3,6 +3,7 @@
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "common/TextBuilder.h"
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -65,16 +67,40 @@ struct PaymentRead {
     bool lastDateNull = false;
 };
 
-// One record per row of paymentColumns, written straight from the statement's cells.
+// How often a character below 0x8000 occurs in a text, four characters at a time: a call to find each was a tenth
+// of a long list's reading.
+qsizetype countOf(QStringView text, char16_t c)
+{
+    constexpr quint64 low = 0x7FFF7FFF7FFF7FFFull;
+    const quint64 pattern = quint64(c) * 0x0001000100010001ull;
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype count = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 word = 0;
+        std::memcpy(&word, p + i, sizeof word);
+        const quint64 x = word ^ pattern; // a zero character where c is
+        // The top bit of each character that is zero, without a carry from one character into the next.
+        count += qPopulationCount(~(((x & low) + low) | x | low));
+    }
+    for (; i < n; ++i)
+        count += p[i] == c ? 1 : 0;
+    return count;
+}
+
+// One record per row of paymentColumns, written straight from the statement's cells into a buffer that is made
+// into the record's text once.
 PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& params, QStringList& records)
 {
     enum { Id, EmployeeId, UserId, EmployeeLast, EmployeeFirst, UserLast, UserFirst, Amount, Form, Date, AccountId };
     PaymentRead read;
+    TextBuilder record;
+    const QChar separator = RecordString::separator();
     db.forEachRow(sql, params, [&](const RowCells& row) {
-        QString record;
-        record.reserve(96);
-        const auto field = [&](int c) { row.appendText(c, record); };
-        const auto next = [&] { record += RecordString::separator(); };
+        record.clear();
+        const auto field = [&](int c) { row.addText(c, record); };
+        const auto next = [&] { record.add(separator); };
         field(Id);
         next();
         field(EmployeeId);
@@ -82,11 +108,11 @@ PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& p
         field(UserId);
         next();
         field(EmployeeLast);
-        record += QLatin1Char(' ');
+        record.add(u' ');
         field(EmployeeFirst);
         next();
         field(UserLast);
-        record += QLatin1Char(' ');
+        record.add(u' ');
         field(UserFirst);
         next();
         field(Amount);
@@ -96,9 +122,9 @@ PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& p
         field(Date);
         next();
         field(AccountId);
-        if (std::count(record.cbegin(), record.cend(), RecordString::separator()) != 8)
+        if (countOf(record.view(), separator.unicode()) != 8)
             throw std::invalid_argument("A record field holds the record separator");
-        records.append(std::move(record));
+        records.append(record.toString());
         ++read.rows;
         read.lastId = row.value(Id);
         read.lastDateNull = row.isNull(Date);
@@ -116,14 +142,16 @@ QStringList paymentsWhere(Database& db, const QString& nameColumns, const QStrin
 
 // The newest `count` payments, read as far as the count along the date index; payments sharing the date of the
 // last one counted come along (after it in the order: smaller IDs), so that a cut never splits the payments of one
-// moment. The kind holds for most payments; its columns carry a unary plus so that SQLite, which keeps no
-// statistics, does not read it through their indexes and sort every payment.
-QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& kind,
+// moment. The kind, a column that is 0 or NULL, holds for most payments. On SQLite, which keeps no statistics, the
+// column carries a unary plus so that its index is not taken to sort every payment afterwards; PostgreSQL's
+// statistics tell it so, while an expression would hide them and make it sort all the joined rows.
+QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& noneColumn,
     int count)
 {
     if (count <= 0)
         return {};
-    const QString where = QStringLiteral("WHERE ") + kind + QLatin1Char(' ');
+    const QString column = (db.backend() == Database::Backend::SQLite ? QStringLiteral("+") : QString()) + noneColumn;
+    const QString where = QStringLiteral("WHERE (%1 = 0 OR %1 IS NULL) ").arg(column);
     QStringList records;
     records.reserve(count);
     const PaymentRead newest = readPayments(db,
@@ -550,7 +578,7 @@ QStringList clsDataAccess::getLastAccountPayments(const QString& DatabaseName, i
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
         return newestPayments(db, customerNameColumns, paymentJoins,
-            QStringLiteral("(+p.OrderID = 0 OR +p.OrderID IS NULL)"), PaymentCount);
+            QStringLiteral("p.OrderID"), PaymentCount);
     });
 }
 
@@ -558,7 +586,7 @@ QStringList clsDataAccess::getLastOrderPayments(const QString& DatabaseName, int
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
         return newestPayments(db, noCustomerNameColumns, paymentJoinsWithoutCustomer,
-            QStringLiteral("(+p.AccountID = 0 OR +p.AccountID IS NULL)"), PaymentCount);
+            QStringLiteral("p.AccountID"), PaymentCount);
     });
 }
 

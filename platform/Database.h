@@ -15,6 +15,8 @@
 
 namespace cafe {
 
+class TextBuilder;
+
 // The row a read stands at, handed over without a value made for each cell. Valid only inside the call it is
 // handed to.
 class RowCells {
@@ -25,6 +27,8 @@ public:
     virtual QVariant value(int column) const = 0;
     // Appends exactly Regional::valueText(value(column)).
     virtual void appendText(int column, QString& out) const = 0;
+    // The same text added to a builder, for a writer of many cells.
+    virtual void addText(int column, TextBuilder& out) const = 0;
 
 protected:
     explicit RowCells(int columns) : m_columns(columns) {}

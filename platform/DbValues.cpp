@@ -1,5 +1,7 @@
 #include "platform/DbValues.h"
 
+#include "common/TextBuilder.h"
+
 #include <QHash>
 #include <QString>
 
@@ -408,6 +410,21 @@ void appendUtf8Text(const char* text, int length, QString& out)
     }
 }
 
+void appendUtf8Text(const char* text, int length, TextBuilder& out)
+{
+    const qsizetype at = out.size();
+    char16_t* to = out.extend(length);
+    for (int i = 0; i < length; ++i) {
+        const uchar c = uchar(text[i]);
+        if (c >= 0x80) {
+            out.truncate(at);
+            out.add(QString::fromUtf8(text, length));
+            return;
+        }
+        to[i] = c;
+    }
+}
+
 bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& time)
 {
     const std::optional<StoredFields> f = storedFields(std::string_view(text, size_t(length)));
@@ -421,6 +438,55 @@ bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& t
 bool oneOffsetDay(QDate date)
 {
     return zoneDay(date).offset != kNoSingleOffset;
+}
+
+bool StoredDays::sameDay(const char* text, qsizetype length, QTime& time) const
+{
+    if (length != 19 || !m_date.isValid() || std::memcmp(text, m_day, sizeof m_day) != 0 || text[10] != ' ')
+        return false;
+    time = fixedTime(std::string_view(text, size_t(length)), 11);
+    return time.isValid();
+}
+
+bool StoredDays::keep(const char* text, qsizetype length, QTime& time)
+{
+    QDate date;
+    if (!storedDateAndTime(text, length, date, time))
+        return false;
+    std::memcpy(m_day, text, sizeof m_day);
+    m_date = date;
+    m_julianDay = date.toJulianDay();
+    m_oneOffset = oneOffsetDay(date);
+    return true;
+}
+
+bool StoredDays::readOneOffset(const char* text, qsizetype length, QDate& date, QTime& time)
+{
+    if (!sameDay(text, length, time) && !keep(text, length, time))
+        return false;
+    date = m_date;
+    return m_oneOffset;
+}
+
+std::optional<QDateTime> StoredDays::readLocal(const char* text, qsizetype length)
+{
+    const std::string_view s(text, size_t(length));
+    if (length == 19 && m_date.isValid() && std::memcmp(text, m_day, sizeof m_day) == 0 && text[10] == ' '
+        && text[13] == ':' && text[16] == ':') {
+        // The time's fields alone, checked as QTime checks them.
+        const int h = twoDigits(s, 11);
+        const int m = twoDigits(s, 14);
+        const int sec = twoDigits(s, 17);
+        if (h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60)
+            return localDateTimeOf(m_julianDay, (h * 60 + m) * 60 + sec, [this] { return m_date; },
+                [&] { return QTime(h, m, sec); });
+        return std::nullopt;
+    }
+    QTime time;
+    if (!keep(text, length, time))
+        return std::nullopt;
+    return localDateTimeOf(m_julianDay, time.msecsSinceStartOfDay() / 1000, [this] { return m_date; },
+        [time] { return time; });
 }
 
 QDateTime parseStoredDateTime(QStringView s)

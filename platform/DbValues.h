@@ -51,6 +51,7 @@ private:
 
 // UTF-8 text appended; ASCII, the usual case, without a copy between.
 void appendUtf8Text(const char* text, int length, QString& out);
+void appendUtf8Text(const char* text, int length, TextBuilder& out);
 // A valid date and time as local wall-clock time, whole seconds.
 QDateTime localDateTime(QDate date, QTime time);
 // Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, in bytes, as local wall-clock time; nullopt for anything
@@ -64,5 +65,26 @@ bool storedDateAndTime(const char* text, qsizetype length, QDate& date, QTime& t
 // True when the local zone keeps one offset all through the day: a local date-time of that day shows exactly the
 // date and time it was made of.
 bool oneOffsetDay(QDate date);
+
+// storedDateAndTime and storedLocalDateTime for a reader of many cells in date order: the day of the last one is
+// kept, and the next of the same day is read from its time alone.
+class StoredDays {
+public:
+    // As storedDateAndTime, and also false for a day on which the local zone changes its offset.
+    bool readOneOffset(const char* text, qsizetype length, QDate& date, QTime& time);
+    // As storedLocalDateTime.
+    std::optional<QDateTime> readLocal(const char* text, qsizetype length);
+
+private:
+    // The time of a text of the kept day; false when the text is of another day or not of the stored form.
+    bool sameDay(const char* text, qsizetype length, QTime& time) const;
+    // Keeps the day of a valid date and time; false for any other text.
+    bool keep(const char* text, qsizetype length, QTime& time);
+
+    char m_day[10] = {};
+    QDate m_date;
+    qint64 m_julianDay = 0;
+    bool m_oneOffset = false;
+};
 
 } // namespace cafe::dbdetail

@@ -3,6 +3,7 @@
 #include "platform/DbValues.h"
 
 #include "common/Regional.h"
+#include "common/TextBuilder.h"
 
 #include <QDateTime>
 
@@ -97,6 +98,21 @@ std::optional<qint64> integerOf(const char* text, int length)
     return std::nullopt;
 }
 
+// The server writes an integer as its shortest text, which is the program's text of it: a sign and digits without
+// leading zeros, at most 18 of them so that it fits.
+bool isIntegerText(const char* text, int length)
+{
+    const int sign = length > 0 && text[0] == '-' ? 1 : 0;
+    const int digits = length - sign;
+    if (digits < 1 || digits > 18 || (text[sign] == '0' && (digits > 1 || sign == 1)))
+        return false;
+    for (int i = sign; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
 std::optional<double> realOf(const char* text, int length)
 {
     double d = 0;
@@ -119,8 +135,15 @@ public:
         return isNull(column) ? QVariant() : m_stmt.value(m_row, column, m_types[column]);
     }
 
-    // The common types are written from the server's text directly; the rest through the value.
     void appendText(int column, QString& out) const override
+    {
+        TextBuilder text;
+        addText(column, text);
+        out += text.view();
+    }
+
+    // The common types are written from the server's text directly; the rest through the value.
+    void addText(int column, TextBuilder& out) const override
     {
         if (isNull(column))
             return;
@@ -131,6 +154,8 @@ public:
         case kInt2:
         case kInt4:
         case kOid:
+            if (isIntegerText(text, length))
+                return out.addLatin1(text, length);
             if (const auto n = integerOf(text, length))
                 return Regional::appendIntegerText(*n, out);
             break;
@@ -141,12 +166,12 @@ public:
                 return Regional::appendNumberText(*d, out);
             break;
         case kBool:
-            out += Regional::boolText(length > 0 && text[0] == 't');
+            out.add(Regional::boolText(length > 0 && text[0] == 't'));
             return;
         case kTimestamp: {
             QDate date;
             QTime time;
-            if (storedDateAndTime(text, length, date, time) && oneOffsetDay(date))
+            if (m_days.readOneOffset(text, length, date, time))
                 return Regional::appendDateText(date, time, out);
             break;
         }
@@ -158,7 +183,7 @@ public:
         default:
             return appendUtf8Text(text, length, out);
         }
-        out += Regional::valueText(value(column));
+        out.add(Regional::valueText(value(column)));
     }
 
 private:
@@ -166,6 +191,7 @@ private:
     const PGresult* m_result;
     const std::vector<Oid>& m_types;
     int m_row = 0;
+    mutable StoredDays m_days;
 };
 
 } // namespace
@@ -226,9 +252,11 @@ ResultTable PgStatement::rows() const
     ResultTable all(std::move(names));
     all.reserveRows(count);
     std::vector<ColumnTexts> texts(columns);
+    std::vector<StoredDays> days(columns);
     for (int r = 0; r < count; ++r) {
-        all.appendRowOf(
-            [&](int c) { return PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c]); });
+        all.appendRowOf([&](int c) {
+            return PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c], &days[c]);
+        });
     }
     return all;
 }
@@ -248,7 +276,7 @@ void PgStatement::eachRow(const std::function<void(const RowCells&)>& eachRow) c
     }
 }
 
-QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) const
+QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts, StoredDays* days) const
 {
     const char* text = PQgetvalue(m_result, row, column);
     const int length = PQgetlength(m_result, row, column);
@@ -279,7 +307,7 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts) c
     }
     case kDate:
     case kTimestamp: {
-        if (std::optional<QDateTime> stored = storedLocalDateTime(text, length))
+        if (std::optional<QDateTime> stored = days ? days->readLocal(text, length) : storedLocalDateTime(text, length))
             return QVariant(*stored);
         const QString s = QString::fromLatin1(text, length);
         const QDateTime dt = parseDateTime(s);

@@ -36,8 +36,9 @@ public:
     const QString& errorText() const { return m_errorText; }
     const QString& errorCode() const { return m_errorCode; }
 
-    // Its text made through `texts` when given.
-    QVariant value(int row, int column, Oid type, dbdetail::ColumnTexts* texts = nullptr) const;
+    // Its text made through `texts` and its date through `days` when given.
+    QVariant value(int row, int column, Oid type, dbdetail::ColumnTexts* texts = nullptr,
+        dbdetail::StoredDays* days = nullptr) const;
     const PGresult* result() const { return m_result; }
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/DbWriteQueue.h"
 
 #include "common/Regional.h"
+#include "common/TextBuilder.h"
 
 namespace cafe::dbdetail {
 
@@ -154,10 +155,17 @@ public:
     bool isNull(int column) const override { return sqlite3_column_type(m_handle, column) == SQLITE_NULL; }
     QVariant value(int column) const override { return m_stmt.cell(column, m_kinds.at(column)); }
 
+    void appendText(int column, QString& out) const override
+    {
+        TextBuilder text;
+        addText(column, text);
+        out += text.view();
+    }
+
     // The common pairs of stored type and declared kind are written directly; the rest through the value. The
     // cell is read through its sqlite3_value, which spares the checks of every sqlite3_column_ call; that is safe
     // as a connection is used on one thread only.
-    void appendText(int column, QString& out) const override
+    void addText(int column, TextBuilder& out) const override
     {
         const Kind kind = m_kinds.at(column);
         sqlite3_value* cell = sqlite3_column_value(m_handle, column);
@@ -170,7 +178,7 @@ public:
             if (kind == Kind::Real)
                 return Regional::appendNumberText(double(sqlite3_value_int64(cell)), out);
             if (kind == Kind::Bool) {
-                out += Regional::boolText(sqlite3_value_int64(cell) != 0);
+                out.add(Regional::boolText(sqlite3_value_int64(cell) != 0));
                 return;
             }
             break;
@@ -192,7 +200,7 @@ public:
         default:
             break;
         }
-        out += Regional::valueText(value(column));
+        out.add(Regional::valueText(value(column)));
     }
 
 private:

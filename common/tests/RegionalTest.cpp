@@ -1,5 +1,6 @@
 #include "common/Regional.h"
 #include "common/RecordString.h"
+#include "common/TextBuilder.h"
 #include "testsupport/LocaleGuard.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using cafe::Regional;
 using cafe::RecordString;
+using cafe::TextBuilder;
 using cafe::test::LocaleGuard;
 
 namespace {
@@ -107,6 +110,50 @@ TEST(RegionalTest, NumberTextIsTheGeneralFormOfFifteenDigits)
         if (v != 0.0) {
             ASSERT_EQ(Regional::numberText(v), general(v)) << v;
         }
+    }
+}
+
+// A builder gets the very texts a QString gets, also once it has outgrown its own room, in each locale.
+TEST(RegionalTest, ABuilderGetsTheTextsOfAString)
+{
+    const double numbers[] = {0.0, -0.0, 5.5, -1234.5678, 0.1 + 0.2, 1e20, 1e-5, 999999999999999.0,
+        std::numeric_limits<double>::infinity(), std::nan("")};
+    const qint64 integers[] = {0, -1, 42, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    const QDateTime dates[] = {{QDate(2024, 7, 1), QTime(10, 11, 12)}, {QDate(2024, 7, 1), QTime(0, 0)},
+        {QDate(2024, 7, 1), QTime(0, 0, 1)}, {Regional::zeroDate(), QTime(9, 5, 7)}, {Regional::zeroDate(), QTime(0, 0)},
+        {QDate(1969, 12, 31), QTime(23, 59, 59)}, {QDate(2024, 3, 31), QTime(3, 0)}};
+    for (const char* name : {"de_DE", "en_US", "fr_FR", "ar_EG"}) {
+        LocaleGuard guard(name);
+        SCOPED_TRACE(name);
+        QString expected;
+        TextBuilder built;
+        for (int round = 0; round < 20; ++round) {
+            for (const double v : numbers) {
+                const QString one = Regional::numberText(v);
+                TextBuilder alone;
+                Regional::appendNumberText(v, alone);
+                EXPECT_EQ(alone.toString(), one) << v;
+                expected += one;
+                Regional::appendNumberText(v, built);
+            }
+            for (const qint64 v : integers) {
+                expected += Regional::integerText(v);
+                Regional::appendIntegerText(v, built);
+            }
+            for (const QDateTime& v : dates) {
+                const QString one = Regional::dateText(v);
+                QString appended = QStringLiteral("<");
+                Regional::appendDateText(v.date(), v.time(), appended);
+                EXPECT_EQ(appended, QStringLiteral("<") + one) << v.toString(Qt::ISODate).toStdString();
+                expected += one;
+                Regional::appendDateText(v.date(), v.time(), built);
+            }
+        }
+        EXPECT_GT(built.size(), 256);
+        EXPECT_EQ(built.toString(), expected);
+        EXPECT_EQ(built.view(), QStringView(expected));
+        built.clear();
+        EXPECT_EQ(built.toString(), QString());
     }
 }
 

@@ -253,6 +253,27 @@ TEST_P(PaymentListTest, NewestTopUpsKeepTiesWithTheLastOneCounted)
     EXPECT_EQ(engine().getLastAccountPayments(locator(), 16, 9).size(), 4);
 }
 
+// A name that came in past the engine holding the record separator fails the list rather than shift the fields of
+// its record; wherever it stands in the name and the list.
+TEST_P(PaymentListTest, ANameHoldingTheSeparatorFailsTheListRatherThanShiftItsFields)
+{
+    const QString sep = RecordString::separator();
+    const QDateTime t = fixedNow();
+    const qint64 user = addCustomer("Anna", "Maier");
+    for (int i = 0; i < 9; ++i)
+        addPayment(user, 1, t.addSecs(i), 0, 1);
+    EXPECT_EQ(engine().getLastAccountPayments(locator(), 16, 9).size(), 9);
+    for (const QString& name : {sep, QStringLiteral("ab") + sep, QStringLiteral("abc") + sep + QStringLiteral("d"),
+             QStringLiteral("Maier") + sep + sep + QStringLiteral("x")}) {
+        db().exec(QStringLiteral("UPDATE Tbl_Users SET LastName = ? WHERE ID = ?"), {name, user});
+        EXPECT_NE(errorOf([&] { engine().getLastAccountPayments(locator(), 16, 9); }).number(), 0)
+            << name.size();
+        EXPECT_NE(errorOf([&] { engine().getPaymentsForUser(locator(), 16, int(user)); }).number(), 0) << name.size();
+    }
+    db().exec(QStringLiteral("UPDATE Tbl_Users SET LastName = ? WHERE ID = ?"), {QStringLiteral("Maier") + QChar(3), user});
+    EXPECT_EQ(engine().getLastAccountPayments(locator(), 16, 9).size(), 9);
+}
+
 CAFE_ENGINE_TEST_SUITE(PaymentTest);
 CAFE_ENGINE_TEST_SUITE(PaymentListTest);
 

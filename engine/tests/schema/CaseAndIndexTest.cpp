@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <functional>
@@ -214,6 +215,46 @@ TEST_P(CaseAndIndexTest, TheListsReadNewestFirstThroughTheDateIndexes)
         }
         EXPECT_TRUE(plans.contains(QString::fromLatin1(c.index), Qt::CaseInsensitive))
             << c.index << "\n" << plans.toStdString();
+    }
+}
+
+// PostgreSQL plans the newest payments with its statistics of the column that tells their kind: an estimate of a
+// hundredth of the rows made it join them all and sort them, where walking the date index serves a long list.
+TEST_P(CaseAndIndexTest, PostgreSQLEstimatesTheNewestPaymentsFromItsStatistics)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "SQLite keeps no statistics";
+    db().exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('A', 'B', 0)"));
+    db().exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm) VALUES ('Bar')"));
+    db().exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('C', 'D')"));
+    constexpr int payments = 2000;
+    // Account payments (no order) and order payments (no account), half each.
+    db().exec(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
+                             "OrderID, AccountID) SELECT (SELECT MIN(ID) FROM Tbl_Users), "
+                             "(SELECT MIN(ID) FROM Tbl_Employees), (SELECT MIN(ID) FROM Tbl_PaymentForms), 1.5, "
+                             "TIMESTAMP '2004-01-01 08:00:00' + i * INTERVAL '1 minute', i % 2, 1 - i % 2 "
+                             "FROM generate_series(1, ?) AS i"),
+        {payments});
+    db().exec(QStringLiteral("ANALYZE"));
+    const struct {
+        const char* name;
+        std::function<QStringList()> read;
+    } lists[] = {
+        {"account payments", [&] { return engine().getLastAccountPayments(locator(), 0, payments); }},
+        {"order payments", [&] { return engine().getLastOrderPayments(locator(), 0, payments); }},
+    };
+    static const QRegularExpression estimate(QStringLiteral("rows=(\\d+)"));
+    for (const auto& list : lists) {
+        g_statements.clear();
+        StatementObserver::set(keepStatement);
+        EXPECT_EQ(list.read().size(), payments / 2) << list.name;
+        StatementObserver::set(nullptr);
+        ASSERT_FALSE(g_statements.isEmpty()) << list.name;
+        // The first statement reads as far as the count; its plan's top line estimates the rows it gives.
+        const QString plan = planOf(g_statements.first().first, g_statements.first().second);
+        const qint64 rows = estimate.match(plan).captured(1).toLongLong();
+        EXPECT_GE(rows, payments / 2 * 9 / 10) << list.name << "\n" << plan.toStdString();
+        EXPECT_LE(rows, payments / 2 * 11 / 10) << list.name << "\n" << plan.toStdString();
     }
 }
 

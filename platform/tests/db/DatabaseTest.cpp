@@ -1,4 +1,5 @@
 #include "common/Regional.h"
+#include "common/TextBuilder.h"
 #include "platform/Database.h"
 #include "platform/DbValues.h"
 #include "testsupport/PgTestCluster.h"
@@ -206,11 +207,15 @@ TEST_P(DatabaseTest, RowByRowReadGivesTheValuesAndTextsOfQuery)
         {QStringLiteral("a"), QDateTime(QDate(2024, 10, 27), QTime(2, 30)), null, false, 2.5, 2},
         {QStringLiteral("b"), QDateTime(QDate(2024, 4, 1), QTime(0, 0)), null, false, -1234.5678, 3},
         {QStringLiteral("c"), QDateTime(QDate(1899, 12, 30), QTime(10, 0)), null, false, 0.0, 4},
+        // Days read again right after: the zero date at midnight, a day of one offset at midnight and later.
+        {QStringLiteral("d"), QDateTime(QDate(1899, 12, 30), QTime(0, 0)), null, false, null, 2147483646},
+        {QStringLiteral("e"), QDateTime(QDate(2024, 7, 1), QTime(0, 0)), null, true, 5.5, -2147483647},
+        {QStringLiteral("f"), QDateTime(QDate(2024, 7, 1), QTime(12, 0, 1)), null, false, 0.1, 999999999},
     };
     for (const QVariantList& p : people)
         db->exec(QStringLiteral("INSERT INTO People (Name, Born, Alarm, Member, Balance, Visits) VALUES (?, ?, ?, ?, ?, ?)"), p);
     const QString sql = QStringLiteral("SELECT ID, Name, Born, Alarm, Member, Balance, Visits, Balance * 2 AS Twice, "
-                                       "Visits + 1 AS Next, 'x' || Name AS Marked, NULL AS Empty FROM People "
+                                       "Visits + 1 AS Next, 'x' || Name AS Marked, NULL AS Empty, CAST(Visits AS BIGINT) * 1000000000 AS Big FROM People "
                                        "WHERE ID > ? ORDER BY ID");
     const ResultTable table = db->query(sql, {0});
     ASSERT_EQ(table.rowCount(), people.size());
@@ -237,6 +242,10 @@ TEST_P(DatabaseTest, RowByRowReadGivesTheValuesAndTextsOfQuery)
                 QString text = QStringLiteral("<");
                 cells.appendText(c, text);
                 EXPECT_EQ(text, QStringLiteral("<") + cafe::Regional::valueText(expected));
+                cafe::TextBuilder built;
+                built.add(u'<');
+                cells.addText(c, built);
+                EXPECT_EQ(built.toString(), text);
             }
             ++row;
         });
@@ -301,10 +310,13 @@ TEST_P(DatabaseTest, DatesAroundTheClockChangesComeBackAsWritten)
         {QDate(2024, 3, 30), QTime(12, 0)},
         {QDate(2024, 3, 31), QTime(1, 59, 59)},
         {QDate(2024, 3, 31), QTime(3, 0)},
+        {QDate(2024, 3, 31), QTime(23, 59, 59)},
         {QDate(2024, 4, 1), QTime(0, 0)},
         {QDate(2024, 10, 27), QTime(1, 30)},
         {QDate(2024, 10, 27), QTime(3, 30)},
         {QDate(2024, 10, 28), QTime(23, 59, 59)},
+        {QDate(2024, 10, 28), QTime(0, 0)},
+        {QDate(2024, 10, 28), QTime(12, 0, 1)},
         {QDate(1969, 12, 31), QTime(23, 0)},
     };
     for (const QDateTime& t : times)
