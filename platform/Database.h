@@ -173,10 +173,11 @@ private:
 
 // Read transaction: every statement inside sees one state of the database. BEGIN DEFERRED on SQLite (it holds up no
 // writer), REPEATABLE READ, READ ONLY on PostgreSQL. Ends on destruction; end() ends it early and throws when that
-// fails. Not to be mixed with a Transaction on the same Database.
+// fails. Not to be mixed with a Transaction on the same Database. `postgresLocal`, SET LOCAL statements, go to
+// PostgreSQL with the BEGIN, in its round trip; SQLite has none.
 class ReadTransaction {
 public:
-    explicit ReadTransaction(Database& db);
+    explicit ReadTransaction(Database& db, const QString& postgresLocal = {});
     ~ReadTransaction();
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;

@@ -3,15 +3,30 @@
 
 namespace cafe {
 
-ReadTransaction::ReadTransaction(Database& db)
+ReadTransaction::ReadTransaction(Database& db, const QString& postgresLocal)
     : m_db(&db)
 {
     Database::State& st = db.state();
     if (st.transactionDepth > 0)
         throw DbError(DbError::TransactionFailed, QStringLiteral("A read transaction cannot join another transaction"));
-    db.exec(st.backend == Database::Backend::SQLite
-                ? QStringLiteral("BEGIN DEFERRED")
-                : QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    if (st.backend == Database::Backend::SQLite)
+        db.exec(QStringLiteral("BEGIN DEFERRED"));
+    else if (postgresLocal.isEmpty())
+        db.exec(QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    else {
+        // One simple query: its statements run in order, and a failing one ends the rest but leaves the begun
+        // transaction open on the connection, which goes back to the pool.
+        try {
+            db.exec(QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY; ") + postgresLocal);
+        } catch (...) {
+            try {
+                db.exec(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                // a lost connection has ended it by itself
+            }
+            throw;
+        }
+    }
     st.transactionDepth = 1;
     st.transactionFailed = false;
 }

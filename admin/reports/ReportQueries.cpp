@@ -10,13 +10,11 @@ namespace cafe::admin::reports {
 
 ReportRead::ReportRead(const QString& locator)
     : m_db(Database::open(locator, Database::OpenMode::ReadOnly)),
-      m_transaction(m_db)
+      // Parallel workers start anew for each statement and then wait on each other for the processor: on a busy
+      // server (the workstations' bookings, other programs) they made the turnover's sums take 2-3 times as long
+      // as the same plan without them. The setting ends with the transaction.
+      m_transaction(m_db, QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"))
 {
-    // Parallel workers start anew for each statement and then wait on each other for the processor: on a busy
-    // server (the workstations' bookings, other programs) they made the turnover's sums take 2-3 times as long as
-    // the same plan without them. The setting ends with the transaction.
-    if (m_db.backend() == Database::Backend::PostgreSQL)
-        m_db.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
 }
 
 } // namespace cafe::admin::reports

@@ -73,6 +73,29 @@ TEST_P(ReadOnlyTest, AReadTransactionSeesOneStateAndHoldsUpNoWriter)
     EXPECT_EQ(count(reader), 2);
 }
 
+// A setting given with the BEGIN holds for the transaction alone; one the server refuses fails the begin and leaves
+// no transaction open on the connection.
+TEST_P(ReadOnlyTest, ASettingBegunWithAReadTransactionEndsWithItOrFailsItsBegin)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no local settings";
+    Database reader = Database::open(m_locator, Database::OpenMode::ReadOnly);
+    const auto timeout = [&] { return reader.scalar(QStringLiteral("SHOW statement_timeout")).toString(); };
+    const QString usual = timeout();
+    {
+        ReadTransaction transaction(reader, QStringLiteral("SET LOCAL statement_timeout = '4321ms'"));
+        EXPECT_EQ(timeout(), "4321ms");
+        EXPECT_EQ(count(reader), 1);
+        transaction.end();
+    }
+    EXPECT_EQ(timeout(), usual);
+    EXPECT_THROW(ReadTransaction(reader, QStringLiteral("SET LOCAL no_such_setting_here = 1")), DbError);
+    // Outside a transaction again: a new one begins, and sees a row written since.
+    add(QStringLiteral("Bert"));
+    ReadTransaction transaction(reader);
+    EXPECT_EQ(count(reader), 2);
+}
+
 // A mark that lives as long as the connection and writes nothing: SQLite's cache size, PostgreSQL's server process.
 QString connectionMark(Database& db, bool set)
 {
