@@ -129,9 +129,10 @@ TEST_F(SalesWindowsTest, PriceStepsKeepTheirDesignCaption)
     EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmProgressiveRate")));
 }
 
-// Tab goes from the grid on the left through the boxes and buttons as they read, and back to the grid; Enter
-// in a box saves, as the dialog's default button. The dialog opens in the minutes box.
-TEST_F(SalesWindowsTest, PriceStepsTabFromTheGridAsTheyReadAndEnterSaves)
+// Tab goes from the grid on the left through the boxes and buttons as they read, and back to the grid. The dialog
+// opens in the minutes box. Enter in a box adds the step typed, as the dialog's default button, so that no step
+// is lost to a save that Enter would start; on empty boxes it does nothing.
+TEST_F(SalesWindowsTest, PriceStepsTabFromTheGridAsTheyReadAndEnterAddsTheStepTyped)
 {
     ListWindow& window = windows.window(QStringLiteral("frmProgressiveRate"));
     ProgressiveRate presenter({prompter, panels, nullptr}, window);
@@ -139,7 +140,20 @@ TEST_F(SalesWindowsTest, PriceStepsTabFromTheGridAsTheyReadAndEnterSaves)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtTime"); // typing goes into the minutes at once
-    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("CmdSave"))->isDefault());
+    const int before = window.list().writtenRows();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(window.list().writtenRows(), before);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("30"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1,50"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtTime");
+    // Added: the boxes are emptied for the next step and the list has one row more.
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("txtTime"))->text().isEmpty());
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("txtMoney"))->text().isEmpty());
+    EXPECT_EQ(window.list().writtenRows(), before + 1);
     dialog.findChild<QTableView*>(QStringLiteral("Grid"))->setFocus(Qt::OtherFocusReason);
     QStringList order;
     for (int i = 0; i < 10 && QApplication::focusWidget(); ++i) {
