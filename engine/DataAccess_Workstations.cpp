@@ -10,6 +10,11 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
+
 namespace cafe::KolmDataEngine {
 
 using namespace cafe::engine;
@@ -21,6 +26,31 @@ const QString NotAvailable = QStringLiteral("N/A");
 QStringList records(Database& db, const QString& sql, const QVariantList& params = {})
 {
     return db.query(sql, params).recordStrings();
+}
+
+// The rows put in the order of `ORDER BY <column> DESC NULLS LAST` on a column of dates and times without a zone:
+// by wall-clock time, newest first; ties stay as they came.
+void newestFirst(ResultTable& table, int column)
+{
+    constexpr qint64 null = std::numeric_limits<qint64>::min();
+    std::vector<qint64> keys;
+    keys.reserve(std::size_t(table.rowCount()));
+    for (const ResultRow& row : table.rows()) {
+        const QVariant& cell = row.at(column);
+        if (cell.typeId() == QMetaType::QDateTime) {
+            const auto* when = static_cast<const QDateTime*>(cell.constData());
+            keys.push_back(when->date().toJulianDay() * 86'400'000 + when->time().msecsSinceStartOfDay());
+        } else if (cell.isNull()) {
+            keys.push_back(null);
+        } else { // PostgreSQL's endless times, the only texts such a column gives
+            keys.push_back(cell.toString() == QLatin1String("infinity") ? std::numeric_limits<qint64>::max() : null + 1);
+        }
+    }
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return keys[std::size_t(a)] > keys[std::size_t(b)]; });
+    table.reorderRows(order);
 }
 
 // Raises the given error when the query finds a row.
@@ -503,14 +533,20 @@ void clsDataAccess::getComputerLog(const QString& DatabaseName, int SecurityLeve
     // Inner joins: sessions of free accounts or of deleted computers, accounts or owners are not listed.
     guardedRead(QStringLiteral("ReadLog"), SecurityLevel, DatabaseName, [&](Database& db) {
         fillRecordset(Log, RecordsetRule::ClearOnFailure, [&] {
-            return db.query(QStringLiteral(
+            const QString select = QStringLiteral(
                 "SELECT l.ID AS \"ID\", c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", "
                 "u.LastName AS \"LastName\", u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", "
                 "l.DateLoggedOut AS \"DateLoggedOut\" "
                 "FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
                 "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
-                "INNER JOIN Tbl_Users u ON a.UserID = u.ID "
-                "ORDER BY l.DateLoggedIn DESC NULLS LAST"));
+                "INNER JOIN Tbl_Users u ON a.UserID = u.ID");
+            // SQLite walks the date index. PostgreSQL would sort the whole joined log, on disk once it outgrows its
+            // sort memory: the program sorts it in memory in a fraction of that time.
+            if (db.backend() == Database::Backend::SQLite)
+                return db.query(select + QStringLiteral(" ORDER BY l.DateLoggedIn DESC NULLS LAST"));
+            ResultTable log = db.query(select);
+            newestFirst(log, 5);
+            return log;
         });
     });
 }

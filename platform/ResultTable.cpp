@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
 
 namespace cafe {
 
@@ -139,6 +142,41 @@ void ResultTable::appendRow(const QVariantList& row)
 {
     const qsizetype given = row.size();
     appendRowOf([&](int column) { return column < given ? row.at(column) : QVariant(); });
+}
+
+void ResultTable::reorderRows(const std::vector<int>& order)
+{
+    // Checked whole before anything moves, so a wrong order leaves the table as it was.
+    std::vector<bool> placed(order.size());
+    if (order.size() != std::size_t(rowCount()))
+        throw std::invalid_argument("ResultTable::reorderRows: the order does not name every row");
+    for (const int from : order) {
+        if (from < 0 || std::size_t(from) >= order.size() || placed[std::size_t(from)])
+            throw std::invalid_argument("ResultTable::reorderRows: the order does not name each row once");
+        placed[std::size_t(from)] = true;
+    }
+    if (columnCount() == 0)
+        return;
+    detail::ResultCells& cells = ownCells();
+    // Each cycle of the order is walked once, its first row held aside. A QVariant may be moved by its bytes,
+    // and a row's bytes moved at once cost a fraction of moving its values one by one.
+    static_assert(QTypeInfo<QVariant>::isRelocatable);
+    std::fill(placed.begin(), placed.end(), false);
+    const std::size_t rowBytes = std::size_t(cells.width) * sizeof(QVariant);
+    std::vector<std::byte> held(rowBytes);
+    for (int start = 0; start < cells.count; ++start) {
+        if (placed[std::size_t(start)])
+            continue;
+        std::memcpy(held.data(), static_cast<void*>(cells.rowAt(start)), rowBytes);
+        int to = start;
+        for (int from = order[std::size_t(to)]; from != start; from = order[std::size_t(to)]) {
+            placed[std::size_t(to)] = true;
+            std::memcpy(static_cast<void*>(cells.rowAt(to)), static_cast<const void*>(cells.rowAt(from)), rowBytes);
+            to = from;
+        }
+        placed[std::size_t(to)] = true;
+        std::memcpy(static_cast<void*>(cells.rowAt(to)), held.data(), rowBytes);
+    }
 }
 
 QStringList ResultTable::recordStrings() const

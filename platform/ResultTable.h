@@ -124,6 +124,9 @@ public:
     void appendRowOf(CellAt&& cellAt);
     // Room for this many rows in all, where the count is known before.
     void reserveRows(int count) { m_reserved = std::max(m_reserved, count); }
+    // The rows put in the order given: row i becomes the row that was at order[i]. order holds each of
+    // 0 .. rowCount() - 1 once.
+    void reorderRows(const std::vector<int>& order);
 
     // One record string per row.
     QStringList recordStrings() const;

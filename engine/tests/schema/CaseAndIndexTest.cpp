@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,12 @@ TEST_P(CaseAndIndexTest, TheListsReadNewestFirstThroughTheDateIndexes)
         for (const auto& [sql, values] : g_statements) {
             if (sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
                 plans += planOf(sql, values);
+        }
+        // PostgreSQL's computer log comes unsorted and the program sorts it; the index serves the reports' periods
+        // there.
+        if (isPostgreSQL() && std::string_view(c.index) == "IX_ComputerLog_DateLoggedIn") {
+            EXPECT_FALSE(plans.contains(QStringLiteral("Sort"))) << plans.toStdString();
+            continue;
         }
         EXPECT_TRUE(plans.contains(QString::fromLatin1(c.index), Qt::CaseInsensitive))
             << c.index << "\n" << plans.toStdString();

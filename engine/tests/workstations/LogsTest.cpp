@@ -2,6 +2,11 @@
 
 #include "common/Regional.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <random>
+
 namespace cafe::test {
 namespace {
 
@@ -111,6 +116,57 @@ TEST_P(Logs, ComputerLogListsOnlySessionsWithComputerAccountAndOwner)
         (QStringList{"PC01", "anna", "Maier", "Anna"}));
     EXPECT_EQ(log.value(1, "DateLoggedOut").toDateTime(), at(2));
     EXPECT_EQ(count("Tbl_ComputerLog"), 4);
+}
+
+// A long log in any order of writing comes newest first, sessions without a login time last, each row whole, in
+// the order the database itself gives them.
+TEST_P(Logs, ALongComputerLogComesNewestFirstWithItsRowsWhole)
+{
+    const qint64 pc = computer("PC01");
+    QList<qint64> accounts;
+    for (int a = 0; a < 40; ++a) {
+        const qint64 owner = insertRow("Tbl_Users", {{"FirstName", QString("Jürgen %1").arg(a)}, {"LastName", "Maß"}});
+        accounts << insertRow("Tbl_Accounts", {{"UserID", owner}, {"UserName", QString("konto%1").arg(a)}});
+    }
+    QHash<qint64, QString> userOf;
+    std::mt19937 random(7);
+    for (int s = 0; s < 700; ++s) {
+        // Every tenth without a login time, some on the same minute, a few on the days the clock changes.
+        const int minute = int(random() % 500);
+        QVariant loggedIn = at(minute);
+        if (s % 10 == 0)
+            loggedIn = QVariant();
+        else if (s % 37 == 0)
+            loggedIn = s % 2 ? QDateTime(QDate(2024, 10, 27), QTime(2, 30)) : QDateTime(QDate(2024, 3, 31), QTime(3, 30));
+        const int account = s % 40;
+        const qint64 id = insertRow("Tbl_ComputerLog", {{"ComputerID", pc}, {"AccountID", accounts[account]},
+            {"DateLoggedIn", loggedIn}, {"DateLoggedOut", at(minute + 5)}});
+        userOf.insert(id, QString("konto%1").arg(account));
+    }
+    if (isPostgreSQL()) {
+        for (const char* endless : {"infinity", "-infinity"}) {
+            const qint64 id = db().scalar(QString("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) "
+                                                  "VALUES (?, ?, '%1') RETURNING ID").arg(endless),
+                                      {pc, accounts[0]}).toLongLong();
+            userOf.insert(id, "konto0");
+        }
+    }
+
+    ResultTable log;
+    engine().getComputerLog(locator(), 32, log);
+    const ResultTable byDatabase =
+        db().query("SELECT DateLoggedIn FROM Tbl_ComputerLog ORDER BY DateLoggedIn DESC NULLS LAST");
+    ASSERT_EQ(log.rowCount(), byDatabase.rowCount());
+    QSet<qint64> seen;
+    for (int row = 0; row < log.rowCount(); ++row) {
+        ASSERT_EQ(log.value(row, "DateLoggedIn"), byDatabase.value(row, 0)) << row;
+        const qint64 id = log.value(row, "ID").toLongLong();
+        EXPECT_EQ(log.value(row, "UserName").toString(), userOf.value(id)) << row;
+        EXPECT_EQ(log.value(row, "LastName").toString(), "Maß") << row;
+        EXPECT_EQ(log.value(row, "ComputerName").toString(), "PC01") << row;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), userOf.size());
 }
 
 TEST_P(Logs, BatchDeletionTakesWholeNumbersOnly)

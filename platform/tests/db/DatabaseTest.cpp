@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
 #include <latch>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -476,6 +479,44 @@ TEST(ResultTableRows, ManyRowsKeepTheirOrderAndValuesAcrossBlocks)
             EXPECT_FALSE(table.value(-1, 0).isValid());
             const QList<QVariantList> lists = table.rowLists().mid(0, count);
             EXPECT_EQ(ResultTable(columns, lists).rowLists(), lists);
+        }
+    }
+}
+
+// Rows put in another order keep their values, across blocks and in cycles of every length; a copy taken before
+// keeps the old order, and an order that does not name each row once changes nothing.
+TEST(ResultTableRows, RowsPutInAnotherOrderKeepTheirValues)
+{
+    for (const int width : {1, 7, 2100}) {
+        const int count = width > 100 ? 40 : 3000;
+        SCOPED_TRACE("width " + std::to_string(width));
+        QStringList columns;
+        for (int c = 0; c < width; ++c)
+            columns << QStringLiteral("C%1").arg(c);
+        ResultTable table(columns);
+        for (int r = 0; r < count; ++r)
+            table.appendRowOf([&](int c) { return cellOf(r, c); });
+        const ResultTable before = table;
+        // Reversed halves, then a shuffle: long cycles, rows that stay, rows that swap.
+        std::vector<int> order(std::size_t(count), 0);
+        std::iota(order.begin(), order.end(), 0);
+        std::reverse(order.begin(), order.begin() + count / 2);
+        std::mt19937 random(width);
+        std::shuffle(order.begin() + count / 2, order.end(), random);
+
+        for (const std::vector<int>& wrong : {std::vector<int>(order.begin(), order.end() - 1),
+                 [&] { auto twice = order; twice[1] = twice[0]; return twice; }(),
+                 [&] { auto beyond = order; beyond[2] = count; return beyond; }()}) {
+            EXPECT_THROW(table.reorderRows(wrong), std::invalid_argument);
+            ASSERT_EQ(table.rowLists(), before.rowLists());
+        }
+        table.reorderRows(order);
+        ASSERT_EQ(table.rowCount(), count);
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < width; ++c) {
+                ASSERT_EQ(table.row(r).at(c), cellOf(order[std::size_t(r)], c)) << "row " << r << ", column " << c;
+                ASSERT_EQ(before.row(r).at(c), cellOf(r, c)) << "row " << r << ", column " << c;
+            }
         }
     }
 }
