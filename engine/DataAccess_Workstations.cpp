@@ -28,24 +28,14 @@ QStringList records(Database& db, const QString& sql, const QVariantList& params
     return db.query(sql, params).recordStrings();
 }
 
-// The rows put in the order of `ORDER BY <column> DESC NULLS LAST` on a column of dates and times without a zone:
-// by wall-clock time, newest first; ties stay as they came.
+// The rows put in the order of `ORDER BY <column> DESC NULLS LAST` on a date-time column: newest first; ties
+// stay as they came.
 void newestFirst(ResultTable& table, int column)
 {
-    constexpr qint64 null = std::numeric_limits<qint64>::min();
     std::vector<qint64> keys;
     keys.reserve(std::size_t(table.rowCount()));
-    for (const ResultRow& row : table.rows()) {
-        const QVariant& cell = row.at(column);
-        if (cell.typeId() == QMetaType::QDateTime) {
-            const auto* when = static_cast<const QDateTime*>(cell.constData());
-            keys.push_back(when->date().toJulianDay() * 86'400'000 + when->time().msecsSinceStartOfDay());
-        } else if (cell.isNull()) {
-            keys.push_back(null);
-        } else { // PostgreSQL's endless times, the only texts such a column gives
-            keys.push_back(cell.toString() == QLatin1String("infinity") ? std::numeric_limits<qint64>::max() : null + 1);
-        }
-    }
+    for (const ResultRow& row : table.rows())
+        keys.push_back(Database::wallClockOrder(row.at(column)).value_or(std::numeric_limits<qint64>::min()));
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

@@ -265,6 +265,22 @@ QDateTime Database::storedDateTime(QStringView text)
     return parseStoredDateTime(text);
 }
 
+std::optional<qint64> Database::wallClockOrder(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime) {
+        const auto* when = static_cast<const QDateTime*>(value.constData());
+        if (when->isValid())
+            return when->date().toJulianDay() * 86'400'000 + when->time().msecsSinceStartOfDay();
+    } else if (value.typeId() == QMetaType::QString) {
+        const auto* text = static_cast<const QString*>(value.constData());
+        if (*text == QLatin1String("infinity"))
+            return std::numeric_limits<qint64>::max();
+        if (*text == QLatin1String("-infinity"))
+            return std::numeric_limits<qint64>::min() + 1;
+    }
+    return std::nullopt;
+}
+
 void Database::setLockWait(std::chrono::milliseconds wait)
 {
     setLockWaitMs(int(std::min<qint64>(wait.count(), std::numeric_limits<int>::max())));

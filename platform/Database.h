@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cafe {
 
@@ -135,6 +136,10 @@ public:
     // Exactly the stored text of a date-time ("YYYY-MM-DD HH:MM:SS", e.g. of a computed column, which SQLite gives
     // as text) as local wall-clock time, as a date-time column reads; invalid for any other text.
     static QDateTime storedDateTime(QStringView text);
+    // Where a value read from a date-time column falls in the order the database gives that column: by wall-clock
+    // date and time, in milliseconds; PostgreSQL's "infinity" and "-infinity" fall after and before every time.
+    // nullopt for NULL and for a value that is no date-time (a time of the hour the clock skips reads as none).
+    static std::optional<qint64> wallClockOrder(const QVariant& value);
 
     struct State;
 

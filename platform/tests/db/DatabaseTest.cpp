@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -332,6 +333,37 @@ TEST_P(DatabaseTest, DatesAroundTheClockChangesComeBackAsWritten)
         EXPECT_EQ(value.timeSpec(), Qt::LocalTime) << row;
         EXPECT_EQ(value.toString(Qt::ISODate), times[row].toString(Qt::ISODate)) << row;
     }
+}
+
+// Date-times read back fall by their wall-clock order as the database orders the column, the days the clock
+// changes and PostgreSQL's endless times included.
+TEST_P(DatabaseTest, ReadDateTimesFallInTheDatabasesOrder)
+{
+    QVariantList written{QDateTime(QDate(2024, 10, 27), QTime(2, 30)), QVariant(),
+        QDateTime(QDate(2024, 3, 31), QTime(3, 0)),
+        QDateTime(QDate(2024, 10, 27), QTime(2, 15)), QDateTime(QDate(2024, 3, 31), QTime(1, 59, 59)),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 0)), QDateTime(QDate(2024, 10, 27), QTime(3, 0)),
+        QDateTime(QDate(2024, 10, 27), QTime(1, 59, 59))};
+    if (GetParam() == Backend::PostgreSQL)
+        written << QStringLiteral("infinity") << QStringLiteral("-infinity");
+    for (const QVariant& born : written)
+        db->exec(QStringLiteral("INSERT INTO People (Born) VALUES (?)"), {born});
+    const ResultTable byDatabase = db->query(QStringLiteral("SELECT Born FROM People ORDER BY Born DESC NULLS LAST"));
+    const ResultTable asWritten = db->query(QStringLiteral("SELECT Born FROM People ORDER BY ID"));
+    QVariantList sorted;
+    for (const cafe::ResultRow& row : asWritten.rows())
+        sorted << row.at(0);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QVariant& a, const QVariant& b) {
+        return Database::wallClockOrder(a).value_or(LLONG_MIN) > Database::wallClockOrder(b).value_or(LLONG_MIN);
+    });
+    ASSERT_EQ(sorted.size(), byDatabase.rowCount());
+    for (int row = 0; row < byDatabase.rowCount(); ++row) {
+        // Wall-clock texts: an hour that the clock goes through twice may read as either of its instants.
+        EXPECT_EQ(sorted[row].toString(), byDatabase.value(row, 0).toString()) << row;
+        EXPECT_EQ(Database::wallClockOrder(sorted[row]).has_value(), !sorted[row].isNull()) << row;
+    }
+    EXPECT_FALSE(Database::wallClockOrder(QStringLiteral("gestern")).has_value());
+    EXPECT_FALSE(Database::wallClockOrder(QVariant(qint64(20240331))).has_value());
 }
 
 // The stored text of a date-time reads as the same wall-clock time as Qt's parser reads it with the stored format,
