@@ -1,6 +1,7 @@
 #include "admin/reports/ReportQueries.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <numeric>
@@ -16,7 +17,8 @@ ReportRead::ReportRead(const QString& locator, Statements statements)
     : m_db(Database::open(locator, Database::OpenMode::ReadOnly,
                           {QStringLiteral("max_parallel_workers_per_gather=0")}))
 {
-    if (statements == Statements::Several)
+    // SQLite's begin and end are no round trips, and its computer log reads in two statements.
+    if (statements == Statements::Several || m_db.backend() == Database::Backend::SQLite)
         m_transaction.emplace(m_db);
 }
 
@@ -377,20 +379,68 @@ qint64 wallClockSeconds(const QVariant& v)
     return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
 }
 
+// The computer log on SQLite, where statements cost no round trip and sorting and joining the sessions in SQLite
+// took less than doing it here: the sessions with the computer's name, sorted, then the names of their accounts,
+// read once per account (the repeated names were most of what the reading made) and set into the sessions' rows
+// as the joins would. Read in the report's transaction.
+ResultTable sqliteComputerLog(Database& db, const Period& period, int computerId)
+{
+    ResultTable out(computerLogNames);
+    const ResultTable sessions = db.query(
+        QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut, c.ComputerName FROM Tbl_ComputerLog l "
+                       "INNER JOIN Tbl_Computer c ON c.ID = l.ComputerID")
+            + sessionsOf(QStringLiteral("l.ComputerID")),
+        sessionValues(period, computerId));
+    if (sessions.isEmpty())
+        return out;
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const ResultRow& row : sessions.rows()) {
+        if (!row.at(0).isNull() && !seen.contains(row.at(0).toLongLong())) {
+            seen.insert(row.at(0).toLongLong());
+            ids.append(row.at(0).toLongLong());
+        }
+    }
+    // The accounts by their ids: a statement that found them by the sessions' condition read the sessions twice.
+    // Both backends take far more values to a statement than this.
+    QHash<qint64, QVariantList> names; // UserName, LastName, FirstName
+    constexpr qsizetype idsPerStatement = 5000;
+    for (qsizetype first = 0; first < ids.size(); first += idsPerStatement) {
+        const QList<qint64> some = ids.mid(first, idsPerStatement);
+        QVariantList params;
+        for (const qint64 id : some)
+            params.append(id);
+        const ResultTable found = db.query(
+            QStringLiteral("SELECT a.ID, a.UserName, u.LastName, u.FirstName FROM Tbl_Accounts a "
+                           "LEFT JOIN Tbl_Users u ON a.UserID = u.ID WHERE a.ID IN (%1)")
+                .arg(QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+            params);
+        for (const ResultRow& row : found.rows())
+            names.insert(row.at(0).toLongLong(), row.mid(1));
+    }
+    const QVariantList noAccount{QVariant(), QVariant(), QVariant()};
+    for (const ResultRow& row : sessions.rows()) {
+        const auto account = row.at(0).isNull() ? names.constEnd() : names.constFind(row.at(0).toLongLong());
+        const QVariantList& who = account == names.constEnd() ? noAccount : *account;
+        out.appendRow({row.at(3), who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});
+    }
+    return out;
+}
+
 } // namespace
 
 ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computerId)
 {
-    // One statement gives the sessions, each of their accounts once with its names, and the computer's name, so
-    // that all are of one moment without a transaction and cost one round trip, which at a busy server waits for
-    // its turn. An account's names repeated on each of its sessions were most of what the server sent, and
-    // sorting the sessions and joining the computer to each took PostgreSQL longer than finding them: the names
-    // and the computer's name are set into the sessions' rows here, as the joins would, and PostgreSQL's sessions
-    // are sorted here by login and logout as it did, those of equal times in the order they came. SQLite sorts
-    // in this process anyway, by the stored texts whatever their form. A session row has its login time (in the
-    // period), an account row its account and no login time, the computer's row neither; without that row, a
-    // computer that is gone, there are no rows, as the join gave none.
-    const bool pg = db.backend() == Database::Backend::PostgreSQL;
+    // On PostgreSQL one statement gives the sessions, each of their accounts once with its names, and the
+    // computer's name, so that all are of one moment without a transaction and cost one round trip, which at a
+    // busy server waits for its turn. An account's names repeated on each of its sessions were most of what the
+    // server sent, and sorting the sessions and joining the computer to each took the server longer than finding
+    // them: the names and the computer's name are set into the sessions' rows here, as the joins would, and the
+    // sessions sorted by login and logout as the server did, those of equal times in the order they came. A
+    // session row has its login time (in the period), an account row its account and no login time, the
+    // computer's row neither; without that row, a computer that is gone, there are no rows, as the join gave none.
+    if (db.backend() == Database::Backend::SQLite)
+        return sqliteComputerLog(db, period, computerId);
     const QString sessions = QStringLiteral(
         "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? "
         "AND l.ComputerID = ?");
@@ -400,8 +450,8 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
                        "UNION ALL SELECT a.ID, NULL, NULL, a.UserName, u.LastName, u.FirstName "
                        "FROM Tbl_Accounts a LEFT JOIN Tbl_Users u ON a.UserID = u.ID "
                        "WHERE a.ID IN (SELECT l.AccountID %1) "
-                       "UNION ALL SELECT NULL, NULL, NULL, c.ComputerName, NULL, NULL FROM Tbl_Computer c WHERE c.ID = ?%2")
-            .arg(sessions, pg ? QString() : QStringLiteral(" ORDER BY 2, 3")),
+                       "UNION ALL SELECT NULL, NULL, NULL, c.ComputerName, NULL, NULL FROM Tbl_Computer c WHERE c.ID = ?")
+            .arg(sessions),
         sessionValues(period, computerId) + sessionValues(period, computerId) + QVariantList{computerId});
     QHash<qint64, ResultRow> names; // by the account's id; UserName, LastName, FirstName at 3 to 5
     std::optional<QVariant> computerName;
@@ -418,15 +468,13 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
     ResultTable out(computerLogNames);
     if (!computerName)
         return out;
+    std::vector<std::pair<qint64, qint64>> times;
+    times.reserve(found.size());
+    for (const ResultRow& row : found)
+        times.emplace_back(wallClockSeconds(row.at(1)), wallClockSeconds(row.at(2)));
     std::vector<std::size_t> order(found.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    if (pg) {
-        std::vector<std::pair<qint64, qint64>> times;
-        times.reserve(found.size());
-        for (const ResultRow& row : found)
-            times.emplace_back(wallClockSeconds(row.at(1)), wallClockSeconds(row.at(2)));
-        std::stable_sort(order.begin(), order.end(), [&times](std::size_t a, std::size_t b) { return times[a] < times[b]; });
-    }
+    std::stable_sort(order.begin(), order.end(), [&times](std::size_t a, std::size_t b) { return times[a] < times[b]; });
     out.reserveRows(int(found.size()));
     for (const std::size_t i : order) {
         const ResultRow& row = found[i];

@@ -23,11 +23,10 @@ struct CallFilters {
     QString number;
 };
 
-// A report's read: a read-only connection to the cafe database, so that bookings go on meanwhile. A read of
-// several statements runs in one read transaction, so that every one sees the same moment; a report whose rows
-// come from one statement, which sees one moment by itself, needs none, and on PostgreSQL the begin and end would
-// be two more round trips, each waiting for its turn at a busy server. PostgreSQL reads it with its one server
-// process.
+// A report's read: a read-only connection to the cafe database, so that bookings go on meanwhile, in one read
+// transaction, so that every statement sees the same moment. On PostgreSQL a report whose rows come from one
+// statement, which sees one moment by itself, reads without: the begin and end would be two more round trips, each
+// waiting for its turn at a busy server. PostgreSQL reads it with its one server process.
 class ReportRead {
 public:
     enum class Statements { One, Several };

@@ -482,10 +482,11 @@ TEST_P(ReportQueriesTest, TheTotalTurnoverReadsThroughTheIndexOnFormAndDate)
         << plans.toStdString();
 }
 
-// The computer log is read in one statement, which sees one moment without a transaction, and its sessions come in
-// the order of the joined statement around the clock changes: the hour passed twice by the wall clock, a login
-// stored in the hour skipped, one stored with a 'T' (a text of its own on SQLite), and two equal sessions.
-TEST_P(ReportQueriesTest, TheComputerLogIsOneStatementAndKeepsTheJoinedOrderOnTheDaysTheClocksChange)
+// On PostgreSQL the computer log is read in one statement, which sees one moment without a transaction; its
+// sessions come in the order of the joined statement around the clock changes: the hour passed twice by the wall
+// clock, a login stored in the hour skipped, one stored with a 'T' (a text of its own on SQLite), and two equal
+// sessions.
+TEST_P(ReportQueriesTest, TheComputerLogIsOneStatementOnPostgreSQLAndKeepsTheJoinedOrderOnTheDaysTheClocksChange)
 {
     const QByteArray zone = qgetenv("TZ");
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
@@ -518,7 +519,9 @@ TEST_P(ReportQueriesTest, TheComputerLogIsOneStatementAndKeepsTheJoinedOrderOnTh
     else
         qunsetenv("TZ");
     ::tzset();
-    EXPECT_EQ(g_seen.size(), 1);
+    if (db().backend() == Database::Backend::PostgreSQL) {
+        EXPECT_EQ(g_seen.size(), 1);
+    }
     EXPECT_EQ(column(t, "DateLoggedOut"), column(expected, "DateLoggedOut"));
     EXPECT_EQ(t.rowCount(), int(sessions.size()));
     EXPECT_EQ(column(t, "UserName"), QStringList(sessions.size(), QStringLiteral("hans")));
