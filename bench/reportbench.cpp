@@ -100,6 +100,8 @@ struct Case {
     const char* report;
     std::function<void(Database&, ReportInput&)> read;
     std::string bare;
+    // As the counter reads the report.
+    ReportRead::Statements statements = ReportRead::Statements::Several;
 };
 
 void run(const QString& locator, QTextStream& out, int reps, const QString& only)
@@ -123,7 +125,8 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
              in.rows.insert("QRY_RPT_ComputerLog", queries::QRY_RPT_ComputerLog(db, *in.period, 7));
          },
          "SELECT l.DateLoggedIn, l.DateLoggedOut, l.AccountID FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? "
-         "AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND l.ComputerID = 7"},
+         "AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND l.ComputerID = 7",
+         ReportRead::Statements::One},
     };
     out << tableLine({"report", "rows", "first ms", "query ms", "bare ms", "layout ms", "pages", "preview ms", "pdf ms",
                       "peak MB"},
@@ -146,7 +149,7 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
             input.period = year;
             QElapsedTimer t;
             t.start();
-            ReportRead reading(locator);
+            ReportRead reading(locator, c.statements);
             c.read(reading.db(), input);
             reading.end();
             return msSince(t);

@@ -88,7 +88,7 @@ bool Database::isPostgreSQLLocator(const QString& locator)
     return parsePg(locator, pg);
 }
 
-Database Database::open(const QString& locator, OpenMode mode)
+Database Database::open(const QString& locator, OpenMode mode, const QStringList& postgresSettings)
 {
     keepFreedMemoryForReads();
     auto state = std::make_unique<State>();
@@ -102,14 +102,24 @@ Database Database::open(const QString& locator, OpenMode mode)
         state->backend = Backend::PostgreSQL;
         const bool readOnly = mode == OpenMode::ReadOnly;
         const bool reusable = (mode == OpenMode::Reusable || readOnly) && poolingEnabled.load();
-        // Read-only connections wait apart from the others, their setting kept.
-        const QString poolKey = readOnly ? readOnlyPoolKey(locator) : locator;
-        bool started = false;
+        QStringList settings = postgresSettings;
+        if (readOnly)
+            settings.prepend(QStringLiteral("default_transaction_read_only=on"));
+        static const QRegularExpression settingForm(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*=[A-Za-z0-9_.+-]+$"));
+        for (const QString& setting : settings) {
+            if (!settingForm.match(setting).hasMatch())
+                throw DbError(DbError::InvalidArgument, QStringLiteral("Not a server setting: %1").arg(setting));
+            pg.options.append({QStringLiteral("options"), QStringLiteral("-c ") + setting});
+        }
+        // Read-only connections and those with settings of their own wait apart from the others.
+        QString poolKey = locator;
+        if (!postgresSettings.isEmpty())
+            poolKey = QStringLiteral("settings %1: %2").arg(postgresSettings.join(QLatin1Char(' ')), locator);
+        if (readOnly)
+            poolKey = readOnlyPoolKey(poolKey);
         QString errorText;
-        state->pg = PgIdleConnections::instance().acquire(poolKey, reusable, [&] {
-            started = true;
-            return PgConnection::connect(pg, errorText);
-        });
+        state->pg = PgIdleConnections::instance().acquire(poolKey, reusable,
+                                                          [&] { return PgConnection::connect(pg, errorText); });
         if (!state->pg) {
             const QString target = QStringLiteral("host %1 port %2 database %3")
                                        .arg(pg.host.isEmpty() ? QStringLiteral("(default)") : pg.host)
@@ -120,8 +130,6 @@ Database Database::open(const QString& locator, OpenMode mode)
         }
         state->connectionName = uniqueConnectionName();
         Database result(std::move(state));
-        if (readOnly && started)
-            result.exec(QStringLiteral("SET default_transaction_read_only = on"));
         if (reusable)
             result.m_state->poolLocator = poolKey;
         return result;

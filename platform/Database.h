@@ -85,7 +85,11 @@ public:
     // Reusable one is, apart from those, for the next ReadOnly open: a new connection starts with empty caches.
     enum class OpenMode { MustExist, CreateIfMissing, Reusable, ReadOnly };
 
-    static Database open(const QString& locator, OpenMode mode = OpenMode::MustExist);
+    // postgresSettings ("name=value", without blanks): server settings a PostgreSQL connection starts with and keeps
+    // for its life, at no cost of a statement. A kept one waits apart and is taken up only by an open of the same
+    // mode and settings, so that they never reach a connection opened without them. SQLite has none.
+    static Database open(const QString& locator, OpenMode mode = OpenMode::MustExist,
+                         const QStringList& postgresSettings = {});
     static bool isPostgreSQLLocator(const QString& locator);
     // The pairs of a libpq "key=value key='quoted value'" locator, keys in lower case; false when the text is
     // not of that form.

@@ -29,7 +29,8 @@ QString CounterReports::failureText()
 }
 
 void CounterReports::run(const QString& report, const std::optional<Limits>& limits,
-                         const std::optional<CallFilters>& filters, const Reader& read)
+                         const std::optional<CallFilters>& filters, const Reader& read,
+                         ReportRead::Statements statements)
 {
     QString cause;
     try {
@@ -46,7 +47,7 @@ void CounterReports::run(const QString& report, const std::optional<Limits>& lim
             input.period = period;
         }
         {
-            ReportRead reading(m_locator());
+            ReportRead reading(m_locator(), statements);
             read(reading.db(), input);
             reading.end();
         }
@@ -62,12 +63,15 @@ void CounterReports::run(const QString& report, const std::optional<Limits>& lim
 }
 
 void CounterReports::dated(const QString& report, const QString& start, const QString& end,
-                           const QList<QPair<QString, DatedQuery>>& queries)
+                           const QList<QPair<QString, DatedQuery>>& queries, ReportRead::Statements statements)
 {
-    run(report, Limits{start, end}, std::nullopt, [&](Database& db, ReportInput& input) {
-        for (const auto& [name, query] : queries)
-            input.rows.insert(name, query(db, *input.period));
-    });
+    run(
+        report, Limits{start, end}, std::nullopt,
+        [&](Database& db, ReportInput& input) {
+            for (const auto& [name, query] : queries)
+                input.rows.insert(name, query(db, *input.period));
+        },
+        statements);
 }
 
 void CounterReports::single(const QString& report, const QString& query,
@@ -183,7 +187,8 @@ void CounterReports::printComputerLog(const QString& start, const QString& end)
 {
     dated(QStringLiteral("RPT_ComputerLog"), start, end,
           {{QStringLiteral("QRY_RPT_ComputerLog"),
-            byId(q::QRY_RPT_ComputerLog, ModGlobal::getCurrentComputerID().toInt())}});
+            byId(q::QRY_RPT_ComputerLog, ModGlobal::getCurrentComputerID().toInt())}},
+          ReportRead::Statements::One);
 }
 
 void CounterReports::printComputerLogByUser(const QString& start, const QString& end)

@@ -60,10 +60,11 @@ private:
     using DatedQuery = std::function<ResultTable(Database& db, const Period& period)>;
 
     void run(const QString& report, const std::optional<Limits>& limits, const std::optional<CallFilters>& filters,
-             const Reader& read);
-    // A report of one date range: its queries by name, in the order they are read.
+             const Reader& read, ReportRead::Statements statements = ReportRead::Statements::Several);
+    // A report of one date range: its queries by name, in the order they are read. One: they are a single statement.
     void dated(const QString& report, const QString& start, const QString& end,
-               const QList<QPair<QString, DatedQuery>>& queries);
+               const QList<QPair<QString, DatedQuery>>& queries,
+               ReportRead::Statements statements = ReportRead::Statements::Several);
     // A report of the record one ID names.
     void single(const QString& report, const QString& query, const std::function<ResultTable(Database&)>& read);
 

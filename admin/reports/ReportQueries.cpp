@@ -4,17 +4,22 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace cafe::admin::reports {
 
-ReportRead::ReportRead(const QString& locator)
-    : m_db(Database::open(locator, Database::OpenMode::ReadOnly)),
-      // Parallel workers start anew for each statement and then wait on each other for the processor: on a busy
-      // server (the workstations' bookings, other programs) they made the turnover's sums take 2-3 times as long
-      // as the same plan without them. The setting ends with the transaction.
-      m_transaction(m_db, QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"))
+ReportRead::ReportRead(const QString& locator, Statements statements)
+    // Parallel workers start anew for each statement and then wait on each other for the processor: on a busy
+    // server (the workstations' bookings, other programs) they made the turnover's sums take 2-3 times as long
+    // as the same plan without them. The report connections keep the setting; no other connection takes it.
+    : m_db(Database::open(locator, Database::OpenMode::ReadOnly,
+                          {QStringLiteral("max_parallel_workers_per_gather=0")}))
 {
+    // SQLite's begin and end are no round trips, and its computer log reads in two statements.
+    if (statements == Statements::Several || m_db.backend() == Database::Backend::SQLite)
+        m_transaction.emplace(m_db);
 }
 
 } // namespace cafe::admin::reports
@@ -354,11 +359,32 @@ ResultTable QRY_Stock_Orders(Database& db, const Period& period)
     return stockSums(db, period, QString(), {});
 }
 
-ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computerId)
+namespace {
+
+// A login or logout as PostgreSQL sorts it, by wall-clock date and time: a date-time value's, or for a time that is
+// no valid local time (in the hour the clock skips), which comes as its text, that text's.
+qint64 wallClockSeconds(const QVariant& v)
 {
-    // An account's names repeat on each of its sessions, and those texts were most of what the server sent and
-    // the reading made of it: they are read once per account and set into the sessions' rows, as the joins would.
-    // Each statement waits for its turn at a busy server: the computer's name comes with the sessions.
+    QDate date;
+    QTime time;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        date = t.date();
+        time = t.time();
+    } else {
+        const QString text = v.toString();
+        date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    }
+    return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
+}
+
+// The computer log on SQLite, where statements cost no round trip and sorting and joining the sessions in SQLite
+// took less than doing it here: the sessions with the computer's name, sorted, then the names of their accounts,
+// read once per account (the repeated names were most of what the reading made) and set into the sessions' rows
+// as the joins would. Read in the report's transaction.
+ResultTable sqliteComputerLog(Database& db, const Period& period, int computerId)
+{
     ResultTable out(computerLogNames);
     const ResultTable sessions = db.query(
         QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut, c.ComputerName FROM Tbl_ComputerLog l "
@@ -397,6 +423,75 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
         const auto account = row.at(0).isNull() ? names.constEnd() : names.constFind(row.at(0).toLongLong());
         const QVariantList& who = account == names.constEnd() ? noAccount : *account;
         out.appendRow({row.at(3), who.at(0), who.at(1), who.at(2), asDateTime(row.at(1)), asDateTime(row.at(2))});
+    }
+    return out;
+}
+
+} // namespace
+
+ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computerId)
+{
+    // On PostgreSQL one statement gives the sessions, each of their accounts once with its names, and the
+    // computer's name, so that all are of one moment without a transaction and cost one round trip, which at a
+    // busy server waits for its turn. An account's names repeated on each of its sessions were most of what the
+    // server sent, and sorting the sessions and joining the computer to each took the server longer than finding
+    // them: the names and the computer's name are set into the sessions' rows here, as the joins would, and the
+    // sessions sorted by login and logout as the server did, those of equal times in the order they came. A
+    // session row has its login time (in the period), an account row its account and no login time, the
+    // computer's row neither; without that row, a computer that is gone, there are no rows, as the join gave none.
+    if (db.backend() == Database::Backend::SQLite)
+        return sqliteComputerLog(db, period, computerId);
+    const QString sessions = QStringLiteral(
+        "FROM Tbl_ComputerLog l WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? "
+        "AND l.ComputerID = ?");
+    const ResultTable rows = db.query(
+        QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut, NULL AS UserName, NULL AS LastName, "
+                       "NULL AS FirstName %1 "
+                       "UNION ALL SELECT a.ID, NULL, NULL, a.UserName, u.LastName, u.FirstName "
+                       "FROM Tbl_Accounts a LEFT JOIN Tbl_Users u ON a.UserID = u.ID "
+                       "WHERE a.ID IN (SELECT l.AccountID %1) "
+                       "UNION ALL SELECT NULL, NULL, NULL, c.ComputerName, NULL, NULL FROM Tbl_Computer c WHERE c.ID = ?")
+            .arg(sessions),
+        sessionValues(period, computerId) + sessionValues(period, computerId) + QVariantList{computerId});
+    QHash<qint64, ResultRow> names; // by the account's id; UserName, LastName, FirstName at 3 to 5
+    std::optional<QVariant> computerName;
+    std::vector<ResultRow> found;
+    found.reserve(std::size_t(rows.rowCount()));
+    for (const ResultRow& row : rows.rows()) {
+        if (!row.at(1).isNull())
+            found.push_back(row);
+        else if (!row.at(0).isNull())
+            names.insert(row.at(0).toLongLong(), row);
+        else
+            computerName = row.at(3);
+    }
+    ResultTable out(computerLogNames);
+    if (!computerName)
+        return out;
+    std::vector<std::pair<qint64, qint64>> times;
+    times.reserve(found.size());
+    for (const ResultRow& row : found)
+        times.emplace_back(wallClockSeconds(row.at(1)), wallClockSeconds(row.at(2)));
+    std::vector<std::size_t> order(found.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&times](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+    out.reserveRows(int(found.size()));
+    for (const std::size_t i : order) {
+        const ResultRow& row = found[i];
+        const auto account = row.at(0).isNull() ? names.constEnd() : names.constFind(row.at(0).toLongLong());
+        const bool named = account != names.constEnd();
+        out.appendRowOf([&](int c) {
+            switch (c) {
+            case 0:
+                return *computerName;
+            case 4:
+                return asDateTime(row.at(1));
+            case 5:
+                return asDateTime(row.at(2));
+            default: // the names
+                return named ? account->at(c + 2) : QVariant();
+            }
+        });
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace cafe::admin::reports {
 
 // The two limits of a date report; both are included.
@@ -21,20 +23,27 @@ struct CallFilters {
     QString number;
 };
 
-// A report's read: a read-only connection to the cafe database in one read transaction, so that bookings go on
-// meanwhile and every query sees the same moment. PostgreSQL reads it with its one server process.
+// A report's read: a read-only connection to the cafe database, so that bookings go on meanwhile, in one read
+// transaction, so that every statement sees the same moment. On PostgreSQL a report whose rows come from one
+// statement, which sees one moment by itself, reads without: the begin and end would be two more round trips, each
+// waiting for its turn at a busy server. PostgreSQL reads it with its one server process.
 class ReportRead {
 public:
-    explicit ReportRead(const QString& locator);
+    enum class Statements { One, Several };
+    explicit ReportRead(const QString& locator, Statements statements = Statements::Several);
     ReportRead(const ReportRead&) = delete;
     ReportRead& operator=(const ReportRead&) = delete;
 
     Database& db() { return m_db; }
-    void end() { m_transaction.end(); }
+    void end()
+    {
+        if (m_transaction)
+            m_transaction->end();
+    }
 
 private:
     Database m_db;
-    ReadTransaction m_transaction;
+    std::optional<ReadTransaction> m_transaction;
 };
 
 // The rows of each stored query of the counter's reports, by the query's name, with the columns the reports

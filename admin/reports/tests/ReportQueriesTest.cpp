@@ -412,9 +412,10 @@ TEST_P(ReportQueriesTest, CafeLoadKeepsTheHoursOfADayBesideALoginOfItsDateAlone)
                                  "2004-12-24T11:00:00 1 2004-12-24T00:00:00"}));
 }
 
-// A report reads in one transaction that sees no later write; on PostgreSQL without parallel workers, for that
-// transaction alone.
-TEST_P(ReportQueriesTest, AReportReadsAtOneMomentAndWithoutParallelWorkersForItsTransactionAlone)
+// A report of several statements reads in one transaction that sees no later write. On PostgreSQL the report's
+// connections read without parallel workers and keep the setting for the next report; no other connection takes
+// it up.
+TEST_P(ReportQueriesTest, AReportReadsAtOneMomentAndOnlyItsConnectionsWithoutParallelWorkers)
 {
     const bool pg = db().backend() == Database::Backend::PostgreSQL;
     const auto workers = [](Database& d) {
@@ -431,13 +432,16 @@ TEST_P(ReportQueriesTest, AReportReadsAtOneMomentAndWithoutParallelWorkersForIts
             EXPECT_EQ(workers(reading.db()), "0");
         }
         reading.end();
-        if (pg) {
-            EXPECT_NE(usual, "0");
-            EXPECT_EQ(workers(reading.db()), usual);
-        }
     }
-    ReportRead again(locator());
+    // The report's connection now waits in the pool; the opens of others come first.
+    Database readOnly = Database::open(locator(), Database::OpenMode::ReadOnly);
+    Database reusable = Database::open(locator(), Database::OpenMode::Reusable);
+    ReportRead again(locator(), ReportRead::Statements::One);
+    EXPECT_EQ(q::QRY_RPT_Cafe_Load(again.db(), day).rowCount(), 1);
     if (pg) {
+        EXPECT_NE(usual, "0");
+        EXPECT_EQ(workers(readOnly), usual);
+        EXPECT_EQ(workers(reusable), usual);
         EXPECT_EQ(workers(again.db()), "0");
     }
 }
@@ -476,6 +480,51 @@ TEST_P(ReportQueriesTest, TheTotalTurnoverReadsThroughTheIndexOnFormAndDate)
     }
     EXPECT_EQ(plans.contains(QStringLiteral("IX_Payments_FormDate"), Qt::CaseInsensitive), !isPostgreSQL())
         << plans.toStdString();
+}
+
+// On PostgreSQL the computer log is read in one statement, which sees one moment without a transaction; its
+// sessions come in the order of the joined statement around the clock changes: the hour passed twice by the wall
+// clock, a login stored in the hour skipped, one stored with a 'T' (a text of its own on SQLite), and two equal
+// sessions.
+TEST_P(ReportQueriesTest, TheComputerLogIsOneStatementOnPostgreSQLAndKeepsTheJoinedOrderOnTheDaysTheClocksChange)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const QList<QPair<QVariant, QDateTime>> sessions{
+        {at(31, 10, 2004, 2, 50), at(31, 10, 2004, 3, 30)},
+        {at(31, 10, 2004, 2, 10), at(31, 10, 2004, 2, 40)},
+        {at(28, 3, 2004, 3, 0), at(28, 3, 2004, 3, 40)},
+        {QStringLiteral("2004-03-28 02:30:00"), at(28, 3, 2004, 3, 20)},
+        {at(28, 3, 2004, 1, 59, 59), at(28, 3, 2004, 3, 10)},
+        {QStringLiteral("2004-03-28T03:05:00"), at(28, 3, 2004, 3, 15)},
+        {at(31, 10, 2004, 2, 10), at(31, 10, 2004, 2, 40)},
+    };
+    for (const auto& [in, out] : sessions)
+        insertRow("Tbl_ComputerLog", {{"ComputerID", computer}, {"AccountID", account}, {"DateLoggedIn", in},
+                                      {"DateLoggedOut", out}});
+    const Period p{at(28, 3, 2004, 0), at(31, 10, 2004, 23, 59, 59)};
+    const ResultTable expected = db().query(
+        QStringLiteral("SELECT l.DateLoggedOut FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
+                       "WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND c.ID = ? "
+                       "ORDER BY l.DateLoggedIn, l.DateLoggedOut"),
+        {p.start, p.end, p.start, p.end, computer});
+    g_seen.clear();
+    StatementObserver::set(keepSeen);
+    const ResultTable t = q::QRY_RPT_ComputerLog(db(), p, int(computer));
+    StatementObserver::set(nullptr);
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+    if (db().backend() == Database::Backend::PostgreSQL) {
+        EXPECT_EQ(g_seen.size(), 1);
+    }
+    EXPECT_EQ(column(t, "DateLoggedOut"), column(expected, "DateLoggedOut"));
+    EXPECT_EQ(t.rowCount(), int(sessions.size()));
+    EXPECT_EQ(column(t, "UserName"), QStringList(sessions.size(), QStringLiteral("hans")));
 }
 
 TEST_P(ReportQueriesTest, GoodsWhoseNamesDifferOnlyInCaseAreSummedAsOneInTheNamesOrder)

@@ -127,6 +127,44 @@ TEST_P(ReadOnlyTest, AReadOnlyConnectionIsKeptForTheNextReadOnlyOpenAndStillRefu
     EXPECT_EQ(count(*writer), 2);
 }
 
+// Settings given at the open hold for the connection's life; its kept connection is taken up only by an open with the
+// same settings, never by another; a text that is no single "name=value" is refused.
+TEST_P(ReadOnlyTest, SettingsGivenAtTheOpenStayWithTheirConnectionAlone)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no server settings";
+    const QStringList settings{QStringLiteral("statement_timeout=4321ms")};
+    const auto timeout = [](Database& db) { return db.scalar(QStringLiteral("SHOW statement_timeout")).toString(); };
+    QString mark;
+    {
+        Database reader = Database::open(m_locator, Database::OpenMode::ReadOnly, settings);
+        EXPECT_EQ(timeout(reader), "4321ms");
+        mark = connectionMark(reader, true);
+    }
+    {
+        Database plain = Database::open(m_locator, Database::OpenMode::ReadOnly);
+        Database reusable = Database::open(m_locator, Database::OpenMode::Reusable);
+        EXPECT_NE(connectionMark(plain, false), mark);
+        EXPECT_NE(timeout(plain), "4321ms");
+        EXPECT_NE(timeout(reusable), "4321ms");
+    }
+    Database again = Database::open(m_locator, Database::OpenMode::ReadOnly, settings);
+    EXPECT_EQ(connectionMark(again, false), mark);
+    EXPECT_EQ(timeout(again), "4321ms");
+    EXPECT_THROW(again.exec(QStringLiteral("DELETE FROM Visits")), DbError);
+    EXPECT_EQ(count(*writer), 1);
+    for (const char* bad : {"statement_timeout", "statement_timeout=1 -c work_mem=64", "statement_timeout='1'", "=1",
+                            "statement_timeout=1\\ -c"}) {
+        SCOPED_TRACE(bad);
+        try {
+            Database::open(m_locator, Database::OpenMode::ReadOnly, {QString::fromLatin1(bad)});
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), DbError::InvalidArgument);
+        }
+    }
+}
+
 TEST(ReadOnlyOpen, AMissingFileIsNotMadeByAReadOnlyOpen)
 {
     QTemporaryDir dir;
