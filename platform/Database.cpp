@@ -285,6 +285,12 @@ std::optional<qint64> Database::wallClockOrder(const QVariant& value)
             return std::numeric_limits<qint64>::max();
         if (*text == QLatin1String("-infinity"))
             return std::numeric_limits<qint64>::min() + 1;
+        // A time that is no local time (in the hour the clock skips) may come as its stored text.
+        const QByteArray bytes = text->toLatin1();
+        QDate date;
+        QTime time;
+        if (storedDateAndTime(bytes.constData(), bytes.size(), date, time))
+            return date.toJulianDay() * 86'400'000 + time.msecsSinceStartOfDay();
     }
     return std::nullopt;
 }

@@ -141,8 +141,8 @@ public:
     // as text) as local wall-clock time, as a date-time column reads; invalid for any other text.
     static QDateTime storedDateTime(QStringView text);
     // Where a value read from a date-time column falls in the order the database gives that column: by wall-clock
-    // date and time, in milliseconds; PostgreSQL's "infinity" and "-infinity" fall after and before every time.
-    // nullopt for NULL and for a value that is no date-time (a time of the hour the clock skips reads as none).
+    // date and time, in milliseconds, a date-time's or a stored text's; PostgreSQL's "infinity" and "-infinity"
+    // fall after and before every time. nullopt for NULL and for any other value.
     static std::optional<qint64> wallClockOrder(const QVariant& value);
 
     struct State;

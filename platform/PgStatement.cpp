@@ -307,7 +307,9 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts, S
     }
     case kDate:
     case kTimestamp: {
-        if (std::optional<QDateTime> stored = days ? days->readLocal(text, length) : storedLocalDateTime(text, length))
+        // A time that is no local time (in the hour the clock skips) stays its text, as any text that is no date.
+        const std::optional<QDateTime> stored = days ? days->readLocal(text, length) : storedLocalDateTime(text, length);
+        if (stored && stored->isValid())
             return QVariant(*stored);
         const QString s = QString::fromLatin1(text, length);
         const QDateTime dt = parseDateTime(s);

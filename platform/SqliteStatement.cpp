@@ -115,7 +115,9 @@ QVariant SqliteStatement::cell(int i, Kind kind, ColumnTexts* texts) const
         const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
         const int length = sqlite3_value_bytes(cell);
         if (kind == Kind::DateTime) {
-            if (std::optional<QDateTime> stored = storedLocalDateTime(text, length))
+            // A time that is no local time (in the hour the clock skips) stays its text, as any text that is no
+            // date.
+            if (const std::optional<QDateTime> stored = storedLocalDateTime(text, length); stored && stored->isValid())
                 return QVariant(*stored);
         }
         // A shared text goes into the cell without a copy between.

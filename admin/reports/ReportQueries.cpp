@@ -361,24 +361,6 @@ ResultTable QRY_Stock_Orders(Database& db, const Period& period)
 
 namespace {
 
-// A login or logout as PostgreSQL sorts it, by wall-clock date and time: a date-time value's, or for a time that is
-// no valid local time (in the hour the clock skips), which comes as its text, that text's.
-qint64 wallClockSeconds(const QVariant& v)
-{
-    QDate date;
-    QTime time;
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime t = v.toDateTime();
-        date = t.date();
-        time = t.time();
-    } else {
-        const QString text = v.toString();
-        date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
-    }
-    return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
-}
-
 // The computer log on SQLite, where statements cost no round trip and sorting and joining the sessions in SQLite
 // took less than doing it here: the sessions with the computer's name, sorted, then the names of their accounts,
 // read once per account (the repeated names were most of what the reading made) and set into the sessions' rows
@@ -471,7 +453,8 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
     std::vector<std::pair<qint64, qint64>> times;
     times.reserve(found.size());
     for (const ResultRow& row : found)
-        times.emplace_back(wallClockSeconds(row.at(1)), wallClockSeconds(row.at(2)));
+        times.emplace_back(
+            Database::wallClockOrder(row.at(1)).value_or(0), Database::wallClockOrder(row.at(2)).value_or(0));
     std::vector<std::size_t> order(found.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&times](std::size_t a, std::size_t b) { return times[a] < times[b]; });

@@ -336,11 +336,12 @@ TEST_P(DatabaseTest, DatesAroundTheClockChangesComeBackAsWritten)
 }
 
 // Date-times read back fall by their wall-clock order as the database orders the column, the days the clock
-// changes and PostgreSQL's endless times included.
+// changes, a time of the hour it skips (which is no local time and reads as its text, not lost) and PostgreSQL's
+// endless times included.
 TEST_P(DatabaseTest, ReadDateTimesFallInTheDatabasesOrder)
 {
     QVariantList written{QDateTime(QDate(2024, 10, 27), QTime(2, 30)), QVariant(),
-        QDateTime(QDate(2024, 3, 31), QTime(3, 0)),
+        QDateTime(QDate(2024, 3, 31), QTime(3, 0)), QStringLiteral("2024-03-31 02:30:00"),
         QDateTime(QDate(2024, 10, 27), QTime(2, 15)), QDateTime(QDate(2024, 3, 31), QTime(1, 59, 59)),
         QDateTime(QDate(1969, 12, 31), QTime(23, 0)), QDateTime(QDate(2024, 10, 27), QTime(3, 0)),
         QDateTime(QDate(2024, 10, 27), QTime(1, 59, 59))};
@@ -362,6 +363,7 @@ TEST_P(DatabaseTest, ReadDateTimesFallInTheDatabasesOrder)
         EXPECT_EQ(sorted[row].toString(), byDatabase.value(row, 0).toString()) << row;
         EXPECT_EQ(Database::wallClockOrder(sorted[row]).has_value(), !sorted[row].isNull()) << row;
     }
+    EXPECT_EQ(asWritten.value(3, 0), QVariant(QStringLiteral("2024-03-31 02:30:00")));
     EXPECT_FALSE(Database::wallClockOrder(QStringLiteral("gestern")).has_value());
     EXPECT_FALSE(Database::wallClockOrder(QVariant(qint64(20240331))).has_value());
 }
