@@ -58,6 +58,8 @@ public:
     // Queued after the keys before it: every program of the desktop user but the desktop's own ends. `done` runs
     // on the calling thread with whether they all did.
     void endDesktopPrograms(std::function<void(bool)> done);
+    // Queued: a customer's session begins, so the helper lets the desktop user's new programs run.
+    void beginSession();
     bool logOff(QString* error = nullptr);
 
     seat::Answer request(const QByteArray& line, std::chrono::milliseconds limit = waitLimit);

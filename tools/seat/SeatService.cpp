@@ -55,7 +55,12 @@ SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* 
     m_pool.setMaxThreadCount(8);
 }
 
-SeatService::~SeatService() = default;
+SeatService::~SeatService()
+{
+    // A guard round still running uses what is about to go.
+    m_pool.clear();
+    m_pool.waitForDone();
+}
 
 bool SeatService::listen(const QString& path, QString* error)
 {
@@ -86,6 +91,15 @@ bool SeatService::listen(const QString& path, QString* error)
         m_server->close();
         return false;
     }
+    auto* guarding = new QTimer(this);
+    connect(guarding, &QTimer::timeout, this, [this] {
+        if (m_locked && !m_guarding.exchange(true))
+            m_pool.start([this] {
+                guard();
+                m_guarding = false;
+            });
+    });
+    guarding->start(guardEvery);
     return true;
 }
 
@@ -166,6 +180,11 @@ QByteArray SeatService::answer(const QByteArray& request)
         return endOne(words[1]);
     if (verb == "ENDALL" && words.size() == 1)
         return endAll();
+    if (verb == "BEGIN" && words.size() == 1) {
+        m_locked = false;
+        m_own.close();
+        return "OK\n";
+    }
     if (verb == "KEY" && words.size() == 3)
         return writeKey(QString::fromLatin1(words[1]), words[2]);
     if (verb == "LOGOFF" && words.size() == 1)
@@ -227,19 +246,48 @@ bool SeatService::runAsDesktop(const QString& program, const QStringList& argume
     return true;
 }
 
+bool SeatService::spares(qint64 pid)
+{
+    return m_own.keeps(pid) || seat::parentOf(pid) == qint64(::getpid());
+}
+
 QByteArray SeatService::endAll()
 {
     if (m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return no(QStringLiteral("no desktop user to act on"));
+    m_locked = true;
+    const std::lock_guard sweep(m_sweep);
+    m_own.forgetEnded();
     // The user's service manager stays (the session bus and sound live in its group and would end with it); what
     // it would start again for the customer (timers, path units, units made with systemd-run) stops first.
     if (QFileInfo::exists(QStringLiteral("/run/user/%1/systemd").arg(m_config.desktopUid)))
         runAsDesktop(QStringLiteral("/usr/bin/systemctl"),
             {QStringLiteral("--user"), QStringLiteral("--no-block"), QStringLiteral("stop"), QStringLiteral("*.timer"),
                 QStringLiteral("*.path"), QStringLiteral("run-*")});
-    return seat::endEveryProcessOf(m_config.desktopUid, endAllLimit) < 0
-        ? no(QStringLiteral("some processes of the desktop user could not be ended"))
-        : QByteArray("OK\n");
+    if (seat::endEveryProcessOf(m_config.desktopUid, m_config.desktopGid, [this](qint64 pid) { return spares(pid); },
+            endAllLimit) < 0) {
+        qWarning("ZorvaneSeat: some processes of %s could not be ended at the end of a session",
+            qPrintable(m_config.desktopUser));
+        return no(QStringLiteral("some processes of the desktop user could not be ended"));
+    }
+    m_own.reopenIfGone();
+    return "OK\n";
+}
+
+void SeatService::guard()
+{
+    std::unique_lock sweep(m_sweep, std::try_to_lock);
+    if (!sweep.owns_lock() || !m_locked || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
+        return;
+    const auto spare = [this](qint64 pid) { return spares(pid); };
+    if (!seat::anyProcessOf(m_config.desktopUid, spare))
+        return;
+    const int ended = seat::endEveryProcessOf(m_config.desktopUid, m_config.desktopGid, spare, endAllLimit);
+    if (ended < 0)
+        qWarning("ZorvaneSeat: programs of %s started under the lock could not be ended",
+            qPrintable(m_config.desktopUser));
+    else if (ended > 0)
+        qWarning("ZorvaneSeat: ended %d programs of %s started under the lock", ended, qPrintable(m_config.desktopUser));
 }
 
 QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& value)

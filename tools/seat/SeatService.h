@@ -5,7 +5,11 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include "tools/seat/DesktopProcesses.h"
+
+#include <atomic>
 #include <chrono>
+#include <mutex>
 
 #include <sys/types.h>
 
@@ -34,7 +38,9 @@ struct SeatConfig {
 //   LIST            -> OK, then "<pid> <program>" per process of the desktop user, the program's name
 //                      percent-encoded (no blank, newline or NUL of a name reaches the answer)
 //   END <pid>       -> ends the process when it is the desktop user's
-//   ENDALL          -> ends every process of the desktop user but the desktop's own (see keptPrograms)
+//   ENDALL          -> ends every process of the desktop user but the desktop's own (see DesktopOwn), race-free;
+//                      from then on, until BEGIN, any other process of that user is ended within a second
+//   BEGIN           -> a customer's session begins: the desktop user's programs may run
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
 // Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
@@ -55,6 +61,7 @@ public:
     static constexpr std::chrono::milliseconds keyLimit{3000};
     static constexpr std::chrono::milliseconds endGrace{2000};
     static constexpr std::chrono::milliseconds endAllLimit{5000};
+    static constexpr std::chrono::milliseconds guardEvery{250};
 
 private:
     void serve();
@@ -64,6 +71,10 @@ private:
     // Runs the program as the desktop user within the key limit; true when it succeeded.
     bool runAsDesktop(const QString& program, const QStringList& arguments);
     QByteArray endAll();
+    // Whether the process is to stay: the desktop's own, or one this helper runs as the desktop user.
+    bool spares(qint64 pid);
+    // While nobody is logged in: ends what the desktop user runs beyond the desktop's own.
+    void guard();
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
 
@@ -71,6 +82,10 @@ private:
     ProcessControl& m_processes;
     QLocalServer* m_server;
     QThreadPool m_pool;
+    seat::DesktopOwn m_own;
+    std::mutex m_sweep; // one sweep at a time
+    std::atomic<bool> m_locked{true}; // from the start: nobody is logged in before the client says so
+    std::atomic<bool> m_guarding{false};
 };
 
 } // namespace cafe

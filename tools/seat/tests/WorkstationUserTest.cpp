@@ -93,15 +93,11 @@ void startAs(QProcess& process, const User& user, const QString& program, const 
             + arguments);
 }
 
+// As the user, kill(-1) reaches each of its processes in one call, however fast they fork.
 void endEveryProcessOf(uid_t uid)
 {
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        struct stat info {};
-        bool ok = false;
-        const pid_t pid = pid_t(entry.toLongLong(&ok));
-        if (ok && ::stat(QByteArray("/proc/" + entry.toLatin1()).constData(), &info) == 0 && info.st_uid == uid)
-            ::kill(pid, SIGKILL);
-    }
+    for (int round = 0; round < 3; ++round)
+        asUser(User{QString(), uid, gid_t(uid)}, [] { return ::kill(-1, SIGKILL) == 0 ? 0 : 1; });
 }
 
 qint64 pidOf(const QString& exe, uid_t uid)
@@ -354,7 +350,9 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
         60000));
     EXPECT_TRUE(leftOver.state() == QProcess::NotRunning || leftOver.waitForFinished(60000));
 
-    // What the customer's user can do to the client: nothing.
+    // What the customer's user can do to the client in a session (the helper ends that user's programs under the
+    // lock): nothing.
+    ASSERT_TRUE(cafe::SeatClient(seatSocket()).request("BEGIN").ok);
     const QByteArray iniPath = QFile::encodeName(ini);
     const QByteArray dataFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/Local.mdb"));
     const QByteArray newFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/mine"));
@@ -627,41 +625,82 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
     ASSERT_TRUE(startSeatHelper());
-
-    // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
-    // that left its session; and the desktop's session bus, which stays.
-    const QString listener = dir.filePath(QStringLiteral("xinput"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), listener));
-    ::chmod(QFile::encodeName(listener).constData(), 0755);
     const QString home = dir.filePath(QStringLiteral("desk"));
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    QProcess listening, looping, detached, bus;
+    const auto exeOf = [](qint64 pid) { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)); };
+
+    // The desktop's session bus, started before anyone logged in: it stays.
+    const bool haveBus = QFile::exists(QStringLiteral("/usr/bin/dbus-daemon"));
+    QProcess bus;
+    if (haveBus) {
+        startAs(bus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus")},
+            env);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home + QStringLiteral("/bus")); }, cafe::test::ProgramWaitMs));
+    }
+    cafe::SeatClient seat(seatSocket());
+    const auto endAll = [&] {
+        std::optional<bool> ended;
+        seat.endDesktopPrograms([&](bool ok) { ended = ok; });
+        return QTest::qWaitFor([&] { return ended.has_value(); }, 60000) && *ended;
+    };
+    ASSERT_TRUE(endAll());
+    EXPECT_TRUE(seat.request("BEGIN").ok);
+
+    // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
+    // that left its session, a chain that forks and lets the parent end over and over, and a session bus of his
+    // own with a library preloaded (the same program file as the desktop's).
+    const QString listener = dir.filePath(QStringLiteral("xinput"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), listener));
+    ::chmod(QFile::encodeName(listener).constData(), 0755);
+    QProcess listening, looping, detached, chain, ownBus;
     startAs(listening, desk, listener, {QStringLiteral("600")}, env);
     startAs(looping, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do sleep 1; done")}, env);
     startAs(detached, desk, QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("setsid /bin/sleep 600 & exec /bin/sleep 600")}, env);
-    const bool haveBus = QFile::exists(QStringLiteral("/usr/bin/dbus-daemon"));
+    startAs(chain, desk, QStringLiteral("/usr/bin/perl"),
+        {QStringLiteral("-e"), QStringLiteral("$0 = 'zchain'; while (1) { my $p = fork; exit 0 if $p; }")}, env);
+    QProcessEnvironment preloaded = env;
+    preloaded.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("libc.so.6"));
     if (haveBus)
-        startAs(bus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus")},
-            env);
-    for (QProcess* p : {&listening, &looping, &detached})
+        startAs(ownBus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus2")},
+            preloaded);
+    for (QProcess* p : {&listening, &looping, &detached, &chain})
         ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processesOf(desk.uid).size() >= (haveBus ? 6 : 5); }, cafe::test::ProgramWaitMs));
+    const auto chainRuns = [&] {
+        for (const qint64 pid : processesOf(desk.uid))
+            if (exeOf(pid) == QStringLiteral("/usr/bin/perl"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chainRuns() && (!haveBus || QFile::exists(home + QStringLiteral("/bus2"))); },
+        cafe::test::ProgramWaitMs));
+    // The customer's session went on undisturbed until its end.
+    EXPECT_EQ(listening.state(), QProcess::Running);
 
-    cafe::SeatClient seat(seatSocket());
-    std::optional<bool> ended;
-    seat.endDesktopPrograms([&](bool ok) { ended = ok; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 60000));
-    EXPECT_TRUE(*ended);
-    for (QProcess* p : {&listening, &looping, &detached})
-        EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(30000));
+    EXPECT_TRUE(endAll());
     const QList<qint64> left = processesOf(desk.uid);
     for (const qint64 pid : left)
-        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), QStringLiteral("/usr/bin/dbus-daemon")) << pid;
+        EXPECT_EQ(pid, bus.processId()) << pid << ' ' << exeOf(pid).toStdString();
     if (haveBus) {
+        EXPECT_EQ(bus.state(), QProcess::Running);
+    }
+
+    // Under the lock, a program of the desktop user that starts (a planted timer, a process of the desktop's
+    // that runs the customer's code) is ended within moments, whatever its program file.
+    QProcess late, lateBus;
+    startAs(late, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
+    ASSERT_TRUE(late.waitForStarted(cafe::test::ProgramWaitMs));
+    if (haveBus)
+        startAs(lateBus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus3")},
+            env);
+    EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
+    if (haveBus) {
+        EXPECT_TRUE(lateBus.state() == QProcess::NotRunning || lateBus.waitForFinished(cafe::test::ProgramWaitMs));
         EXPECT_EQ(bus.state(), QProcess::Running);
     }
 }
