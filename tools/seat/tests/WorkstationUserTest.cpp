@@ -152,7 +152,7 @@ protected:
                 p->waitForFinished(5000);
             }
         }
-        for (const QString& name : {clientName, deskName}) {
+        for (const QString& name : {clientName, deskName, counterName}) {
             if (name.isEmpty())
                 continue;
             if (const auto user = lookUp(name)) {
@@ -283,7 +283,7 @@ protected:
     QString xauthFile() const { return dir.filePath(QStringLiteral("xauth")); }
 
     QTemporaryDir dir;
-    QString deskName, clientName, dbGroup, state, prefix, database;
+    QString deskName, clientName, counterName, dbGroup, state, prefix, database;
     User desk, clientUser;
     QByteArray cookie, display;
     QProcess xvfb, helper, runner, browser;
@@ -730,17 +730,34 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
         return info.st_uid == 0 && info.st_gid == 0 && (info.st_mode & 07777) == 0600 && f.open(QIODevice::ReadOnly)
             && f.readAll() == "root's own\n";
     };
-    // The database's folder belongs to the counter's OS user (here the desktop user stands in for it).
     const QString db = dir.filePath(QStringLiteral("db"));
-    ASSERT_EQ(::chown(QFile::encodeName(db).constData(), desk.uid, desk.gid), 0);
-    for (const QString& name : QDir(db).entryList(QDir::Files))
-        ASSERT_EQ(::chown(QFile::encodeName(QDir(db).filePath(name)).constData(), desk.uid, desk.gid), 0);
+    const auto handOver = [&](const User& owner) {
+        bool ok = ::chown(QFile::encodeName(db).constData(), owner.uid, owner.gid) == 0;
+        for (const QString& name : QDir(db).entryList(QDir::Files))
+            ok = ok && ::chown(QFile::encodeName(QDir(db).filePath(name)).constData(), owner.uid, owner.gid) == 0;
+        return ok;
+    };
+    // A database of the desktop user's would be the customer's to change: refused, with nothing changed.
+    ASSERT_TRUE(handOver(desk));
+    const mode_t modeBefore = statOf(database).st_mode;
+    QByteArray said;
+    EXPECT_FALSE(runSetup({}, {}, &said));
+    EXPECT_TRUE(said.contains("belongs to the desktop user " + deskName.toLatin1())) << said.constData();
+    EXPECT_FALSE(lookUp(clientName).has_value());
+    EXPECT_EQ(statOf(db).st_gid, desk.gid);
+    EXPECT_EQ(statOf(database).st_mode, modeBefore);
+
+    // The database's folder belongs to the counter's OS user.
+    counterName = QStringLiteral("zctr") + deskName.mid(5);
+    ASSERT_TRUE(runRoot(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+        QStringLiteral("/usr/sbin/nologin"), counterName}));
+    const User counter = *lookUp(counterName);
+    ASSERT_TRUE(handOver(counter));
 
     const QString shadow = makeTarget(QStringLiteral("shadow"));
     const QByteArray wal = QFile::encodeName(database + QStringLiteral("-wal"));
     const QByteArray shadowPath = QFile::encodeName(shadow);
-    ASSERT_EQ(asUser(desk, [&] { return ::symlink(shadowPath.constData(), wal.constData()); }), 0);
-    QByteArray said;
+    ASSERT_EQ(asUser(counter, [&] { return ::symlink(shadowPath.constData(), wal.constData()); }), 0);
     EXPECT_FALSE(runSetup({}, {QStringLiteral("CAFE_STAFF_PASSWORD=Kasse 1")}, &said));
     EXPECT_TRUE(said.contains("Cafe.db-wal is a link")) << said.constData();
     EXPECT_TRUE(unchanged(shadow));
@@ -759,6 +776,9 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
         EXPECT_EQ(statOf(ini).st_uid, clientUser.uid);
         EXPECT_EQ(statOf(ini).st_mode & 07777, mode_t(0600));
         EXPECT_EQ(statOf(database).st_mode & 07777, mode_t(0660));
+        // No process of the desktop user may attach to another (the desktop's own) and run the customer's code.
+        QFile sysctl(dir.filePath(QStringLiteral("etc/sysctl.d/50-zorvane-client.conf")));
+        EXPECT_TRUE(sysctl.open(QIODevice::ReadOnly) && sysctl.readAll().contains("kernel.yama.ptrace_scope = 2"));
     }
 
     // The client's user puts a link in place of its settings; a later set-up as root must not follow it.
