@@ -23,6 +23,7 @@ STATE="${STATE:-/var/lib/$CLIENT_USER}"
 ETC="${ETC:-/etc}"
 DB_GROUP="${DB_GROUP:-zorvane-db}"
 GRANT_DIR="${GRANT_DIR:-/run/zorvane-display}"
+HOME_TEMPLATE="${HOME_TEMPLATE:-$ETC/zorvane/desktop-home}"
 DESKTOP_USER=""
 DATABASE=""
 DISPLAY_NAME=":0"
@@ -143,7 +144,7 @@ $f"; fi
   said="$(set -f; IFS='
 '; secure_set "$DB_OWNER" - 0660 "$DBDIR" $DB_FILES 2>&1)" || refuse "$(printf '%s' "$said" | sed -e 's/^Refused: //' -e 's/\.$//')"
 fi
-for d in "$PREFIX" "$PREFIX/bin"; do
+for d in "$PREFIX" "$PREFIX/bin" "$HOME_TEMPLATE"; do
   if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
 done
 
@@ -178,7 +179,8 @@ fi
 
 fill() {
   sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
-      -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" -e "s|@GRANT_DIR@|$GRANT_DIR|g" "$1"
+      -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" -e "s|@GRANT_DIR@|$GRANT_DIR|g" \
+      -e "s|@HOME_TEMPLATE@|$HOME_TEMPLATE|g" "$1"
 }
 
 # The programs belong to root: neither the customer nor the client's user can replace what the runner starts.
@@ -187,6 +189,15 @@ for p in ZorvaneClient ZorvaneRunner ZorvaneSeat; do
   install -m 0755 -o root -g root "build/bin/$p" "$PREFIX/bin/$p"
 done
 install -m 0755 -o root -g root scripts/staff-password.sh "$PREFIX/bin/zorvane-staff-password"
+install -m 0755 -o root -g root scripts/workstation/zorvane-home-reset "$PREFIX/bin/zorvane-home-reset"
+# The clean copy the desktop user's home is put back to after each customer (root's; the cafe adds the desktop's
+# own settings to it): made once from /etc/skel, never from the home a customer may have written.
+if [ ! -d "$HOME_TEMPLATE" ]; then
+  install -d -m 0755 -o root -g root "$HOME_TEMPLATE"
+  cp -R /etc/skel/. "$HOME_TEMPLATE"
+  chown -R root:root "$HOME_TEMPLATE"
+  chmod -R go-w,a+rX "$HOME_TEMPLATE"
+fi
 fill scripts/workstation/zorvane-display-grant > "$PREFIX/bin/zorvane-display-grant.new"
 chmod 0755 "$PREFIX/bin/zorvane-display-grant.new"
 mv -f "$PREFIX/bin/zorvane-display-grant.new" "$PREFIX/bin/zorvane-display-grant"

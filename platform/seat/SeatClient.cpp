@@ -1,5 +1,6 @@
 #include "platform/seat/SeatClient.h"
 
+#include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
 
 #include <QDeadlineTimer>
@@ -113,6 +114,9 @@ bool SeatClient::endProcess(qint64 pid, QString* error)
 
 bool SeatClient::applyKey(const QString& policyName, qint32 value)
 {
+    // A value the desktop has no key for is no failure.
+    if (GSettingsLockDown::keyFor(policyName).isEmpty())
+        return false;
     const QByteArray line = "KEY " + policyName.toLatin1() + ' ' + QByteArray::number(value);
     m_queue->start([this, line] {
         const seat::Answer answer = request(line, queuedLimit);

@@ -205,6 +205,16 @@ qint64 parentOf(qint64 pid)
     return statOf(pid).value(1).toLongLong();
 }
 
+bool descendsFrom(qint64 pid, qint64 ancestor)
+{
+    for (int generation = 0; generation < 8 && pid > 1; ++generation) {
+        pid = parentOf(pid);
+        if (pid == ancestor)
+            return true;
+    }
+    return false;
+}
+
 quint64 startOf(qint64 pid)
 {
     return statOf(pid).value(19).toULongLong(); // starttime, field 22

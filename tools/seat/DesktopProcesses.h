@@ -29,6 +29,8 @@ bool runsAs(qint64 pid, uid_t uid);
 QString programOf(qint64 pid);
 // The parent's id (0 when it cannot be read).
 qint64 parentOf(qint64 pid);
+// Whether the process is a child, grandchild, ... of `ancestor` (a few generations deep).
+bool descendsFrom(qint64 pid, qint64 ancestor);
 // When the process started, in clock ticks since boot (0 when it cannot be read): with the id, it names this very
 // process, never a later one that got the same id.
 quint64 startOf(qint64 pid);

@@ -29,7 +29,7 @@ namespace {
 constexpr qsizetype maxRequest = 256;
 // What a request may take before its caller is cut off, over the longest of the limits inside it.
 constexpr std::chrono::milliseconds answerLimit =
-    SeatService::endAllLimit + SeatService::keyLimit + std::chrono::milliseconds(3000);
+    SeatService::endAllLimit + SeatService::keyLimit + SeatService::resetLimit + std::chrono::milliseconds(3000);
 
 QByteArray no(const QString& reason)
 {
@@ -209,7 +209,7 @@ QByteArray SeatService::endOne(const QByteArray& word)
     return "OK\n";
 }
 
-bool SeatService::runAsDesktop(const QString& program, const QStringList& arguments)
+bool SeatService::runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit)
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), m_config.desktopHome);
@@ -237,7 +237,7 @@ bool SeatService::runAsDesktop(const QString& program, const QStringList& argume
             program}
             + arguments);
     // A session bus that never answers holds the program, not the helper.
-    if (!process.waitForFinished(int(keyLimit.count())) || process.exitStatus() != QProcess::NormalExit
+    if (!process.waitForFinished(int(limit.count())) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         process.kill();
         process.waitForFinished(1000);
@@ -248,7 +248,7 @@ bool SeatService::runAsDesktop(const QString& program, const QStringList& argume
 
 bool SeatService::spares(qint64 pid)
 {
-    return m_own.keeps(pid) || seat::parentOf(pid) == qint64(::getpid());
+    return m_own.keeps(pid) || seat::descendsFrom(pid, ::getpid());
 }
 
 QByteArray SeatService::endAll()
@@ -271,7 +271,31 @@ QByteArray SeatService::endAll()
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     }
     m_own.reopenIfGone();
+    if (!resetHome())
+        return no(QStringLiteral("the desktop user's files could not all be put back"));
     return "OK\n";
+}
+
+bool SeatService::resetHome()
+{
+    if (m_config.homeTemplate.isEmpty())
+        return true;
+    bool ok = runAsDesktop(m_config.homeReset, {m_config.homeTemplate}, resetLimit);
+    if (!ok)
+        qWarning("ZorvaneSeat: the home and temporary files of %s could not all be put back",
+            qPrintable(m_config.desktopUser));
+    // The lock-down keys lived in the settings that went with the home.
+    QMap<QString, QString> keys;
+    {
+        const std::lock_guard lock(m_keysMutex);
+        keys = m_keys;
+    }
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (!setKey(it.key(), it.value())) {
+            qWarning("ZorvaneSeat: the lock-down key %s was not written again", qPrintable(it.key()));
+            ok = false;
+        }
+    return ok;
 }
 
 void SeatService::guard()
@@ -297,10 +321,20 @@ QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& va
     const int number = value.toInt(&ok);
     if (key.isEmpty() || !ok)
         return no(QStringLiteral("no lock-down key for this value"));
-    if (!runAsDesktop(QStringLiteral("/usr/bin/gsettings"), {QStringLiteral("set"),
-            QStringLiteral("org.gnome.desktop.lockdown"), key, number == 1 ? QStringLiteral("true") : QStringLiteral("false")}))
+    const QString text = number == 1 ? QStringLiteral("true") : QStringLiteral("false");
+    if (!setKey(key, text)) {
+        qWarning("ZorvaneSeat: the lock-down key %s was not written", qPrintable(key));
         return no(QStringLiteral("the desktop's settings refused the key"));
+    }
+    const std::lock_guard lock(m_keysMutex);
+    m_keys.insert(key, text);
     return "OK\n";
+}
+
+bool SeatService::setKey(const QString& key, const QString& value)
+{
+    return runAsDesktop(QStringLiteral("/usr/bin/gsettings"),
+        {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.lockdown"), key, value});
 }
 
 QByteArray SeatService::logOff()

@@ -524,7 +524,9 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
         cafe::test::ProgramWaitMs));
 
-    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")}));
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
+        QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
     ASSERT_TRUE(startRunner());
     ASSERT_TRUE(screen.waitForLock(client));
     screen.logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
@@ -542,6 +544,24 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), gameProgram));
     ::chmod(QFile::encodeName(gameProgram).constData(), 0755);
     startAs(game, desk, gameProgram, {QStringLiteral("600")}, deskEnv);
+    // What the customer leaves written: a card number in a cut buffer of the root window and an autostart entry
+    // that would start a listener with the next desktop.
+    QProcess cut;
+    startAs(cut, desk, QStringLiteral("/usr/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("xprop -root -f CUT_BUFFER0 8s -set CUT_BUFFER0 4111111111111111 && mkdir -p ~/.config/openbox && "
+                       "echo '(sleep 5; exec xinput test-xi2 --root > ~/keys) &' > ~/.config/openbox/autostart")},
+        deskEnv);
+    ASSERT_TRUE(cut.waitForFinished(cafe::test::ProgramWaitMs) && cut.exitCode() == 0);
+    const auto cutBuffer = [&] {
+        QProcess look;
+        look.start(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromLatin1(display),
+            QStringLiteral("-root"), QStringLiteral("CUT_BUFFER0")});
+        look.waitForFinished(cafe::test::ProgramWaitMs);
+        return look.readAllStandardOutput();
+    };
+    ASSERT_TRUE(cutBuffer().contains("4111111111111111"));
+    const QString autostart = home + QStringLiteral("/.config/openbox/autostart");
+    ASSERT_TRUE(QFile::exists(autostart));
     ASSERT_TRUE(listener.waitForStarted(cafe::test::ProgramWaitMs));
     ASSERT_TRUE(game.waitForStarted(cafe::test::ProgramWaitMs));
     QByteArray written;
@@ -583,6 +603,9 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     EXPECT_FALSE(cafe::test::processLives(listener.processId()));
     EXPECT_FALSE(cafe::test::processLives(game.processId()));
     EXPECT_TRUE(windowManager.state() == QProcess::Running);
+    EXPECT_TRUE(cafe::test::waitFor([&] { return !QFile::exists(autostart) && !cutBuffer().contains("4111"); },
+        cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/.profile"))); // the clean copy
     const auto [stillIn, amount, open] = account("anna");
     EXPECT_FALSE(stillIn);
     EXPECT_LT(amount, 5.0);
@@ -624,7 +647,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
 {
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    ASSERT_TRUE(startSeatHelper());
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
     const QString home = dir.filePath(QStringLiteral("desk"));
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), home);
@@ -670,6 +693,15 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
             preloaded);
     for (QProcess* p : {&listening, &looping, &detached, &chain})
         ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
+    // And files: an autostart entry, a folder he shut himself out of, files in the shared temporary folders.
+    const QString tag = deskName.mid(5);
+    const QStringList written{home + QStringLiteral("/.config/openbox/autostart"), home + QStringLiteral("/shut/card"),
+        QStringLiteral("/tmp/zleft") + tag, QStringLiteral("/dev/shm/zleft") + tag};
+    QProcess writing;
+    startAs(writing, desk, QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
+        QStringLiteral("mkdir -p ~/.config/openbox ~/shut && for f in \"$@\"; do echo x > \"$f\" || exit 1; done && chmod 0 ~/shut"),
+        QStringLiteral("sh")} + written, env);
+    ASSERT_TRUE(writing.waitForFinished(cafe::test::ProgramWaitMs) && writing.exitCode() == 0);
     const auto chainRuns = [&] {
         for (const qint64 pid : processesOf(desk.uid))
             if (exeOf(pid) == QStringLiteral("/usr/bin/perl"))
@@ -688,6 +720,10 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     if (haveBus) {
         EXPECT_EQ(bus.state(), QProcess::Running);
     }
+    for (const QString& path : written)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile"))); // the clean copy
 
     // Under the lock, a program of the desktop user that starts (a planted timer, a process of the desktop's
     // that runs the customer's code) is ended within moments, whatever its program file.
