@@ -250,6 +250,8 @@ int endEveryProcessOf(uid_t uid, gid_t gid, const std::function<bool(qint64)>& k
     int ended = 0;
     for (;;) {
         const bool stopped = stopEveryProcessOf(uid, gid);
+        if (!stopped && ::geteuid() != 0)
+            return -1; // never will be
         std::vector<PidHandle> round;
         std::vector<PidHandle> spared;
         for (const qint64 pid : allPids()) {
