@@ -149,10 +149,19 @@ bool DesktopOwn::keeps(qint64 pid)
     const std::lock_guard lock(m_mutex);
     if (m_kept.contains({pid, start}))
         return true;
-    if (!m_open || !isKeptProgram(programOf(pid)) || startOf(pid) != start)
+    if (!openLocked() || !isKeptProgram(programOf(pid)) || startOf(pid) != start)
         return false;
+    if (m_kept.isEmpty())
+        m_firstSeen = std::chrono::steady_clock::now();
     m_kept.insert({pid, start});
     return true;
+}
+
+bool DesktopOwn::openLocked()
+{
+    if (m_open && !m_kept.isEmpty() && std::chrono::steady_clock::now() - m_firstSeen >= startTime)
+        m_open = false;
+    return m_open;
 }
 
 void DesktopOwn::close()
@@ -161,17 +170,16 @@ void DesktopOwn::close()
     m_open = false;
 }
 
-bool DesktopOwn::open() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_open;
-}
-
-bool DesktopOwn::forgetEnded()
+void DesktopOwn::forgetEnded()
 {
     const std::lock_guard lock(m_mutex);
     m_kept.removeIf([](const QPair<qint64, quint64>& id) { return startOf(id.first) != id.second; });
-    return m_kept.isEmpty();
+}
+
+bool DesktopOwn::open()
+{
+    const std::lock_guard lock(m_mutex);
+    return openLocked();
 }
 
 void DesktopOwn::reopenIfGone()
@@ -293,11 +301,13 @@ int endEveryProcessOf(uid_t uid, gid_t gid, const std::function<bool(qint64)>& k
 
 bool anyProcessOf(uid_t uid, const std::function<bool(qint64)>& keep)
 {
+    // Each one asked: `keep` may take one in.
     const qint64 self = ::getpid();
+    bool any = false;
     for (const qint64 pid : allPids())
         if (pid != self && runsAs(pid, uid) && !keep(pid))
-            return true;
-    return false;
+            any = true;
+    return any;
 }
 
 } // namespace cafe::seat

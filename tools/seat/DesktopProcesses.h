@@ -62,25 +62,31 @@ private:
 // SIGKILL after a grace, is invalid when it is not the user's process or could not be signalled.
 PidHandle askToEnd(qint64 pid, uid_t uid);
 
-// The desktop's own processes, by identity (id and start). They are taken in only while the desktop may start
-// and nobody can act: from the helper's start (before the display manager's) and after a sweep that found none
-// of them left, until a customer's session begins. A program of a kept file started later, by a customer, is his.
+// The desktop's own processes, by identity (id and start). They are taken in only while the desktop starts and
+// nobody can act: from the helper's start (before the display manager's) and after a sweep that found none of
+// them left, until a customer's session begins or `startTime` after the first of them was seen. A program of a
+// kept file started later, by a customer, is his.
 class DesktopOwn {
 public:
+    static constexpr std::chrono::seconds startTime{10};
+
     // Whether the running process is one of the desktop's own; while open, one of a kept program file becomes one.
     bool keeps(qint64 pid);
     // A customer's session begins: nothing more is taken in.
     void close();
-    // Before a sweep: forgets what ended. True when none of the desktop's own is left.
-    bool forgetEnded();
+    // Before a sweep: forgets what ended.
+    void forgetEnded();
     // After a sweep that left nothing but the desktop's own: with none of them left, the next desktop may start.
     void reopenIfGone();
-    bool open() const;
+    // Whether the desktop may be starting, so that its own are still taken in.
+    bool open();
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     QSet<QPair<qint64, quint64>> m_kept;
     bool m_open = true;
+    std::chrono::steady_clock::time_point m_firstSeen;
+    bool openLocked(); // with m_mutex held
 };
 
 // Stops every process of the user at once: a child of this process, with the user's ids, sends SIGSTOP with
@@ -93,7 +99,7 @@ bool stopEveryProcessOf(uid_t uid, gid_t gid);
 // limit or they could not be stopped.
 int endEveryProcessOf(uid_t uid, gid_t gid, const std::function<bool(qint64)>& keep, std::chrono::milliseconds limit);
 
-// Whether a process of the user runs that `keep` does not name.
+// Whether a process of the user runs that `keep` does not name; `keep` is asked about each.
 bool anyProcessOf(uid_t uid, const std::function<bool(qint64)>& keep);
 
 } // namespace cafe::seat

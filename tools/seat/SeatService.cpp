@@ -304,7 +304,10 @@ void SeatService::guard()
     if (!sweep.owns_lock() || !m_locked || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return;
     const auto spare = [this](qint64 pid) { return spares(pid); };
-    if (!seat::anyProcessOf(m_config.desktopUid, spare))
+    // While the desktop starts (its session scripts run before they become its lasting programs), its own are
+    // only taken in; nobody can act yet, and the end of the first session ends what is not its own.
+    const bool starting = m_own.open();
+    if (!seat::anyProcessOf(m_config.desktopUid, spare) || starting)
         return;
     const int ended = seat::endEveryProcessOf(m_config.desktopUid, m_config.desktopGid, spare, endAllLimit);
     if (ended < 0)

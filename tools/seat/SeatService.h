@@ -1,12 +1,12 @@
 #pragma once
 
+#include "tools/seat/DesktopProcesses.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-
-#include "tools/seat/DesktopProcesses.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,7 +45,8 @@ struct SeatConfig {
 //   END <pid>       -> ends the process when it is the desktop user's
 //   ENDALL          -> ends every process of the desktop user but the desktop's own (see DesktopOwn), race-free,
 //                      and puts that user's home and temporary files back (the lock-down keys written again);
-//                      from then on, until BEGIN, any other process of that user is ended within a second
+//                      from then on, until BEGIN, any other process of that user is ended within a second (but
+//                      while the desktop starts, see DesktopOwn)
 //   BEGIN           -> a customer's session begins: the desktop user's programs may run
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions

@@ -654,12 +654,13 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     const auto exeOf = [](qint64 pid) { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)); };
 
-    // The desktop's session bus, started before anyone logged in: it stays.
+    // The desktop's session bus, started before anyone logged in by a session script that runs a moment first (as
+    // the display manager's Xsession does): the start is left alone, and the bus stays.
     const bool haveBus = QFile::exists(QStringLiteral("/usr/bin/dbus-daemon"));
     QProcess bus;
     if (haveBus) {
-        startAs(bus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus")},
+        startAs(bus, desk, QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("sleep 1; exec /usr/bin/dbus-daemon --session --nofork --address=unix:path=") + home + QStringLiteral("/bus")},
             env);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home + QStringLiteral("/bus")); }, cafe::test::ProgramWaitMs));
     }
