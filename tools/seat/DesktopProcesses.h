@@ -68,7 +68,7 @@ PidHandle askToEnd(qint64 pid, uid_t uid);
 // kept file started later, by a customer, is his.
 class DesktopOwn {
 public:
-    static constexpr std::chrono::seconds startTime{10};
+    static constexpr std::chrono::seconds startTime{30};
 
     // Whether the running process is one of the desktop's own; while open, one of a kept program file becomes one.
     bool keeps(qint64 pid);
