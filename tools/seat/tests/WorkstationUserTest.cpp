@@ -698,6 +698,10 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     const QString tag = deskName.mid(5);
     const QStringList written{home + QStringLiteral("/.config/openbox/autostart"), home + QStringLiteral("/shut/card"),
         QStringLiteral("/tmp/zleft") + tag, QStringLiteral("/dev/shm/zleft") + tag};
+    const auto tidy = qScopeGuard([&] {
+        for (const QString& path : written.mid(2))
+            QFile::remove(path);
+    });
     QProcess writing;
     startAs(writing, desk, QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
         QStringLiteral("mkdir -p ~/.config/openbox ~/shut && for f in \"$@\"; do echo x > \"$f\" || exit 1; done && chmod 0 ~/shut"),
