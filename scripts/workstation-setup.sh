@@ -23,6 +23,7 @@ STATE="${STATE:-/var/lib/$CLIENT_USER}"
 ETC="${ETC:-/etc}"
 DB_GROUP="${DB_GROUP:-zorvane-db}"
 GRANT_DIR="${GRANT_DIR:-/run/zorvane-display}"
+HOME_TEMPLATE="${HOME_TEMPLATE:-$ETC/zorvane/desktop-home}"
 DESKTOP_USER=""
 DATABASE=""
 DISPLAY_NAME=":0"
@@ -60,23 +61,39 @@ check_owned() {
     [ -f "$1" ] || refuse "$1 is not a regular file"
     [ "$(stat -c %h -- "$1")" -eq 1 ] || refuse "$1 has more than one name (a hard link)"
   fi
-  [ "$(stat -c %u -- "$1")" -eq "$3" ] || refuse "$1 belongs to $(stat -c %U -- "$1"), not to $(id -un "$3" 2>/dev/null || echo "$3")"
+  owner="$(stat -c %u -- "$1")"
+  # The owner read once: read twice, a file swapped in between would be named as owned by the right user.
+  [ "$owner" -eq "$3" ] || refuse "$1 belongs to $(id -un "$owner" 2>/dev/null || echo "$owner"), not to $(id -un "$3" 2>/dev/null || echo "$3")"
 }
 
-# Changes group and mode as root through the opened file itself (O_NOFOLLOW), after checking type and owner on
-# it, so a link or a file swapped in after check_owned is refused rather than changed. dir: g+rwx,g+s,o-rwx.
-secure_set() { # PATH file|dir OWNER_UID GROUP [MODE]
+# The desktop user must reach nothing of the cafe's database: not own it, nor write it through a group or as anyone.
+check_apart() { # PATH
+  [ "$(stat -c %u -- "$1")" -ne "$DESKTOP_UID" ] || refuse "$1 belongs to the desktop user $DESKTOP_USER; the database must belong to another user (the counter's)"
+  ! setpriv --reuid="$DESKTOP_UID" --regid="$(id -g "$DESKTOP_USER")" --init-groups -- test -w "$1" ||
+    refuse "the desktop user $DESKTOP_USER can write $1"
+}
+
+# Changes group and mode as root through the opened files themselves (O_NOFOLLOW), after checking type and owner
+# on each, so a link or a file swapped in after check_owned is refused rather than changed; all are opened and
+# checked before the first is changed. The folder gets g+rwx,g+s,o-rwx, the files MODE. With GROUP "-" it only
+# checks.
+secure_set() { # OWNER_UID GROUP MODE FOLDER FILE...
   perl -e '
     use strict; use Fcntl qw(:DEFAULT :mode);
-    my ($path, $kind, $uid, $group, $mode) = @ARGV;
-    my $gid = getgrnam($group); defined $gid or die "Refused: no group $group.\n";
-    my $flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | ($kind eq "dir" ? O_DIRECTORY : 0);
-    sysopen(my $fh, $path, $flags) or die "Refused: $path cannot be opened without following a link ($!).\n";
-    my @st = stat($fh) or die "Refused: $path: $!\n";
-    my $ok = $kind eq "dir" ? S_ISDIR($st[2]) : (S_ISREG($st[2]) && $st[3] == 1);
-    $ok && $st[4] == $uid or die "Refused: $path changed under this script (type or owner).\n";
-    my $new = $kind eq "dir" ? (($st[2] & 07777) | 02070) & ~07 : oct($mode);
-    chown(-1, $gid, $fh) and chmod($new, $fh) or die "$path: $!\n";
+    my ($uid, $group, $mode, @paths) = @ARGV;
+    my $gid = $group eq "-" ? -1 : getgrnam($group); defined $gid or die "Refused: no group $group.\n";
+    my @open;
+    for my $i (0 .. $#paths) {
+      my ($path, $dir) = ($paths[$i], $i == 0);
+      my $flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | ($dir ? O_DIRECTORY : 0);
+      sysopen(my $fh, $path, $flags) or die "Refused: $path cannot be opened without following a link ($!).\n";
+      my @st = stat($fh) or die "Refused: $path: $!\n";
+      my $ok = $dir ? S_ISDIR($st[2]) : (S_ISREG($st[2]) && $st[3] == 1);
+      $ok && $st[4] == $uid or die "Refused: $path changed under this script (type or owner).\n";
+      push @open, [$path, $fh, $dir ? (($st[2] & 07777) | 02070) & ~07 : oct($mode)];
+    }
+    exit 0 if $group eq "-";
+    for (@open) { my ($path, $fh, $new) = @$_; chown(-1, $gid, $fh) and chmod($new, $fh) or die "$path: $!\n"; }
   ' "$@"
 }
 
@@ -95,6 +112,7 @@ case "$DATABASE" in
 esac
 
 # Everything checked before anything is changed.
+DESKTOP_UID="$(id -u "$DESKTOP_USER")"
 if id -u "$CLIENT_USER" >/dev/null 2>&1; then
   CLIENT_UID="$(id -u "$CLIENT_USER")"
   for d in "$STATE" "$STATE/config" "$STATE/config/Kolm" "$STATE/data" "$STATE/run"; do
@@ -111,11 +129,22 @@ if [ -n "$DBDIR" ]; then
   DB_OWNER="$(stat -c %u -- "$DBDIR")"
   check_owned "$DBDIR" dir "$DB_OWNER"
   check_owned "$DATABASE" file "$DB_OWNER"
+  DB_FILES="$DATABASE"
   for f in "$DATABASE-wal" "$DATABASE-shm" "$DATABASE-journal"; do
     if [ -e "$f" ] || [ -L "$f" ]; then check_owned "$f" file "$DB_OWNER"; fi
   done
+  for f in "$DBDIR" "$DATABASE" "$DATABASE-wal" "$DATABASE-shm" "$DATABASE-journal"; do
+    if [ -e "$f" ]; then check_apart "$f"; fi
+  done
+  for f in "$DATABASE-wal" "$DATABASE-shm"; do
+    if [ -e "$f" ] || [ -L "$f" ]; then DB_FILES="$DB_FILES
+$f"; fi
+  done
+  # What will be changed below, opened as it will be then.
+  said="$(set -f; IFS='
+'; secure_set "$DB_OWNER" - 0660 "$DBDIR" $DB_FILES 2>&1)" || refuse "$(printf '%s' "$said" | sed -e 's/^Refused: //' -e 's/\.$//')"
 fi
-for d in "$PREFIX" "$PREFIX/bin"; do
+for d in "$PREFIX" "$PREFIX/bin" "$HOME_TEMPLATE"; do
   if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
 done
 
@@ -138,11 +167,8 @@ as_client chmod 0600 "$INI"
 if [ -n "$DBDIR" ]; then
   getent group "$DB_GROUP" >/dev/null || groupadd --system "$DB_GROUP"
   usermod -a -G "$DB_GROUP" "$CLIENT_USER"
-  secure_set "$DBDIR" dir "$DB_OWNER" "$DB_GROUP"
-  secure_set "$DATABASE" file "$DB_OWNER" "$DB_GROUP" 0660
-  for f in "$DATABASE-wal" "$DATABASE-shm"; do
-    if [ -e "$f" ] || [ -L "$f" ]; then secure_set "$f" file "$DB_OWNER" "$DB_GROUP" 0660; fi
-  done
+  (set -f; IFS='
+'; secure_set "$DB_OWNER" "$DB_GROUP" 0660 "$DBDIR" $DB_FILES)
 fi
 
 # Holding and releasing the customer's print jobs: CUPS lets the owner of a job and its system group act on it.
@@ -150,10 +176,13 @@ if getent group lpadmin >/dev/null; then
   usermod -a -G lpadmin "$CLIENT_USER"
 fi
 [ "$START" = no ] || command -v xauth >/dev/null || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q xauth
+# xprop: the cut buffers of the root window go at the end of each session.
+[ "$START" = no ] || command -v xprop >/dev/null || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q x11-utils
 
 fill() {
   sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
-      -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" -e "s|@GRANT_DIR@|$GRANT_DIR|g" "$1"
+      -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" -e "s|@GRANT_DIR@|$GRANT_DIR|g" \
+      -e "s|@HOME_TEMPLATE@|$HOME_TEMPLATE|g" "$1"
 }
 
 # The programs belong to root: neither the customer nor the client's user can replace what the runner starts.
@@ -162,6 +191,15 @@ for p in ZorvaneClient ZorvaneRunner ZorvaneSeat; do
   install -m 0755 -o root -g root "build/bin/$p" "$PREFIX/bin/$p"
 done
 install -m 0755 -o root -g root scripts/staff-password.sh "$PREFIX/bin/zorvane-staff-password"
+install -m 0755 -o root -g root scripts/workstation/zorvane-home-reset "$PREFIX/bin/zorvane-home-reset"
+# The clean copy the desktop user's home is put back to after each customer (root's; the cafe adds the desktop's
+# own settings to it): made once from /etc/skel, never from the home a customer may have written.
+if [ ! -d "$HOME_TEMPLATE" ]; then
+  install -d -m 0755 -o root -g root "$HOME_TEMPLATE"
+  cp -R /etc/skel/. "$HOME_TEMPLATE"
+  chown -R root:root "$HOME_TEMPLATE"
+  chmod -R go-w,a+rX "$HOME_TEMPLATE"
+fi
 fill scripts/workstation/zorvane-display-grant > "$PREFIX/bin/zorvane-display-grant.new"
 chmod 0755 "$PREFIX/bin/zorvane-display-grant.new"
 mv -f "$PREFIX/bin/zorvane-display-grant.new" "$PREFIX/bin/zorvane-display-grant"
@@ -184,6 +222,17 @@ fi
 if [ -d "$ETC/polkit-1/rules.d" ] || [ -d /usr/share/polkit-1 ]; then
   install -d -m 0755 "$ETC/polkit-1/rules.d"
   fill scripts/workstation/50-zorvane-client.rules > "$ETC/polkit-1/rules.d/50-zorvane-client.rules"
+fi
+# Another process of the desktop user (the desktop's own session bus or window manager, which outlive a session)
+# must not be made to run the customer's code through ptrace: only root may attach.
+install -d -m 0755 "$ETC/sysctl.d"
+printf 'kernel.yama.ptrace_scope = 2\n' > "$ETC/sysctl.d/50-zorvane-client.conf"
+if [ "$START" = yes ]; then
+  if [ -e /proc/sys/kernel/yama/ptrace_scope ]; then
+    sysctl -q -p "$ETC/sysctl.d/50-zorvane-client.conf" || echo "kernel.yama.ptrace_scope could not be set now; it is from the next start." >&2
+  else
+    echo "This kernel has no Yama: any process of the desktop user can attach to another of that user's." >&2
+  fi
 fi
 install -d -m 0755 "$ETC/systemd/system"
 fill scripts/workstation/zorvane-seat.service > "$ETC/systemd/system/zorvane-seat.service"

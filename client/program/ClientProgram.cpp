@@ -189,7 +189,8 @@ int runClient(QApplication& app)
         [] { QCoreApplication::exit(0); },
         seated ? std::function<void(std::function<void(bool)>)>(
                      [&seat](std::function<void(bool)> done) { seat.endDesktopPrograms(std::move(done)); })
-               : nullptr});
+               : nullptr,
+        seated ? std::function<void()>([&seat] { seat.beginSession(); }) : nullptr});
 
     WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), &lines,
         [&processes](const QString& program, const QStringList& arguments) {

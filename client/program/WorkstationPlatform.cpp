@@ -115,11 +115,18 @@ void WorkstationPlatform::endCustomerPrograms(std::function<void()> done)
             done();
         return;
     }
-    // Whether all ended or not, the lock goes on: a helper that failed is no reason to keep the login closed.
+    // Whether all ended or not (a failure is logged where the helper's reason is known), the lock goes on: a helper
+    // that failed is no reason to keep the login closed.
     m_layers.endDesktopPrograms([done](bool) {
         if (done)
             done();
     });
+}
+
+void WorkstationPlatform::customerSessionBegins()
+{
+    if (m_layers.beginCustomerSession)
+        m_layers.beginCustomerSession();
 }
 
 } // namespace cafe::client

@@ -24,6 +24,7 @@ public:
         std::function<void()> quit;
         // Through the seat helper; none where the client runs as the desktop user.
         std::function<void(std::function<void(bool)>)> endDesktopPrograms = {};
+        std::function<void()> beginCustomerSession = {};
     };
     explicit WorkstationPlatform(Layers layers) : m_layers(std::move(layers)) {}
 
@@ -43,6 +44,7 @@ public:
     bool terminateProcessOfWindow(quint64 window) override;
     bool terminateProcess(qint64 pid) override;
     void endCustomerPrograms(std::function<void()> done) override;
+    void customerSessionBegins() override;
 
 private:
     Layers m_layers;

@@ -179,6 +179,8 @@ public:
         if (done)
             done();
     }
+    // A customer's session begins: the desktop user's programs may run until the next end of them.
+    virtual void customerSessionBegins() {}
 };
 
 } // namespace cafe::client

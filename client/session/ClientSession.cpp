@@ -425,6 +425,7 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
         showRemainingTime();
         m_services.screens.showUserWindow();
         m_sessionRunning = true;
+        guarded([&] { m_services.platform.customerSessionBegins(); });
         const quint64 serial = ++m_serial;
         m_state.setLoginName(userName);
         ClientScreens& screens = m_services.screens;

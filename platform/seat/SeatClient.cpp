@@ -1,5 +1,6 @@
 #include "platform/seat/SeatClient.h"
 
+#include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
 
 #include <QDeadlineTimer>
@@ -113,8 +114,15 @@ bool SeatClient::endProcess(qint64 pid, QString* error)
 
 bool SeatClient::applyKey(const QString& policyName, qint32 value)
 {
+    // A value the desktop has no key for is no failure.
+    if (GSettingsLockDown::keyFor(policyName).isEmpty())
+        return false;
     const QByteArray line = "KEY " + policyName.toLatin1() + ' ' + QByteArray::number(value);
-    m_queue->start([this, line] { request(line, queuedLimit); });
+    m_queue->start([this, line] {
+        const seat::Answer answer = request(line, queuedLimit);
+        if (!answer.ok)
+            qWarning("The lock-down key of %s was not written: %s", line.constData(), qPrintable(answer.reason));
+    });
     return true;
 }
 
@@ -122,9 +130,21 @@ void SeatClient::endDesktopPrograms(std::function<void(bool)> done)
 {
     QObject* caller = m_caller.get();
     m_queue->start([this, caller, done] {
-        const bool ok = request("ENDALL", queuedLimit).ok;
+        const seat::Answer answer = request("ENDALL", queuedLimit);
+        const bool ok = answer.ok;
+        if (!ok)
+            qWarning("The customer's programs did not all end: %s", qPrintable(answer.reason));
         if (done)
             QMetaObject::invokeMethod(caller, [done, ok] { done(ok); }, Qt::QueuedConnection);
+    });
+}
+
+void SeatClient::beginSession()
+{
+    m_queue->start([this] {
+        const seat::Answer answer = request("BEGIN", queuedLimit);
+        if (!answer.ok)
+            qWarning("The seat helper did not take the session's start: %s", qPrintable(answer.reason));
     });
 }
 

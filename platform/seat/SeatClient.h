@@ -53,11 +53,13 @@ public:
     // The desktop user's processes, each marked as one the client acts on.
     QList<ProcessEntry> desktopProcesses();
     bool endProcess(qint64 pid, QString* error = nullptr);
-    // Queued; true once queued.
+    // Queued; true once queued, false for a value the desktop has no key for.
     bool applyKey(const QString& policyName, qint32 value);
     // Queued after the keys before it: every program of the desktop user but the desktop's own ends. `done` runs
     // on the calling thread with whether they all did.
     void endDesktopPrograms(std::function<void(bool)> done);
+    // Queued: a customer's session begins, so the helper lets the desktop user's new programs run.
+    void beginSession();
     bool logOff(QString* error = nullptr);
 
     seat::Answer request(const QByteArray& line, std::chrono::milliseconds limit = waitLimit);

@@ -29,7 +29,7 @@ namespace {
 constexpr qsizetype maxRequest = 256;
 // What a request may take before its caller is cut off, over the longest of the limits inside it.
 constexpr std::chrono::milliseconds answerLimit =
-    SeatService::endAllLimit + SeatService::keyLimit + std::chrono::milliseconds(3000);
+    SeatService::endAllLimit + SeatService::keyLimit + SeatService::resetLimit + std::chrono::milliseconds(3000);
 
 QByteArray no(const QString& reason)
 {
@@ -55,7 +55,12 @@ SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* 
     m_pool.setMaxThreadCount(8);
 }
 
-SeatService::~SeatService() = default;
+SeatService::~SeatService()
+{
+    // A guard round still running uses what is about to go.
+    m_pool.clear();
+    m_pool.waitForDone();
+}
 
 bool SeatService::listen(const QString& path, QString* error)
 {
@@ -86,6 +91,15 @@ bool SeatService::listen(const QString& path, QString* error)
         m_server->close();
         return false;
     }
+    auto* guarding = new QTimer(this);
+    connect(guarding, &QTimer::timeout, this, [this] {
+        if (m_locked && !m_guarding.exchange(true))
+            m_pool.start([this] {
+                guard();
+                m_guarding = false;
+            });
+    });
+    guarding->start(guardEvery);
     return true;
 }
 
@@ -166,6 +180,11 @@ QByteArray SeatService::answer(const QByteArray& request)
         return endOne(words[1]);
     if (verb == "ENDALL" && words.size() == 1)
         return endAll();
+    if (verb == "BEGIN" && words.size() == 1) {
+        m_locked = false;
+        m_own.close();
+        return "OK\n";
+    }
     if (verb == "KEY" && words.size() == 3)
         return writeKey(QString::fromLatin1(words[1]), words[2]);
     if (verb == "LOGOFF" && words.size() == 1)
@@ -190,7 +209,7 @@ QByteArray SeatService::endOne(const QByteArray& word)
     return "OK\n";
 }
 
-bool SeatService::runAsDesktop(const QString& program, const QStringList& arguments)
+bool SeatService::runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit)
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), m_config.desktopHome);
@@ -218,7 +237,7 @@ bool SeatService::runAsDesktop(const QString& program, const QStringList& argume
             program}
             + arguments);
     // A session bus that never answers holds the program, not the helper.
-    if (!process.waitForFinished(int(keyLimit.count())) || process.exitStatus() != QProcess::NormalExit
+    if (!process.waitForFinished(int(limit.count())) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         process.kill();
         process.waitForFinished(1000);
@@ -227,19 +246,75 @@ bool SeatService::runAsDesktop(const QString& program, const QStringList& argume
     return true;
 }
 
+bool SeatService::spares(qint64 pid)
+{
+    return m_own.keeps(pid) || seat::descendsFrom(pid, ::getpid());
+}
+
 QByteArray SeatService::endAll()
 {
     if (m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return no(QStringLiteral("no desktop user to act on"));
+    m_locked = true;
+    const std::lock_guard sweep(m_sweep);
+    m_own.forgetEnded();
     // The user's service manager stays (the session bus and sound live in its group and would end with it); what
     // it would start again for the customer (timers, path units, units made with systemd-run) stops first.
     if (QFileInfo::exists(QStringLiteral("/run/user/%1/systemd").arg(m_config.desktopUid)))
         runAsDesktop(QStringLiteral("/usr/bin/systemctl"),
             {QStringLiteral("--user"), QStringLiteral("--no-block"), QStringLiteral("stop"), QStringLiteral("*.timer"),
                 QStringLiteral("*.path"), QStringLiteral("run-*")});
-    return seat::endEveryProcessOf(m_config.desktopUid, endAllLimit) < 0
-        ? no(QStringLiteral("some processes of the desktop user could not be ended"))
-        : QByteArray("OK\n");
+    if (seat::endEveryProcessOf(m_config.desktopUid, m_config.desktopGid, [this](qint64 pid) { return spares(pid); },
+            endAllLimit) < 0) {
+        qWarning("ZorvaneSeat: some processes of %s could not be ended at the end of a session",
+            qPrintable(m_config.desktopUser));
+        return no(QStringLiteral("some processes of the desktop user could not be ended"));
+    }
+    m_own.reopenIfGone();
+    if (!resetHome())
+        return no(QStringLiteral("the desktop user's files could not all be put back"));
+    return "OK\n";
+}
+
+bool SeatService::resetHome()
+{
+    if (m_config.homeTemplate.isEmpty())
+        return true;
+    bool ok = runAsDesktop(m_config.homeReset, {m_config.homeTemplate}, resetLimit);
+    if (!ok)
+        qWarning("ZorvaneSeat: the home and temporary files of %s could not all be put back",
+            qPrintable(m_config.desktopUser));
+    // The lock-down keys lived in the settings that went with the home.
+    QMap<QString, QString> keys;
+    {
+        const std::lock_guard lock(m_keysMutex);
+        keys = m_keys;
+    }
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (!setKey(it.key(), it.value())) {
+            qWarning("ZorvaneSeat: the lock-down key %s was not written again", qPrintable(it.key()));
+            ok = false;
+        }
+    return ok;
+}
+
+void SeatService::guard()
+{
+    std::unique_lock sweep(m_sweep, std::try_to_lock);
+    if (!sweep.owns_lock() || !m_locked || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
+        return;
+    const auto spare = [this](qint64 pid) { return spares(pid); };
+    // While the desktop starts (its session scripts run before they become its lasting programs), its own are
+    // only taken in; nobody can act yet, and the end of the first session ends what is not its own.
+    const bool starting = m_own.open();
+    if (!seat::anyProcessOf(m_config.desktopUid, spare) || starting)
+        return;
+    const int ended = seat::endEveryProcessOf(m_config.desktopUid, m_config.desktopGid, spare, endAllLimit);
+    if (ended < 0)
+        qWarning("ZorvaneSeat: programs of %s started under the lock could not be ended",
+            qPrintable(m_config.desktopUser));
+    else if (ended > 0)
+        qWarning("ZorvaneSeat: ended %d programs of %s started under the lock", ended, qPrintable(m_config.desktopUser));
 }
 
 QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& value)
@@ -249,10 +324,20 @@ QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& va
     const int number = value.toInt(&ok);
     if (key.isEmpty() || !ok)
         return no(QStringLiteral("no lock-down key for this value"));
-    if (!runAsDesktop(QStringLiteral("/usr/bin/gsettings"), {QStringLiteral("set"),
-            QStringLiteral("org.gnome.desktop.lockdown"), key, number == 1 ? QStringLiteral("true") : QStringLiteral("false")}))
+    const QString text = number == 1 ? QStringLiteral("true") : QStringLiteral("false");
+    if (!setKey(key, text)) {
+        qWarning("ZorvaneSeat: the lock-down key %s was not written", qPrintable(key));
         return no(QStringLiteral("the desktop's settings refused the key"));
+    }
+    const std::lock_guard lock(m_keysMutex);
+    m_keys.insert(key, text);
     return "OK\n";
+}
+
+bool SeatService::setKey(const QString& key, const QString& value)
+{
+    return runAsDesktop(QStringLiteral("/usr/bin/gsettings"),
+        {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.lockdown"), key, value});
 }
 
 QByteArray SeatService::logOff()

@@ -3,6 +3,7 @@
 #include "tools/seat/SeatService.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <pwd.h>
@@ -13,7 +14,7 @@ namespace {
 int usage(const QString& text)
 {
     QTextStream(stderr) << text << "\nUsage: ZorvaneSeat --socket PATH --client-user NAME --desktop-user NAME "
-                                   "[--desktop-env NAME=VALUE]...\n";
+                                   "[--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
     return 2;
 }
 
@@ -37,6 +38,8 @@ int main(int argc, char* argv[])
             config.desktopUser = value;
         else if (a == QLatin1String("--desktop-env"))
             config.desktopEnvironment << value;
+        else if (a == QLatin1String("--home-template"))
+            config.homeTemplate = value;
         else
             return usage(QStringLiteral("Unknown argument: %1").arg(a));
         ++i;
@@ -59,9 +62,18 @@ int main(int argc, char* argv[])
     if (config.desktopUid == 0 || config.desktopUid == config.clientUid)
         return usage(QStringLiteral("The desktop user must be another user than root and the client's user."));
 
+    if (!config.homeTemplate.isEmpty()) {
+        config.homeReset = QCoreApplication::applicationDirPath() + QStringLiteral("/zorvane-home-reset");
+        if (!QFileInfo(config.homeTemplate).isDir() || !QFileInfo(config.homeReset).isExecutable())
+            return usage(QStringLiteral("No folder %1 or no %2").arg(config.homeTemplate, config.homeReset));
+    }
+
     cafe::SystemClock clock;
     cafe::LinuxProcessControl processes(clock);
     cafe::SeatService service(config, processes);
+    // Started before the display manager: a home the customer left after a sudden end (a reboot in a session) is
+    // put back before the desktop starts from it.
+    service.resetHome();
     QString error;
     if (!service.listen(socket, &error)) {
         QTextStream(stderr) << error << '\n';

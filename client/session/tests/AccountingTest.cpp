@@ -255,9 +255,12 @@ TEST_P(AccountingTest, EveryEndOfASessionEndsTheCustomersProgramsBeforeTheLoginW
         const QString user = QStringLiteral("anna%1").arg(++n);
         const qint64 account = addAccount(user, w.amount);
         makeSession();
+        const int begun = platform.sessionBegins;
         startAndLogin(user);
         ASSERT_TRUE(session().isSessionRunning());
         ASSERT_FALSE(screens.loginWindowVisible);
+        // The login lets the customer's programs run: under the lock the seat helper ends them.
+        EXPECT_EQ(platform.sessionBegins, begun + 1);
         const int before = platform.customerProgramEnds;
         platform.holdCustomerPrograms = true;
         w.end(account);

@@ -168,6 +168,7 @@ public:
 
     // Each end of the customer's programs; a held one finishes when the test calls what it left in heldEnds.
     int customerProgramEnds = 0;
+    int sessionBegins = 0; // each time the desktop user's programs may run again
     bool holdCustomerPrograms = false;
     std::vector<std::function<void()>> heldEnds;
 
@@ -181,6 +182,7 @@ public:
         else if (done)
             done();
     }
+    void customerSessionBegins() override { ++sessionBegins; }
     void startRunner() override { events << QStringLiteral("startRunner"); }
     void closeRunner() override { events << QStringLiteral("closeRunner"); }
     void setTaskBarVisible(bool visible) override { events << (visible ? QStringLiteral("showTaskBar") : QStringLiteral("hideTaskBar")); }

@@ -52,7 +52,8 @@ TEST(SeatService, AnswersItsUserOnlyAndActsOnTheDesktopUserAlone)
         {"LIST", "OK\n"},
         {"END 1", "NO not a process of the desktop user\n"},
         {"END self", "NO not a process of the desktop user\n"},
-        {"ENDALL", "OK\n"}, // nothing of that user runs
+        // nothing of that user runs, which only root can make sure of
+        {"ENDALL", ::geteuid() == 0 ? "OK\n" : "NO some processes of the desktop user could not be ended\n"},
         {"ENDALL now", "NO unknown request\n"},
         {"KEY DisableTaskMgr 1", "NO no lock-down key for this value\n"}, // nothing on the desktop for it
         {"KEY NoLogoff x", "NO no lock-down key for this value\n"},

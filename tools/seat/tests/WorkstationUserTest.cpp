@@ -93,15 +93,11 @@ void startAs(QProcess& process, const User& user, const QString& program, const 
             + arguments);
 }
 
+// As the user, kill(-1) reaches each of its processes in one call, however fast they fork.
 void endEveryProcessOf(uid_t uid)
 {
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        struct stat info {};
-        bool ok = false;
-        const pid_t pid = pid_t(entry.toLongLong(&ok));
-        if (ok && ::stat(QByteArray("/proc/" + entry.toLatin1()).constData(), &info) == 0 && info.st_uid == uid)
-            ::kill(pid, SIGKILL);
-    }
+    for (int round = 0; round < 3; ++round)
+        asUser(User{QString(), uid, gid_t(uid)}, [] { return ::kill(-1, SIGKILL) == 0 ? 0 : 1; });
 }
 
 qint64 pidOf(const QString& exe, uid_t uid)
@@ -156,7 +152,7 @@ protected:
                 p->waitForFinished(5000);
             }
         }
-        for (const QString& name : {clientName, deskName}) {
+        for (const QString& name : {clientName, deskName, counterName}) {
             if (name.isEmpty())
                 continue;
             if (const auto user = lookUp(name)) {
@@ -287,7 +283,7 @@ protected:
     QString xauthFile() const { return dir.filePath(QStringLiteral("xauth")); }
 
     QTemporaryDir dir;
-    QString deskName, clientName, dbGroup, state, prefix, database;
+    QString deskName, clientName, counterName, dbGroup, state, prefix, database;
     User desk, clientUser;
     QByteArray cookie, display;
     QProcess xvfb, helper, runner, browser;
@@ -354,7 +350,9 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
         60000));
     EXPECT_TRUE(leftOver.state() == QProcess::NotRunning || leftOver.waitForFinished(60000));
 
-    // What the customer's user can do to the client: nothing.
+    // What the customer's user can do to the client in a session (the helper ends that user's programs under the
+    // lock): nothing.
+    ASSERT_TRUE(cafe::SeatClient(seatSocket()).request("BEGIN").ok);
     const QByteArray iniPath = QFile::encodeName(ini);
     const QByteArray dataFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/Local.mdb"));
     const QByteArray newFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/mine"));
@@ -526,7 +524,9 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
         cafe::test::ProgramWaitMs));
 
-    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile")}));
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
+        QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
     ASSERT_TRUE(startRunner());
     ASSERT_TRUE(screen.waitForLock(client));
     screen.logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
@@ -544,6 +544,24 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), gameProgram));
     ::chmod(QFile::encodeName(gameProgram).constData(), 0755);
     startAs(game, desk, gameProgram, {QStringLiteral("600")}, deskEnv);
+    // What the customer leaves written: a card number in a cut buffer of the root window and an autostart entry
+    // that would start a listener with the next desktop.
+    QProcess cut;
+    startAs(cut, desk, QStringLiteral("/usr/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("xprop -root -f CUT_BUFFER0 8s -set CUT_BUFFER0 4111111111111111 && mkdir -p ~/.config/openbox && "
+                       "echo '(sleep 5; exec xinput test-xi2 --root > ~/keys) &' > ~/.config/openbox/autostart")},
+        deskEnv);
+    ASSERT_TRUE(cut.waitForFinished(cafe::test::ProgramWaitMs) && cut.exitCode() == 0);
+    const auto cutBuffer = [&] {
+        QProcess look;
+        look.start(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromLatin1(display),
+            QStringLiteral("-root"), QStringLiteral("CUT_BUFFER0")});
+        look.waitForFinished(cafe::test::ProgramWaitMs);
+        return look.readAllStandardOutput();
+    };
+    ASSERT_TRUE(cutBuffer().contains("4111111111111111"));
+    const QString autostart = home + QStringLiteral("/.config/openbox/autostart");
+    ASSERT_TRUE(QFile::exists(autostart));
     ASSERT_TRUE(listener.waitForStarted(cafe::test::ProgramWaitMs));
     ASSERT_TRUE(game.waitForStarted(cafe::test::ProgramWaitMs));
     QByteArray written;
@@ -585,6 +603,9 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     EXPECT_FALSE(cafe::test::processLives(listener.processId()));
     EXPECT_FALSE(cafe::test::processLives(game.processId()));
     EXPECT_TRUE(windowManager.state() == QProcess::Running);
+    EXPECT_TRUE(cafe::test::waitFor([&] { return !QFile::exists(autostart) && !cutBuffer().contains("4111"); },
+        cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/.profile"))); // the clean copy
     const auto [stillIn, amount, open] = account("anna");
     EXPECT_FALSE(stillIn);
     EXPECT_LT(amount, 5.0);
@@ -626,42 +647,101 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
 {
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    ASSERT_TRUE(startSeatHelper());
-
-    // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
-    // that left its session; and the desktop's session bus, which stays.
-    const QString listener = dir.filePath(QStringLiteral("xinput"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), listener));
-    ::chmod(QFile::encodeName(listener).constData(), 0755);
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
     const QString home = dir.filePath(QStringLiteral("desk"));
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    QProcess listening, looping, detached, bus;
+    const auto exeOf = [](qint64 pid) { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)); };
+
+    // The desktop's session bus, started before anyone logged in by a session script that runs a moment first (as
+    // the display manager's Xsession does): the start is left alone, and the bus stays.
+    const bool haveBus = QFile::exists(QStringLiteral("/usr/bin/dbus-daemon"));
+    QProcess bus;
+    if (haveBus) {
+        startAs(bus, desk, QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("sleep 1; exec /usr/bin/dbus-daemon --session --nofork --address=unix:path=") + home + QStringLiteral("/bus")},
+            env);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home + QStringLiteral("/bus")); }, cafe::test::ProgramWaitMs));
+    }
+    cafe::SeatClient seat(seatSocket());
+    const auto endAll = [&] {
+        std::optional<bool> ended;
+        seat.endDesktopPrograms([&](bool ok) { ended = ok; });
+        return QTest::qWaitFor([&] { return ended.has_value(); }, 60000) && *ended;
+    };
+    ASSERT_TRUE(endAll());
+    EXPECT_TRUE(seat.request("BEGIN").ok);
+
+    // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
+    // that left its session, a chain that forks and lets the parent end over and over, and a session bus of his
+    // own with a library preloaded (the same program file as the desktop's).
+    const QString listener = dir.filePath(QStringLiteral("xinput"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), listener));
+    ::chmod(QFile::encodeName(listener).constData(), 0755);
+    QProcess listening, looping, detached, chain, ownBus;
     startAs(listening, desk, listener, {QStringLiteral("600")}, env);
     startAs(looping, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do sleep 1; done")}, env);
     startAs(detached, desk, QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("setsid /bin/sleep 600 & exec /bin/sleep 600")}, env);
-    const bool haveBus = QFile::exists(QStringLiteral("/usr/bin/dbus-daemon"));
+    startAs(chain, desk, QStringLiteral("/usr/bin/perl"),
+        {QStringLiteral("-e"), QStringLiteral("$0 = 'zchain'; while (1) { my $p = fork; exit 0 if $p; }")}, env);
+    QProcessEnvironment preloaded = env;
+    preloaded.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("libc.so.6"));
     if (haveBus)
-        startAs(bus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus")},
-            env);
-    for (QProcess* p : {&listening, &looping, &detached})
+        startAs(ownBus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus2")},
+            preloaded);
+    for (QProcess* p : {&listening, &looping, &detached, &chain})
         ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processesOf(desk.uid).size() >= (haveBus ? 6 : 5); }, cafe::test::ProgramWaitMs));
+    // And files: an autostart entry, a folder he shut himself out of, files in the shared temporary folders.
+    const QString tag = deskName.mid(5);
+    const QStringList written{home + QStringLiteral("/.config/openbox/autostart"), home + QStringLiteral("/shut/card"),
+        QStringLiteral("/tmp/zleft") + tag, QStringLiteral("/dev/shm/zleft") + tag};
+    const auto tidy = qScopeGuard([&] {
+        for (const QString& path : written.mid(2))
+            QFile::remove(path);
+    });
+    QProcess writing;
+    startAs(writing, desk, QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
+        QStringLiteral("mkdir -p ~/.config/openbox ~/shut && for f in \"$@\"; do echo x > \"$f\" || exit 1; done && chmod 0 ~/shut"),
+        QStringLiteral("sh")} + written, env);
+    ASSERT_TRUE(writing.waitForFinished(cafe::test::ProgramWaitMs) && writing.exitCode() == 0);
+    const auto chainRuns = [&] {
+        for (const qint64 pid : processesOf(desk.uid))
+            if (exeOf(pid) == QStringLiteral("/usr/bin/perl"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chainRuns() && (!haveBus || QFile::exists(home + QStringLiteral("/bus2"))); },
+        cafe::test::ProgramWaitMs));
+    // The customer's session went on undisturbed until its end.
+    EXPECT_EQ(listening.state(), QProcess::Running);
 
-    cafe::SeatClient seat(seatSocket());
-    std::optional<bool> ended;
-    seat.endDesktopPrograms([&](bool ok) { ended = ok; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 60000));
-    EXPECT_TRUE(*ended);
-    for (QProcess* p : {&listening, &looping, &detached})
-        EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(30000));
+    EXPECT_TRUE(endAll());
     const QList<qint64> left = processesOf(desk.uid);
     for (const qint64 pid : left)
-        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), QStringLiteral("/usr/bin/dbus-daemon")) << pid;
+        EXPECT_EQ(pid, bus.processId()) << pid << ' ' << exeOf(pid).toStdString();
     if (haveBus) {
+        EXPECT_EQ(bus.state(), QProcess::Running);
+    }
+    for (const QString& path : written)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile"))); // the clean copy
+
+    // Under the lock, a program of the desktop user that starts (a planted timer, a process of the desktop's
+    // that runs the customer's code) is ended within moments, whatever its program file.
+    QProcess late, lateBus;
+    startAs(late, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
+    ASSERT_TRUE(late.waitForStarted(cafe::test::ProgramWaitMs));
+    if (haveBus)
+        startAs(lateBus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus3")},
+            env);
+    EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
+    if (haveBus) {
+        EXPECT_TRUE(lateBus.state() == QProcess::NotRunning || lateBus.waitForFinished(cafe::test::ProgramWaitMs));
         EXPECT_EQ(bus.state(), QProcess::Running);
     }
 }
@@ -691,17 +771,34 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
         return info.st_uid == 0 && info.st_gid == 0 && (info.st_mode & 07777) == 0600 && f.open(QIODevice::ReadOnly)
             && f.readAll() == "root's own\n";
     };
-    // The database's folder belongs to the counter's OS user (here the desktop user stands in for it).
     const QString db = dir.filePath(QStringLiteral("db"));
-    ASSERT_EQ(::chown(QFile::encodeName(db).constData(), desk.uid, desk.gid), 0);
-    for (const QString& name : QDir(db).entryList(QDir::Files))
-        ASSERT_EQ(::chown(QFile::encodeName(QDir(db).filePath(name)).constData(), desk.uid, desk.gid), 0);
+    const auto handOver = [&](const User& owner) {
+        bool ok = ::chown(QFile::encodeName(db).constData(), owner.uid, owner.gid) == 0;
+        for (const QString& name : QDir(db).entryList(QDir::Files))
+            ok = ok && ::chown(QFile::encodeName(QDir(db).filePath(name)).constData(), owner.uid, owner.gid) == 0;
+        return ok;
+    };
+    // A database of the desktop user's would be the customer's to change: refused, with nothing changed.
+    ASSERT_TRUE(handOver(desk));
+    const mode_t modeBefore = statOf(database).st_mode;
+    QByteArray said;
+    EXPECT_FALSE(runSetup({}, {}, &said));
+    EXPECT_TRUE(said.contains("belongs to the desktop user " + deskName.toLatin1())) << said.constData();
+    EXPECT_FALSE(lookUp(clientName).has_value());
+    EXPECT_EQ(statOf(db).st_gid, desk.gid);
+    EXPECT_EQ(statOf(database).st_mode, modeBefore);
+
+    // The database's folder belongs to the counter's OS user.
+    counterName = QStringLiteral("zctr") + deskName.mid(5);
+    ASSERT_TRUE(runRoot(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+        QStringLiteral("/usr/sbin/nologin"), counterName}));
+    const User counter = *lookUp(counterName);
+    ASSERT_TRUE(handOver(counter));
 
     const QString shadow = makeTarget(QStringLiteral("shadow"));
     const QByteArray wal = QFile::encodeName(database + QStringLiteral("-wal"));
     const QByteArray shadowPath = QFile::encodeName(shadow);
-    ASSERT_EQ(asUser(desk, [&] { return ::symlink(shadowPath.constData(), wal.constData()); }), 0);
-    QByteArray said;
+    ASSERT_EQ(asUser(counter, [&] { return ::symlink(shadowPath.constData(), wal.constData()); }), 0);
     EXPECT_FALSE(runSetup({}, {QStringLiteral("CAFE_STAFF_PASSWORD=Kasse 1")}, &said));
     EXPECT_TRUE(said.contains("Cafe.db-wal is a link")) << said.constData();
     EXPECT_TRUE(unchanged(shadow));
@@ -720,6 +817,9 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
         EXPECT_EQ(statOf(ini).st_uid, clientUser.uid);
         EXPECT_EQ(statOf(ini).st_mode & 07777, mode_t(0600));
         EXPECT_EQ(statOf(database).st_mode & 07777, mode_t(0660));
+        // No process of the desktop user may attach to another (the desktop's own) and run the customer's code.
+        QFile sysctl(dir.filePath(QStringLiteral("etc/sysctl.d/50-zorvane-client.conf")));
+        EXPECT_TRUE(sysctl.open(QIODevice::ReadOnly) && sysctl.readAll().contains("kernel.yama.ptrace_scope = 2"));
     }
 
     // The client's user puts a link in place of its settings; a later set-up as root must not follow it.
