@@ -166,19 +166,6 @@ QVariantList userValues(const QString& FirstName, const QString& LastName, const
         EmailAddress, HomePage};
 }
 
-// Rows of a batch are changed a chunk at a time to stay within the backends' parameter limits.
-template <class F>
-void forChunks(const QList<int>& ids, F&& body)
-{
-    constexpr int chunk = 500;
-    for (qsizetype start = 0; start < ids.size(); start += chunk) {
-        QVariantList params;
-        for (qsizetype i = start; i < std::min(ids.size(), start + chunk); ++i)
-            params << ids[i];
-        body(params);
-    }
-}
-
 void markUsers(Database& db, const QVariantList& ids)
 {
     const QString in = placeholders(int(ids.size()));
