@@ -660,10 +660,12 @@ QStringList clsDataAccess::getUserByFirstAndLastName(const QString& DatabaseName
     const QString& FirstName)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(backslashAsText(db, QStringLiteral("SELECT * FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID")),
-                             {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
-            userRecordColumns);
+        // A search reads every customer; its records are written straight from the statement.
+        return recordsRead(db,
+            backslashAsText(db, QStringLiteral("SELECT %1 FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
+                                               "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID")
+                                    .arg(userRecordColumns.join(QStringLiteral(", ")))),
+            {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')});
     });
 }
 

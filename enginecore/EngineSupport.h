@@ -71,6 +71,10 @@ EngineError toEngineError(const std::exception& error);
 // The IDs of a caller's collection. Every item must be a whole number that fits a Long; otherwise the whole
 // batch is refused with a conversion error before anything is touched.
 QList<int> batchIds(const QVariantList& items);
+// The statement's rows as record strings, each cell as Regional::valueText writes it, made straight from the
+// statement's cells without a table between; a cell holding the record separator throws as RecordString does.
+QStringList recordsRead(Database& db, const QString& sql, const QVariantList& params = {});
+
 // "?,?,?" for an IN list of n values.
 QString placeholders(int n);
 

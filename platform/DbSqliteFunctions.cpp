@@ -13,6 +13,8 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace cafe::dbdetail {
 
@@ -143,14 +145,16 @@ void functionUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, utf8Arg(argv[0]).toUpper());
 }
 
-bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape)
+bool likeMatch(std::span<const uint> p, std::span<const uint> s, uint escape)
 {
+    const qsizetype pn = qsizetype(p.size());
+    const qsizetype sn = qsizetype(s.size());
     qsizetype pi = 0, si = 0, starP = -1, starS = 0;
-    while (si < s.size()) {
-        if (pi < p.size()) {
-            const uint c = p[pi];
-            if (escape && c == escape && pi + 1 < p.size()) {
-                if (p[pi + 1] == s[si]) {
+    while (si < sn) {
+        if (pi < pn) {
+            const uint c = p[size_t(pi)];
+            if (escape && c == escape && pi + 1 < pn) {
+                if (p[size_t(pi + 1)] == s[size_t(si)]) {
                     pi += 2;
                     ++si;
                     continue;
@@ -159,7 +163,7 @@ bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape)
                 starP = ++pi;
                 starS = si;
                 continue;
-            } else if (c == U'_' || c == s[si]) {
+            } else if (c == U'_' || c == s[size_t(si)]) {
                 ++pi;
                 ++si;
                 continue;
@@ -172,12 +176,31 @@ bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape)
         }
         return false;
     }
-    while (pi < p.size() && p[pi] == U'%')
+    while (pi < pn && p[size_t(pi)] == U'%')
         ++pi;
-    return pi == p.size();
+    return pi == pn;
 }
 
-// like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern [ESCAPE escape]".
+// The text's code points case-folded into `out`. ASCII, which most names are, is folded by its bytes as
+// toCaseFolded folds it: a search compares every row of a table and would otherwise make three texts for each.
+void foldedCodePoints(sqlite3_value* value, std::vector<uint>& out)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int n = sqlite3_value_bytes(value);
+    if (isAscii(text, n)) {
+        out.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const uchar c = uchar(text[i]);
+            out[size_t(i)] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        }
+        return;
+    }
+    const QList<uint> folded = QString::fromUtf8(text, n).toCaseFolded().toUcs4();
+    out.assign(folded.cbegin(), folded.cend());
+}
+
+// like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern [ESCAPE escape]". The folded pattern is
+// kept with the statement while its value stays the same.
 void functionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     for (int i = 0; i < argc; ++i) {
@@ -190,12 +213,19 @@ void functionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (e.size() != 1)
             return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
         escape = e.front();
-    }
-    const QList<uint> pattern = utf8Arg(argv[0]).toCaseFolded().toUcs4();
-    const QList<uint> text = utf8Arg(argv[1]).toCaseFolded().toUcs4();
-    if (escape)
         escape = QString::fromUcs4(reinterpret_cast<const char32_t*>(&escape), 1).toCaseFolded().toUcs4().value(0, escape);
-    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+    }
+    using CodePoints = std::vector<uint>;
+    const auto* pattern = static_cast<const CodePoints*>(sqlite3_get_auxdata(ctx, 0));
+    CodePoints made;
+    if (!pattern) {
+        foldedCodePoints(argv[0], made);
+        pattern = &made;
+        sqlite3_set_auxdata(ctx, 0, new CodePoints(made), [](void* kept) { delete static_cast<CodePoints*>(kept); });
+    }
+    thread_local CodePoints text;
+    foldedCodePoints(argv[1], text);
+    sqlite3_result_int(ctx, likeMatch(*pattern, text, escape) ? 1 : 0);
 }
 
 // date_trunc('day' | 'hour', value) as PostgreSQL has it, on the stored "YYYY-MM-DD HH:MM:SS" text, so that one

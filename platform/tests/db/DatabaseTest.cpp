@@ -97,6 +97,9 @@ TEST_P(DatabaseTest, TextIgnoresCaseForAllOfUnicode)
         {"SELECT Name FROM People WHERE Name LIKE ?", "mü%", {"Müller"}},
         {"SELECT Name FROM People WHERE Name LIKE ?", "%LLER", {"Müller"}},
         {"SELECT Name FROM People WHERE Name LIKE ?", "äL_ANN", {"Älmann"}},
+        {"SELECT Name FROM People WHERE Name LIKE ?", "ZO%", {"Zorn"}},
+        {"SELECT Name FROM People WHERE Name LIKE ?", "%E%", {"Müller", "abel"}},
+        {"SELECT Name FROM People WHERE Name LIKE ?", "A%", {"abel"}},
         {"SELECT Name FROM People WHERE lower(Name) = lower(?)", "ÄLMANN", {"Älmann"}},
         {"SELECT Name FROM People WHERE Name > ? ORDER BY Name", "", {"abel", "Älmann", "Müller", "Zorn"}},
     };
