@@ -32,8 +32,8 @@ QStringList gridRecordFields(const QString& record, int count)
 }
 
 GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)
-    : m_window(&window), m_cells(std::make_shared<Cells>(qsizetype(rows) * columns.size())),
-      m_rows(rows), m_columns(int(columns.size()))
+    : m_window(&window), m_rows(std::make_shared<Rows>(rows, QList<Cell>(columns.size()))),
+      m_columns(int(columns.size()))
 {
     ListModel& list = window.list();
     list.clear();
@@ -43,23 +43,22 @@ GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int row
 
 void GridFill::set(int row, int column, const Cell& cell)
 {
-    if (row < 1 || row > m_rows || column < 0 || column >= m_columns)
+    if (row < 1 || row > m_rows->size() || column < 0 || column >= m_columns)
         return;
-    (*m_cells)[qsizetype(row - 1) * m_columns + column] = cell;
+    (*m_rows)[row - 1][column] = cell;
 }
 
 void GridFill::publish()
 {
     if (!m_window)
         return;
-    const int rows = m_rows;
-    const int columns = m_columns;
-    std::shared_ptr<const Cells> cells = m_cells;
+    const int rows = int(m_rows->size());
+    std::shared_ptr<const Rows> cells = m_rows;
     ListModel& list = m_window->list();
-    list.setSource([cells, rows, columns](int row, int column) {
-        if (row < 0 || row >= rows || column < 0 || column >= columns)
+    list.setSource([cells](int row, int column) {
+        if (row < 0 || row >= cells->size() || column < 0 || column >= cells->at(row).size())
             return Cell{};
-        return cells->at(qsizetype(row) * columns + column);
+        return cells->at(row).at(column);
     });
     list.setWrittenRows(rows);
 }

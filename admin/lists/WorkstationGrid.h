@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace cafe::admin {
 
@@ -83,11 +82,9 @@ public:
     void publish();
 
 private:
-    // Row after row in one block: a list per row cost an allocation for each of 100,000 rows.
-    using Cells = std::vector<Cell>;
+    using Rows = QList<QList<Cell>>;
     QPointer<ListWindow> m_window;
-    std::shared_ptr<Cells> m_cells;
-    int m_rows;
+    std::shared_ptr<Rows> m_rows;
     int m_columns;
 };
 
