@@ -41,6 +41,13 @@
 
 namespace cafe::bench {
 
+// Where the anchors' statements are printed: the benchmark's own output, once listBenchMain has begun.
+inline QTextStream*& anchorOutput()
+{
+    static QTextStream* out = nullptr;
+    return out;
+}
+
 class Panels final : public admin::StatusPanel {
 public:
     void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
@@ -261,6 +268,7 @@ inline int listBenchMain(int argc, char* argv[], const QString& what, const std:
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    anchorOutput() = &out;
     KolmDataEngine::registerClasses();
     auto bench = [&](const char* backend, const QString& locator) {
         engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Benchcafe"));
@@ -387,7 +395,10 @@ inline void sayAnchor(const BareQuery& q)
     if (said.contains(sql))
         return;
     said.insert(sql);
-    QTextStream(stdout) << "anchor: " << sql << "\n";
+    QTextStream standardOutput(stdout);
+    QTextStream& out = anchorOutput() ? *anchorOutput() : standardOutput;
+    out << "anchor: " << sql << "\n";
+    out.flush();
 }
 
 // The median milliseconds of `reps` runs of the anchor, and its rows.
