@@ -21,10 +21,12 @@
 #include "schema/Schema.h"
 #include "testsupport/PgTestCluster.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -38,6 +40,13 @@
 #include <vector>
 
 namespace cafe::bench {
+
+// Where the anchors' statements are printed: the benchmark's own output, once listBenchMain has begun.
+inline QTextStream*& anchorOutput()
+{
+    static QTextStream* out = nullptr;
+    return out;
+}
 
 class Panels final : public admin::StatusPanel {
 public:
@@ -150,6 +159,8 @@ public:
         widget.show();
         QCoreApplication::processEvents();
         shownRows = widget.list()->model()->rowCount();
+        if (keepCells)
+            cells = shownCells(*widget.list()->model());
         widget.hide();
         m_windows.unload(window.formName());
     }
@@ -158,10 +169,71 @@ public:
     void showDialogModal(const QString&) override {}
     void setHourglass(bool) override {}
     int shownRows = 0;
+    bool keepCells = false;         // the next window shown leaves its cells' texts in `cells`
+    std::vector<QStringList> cells; // the header first, then each row
 
 private:
+    static std::vector<QStringList> shownCells(const QAbstractItemModel& model)
+    {
+        std::vector<QStringList> texts(1);
+        for (int c = 0; c < model.columnCount(); ++c)
+            texts[0] << model.headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < model.columnCount(); ++c)
+                row << model.index(r, c).data().toString();
+            texts.push_back(std::move(row));
+        }
+        return texts;
+    }
+
     admin::ListWindows& m_windows;
 };
+
+// A render's anchor: the cells a list window showed, put into a plain table model of Qt's own kind and shown in a
+// plain view of the same size, without any of the counter's code.
+class BareCellsModel final : public QAbstractTableModel {
+public:
+    explicit BareCellsModel(std::vector<QStringList> cells) : m_cells(std::move(cells)) {}
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_cells.size()) - 1;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || m_cells.empty() ? 0 : int(m_cells[0].size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return m_cells[size_t(index.row()) + 1].value(index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+            return {};
+        return m_cells[0].value(section);
+    }
+
+private:
+    std::vector<QStringList> m_cells;
+};
+
+// Milliseconds to show `cells` (header first) in a plain QTableView of 1000x600, until its first paint is done.
+inline double bareShowMs(std::vector<QStringList> cells)
+{
+    QElapsedTimer t;
+    t.start();
+    BareCellsModel model(std::move(cells));
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1000, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    view.hide();
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 // One line of the figures' table: the first column left-aligned, the others right-aligned to their widths.
 inline QString tableLine(const QStringList& cells, const QList<int>& widths)
@@ -196,6 +268,7 @@ inline int listBenchMain(int argc, char* argv[], const QString& what, const std:
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    anchorOutput() = &out;
     KolmDataEngine::registerClasses();
     auto bench = [&](const char* backend, const QString& locator) {
         engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Benchcafe"));
@@ -261,6 +334,9 @@ inline void settleAfterFill(Database& db)
 }
 
 // ---- the anchors: the lists' rows as a person selects them ----------------------------------------------------
+// Each sorts as the engine's list does and as the date indexes are laid (DESC NULLS LAST): PostgreSQL puts NULLs
+// first under a plain DESC, which no index of the cafe database serves, and a bare read that sorts on disk would
+// make the engine look faster than it is.
 
 namespace anchors {
 
@@ -287,7 +363,7 @@ inline BareQuery computerLog()
 {
     return {"SELECT l.ID, c.ComputerName, a.UserName, u.LastName, u.FirstName, l.DateLoggedIn, l.DateLoggedOut "
             "FROM Tbl_ComputerLog l JOIN Tbl_Computer c ON c.ID = l.ComputerID JOIN Tbl_Accounts a ON a.ID = l.AccountID "
-            "JOIN Tbl_Users u ON u.ID = a.UserID ORDER BY l.DateLoggedIn DESC", {}};
+            "JOIN Tbl_Users u ON u.ID = a.UserID ORDER BY l.DateLoggedIn DESC NULLS LAST", {}};
 }
 
 // Every order, newest first, with its customer's and computer's names where it has them.
@@ -295,7 +371,7 @@ inline BareQuery orders()
 {
     return {"SELECT o.ID, o.UserID, o.TotalPrice, u.LastName, u.FirstName, c.ComputerName, o.DatePlaced "
             "FROM Tbl_Orders o LEFT JOIN Tbl_Users u ON u.ID = o.UserID LEFT JOIN Tbl_Computer c ON c.ID = o.ComputerID "
-            "ORDER BY o.DatePlaced DESC, o.ID DESC", {}};
+            "ORDER BY o.DatePlaced DESC NULLS LAST, o.ID DESC", {}};
 }
 
 // The newest `count` payments onto accounts.
@@ -304,15 +380,31 @@ inline BareQuery accountPayments(int count)
     return {"SELECT p.ID, p.EmployeeID, p.UserID, e.LastName, e.FirstName, u.LastName, u.FirstName, p.Amount, "
             "f.PaymentForm, p.PaymentDate, p.AccountID FROM Tbl_Payments p JOIN Tbl_Users u ON u.ID = p.UserID "
             "JOIN Tbl_Employees e ON e.ID = p.EmployeeID JOIN Tbl_PaymentForms f ON f.ID = p.PaymentFormID "
-            "WHERE p.OrderID = 0 OR p.OrderID IS NULL ORDER BY p.PaymentDate DESC, p.ID DESC LIMIT ?",
+            "WHERE p.OrderID = 0 OR p.OrderID IS NULL ORDER BY p.PaymentDate DESC NULLS LAST, p.ID DESC LIMIT ?",
         {(long long)count}};
 }
 
 } // namespace anchors
 
+// Prints the statement of an anchor the first time it is measured, so that a figure can be read against what
+// its anchor ran.
+inline void sayAnchor(const BareQuery& q)
+{
+    static QSet<QString> said;
+    const QString sql = QString::fromStdString(q.sql);
+    if (said.contains(sql))
+        return;
+    said.insert(sql);
+    QTextStream standardOutput(stdout);
+    QTextStream& out = anchorOutput() ? *anchorOutput() : standardOutput;
+    out << "anchor: " << sql << "\n";
+    out.flush();
+}
+
 // The median milliseconds of `reps` runs of the anchor, and its rows.
 inline double anchorMs(Bare& bare, const BareQuery& q, int reps, long long* rows = nullptr)
 {
+    sayAnchor(q);
     std::vector<double> ms;
     for (int r = 0; r < reps; ++r) {
         QElapsedTimer t;

@@ -326,7 +326,7 @@ void run(const QString& locator, QTextStream& out)
             .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
         orderPollFigure(counter, stall, out, backend);
         deleteFigure(locator, bare, stall, out)
-            .print(out, backend + QStringLiteral(" delete %1 selected orders, ms").arg(deleted), QString(), -1);
+            .print(out, backend + QStringLiteral(" delete %1 selected orders, ms").arg(deleted), QStringLiteral("<= 2x"), -1);
     }
 }
 

@@ -1,6 +1,7 @@
 // Every speed figure of the counter and the workstations as a ratio against its anchor measured in the same run,
 // beside the goal, medians over repetitions (the machine is shared and noisy, so only ratios compare between runs):
-//  - the payments list render (50,000 rows) against the same loop without the progress window's refresh;
+//  - the payments list render (50,000 rows) from the engine's records to the first paint, against the same cells'
+//    texts shown through a plain table model and view;
 //  - each list read by the engine against one SELECT of the same rows typed for the bare sqlite3 API / libpq on a
 //    kept connection, each value read by its type and discarded; with the process's peak memory after it;
 //  - one booking against one bare UPDATE of the same row (libpq, autocommit) or UPDATE+COMMIT (sqlite3, WAL,
@@ -100,21 +101,21 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
     const QStringList list = engine->getLastAccountPayments(locator, 0, payments);
     ListBench bench(QStringLiteral("frmPayments"));
     BenchScreen screen(bench.windows());
-    admin::RenderServices quiet = bench.services();
-    quiet.processEvents = [] {};
-    quiet.refreshEvery = std::chrono::hours(24);
     std::vector<double> shown;
     std::vector<double> bare;
     for (int r = 0; r < reps; ++r) {
-        for (admin::RenderServices* services : {&bench.services(), &quiet}) {
-            bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
-            QCoreApplication::processEvents();
-            QElapsedTimer t;
-            t.start();
-            admin::renderPayments(list, *services, screen);
-            (services == &quiet ? bare : shown).push_back(msSince(t));
-        }
+        bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
+        QCoreApplication::processEvents();
+        screen.keepCells = true;
+        QElapsedTimer t;
+        t.start();
+        admin::renderPayments(list, bench.services(), screen);
+        shown.push_back(msSince(t));
+        screen.keepCells = false;
+        QCoreApplication::processEvents();
+        bare.push_back(bareShowMs(std::move(screen.cells)));
     }
+    out << "anchor: the same cells' texts in a plain table model, shown in a plain QTableView\n";
     printRatio(out, backend + QStringLiteral(" payments render (%1 rows), ms").arg(list.size()), median(shown),
         median(bare), QStringLiteral("<= 1.2x"));
 }

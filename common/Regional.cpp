@@ -417,6 +417,37 @@ QString Regional::valueText(const QVariant& value)
     }
 }
 
+bool Regional::isNumberTextOf(QStringView text, int decimals)
+{
+    if (decimals < 0 || decimals > 4)
+        return false;
+    const LocaleForms& forms = localeForms();
+    const bool negative = text.startsWith(forms.negativeSign);
+    if (negative)
+        text = text.mid(forms.negativeSign.size());
+    qsizetype whole = 0;
+    while (whole < text.size() && text[whole] >= u'0' && text[whole] <= u'9')
+        ++whole;
+    // A whole part of one digit or more without a leading zero; "0" and "-0" are written as "0" alone.
+    if (whole == 0 || whole > 15 || (whole > 1 && text[0] == u'0'))
+        return false;
+    if (whole == text.size())
+        return !negative || text[0] != u'0';
+    if (!text.mid(whole).startsWith(forms.decimalPoint))
+        return false;
+    const QStringView fraction = text.mid(whole + forms.decimalPoint.size());
+    if (fraction.isEmpty() || fraction.size() > decimals || fraction.back() == u'0')
+        return false;
+    for (const QChar c : fraction) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    // Up to 15 significant digits give the number's own text back; at most four decimals never take the
+    // exponent form.
+    const bool wholeIsZero = whole == 1 && text[0] == u'0';
+    return (wholeIsZero ? 0 : whole) + fraction.size() <= 15;
+}
+
 double Regional::parseNumber(const QString& text, bool* ok)
 {
     const QLocale locale;

@@ -46,6 +46,9 @@ public:
     static QString longTimeFormat();
 
     static double parseNumber(const QString& text, bool* ok = nullptr);
+    // True when `text` is what numberText writes for a number of at most `decimals` decimal places (0 to 4): a
+    // list can then show a stored number's text as it is, without reading it back into a number.
+    static bool isNumberTextOf(QStringView text, int decimals);
     // Like parseNumber, also accepting the regional currency symbol before or after the number.
     static double parseCurrency(const QString& text, bool* ok = nullptr);
     // Accepts what dateText writes (date and time, date alone, time alone on the zero date).

@@ -166,19 +166,6 @@ QVariantList userValues(const QString& FirstName, const QString& LastName, const
         EmailAddress, HomePage};
 }
 
-// Rows of a batch are changed a chunk at a time to stay within the backends' parameter limits.
-template <class F>
-void forChunks(const QList<int>& ids, F&& body)
-{
-    constexpr int chunk = 500;
-    for (qsizetype start = 0; start < ids.size(); start += chunk) {
-        QVariantList params;
-        for (qsizetype i = start; i < std::min(ids.size(), start + chunk); ++i)
-            params << ids[i];
-        body(params);
-    }
-}
-
 void markUsers(Database& db, const QVariantList& ids)
 {
     const QString in = placeholders(int(ids.size()));
@@ -673,10 +660,12 @@ QStringList clsDataAccess::getUserByFirstAndLastName(const QString& DatabaseName
     const QString& FirstName)
 {
     return withDatabase(DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(backslashAsText(db, QStringLiteral("SELECT * FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID")),
-                             {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
-            userRecordColumns);
+        // A search reads every customer; its records are written straight from the statement.
+        return recordsRead(db,
+            backslashAsText(db, QStringLiteral("SELECT %1 FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
+                                               "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID")
+                                    .arg(userRecordColumns.join(QStringLiteral(", ")))),
+            {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')});
     });
 }
 

@@ -456,8 +456,12 @@ void clsDataAccess::deleteOrderBatchAs(int SecurityLevelWrite, const QString& Da
     run([&] { ids = batchIds(IDCollection); });
     withDatabase(DatabaseName, [&](Database& db) {
         Transaction tx(db);
-        for (int id : ids)
-            deleteOrderWithLines(db, id);
+        // A few statements over sets of orders: one statement per order made a batch of thousands crawl.
+        forChunks(ids, [&](const QVariantList& chunk) {
+            const QString in = placeholders(int(chunk.size()));
+            db.exec(QStringLiteral("DELETE FROM Tbl_Orders WHERE ID IN (%1)").arg(in), chunk);
+            db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID IN (%1)").arg(in), chunk);
+        });
         tx.commit();
     });
 }

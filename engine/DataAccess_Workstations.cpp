@@ -25,7 +25,7 @@ const QString NotAvailable = QStringLiteral("N/A");
 
 QStringList records(Database& db, const QString& sql, const QVariantList& params = {})
 {
-    return db.query(sql, params).recordStrings();
+    return recordsRead(db, sql, params);
 }
 
 // The rows put in the order of `ORDER BY <column> DESC NULLS LAST` on a date-time column: newest first; ties

@@ -2,12 +2,14 @@
 
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
+#include "common/TextBuilder.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/Permissions.h"
 #include "schema/Schema.h"
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace cafe::engine {
 
@@ -117,6 +119,26 @@ EngineError toEngineError(const std::exception& error)
     if (auto* e = dynamic_cast<const ConversionError*>(&error))
         return EngineError(e->number(), e->text());
     return EngineError(ERR_INTERNAL, QStringLiteral("Interner Fehler: %1").arg(QString::fromUtf8(error.what())));
+}
+
+QStringList recordsRead(Database& db, const QString& sql, const QVariantList& params)
+{
+    QStringList records;
+    TextBuilder record;
+    const QChar separator = RecordString::separator();
+    db.forEachRow(sql, params, [&](const RowCells& row) {
+        record.clear();
+        for (int c = 0; c < row.columnCount(); ++c) {
+            if (c > 0)
+                record.add(separator);
+            const qsizetype before = record.view().size();
+            row.addText(c, record);
+            if (record.view().sliced(before).contains(separator))
+                throw std::invalid_argument("A record field holds the record separator");
+        }
+        records.append(record.toString());
+    });
+    return records;
 }
 
 QString backslashAsText(const Database& db, QString sql)

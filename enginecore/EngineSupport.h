@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -70,8 +71,25 @@ EngineError toEngineError(const std::exception& error);
 // The IDs of a caller's collection. Every item must be a whole number that fits a Long; otherwise the whole
 // batch is refused with a conversion error before anything is touched.
 QList<int> batchIds(const QVariantList& items);
+// The statement's rows as record strings, each cell as Regional::valueText writes it, made straight from the
+// statement's cells without a table between; a cell holding the record separator throws as RecordString does.
+QStringList recordsRead(Database& db, const QString& sql, const QVariantList& params = {});
+
 // "?,?,?" for an IN list of n values.
 QString placeholders(int n);
+
+// Rows of a batch are changed a chunk of IDs at a time, to stay within the backends' parameter limits.
+template <class F>
+void forChunks(const QList<int>& ids, F&& body)
+{
+    constexpr qsizetype chunk = 500;
+    for (qsizetype start = 0; start < ids.size(); start += chunk) {
+        QVariantList params;
+        for (qsizetype i = start; i < std::min(ids.size(), start + chunk); ++i)
+            params << ids[i];
+        body(params);
+    }
+}
 
 // Keeps a second writer of the table waiting until the transaction ends, so that a check and the write that
 // depends on it cannot interleave. SQLite's BEGIN IMMEDIATE already serialises writers.

@@ -162,7 +162,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     if (reusable) {
         const FileIdentity current = identityOf(path);
         for (auto idle = threadPool().take(poolKey); idle; idle = threadPool().take(poolKey)) {
-            if (!(idle->file == current) || !sqliteIdle(idle->connectionName)) {
+            if (!(idle->file == current) || !sqliteIdle(idle->handle)) {
                 dropConnection(idle->connectionName);
                 continue;
             }
@@ -173,6 +173,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
             reused->poolLocator = poolKey;
             reused->turn.queue = idle->queue;
             reused->file = idle->file;
+            reused->sqlite = idle->handle;
             return Database(std::move(reused));
         }
     }
@@ -205,9 +206,10 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         state->turn.queue = writeQueueFor(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
     state->connectionName = name;
     state->file = identityOf(path);
+    state->sqlite = sqliteHandle(QSqlDatabase::database(name, false));
     Database result(std::move(state)); // removes the connection again if anything below throws
     try {
-        registerSqliteFunctions(sqliteHandle(QSqlDatabase::database(name, false)));
+        registerSqliteFunctions(result.m_state->sqlite);
         if (readOnly) {
             result.exec(QStringLiteral("PRAGMA query_only=ON"));
             if (reusable)
@@ -317,17 +319,16 @@ DbError lockedError(const QString& sql)
         QString::number(SQLITE_BUSY));
 }
 
-bool sqliteIdle(const QString& connectionName)
+bool sqliteIdle(sqlite3* handle)
 {
-    sqlite3* h = sqliteHandle(QSqlDatabase::database(connectionName, false));
-    return h && sqlite3_get_autocommit(h);
+    return handle && sqlite3_get_autocommit(handle);
 }
 
 void endTransactionTurn(Database::State& st)
 {
     if (!st.turn.held)
         return;
-    sqlite3* h = st.connectionName.isEmpty() ? nullptr : sqliteHandle(QSqlDatabase::database(st.connectionName, false));
+    sqlite3* h = st.connectionName.isEmpty() ? nullptr : st.sqlite;
     if (!h || sqlite3_get_autocommit(h))
         st.turn.release();
 }
@@ -440,7 +441,7 @@ int runSqlite(Database::State& st, const QString& sql, const QVariantList& param
     const EachRow* each = nullptr)
 {
     const QVariantList values = boundValues(st, sql, params);
-    sqlite3* h = sqliteHandle(QSqlDatabase::database(st.connectionName, false));
+    sqlite3* h = st.sqlite;
     if (!h)
         statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
     StatementTurn turn; // outlives the statement, whose end ends its own transaction

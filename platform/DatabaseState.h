@@ -13,7 +13,7 @@ namespace cafe {
 
 namespace dbdetail {
 // True when the SQLite connection is open and outside any transaction.
-bool sqliteIdle(const QString& connectionName);
+bool sqliteIdle(sqlite3* handle);
 } // namespace dbdetail
 
 struct Database::State {
@@ -28,6 +28,7 @@ struct Database::State {
     bool failed = false;
     QString refusedInText; // besides NUL
     dbdetail::FileIdentity file; // SQLite: the file opened
+    sqlite3* sqlite = nullptr; // SQLite: the handle of the connection that connectionName names, taken once
     std::unique_ptr<dbdetail::PgConnection> pg; // PostgreSQL: the connection (no Qt connection)
 
     ~State()
@@ -40,8 +41,8 @@ struct Database::State {
             return;
         }
         if (!poolLocator.isEmpty() && !failed && transactionDepth == 0 && !turn.held && dbdetail::poolingEnabled.load()
-            && (backend != Backend::SQLite || dbdetail::sqliteIdle(connectionName))) {
-            dbdetail::threadPool().giveBack({poolLocator, connectionName, turn.queue, file});
+            && (backend != Backend::SQLite || dbdetail::sqliteIdle(sqlite))) {
+            dbdetail::threadPool().giveBack({poolLocator, connectionName, turn.queue, file, sqlite});
             return;
         }
         dbdetail::dropConnection(connectionName);

@@ -1,5 +1,8 @@
 #include "platform/DbConnectionPool.h"
 
+#include "platform/DbSqliteFunctions.h"
+#include "platform/SqliteStatement.h"
+
 #include <QAtomicInteger>
 #include <QFile>
 #include <QSqlDatabase>
@@ -14,6 +17,9 @@ void dropConnection(const QString& connectionName)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        // SQLite does not close a connection that still has statements.
+        if (sqlite3* handle = sqliteHandle(db))
+            forgetStatements(handle);
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3;
+
 namespace cafe::dbdetail {
 
 // Closes and forgets a Qt connection.
@@ -36,6 +38,7 @@ struct IdleConnection {
     QString connectionName;
     std::shared_ptr<WriteQueue> queue; // SQLite: the file's write queue, shared by all its connections
     FileIdentity file;                 // SQLite: the file the connection has open
+    sqlite3* handle = nullptr;         // SQLite: the connection's own handle
     std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now(); // idle since
 };
 

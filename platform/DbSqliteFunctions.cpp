@@ -13,6 +13,8 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace cafe::dbdetail {
 
@@ -39,49 +41,71 @@ bool isAscii(const char* s, int n)
     return true;
 }
 
-// Each byte folded when it is an ASCII letter or digit, else 0.
-constexpr std::array<char, 256> kFoldedLetterOrDigit = [] {
-    std::array<char, 256> folded{};
-    for (int c = '0'; c <= '9'; ++c)
-        folded[c] = char(c);
-    for (int c = 'a'; c <= 'z'; ++c) {
-        folded[c] = char(c);
-        folded[c - 'a' + 'A'] = char(c);
+// The root collation as it orders printable ASCII once letters are folded: each such byte's place among them
+// (from 1), else 0. Taken from the collator itself, so that it cannot disagree with the slow path. ICU gives each
+// of them a primary weight of its own and none a contraction, so two texts of them alone compare as the sequences
+// of their places do; a byte the collator ties with another stays out and goes the slow way.
+std::array<uchar, 256> collationPlaces()
+{
+    QList<char> bytes;
+    for (int c = 0x20; c < 0x7f; ++c) {
+        if (c < 'A' || c > 'Z')
+            bytes << char(c);
     }
-    return folded;
-}();
+    const QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto text = [](char c) { return QString(QLatin1Char(c)); };
+    std::stable_sort(bytes.begin(), bytes.end(),
+        [&](char a, char b) { return collator.compare(text(a), text(b)) < 0; });
+    std::array<uchar, 256> places{};
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const bool tied = (i > 0 && collator.compare(text(bytes[i - 1]), text(bytes[i])) == 0)
+            || (i + 1 < bytes.size() && collator.compare(text(bytes[i]), text(bytes[i + 1])) == 0);
+        if (!tied)
+            places[uchar(bytes[i])] = uchar(i + 1);
+    }
+    for (int c = 'A'; c <= 'Z'; ++c)
+        places[c] = places[c - 'A' + 'a'];
+    return places;
+}
 
-bool lettersAndDigitsFrom(const char* s, int from, int n)
+const std::array<uchar, 256>& kCollationPlace()
+{
+    static const std::array<uchar, 256> places = collationPlaces();
+    return places;
+}
+
+bool placedFrom(const std::array<uchar, 256>& places, const char* s, int from, int n)
 {
     for (int i = from; i < n; ++i) {
-        if (!kFoldedLetterOrDigit[uchar(s[i])])
+        if (!places[uchar(s[i])])
             return false;
     }
     return true;
 }
 
-// ASCII letters and digits, folded, stand in the root collation in the order of their bytes (digits before
-// letters, no accents, no case left), so two texts of them alone compare as bytes: the order of the first folded
-// byte that differs, else of the lengths; nullopt when either text holds anything else. One pass, as a sort of
-// 100,000 names asks this some two million times.
-std::optional<int> foldedByteOrder(const char* s1, int n1, const char* s2, int n2)
+} // namespace
+
+std::optional<int> placedByteOrder(const char* s1, int n1, const char* s2, int n2)
 {
+    const std::array<uchar, 256>& places = kCollationPlace();
     const int n = std::min(n1, n2);
     for (int i = 0; i < n; ++i) {
-        const char a = kFoldedLetterOrDigit[uchar(s1[i])];
-        const char b = kFoldedLetterOrDigit[uchar(s2[i])];
+        const uchar a = places[uchar(s1[i])];
+        const uchar b = places[uchar(s2[i])];
         if (!a || !b)
             return std::nullopt;
         if (a != b) {
-            if (!lettersAndDigitsFrom(s1, i + 1, n1) || !lettersAndDigitsFrom(s2, i + 1, n2))
+            if (!placedFrom(places, s1, i + 1, n1) || !placedFrom(places, s2, i + 1, n2))
                 return std::nullopt;
             return a < b ? -1 : 1;
         }
     }
-    if (!lettersAndDigitsFrom(s1, n, n1) || !lettersAndDigitsFrom(s2, n, n2))
+    if (!placedFrom(places, s1, n, n1) || !placedFrom(places, s2, n, n2))
         return std::nullopt;
     return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
 }
+
+namespace {
 
 // Case-folded text in the root collation order (as PostgreSQL's ICU "und" orders citext); ties broken by
 // code point so that only texts equal after folding compare equal and the order stays total.
@@ -92,9 +116,9 @@ int collateUnicase(void*, int n1, const void* p1, int n2, const void* p2)
     // The same text, as a group or a join meets it row after row.
     if (n1 == n2 && std::memcmp(s1, s2, size_t(n1)) == 0)
         return 0;
-    // Names and numbers are mostly letters and digits; a sort of 100,000 of them would spend most of its time
-    // in the collator.
-    if (const std::optional<int> order = foldedByteOrder(s1, n1, s2, n2))
+    // Names, numbers and descriptions are mostly printable ASCII; a sort of 100,000 of them would spend most of
+    // its time in the collator.
+    if (const std::optional<int> order = placedByteOrder(s1, n1, s2, n2))
         return *order;
     if (n1 == n2 && isAscii(s1, n1) && isAscii(s2, n2) && qstrnicmp(s1, s2, n1) == 0)
         return 0;
@@ -121,14 +145,16 @@ void functionUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, utf8Arg(argv[0]).toUpper());
 }
 
-bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape)
+bool likeMatch(std::span<const uint> p, std::span<const uint> s, uint escape)
 {
+    const qsizetype pn = qsizetype(p.size());
+    const qsizetype sn = qsizetype(s.size());
     qsizetype pi = 0, si = 0, starP = -1, starS = 0;
-    while (si < s.size()) {
-        if (pi < p.size()) {
-            const uint c = p[pi];
-            if (escape && c == escape && pi + 1 < p.size()) {
-                if (p[pi + 1] == s[si]) {
+    while (si < sn) {
+        if (pi < pn) {
+            const uint c = p[size_t(pi)];
+            if (escape && c == escape && pi + 1 < pn) {
+                if (p[size_t(pi + 1)] == s[size_t(si)]) {
                     pi += 2;
                     ++si;
                     continue;
@@ -137,7 +163,7 @@ bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape)
                 starP = ++pi;
                 starS = si;
                 continue;
-            } else if (c == U'_' || c == s[si]) {
+            } else if (c == U'_' || c == s[size_t(si)]) {
                 ++pi;
                 ++si;
                 continue;
@@ -150,12 +176,31 @@ bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape)
         }
         return false;
     }
-    while (pi < p.size() && p[pi] == U'%')
+    while (pi < pn && p[size_t(pi)] == U'%')
         ++pi;
-    return pi == p.size();
+    return pi == pn;
 }
 
-// like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern [ESCAPE escape]".
+// The text's code points case-folded into `out`. ASCII, which most names are, is folded by its bytes as
+// toCaseFolded folds it: a search compares every row of a table and would otherwise make three texts for each.
+void foldedCodePoints(sqlite3_value* value, std::vector<uint>& out)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int n = sqlite3_value_bytes(value);
+    if (isAscii(text, n)) {
+        out.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const uchar c = uchar(text[i]);
+            out[size_t(i)] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        }
+        return;
+    }
+    const QList<uint> folded = QString::fromUtf8(text, n).toCaseFolded().toUcs4();
+    out.assign(folded.cbegin(), folded.cend());
+}
+
+// like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern [ESCAPE escape]". The folded pattern is
+// kept with the statement while its value stays the same.
 void functionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     for (int i = 0; i < argc; ++i) {
@@ -168,12 +213,19 @@ void functionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (e.size() != 1)
             return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
         escape = e.front();
-    }
-    const QList<uint> pattern = utf8Arg(argv[0]).toCaseFolded().toUcs4();
-    const QList<uint> text = utf8Arg(argv[1]).toCaseFolded().toUcs4();
-    if (escape)
         escape = QString::fromUcs4(reinterpret_cast<const char32_t*>(&escape), 1).toCaseFolded().toUcs4().value(0, escape);
-    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+    }
+    using CodePoints = std::vector<uint>;
+    const auto* pattern = static_cast<const CodePoints*>(sqlite3_get_auxdata(ctx, 0));
+    CodePoints made;
+    if (!pattern) {
+        foldedCodePoints(argv[0], made);
+        pattern = &made;
+        sqlite3_set_auxdata(ctx, 0, new CodePoints(made), [](void* kept) { delete static_cast<CodePoints*>(kept); });
+    }
+    thread_local CodePoints text;
+    foldedCodePoints(argv[1], text);
+    sqlite3_result_int(ctx, likeMatch(*pattern, text, escape) ? 1 : 0);
 }
 
 // date_trunc('day' | 'hour', value) as PostgreSQL has it, on the stored "YYYY-MM-DD HH:MM:SS" text, so that one

@@ -6,11 +6,96 @@
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
 
+#include <QHash>
+
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
 namespace cafe::dbdetail {
+
+namespace {
+
+// The statements kept for one connection. A statement in use stays listed, so that a statement of the same text
+// run inside it (a read row by row that asks again) prepares one of its own.
+struct KeptStatements {
+    struct Kept {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+        quint64 lastUse = 0;
+    };
+    QHash<QString, Kept> byText;
+    quint64 uses = 0;
+};
+
+// Enough for the statements a workstation or a counter window runs again and again; the rarest used goes first.
+constexpr qsizetype kKeptPerConnection = 32;
+
+std::mutex keptMutex;
+std::unordered_map<sqlite3*, KeptStatements> kept;
+
+sqlite3_stmt* takeKept(sqlite3* handle, const QString& sql)
+{
+    const std::lock_guard lock(keptMutex);
+    const auto found = kept.find(handle);
+    if (found == kept.end())
+        return nullptr;
+    const auto it = found->second.byText.find(sql);
+    if (it == found->second.byText.end() || it->inUse)
+        return nullptr;
+    it->inUse = true;
+    it->lastUse = ++found->second.uses;
+    return it->stmt;
+}
+
+// Keeps a statement after its use; false when it is not kept and must be finalized.
+bool keep(sqlite3* handle, const QString& sql, sqlite3_stmt* stmt)
+{
+    const std::lock_guard lock(keptMutex);
+    KeptStatements& statements = kept[handle];
+    const auto it = statements.byText.find(sql);
+    if (it != statements.byText.end()) {
+        if (it->stmt != stmt)
+            return false; // another of the same text is kept already
+        it->inUse = false;
+        return true;
+    }
+    if (statements.byText.size() >= kKeptPerConnection) {
+        auto oldest = statements.byText.end();
+        for (auto k = statements.byText.begin(); k != statements.byText.end(); ++k) {
+            if (!k->inUse && (oldest == statements.byText.end() || k->lastUse < oldest->lastUse))
+                oldest = k;
+        }
+        if (oldest == statements.byText.end())
+            return false;
+        sqlite3_finalize(oldest->stmt);
+        statements.byText.erase(oldest);
+    }
+    statements.byText.insert(sql, {stmt, false, ++statements.uses});
+    return true;
+}
+
+} // namespace
+
+void forgetStatements(sqlite3* handle)
+{
+    const std::lock_guard lock(keptMutex);
+    const auto found = kept.find(handle);
+    if (found == kept.end())
+        return;
+    for (const KeptStatements::Kept& k : std::as_const(found->second.byText))
+        sqlite3_finalize(k.stmt);
+    kept.erase(found);
+}
 
 SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql)
     : m_handle(handle)
+    , m_sql(sql)
 {
+    if ((m_stmt = takeKept(handle, sql))) {
+        m_prepared = true;
+        return;
+    }
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_stmt, &tail);
@@ -27,6 +112,19 @@ SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql)
         }
     }
     m_prepared = true;
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    if (!m_stmt)
+        return;
+    if (m_prepared) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        if (keep(m_handle, m_sql, m_stmt))
+            return;
+    }
+    sqlite3_finalize(m_stmt);
 }
 
 bool SqliteStatement::failed(int code)
@@ -213,26 +311,33 @@ private:
 
 } // namespace
 
+// The columns are read after the first step: a kept statement is prepared again by that step when the schema
+// changed since, and may then have other columns.
 bool SqliteStatement::readEach(const std::function<void(const RowCells&)>& eachRow)
 {
     if (!m_stmt)
         return m_prepared;
-    const int count = sqlite3_column_count(m_stmt);
     QList<Kind> kinds;
-    for (int i = 0; i < count; ++i)
-        kinds.append(kindOfDeclType(sqlite3_column_decltype(m_stmt, i)));
-    const SqliteCells cells(*this, kinds);
-    return stepToEnd([&] { eachRow(cells); });
+    std::optional<SqliteCells> cells;
+    return stepToEnd(
+        [&] {
+            for (int i = 0, count = sqlite3_column_count(m_stmt); i < count; ++i)
+                kinds.append(kindOfDeclType(sqlite3_column_decltype(m_stmt, i)));
+            cells.emplace(*this, kinds);
+        },
+        [&] { eachRow(*cells); });
 }
 
-bool SqliteStatement::stepToEnd(const std::function<void()>& onRow)
+bool SqliteStatement::stepToEnd(const std::function<void()>& onFirst, const std::function<void()>& onRow)
 {
-    for (;;) {
+    for (bool first = true;; first = false) {
         const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            return failed(rc);
+        if (first && onFirst)
+            onFirst();
         if (rc == SQLITE_DONE)
             break;
-        if (rc != SQLITE_ROW)
-            return failed(rc);
         if (onRow)
             onRow();
     }
@@ -244,21 +349,23 @@ bool SqliteStatement::readAll(ResultTable* rows)
 {
     if (!m_stmt)
         return m_prepared;
-    const int count = sqlite3_column_count(m_stmt);
-    QList<Kind> kinds;
-    if (rows) {
-        QStringList columns;
-        for (int i = 0; i < count; ++i) {
-            // Qt's driver dropped the quotes of a quoted name; the engine's lists rely on that.
-            columns.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)).remove(u'"'));
-            kinds.append(kindOfDeclType(sqlite3_column_decltype(m_stmt, i)));
-        }
-        *rows = ResultTable(columns);
-    }
     if (!rows)
-        return stepToEnd({});
-    std::vector<ColumnTexts> texts(count);
-    return stepToEnd([&] { rows->appendRowOf([&](int i) { return cell(i, kinds.at(i), &texts[i]); }); });
+        return stepToEnd({}, {});
+    QList<Kind> kinds;
+    std::vector<ColumnTexts> texts;
+    return stepToEnd(
+        [&] {
+            const int count = sqlite3_column_count(m_stmt);
+            QStringList columns;
+            for (int i = 0; i < count; ++i) {
+                // Qt's driver dropped the quotes of a quoted name; the engine's lists rely on that.
+                columns.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)).remove(u'"'));
+                kinds.append(kindOfDeclType(sqlite3_column_decltype(m_stmt, i)));
+            }
+            *rows = ResultTable(columns);
+            texts.resize(size_t(count));
+        },
+        [&] { rows->appendRowOf([&](int i) { return cell(i, kinds.at(i), &texts[size_t(i)]); }); });
 }
 
 } // namespace cafe::dbdetail

@@ -14,10 +14,15 @@
 
 namespace cafe::dbdetail {
 
+// Prepared statements are kept with their connection, by their text, and taken up again by the next statement of
+// the same text: preparing cost as much as the statement itself for the short ones a booking runs. A kept one is
+// reset after each use, so that it holds no read open. forgetStatements() must run before the connection closes.
+void forgetStatements(sqlite3* handle);
+
 class SqliteStatement {
 public:
     SqliteStatement(sqlite3* handle, const QString& sql);
-    ~SqliteStatement() { sqlite3_finalize(m_stmt); }
+    ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
@@ -41,10 +46,11 @@ public:
 
 private:
     bool failed(int code);
-    // Steps to the end, onRow (when given) at each row.
-    bool stepToEnd(const std::function<void()>& onRow);
+    // Steps to the end: onFirst (when given) once after the first step, onRow (when given) at each row.
+    bool stepToEnd(const std::function<void()>& onFirst, const std::function<void()>& onRow);
 
     sqlite3* m_handle;
+    QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_prepared = false;
     int m_changes = 0;

@@ -6,6 +6,9 @@ namespace cafe::admin {
 
 QString prefixPriceText(const QString& recordText)
 {
+    // Stored prices mostly have four decimals at most and come already in the form shown.
+    if (Regional::isNumberTextOf(recordText, 4))
+        return recordText;
     bool ok = false;
     const double price = Regional::parseNumber(recordText, &ok);
     if (!ok)

@@ -87,6 +87,35 @@ TEST(RegionalTest, TimeTextsOfEveryLocaleAreQtsOwn)
     }
 }
 
+// A text the check passes is exactly what reading it, rounding it to four decimals and writing it again gives, so a
+// list may show it as it stands; numbers of up to four decimals written by numberText pass it.
+TEST(RegionalTest, NumberTextOfFourDecimalsIsKnownWithoutReadingIt)
+{
+    for (const char* locale : {"de_DE", "en_US"}) {
+        LocaleGuard guard(locale);
+        const QString point = QLocale().decimalPoint();
+        auto roundTrip = [](const QString& text) {
+            return Regional::numberText(Regional::roundHalfEven(Regional::parseNumber(text), 4));
+        };
+        std::vector<double> values{0.0001, 0.0125, 99999999999.9999, 123456789012345.0, -0.5, 1e14 + 0.5};
+        for (int i = -30000; i <= 30000; i += 7)
+            values.insert(values.end(), {i / 10000.0, i * 0.0001, i / 100.0, i * 1.1, i * 1000003.0});
+        for (const double v : values) {
+            const QString text = Regional::numberText(v);
+            if (Regional::isNumberTextOf(text, 4))
+                EXPECT_EQ(roundTrip(text), text) << locale;
+            else
+                EXPECT_NE(Regional::numberText(Regional::roundHalfEven(v, 4)), text) << locale << " " << v;
+        }
+        for (const QString& text : {QStringLiteral("-0"), QStringLiteral("00"), QStringLiteral("01"),
+                 QStringLiteral("1") + point, point + QStringLiteral("5"), QStringLiteral("1") + point + QStringLiteral("50"),
+                 QStringLiteral("1") + point + QStringLiteral("23456"), QStringLiteral("1E-05"), QStringLiteral("1 000"),
+                 QStringLiteral("1234567890123456"), QStringLiteral("abc"), QString()})
+            EXPECT_FALSE(Regional::isNumberTextOf(text, 4)) << locale << " " << text.toStdString();
+        EXPECT_FALSE(Regional::isNumberTextOf(QStringLiteral("1") + point + QStringLiteral("5"), 0));
+    }
+}
+
 // Whole numbers and cents are written their own faster way: the text stays the general form of 15 significant
 // digits, also where a value is near a cent without being the nearest double to it.
 TEST(RegionalTest, NumberTextIsTheGeneralFormOfFifteenDigits)

@@ -97,6 +97,9 @@ TEST_P(DatabaseTest, TextIgnoresCaseForAllOfUnicode)
         {"SELECT Name FROM People WHERE Name LIKE ?", "mü%", {"Müller"}},
         {"SELECT Name FROM People WHERE Name LIKE ?", "%LLER", {"Müller"}},
         {"SELECT Name FROM People WHERE Name LIKE ?", "äL_ANN", {"Älmann"}},
+        {"SELECT Name FROM People WHERE Name LIKE ?", "ZO%", {"Zorn"}},
+        {"SELECT Name FROM People WHERE Name LIKE ?", "%E%", {"Müller", "abel"}},
+        {"SELECT Name FROM People WHERE Name LIKE ?", "A%", {"abel"}},
         {"SELECT Name FROM People WHERE lower(Name) = lower(?)", "ÄLMANN", {"Älmann"}},
         {"SELECT Name FROM People WHERE Name > ? ORDER BY Name", "", {"abel", "Älmann", "Müller", "Zorn"}},
     };
@@ -125,14 +128,25 @@ TEST_P(DatabaseTest, PlaceholdersOutsideQuotesTakeTheValuesInOrder)
     EXPECT_EQ(t.value(0, 10).toLongLong(), 11);
 }
 
-// Texts of ASCII letters and digits alone are compared by their folded bytes, a shortcut past the collator; the
-// order is the collator's all the same, also where a text goes on with other characters after the first
-// difference.
-TEST(TextOrder, LettersAndDigitsOrderAsTheCollatorOrdersThem)
+// Texts of printable ASCII alone are compared by the places of their folded bytes, a shortcut past the collator;
+// the order is the collator's all the same, also where a text goes on with other characters after the first
+// difference, or holds a tab, which the collator ignores.
+TEST(TextOrder, PrintableAsciiOrdersAsTheCollatorOrdersThem)
 {
     QTemporaryDir dir;
     Database db = Database::open(dir.filePath(QStringLiteral("order.db")), Database::OpenMode::CreateIfMissing);
-    const QStringList texts = {QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"),
+    QStringList texts = {QStringLiteral("Ziel 000123"), QStringLiteral("Ziel 00012"), QStringLiteral("ziel-1"),
+        QStringLiteral("a b"), QStringLiteral("a.b"), QStringLiteral("a_b"), QStringLiteral("A~"), QStringLiteral("$5"),
+        QStringLiteral("(x)"), QStringLiteral("a\tb"), QStringLiteral("a\tc"), QStringLiteral("ab\t"), QStringLiteral("a b é"),
+        QStringLiteral(" "), QStringLiteral("  ")};
+    std::mt19937 random(7);
+    for (int i = 0; i < 90; ++i) {
+        QString text;
+        for (int n = int(random() % 5); n > 0; --n)
+            text += QChar(char16_t(0x20 + random() % 95));
+        texts << text;
+    }
+    texts += {QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"),
         QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("abc1"), QStringLiteral("abc-"),
         QStringLiteral("ab c"), QStringLiteral("abd-x"), QStringLiteral("Abe"), QStringLiteral("abé"), QStringLiteral("ab9"),
         QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("1a"), QStringLiteral("Z"), QStringLiteral("zz"),

@@ -124,4 +124,35 @@ TEST_F(KeptSqliteConnection, AKeptConnectionStillTakesItsTurnAndSeesOtherWriters
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT V FROM T")).toInt(), 8);
 }
 
+// Statements are kept prepared with their connection. A kept one must hold no read open once its read ended, even
+// by a throw; the same text asked again inside its own read row by row gets a statement of its own; a table changed
+// under it is read as it is now; and a connection closes whole, leaving no write-ahead log behind.
+TEST_F(KeptSqliteConnection, KeptStatementsHoldNothingOpenAndFollowTheTable)
+{
+    Database::setConnectionPooling(false);
+    {
+        Database db = Database::open(m_file);
+        db.exec(QStringLiteral("INSERT INTO T VALUES (2), (3)"));
+        const QString all = QStringLiteral("SELECT V FROM T ORDER BY V");
+        int nested = 0;
+        db.forEachRow(all, {}, [&](const RowCells&) { nested += int(db.query(all).rowCount()); });
+        EXPECT_EQ(nested, 9);
+
+        EXPECT_THROW(db.forEachRow(all, {}, [](const RowCells&) { throw std::runtime_error("stop"); }),
+            std::runtime_error);
+        Database other = Database::open(m_file);
+        other.exec(QStringLiteral("UPDATE T SET V = V + 10"));
+        const ResultTable checkpoint = other.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        EXPECT_EQ(checkpoint.value(0, 0).toInt(), 0) << "a read left open keeps the log from being checkpointed";
+
+        EXPECT_EQ(db.query(all).value(0, 0).toInt(), 11);
+        const QString star = QStringLiteral("SELECT * FROM T ORDER BY V");
+        EXPECT_EQ(db.query(star).columnCount(), 1);
+        other.exec(QStringLiteral("ALTER TABLE T ADD COLUMN W INTEGER"));
+        EXPECT_EQ(db.query(star).columnCount(), 2);
+    }
+    EXPECT_FALSE(QFile::exists(m_file + QStringLiteral("-wal")));
+    Database::setConnectionPooling(true);
+}
+
 } // namespace
