@@ -1,5 +1,6 @@
 #include "platform/report/FakeReportViewer.h"
 #include "platform/report/PdfReport.h"
+#include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/WaitFor.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -154,9 +154,9 @@ TEST_F(ReportPainterTest, ThePreviewTurnsItsPagesAndPrintsByKeys)
     ReportPreview preview(longReport(150));
     preview.show();
     QApplication::setActiveWindow(&preview); // the offscreen platform activates nothing itself
-    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    auto* pages = preview.findChild<ReportPageView*>();
     ASSERT_NE(pages, nullptr);
-    ASSERT_TRUE(test::waitFor([pages] { return pages->pageCount() >= 3; }, test::ProgramWaitMs));
+    ASSERT_GE(pages->pageCount(), 3);
     const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         QTest::keyClick(target, Qt::Key(key), modifiers);
