@@ -3,6 +3,7 @@
 #include <QPaintDevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -60,15 +61,20 @@ public:
 
 TextWidths::TextWidths(const QFont& font) : m_font(font), m_metrics(font) {}
 
-double TextWidths::advance(const QString& text)
+TextWidths::Measured& TextWidths::measured(const QString& text)
 {
-    if (const auto it = m_advances.constFind(text); it != m_advances.constEnd())
+    if (const auto it = m_texts.find(text); it != m_texts.end())
         return *it;
-    if (m_advances.size() >= kKept) {
-        m_advances.clear();
+    if (m_texts.size() >= kKept) {
+        m_texts.clear();
         m_fitted.clear();
     }
-    return *m_advances.insert(text, m_metrics.horizontalAdvance(text));
+    return *m_texts.insert(text, {m_metrics.horizontalAdvance(text), 0, {}});
+}
+
+double TextWidths::advance(const QString& text)
+{
+    return measured(text).advance;
 }
 
 QString TextWidths::fitted(const QString& text, double width)
@@ -79,6 +85,41 @@ QString TextWidths::fitted(const QString& text, double width)
     if (const auto it = widths.constFind(width); it != widths.constEnd())
         return *it;
     return *widths.insert(width, m_metrics.elidedText(text, Qt::ElideRight, width));
+}
+
+void TextWidths::draw(QPainter& painter, const QPointF& baseline, const QString& text)
+{
+    Measured& m = measured(text);
+    // A text drawn once is shaped where it is drawn; one that comes back is shaped once more into glyphs kept for
+    // every later drawing. Separators would break the one line of glyphs.
+    if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator) ||
+        (m.glyphs.isEmpty() && ++m.drawn < 2)) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    if (m.glyphs.isEmpty()) {
+        QTextLayout layout(text, m_font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine first = layout.createLine();
+        layout.endLayout();
+        m.glyphs = layout.glyphRuns();
+        for (QGlyphRun& run : m.glyphs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.ry() -= first.ascent();
+            run.setPositions(positions);
+        }
+        if (m.glyphs.isEmpty()) { // blanks alone, as they always were
+            painter.drawText(baseline, text);
+            return;
+        }
+    }
+    for (const QGlyphRun& run : std::as_const(m.glyphs))
+        painter.drawGlyphRun(baseline, run);
 }
 
 // What a page holds, top to bottom: the title block, a section's headings, rules, lines and the foot.
@@ -300,7 +341,7 @@ void ReportLayout::text(QPainter& painter, TextWidths& font, double y, double le
         painter.setFont(font.font());
         m_painterFont = &font;
     }
-    painter.drawText(QPointF(x, y + font.metrics().ascent()), shown);
+    font.draw(painter, QPointF(x, y + font.metrics().ascent()), shown);
 }
 
 void ReportLayout::paintLine(QPainter& painter, const Placed& placed)

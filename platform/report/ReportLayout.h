@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QList>
 
@@ -14,8 +15,8 @@ class QPainter;
 
 namespace cafe::report {
 
-// One font's texts measured once: a report repeats its amounts, names and dates on page after page, and a cell's
-// text is measured for its column and again where it is painted.
+// One font's texts measured once, and drawn from their glyphs once they come back: a report repeats its names,
+// amounts and dates on page after page, and a cell's text is measured for its column and again where it is painted.
 class TextWidths {
 public:
     explicit TextWidths(const QFont& font);
@@ -25,11 +26,20 @@ public:
     double advance(const QString& text);
     // The text, or its start with an ellipsis where it is wider than `width`.
     QString fitted(const QString& text, double width);
+    // Paints the text with its baseline's left end at `baseline`; the painter's font is this one.
+    void draw(QPainter& painter, const QPointF& baseline, const QString& text);
 
 private:
+    struct Measured {
+        double advance = 0;
+        int drawn = 0;
+        QList<QGlyphRun> glyphs; // with their positions from the baseline's left end, once drawn twice
+    };
+    Measured& measured(const QString& text);
+
     QFont m_font;
     QFontMetricsF m_metrics;
-    QHash<QString, double> m_advances;
+    QHash<QString, Measured> m_texts;
     QHash<QString, QHash<double, QString>> m_fitted;
 };
 
