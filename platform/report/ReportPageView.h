@@ -41,7 +41,7 @@ private:
     QSizeF m_paper;
     double m_step;   // a page's height with the gap below it
     int m_pages = 0;
-    Fit m_fit = Fit::Width;
+    Fit m_fit = Fit::Page;
     int m_current = 1;
     bool m_turning = false;
 };
