@@ -24,6 +24,10 @@
 #include <atomic>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace cafe;
 using namespace cafe::bench;
 using namespace cafe::admin::reports;
@@ -101,12 +105,20 @@ double msSince(QElapsedTimer& t)
     return ms;
 }
 
-const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 8, 9, 8};
+const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 11, 9, 10, 8};
 
 // The PDF's anchor: the same cell texts, line by line, drawn with QPainter::drawText into a plain QPdfWriter at the
 // report's resolution and page size, on as many pages as the report; no headings, no measuring, no project code.
-double barePdf(const report::ReportDocument& doc, int pages, const QString& path)
+// `keptMemory`: with glibc keeping freed memory as the report's painting has it, so that the page buffers of Qt's
+// PDF engine cost both alike.
+double barePdf(const report::ReportDocument& doc, int pages, const QString& path, bool keptMemory)
 {
+#ifdef __GLIBC__
+    if (keptMemory) {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    }
+#endif
     QElapsedTimer t;
     t.start();
     QPdfWriter writer(path);
@@ -139,7 +151,14 @@ double barePdf(const report::ReportDocument& doc, int pages, const QString& path
         }
     }
     painter.end();
-    return msSince(t);
+    const double ms = msSince(t);
+#ifdef __GLIBC__
+    if (keptMemory) {
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    }
+#endif
+    return ms;
 }
 
 // The preview opened and shown until its first page is painted.
@@ -215,11 +234,12 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
          ReportRead::Statements::One},
     };
     out << "anchors: bare ms = the report's raw rows by one SELECT through the bare client library; bare pdf ms = the "
-           "document's cell texts drawn by QPainter::drawText into a plain QPdfWriter, 300 dpi, as many pages\n"
+           "document's cell texts drawn by QPainter::drawText into a plain QPdfWriter, 300 dpi, as many pages; bare kept = "
+           "the same with glibc keeping freed memory, as the report's painting does\n"
            "document ms = the report made from its rows; layout ms = its pages worked out; preview ms = the preview "
            "opened until its first page is painted; to preview = query + document + preview\n";
     out << tableLine({"report", "rows", "first ms", "query ms", "bare ms", "document ms", "layout ms", "pages",
-                      "preview ms", "pdf ms", "bare pdf ms", "to preview", "peak MB"},
+                      "preview ms", "pdf ms", "bare pdf ms", "bare kept", "to preview", "peak MB"},
                      widths)
         << Qt::flush;
     report::ReportDocument bigLog;
@@ -281,27 +301,34 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
         const int pages = report::ReportLayout(doc, device).pageCount();
         const double layoutMs = msSince(t);
         // The report's PDF and the bare loop take turns too.
-        std::vector<double> previewMs, pdfMs, barePdfMs;
+        std::vector<double> previewMs, pdfMs, barePdfMs, keptPdfMs;
+        const QString barePath = dir.filePath(QStringLiteral("bare.pdf"));
         for (int r = 0; r < reps; ++r) {
             previewMs.push_back(previewFirstPage(doc));
-            if (r % 2 == 1)
-                barePdfMs.push_back(barePdf(doc, pages, dir.filePath(QStringLiteral("bare.pdf"))));
+            if (r % 2 == 1) {
+                barePdfMs.push_back(barePdf(doc, pages, barePath, false));
+                keptPdfMs.push_back(barePdf(doc, pages, barePath, true));
+            }
             t.restart();
             report::writeReportPdf(doc, dir.filePath(input.report + QStringLiteral(".pdf")));
             pdfMs.push_back(msSince(t));
-            if (r % 2 == 0)
-                barePdfMs.push_back(barePdf(doc, pages, dir.filePath(QStringLiteral("bare.pdf"))));
+            if (r % 2 == 0) {
+                keptPdfMs.push_back(barePdf(doc, pages, barePath, true));
+                barePdfMs.push_back(barePdf(doc, pages, barePath, false));
+            }
         }
         const double query = median(queryMs);
         const double anchor = median(bareMs);
         const double preview = median(previewMs);
         const double pdf = median(pdfMs);
         const double pdfAnchor = median(barePdfMs);
+        const double keptAnchor = median(keptPdfMs);
         out << tableLine({input.report, QString::number(rows), QString::number(firstMs, 'f', 0),
                           QString::number(query, 'f', 0), QString::number(anchor, 'f', 0),
                           QString::number(documentMs, 'f', 0), QString::number(layoutMs, 'f', 0),
                           QString::number(pages), QString::number(preview, 'f', 0), QString::number(pdf, 'f', 0),
-                          QString::number(pdfAnchor, 'f', 0), QString::number(query + documentMs + preview, 'f', 0),
+                          QString::number(pdfAnchor, 'f', 0), QString::number(keptAnchor, 'f', 0),
+                          QString::number(query + documentMs + preview, 'f', 0),
                           QString::number(peakKilobytes() / 1024.0, 'f', 0)},
                          widths)
             << Qt::flush;
@@ -313,9 +340,10 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
                       .arg(each.back(), 0, 'f', 2)
                       .arg(query, 0, 'f', 0)
                       .arg(*std::max_element(queryMs.begin(), queryMs.end()), 0, 'f', 0);
-        ratios << QStringLiteral("%1 pdf/bare pdf %2, %3 ms, longest %4 ms (goal <= 2000 beside 4 busy loops per core); "
-                                 "query, document and pdf together %5 ms")
-                      .arg(input.report, ratioText(pdf, pdfAnchor, QStringLiteral("<= 2x")))
+        ratios << QStringLiteral("%1 pdf/bare pdf %2, pdf/bare kept %3, %4 ms, longest %5 ms (goal <= 2000 beside 4 "
+                                 "busy loops per core); query, document and pdf together %6 ms")
+                      .arg(input.report, ratioText(pdf, pdfAnchor, QStringLiteral("<= 2x")),
+                           ratioText(pdf, keptAnchor, QStringLiteral("<= 2x")))
                       .arg(pdf, 0, 'f', 0)
                       .arg(*std::max_element(pdfMs.begin(), pdfMs.end()), 0, 'f', 0)
                       .arg(query + documentMs + pdf, 0, 'f', 0);
