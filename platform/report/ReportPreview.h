@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
+namespace Ui {
+class ReportPreview;
+}
 
 namespace cafe::report {
 
@@ -31,11 +33,11 @@ private:
     void print();
     void showPage(int page);
 
+    std::unique_ptr<Ui::ReportPreview> m_ui;
     ReportDocument m_document;
     QPrinter m_printer;
     std::unique_ptr<ReportLayout> m_layout;
     ReportPageView* m_pages = nullptr;
-    QLabel* m_pageNumber = nullptr;
 };
 
 // Shows each report in a maximised preview and returns when it is closed. The preview belongs to the modal dialog
