@@ -1,21 +1,32 @@
 // The counter's reports on a year of a busy cafe: 200,000 payments (100,000 of them for orders with one line each)
-// and 200,000 computer-log rows on 20 computers. For the total turnover, the cafe load and one computer's log:
-// the report's queries (read-only connection, one read transaction) against one SELECT of the raw rows through the
-// bare sqlite3 API / libpq on a connection opened before the timing, taking turns (--reps N, 3 by default; the
-// medians, each turn's ratio and the first read apart, which opens the kept connection), the ratio beside its goal
-// (<= 2x, and the queries within 2 s at load 40), the layout, painting the preview's pages, the PDF, and peak
-// memory; on SQLite and PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when
-// no platform is given). --only REPORT measures one report, --db LOCATOR a database filled before.
+// and 200,000 computer-log rows on 20 computers. For the total turnover, the cafe load and one computer's log, apart
+// and together: the report's queries (read-only connection, one read transaction) against one SELECT of the raw rows
+// through the bare sqlite3 API / libpq on a connection opened before the timing, taking turns (--reps N, 3 by default;
+// the medians, each turn's ratio and the first read apart, which opens the kept connection); the document made from
+// the rows; its layout; the preview until its first page is painted; the PDF against a bare loop that draws the same
+// cell texts on as many pages into a QPdfWriter, taking turns; and peak memory; on SQLite and PostgreSQL. Then the
+// preview's first page of a computer log of 100,000 rows. --busy N runs N busy loops per core meanwhile. Prints
+// figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given). --only REPORT
+// measures one report, --db LOCATOR a database filled before.
 
 #include "bench/ListBenchSupport.h"
 
 #include "admin/reports/ReportLayouts.h"
 #include "platform/Database.h"
 #include "platform/report/PdfReport.h"
-#include "platform/report/ReportPainter.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPageView.h"
+#include "platform/report/ReportPreview.h"
 
-#include <QPrintPreviewWidget>
-#include <QPrinter>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <atomic>
+#include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -94,7 +105,98 @@ double msSince(QElapsedTimer& t)
     return ms;
 }
 
-const QList<int> widths{18, 8, 9, 9, 9, 9, 7, 10, 8, 8};
+const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 11, 9, 10, 8};
+
+// The PDF's anchor: the same cell texts, line by line, drawn with QPainter::drawText into a plain QPdfWriter at the
+// report's resolution and page size, on as many pages as the report; no headings, no measuring, no project code.
+// `keptMemory`: with glibc keeping freed memory as the report's painting has it, so that the page buffers of Qt's
+// PDF engine cost both alike.
+double barePdf(const report::ReportDocument& doc, int pages, const QString& path, bool keptMemory)
+{
+#ifdef __GLIBC__
+    if (keptMemory) {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    }
+#endif
+    QElapsedTimer t;
+    t.start();
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9);
+    painter.setFont(font);
+    qsizetype lines = 0, columns = 1;
+    for (const report::ReportSection& section : doc.sections) {
+        lines += section.lines.size();
+        columns = std::max(columns, section.columns.size());
+    }
+    const qsizetype perPage = std::max<qsizetype>(1, (lines + pages - 1) / std::max(1, pages));
+    const double lineHeight = QFontMetricsF(font, &writer).height() * 1.2;
+    const double columnWidth = double(writer.width()) / double(columns);
+    qsizetype onPage = 0;
+    for (const report::ReportSection& section : doc.sections) {
+        for (const report::ReportLine& line : section.lines) {
+            if (onPage == perPage) {
+                writer.newPage();
+                onPage = 0;
+            }
+            ++onPage;
+            for (qsizetype i = 0; i < line.cells.size(); ++i)
+                painter.drawText(QPointF(double(i) * columnWidth, double(onPage) * lineHeight), line.cells.at(i));
+        }
+    }
+    painter.end();
+    const double ms = msSince(t);
+#ifdef __GLIBC__
+    if (keptMemory) {
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    }
+#endif
+    return ms;
+}
+
+// The preview opened and shown until its first page is painted.
+double previewFirstPage(const report::ReportDocument& doc)
+{
+    QElapsedTimer t;
+    t.start();
+    report::ReportPreview preview(doc);
+    preview.show();
+    preview.findChild<report::ReportPageView*>()->viewport()->grab();
+    return msSince(t);
+}
+
+// Busy loops beside the benchmark, as a cafe's counter meets them on a loaded machine.
+class BusyLoops {
+public:
+    explicit BusyLoops(int perCore)
+    {
+        const unsigned n = unsigned(perCore) * std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned i = 0; perCore > 0 && i < n; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyLoops()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    std::size_t count() const { return m_threads.size(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 struct Case {
     const char* report;
@@ -104,8 +206,11 @@ struct Case {
     ReportRead::Statements statements = ReportRead::Statements::Several;
 };
 
-void run(const QString& locator, QTextStream& out, int reps, const QString& only)
+void run(const QString& locator, QTextStream& out, int reps, const QString& only, int busyPerCore)
 {
+    const BusyLoops busy(busyPerCore);
+    if (busy.count() > 0)
+        out << "beside " << busy.count() << " busy loops (" << busyPerCore << " per core)\n";
     const Period year{yearStart, yearStart.addDays(366).addSecs(-1)};
     const QList<Case> cases{
         {"RPT_TotalTurnover",
@@ -128,10 +233,16 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
          "AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND l.ComputerID = 7",
          ReportRead::Statements::One},
     };
-    out << tableLine({"report", "rows", "first ms", "query ms", "bare ms", "layout ms", "pages", "preview ms", "pdf ms",
-                      "peak MB"},
+    out << "anchors: bare ms = the report's raw rows by one SELECT through the bare client library; bare pdf ms = the "
+           "document's cell texts drawn by QPainter::drawText into a plain QPdfWriter, 300 dpi, as many pages; bare kept = "
+           "the same with glibc keeping freed memory, as the report's painting does\n"
+           "document ms = the report made from its rows; layout ms = its pages worked out; preview ms = the preview "
+           "opened until its first page is painted; to preview = query + document + preview\n";
+    out << tableLine({"report", "rows", "first ms", "query ms", "bare ms", "document ms", "layout ms", "pages",
+                      "preview ms", "pdf ms", "bare pdf ms", "bare kept", "to preview", "peak MB"},
                      widths)
         << Qt::flush;
+    report::ReportDocument bigLog;
     QTemporaryDir dir;
     Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
     const auto text = [](const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); };
@@ -180,23 +291,44 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
         QElapsedTimer t;
         t.start();
         const report::ReportDocument doc = standardLayouts().value(input.report)(input);
-        const double layoutMs = msSince(t);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(report::ReportPainter::pageLayout(doc));
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                         [&doc](QPrinter* p) { report::ReportPainter::paint(doc, *p); });
+        const double documentMs = msSince(t);
+        QPdfWriter device(dir.filePath(QStringLiteral("layout.pdf")));
+        device.setResolution(300);
+        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                         doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         t.restart();
-        preview.updatePreview();
-        const double previewMs = msSince(t);
-        report::writeReportPdf(doc, dir.filePath(input.report + QStringLiteral(".pdf")));
-        const double pdfMs = msSince(t);
+        const int pages = report::ReportLayout(doc, device).pageCount();
+        const double layoutMs = msSince(t);
+        // The report's PDF and the bare loop take turns too.
+        std::vector<double> previewMs, pdfMs, barePdfMs, keptPdfMs;
+        const QString barePath = dir.filePath(QStringLiteral("bare.pdf"));
+        for (int r = 0; r < reps; ++r) {
+            previewMs.push_back(previewFirstPage(doc));
+            if (r % 2 == 1) {
+                barePdfMs.push_back(barePdf(doc, pages, barePath, false));
+                keptPdfMs.push_back(barePdf(doc, pages, barePath, true));
+            }
+            t.restart();
+            report::writeReportPdf(doc, dir.filePath(input.report + QStringLiteral(".pdf")));
+            pdfMs.push_back(msSince(t));
+            if (r % 2 == 0) {
+                keptPdfMs.push_back(barePdf(doc, pages, barePath, true));
+                barePdfMs.push_back(barePdf(doc, pages, barePath, false));
+            }
+        }
         const double query = median(queryMs);
         const double anchor = median(bareMs);
+        const double preview = median(previewMs);
+        const double pdf = median(pdfMs);
+        const double pdfAnchor = median(barePdfMs);
+        const double keptAnchor = median(keptPdfMs);
         out << tableLine({input.report, QString::number(rows), QString::number(firstMs, 'f', 0),
                           QString::number(query, 'f', 0), QString::number(anchor, 'f', 0),
-                          QString::number(layoutMs, 'f', 0), QString::number(preview.pageCount()),
-                          QString::number(previewMs, 'f', 0), QString::number(pdfMs, 'f', 0),
+                          QString::number(documentMs, 'f', 0), QString::number(layoutMs, 'f', 0),
+                          QString::number(pages), QString::number(preview, 'f', 0), QString::number(pdf, 'f', 0),
+                          QString::number(pdfAnchor, 'f', 0), QString::number(keptAnchor, 'f', 0),
+                          QString::number(query + documentMs + preview, 'f', 0),
                           QString::number(peakKilobytes() / 1024.0, 'f', 0)},
                          widths)
             << Qt::flush;
@@ -208,6 +340,31 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
                       .arg(each.back(), 0, 'f', 2)
                       .arg(query, 0, 'f', 0)
                       .arg(*std::max_element(queryMs.begin(), queryMs.end()), 0, 'f', 0);
+        ratios << QStringLiteral("%1 pdf/bare pdf %2, pdf/bare kept %3, %4 ms, longest %5 ms (goal <= 2000 beside 4 "
+                                 "busy loops per core); query, document and pdf together %6 ms")
+                      .arg(input.report, ratioText(pdf, pdfAnchor, QStringLiteral("<= 2x")),
+                           ratioText(pdf, keptAnchor, QStringLiteral("<= 2x")))
+                      .arg(pdf, 0, 'f', 0)
+                      .arg(*std::max_element(pdfMs.begin(), pdfMs.end()), 0, 'f', 0)
+                      .arg(query + documentMs + pdf, 0, 'f', 0);
+        if (c.statements == ReportRead::Statements::One)
+            bigLog = doc;
+    }
+    // A computer log of 100,000 sessions: the measured computer's rows repeated.
+    if (!bigLog.sections.isEmpty() && bigLog.sections.first().lines.size() > 1) {
+        report::ReportSection& section = bigLog.sections.first();
+        const QList<report::ReportLine> rows = section.lines.mid(0, section.lines.size() - 1);
+        const report::ReportLine total = section.lines.last();
+        section.lines.clear();
+        while (section.lines.size() < 100000)
+            section.lines += rows.mid(0, 100000 - section.lines.size());
+        section.lines.append(total);
+        std::vector<double> previewMs;
+        for (int r = 0; r < reps; ++r)
+            previewMs.push_back(previewFirstPage(bigLog));
+        ratios << QStringLiteral("preview of a computer log of 100000 rows: first page %1 ms, longest %2 ms (goal <= 300)")
+                      .arg(median(previewMs), 0, 'f', 0)
+                      .arg(*std::max_element(previewMs.begin(), previewMs.end()), 0, 'f', 0);
     }
     for (const QString& r : ratios)
         out << r << "\n";
@@ -219,6 +376,7 @@ int main(int argc, char* argv[])
 {
     // --reps N: how often each report's read and its bare SELECT run; medians are printed. --only REPORT: that
     // report alone. --db LOCATOR: a database filled before (such as a copy of a cafe's), measured without filling.
+    // --busy N: N busy loops per core run beside the measuring.
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
@@ -228,13 +386,14 @@ int main(int argc, char* argv[])
         return at > 0 && at + 1 < args.size() ? args[at + 1] : QString();
     };
     const QString only = option(QStringLiteral("--only"));
+    const int busy = args.contains(QStringLiteral("--busy")) ? intOption(args, QStringLiteral("--busy"), 4) : 0;
     const QString given = option(QStringLiteral("--db"));
     if (!given.isEmpty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         QTextStream out(stdout);
-        run(given, out, reps, only);
+        run(given, out, reps, only, busy);
         return 0;
     }
     return listBenchMain(argc, argv,
@@ -242,5 +401,5 @@ int main(int argc, char* argv[])
                              .arg(payments)
                              .arg(payments / 2)
                              .arg(logRows),
-                         fill, [reps, only](const QString& locator, QTextStream& out) { run(locator, out, reps, only); });
+                         fill, [reps, only, busy](const QString& locator, QTextStream& out) { run(locator, out, reps, only, busy); });
 }

@@ -1,46 +1,75 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPainter.h"
+#include "ui_ReportPreview.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeySequence>
-#include <QPrinter>
+#include <QPrintDialog>
 
 namespace cafe::report {
 
 namespace {
 
-// Qt's preview has its print and page buttons on a toolbar only, which the keyboard does not reach; the staff
-// print (or save the PDF) and turn the pages by keys as in any viewer. The buttons are known by Qt's own texts.
-void giveButtonsKeys(QPrintPreviewDialog& preview)
-{
-    const struct {
-        const char* text;
-        QKeySequence keys;
-    } buttons[] = {
-        {"Print", QKeySequence(QKeySequence::Print)},
-        {"Next page", QKeySequence(Qt::Key_PageDown)},
-        {"Previous page", QKeySequence(Qt::Key_PageUp)},
-    };
-    for (QAction* action : preview.findChildren<QAction*>())
-        for (const auto& button : buttons)
-            if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", button.text))
-                action->setShortcut(button.keys);
-}
+// The resolution the PDF is written at, so that the preview's layout serves the PDF and the printer alike.
+constexpr int kResolution = 300;
 
 } // namespace
 
 ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
-    : QPrintPreviewDialog(parent), m_document(std::move(document))
+    : QDialog(parent), m_ui(std::make_unique<Ui::ReportPreview>()), m_document(std::move(document))
 {
+    m_ui->setupUi(this);
     setObjectName(m_document.name);
     setWindowTitle(m_document.title);
-    printer()->setPageLayout(ReportPainter::pageLayout(m_document));
-    printer()->setDocName(m_document.title);
-    connect(this, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { ReportPainter::paint(m_document, *printer); });
-    giveButtonsKeys(*this);
+    m_printer.setResolution(kResolution);
+    m_printer.setPageLayout(ReportPainter::pageLayout(m_document));
+    m_printer.setDocName(m_document.title);
+    m_layout = std::make_unique<ReportLayout>(m_document, m_printer);
+    m_pages = new ReportPageView(*m_layout, m_printer.pageLayout(), m_printer.resolution(), this);
+    delete m_ui->layoutMain->replaceWidget(m_ui->pages, m_pages);
+    delete m_ui->pages;
+    m_ui->pages = nullptr;
+
+    for (QAction* action : m_ui->toolBar->actions())
+        action->setText(QCoreApplication::translate("QPrintPreviewDialog", action->text().toUtf8().constData()));
+    // The staff print (or save the PDF) and turn the pages by keys as in any viewer.
+    connect(m_ui->actionPrint, &QAction::triggered, this, &ReportPreview::print);
+    connect(m_ui->actionFirstPage, &QAction::triggered, this, [this] { m_pages->setCurrentPage(1); });
+    connect(m_ui->actionPreviousPage, &QAction::triggered, this,
+            [this] { m_pages->setCurrentPage(m_pages->currentPage() - 1); });
+    connect(m_ui->actionNextPage, &QAction::triggered, this,
+            [this] { m_pages->setCurrentPage(m_pages->currentPage() + 1); });
+    connect(m_ui->actionLastPage, &QAction::triggered, this, [this] { m_pages->setCurrentPage(m_pages->pageCount()); });
+    connect(m_ui->actionFitWidth, &QAction::triggered, m_pages, &ReportPageView::fitToWidth);
+    connect(m_ui->actionFitPage, &QAction::triggered, m_pages, &ReportPageView::fitToPage);
+    connect(m_ui->actionZoomIn, &QAction::triggered, m_pages, &ReportPageView::zoomIn);
+    connect(m_ui->actionZoomOut, &QAction::triggered, m_pages, &ReportPageView::zoomOut);
+    connect(m_pages, &ReportPageView::currentPageChanged, this, &ReportPreview::showPage);
+    showPage(1);
+    m_pages->setFocus();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::showPage(int page)
+{
+    m_ui->pageNumber->setText(QStringLiteral(" %1 / %2 ").arg(page).arg(m_pages->pageCount()));
+}
+
+void ReportPreview::print()
+{
+    QPrintDialog dialog(&m_printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Paper or resolution changed in the dialog need a layout of their own.
+    if (m_layout->fits(m_printer))
+        m_layout->paint(m_printer);
+    else
+        ReportPainter::paint(m_document, m_printer);
+    accept();
 }
 
 PreviewReportViewer::PreviewReportViewer(std::function<QWidget*()> mainWindow)

@@ -1,14 +1,14 @@
 #include "platform/report/FakeReportViewer.h"
 #include "platform/report/PdfReport.h"
+#include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 #include "testsupport/PdfText.h"
-#include "testsupport/WaitFor.h"
 #include "testsupport/UiApplication.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +93,47 @@ TEST_F(ReportPainterTest, AnEmptyReportIsOnePageWithTitleAndTotals)
                                   QStringLiteral("Seite 1 von 1")}));
 }
 
+TEST_F(ReportPainterTest, ARepeatedTextIsCutToTheWidthOfEachColumnItStandsIn)
+{
+    ReportDocument doc = longReport(0);
+    const QString text = QStringLiteral("Abcdefghij").repeated(20);
+    doc.sections[0].columns = {{QStringLiteral("Kurz"), 1, false}, {QStringLiteral("Lang"), 3, false}};
+    doc.sections[0].lines = QList<ReportLine>(3, {Kind::Row, {text, text}});
+    QStringList rows = linesOf(doc).filter(QRegularExpression(QStringLiteral("^Abcd")));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.count(rows.first()), 3) << "a text cut once is cut alike where it comes back";
+    const QStringList cells = rows.first().split(QLatin1Char(' '));
+    ASSERT_EQ(cells.size(), 2) << rows.first().toStdString();
+    EXPECT_TRUE(cells[0].endsWith(QChar(0x2026)) && cells[1].endsWith(QChar(0x2026))) << rows.first().toStdString();
+    EXPECT_LT(cells[0].size() * 2, cells[1].size()) << "each column cuts the text to its own width";
+}
+
+TEST_F(ReportPainterTest, ThePreviewPrintsTheSameReportAsItsPdf)
+{
+    ReportDocument doc = longReport(150);
+    doc.sections[0].lines[5].cells[1] = QStringLiteral("Name ").repeated(60);
+    const QStringList written = linesOf(doc);
+    ReportPreview preview(doc);
+    preview.show();
+    QApplication::setActiveWindow(&preview);
+    // A page further on is painted first, as when the staff turn to it at once.
+    preview.findChild<ReportPageView*>()->setCurrentPage(3);
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    preview.printer()->setOutputFormat(QPrinter::PdfFormat);
+    preview.printer()->setOutputFileName(printed);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    poll.start(10);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, Qt::Key_P,
+                    Qt::ControlModifier);
+    poll.stop();
+    EXPECT_FALSE(preview.isVisible()) << "a print closes the preview";
+    EXPECT_EQ(test::pdfLines(printed), written);
+}
+
 TEST_F(ReportPainterTest, TheFakeViewerKeepsTheReportAndFailsWhenTold)
 {
     FakeReportViewer viewer(dir.path());
@@ -154,9 +195,9 @@ TEST_F(ReportPainterTest, ThePreviewTurnsItsPagesAndPrintsByKeys)
     ReportPreview preview(longReport(150));
     preview.show();
     QApplication::setActiveWindow(&preview); // the offscreen platform activates nothing itself
-    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    auto* pages = preview.findChild<ReportPageView*>();
     ASSERT_NE(pages, nullptr);
-    ASSERT_TRUE(test::waitFor([pages] { return pages->pageCount() >= 3; }, test::ProgramWaitMs));
+    ASSERT_GE(pages->pageCount(), 3);
     const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         QTest::keyClick(target, Qt::Key(key), modifiers);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/report/ReportDocument.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+
+#include <memory>
+
+class QPaintDevice;
+class QPainter;
+
+namespace cafe::report {
+
+// One font's texts measured once, and drawn from their glyphs once they come back: a report repeats its names,
+// amounts and dates on page after page, and a cell's text is measured for its column and again where it is painted.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font);
+
+    const QFont& font() const { return m_font; }
+    const QFontMetricsF& metrics() const { return m_metrics; }
+    double advance(const QString& text);
+    // The text, or its start with an ellipsis where it is wider than `width`.
+    QString fitted(const QString& text, double width);
+    // Paints the text with its baseline's left end at `baseline`; the painter's font is this one.
+    void draw(QPainter& painter, const QPointF& baseline, const QString& text);
+
+private:
+    struct Measured {
+        double advance = 0;
+        int drawn = 0;
+        QList<QGlyphRun> glyphs; // with their positions from the baseline's left end, once drawn twice
+    };
+    Measured& measured(const QString& text);
+
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    QHash<QString, Measured> m_texts;
+    QHash<QString, QHash<double, QString>> m_fitted;
+};
+
+// A report laid out for a device's resolution and printable area: the columns' widths and which lines fall where on
+// which page. Pages are painted from it one at a time, so a preview paints a page when it is first shown and a PDF
+// is written page by page from the same layout.
+class ReportLayout {
+public:
+    ReportLayout(ReportDocument document, const QPaintDevice& device);
+    ~ReportLayout();
+    ReportLayout(const ReportLayout&) = delete;
+    ReportLayout& operator=(const ReportLayout&) = delete;
+
+    const ReportDocument& document() const { return m_doc; }
+    int pageCount() const { return int(m_pageStarts.size()); }
+    // Whether the layout serves that device: the same resolution and printable area.
+    bool fits(const QPaintDevice& device) const;
+    // Paints page `index` (from 0) with the painter's origin at the printable area's top left, in device units.
+    void paintPage(int index, QPainter& painter);
+    // Paints every page on the device; the number of pages, 0 when the device cannot be painted on.
+    int paint(QPaintDevice& device);
+
+private:
+    class Builder;
+    struct Placed;
+
+    void paintLine(QPainter& painter, const Placed& placed);
+    void text(QPainter& painter, TextWidths& font, double y, double left, double right, const QString& s,
+              bool alignRight);
+
+    ReportDocument m_doc;
+    int m_dpiX = 0, m_dpiY = 0;
+    double m_width = 0, m_height = 0;
+    double m_lineHeight = 0, m_gap = 0;
+    std::unique_ptr<TextWidths> m_title, m_subtitle, m_body, m_bold;
+    QList<QList<double>> m_columns; // each section's column edges
+    QList<Placed> m_placed;
+    QList<qsizetype> m_pageStarts; // each page's first entry in m_placed
+    const TextWidths* m_painterFont = nullptr;
+};
+
+} // namespace cafe::report

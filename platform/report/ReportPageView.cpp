@@ -1,0 +1,160 @@
+#include "platform/report/ReportPageView.h"
+
+#include "platform/report/ReportLayout.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+
+namespace cafe::report {
+
+namespace {
+
+// One sheet: white paper with the page painted within its margins.
+class PageItem final : public QGraphicsItem {
+public:
+    PageItem(ReportLayout& layout, int index, const QRectF& paper, const QRectF& printable)
+        : m_layout(layout), m_index(index), m_paper(paper), m_printable(printable)
+    {
+    }
+    QRectF boundingRect() const override { return m_paper; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->fillRect(m_paper, Qt::white);
+        painter->setPen(QPen(Qt::darkGray, 0));
+        painter->drawRect(m_paper);
+        painter->save();
+        painter->setClipRect(m_paper);
+        painter->translate(m_printable.topLeft());
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        painter->setPen(Qt::black);
+        m_layout.paintPage(m_index, *painter);
+        painter->restore();
+    }
+
+private:
+    ReportLayout& m_layout;
+    int m_index;
+    QRectF m_paper, m_printable;
+};
+
+constexpr double kZoomStep = 1.25;
+
+} // namespace
+
+ReportPageView::ReportPageView(ReportLayout& layout, const QPageLayout& page, int resolution, QWidget* parent)
+    : QGraphicsView(parent)
+{
+    const QRectF paper = page.fullRectPixels(resolution);
+    const QRectF printable = page.paintRectPixels(resolution);
+    m_paper = paper.size();
+    const double gap = m_paper.width() / 40;
+    m_step = m_paper.height() + gap;
+    m_pages = layout.pageCount();
+    auto* scene = new QGraphicsScene(this);
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        auto* item = new PageItem(layout, i, QRectF(QPointF(0, 0), m_paper), printable);
+        item->setPos(0, i * m_step);
+        scene->addItem(item);
+    }
+    scene->setSceneRect(-gap, -gap, m_paper.width() + 2 * gap, layout.pageCount() * m_step + gap);
+    setScene(scene);
+    setBackgroundBrush(Qt::gray);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPageView::followScroll);
+}
+
+int ReportPageView::pageCount() const
+{
+    return m_pages;
+}
+
+void ReportPageView::setCurrentPage(int page)
+{
+    page = std::clamp(page, 1, std::max(1, pageCount()));
+    m_turning = true;
+    const QPointF top = mapToScene(QPoint(0, 0));
+    const QPointF bottom = mapToScene(viewport()->rect().bottomLeft());
+    centerOn(m_paper.width() / 2, (page - 1) * m_step - (m_step - m_paper.height()) / 2 + (bottom.y() - top.y()) / 2);
+    m_turning = false;
+    if (page != m_current) {
+        m_current = page;
+        Q_EMIT currentPageChanged(page);
+    }
+}
+
+void ReportPageView::followScroll()
+{
+    if (m_turning)
+        return;
+    const double middle = mapToScene(viewport()->rect().center()).y();
+    const int page = std::clamp(int(middle / m_step) + 1, 1, std::max(1, pageCount()));
+    if (page != m_current) {
+        m_current = page;
+        Q_EMIT currentPageChanged(page);
+    }
+}
+
+void ReportPageView::scale(double factor)
+{
+    m_fit = Fit::None;
+    const int page = m_current;
+    QGraphicsView::scale(factor, factor);
+    setCurrentPage(page);
+}
+
+void ReportPageView::zoomIn()
+{
+    scale(kZoomStep);
+}
+
+void ReportPageView::zoomOut()
+{
+    scale(1 / kZoomStep);
+}
+
+void ReportPageView::fitToWidth()
+{
+    m_fit = Fit::Width;
+    fit();
+}
+
+void ReportPageView::fitToPage()
+{
+    m_fit = Fit::Page;
+    fit();
+}
+
+void ReportPageView::fit()
+{
+    if (m_fit == Fit::None)
+        return;
+    const QSizeF room = QSizeF(viewport()->size()) * 0.95;
+    const double wide = room.width() / m_paper.width();
+    const double factor = m_fit == Fit::Width ? wide : std::min(wide, room.height() / m_paper.height());
+    if (factor <= 0)
+        return;
+    const int page = m_current;
+    setTransform(QTransform::fromScale(factor, factor));
+    setCurrentPage(page);
+}
+
+void ReportPageView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    fit();
+}
+
+void ReportPageView::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    fit();
+}
+
+} // namespace cafe::report
