@@ -116,10 +116,13 @@ void runStaff(const QString& locator, QTextStream& out)
         QElapsedTimer t;
         t.start();
         const QStringList found = admin::modDataAccess::dbSearchUsers(prefix, QString()).value_or(QStringList());
+        const double readMs = t.nsecsElapsed() / 1e6;
         admin::renderUserSearch(found, bench.services());
         QCoreApplication::processEvents();
         line(QStringLiteral("search \"%1\"").arg(prefix), int(found.size()), t.nsecsElapsed() / 1e6, select);
-        out << "  (goal: the window's longest stall <= 100 ms)\n";
+        out << "  (goal: the window's longest stall <= 100 ms); the read alone " << QString::number(readMs, 'f', 1)
+            << " ms, " << ratioText(readMs, select, QString::fromLatin1(db.backend() == Database::Backend::PostgreSQL ? "<= 1.5x" : "<= 2x"))
+            << "\n";
     }
 
     const std::string logSelect = anchors::computerLog().sql;
