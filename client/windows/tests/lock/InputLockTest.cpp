@@ -93,13 +93,15 @@ protected:
 // with the keyboard, and counting down to its own answer when no key comes; then the keys are the login window's.
 TEST_F(InputLockTest, AMessageOverTheLockIsOnTopTakesTheKeyAndAnswersByItself)
 {
+    enum class Input { Return, Click, None };
     struct Case {
         const char* name;
         bool beforeTheLock;
-        bool pressed;
+        Input input;
     };
-    for (const Case& c : {Case{"shown before the lock came up", true, true}, Case{"shown over the lock", false, true},
-             Case{"no key", true, false}}) {
+    for (const Case& c : {Case{"shown before the lock came up", true, Input::Return},
+             Case{"shown over the lock", false, Input::Return}, Case{"its OK clicked", false, Input::Click},
+             Case{"no input", true, Input::None}}) {
         SCOPED_TRACE(c.name);
         std::optional<DialogAnswer> answer;
         auto* presenter = new DialogPresenter(clock, QStringLiteral("Ihre Sitzung wurde an der Theke beendet."),
@@ -115,10 +117,15 @@ TEST_F(InputLockTest, AMessageOverTheLockIsOnTopTakesTheKeyAndAnswersByItself)
             present(box);
         }
         ASSERT_TRUE(waitFor([&] { return holds(box); }));
-        if (c.pressed)
+        if (c.input == Input::Return) {
             desk->key(test::XK_Return);
+        } else if (c.input == Input::Click) {
+            QWidget* ok = box->findChild<QWidget*>(QStringLiteral("CmdOK"));
+            const QPoint at = ok->mapToGlobal(ok->rect().center());
+            desk->click(at.x(), at.y());
+        }
         ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
-        EXPECT_EQ(*answer, c.pressed ? DialogAnswer::Ok : DialogAnswer::Cancel);
+        EXPECT_EQ(*answer, c.input == Input::None ? DialogAnswer::Cancel : DialogAnswer::Ok);
         EXPECT_TRUE(userName->text().isEmpty());
 
         ASSERT_TRUE(waitFor([&] { return !box && holds(login.get()); }));
