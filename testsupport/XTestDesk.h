@@ -265,18 +265,6 @@ public:
         return result;
     }
 
-    // The window's title as the window manager reads it (_NET_WM_NAME).
-    QString title(xcb_window_t w)
-    {
-        auto* reply = xcb_get_property_reply(c,
-            xcb_get_property(c, 0, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 256), nullptr);
-        QString text;
-        if (reply)
-            text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                xcb_get_property_value_length(reply));
-        free(reply);
-        return text;
-    }
     // The program's shown windows.
     int shown(qint64 pid)
     {

@@ -176,8 +176,8 @@ bool InputLock::retake()
     xcb_connection_t* c = x11();
     if (!c)
         return false;
-    // Both grabs to the window that is to get the keys; the pointer's reports its own windows' clicks as usual, so
-    // with the lock screen as the grab window the clicks elsewhere go nowhere.
+    // Both grabs to the window that is to get the keys. The pointer's grab reports clicks on the client's own
+    // windows as usual; with the lock screen as its window, the clicks elsewhere go nowhere.
     QWidget* holder = top();
     QWidget* clicks = holder == m_keyboard ? m_pointer.data() : holder;
     const bool keyboard = grabKeyboard(c, static_cast<xcb_window_t>(holder->winId()));
