@@ -359,6 +359,9 @@ bool InputLock::eventFilter(QObject* watched, QEvent* event)
                 QMetaObject::invokeMethod(this, [this] { raiseOpen(); }, Qt::QueuedConnection);
         }
     }
+    // The window manager carried out an older request for the keyboard window after a window came over it.
+    if (event->type() == QEvent::WindowActivate && m_holding && watched == m_keyboard && top() != m_keyboard)
+        QMetaObject::invokeMethod(this, [this] { raiseOpen(); }, Qt::QueuedConnection);
     if (event->type() == QEvent::Hide && m_holding && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && w != m_keyboard && w != m_pointer) {
