@@ -58,6 +58,11 @@ constexpr TranslationText texts[] = {
      "Anmeldung abgelehnt. Der nächste Versuch wird in 1 Sekunde geprüft."},
     {"MSG_LOGIN_WAIT_SECONDS", "Login refused. The next try is checked in $ seconds.",
      "Anmeldung abgelehnt. Der nächste Versuch wird in $ Sekunden geprüft."},
+    {"MSG_NO_STAFF_PASSWORD",
+     "No staff password is set on this workstation, so the staff door stays closed. Start the workstation as the "
+     "README says (scripts/run.sh client) to set one.",
+     "Auf diesem Arbeitsplatz ist kein Passwort für das Personal gesetzt, daher bleibt dessen Zugang geschlossen. "
+     "Starten Sie den Arbeitsplatz wie in der README beschrieben (scripts/run.sh client), um eines zu setzen."},
     {"MSG_PASSWORD_MISMATCH", "The two passwords do not match.", "Die beiden Passwörter stimmen nicht überein."},
     {"MSG_ORDER_CONFIRM", "Do you want to place this order?", "Möchten Sie diese Bestellung aufgeben?"},
     {"MSG_PRINT_WARNING", "This print job costs $. Do you want to print it?",

@@ -1,6 +1,7 @@
 #include "client/phonewindow/PhoneWindow.h"
 
 #include "client/phone/ClientPhone.h"
+#include "client/windows/WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -128,6 +129,9 @@ PhoneWindow::PhoneWindow(ClientPhone& phone, LineProvider& lines, QWidget* paren
     });
     connect(m_hangUp, &QPushButton::clicked, this, [this] { m_controller->cmdHangUP_Click(); });
     connect(info, &QPushButton::clicked, this, [this] { m_controller->cmdInfo_Click(); });
+    // Closed by Esc as by its title bar: the call is hung up first.
+    escapeCloses(this);
+    returnPressesFocusedButton(this);
 }
 
 PhoneWindow::~PhoneWindow() = default;

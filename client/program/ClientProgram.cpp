@@ -206,6 +206,8 @@ int runClient(QApplication& app)
             }
             phoneWindow->show();
             phoneWindow->raise();
+            // With the keys, so that its number box takes the digits at once.
+            phoneWindow->activateWindow();
         },
         [&] {
             if (phoneWindow)

@@ -1,8 +1,12 @@
 #include "client/windows/Artwork.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace cafe::client {
 
@@ -50,6 +54,37 @@ QPixmap bannerPicture(int width, int height)
     p.setFont(font);
     p.drawText(pixmap.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Zorvane"));
     return pixmap;
+}
+
+namespace {
+
+class BannerFill final : public QObject {
+public:
+    BannerFill(QLabel* label, int height) : QObject(label), m_label(label), m_height(height) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Resize)
+            draw();
+        return QObject::eventFilter(watched, event);
+    }
+    void draw() { m_label->setPixmap(bannerPicture(std::max(1, m_label->width()), m_height)); }
+
+private:
+    QLabel* m_label;
+    int m_height;
+};
+
+} // namespace
+
+void bannerAcross(QLabel* label, int height)
+{
+    // The label's width is the layout's to give; the picture follows it.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    label->setFixedHeight(height);
+    auto* fill = new BannerFill(label, height);
+    label->installEventFilter(fill);
+    fill->draw();
 }
 
 } // namespace cafe::client

@@ -129,7 +129,8 @@ void InputLock::hold(QWidget* keyboard, QWidget* pointer, std::function<void()> 
     m_holding = true;
     m_retake->start();
     openWatch();
-    retake();
+    // A message shown before the lock came up stays above it.
+    raiseOpen();
 }
 
 void InputLock::release()
@@ -155,6 +156,16 @@ bool InputLock::standingAside() const
     return m_also && m_also->isVisible();
 }
 
+QWidget* InputLock::top() const
+{
+    for (auto it = m_shown.crbegin(); it != m_shown.crend(); ++it) {
+        QWidget* w = *it;
+        if (w && w != m_keyboard && w != m_pointer && w->isVisible() && w->isWindow() && isDialogLike(w))
+            return w;
+    }
+    return m_keyboard;
+}
+
 bool InputLock::retake()
 {
     if (m_watch) // what the looks left queued
@@ -162,17 +173,30 @@ bool InputLock::retake()
     if (!m_holding || !m_keyboard || !m_pointer || !m_keyboard->isVisible() || !m_pointer->isVisible()
         || QApplication::activePopupWidget())
         return false;
-    // A dialog of the client has the keyboard: its grab stays as it is until it closes.
-    if (QWidget* active = QApplication::activeWindow();
-        active && active != m_keyboard && active != m_pointer && active != m_also)
-        return false;
     xcb_connection_t* c = x11();
     if (!c)
         return false;
-    const bool keyboard = grabKeyboard(c, static_cast<xcb_window_t>(m_keyboard->winId()));
-    const bool pointer = grabPointer(c, static_cast<xcb_window_t>(m_pointer->winId()));
+    // Both grabs to the window that is to get the keys. The pointer's grab reports clicks on the client's own
+    // windows as usual; with the lock screen as its window, the clicks elsewhere go nowhere.
+    QWidget* holder = top();
+    QWidget* clicks = holder == m_keyboard ? m_pointer.data() : holder;
+    const bool keyboard = grabKeyboard(c, static_cast<xcb_window_t>(holder->winId()));
+    const bool pointer = grabPointer(c, static_cast<xcb_window_t>(clicks->winId()));
     xcb_flush(c);
     return keyboard && pointer;
+}
+
+void InputLock::raiseOpen()
+{
+    if (!m_holding || !m_keyboard || !m_keyboard->isVisible())
+        return;
+    QWidget* holder = top();
+    for (const QPointer<QWidget>& w : std::as_const(m_shown))
+        if (w && w != m_keyboard && w != m_pointer && w->isVisible() && isDialogLike(w))
+            w->raise();
+    if (QApplication::activeWindow() != holder)
+        holder->activateWindow();
+    retake();
 }
 
 InputLock::Sight InputLock::look()
@@ -324,6 +348,20 @@ void InputLock::ungrab()
 
 bool InputLock::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && isDialogLike(w)) {
+            m_shown.removeAll(nullptr);
+            m_shown.removeAll(w);
+            m_shown.append(w);
+            // Once the window manager has it: over the keyboard window, with the keys.
+            if (m_holding)
+                QMetaObject::invokeMethod(this, [this] { raiseOpen(); }, Qt::QueuedConnection);
+        }
+    }
+    // The window manager carried out an older request for the keyboard window after a window came over it.
+    if (event->type() == QEvent::WindowActivate && m_holding && watched == m_keyboard && top() != m_keyboard)
+        QMetaObject::invokeMethod(this, [this] { raiseOpen(); }, Qt::QueuedConnection);
     if (event->type() == QEvent::Hide && m_holding && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && w != m_keyboard && w != m_pointer) {
@@ -344,10 +382,11 @@ void InputLock::windowClosed(QWidget* window)
 {
     if (!m_holding || !m_keyboard || !m_keyboard->isVisible())
         return;
-    // Another window of the client still open keeps the keyboard.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w != m_keyboard && w != m_pointer && w->isVisible() && isDialogLike(w))
-            return;
+    // Another window of the client still open gets the keyboard.
+    if (QWidget* holder = top(); holder != m_keyboard && holder != window) {
+        raiseOpen();
+        return;
+    }
     m_keyboard->raise();
     m_keyboard->activateWindow();
     if (m_refocus)

@@ -16,9 +16,11 @@ namespace cafe::client {
 
 // While the workstation is locked, the lock screen holds the X11 keyboard and pointer, so the window manager's own
 // keys and clicks (Alt+F4, Alt+Tab, Super, its menus) never reach it; the client's own windows still get their
-// input. Qt drops the grab when a popup closes and another program may take it for a moment, so it is taken again
-// when a window of the client closes and once a second. A window of the client that closes over the lock gives
-// the keyboard back to the keyboard window. Without X11 (offscreen) nothing is grabbed.
+// input. A window the client shows over the lock (a message, the staff's options) is stacked above the keyboard
+// window and gets both grabs while it is open: the window that gets the keyboard grab becomes Qt's active window,
+// so a grab to the keyboard window would send the keys under it. Qt drops the grab when a popup closes and another
+// program may take it for a moment, so it is taken again when a window of the client closes and once a second.
+// When the last of them closes the keyboard window gets the keys again. Without X11 (offscreen) nothing is grabbed.
 //
 // Any X client may unmap, lower, move or destroy the lock's windows. A connection of its own (so that Qt's event
 // masks stay as they are) watches the lock's windows and the root's children; a moment after such a change, and at
@@ -49,8 +51,14 @@ public:
     // Keeps both grabs while the window is shown (the staff's options): its controls get their input as the
     // client's own, and no other program sees the keys or the screen's clicks meanwhile.
     void holdAlsoOver(QWidget* window);
-    // Takes both grabs now, unless a popup or another window of the client has the keyboard; true when held.
+    // Takes both grabs now for the top window, unless a popup has them; true when held.
     bool retake();
+    // The window that holds the keys: the last shown of the client's open windows over the lock, else the keyboard
+    // window.
+    QWidget* top() const;
+    // Puts the client's open windows back above the keyboard window, in the order they were shown, and gives the
+    // keyboard to the top one.
+    void raiseOpen();
     void setRestore(Restore restore) { m_restore = std::move(restore); }
     // The lock's windows as the X server shows them; Shown when nothing is held.
     Sight look();
@@ -75,6 +83,7 @@ private:
     QPointer<QWidget> m_keyboard;
     QPointer<QWidget> m_pointer;
     QPointer<QWidget> m_also;
+    QList<QPointer<QWidget>> m_shown; // the client's windows in the order they were last shown
     std::function<void()> m_refocus;
     Restore m_restore;
     xcb_connection_t* m_watch = nullptr;

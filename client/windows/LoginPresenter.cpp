@@ -51,16 +51,8 @@ void LoginPresenter::chooseLanguage(const QString& language)
     Q_EMIT textsChanged();
 }
 
-const QString LoginPresenter::noStaffPasswordText = QStringLiteral(
-    "No staff password is set on this workstation, so the staff door stays closed. Start the workstation as the "
-    "README says (scripts/run.sh client) to set one.");
-
-QString LoginPresenter::doorText() const
+QString LoginPresenter::ownText(const char* key) const
 {
-    const int wait = m_session.door().waitSeconds();
-    if (wait <= 0)
-        return QString();
-    const char* key = wait == 1 ? "MSG_LOGIN_WAIT_1_SECOND" : "MSG_LOGIN_WAIT_SECONDS";
     bool found = false;
     QString text = captionFor(m_session.state().getLanguageTable(), QLatin1String(key), &found);
     // A cafe database made before these texts has none for them: the English one an installation writes.
@@ -69,7 +61,16 @@ QString LoginPresenter::doorText() const
             if (qstrcmp(t.key, key) == 0)
                 text = QString::fromUtf8(t.english);
     }
-    return text.replace(QLatin1Char('$'), QString::number(wait));
+    return text;
+}
+
+QString LoginPresenter::doorText() const
+{
+    const int wait = m_session.door().waitSeconds();
+    if (wait <= 0)
+        return QString();
+    return ownText(wait == 1 ? "MSG_LOGIN_WAIT_1_SECOND" : "MSG_LOGIN_WAIT_SECONDS")
+        .replace(QLatin1Char('$'), QString::number(wait));
 }
 
 void LoginPresenter::ok(const QString& userName, const QString& password)
@@ -89,7 +90,7 @@ void LoginPresenter::ok(const QString& userName, const QString& password)
         return;
     }
     if (userName == getAdminUserNameSetting() && getAdminPasswordSetting().isEmpty()) {
-        m_screens.showMessage(MessageRequest{noStaffPasswordText, true, false, QString()}, [](DialogAnswer) {});
+        m_screens.showMessage(MessageRequest{ownText(noStaffPasswordKey), true, false, QString()}, [](DialogAnswer) {});
         return;
     }
     if (staffDoorOpens(userName, password)) {

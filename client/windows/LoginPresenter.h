@@ -44,8 +44,8 @@ public:
     // The stored staff password opens with this text: an argon2id hash is verified, any other stored text is an
     // old password in the clear. Without a stored password the door opens to nobody. The name is compared with case.
     static bool staffDoorOpens(const QString& userName, const QString& password);
-    // Shown when the staff's name is typed while no staff password is stored.
-    static const QString noStaffPasswordText;
+    // The message key of the text shown when the staff's name is typed while no staff password is stored.
+    static constexpr const char* noStaffPasswordKey = "MSG_NO_STAFF_PASSWORD";
     // Centred, or in the bottom-right corner.
     static QPoint position(const QRect& screen, const QSize& window, bool center);
 
@@ -57,6 +57,9 @@ Q_SIGNALS:
     void doorTextChanged(const QString& text);
 
 private:
+    // The client's own text in the chosen language; the English one where the cafe database has none.
+    QString ownText(const char* key) const;
+
     ClientSession& m_session;
     ClientScreens& m_screens;
     Clock& m_clock;

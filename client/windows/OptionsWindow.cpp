@@ -2,9 +2,12 @@
 
 #include "client/windows/Artwork.h"
 #include "client/windows/Guarded.h"
+#include "client/windows/WindowKeys.h"
 #include "ui_OptionsWindow.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QShortcut>
 
 namespace cafe::client {
 
@@ -19,8 +22,8 @@ OptionsWindow::OptionsWindow(OptionsPresenter* presenter, std::function<void()> 
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
     m_ui->lblMessage->setFont(bold);
-    // A tab bar's tabs have no place in a form.
-    for (const char* tab : {"Database and Administration", "IP Telephony", "Browser settings", "Security"})
+    // A tab bar's tabs have no place in a form. Their access keys are none of the buttons'.
+    for (const char* tab : {"Database and &Administration", "&IP Telephony", "&Browser settings", "S&ecurity"})
         m_ui->TabStrip->addTab(QString::fromLatin1(tab));
     m_ui->PicTopic->setPixmap(bannerPicture(520, 40));
     m_ui->PicInfo->setPixmap(bannerPicture(520, 8));
@@ -51,6 +54,18 @@ OptionsWindow::OptionsWindow(OptionsPresenter* presenter, std::function<void()> 
     QPushButton* browse = m_ui->cmdBrowse;
 
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    // The pages by keyboard, as a tab widget's; the next after the last is the first.
+    const auto turnPage = [this](int step) {
+        const int count = m_tabs->count();
+        selectTab((m_tabs->currentIndex() + step + count) % count);
+    };
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this), &QShortcut::activated, this,
+        [turnPage] { turnPage(1); });
+    for (const QKeySequence& back : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)})
+        connect(new QShortcut(back, this), &QShortcut::activated, this, [turnPage] { turnPage(-1); });
+    escapeCloses(this);
+    returnPressesFocusedButton(this);
     // A connection string is typed, not chosen from files.
     connect(m_useSQLServer, &QCheckBox::toggled, browse, [browse](bool checked) { browse->setEnabled(!checked); });
     connect(m_zorvane, &QRadioButton::toggled, this, &OptionsWindow::telephoneClientChosen);
@@ -94,6 +109,14 @@ OptionsWindow::OptionsWindow(OptionsPresenter* presenter, std::function<void()> 
 }
 
 OptionsWindow::~OptionsWindow() = default;
+
+void OptionsWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed without OK too, the staff's name and password do not stay in the login window for the next customer.
+    if (m_clearLoginBoxes)
+        passOver([&] { m_clearLoginBoxes(); });
+    QWidget::closeEvent(event);
+}
 
 bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
 {

@@ -341,7 +341,7 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
     m_ui->lblMessage->setFont(bold);
-    m_ui->PicTopic->setPixmap(bannerPicture(560, 40));
+    bannerAcross(m_ui->PicTopic, 40);
 
     m_find = m_ui->txtStockItemName;
     m_items = m_ui->txtStockItem;

@@ -130,7 +130,7 @@ ScreenBlockerWindow* WidgetScreens::ensureBlocker()
         QObject::connect(m_blocker, &ScreenBlockerWindow::activated, m_blocker, [this] {
             if (m_login && m_login->isVisible()) {
                 m_login->raise();
-                m_login->activateWindow();
+                m_inputLock->raiseOpen();
             }
         });
     }
@@ -448,8 +448,12 @@ void WidgetScreens::setTopMost(ClientWindow window, bool onTop)
     default:
         break;
     }
-    if (w && onTop && w->isVisible())
+    if (w && onTop && w->isVisible()) {
         w->raise();
+        // The login window keeps itself on top, but not over what the client shows above the lock.
+        if (w == m_login)
+            m_inputLock->raiseOpen();
+    }
 }
 
 void WidgetScreens::setPointerBusy(bool busy)

@@ -166,7 +166,7 @@ void addClientShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("client_staff_door_closed"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);
-                      w.screens.showMessage(MessageRequest{LoginPresenter::noStaffPasswordText, true, false,
+                      w.screens.showMessage(MessageRequest{QString::fromLatin1(LoginPresenter::noStaffPasswordKey), true, false,
                                                 QString()},
                           [](DialogAnswer) {});
                       DialogWindow* dialog = w.screens.openDialogs().constLast();

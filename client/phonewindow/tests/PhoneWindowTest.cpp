@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtEndian>
 #include <QPushButton>
 #include <QSoundEffect>
@@ -203,6 +204,30 @@ TEST_P(PhoneWindowTest, PriceInfoOpensThePriceListWithItsCaptionAndRows)
     EXPECT_TRUE(widgets->phoneInfoWindow()->isVisible());
     EXPECT_EQ(widgets->phoneInfoWindow()->windowTitle(), versionTitle() + QStringLiteral(" Info"));
     EXPECT_EQ(widgets->phoneInfoWindow()->findChild<QTreeWidget*>(QStringLiteral("PrefixList"))->topLevelItemCount(), 2);
+}
+
+// By keyboard alone: the number box has the keys, Return presses the focused button, Esc closes the window as its
+// title bar's close button does.
+TEST_P(PhoneWindowTest, TheKeysReachTheNumberAndTheButtonsAndEscCloses)
+{
+    window = new PhoneWindow(telephone, lines);
+    ASSERT_TRUE(window->load());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(QApplication::focusWidget(), window->findChild<QLineEdit*>(QStringLiteral("txtPhoneNumber")));
+
+    auto* info = window->findChild<QPushButton*>(QStringLiteral("cmdInfo"));
+    info->setFocus();
+    QTest::keyClick(info, Qt::Key_Return);
+    ASSERT_TRUE(widgets->phoneInfoWindow());
+    EXPECT_TRUE(widgets->phoneInfoWindow()->isVisible());
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
 }
 
 // The program's wiring of the telephone into the windows: the phone entries open and close through the setters,

@@ -8,12 +8,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -480,6 +485,94 @@ TEST_P(ClientWidgetsTest, TheServerBoxLeavesTheConnectionStringTypeableAndOnlyTh
         EXPECT_TRUE(database->isEnabled());
         EXPECT_EQ(browse->isEnabled(), !ticked);
     }
+}
+
+// The staff's options by keyboard alone: the pages by Ctrl+Tab and their access keys, Return on the focused button,
+// Esc as a close that saves nothing and leaves no staff password in the login window.
+TEST_P(ClientWidgetsTest, TheOptionsByKeyboard)
+{
+    setDataBaseNameSetting(locator());
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showLoginWindow();
+    QTest::keyClicks(w.widgets.loginWindow()->findChild<QLineEdit*>(QStringLiteral("txtPassword")), QStringLiteral("x"));
+    w.widgets.showOptions();
+    QPointer<OptionsWindow> options = w.widgets.optionsWindow();
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+    auto* pages = options->findChild<QStackedWidget*>(QStringLiteral("Pages"));
+    auto* tabs = options->findChild<QTabBar*>(QStringLiteral("TabStrip"));
+    ASSERT_TRUE(pages && tabs);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    const auto page = [&] {
+        EXPECT_EQ(tabs->currentIndex(), pages->currentIndex());
+        return pages->currentIndex();
+    };
+    EXPECT_EQ(QApplication::focusWidget(), options->findChild<QPushButton*>(QStringLiteral("cmdEnd")));
+
+    for (int expected : {1, 2, 3, 0}) {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(page(), expected);
+    }
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page(), 3);
+    const struct {
+        Qt::Key key;
+        int page;
+    } accessKeys[] = {{Qt::Key_I, 1}, {Qt::Key_B, 2}, {Qt::Key_A, 0}, {Qt::Key_E, 3}};
+    for (const auto& k : accessKeys) {
+        press(k.key, Qt::AltModifier);
+        EXPECT_EQ(page(), k.page) << char(k.key);
+    }
+    // Each access key of the window once.
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    for (QAbstractButton* b : options->findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (QLabel* l : options->findChildren<QLabel*>())
+        texts << l->text();
+    for (QGroupBox* g : options->findChildren<QGroupBox*>())
+        texts << g->title();
+    QList<QChar> keys;
+    for (const QString& text : texts) {
+        const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        if (at >= 0) {
+            EXPECT_FALSE(keys.contains(text.at(at + 1).toLower())) << text.toStdString();
+            keys << text.at(at + 1).toLower();
+        }
+    }
+
+    // Return presses the focused button: "Terminate Client" asks its question.
+    options->findChild<QPushButton*>(QStringLiteral("cmdEnd"))->setFocus();
+    press(Qt::Key_Return);
+    ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+    EXPECT_EQ(w.widgets.openDialogs().at(0)->presenter().text(),
+        QStringLiteral("Are you sure you want to Terminate Zorvane Client?"));
+    w.widgets.openDialogs().at(0)->presenter().pressCancel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QTest::keyClicks(options->findChild<QLineEdit*>(QStringLiteral("txtBrowserName")), QStringLiteral("anderer"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+    options->activateWindow();
+    press(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(options);
+    EXPECT_NE(getBrowserWindowNameSetting(), QStringLiteral("anderer"));
+    EXPECT_TRUE(w.widgets.loginWindow()->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text().isEmpty());
+}
+
+// The order window's banner spans the window, also at the width the window is shown in.
+TEST_P(ClientWidgetsTest, TheOrderWindowsBannerSpansItsWidth)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    OrderWindow* orders = w.widgets.showOrders();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(orders));
+    auto* banner = orders->findChild<QLabel*>(QStringLiteral("PicTopic"));
+    ASSERT_TRUE(banner);
+    EXPECT_GE(banner->width(), orders->width() - 2 * orders->layout()->contentsMargins().left());
+    EXPECT_EQ(banner->pixmap().width(), banner->width());
 }
 
 } // namespace

@@ -245,7 +245,11 @@ TEST_P(WindowsSessionTest, WithoutAStoredStaffPasswordTheDoorSaysHowToSetOne)
     for (const QString& typed : {QString(), QStringLiteral("Kellermeister")})
         login.ok(QStringLiteral("Kellermeister"), typed);
     EXPECT_FALSE(options);
-    EXPECT_EQ(screens.messages, (QStringList{LoginPresenter::noStaffPasswordText, LoginPresenter::noStaffPasswordText}));
+    // In the login window's language, German at first.
+    const QString german = QStringLiteral("Auf diesem Arbeitsplatz ist kein Passwort für das Personal gesetzt, daher "
+        "bleibt dessen Zugang geschlossen. Starten Sie den Arbeitsplatz wie in der README beschrieben "
+        "(scripts/run.sh client), um eines zu setzen.");
+    EXPECT_EQ(screens.messages, (QStringList{german, german}));
 }
 
 TEST_P(WindowsSessionTest, OtherCaseOfTheStaffNameIsTriedAsACustomerLogin)

@@ -1,0 +1,207 @@
+// The lock's grabs under a real window manager (openbox on a private X server): the client's own windows over the
+// lock get the keys, typed through XTest as from a keyboard.
+#include "client/windows/DialogWindows.h"
+#include "client/windows/InputLock.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/XTestDesk.h"
+#include "testsupport/XvfbServer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace cafe;
+using namespace cafe::client;
+
+namespace {
+
+QByteArray display;
+
+void present(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    return test::waitFor(condition, test::ProgramWaitMs);
+}
+
+class InputLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (display.isEmpty())
+            GTEST_SKIP() << "needs Xvfb and openbox";
+        desk = std::make_unique<test::Desk>(display);
+        blocker = std::make_unique<QWidget>(nullptr,
+            Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        blocker->setGeometry(0, 0, 800, 600);
+        login = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        userName = new QLineEdit(login.get());
+        new QVBoxLayout(login.get());
+        login->layout()->addWidget(userName);
+        login->setGeometry(300, 250, 200, 60);
+    }
+    void TearDown() override
+    {
+        if (lock)
+            lock->release();
+        lock.reset();
+    }
+    // The lock as the client puts it up: the lock screen, the login window above it, then the grabs.
+    void lockUp()
+    {
+        blocker->show();
+        present(login.get());
+        login->winId();
+        login->windowHandle()->setTransientParent(blocker->windowHandle());
+        lock->hold(login.get(), blocker.get(), [this] { userName->setFocus(); });
+    }
+    // The topmost of this program's shown windows.
+    xcb_window_t top()
+    {
+        QList<test::Window> windows = desk->windowsOf(QCoreApplication::applicationPid());
+        windows.removeIf([](const test::Window& w) { return !w.viewable; });
+        return windows.isEmpty() ? 0 : windows.last().id;
+    }
+    bool holds(QWidget* w)
+    {
+        return w && w->isVisible() && top() == w->winId() && QApplication::activeWindow() == w
+            && desk->inputHeldElsewhere();
+    }
+
+    SystemClock clock;
+    std::unique_ptr<test::Desk> desk;
+    std::unique_ptr<QWidget> blocker;
+    std::unique_ptr<QWidget> login;
+    QLineEdit* userName = nullptr;
+    std::unique_ptr<InputLock> lock = std::make_unique<InputLock>(clock);
+};
+
+// A message shown while the lock comes up (the session ended at the counter) or over it (a refused login): on top,
+// with the keyboard, and counting down to its own answer when no key comes; then the keys are the login window's.
+TEST_F(InputLockTest, AMessageOverTheLockIsOnTopTakesTheKeyAndAnswersByItself)
+{
+    enum class Input { Return, Click, None };
+    struct Case {
+        const char* name;
+        bool beforeTheLock;
+        Input input;
+    };
+    for (const Case& c : {Case{"shown before the lock came up", true, Input::Return},
+             Case{"shown over the lock", false, Input::Return}, Case{"its OK clicked", false, Input::Click},
+             Case{"no input", true, Input::None}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<DialogAnswer> answer;
+        auto* presenter = new DialogPresenter(clock, QStringLiteral("Ihre Sitzung wurde an der Theke beendet."),
+            MessageRequest{QStringLiteral("MSG_ADMIN_LOGOUT"), true, false, QString()},
+            [&](DialogAnswer a) { answer = a; });
+        QPointer<DialogWindow> box = new DialogWindow(presenter, {});
+        box->move(300, 200);
+        if (c.beforeTheLock) {
+            present(box);
+            lockUp();
+        } else {
+            lockUp();
+            present(box);
+        }
+        ASSERT_TRUE(waitFor([&] { return holds(box); }));
+        if (c.input == Input::Return) {
+            desk->key(test::XK_Return);
+        } else if (c.input == Input::Click) {
+            QWidget* ok = box->findChild<QWidget*>(QStringLiteral("CmdOK"));
+            const QPoint at = ok->mapToGlobal(ok->rect().center());
+            desk->click(at.x(), at.y());
+        }
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.input == Input::None ? DialogAnswer::Cancel : DialogAnswer::Ok);
+        EXPECT_TRUE(userName->text().isEmpty());
+
+        ASSERT_TRUE(waitFor([&] { return !box && holds(login.get()); }));
+        desk->type(QStringLiteral("anna"));
+        EXPECT_TRUE(waitFor([&] { return userName->text() == QLatin1String("anna"); }));
+        lock->release();
+        login->hide();
+        blocker->hide();
+        userName->clear();
+    }
+}
+
+// The staff's options over the lock: a choice in their drop-down list closes its popup, which drops the grab, and
+// the keys stay theirs; the login window comes back only when they close.
+TEST_F(InputLockTest, TheOptionsKeepTheKeysAfterTheirListCloses)
+{
+    lockUp();
+    ASSERT_TRUE(waitFor([&] { return holds(login.get()); }));
+    QWidget options(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    auto* list = new QComboBox(&options);
+    list->addItems({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("xenon")});
+    new QVBoxLayout(&options);
+    options.layout()->addWidget(list);
+    options.setGeometry(250, 200, 300, 100);
+    present(&options);
+    lock->holdAlsoOver(&options);
+    ASSERT_TRUE(waitFor([&] { return holds(&options) && list->hasFocus(); }));
+
+    list->showPopup();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
+    desk->key(0xff54); // Down
+    desk->key(test::XK_Return);
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activePopupWidget(); }));
+    EXPECT_EQ(list->currentText(), QStringLiteral("beta"));
+    ASSERT_TRUE(waitFor([&] { return desk->inputHeldElsewhere(); }));
+    // A letter picks the list's entry that starts with it, in the options rather than the login window's box.
+    desk->key('x');
+    EXPECT_TRUE(waitFor([&] { return list->currentText() == QLatin1String("xenon") || !userName->text().isEmpty(); }));
+    EXPECT_EQ(list->currentText(), QStringLiteral("xenon"));
+    EXPECT_TRUE(userName->text().isEmpty());
+    EXPECT_TRUE(holds(&options));
+
+    options.close();
+    EXPECT_TRUE(waitFor([&] { return holds(login.get()); }));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    test::XvfbServer xvfb;
+    QProcess openbox;
+    if (!xvfb.display().isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display()));
+        openbox.setProcessEnvironment(env);
+        openbox.setStandardOutputFile(QProcess::nullDevice());
+        openbox.setStandardErrorFile(QProcess::nullDevice());
+        openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (openbox.waitForStarted(test::ProgramWaitMs)) {
+            test::Desk desk(xvfb.display());
+            if (test::waitFor([&] { return !desk.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
+                    test::ProgramWaitMs))
+                display = xvfb.display();
+        }
+    }
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "no Xvfb with openbox: the tests skip\n");
+    } else {
+        qputenv("DISPLAY", display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    openbox.terminate();
+    openbox.waitForFinished(5000);
+    return result;
+}
