@@ -2,6 +2,7 @@
 
 #include "admin/core/DialogPresenter.h"
 #include "admin/core/EditorDialog.h"
+#include "admin/core/modDataAccess.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -113,6 +114,7 @@ private:
     QSet<QString> m_disabled;
     double m_loadedAmount = 0;
     bool m_visible = false;
+    std::optional<modDataAccess::OpenedAccount> m_opened;
 };
 
 } // namespace cafe::admin
