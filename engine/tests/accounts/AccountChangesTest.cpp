@@ -515,6 +515,31 @@ TEST_P(AccountChanges, EditorsBesideBookingsKeepEveryChange)
     }
 }
 
+// Two counters top up one account at the same time while its workstation books minutes: every cent stays.
+TEST_P(AccountChanges, ConcurrentTopUpsAndBookingsAddUp)
+{
+    insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
+    const qint64 id = addAccount("anna", 0, {{"AccountAmount", 100.0}, {"LoggedIn", true}});
+    const AccountFields opened{"anna", "FLAT", 0.05, true, {}, false, false, {}};
+    constexpr int rounds = 40;
+    std::vector<std::thread> threads;
+    for (int counter = 0; counter < 2; ++counter)
+        threads.emplace_back([&] {
+            KolmDataEngine::clsDataAccess engine;
+            for (int i = 0; i < rounds; ++i)
+                engine.changeAccountAs(8, locator(), int(id), opened, opened, {}, 1.0, TopUpPayment{1, "Bar", 1.0, false});
+        });
+    threads.emplace_back([&] {
+        Database workstation = Database::open(locator());
+        for (int i = 0; i < rounds; ++i)
+            workstation.exec("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.1 WHERE ID = ?", {id});
+    });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_NEAR(accountValue(id, "AccountAmount").toDouble(), 100.0 + 2 * rounds - 0.1 * rounds, 1e-9);
+    EXPECT_EQ(count("Tbl_Payments"), 2 * rounds);
+}
+
 // Taking back an unpaid top-up never leaves the balance below nothing.
 TEST_P(AccountChanges, TakeBackStopsAtNothing)
 {
