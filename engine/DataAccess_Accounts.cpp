@@ -833,7 +833,7 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         const ResultTable stored = db.query(
-            QStringLiteral("SELECT UserName, RootCafe, AccountType, CurrentRate, LoggedIn, LastComputer, "
+            QStringLiteral("SELECT UserName, RootCafe, AccountType, LoggedIn, LastComputer, "
                            "AllowPhoneCalls, Enabled, DateExpiring FROM Tbl_Accounts WHERE ID = ?"),
             {AccountID});
         if (stored.rowCount() == 0)
@@ -845,8 +845,7 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         changes.alongside(QStringLiteral("UserNameKey"), keys::folded(Edited.userName));
         changes.add(QStringLiteral("AccountType"), Kind::Text, stored.value(0, "AccountType"), Opened.accountType,
             Edited.accountType);
-        changes.add(QStringLiteral("CurrentRate"), Kind::Number, stored.value(0, "CurrentRate"), Opened.currentRate,
-            Edited.currentRate);
+        changes.addDerived(QStringLiteral("CurrentRate"), Kind::Number, Opened.currentRate, Edited.currentRate);
         changes.add(QStringLiteral("LoggedIn"), Kind::Truth, stored.value(0, "LoggedIn"), Opened.loggedIn,
             Edited.loggedIn);
         changes.add(QStringLiteral("LastComputer"), Kind::Text, stored.value(0, "LastComputer"), Opened.lastComputer,

@@ -54,6 +54,11 @@ void EditorChanges::add(const QString& column, Kind kind, const QVariant& stored
     m_lastWritten = true;
 }
 
+void EditorChanges::addDerived(const QString& column, Kind kind, const QVariant& opened, const QVariant& edited)
+{
+    add(column, kind, opened, opened, edited);
+}
+
 void EditorChanges::alongside(const QString& column, const QVariant& value)
 {
     if (!m_lastWritten)

@@ -20,6 +20,9 @@ public:
     enum class Kind { Text, Number, Truth, Day };
 
     void add(const QString& column, Kind kind, const QVariant& stored, const QVariant& opened, const QVariant& edited);
+    // A column the editor derives from others (an account's rate from its balance and minutes): written when it
+    // differs from what the editor showed, never a conflict, since the editor does not show it as such.
+    void addDerived(const QString& column, Kind kind, const QVariant& opened, const QVariant& edited);
     // A column written beside the last one added, when that one is written (a name's search key).
     void alongside(const QString& column, const QVariant& value);
 

@@ -225,6 +225,8 @@ void NewAccount::setLoadedAmount(double amount)
     } catch (const std::exception&) {
         m_opened = AccountFields{};
     }
+    // The rate as stored: the form derives it again only from minutes it could show.
+    m_opened.currentRate = m_loadedRate;
 }
 
 AccountFields NewAccount::fieldsOnForm(double total) const

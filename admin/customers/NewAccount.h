@@ -21,6 +21,7 @@ public:
     static QString paymentQuestionText();
     static QString pricingFailedText();
 
+    void setLoadedRate(double rate) override { m_loadedRate = rate; }
     void setLoadedAmount(double amount) override;
     double loadedAmount() const { return m_loadedAmount; }
 
@@ -58,6 +59,7 @@ private:
 
     Clock& m_clock;
     double m_loadedAmount = 0;
+    double m_loadedRate = 0;
     // What the editor showed when it opened: a save writes only what differs from it.
     AccountFields m_opened;
 };

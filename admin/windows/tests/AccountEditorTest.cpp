@@ -129,6 +129,23 @@ TEST_P(AccountEditorTest, TheStoredRateFollowsTheType)
     }
 }
 
+// An empty flat account whose rate is not the cafe's maximum shows no minutes; an hour booked onto it takes the
+// rate of that hour.
+TEST_P(AccountEditorTest, MinutesBookedOntoAnEmptyFlatAccountSetItsRate)
+{
+    const qint64 id = insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountType", "FLAT"}, {"AccountAmount", 0.0},
+            {"CurrentRate", 0.04}, {"LoggedIn", false}, {"Enabled", true}});
+    ModGlobal::setCurrentAccountID(int(id));
+    ModGlobal::setLoggedInSecurityLevel(4);
+    auto a = opened();
+    a->cmdPlusOneHour_Click();
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 3.0);
+    EXPECT_NEAR(stored("CurrentRate").toDouble(), 0.05, 1e-9);
+}
+
 TEST_P(AccountEditorTest, CreateStoresTheBoxesAndPaysAfterTheQuestion)
 {
     ModGlobal::setCurrentUserID(0);
