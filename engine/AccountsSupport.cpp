@@ -1,5 +1,7 @@
 #include "engine/AccountsSupport.h"
 
+#include "common/Clock.h"
+#include "enginecore/EngineSupport.h"
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
@@ -55,3 +57,35 @@ bool mayActOnLevel(int actor, int target)
 }
 
 } // namespace cafe::engine::accounts
+
+namespace cafe::engine {
+
+bool isReservedPaymentForm(const QString& name)
+{
+    return name.toUpper() == QLatin1String("ACCOUNT");
+}
+
+int lookUpPaymentForm(Database& db, const QString& PaymentForm)
+{
+    const QVariant id = db.scalar(
+        QStringLiteral("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = ? ORDER BY ID"), {PaymentForm});
+    if (id.isNull())
+        raise(Err::ERR_PAYMENT_FORM_NOT_FOUND);
+    return id.toInt();
+}
+
+int bookAccountPayment(Database& db, int AccountID, int EmployeeID, const QString& PaymentForm, double Amount,
+    bool SpecialOffer)
+{
+    if (isReservedPaymentForm(PaymentForm))
+        raise(Err::ERR_SELF_PAYMENT);
+    const QDateTime paidAt = cafe::Clock::current().now();
+    const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
+    const QVariant owner = db.scalar(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+    return int(db.insert(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, "
+                                        "PaymentDate, AccountID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {owner.isNull() ? qint64(0) : owner.toLongLong(), EmployeeID, paymentFormId, Amount, paidAt, AccountID,
+            SpecialOffer}));
+}
+
+} // namespace cafe::engine

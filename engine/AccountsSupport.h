@@ -24,3 +24,16 @@ bool parseDateTimeText(const QString& text, QDateTime* value);
 bool mayActOnLevel(int actor, int target);
 
 } // namespace cafe::engine::accounts
+
+namespace cafe::engine {
+
+// "ACCOUNT": paying with the account's own balance, which can neither be renamed nor pay a top-up.
+bool isReservedPaymentForm(const QString& name);
+// The ID of the payment form of that name; error 180 when there is none.
+int lookUpPaymentForm(Database& db, const QString& PaymentForm);
+// Books a payment onto the account within the caller's transaction and returns its ID. A missing account is no
+// error: the payment is booked without an owner.
+int bookAccountPayment(Database& db, int AccountID, int EmployeeID, const QString& PaymentForm, double Amount,
+    bool SpecialOffer);
+
+} // namespace cafe::engine

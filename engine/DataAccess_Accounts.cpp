@@ -1,6 +1,7 @@
 // Operations of customers, accounts and employees.
 
 #include "engine/AccountsSupport.h"
+#include "engine/EditorChanges.h"
 #include "enginecore/EngineSupport.h"
 #include "schema/NameKeys.h"
 #include "enginecore/SharedReads.h"
@@ -786,6 +787,86 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
     });
 }
 
+namespace {
+
+// An editor's expiry text as the day it is stored with; none for an empty text.
+QVariant expiryDay(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QDateTime parsed;
+    if (!parseDateTimeText(text, &parsed))
+        throw ConversionError(text);
+    return QDateTime(parsed.date(), QTime(0, 0));
+}
+
+} // namespace
+
+int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+    const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
+    const std::optional<TopUpPayment>& Payment)
+{
+    return run([&] {
+        const QVariant openedExpiry = expiryDay(Opened.dateExpiring);
+        const QVariant editedExpiry = expiryDay(Edited.dateExpiring);
+        requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
+        for (double value : {AmountAdded, Opened.currentRate, Edited.currentRate})
+            requireFinite(value, "AccountAmount");
+        if (Payment) {
+            requireFinite(Payment->amount, "Amount");
+            if (isReservedPaymentForm(Payment->paymentForm))
+                raise(Err::ERR_SELF_PAYMENT);
+        }
+        const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
+        const ResultTable stored = db.query(
+            QStringLiteral("SELECT UserName, RootCafe, AccountType, LoggedIn, LastComputer, "
+                           "AllowPhoneCalls, Enabled, DateExpiring FROM Tbl_Accounts WHERE ID = ?"),
+            {AccountID});
+        if (stored.rowCount() == 0)
+            raise(Err::ERR_ACCOUNT_CHANGED_MEANWHILE);
+        using Kind = EditorChanges::Kind;
+        EditorChanges changes;
+        changes.add(QStringLiteral("UserName"), Kind::Text, stored.value(0, "UserName"), Opened.userName,
+            Edited.userName);
+        changes.alongside(QStringLiteral("UserNameKey"), keys::folded(Edited.userName));
+        changes.add(QStringLiteral("AccountType"), Kind::Text, stored.value(0, "AccountType"), Opened.accountType,
+            Edited.accountType);
+        changes.addDerived(QStringLiteral("CurrentRate"), Kind::Number, Opened.currentRate, Edited.currentRate);
+        changes.add(QStringLiteral("LoggedIn"), Kind::Truth, stored.value(0, "LoggedIn"), Opened.loggedIn,
+            Edited.loggedIn);
+        changes.add(QStringLiteral("LastComputer"), Kind::Text, stored.value(0, "LastComputer"), Opened.lastComputer,
+            Edited.lastComputer);
+        changes.add(QStringLiteral("AllowPhoneCalls"), Kind::Truth, stored.value(0, "AllowPhoneCalls"),
+            Opened.allowPhoneCalls, Edited.allowPhoneCalls);
+        changes.add(QStringLiteral("Enabled"), Kind::Truth, stored.value(0, "Enabled"), Opened.enabled,
+            Edited.enabled);
+        changes.add(QStringLiteral("DateExpiring"), Kind::Day, stored.value(0, "DateExpiring"), openedExpiry,
+            editedExpiry);
+        EditorChanges::refuseConflicts(Err::ERR_ACCOUNT_CHANGED_MEANWHILE, {&changes});
+        if (changes.writes(QStringLiteral("UserName"))
+            && accountNameTaken(db, Edited.userName, stored.value(0, "RootCafe"), AccountID))
+            raise(Err::ERR_ACCOUNT_EXISTS);
+        // The balance by difference, in the same statement: what the workstations booked meanwhile stays booked.
+        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount + ?, DateLastModified = ?, "
+                                     "BalanceNext = ?")
+            + changes.setClause();
+        QVariantList params = QVariantList{AmountAdded, cafe::Clock::current().now(), yes()} + changes.values();
+        if (!hash.isEmpty()) {
+            sql += QStringLiteral(", PassWord = ?");
+            params << hash;
+        }
+        db.exec(sql + QStringLiteral(" WHERE ID = ?"), params << AccountID);
+        const int paymentId = Payment ? bookAccountPayment(db, AccountID, Payment->employeeID, Payment->paymentForm,
+                                            Payment->amount, Payment->specialOffer)
+                                      : 0;
+        tx.commit();
+        return paymentId;
+    });
+}
+
 void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
     double AmountAdded, const std::optional<AccountSettings>& Before)
 {
@@ -804,10 +885,12 @@ void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& Databas
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
-        // By difference, in the same statement: a minute the workstation books meanwhile is kept.
-        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ?, DateLastModified = ?, "
-                                     "BalanceNext = ?");
-        QVariantList params{AmountAdded, cafe::Clock::current().now(), yes()};
+        // By difference, in the same statement: a minute the workstation books meanwhile is kept. What was
+        // booked since the top-up is not taken below nothing; a balance already below nothing stays as it is.
+        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
+                                     "AccountAmount - ? WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
+                                     "DateLastModified = ?, BalanceNext = ?");
+        QVariantList params{AmountAdded, AmountAdded, cafe::Clock::current().now(), yes()};
         if (Before) {
             sql += QStringLiteral(", AccountType = ?, CurrentRate = ?, AllowPhoneCalls = ?, Enabled = ?, DateExpiring = ?");
             params << Before->accountType << Before->currentRate << Before->allowPhoneCalls << Before->enabled

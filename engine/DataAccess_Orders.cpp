@@ -5,8 +5,11 @@
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
 #include "enginecore/EngineSupport.h"
+#include "enginecore/SessionSupport.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
+#include "engine/AccountsSupport.h"
+#include "engine/EditorChanges.h"
 #include "engine/clsDataAccess.h"
 
 #include <algorithm>
@@ -18,15 +21,10 @@
 namespace cafe::KolmDataEngine {
 
 using namespace cafe::engine;
+using cafe::engine::session::requireFinite;
 
 namespace {
 
-const QString reservedPaymentForm = QStringLiteral("ACCOUNT");
-
-bool isReservedPaymentForm(const QString& name)
-{
-    return name.toUpper() == reservedPaymentForm;
-}
 
 
 // ---- order lists ----------------------------------------------------------------------------------------
@@ -189,14 +187,6 @@ void deleteOrderWithLines(Database& db, int OrderID)
     db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID = ?"), {OrderID});
 }
 
-int lookUpPaymentForm(Database& db, const QString& PaymentForm)
-{
-    const QVariant id = db.scalar(
-        QStringLiteral("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = ? ORDER BY ID"), {PaymentForm});
-    if (id.isNull())
-        raise(Err::ERR_PAYMENT_FORM_NOT_FOUND);
-    return id.toInt();
-}
 
 } // namespace
 
@@ -283,6 +273,46 @@ void clsDataAccess::updateStockItemAs(int SecurityLevelWrite, const QString& Dat
             {StockName, SinglePrice, Description, StockID});
         db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = ?, InputDate = ? WHERE StockID = ?"),
             {Quantity, LastInput, StockID});
+        tx.commit();
+    });
+}
+
+void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
+    const StockFields& Opened, const StockFields& Edited, int QuantityAdded)
+{
+    run([&] {
+        requireFinite(Edited.singlePrice, "SinglePrice");
+        requireFinite(Opened.singlePrice, "SinglePrice");
+    });
+    guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
+        const ResultTable stored = db.query(
+            QStringLiteral("SELECT s.StockName AS \"StockName\", s.SinglePrice AS \"SinglePrice\", "
+                           "s.Description AS \"Description\", w.InputDate AS \"InputDate\" FROM Tbl_Stocks s "
+                           "LEFT JOIN Tbl_WareHouse w ON w.StockID = s.ID WHERE s.ID = ?"),
+            {StockID});
+        if (stored.rowCount() == 0)
+            raise(Err::ERR_STOCK_ITEM_CHANGED_MEANWHILE);
+        using Kind = EditorChanges::Kind;
+        EditorChanges item;
+        item.add(QStringLiteral("StockName"), Kind::Text, stored.value(0, "StockName"), Opened.stockName,
+            Edited.stockName);
+        item.add(QStringLiteral("SinglePrice"), Kind::Number, stored.value(0, "SinglePrice"), Opened.singlePrice,
+            Edited.singlePrice);
+        item.add(QStringLiteral("Description"), Kind::Text, stored.value(0, "Description"), Opened.description,
+            Edited.description);
+        EditorChanges warehouse;
+        warehouse.add(QStringLiteral("InputDate"), Kind::Text, stored.value(0, "InputDate"), Opened.lastInput,
+            Edited.lastInput);
+        EditorChanges::refuseConflicts(Err::ERR_STOCK_ITEM_CHANGED_MEANWHILE, {&item, &warehouse});
+        if (!item.values().isEmpty())
+            db.exec(QStringLiteral("UPDATE Tbl_Stocks SET ") + item.setClause().mid(2) + QStringLiteral(" WHERE ID = ?"),
+                item.values() + QVariantList{StockID});
+        // By difference, in the same statement: what orders took meanwhile stays taken.
+        db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = Quantity + ?") + warehouse.setClause()
+                + QStringLiteral(" WHERE StockID = ?"),
+            QVariantList{QuantityAdded} + warehouse.values() + QVariantList{StockID});
         tx.commit();
     });
 }
@@ -548,18 +578,10 @@ int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QStrin
             raise(Err::ERR_SELF_PAYMENT);
     });
     return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
-        const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
-        // A missing account is no error: the payment is booked without an owner.
-        const QVariant owner = db.scalar(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
-        const qint64 paymentId = db.insert(
-            QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
-                           "AccountID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {owner.isNull() ? qint64(0) : owner.toLongLong(), EmployeeID, paymentFormId, Amount, paidAt, AccountID,
-                SpecialOffer});
+        const int paymentId = bookAccountPayment(db, AccountID, EmployeeID, PaymentForm, Amount, SpecialOffer);
         tx.commit();
-        return int(paymentId);
+        return paymentId;
     });
 }
 

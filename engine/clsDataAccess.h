@@ -137,12 +137,17 @@ public:
         const QString& DateExpiring = {}) override;
     void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
         const std::optional<AccountSettings>& Before) override;
+    int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+        const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
+        const std::optional<TopUpPayment>& Payment) override;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount) override;
     void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) override;
+    void changeStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
+        const StockFields& Opened, const StockFields& Edited, int QuantityAdded) override;
     void deleteUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, bool FlagDelete) override;
     void deleteUserBatchAs(int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& UserCollection,
         bool FlagDelete) override;

@@ -42,6 +42,8 @@ QString errorText(ErrNumber number)
             "Dieser Computer ist nicht freigeschaltet. Bitte kontaktieren Sie den Administrator.");
     case Err::ERR_ACCOUNT_EXISTS:
         return QStringLiteral("Account konnte nicht erstellt werden. Ein Account mit diesem Usernamen existiert schon in der Datenbank.");;
+    case Err::ERR_ACCOUNT_CHANGED_MEANWHILE:
+        return QStringLiteral("Das Account wurde geändert oder gelöscht, während Sie es bearbeitet haben. Es wurde nichts gespeichert; öffnen Sie es erneut.");
     case Err::ERR_COMPUTER_EXISTS:
         return QStringLiteral("Computer konnte nicht erstellt oder geändert werden. Ein Computer mit diesem Netzwerknamen exisiert schon in der Datenbank.");;
     case Err::ERR_SCREENSAVER_SITE_EXISTS:
@@ -54,6 +56,8 @@ QString errorText(ErrNumber number)
         return QStringLiteral("Das angegebene Account existiert nicht oder ist schon einem anderen User zugewiesen.");;
     case Err::ERR_STOCK_ITEM_EXISTS:
         return QStringLiteral("Die angegebene Ware existiert bereits in der Datenbank.");;
+    case Err::ERR_STOCK_ITEM_CHANGED_MEANWHILE:
+        return QStringLiteral("Die Ware wurde geändert oder gelöscht, während Sie sie bearbeitet haben. Es wurde nichts gespeichert; öffnen Sie sie erneut.");
     case Err::ERR_PAYMENT_FORM_EXISTS:
         return QStringLiteral("Die angegebene Zahlungsform exisitiert bereits in der Datenbank.");;
     case Err::ERR_ORDER_DETAIL_NOT_FOUND:

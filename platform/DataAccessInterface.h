@@ -22,6 +22,35 @@ struct AccountSettings {
     QString dateExpiring; // empty: the account never expires
 };
 
+// What the account editor shows of an account besides its amount and password: as it stood when the editor
+// opened, or as the employee left it.
+struct AccountFields {
+    QString userName;
+    QString accountType;
+    double currentRate = 0;
+    bool loggedIn = false;
+    QString lastComputer;
+    bool allowPhoneCalls = false;
+    bool enabled = false;
+    QString dateExpiring; // empty: the account never expires
+};
+
+// What the stock editor shows of an item besides its quantity.
+struct StockFields {
+    QString stockName;
+    double singlePrice = 0;
+    QString description;
+    QString lastInput;
+};
+
+// The payment a top-up is booked with.
+struct TopUpPayment {
+    int employeeID = 0;
+    QString paymentForm;
+    double amount = 0;
+    bool specialOffer = false;
+};
+
 // The complete data engine in the order of its method table. The workstation's operations are repeated here
 // at their places so that the list reads as one table.
 class DataAccessInterface : public WorkstationDataAccess {
@@ -164,12 +193,23 @@ public:
     // booked) and the settings return to `Before` (none for an account that the save created).
     virtual void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
         const std::optional<AccountSettings>& Before) = 0;
+    // An editor's save: the balance grows by AmountAdded as it stands now, and a field is written only where
+    // Edited differs from Opened. A field someone else changed since the editor opened refuses the whole save
+    // with error 102; the rate, which the editor derives from the balance and the minutes, is never such a field. An empty password keeps the stored one. The payment, if any, is booked in the same
+    // transaction; its ID comes back, 0 without one.
+    virtual int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
+        const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
+        const std::optional<TopUpPayment>& Payment) = 0;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override = 0;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount) override = 0;
     virtual void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) = 0;
+    // The stock editor's save: the quantity grows by QuantityAdded as it stands now; the other fields as in
+    // changeAccountAs, error 142 when someone else changed one since the editor opened.
+    virtual void changeStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
+        const StockFields& Opened, const StockFields& Edited, int QuantityAdded) = 0;
     virtual void deleteUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, bool FlagDelete) = 0;
     virtual void deleteUserBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& UserCollection, bool FlagDelete) = 0;

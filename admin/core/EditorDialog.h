@@ -26,6 +26,8 @@ public:
     virtual void selectTab(const QString& tabStrip, int index) = 0;
     // The amount that a filler hands to the account dialogs.
     virtual void setLoadedAmount(double amount) { Q_UNUSED(amount); }
+    // The account's stored rate per minute, handed over before the amount.
+    virtual void setLoadedRate(double rate) { Q_UNUSED(rate); }
     // Modal: returns when the dialog is closed. Not modal: returns at once.
     virtual void show(bool modal) = 0;
     // Whether the last modal show ended in the dialog's own work (the payment dialog: a payment was booked)

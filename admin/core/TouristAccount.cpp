@@ -139,6 +139,8 @@ void TouristAccountDialog::setControlEnabled(const QString& control, bool enable
 
 void TouristAccountDialog::show(bool modal)
 {
+    // The account as it stands when the dialog opens: OK writes only what differs from it.
+    m_opened = modDataAccess::dbGetOpenedAccount();
     m_visible = true;
     Form_Activate();
     Q_EMIT showRequested(modal);
@@ -186,61 +188,78 @@ void TouristAccountDialog::cmdOK_Click()
         m_s.prompter.tell(invalidInputText(), touristTitle, Icon::Critical);
         return;
     }
+    if (!m_opened) {
+        m_s.prompter.tell(modDataAccess::unknownErrorText(), touristTitle, Icon::Critical);
+        return;
+    }
     const QString userName = field(QStringLiteral("txtUserName")).toString();
     const QString password = field(QStringLiteral("txtPassword")).toString();
     const QString expiryShown = field(QStringLiteral("txtExpiryDate")).toString();
-    // What the save changes, so that an unpaid top-up can be taken back.
-    const std::optional<AccountSettings> before = modDataAccess::dbGetAccountSettings();
+    AccountFields edited = m_opened->fields;
     try {
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         const QString path = ModGlobal::getDataBasePath();
-        QString type = QStringLiteral("DYNAMIC");
-        double rate = 0;
+        edited.accountType = QStringLiteral("DYNAMIC");
+        edited.currentRate = 0;
         if (AdminSettings::readTouristAccountAlwaysFlatRate() == 1) {
-            type = QStringLiteral("FLAT");
+            edited.accountType = QStringLiteral("FLAT");
             double minutes = 0;
             try {
                 minutes = engine->getTimeForRate(path, Regional::roundHalfEven(amount, 2));
             } catch (const std::exception&) {
                 minutes = 0;
             }
-            rate = minutes == 0 ? ModGlobal::getMaximumRate() / 60 : amount / minutes;
+            edited.currentRate = minutes == 0 ? ModGlobal::getMaximumRate() / 60 : amount / minutes;
         }
         // Stored one day after the shown date, so that the account holds through the whole day shown.
-        QString expiry;
+        edited.dateExpiring.clear();
         if (!expiryShown.trimmed().isEmpty()) {
             bool dateOk = false;
             const QDateTime shown = Regional::parseDateTime(expiryShown, &dateOk);
             if (!dateOk)
                 throw std::runtime_error(invalidInputText().toStdString());
-            expiry = Regional::dateOnlyText(shown.date().addDays(1));
+            edited.dateExpiring = Regional::dateOnlyText(shown.date().addDays(1));
         }
-        engine->updateAccountAs(ModGlobal::getLoggedInSecurityLevel(), path, ModGlobal::getCurrentAccountID(),
-            userName, field(QStringLiteral("txtRootCafe")).toString(), password, amount, type, rate, false, QString(),
-            field(QStringLiteral("chkAllowPhoneCalls")).toBool(), field(QStringLiteral("chkEnabled")).toBool(),
-            expiry);
-    } catch (const EngineError& error) {
-        // Not stored: no ticket and no payment for it; the dialog stays open.
-        m_s.prompter.tell(error.text(), touristTitle, Icon::Critical);
-        return;
     } catch (const std::exception& error) {
         m_s.prompter.tell(QString::fromUtf8(error.what()), touristTitle, Icon::Critical);
         return;
     }
-    const QString header = AdminSettings::readTouristInfoHeader();
-    const QString footer = AdminSettings::readTouristInfoFooter();
-    if (field(QStringLiteral("chkPrintInfo")).toBool()) {
-        printTicket(m_s.printer, AdminSettings::readTicketPrinter(),
-            TicketContent{field(QStringLiteral("chkPrintLogo")).toBool(), header, userName, password, expiryShown,
-                amount, footer});
-    }
-    hide();
+    edited.userName = userName;
+    edited.allowPhoneCalls = field(QStringLiteral("chkAllowPhoneCalls")).toBool();
+    edited.enabled = field(QStringLiteral("chkEnabled")).toBool();
+    const int level = ModGlobal::getLoggedInSecurityLevel();
+    const QString path = ModGlobal::getDataBasePath();
+    const int accountID = ModGlobal::getCurrentAccountID();
+    const AccountFields opened = m_opened->fields;
+    const double added = amount - m_opened->amount;
+    const modDataAccess::TopUpStore store = [=](DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
+        return e.changeAccountAs(level, path, accountID, opened, edited, password, added, payment);
+    };
     bool pay = true;
-    if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) == 0)
+    if (effectiveSecurityLevel(level) == 0)
         pay = m_s.prompter.ask(Question{Icon::Question, touristTitle, paymentQuestionText(), Buttons::YesNo, 0})
             == Answer::Yes;
-    if (pay)
-        modOperations::payTopUp(amount, before);
+    bool stored = false;
+    if (pay) {
+        hide();
+        stored = modOperations::payTopUp(amount, store);
+    } else {
+        try {
+            store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()), std::nullopt);
+            stored = true;
+        } catch (const EngineError& error) {
+            // Not stored: no ticket; the dialog stays open.
+            m_s.prompter.tell(error.text(), touristTitle, Icon::Critical);
+            return;
+        }
+        hide();
+    }
+    // A ticket only for a guest that is stored with its money.
+    if (stored && field(QStringLiteral("chkPrintInfo")).toBool()) {
+        printTicket(m_s.printer, AdminSettings::readTicketPrinter(),
+            TicketContent{field(QStringLiteral("chkPrintLogo")).toBool(), AdminSettings::readTouristInfoHeader(),
+                userName, password, expiryShown, amount, AdminSettings::readTouristInfoFooter()});
+    }
     unload();
 }
 

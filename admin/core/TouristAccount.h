@@ -2,6 +2,7 @@
 
 #include "admin/core/DialogPresenter.h"
 #include "admin/core/EditorDialog.h"
+#include "admin/core/modDataAccess.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -43,8 +44,8 @@ void printTicket(TicketPrinter& printer, const QString& ticketPrinter, const Tic
 // ESC FS 'p' 1 0: print the logo stored in the receipt printer.
 inline QByteArray ticketLogoCommand() { return QByteArrayLiteral("\x1b\x1cp\x01\x00"); }
 
-// The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (store, print,
-// pay), Abbrechen (delete the new guest), and the status line. The widget shows what this holds.
+// The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (the amount stored
+// with its payment, then the ticket), Abbrechen (delete the new guest), and the status line. The widget shows what this holds.
 class TouristAccountDialog final : public QObject, public EditorDialog {
     Q_OBJECT
 public:
@@ -113,6 +114,7 @@ private:
     QSet<QString> m_disabled;
     double m_loadedAmount = 0;
     bool m_visible = false;
+    std::optional<modDataAccess::OpenedAccount> m_opened;
 };
 
 } // namespace cafe::admin

@@ -546,16 +546,38 @@ bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& payme
     }
 }
 
+namespace {
+
+modDataAccess::TopUpStore& pendingTopUp()
+{
+    static modDataAccess::TopUpStore store;
+    return store;
+}
+
+} // namespace
+
+void modDataAccess::setPendingTopUp(TopUpStore store)
+{
+    pendingTopUp() = std::move(store);
+}
+
 bool modDataAccess::dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer)
 {
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        const int employee = ModGlobal::getLoggedInEmployeeID();
+        if (const TopUpStore store = pendingTopUp()) {
+            ModGlobal::setLastPaymentID(store(e, TopUpPayment{employee, paymentForm, amount, specialOffer}));
+            // Booked: a second OK of the dialog books no second top-up.
+            pendingTopUp() = {};
+            return true;
+        }
         ModGlobal::setLastPaymentID(e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(),
-            ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer));
+            employee, paymentForm, amount, specialOffer));
         return true;
     });
 }
 
-std::optional<AccountSettings> modDataAccess::dbGetAccountSettings()
+std::optional<modDataAccess::OpenedAccount> modDataAccess::dbGetOpenedAccount()
 {
     try {
         const QStringList records = call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
@@ -566,23 +588,18 @@ std::optional<AccountSettings> modDataAccess::dbGetAccountSettings()
         const QStringList f = RecordString::split(records.first());
         if (f.size() < 18)
             return std::nullopt;
+        bool amountOk = false;
         bool rateOk = false;
+        const double amount = Regional::parseNumber(f.at(9), &amountOk);
         const double rate = Regional::parseNumber(f.at(17), &rateOk);
-        if (!rateOk)
+        if (!amountOk || !rateOk)
             return std::nullopt;
-        return AccountSettings{
-            f.at(5), f.at(8), rate, Regional::parseBool(f.at(15)), Regional::parseBool(f.at(16)), f.at(13)};
+        return OpenedAccount{AccountFields{f.at(5), f.at(8), rate, Regional::parseBool(f.at(11)), f.at(14),
+                                 Regional::parseBool(f.at(15)), Regional::parseBool(f.at(16)), f.at(13)},
+            amount};
     } catch (const EngineError&) {
         return std::nullopt;
     }
-}
-
-bool modDataAccess::dbTakeBackTopUp(double added, const std::optional<AccountSettings>& before)
-{
-    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        e.takeBackTopUp(level(), path(), ModGlobal::getCurrentAccountID(), added, before);
-        return true;
-    });
 }
 
 } // namespace cafe::admin

@@ -157,11 +157,20 @@ public:
     // showCancel, which shows and enables the payment dialog's cancel button.
     static bool dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
         const QString& mode, const std::function<void()>& showCancel = {});
+    // While a top-up waits for its payment, the payment stores the top-up with it in one transaction.
     static bool dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer);
-    // The current account's settings as a save would change them; none when it cannot be read.
-    static std::optional<AccountSettings> dbGetAccountSettings();
-    // Takes an unpaid top-up of the current account back; a failure is shown.
-    static bool dbTakeBackTopUp(double added, const std::optional<AccountSettings>& before);
+
+    // A save of an editor with the payment it is booked with (none: stored unpaid); the payment's ID, 0 without.
+    using TopUpStore = std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>;
+    // The top-up the next account payment stores; an empty one ends the wait.
+    static void setPendingTopUp(TopUpStore store);
+
+    // The current account as an editor opens it; none when it cannot be read.
+    struct OpenedAccount {
+        AccountFields fields;
+        double amount = 0;
+    };
+    static std::optional<OpenedAccount> dbGetOpenedAccount();
 };
 
 } // namespace cafe::admin

@@ -418,17 +418,20 @@ bool modOperations::showPaymentMode(double amount)
     return false;
 }
 
-bool modOperations::payTopUp(double added, const std::optional<AccountSettings>& before)
+bool modOperations::payTopUp(double added,
+    const std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>& store)
 {
+    // Stored only with its payment: a crash while the dialog is open leaves nothing unpaid behind.
+    modDataAccess::setPendingTopUp(store);
+    struct EndWait {
+        ~EndWait() { modDataAccess::setPendingTopUp({}); }
+    } endWait;
     try {
         if (g_operationServices)
             dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
     } catch (...) {
     }
-    if (showPaymentMode(added))
-        return true;
-    modDataAccess::dbTakeBackTopUp(added, before);
-    return false;
+    return showPaymentMode(added);
 }
 
 // ---- deletes, log-outs, assignment

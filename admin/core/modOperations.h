@@ -69,9 +69,10 @@ public:
     static void addOrder();
     // The payment dialog in the mode its opener set; true when it booked the payment.
     static bool showPaymentMode(double amount);
-    // The payment of a top-up of the current account that a save has just stored: a top-up left without a booked
-    // payment is taken back (the amount by what was added, the settings to `before`). True when it was paid.
-    static bool payTopUp(double added, const std::optional<AccountSettings>& before);
+    // The payment of a top-up of `added`: the payment dialog's booking stores the top-up with its payment in one
+    // transaction; left without a booking, nothing of it is stored. True when it was paid.
+    static bool payTopUp(double added,
+        const std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>& store);
 
     // Deletes, log-outs and the assignment. A null list: the current record.
     // True when the rows were deleted (or marked for the network balance).

@@ -216,20 +216,48 @@ void NewAccount::txtAddAmount_KeyPress(int key)
         CmdSave_Click();
 }
 
-bool NewAccount::save(double& total)
+void NewAccount::setLoadedAmount(double amount)
+{
+    m_loadedAmount = amount;
+    // The filler hands over the balance last: the form now shows the account as it was opened.
+    try {
+        m_opened = fieldsOnForm(amount);
+    } catch (const std::exception&) {
+        m_opened = AccountFields{};
+    }
+    // The rate as stored: the form derives it again only from minutes it could show.
+    m_opened.currentRate = m_loadedRate;
+}
+
+AccountFields NewAccount::fieldsOnForm(double total) const
 {
     const QString type = text(typeBox);
-    const bool stored = attempt(Icon::Critical, [&] {
+    AccountFields f;
+    f.userName = text(QStringLiteral("txtUserName"));
+    f.accountType = ModGlobal::encodeAccountType(type);
+    if (type == QLatin1String("Flat")) {
+        const double minutes = requiredNumber(numberIn(text(minutesBox)));
+        f.currentRate = minutes != 0 ? total / minutes : maximumRatePerMinute();
+    }
+    f.loggedIn = isChecked(QStringLiteral("chkLoggedIn"));
+    f.lastComputer = text(QStringLiteral("txtLastComputer"));
+    f.allowPhoneCalls = isChecked(QStringLiteral("chkAllowPhoneCalls"));
+    f.enabled = isChecked(QStringLiteral("chkEnabled"));
+    if (!text(expiryBox).trimmed().isEmpty()) {
+        bool ok = false;
+        const QDateTime last = Regional::parseDateTime(text(expiryBox), &ok);
+        if (!ok)
+            throw std::runtime_error(invalidInputText().toStdString());
+        f.dateExpiring = Regional::dateOnlyText(last.date().addDays(1));
+    }
+    return f;
+}
+
+bool NewAccount::read(double& total, AccountFields& edited, int& days) const
+{
+    return attempt(Icon::Critical, [&] {
         const QString daysText = text(expiryDaysBox).trimmed();
-        const int days = daysText.isEmpty() ? 0 : int(requiredNumber(numberIn(daysText)));
-        QString expiry;
-        if (!text(expiryBox).trimmed().isEmpty()) {
-            bool ok = false;
-            const QDateTime last = Regional::parseDateTime(text(expiryBox), &ok);
-            if (!ok)
-                throw std::runtime_error(invalidInputText().toStdString());
-            expiry = Regional::dateOnlyText(last.date().addDays(1));
-        }
+        days = daysText.isEmpty() ? 0 : int(requiredNumber(numberIn(daysText)));
         bool ok = false;
         total = Regional::parseCurrency(text(amountBox), &ok);
         if (!ok)
@@ -237,32 +265,8 @@ bool NewAccount::save(double& total)
         // A balance below nothing would be stored and paid back: refused before the engine is asked.
         if (total < 0)
             throw std::runtime_error(invalidInputText().toStdString());
-        double rate = 0;
-        if (type == QLatin1String("Flat")) {
-            const double minutes = requiredNumber(numberIn(text(minutesBox)));
-            rate = minutes != 0 ? total / minutes : maximumRatePerMinute();
-        }
-        const int level = ModGlobal::getLoggedInSecurityLevel();
-        const QString path = ModGlobal::getDataBasePath();
-        const QString userName = text(QStringLiteral("txtUserName"));
-        const QString rootCafe = text(QStringLiteral("txtRootCafe"));
-        const QString password = text(QStringLiteral("txtPassWord"));
-        const QString lastComputer = text(QStringLiteral("txtLastComputer"));
-        const bool phone = isChecked(QStringLiteral("chkAllowPhoneCalls"));
-        const bool enabled = isChecked(QStringLiteral("chkEnabled"));
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (getAction() == QLatin1String("CreateAccount")) {
-            engine->createAccountAs(level, path, userName, rootCafe, password, ModGlobal::encodeAccountType(type),
-                total, rate, ModGlobal::getCurrentUserID(), lastComputer, phone ? 1 : 0, enabled, days);
-            // The new account by its name in this cafe: the same name may stand for accounts of other cafes.
-            ModGlobal::setCurrentAccountID(engine->getAccountIDbyUserNameInCafe(path, userName, rootCafe));
-        } else if (getAction() == QLatin1String("EditAccount")) {
-            engine->updateAccountAs(level, path, ModGlobal::getCurrentAccountID(), userName, rootCafe, password,
-                total, ModGlobal::encodeAccountType(type), rate, isChecked(QStringLiteral("chkLoggedIn")),
-                lastComputer, phone, enabled, expiry);
-        }
+        edited = fieldsOnForm(total);
     });
-    return stored;
 }
 
 void NewAccount::CmdSave_Click()
@@ -272,22 +276,52 @@ void NewAccount::CmdSave_Click()
         tell(noEntrySelectedText(), Icon::Exclamation);
         return;
     }
-    // What the save changes, so that an unpaid top-up can be taken back.
-    const std::optional<AccountSettings> before = getAction() == QLatin1String("EditAccount")
-        ? modDataAccess::dbGetAccountSettings()
-        : std::nullopt;
     double total = 0;
-    if (!save(total))
+    AccountFields edited;
+    int days = 0;
+    if (!read(total, edited, days))
         return;
-    const double loaded = m_loadedAmount;
-    if (Regional::currencyText(total) != Regional::currencyText(loaded)) {
-        bool pay = true;
-        if (ModGlobal::getLoggedInSecurityLevel() == 0)
-            pay = m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), paymentQuestionText(),
-                      Buttons::YesNo, 0})
-                == Answer::Yes;
-        if (pay)
-            modOperations::payTopUp(total - loaded, before);
+    const int level = ModGlobal::getLoggedInSecurityLevel();
+    const QString path = ModGlobal::getDataBasePath();
+    QString password = text(QStringLiteral("txtPassWord"));
+    AccountFields opened = m_opened;
+    double added = total - m_loadedAmount;
+    const bool topUp = Regional::currencyText(total) != Regional::currencyText(m_loadedAmount);
+    if (getAction() == QLatin1String("CreateAccount")) {
+        // Created without money; the money follows as a top-up of its own, stored with its payment.
+        const bool created = attempt(Icon::Critical, [&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            const QString rootCafe = text(QStringLiteral("txtRootCafe"));
+            engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType, 0,
+                edited.currentRate, ModGlobal::getCurrentUserID(), edited.lastComputer, edited.allowPhoneCalls ? 1 : 0,
+                edited.enabled, days);
+            // The new account by its name in this cafe: the same name may stand for accounts of other cafes.
+            ModGlobal::setCurrentAccountID(engine->getAccountIDbyUserNameInCafe(path, edited.userName, rootCafe));
+        });
+        if (!created)
+            return;
+        opened = edited;
+        password.clear();
+        added = total;
+    } else if (getAction() != QLatin1String("EditAccount")) {
+        return;
+    }
+    const int accountID = ModGlobal::getCurrentAccountID();
+    const modDataAccess::TopUpStore store = [=](DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
+        return e.changeAccountAs(level, path, accountID, opened, edited, password, topUp ? added : 0, payment);
+    };
+    bool pay = topUp;
+    if (topUp && level == 0)
+        pay = m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), paymentQuestionText(),
+                  Buttons::YesNo, 0})
+            == Answer::Yes;
+    if (pay) {
+        modOperations::payTopUp(added, store);
+    } else if (!attempt(Icon::Critical, [&] {
+                   store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()),
+                       std::nullopt);
+               })) {
+        return;
     }
     m_loadedAmount = 0;
     unload(true);

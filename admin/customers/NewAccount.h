@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "platform/DataAccessInterface.h"
 
 namespace cafe {
 class Clock;
@@ -8,8 +9,9 @@ class Clock;
 
 namespace cafe::admin {
 
-// frmNewAccount: creates an account or changes one, and books money ("Dynamic") or time ("Flat") onto it. The
-// balance's change goes on to the payment dialog. A total below 0 is refused before anything is stored.
+// frmNewAccount: creates an account or changes one, and books money ("Dynamic") or time ("Flat") onto it. A save
+// writes the balance's change and only the fields the employee changed; a change of the balance is stored only
+// with the payment the payment dialog books for it. A total below 0 is refused before anything is stored.
 class NewAccount final : public DialogPresenter {
     Q_OBJECT
 public:
@@ -19,7 +21,8 @@ public:
     static QString paymentQuestionText();
     static QString pricingFailedText();
 
-    void setLoadedAmount(double amount) override { m_loadedAmount = amount; }
+    void setLoadedRate(double rate) override { m_loadedRate = rate; }
+    void setLoadedAmount(double amount) override;
     double loadedAmount() const { return m_loadedAmount; }
 
     void Form_Activate() override;
@@ -49,11 +52,16 @@ private:
     void stepTime(double step, bool bounded);
     void showExpiry();
     void clearBooking();
-    // Stores the account; false when it failed (shown) or was refused.
-    bool save(double& total);
+    // The account's fields as the form shows them, for a balance of `total`; throws on a date it cannot read.
+    AccountFields fieldsOnForm(double total) const;
+    // What the employee left in the form; false when it cannot be stored (shown).
+    bool read(double& total, AccountFields& edited, int& days) const;
 
     Clock& m_clock;
     double m_loadedAmount = 0;
+    double m_loadedRate = 0;
+    // What the editor showed when it opened: a save writes only what differs from it.
+    AccountFields m_opened;
 };
 
 } // namespace cafe::admin

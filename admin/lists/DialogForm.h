@@ -20,6 +20,8 @@ class AccountForm : public DialogForm {
 public:
     // The amount already on the account, the base of the booking and of the payment difference.
     virtual void setLoadedAmount(double amount) = 0;
+    // The account's stored rate per minute, which the form derives again only from shown minutes.
+    virtual void setLoadedRate(double rate) { Q_UNUSED(rate); }
 };
 
 // A dialog's presenter as the fillers' form: lists and frames go to its controls.
@@ -31,6 +33,7 @@ public:
     void setItems(const QString& control, const QStringList& items) override { m_p.setItems(control, items); }
     void setShown(const QString& control, bool shown) override { m_p.setControlVisible(control, shown); }
     void setLoadedAmount(double amount) override { m_p.setLoadedAmount(amount); }
+    void setLoadedRate(double rate) override { m_p.setLoadedRate(rate); }
 
 private:
     DialogPresenter& m_p;

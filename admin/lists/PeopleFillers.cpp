@@ -98,6 +98,7 @@ FillOutcome fillEmployee(const QStringList& employees, FieldForm& form, Prompter
 FillOutcome fillAccount(const QStringList& accounts, AccountForm& form, Clock& clock)
 {
     double loadedAmount = 0;
+    double loadedRate = 0;
     bool amountRead = true;
     for (const QString& record : accounts) {
         const QStringList fields = RecordString::split(record);
@@ -115,6 +116,9 @@ FillOutcome fillAccount(const QStringList& accounts, AccountForm& form, Clock& c
         if (amountOk)
             form.setField(QStringLiteral("txtAmount"), Regional::numberText(amount));
         form.setField(QStringLiteral("chkLoggedIn"), readsTrue(recordField(fields, 12)));
+        bool storedRateOk = false;
+        const double storedRate = Regional::parseNumber(recordField(fields, 18), &storedRateOk);
+        loadedRate = storedRateOk ? storedRate : 0;
 
         if (type == QLatin1String("Flat")) {
             bool rateOk = false;
@@ -154,6 +158,7 @@ FillOutcome fillAccount(const QStringList& accounts, AccountForm& form, Clock& c
         form.setField(QStringLiteral("chkAllowPhoneCalls"), readsTrue(recordField(fields, 16)));
         form.setField(QStringLiteral("chkEnabled"), readsTrue(recordField(fields, 17)));
     }
+    form.setLoadedRate(loadedRate);
     form.setLoadedAmount(loadedAmount);
     if (accounts.isEmpty())
         return FillOutcome::Empty;

@@ -71,23 +71,43 @@ void NewStock::cmdNow_Click()
     setField(QStringLiteral("txtInputDate"), Regional::dateAndTimeText(Clock::current().now()));
 }
 
+void NewStock::setAction(const QString& action)
+{
+    DialogPresenter::setAction(action);
+    // The editor of an item is filled before its mode is set: the form now shows the item as it was opened.
+    if (action == QLatin1String("EditStockItem")) {
+        try {
+            m_openedQuantity = quantity(text(QStringLiteral("txtQuantity")));
+            m_opened = fieldsOnForm();
+        } catch (const std::exception&) {
+            m_openedQuantity = 0;
+            m_opened = StockFields{};
+        }
+    }
+}
+
+StockFields NewStock::fieldsOnForm() const
+{
+    return StockFields{text(QStringLiteral("txtStockName")), price(text(QStringLiteral("txtSinglePrice"))),
+        text(QStringLiteral("txtDescription")), text(QStringLiteral("txtInputDate"))};
+}
+
 void NewStock::CmdSave_Click()
 {
-    const QString name = text(QStringLiteral("txtStockName"));
-    const QString description = text(QStringLiteral("txtDescription"));
-    const QString inputDate = text(QStringLiteral("txtInputDate"));
     const bool saved = attempt(Icon::Exclamation, [&] {
-        const double singlePrice = price(text(QStringLiteral("txtSinglePrice")));
+        const StockFields edited = fieldsOnForm();
         const int count = quantity(text(QStringLiteral("txtQuantity")));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         if (getAction() == QLatin1String("CreateStockItem")) {
             ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createStockItemAs(level, path, name, singlePrice, description, count, inputDate);
+                ->createStockItemAs(level, path, edited.stockName, edited.singlePrice, edited.description, count,
+                    edited.lastInput);
         } else if (getAction() == QLatin1String("EditStockItem")) {
+            // What the employee changed, onto what orders took meanwhile.
             ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->updateStockItemAs(level, path, ModGlobal::getCurrentStockID(), name, singlePrice, description,
-                    count, inputDate);
+                ->changeStockItemAs(level, path, ModGlobal::getCurrentStockID(), m_opened, edited,
+                    count - m_openedQuantity);
         }
     });
     if (saved)

@@ -6,8 +6,8 @@ namespace cafe::admin {
 
 // frmPaymentMode "Zahlungsart": books the amount its opener hands in, for an order ("PayOrder",
 // "PayOrderOnDesk") or a top-up ("PayAccount"), with the payment form in the combo box. After a failed booking
-// Cancel shows in every mode, so that the employee is never locked in the dialog; the opener of a top-up takes
-// the top-up back when the dialog is left without a booking.
+// Cancel shows in every mode, so that the employee is never locked in the dialog; a top-up is stored only by its
+// booking, together with it, so the dialog left without one leaves the account as it was.
 class PaymentMode final : public DialogPresenter {
     Q_OBJECT
 public:

@@ -36,7 +36,20 @@ protected:
         ModGlobal::setCurrentAccountID(42);
         ModGlobal::setCurrentUserID(41);
         ModGlobal::setMaximumRate(3.0);
-        dialogs.onLoad = [](test::RecordingDialog&) {};
+        // The account as the guest generation stored it: ID, user ID, computer ID, last name, first name, user
+        // name, root cafe, password, type, amount, computer, logged in, last login, expiry, last computer, phone
+        // calls, enabled, rate.
+        RecordingEngine::script().results.insert("getAccountByID",
+            QStringList{RecordString::join({"42", "41", "0", "Tourist7CC", "Tourist7CC", "Tourist7CC", "CC", "",
+                "DYNAMIC", "0", "", "False", "", "", "", "True", "True", "0"})});
+        // The payment dialog books what it was handed, with cash.
+        dialogs.onLoad = [](test::RecordingDialog& d) {
+            if (d.formName() == QLatin1String("frmPaymentMode"))
+                d.whileModal = [&d] {
+                    d.completes = modDataAccess::dbProcessPaymentForAccount(d.fields.value("amount").toDouble(),
+                        QStringLiteral("Bar"), false);
+                };
+        };
     }
 
     // The dialog as the guest generation opens it.
@@ -90,17 +103,21 @@ TEST_F(TouristAccountTest, OkStoresTheAccountWithTheExpiryOneDayLater)
     EXPECT_EQ(d->field("lblMessage").toString(), TouristAccountDialog::activateText());
     d->setField("txtAccountAmount", "12,50 €");
     d->txtAccountAmount_KeyPress(13);
-    const auto update = callsOf("updateAccountAs");
+    // Stored by the payment's booking, with the payment.
+    const auto update = callsOf("changeAccountAs");
     ASSERT_EQ(update.size(), 1u);
     const QVariantList& a = update[0].args;
     EXPECT_EQ(a.at(0).toInt(), 4);
     EXPECT_EQ(a.at(2).toInt(), 42);
-    EXPECT_EQ(a.at(3).toString(), "Tourist7CC");
+    EXPECT_EQ(a.at(4).toString(), "Tourist7CC");
     EXPECT_EQ(a.at(5).toString(), "K7P2XB");
     EXPECT_EQ(a.at(6).toDouble(), 12.5);
     EXPECT_EQ(a.at(7).toString(), "DYNAMIC");
     EXPECT_EQ(a.at(8).toDouble(), 0.0);
     EXPECT_EQ(a.at(13).toString(), "01.04.2026");
+    EXPECT_EQ(a.at(14).toString(), "Bar");
+    EXPECT_EQ(a.at(15).toDouble(), 12.5);
+    EXPECT_TRUE(callsOf("processPaymentForAccount").empty());
     // Not level 0: straight into the payment dialog, no question.
     EXPECT_TRUE(prompter.asked.empty());
     ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
@@ -123,7 +140,7 @@ TEST_F(TouristAccountTest, FlatGuestsTakeTheRateOfTheirPriceStep)
         auto d = open();
         d->setField("txtAccountAmount", "10");
         d->cmdOK_Click();
-        const QVariantList a = callsOf("updateAccountAs").at(0).args;
+        const QVariantList a = callsOf("changeAccountAs").at(0).args;
         EXPECT_EQ(a.at(7).toString(), "FLAT");
         EXPECT_DOUBLE_EQ(a.at(8).toDouble(), c.rate);
         EXPECT_EQ(callsOf("getTimeForRate").at(0).args.at(1).toDouble(), 10.0);
@@ -137,20 +154,30 @@ TEST_F(TouristAccountTest, AnAmountThatIsNoNumberStoresAndPrintsNothing)
     d->cmdOK_Click();
     EXPECT_EQ(prompter.texts(), QStringList{TouristAccountDialog::invalidInputText()});
     EXPECT_EQ(prompter.asked[0].icon, Icon::Critical);
-    EXPECT_TRUE(callsOf("updateAccountAs").empty());
+    EXPECT_TRUE(callsOf("changeAccountAs").empty());
     EXPECT_TRUE(printer.documents.empty());
     EXPECT_TRUE(d->isVisible());
 }
 
-TEST_F(TouristAccountTest, AFailedStoreKeepsTheDialogOpenWithoutTicketOrPayment)
+TEST_F(TouristAccountTest, AFailedStorePrintsNoTicket)
 {
-    RecordingEngine::script().failures.insert("updateAccountAs", {100, "Der Username existiert bereits."});
-    auto d = open();
-    d->cmdOK_Click();
-    EXPECT_EQ(prompter.texts(), QStringList{"Der Username existiert bereits."});
-    EXPECT_TRUE(printer.documents.empty());
-    EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr);
-    EXPECT_TRUE(d->isVisible());
+    RecordingEngine::script().failures.insert("changeAccountAs", {100, "Der Username existiert bereits."});
+    struct Case {
+        const char* name;
+        Answer pay;
+        bool staysOpen;
+    };
+    for (const Case& c : {Case{"with its payment", Answer::Yes, false}, Case{"unpaid", Answer::No, true}}) {
+        SCOPED_TRACE(c.name);
+        prompter.asked.clear();
+        ModGlobal::setLoggedInSecurityLevel(0);
+        prompter.answers = {c.pay};
+        auto d = open();
+        d->cmdOK_Click();
+        EXPECT_EQ(prompter.texts().last(), "Der Username existiert bereits.");
+        EXPECT_TRUE(printer.documents.empty());
+        EXPECT_EQ(d->isVisible(), c.staysOpen);
+    }
 }
 
 TEST_F(TouristAccountTest, TheTicketLinesWithTheirFonts)

@@ -54,9 +54,12 @@ public:
             .scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Stocks WHERE StockName = ?"), {name})
             .toInt();
     }
-    NewStock& editor(const char* action)
+    // Filled as the item's filler fills it, before its mode is set.
+    NewStock& editor(const char* action, const QHash<QString, QString>& filled = {})
     {
         m_editor = std::make_unique<NewStock>(DialogPresenter::Services{prompter, panels, nullptr});
+        for (auto it = filled.begin(); it != filled.end(); ++it)
+            m_editor->setField(it.key(), it.value());
         m_editor->setAction(QString::fromLatin1(action));
         return *m_editor;
     }
@@ -144,27 +147,30 @@ TEST_F(StockTest, APriceOrQuantityThatIsNoNumberStoresNothing)
     }
 }
 
-TEST_F(StockTest, ANewDeliveryReplacesTheQuantityAndNowWritesDateAndTime)
+TEST_F(StockTest, ANewDeliveryAddsToWhatOrdersLeftAndNowWritesDateAndTime)
 {
     const int cola = Database::open(path)
                          .scalar(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = 'Cola'"))
                          .toInt();
     ModGlobal::setCurrentStockID(cola);
-    NewStock& d = editor("EditStockItem");
-    d.setField(QStringLiteral("txtStockName"), QStringLiteral("Cola"));
+    NewStock& d = editor("EditStockItem",
+        {{"txtStockName", "Cola"}, {"txtSinglePrice", "1,5"}, {"txtDescription", ""}, {"txtQuantity", "10"},
+            {"txtInputDate", ""}});
     d.setField(QStringLiteral("txtSinglePrice"), QStringLiteral("1,75"));
     d.setField(QStringLiteral("TabStrip"), 2);
     EXPECT_TRUE(d.isControlVisible(QStringLiteral("frameWareHouse")));
     EXPECT_FALSE(d.isControlVisible(QStringLiteral("frameItem")));
     EXPECT_EQ(d.focusControl(), QStringLiteral("txtQuantity"));
-    d.setField(QStringLiteral("txtQuantity"), QStringLiteral("3"));
+    // A delivery of 3 while the orders take 4 of the 10 shown.
+    d.setField(QStringLiteral("txtQuantity"), QStringLiteral("13"));
+    setQuantity(QStringLiteral("Cola"), 6);
     Clock::setCurrent(&clock);
     d.cmdNow_Click();
     Clock::setCurrent(nullptr);
     EXPECT_EQ(d.text(QStringLiteral("txtInputDate")), QStringLiteral("13.05.2004 09:15:00"));
     d.CmdSave_Click();
     EXPECT_TRUE(d.completed());
-    EXPECT_EQ(stockValue(QStringLiteral("Cola"), "w.Quantity").toInt(), 3);
+    EXPECT_EQ(stockValue(QStringLiteral("Cola"), "w.Quantity").toInt(), 9);
     EXPECT_DOUBLE_EQ(stockValue(QStringLiteral("Cola"), "s.SinglePrice").toDouble(), 1.75);
     EXPECT_EQ(stockValue(QStringLiteral("Cola"), "w.InputDate").toString(), QStringLiteral("13.05.2004 09:15:00"));
 }

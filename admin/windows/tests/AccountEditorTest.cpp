@@ -1,6 +1,8 @@
 #include "CounterDialogFixture.h"
 
 #include "admin/customers/NewAccount.h"
+#include "admin/lists/DialogForm.h"
+#include "admin/lists/PeopleFillers.h"
 #include "admin/windows/frmNewAccount.h"
 #include "common/Regional.h"
 
@@ -14,6 +16,21 @@ using cafe::test::EngineTest;
 
 class AccountEditorTest : public test::CounterDialogTest {
 protected:
+    void SetUp() override
+    {
+        CounterDialogTest::SetUp();
+        insertRow(QStringLiteral("Tbl_PaymentForms"), {{"PaymentForm", "Bar"}});
+        // The payment dialog books what it is handed in cash; while it is open, the test may look at the books.
+        dialogs.onLoad = [this](test::RecordingDialog& d) {
+            if (d.formName() == QLatin1String("frmPaymentMode"))
+                d.whileModal = [this, &d] {
+                    if (whilePaying)
+                        whilePaying();
+                    d.completes = modDataAccess::dbProcessPaymentForAccount(
+                        d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
+                };
+        };
+    }
     std::unique_ptr<NewAccount> editor(const QString& action)
     {
         auto a = std::make_unique<NewAccount>(presenterServices(), clock());
@@ -23,16 +40,21 @@ protected:
         return a;
     }
     // An account of 5.00 on the books, as the editor opens it.
-    std::unique_ptr<NewAccount> existing(double amount = 5.0)
+    std::unique_ptr<NewAccount> existing(double amount = 5.0, const QDateTime& expiring = {})
     {
         const qint64 id = insertRow(QStringLiteral("Tbl_Accounts"),
             {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"PassWord", ""}, {"AccountType", "DYNAMIC"},
                 {"AccountAmount", amount}, {"CurrentRate", 0}, {"LoggedIn", false}, {"Enabled", true},
-                {"AllowPhoneCalls", false}});
+                {"AllowPhoneCalls", false}, {"DateExpiring", expiring.isValid() ? QVariant(expiring) : QVariant()}});
         ModGlobal::setCurrentAccountID(int(id));
+        return opened();
+    }
+    // The editor as the counter opens it on the current account: filled from the books.
+    std::unique_ptr<NewAccount> opened()
+    {
         auto a = editor(QStringLiteral("EditAccount"));
-        a->setField(QStringLiteral("txtUserName"), QStringLiteral("anna"));
-        a->setLoadedAmount(amount);
+        PresenterForm form(*a);
+        EXPECT_EQ(fillAccount(modDataAccess::dbGetAccountByID(), form, clock()), FillOutcome::Filled);
         a->Form_Activate();
         return a;
     }
@@ -47,6 +69,9 @@ protected:
         a.setField(QStringLiteral("txtAccountType"), QStringLiteral("Flat"));
         a.txtAccountType_Click();
     }
+
+    // Runs while the payment dialog is open, before it books.
+    std::function<void()> whilePaying;
 };
 
 TEST_P(AccountEditorTest, TimeIsPricedAtItsStepOrAtTheMaximumRate)
@@ -102,6 +127,23 @@ TEST_P(AccountEditorTest, TheStoredRateFollowsTheType)
         EXPECT_NEAR(stored("CurrentRate", c.name).toDouble(), c.rate, 1e-9) << c.name;
         EXPECT_EQ(stored("AccountType", c.name).toString(), QString::fromLatin1(c.type).toUpper()) << c.name;
     }
+}
+
+// An empty flat account whose rate is not the cafe's maximum shows no minutes; an hour booked onto it takes the
+// rate of that hour.
+TEST_P(AccountEditorTest, MinutesBookedOntoAnEmptyFlatAccountSetItsRate)
+{
+    const qint64 id = insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountType", "FLAT"}, {"AccountAmount", 0.0},
+            {"CurrentRate", 0.04}, {"LoggedIn", false}, {"Enabled", true}});
+    ModGlobal::setCurrentAccountID(int(id));
+    ModGlobal::setLoggedInSecurityLevel(4);
+    auto a = opened();
+    a->cmdPlusOneHour_Click();
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 3.0);
+    EXPECT_NEAR(stored("CurrentRate").toDouble(), 0.05, 1e-9);
 }
 
 TEST_P(AccountEditorTest, CreateStoresTheBoxesAndPaysAfterTheQuestion)
@@ -172,19 +214,21 @@ TEST_P(AccountEditorTest, ThePaymentTakesTheDifferenceOnlyWhenTheBalanceChanged)
     }
 }
 
-// A top-up left without a booked payment is taken back: a new account keeps nothing, a changed one its old
-// amount and settings.
-TEST_P(AccountEditorTest, ATopUpLeftUnpaidIsTakenBack)
+// A top-up is stored only with its payment: while the payment dialog is open (a crash there loses nothing) and
+// after it is left without a booking, a new account holds nothing and a changed one its old amount and settings.
+TEST_P(AccountEditorTest, ATopUpLeftUnpaidStoresNothing)
 {
-    dialogs.onLoad = [](test::RecordingDialog&) {}; // the payment dialog is left without a booking
     ModGlobal::setLoggedInSecurityLevel(4);
+    double whileOpen = -1;
     auto created = editor(QStringLiteral("CreateAccount"));
     created->setField(QStringLiteral("txtUserName"), QStringLiteral("neu"));
     created->setField(QStringLiteral("txtAddAmount"), QStringLiteral("4"));
+    whilePaying = [&] { whileOpen = stored("AccountAmount", "neu").toDouble(); };
     created->CmdSave_Click();
-    ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
-    EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(whileOpen, 0.0);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 4.0);
 
+    dialogs.onLoad = [](test::RecordingDialog&) {}; // the payment dialog is left without a booking
     dialogs.loaded.clear();
     auto a = existing(5.0);
     a->setField(QStringLiteral("chkAllowPhoneCalls"), true);
@@ -193,7 +237,52 @@ TEST_P(AccountEditorTest, ATopUpLeftUnpaidIsTakenBack)
     ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
     EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 5.0);
     EXPECT_FALSE(stored("AllowPhoneCalls").toBool());
-    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 1) << "the new account's only";
+}
+
+// Editors held open on an account while its workstation books minutes, its customer logs out and a second
+// counter tops it up: each save adds what its employee did and keeps what happened meanwhile.
+TEST_P(AccountEditorTest, AnEditorHeldOpenKeepsWhatHappenedMeanwhile)
+{
+    struct Case {
+        const char* name;
+        QByteArray events; // a/b: that editor opens, A/B: it saves +10/+1, m: a minute's 0.10 is booked, o: log-out
+        double amount;
+        bool loggedIn;
+        double paid;
+    };
+    const Case cases[] = {
+        {"30 minutes booked while it is open", QByteArray("a") + QByteArray(30, 'm') + "A", 107.0, true, 10.0},
+        {"the customer logs out while it is open", "aoA", 110.0, false, 10.0},
+        {"a second counter tops up meanwhile", "abmBA", 110.9, true, 11.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
+        existing(100.0);
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {true});
+        std::unique_ptr<NewAccount> a;
+        std::unique_ptr<NewAccount> b;
+        auto save = [](NewAccount& e, const char* added) {
+            e.setField(QStringLiteral("txtAddAmount"), QString::fromLatin1(added));
+            e.CmdSave_Click();
+        };
+        ModGlobal::setLoggedInSecurityLevel(4);
+        for (const char event : c.events) {
+            switch (event) {
+            case 'a': a = opened(); break;
+            case 'b': b = opened(); break;
+            case 'm': db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.1")); break;
+            case 'o': db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {false}); break;
+            case 'A': save(*a, "10"); break;
+            case 'B': save(*b, "1"); break;
+            }
+        }
+        EXPECT_NEAR(stored("AccountAmount").toDouble(), c.amount, 1e-9);
+        EXPECT_EQ(stored("LoggedIn").toBool(), c.loggedIn);
+        EXPECT_NEAR(db().scalar(QStringLiteral("SELECT SUM(Amount) FROM Tbl_Payments")).toDouble(), c.paid, 1e-9);
+    }
 }
 
 TEST_P(AccountEditorTest, RefusedInputLeavesTheDialogOpenAndStoresNothing)
@@ -229,8 +318,7 @@ TEST_P(AccountEditorTest, OneDayShowsTodayAndStoresTomorrowAndAClearedDateRemove
     EXPECT_EQ(stored("DateExpiring").toString().left(10), clock().now().date().addDays(1).toString(Qt::ISODate));
 
     db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-    auto b = existing(5.0);
-    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET DateExpiring = ?"), {clock().now()});
+    auto b = existing(5.0, clock().now());
     b->setField(QStringLiteral("txtDateExpiring"), QString());
     b->CmdSave_Click();
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE DateExpiring IS NOT NULL"))

@@ -51,9 +51,14 @@ protected:
         modDataAccess::setPrompter(&prompter);
         modOperations::setServices(&services);
         printer.setOutputFile(pdf);
+        engine().createPaymentFormAs(0, locator(), QStringLiteral("Bar"), QString());
         dialogs.registerDialog(QStringLiteral("frmPaymentMode"), [this] {
             auto* r = new Recorded;
-            r->dialog.completes = true; // the payment is booked
+            // The payment is booked in cash.
+            r->dialog.whileModal = [d = &r->dialog] {
+                d->completes = modDataAccess::dbProcessPaymentForAccount(
+                    d->fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
+            };
             payment = &r->dialog;
             return ProgramDialogs::Loaded{r, &r->dialog};
         });
@@ -132,6 +137,7 @@ TEST_P(TouristAccountWindowTest, EnterInTheAmountStoresPrintsTheTicketAndLeadsTo
     test::settle();
     const QString name = logic ? logic->field(QStringLiteral("txtUserName")).toString() : QString();
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT SUM(Amount) FROM Tbl_Payments")).toDouble(), 7.5);
     ASSERT_NE(payment, nullptr);
     EXPECT_EQ(payment->action, "PayAccount");
     EXPECT_FALSE(window->isVisible());

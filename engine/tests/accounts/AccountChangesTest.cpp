@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -431,6 +432,126 @@ TEST_P(AccountChanges, ATakenBackTopUpKeepsTheMinutesBookedSinceAndRestoresTheSe
     engine().takeBackTopUp(8, locator(), int(id), -2.0, std::nullopt);
     EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 16.5);
     EXPECT_EQ(accountValue(id, "AccountType").toString(), "DYNAMIC");
+}
+
+// Two counters (A, B) edit one account while its customer's workstation books minutes and logs out, in the
+// orders the counter meets them: the balance is the sum of what each did, to the cent; a field only one of them
+// changed is kept; the second that changed the same field as the first is told and stores nothing.
+TEST_P(AccountChanges, EditorsBesideBookingsKeepEveryChange)
+{
+    insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
+    const qint64 id = addAccount("anna", 0, {{"AccountAmount", 100.0}, {"LoggedIn", true}, {"LastComputer", "PC1"}});
+    struct Edit {
+        double added = 0;
+        QString userName = "anna";
+        std::optional<bool> loggedIn;
+    };
+    struct Case {
+        const char* name;
+        QByteArray events; // a/b: that editor opens, A/B: it saves, m: a minute's 0.10 is booked, o: log-out
+        Edit a, b;
+        double amount;
+        bool loggedIn;
+        QString userName;
+        int refusedB;
+    };
+    const Case cases[] = {
+        {"30 minutes booked while A is open", QByteArray("a") + QByteArray(30, 'm') + "A", {10.0, "anna", {}},
+            {0, "anna", {}}, 107.0, true, "anna", 0},
+        {"two counters top up", "abmAB", {1.0, "anna", {}}, {1.0, "anna", {}}, 101.9, true, "anna", 0},
+        {"log-out while A is open", "aoA", {10.0, "anna", {}}, {0, "anna", {}}, 110.0, false, "anna", 0},
+        {"A frees a login, B tops up later", "abAmB", {0, "anna", false}, {5.0, "anna", {}}, 104.9, false, "anna",
+            0},
+        {"both rename it", "abAB", {2.0, "anna-a", {}}, {5.0, "anna-b", {}}, 102.0, true, "anna-a", 102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec("UPDATE Tbl_Accounts SET UserName = 'anna', UserNameKey = 'anna', AccountAmount = 100, "
+                  "LoggedIn = ? WHERE ID = ?",
+            {true, id});
+        db().exec("DELETE FROM Tbl_Payments");
+        std::optional<AccountFields> openedA;
+        std::optional<AccountFields> openedB;
+        int refusedB = 0;
+        auto open = [&] {
+            const ResultTable row = db().query("SELECT UserName, AccountType, CurrentRate, LoggedIn, LastComputer, "
+                                               "AllowPhoneCalls, Enabled FROM Tbl_Accounts WHERE ID = ?",
+                {id});
+            return AccountFields{row.value(0, "UserName").toString(), row.value(0, "AccountType").toString(),
+                row.value(0, "CurrentRate").toDouble(), row.value(0, "LoggedIn").toBool(),
+                row.value(0, "LastComputer").toString(), row.value(0, "AllowPhoneCalls").toBool(),
+                row.value(0, "Enabled").toBool(), QString()};
+        };
+        auto save = [&](const AccountFields& opened, const Edit& e) {
+            AccountFields edited = opened;
+            edited.userName = e.userName;
+            edited.loggedIn = e.loggedIn.value_or(opened.loggedIn);
+            engine().changeAccountAs(8, locator(), int(id), opened, edited, {}, e.added,
+                e.added != 0 ? std::optional(TopUpPayment{1, "Bar", e.added, false}) : std::nullopt);
+        };
+        for (const char event : c.events) {
+            switch (event) {
+            case 'a': openedA = open(); break;
+            case 'b': openedB = open(); break;
+            case 'm': db().exec("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.1 WHERE ID = ?", {id}); break;
+            case 'o': db().exec("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?", {false, id}); break;
+            case 'A': save(*openedA, c.a); break;
+            case 'B':
+                try {
+                    save(*openedB, c.b);
+                } catch (const EngineError& e) {
+                    refusedB = e.number();
+                }
+                break;
+            }
+        }
+        EXPECT_EQ(refusedB, c.refusedB);
+        EXPECT_NEAR(accountValue(id, "AccountAmount").toDouble(), c.amount, 1e-9);
+        EXPECT_EQ(accountValue(id, "LoggedIn").toBool(), c.loggedIn);
+        EXPECT_EQ(accountValue(id, "UserName").toString(), c.userName);
+        // Every top-up stored has its payment, and only those.
+        const double paid = valueOf("SELECT COALESCE(SUM(Amount), 0) FROM Tbl_Payments").toDouble();
+        EXPECT_NEAR(paid, c.a.added + (c.refusedB ? 0 : c.b.added), 1e-9);
+    }
+}
+
+// Two counters top up one account at the same time while its workstation books minutes: every cent stays.
+TEST_P(AccountChanges, ConcurrentTopUpsAndBookingsAddUp)
+{
+    insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
+    const qint64 id = addAccount("anna", 0, {{"AccountAmount", 100.0}, {"LoggedIn", true}});
+    const AccountFields opened{"anna", "FLAT", 0.05, true, {}, false, false, {}};
+    constexpr int rounds = 40;
+    std::vector<std::thread> threads;
+    for (int counter = 0; counter < 2; ++counter)
+        threads.emplace_back([&] {
+            KolmDataEngine::clsDataAccess engine;
+            for (int i = 0; i < rounds; ++i)
+                engine.changeAccountAs(8, locator(), int(id), opened, opened, {}, 1.0, TopUpPayment{1, "Bar", 1.0, false});
+        });
+    threads.emplace_back([&] {
+        Database workstation = Database::open(locator());
+        for (int i = 0; i < rounds; ++i)
+            workstation.exec("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.1 WHERE ID = ?", {id});
+    });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_NEAR(accountValue(id, "AccountAmount").toDouble(), 100.0 + 2 * rounds - 0.1 * rounds, 1e-9);
+    EXPECT_EQ(count("Tbl_Payments"), 2 * rounds);
+}
+
+// Taking back an unpaid top-up never leaves the balance below nothing.
+TEST_P(AccountChanges, TakeBackStopsAtNothing)
+{
+    const qint64 id = addAccount("anna", 0);
+    struct Case {
+        double balance, booked, amount;
+    };
+    for (const Case& c : {Case{1.0, 3.0, 0.0}, Case{1.0, 0.5, 0.5}}) {
+        db().exec("UPDATE Tbl_Accounts SET AccountAmount = ? WHERE ID = ?", {c.balance + 10.0 - c.booked, id});
+        engine().takeBackTopUp(8, locator(), int(id), 10.0, std::nullopt);
+        EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), c.amount);
+    }
 }
 
 TEST_P(AccountChanges, RefusedWritesOpenNothing)

@@ -53,6 +53,43 @@ TEST_P(StockTest, UpdateReplacesQuantityAndMayReuseAName)
     EXPECT_NO_THROW(engine().updateStockItemAs(8, locator(), 999, "X", 1, "", 1, ""));
 }
 
+// Two stock editors open beside the orders: the quantity moves by what each added or took, a field only one
+// of them changed is kept, and the second editor that changed the same field as the first stores nothing.
+TEST_P(StockTest, EditorsBesideOrdersKeepEveryChange)
+{
+    const StockFields opened{"Cola", 2.5, "0,33 l", "01.03.2026"};
+    struct Case {
+        const char* name;
+        StockFields a, b;
+        int addA, addB;
+        int conflictB;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"a delivery and a new price", {"Cola", 2.5, "0,33 l", "05.03.2026"}, {"Cola", 2.8, "0,33 l", "01.03.2026"},
+            50, 0, 0, {"Cola", "2,8", "0,33 l", "120", "05.03.2026"}},
+        {"both count the stock down", opened, opened, -10, -5, 0, {"Cola", "2,5", "0,33 l", "55", "01.03.2026"}},
+        {"both rename it", {"Coke", 2.5, "0,33 l", "01.03.2026"}, {"Cola light", 2.5, "0,33 l", "01.03.2026"}, 0,
+            20, 142, {"Coke", "2,5", "0,33 l", "70", "01.03.2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec("DELETE FROM Tbl_Stocks");
+        db().exec("DELETE FROM Tbl_WareHouse");
+        engine().createStockItemAs(4, locator(), "Cola", 2.5, "0,33 l", 100, "01.03.2026");
+        const int id = int(valueOf("SELECT MAX(ID) FROM Tbl_Stocks").toLongLong());
+        // Both editors show 100; the orders take 30 meanwhile.
+        db().exec("UPDATE Tbl_WareHouse SET Quantity = Quantity - 30 WHERE StockID = ?", {id});
+        engine().changeStockItemAs(8, locator(), id, opened, c.a, c.addA);
+        if (c.conflictB)
+            EXPECT_EQ(errorOf([&] { engine().changeStockItemAs(8, locator(), id, opened, c.b, c.addB); }).number(),
+                c.conflictB);
+        else
+            engine().changeStockItemAs(8, locator(), id, opened, c.b, c.addB);
+        EXPECT_EQ(fields(engine().getStockByID(locator(), 16, id).value(0)).mid(1), c.stored);
+    }
+}
+
 TEST_P(StockTest, DeleteRemovesItemAndWarehouseRow)
 {
     const qint64 cola = addStock("Cola", 2.5, 1);

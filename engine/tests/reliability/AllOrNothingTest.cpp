@@ -153,6 +153,22 @@ TEST_P(AllOrNothingTest, PaymentFromTheAccount)
         });
 }
 
+// An editor's top-up and its payment: a failure anywhere leaves neither the money nor the payment.
+TEST_P(AllOrNothingTest, TopUpWithItsPayment)
+{
+    const qint64 user = insertRow(QStringLiteral("Tbl_Users"), {{"FirstName", "Anna"}, {"LastName", "Maier"}});
+    const qint64 account = addAccount(QStringLiteral("anna"), 10.0, user);
+    insertRow(QStringLiteral("Tbl_PaymentForms"), {{"PaymentForm", QStringLiteral("Bar")}});
+    const AccountFields opened{QStringLiteral("anna"), QStringLiteral("DYNAMIC"), 0.03, false, {}, true, true, {}};
+    AccountFields edited = opened;
+    edited.userName = QStringLiteral("anna2");
+    expectAllOrNothing({QStringLiteral("Tbl_Accounts"), QStringLiteral("Tbl_Payments")}, [&] {
+        return engine().changeAccountAs(8, locator(), int(account), opened, edited, QStringLiteral("Neu1"), 10.0,
+                   TopUpPayment{1, QStringLiteral("Bar"), 10.0, false})
+            > 0;
+    });
+}
+
 TEST_P(AllOrNothingTest, TransferClientData)
 {
     ASSERT_TRUE(saveConfig(QStringLiteral("http://cafe/hinweis")));

@@ -47,6 +47,13 @@ protected:
                  engine().updateAccountAs(0, locator(), int(accountId), t, "1", "", 1.0, "FLAT", 0.05, false, "", true,
                      true);
              }},
+            {"changeAccountAs", [=, this](const QString& t) {
+                 AccountFields opened;
+                 opened.userName = QStringLiteral("victim");
+                 AccountFields edited = opened;
+                 edited.userName = t;
+                 engine().changeAccountAs(0, locator(), int(accountId), opened, edited, "", 1.0, std::nullopt);
+             }},
             {"createUserAs (last name)", [&](const QString& t) {
                  engine().createUserAs(0, locator(), "Eve", t, "", "", "", "", "", "", "", "", "", "");
              }},
