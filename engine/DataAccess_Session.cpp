@@ -146,8 +146,12 @@ bool clsDataAccess::setClientConfig(const QString& DatabaseName, int SecurityLev
     return answerOnFailure(false, [&] {
         if (!clsSecurity().allowAction(QStringLiteral("SetClientConfig"), SecurityLevel))
             return false;
-        QTime shutDownAt;
-        if (!parseTimeOfDay(ShutDownAt, &shutDownAt))
+        // No time is needed while the shut-down is off: an empty one is stored as none.
+        QVariant shutDownAt;
+        QTime at;
+        if (parseTimeOfDay(ShutDownAt, &at))
+            shutDownAt = at;
+        else if (ShutDownActivate || !ShutDownAt.trimmed().isEmpty())
             return false;
         double base = 0.0;
         bool ok = false;

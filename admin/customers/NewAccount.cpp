@@ -230,13 +230,12 @@ bool NewAccount::save(double& total)
                 throw std::runtime_error(invalidInputText().toStdString());
             expiry = Regional::dateOnlyText(last.date().addDays(1));
         }
-        bool ok = false;
-        total = Regional::parseCurrency(text(amountBox), &ok);
-        if (!ok)
-            throw std::runtime_error(invalidInputText().toStdString());
+        // The total follows the top-up box only while that holds an amount: one it cannot read would leave the
+        // total of the last readable text standing, so it is refused rather than booked in silence.
+        if (type != QLatin1String("Flat"))
+            typedAmount(addAmountBox, QStringLiteral("Geldbetrag hinzufügen"));
         // A balance below nothing would be stored and paid back: refused before the engine is asked.
-        if (total < 0)
-            throw std::runtime_error(invalidInputText().toStdString());
+        total = typedAmount(amountBox, QStringLiteral("Gesamtbetrag"));
         double rate = 0;
         if (type == QLatin1String("Flat")) {
             const double minutes = requiredNumber(numberIn(text(minutesBox)));

@@ -17,15 +17,6 @@ namespace {
 
 const QString tabStrip = QStringLiteral("TabStrip");
 
-double price(const QString& text)
-{
-    bool ok = false;
-    const double value = Regional::parseNumber(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        throw ConversionError(text);
-    return value;
-}
-
 int quantity(const QString& text)
 {
     const auto value = wholeNumber(text);
@@ -77,7 +68,7 @@ void NewStock::CmdSave_Click()
     const QString description = text(QStringLiteral("txtDescription"));
     const QString inputDate = text(QStringLiteral("txtInputDate"));
     const bool saved = attempt(Icon::Exclamation, [&] {
-        const double singlePrice = price(text(QStringLiteral("txtSinglePrice")));
+        const double singlePrice = typedAmount(QStringLiteral("txtSinglePrice"), QStringLiteral("Verkaufspreis"));
         const int count = quantity(text(QStringLiteral("txtQuantity")));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();

@@ -42,6 +42,9 @@ void IPPhone::cmdOK_Click()
     const QString providerPrice = text(QStringLiteral("txtProviderPricePerMinute"));
     const QString description = text(QStringLiteral("txtDescription"));
     const bool saved = attempt(Icon::Critical, [&] {
+        // The engine takes the prices as text; they are checked here as every typed amount is.
+        typedAmount(QStringLiteral("txtPricePerMinute"), QStringLiteral("Kundenpreis pro Minute"));
+        typedAmount(QStringLiteral("txtProviderPricePerMinute"), QStringLiteral("Providerpreis pro Minute"));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         if (getAction() == create) {

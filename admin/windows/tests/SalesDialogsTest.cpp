@@ -116,7 +116,9 @@ TEST_P(SalesDialogsTest, TheAmountIsLockedUntilASpecialOfferAndTextIsNoAmount)
     EXPECT_FALSE(p->isControlLocked(QStringLiteral("txtAmount")));
     EXPECT_EQ(p->focusControl(), "txtAmount");
     p->setField(QStringLiteral("txtAmount"), QStringLiteral("abc"));
-    p->cmdOK_Click(); // no question scripted: none may be asked
+    prompter.answer(Answer::Ok);
+    p->cmdOK_Click();
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: \"abc\" ist kein Betrag")));
     EXPECT_FALSE(p->completed());
     EXPECT_FALSE(p->isControlVisible(QStringLiteral("cmdCancel")));
 }
@@ -316,7 +318,7 @@ TEST_P(SalesDialogsTest, AnEmptyRateIsRefusedAndTheProgramRunsOn)
     rates.setField(QStringLiteral("txtCurrentRate"), QString());
     prompter.answer(Answer::Yes).answer(Answer::Ok);
     rates.cmdOK_Click();
-    EXPECT_EQ(prompter.lastQuestion().text, DialogPresenter::invalidInputText());
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Aktueller Stundensatz: ")));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(rates.completed());
@@ -427,7 +429,7 @@ TEST_P(SalesDialogsTest, SpecialOffersStoreAllDaysPerMinuteAndRefuseAnEmptyRate)
     offer->setField(QStringLiteral("txtSaRate"), QString());
     prompter.answer(Answer::Ok);
     offer->CmdSave_Click();
-    EXPECT_EQ(prompter.lastQuestion().text, DialogPresenter::invalidInputText());
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Stundensatz (Sa): ")));
     offer->setField(QStringLiteral("txtSaRate"), QStringLiteral("0"));
     offer->CmdSave_Click();
     EXPECT_TRUE(offer->completed());
