@@ -158,12 +158,26 @@ bool accountNameTaken(Database& db, const QString& userName, const QVariant& roo
         > 0;
 }
 
+// A customer's twelve fields as the statements bind them, refused before anything is written when the customer
+// would have no name or a text would not fit its column.
 QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
     const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
     const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
 {
+    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
+        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
+    session::requireTextFits("Tbl_Users",
+        {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
+            {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
+            {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
     return {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
         EmailAddress, HomePage};
+}
+
+void requireAccountTextsFit(const QString& UserName, const QString& RootCafe, const QString& LastComputer)
+{
+    session::requireTextFits(
+        "Tbl_Accounts", {{"UserName", UserName}, {"RootCafe", RootCafe}, {"LastComputer", LastComputer}});
 }
 
 // Rows of a batch are changed a chunk at a time to stay within the backends' parameter limits.
@@ -773,6 +787,7 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
         requireFinite(AccountAmount, "AccountAmount");
         requireFinite(CurrentRate, "CurrentRate");
+        requireAccountTextsFit(UserName, RootCafe, LastComputer);
         // An empty password box keeps the stored password.
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
@@ -780,7 +795,8 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         if (accountNameTaken(db, UserName, RootCafe, AccountID))
             raise(Err::ERR_ACCOUNT_EXISTS);
-        QVariantList params{UserName, keys::folded(UserName), AccountAmount, AccountType, CurrentRate, LoggedIn,
+        QVariantList params{UserName, keys::folded(UserName), session::money(AccountAmount), AccountType,
+            session::money(CurrentRate), LoggedIn,
             LastComputer, AllowPhoneCalls, Enabled, expiring, cafe::Clock::current().now(), yes()};
         QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, UserNameKey = ?, AccountAmount = ?, "
                                      "AccountType = ?, "
@@ -816,12 +832,13 @@ void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& Databas
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         // By difference, in the same statement: a minute the workstation books meanwhile is kept.
-        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ?, DateLastModified = ?, "
-                                     "BalanceNext = ?");
+        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, DateLastModified = ?, "
+                                     "BalanceNext = ?")
+                          .arg(session::moneySql(QStringLiteral("AccountAmount - ?")));
         QVariantList params{AmountAdded, cafe::Clock::current().now(), yes()};
         if (Before) {
             sql += QStringLiteral(", AccountType = ?, CurrentRate = ?, AllowPhoneCalls = ?, Enabled = ?, DateExpiring = ?");
-            params << Before->accountType << Before->currentRate << Before->allowPhoneCalls << Before->enabled
+            params << Before->accountType << session::money(Before->currentRate) << Before->allowPhoneCalls << Before->enabled
                    << expiring;
             // The old name comes back only while no other account of the cafe has taken it since.
             const QVariant rootCafe
@@ -846,6 +863,7 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
         requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
         requireFinite(AccountAmount, "AccountAmount");
         requireFinite(CurrentRate, "CurrentRate");
+        requireAccountTextsFit(UserName, RootCafe, LastComputer);
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
@@ -863,7 +881,8 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
                                "AccountType, AccountAmount, LoggedIn, CurrentRate, DateCreated, DateExpiring, "
                                "LastComputer, AllowPhoneCalls, Enabled, DateLastModified, BalanceNext) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {UserID, UserName, keys::folded(UserName), RootCafe, hash, AccountType, AccountAmount, no(), CurrentRate, now, expiring,
+            {UserID, UserName, keys::folded(UserName), RootCafe, hash, AccountType, session::money(AccountAmount), no(),
+                session::money(CurrentRate), now, expiring,
                 LastComputer, AllowPhoneCalls != 0, Enabled, now, yes()});
         tx.commit();
     });
