@@ -174,6 +174,15 @@ QVariantList userValues(const QString& FirstName, const QString& LastName, const
         EmailAddress, HomePage};
 }
 
+// The workstation bills the types by their one spelling; another is kept as given.
+QString accountTypeSpelling(const QString& type)
+{
+    for (const QLatin1String known : {QLatin1String("FLAT"), QLatin1String("DYNAMIC")})
+        if (type.compare(known, Qt::CaseInsensitive) == 0)
+            return known;
+    return type;
+}
+
 void requireAccountTextsFit(const QString& UserName, const QString& RootCafe, const QString& LastComputer)
 {
     session::requireTextFits(
@@ -795,7 +804,7 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         if (accountNameTaken(db, UserName, RootCafe, AccountID))
             raise(Err::ERR_ACCOUNT_EXISTS);
-        QVariantList params{UserName, keys::folded(UserName), session::money(AccountAmount), AccountType,
+        QVariantList params{UserName, keys::folded(UserName), session::money(AccountAmount), accountTypeSpelling(AccountType),
             session::money(CurrentRate), LoggedIn,
             LastComputer, AllowPhoneCalls, Enabled, expiring, cafe::Clock::current().now(), yes()};
         QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, UserNameKey = ?, AccountAmount = ?, "
@@ -881,7 +890,8 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
                                "AccountType, AccountAmount, LoggedIn, CurrentRate, DateCreated, DateExpiring, "
                                "LastComputer, AllowPhoneCalls, Enabled, DateLastModified, BalanceNext) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {UserID, UserName, keys::folded(UserName), RootCafe, hash, AccountType, session::money(AccountAmount), no(),
+            {UserID, UserName, keys::folded(UserName), RootCafe, hash, accountTypeSpelling(AccountType),
+                session::money(AccountAmount), no(),
                 session::money(CurrentRate), now, expiring,
                 LastComputer, AllowPhoneCalls != 0, Enabled, now, yes()});
         tx.commit();

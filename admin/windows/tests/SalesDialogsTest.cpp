@@ -360,16 +360,19 @@ TEST_P(PriceStepsTest, CompleteRowsAreStoredAndTheClearedTitlesCarryAPoint)
     open({RecordString::join({"30", "2"})});
     ListModel& grid = windows.window(QStringLiteral("frmProgressiveRate")).list();
     EXPECT_EQ(grid.columns().at(0).title, "Zeit [Min]");
+    prompter.answer(Answer::Ok);
     for (const auto& [minutes, money] : {std::pair{"0", "1"}, std::pair{"60", "abc"}, std::pair{"90", "4,5"}}) {
         steps->setField(QStringLiteral("txtTime"), QString::fromLatin1(minutes));
         steps->setField(QStringLiteral("txtMoney"), QString::fromLatin1(money));
         steps->cmdAddToList_Click();
     }
-    EXPECT_EQ(grid.writtenRows(), 4);
-    EXPECT_EQ(grid.cell(3, 1).text, Regional::currencyText(4.5));
-    EXPECT_EQ(grid.currentRow(), 3);
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: \"abc\" ist kein Betrag")))
+        << "an amount that is none is refused where it is typed";
+    EXPECT_EQ(grid.writtenRows(), 3);
+    EXPECT_EQ(grid.cell(2, 1).text, Regional::currencyText(4.5));
+    EXPECT_EQ(grid.currentRow(), 2);
     steps->CmdSave_Click();
-    EXPECT_EQ(stored(), QStringList({"30/2", "90/4.5"})) << "two incomplete rows beside complete ones";
+    EXPECT_EQ(stored(), QStringList({"30/2", "90/4.5"})) << "an incomplete row beside complete ones";
 
     open({RecordString::join({"30", "2"})});
     steps->cmdClear_Click();
