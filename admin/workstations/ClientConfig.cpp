@@ -117,10 +117,11 @@ bool ClientConfig::checkTyped()
 
 bool ClientConfig::saveClientSettings(int level, const QString& path)
 {
-    QString base = text(QStringLiteral("txtCalculationBase"));
-    if (base.trimmed().isEmpty())
-        base = Regional::numberText(0);
     try {
+        // The engine reads the base as a plain number; an amount typed with its currency sign is one too.
+        const bool noBase = text(QStringLiteral("txtCalculationBase")).trimmed().isEmpty();
+        const QString base =
+            Regional::numberText(noBase ? 0 : typedAmount(QStringLiteral("txtCalculationBase"), QString()));
         return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
             ->setClientConfig(path, level, text(QStringLiteral("txtDisclaimer")),
                 isChecked(QStringLiteral("chkActivateDisclaimer")), text(QStringLiteral("txtConfigString")),
