@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "enginecore/EngineSupport.h"
+#include "enginecore/SessionSupport.h"
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
@@ -84,8 +85,8 @@ int bookAccountPayment(Database& db, int AccountID, int EmployeeID, const QStrin
     const QVariant owner = db.scalar(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
     return int(db.insert(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, "
                                         "PaymentDate, AccountID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {owner.isNull() ? qint64(0) : owner.toLongLong(), EmployeeID, paymentFormId, Amount, paidAt, AccountID,
-            SpecialOffer}));
+        {owner.isNull() ? qint64(0) : owner.toLongLong(), EmployeeID, paymentFormId, session::money(Amount), paidAt,
+            AccountID, SpecialOffer}));
 }
 
 } // namespace cafe::engine

@@ -159,12 +159,35 @@ bool accountNameTaken(Database& db, const QString& userName, const QVariant& roo
         > 0;
 }
 
+// A customer's twelve fields as the statements bind them, refused before anything is written when the customer
+// would have no name or a text would not fit its column.
 QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
     const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
     const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
 {
+    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
+        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
+    session::requireTextFits("Tbl_Users",
+        {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
+            {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
+            {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
     return {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
         EmailAddress, HomePage};
+}
+
+// The workstation bills the types by their one spelling; another is kept as given.
+QString accountTypeSpelling(const QString& type)
+{
+    for (const QLatin1String known : {QLatin1String("FLAT"), QLatin1String("DYNAMIC")})
+        if (type.compare(known, Qt::CaseInsensitive) == 0)
+            return known;
+    return type;
+}
+
+void requireAccountTextsFit(const QString& UserName, const QString& RootCafe, const QString& LastComputer)
+{
+    session::requireTextFits(
+        "Tbl_Accounts", {{"UserName", UserName}, {"RootCafe", RootCafe}, {"LastComputer", LastComputer}});
 }
 
 void markUsers(Database& db, const QVariantList& ids)
@@ -763,6 +786,7 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
         requireFinite(AccountAmount, "AccountAmount");
         requireFinite(CurrentRate, "CurrentRate");
+        requireAccountTextsFit(UserName, RootCafe, LastComputer);
         // An empty password box keeps the stored password.
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
@@ -770,7 +794,8 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         if (accountNameTaken(db, UserName, RootCafe, AccountID))
             raise(Err::ERR_ACCOUNT_EXISTS);
-        QVariantList params{UserName, keys::folded(UserName), AccountAmount, AccountType, CurrentRate, LoggedIn,
+        QVariantList params{UserName, keys::folded(UserName), session::money(AccountAmount), accountTypeSpelling(AccountType),
+            session::money(CurrentRate), LoggedIn,
             LastComputer, AllowPhoneCalls, Enabled, expiring, cafe::Clock::current().now(), yes()};
         QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, UserNameKey = ?, AccountAmount = ?, "
                                      "AccountType = ?, "
@@ -812,6 +837,7 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
         for (double value : {AmountAdded, Opened.currentRate, Edited.currentRate})
             requireFinite(value, "AccountAmount");
+        requireAccountTextsFit(Edited.userName, QString(), Edited.lastComputer);
         if (Payment) {
             requireFinite(Payment->amount, "Amount");
             if (isReservedPaymentForm(Payment->paymentForm))
@@ -833,8 +859,9 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             Edited.userName);
         changes.alongside(QStringLiteral("UserNameKey"), keys::folded(Edited.userName));
         changes.add(QStringLiteral("AccountType"), Kind::Text, stored.value(0, "AccountType"), Opened.accountType,
-            Edited.accountType);
-        changes.addDerived(QStringLiteral("CurrentRate"), Kind::Number, Opened.currentRate, Edited.currentRate);
+            accountTypeSpelling(Edited.accountType));
+        changes.addDerived(QStringLiteral("CurrentRate"), Kind::Number, session::money(Opened.currentRate),
+            session::money(Edited.currentRate));
         changes.add(QStringLiteral("LoggedIn"), Kind::Truth, stored.value(0, "LoggedIn"), Opened.loggedIn,
             Edited.loggedIn);
         changes.add(QStringLiteral("LastComputer"), Kind::Text, stored.value(0, "LastComputer"), Opened.lastComputer,
@@ -850,8 +877,8 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             && accountNameTaken(db, Edited.userName, stored.value(0, "RootCafe"), AccountID))
             raise(Err::ERR_ACCOUNT_EXISTS);
         // The balance by difference, in the same statement: what the workstations booked meanwhile stays booked.
-        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount + ?, DateLastModified = ?, "
-                                     "BalanceNext = ?")
+        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, DateLastModified = ?, BalanceNext = ?")
+                          .arg(session::moneySql(QStringLiteral("AccountAmount + ?")))
             + changes.setClause();
         QVariantList params = QVariantList{AmountAdded, cafe::Clock::current().now(), yes()} + changes.values();
         if (!hash.isEmpty()) {
@@ -888,12 +915,13 @@ void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& Databas
         // By difference, in the same statement: a minute the workstation books meanwhile is kept. What was
         // booked since the top-up is not taken below nothing; a balance already below nothing stays as it is.
         QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
-                                     "AccountAmount - ? WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
-                                     "DateLastModified = ?, BalanceNext = ?");
+                                     "%1 WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
+                                     "DateLastModified = ?, BalanceNext = ?")
+                          .arg(session::moneySql(QStringLiteral("AccountAmount - ?")));
         QVariantList params{AmountAdded, AmountAdded, cafe::Clock::current().now(), yes()};
         if (Before) {
             sql += QStringLiteral(", AccountType = ?, CurrentRate = ?, AllowPhoneCalls = ?, Enabled = ?, DateExpiring = ?");
-            params << Before->accountType << Before->currentRate << Before->allowPhoneCalls << Before->enabled
+            params << Before->accountType << session::money(Before->currentRate) << Before->allowPhoneCalls << Before->enabled
                    << expiring;
             // The old name comes back only while no other account of the cafe has taken it since.
             const QVariant rootCafe
@@ -918,6 +946,7 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
         requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
         requireFinite(AccountAmount, "AccountAmount");
         requireFinite(CurrentRate, "CurrentRate");
+        requireAccountTextsFit(UserName, RootCafe, LastComputer);
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
@@ -935,7 +964,9 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
                                "AccountType, AccountAmount, LoggedIn, CurrentRate, DateCreated, DateExpiring, "
                                "LastComputer, AllowPhoneCalls, Enabled, DateLastModified, BalanceNext) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {UserID, UserName, keys::folded(UserName), RootCafe, hash, AccountType, AccountAmount, no(), CurrentRate, now, expiring,
+            {UserID, UserName, keys::folded(UserName), RootCafe, hash, accountTypeSpelling(AccountType),
+                session::money(AccountAmount), no(),
+                session::money(CurrentRate), now, expiring,
                 LastComputer, AllowPhoneCalls != 0, Enabled, now, yes()});
         tx.commit();
     });

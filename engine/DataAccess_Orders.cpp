@@ -25,6 +25,11 @@ using cafe::engine::session::requireFinite;
 
 namespace {
 
+void requireStockTextsFit(const QString& StockName, const QString& Description, const QString& InputDate)
+{
+    session::requireTextFits("Tbl_Stocks", {{"StockName", StockName}, {"Description", Description}});
+    session::requireTextFits("Tbl_WareHouse", {{"InputDate", InputDate}});
+}
 
 
 // ---- order lists ----------------------------------------------------------------------------------------
@@ -250,13 +255,14 @@ void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& Dat
     double SinglePrice, const QString& Description, int Quantity, const QString& InputDate)
 {
     guardedWrite(QStringLiteral("CreateStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        requireStockTextsFit(StockName, Description, InputDate);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
         if (!db.query(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = ?"), {StockName}).isEmpty())
             raise(Err::ERR_STOCK_ITEM_EXISTS);
         const qint64 id = db.insert(
             QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice, Description) VALUES (?, ?, ?)"),
-            {StockName, SinglePrice, Description});
+            {StockName, session::money(SinglePrice), Description});
         db.exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, ?, ?)"),
             {id, Quantity, InputDate});
         tx.commit();
@@ -268,9 +274,10 @@ void clsDataAccess::updateStockItemAs(int SecurityLevelWrite, const QString& Dat
     const QString& LastInput)
 {
     guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        requireStockTextsFit(StockName, Description, LastInput);
         Transaction tx(db);
         db.exec(QStringLiteral("UPDATE Tbl_Stocks SET StockName = ?, SinglePrice = ?, Description = ? WHERE ID = ?"),
-            {StockName, SinglePrice, Description, StockID});
+            {StockName, session::money(SinglePrice), Description, StockID});
         db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = ?, InputDate = ? WHERE StockID = ?"),
             {Quantity, LastInput, StockID});
         tx.commit();
@@ -283,6 +290,7 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
     run([&] {
         requireFinite(Edited.singlePrice, "SinglePrice");
         requireFinite(Opened.singlePrice, "SinglePrice");
+        requireStockTextsFit(Edited.stockName, Edited.description, Edited.lastInput);
     });
     guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
@@ -298,8 +306,8 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
         EditorChanges item;
         item.add(QStringLiteral("StockName"), Kind::Text, stored.value(0, "StockName"), Opened.stockName,
             Edited.stockName);
-        item.add(QStringLiteral("SinglePrice"), Kind::Number, stored.value(0, "SinglePrice"), Opened.singlePrice,
-            Edited.singlePrice);
+        item.add(QStringLiteral("SinglePrice"), Kind::Number, stored.value(0, "SinglePrice"),
+            session::money(Opened.singlePrice), session::money(Edited.singlePrice));
         item.add(QStringLiteral("Description"), Kind::Text, stored.value(0, "Description"), Opened.description,
             Edited.description);
         EditorChanges warehouse;
@@ -523,7 +531,7 @@ void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QSt
     double RealAmount)
 {
     guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {RealAmount, OrderID}) == 0)
+        if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {session::money(RealAmount), OrderID}) == 0)
             raise(Err::ERR_ORDER_NOT_FOUND);
     });
 }
@@ -553,9 +561,10 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
             if (accountId.isNull())
                 raise(Err::ERR_PAYMENT_NOT_POSSIBLE);
             // The balance is tested where it is taken down, so two charges cannot overdraw it together.
-            if (db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ?, "
+            if (db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, "
                                        "DateLastModified = ?, BalanceNext = TRUE "
-                                       "WHERE ID = ? AND AccountAmount - ? >= 0"),
+                                       "WHERE ID = ? AND AccountAmount - ? >= 0")
+                            .arg(session::moneySql(QStringLiteral("AccountAmount - ?"))),
                     {Amount, paidAt, accountId, Amount})
                 == 0)
                 raise(Err::ERR_INSUFFICIENT_FUNDS);
@@ -564,7 +573,7 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
         const qint64 paymentId = db.insert(
             QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
                            "OrderID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {UserID, EmployeeID, paymentFormId, Amount, paidAt, OrderID, SpecialOffer});
+            {UserID, EmployeeID, paymentFormId, session::money(Amount), paidAt, OrderID, SpecialOffer});
         tx.commit();
         return int(paymentId);
     });

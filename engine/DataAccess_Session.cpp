@@ -83,7 +83,7 @@ bool saveSpecialOffers(const QString& DatabaseName, int SecurityLevel, const QVe
                 return false;
             if (!std::isfinite(offer.rate))
                 return false;
-            values << start << end << offer.rate / 60.0 << offer.file << offer.active;
+            values << start << end << session::money(offer.rate / 60.0) << offer.file << offer.active;
         }
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
@@ -132,7 +132,7 @@ bool clsDataAccess::setPrintManagement(int SecurityLevelWrite, const QString& Da
         db.exec(QStringLiteral("INSERT INTO Tbl_PrintManagement "
                                "(ID,ColorPrinterName,BWPrinterName,ColorPagePrice,BWPagePrice,ActivatePrintManagement) "
                                "VALUES (1,?,?,?,?,?)"),
-            {ColorPrinterName, BWPrinterName, ColorPagePrice, BWPagePrice, ActivatePrintManagement});
+            {ColorPrinterName, BWPrinterName, money(ColorPagePrice), money(BWPagePrice), ActivatePrintManagement});
         tx.commit();
         return true;
     });
@@ -146,8 +146,12 @@ bool clsDataAccess::setClientConfig(const QString& DatabaseName, int SecurityLev
     return answerOnFailure(false, [&] {
         if (!clsSecurity().allowAction(QStringLiteral("SetClientConfig"), SecurityLevel))
             return false;
-        QTime shutDownAt;
-        if (!parseTimeOfDay(ShutDownAt, &shutDownAt))
+        // No time is needed while the shut-down is off: an empty one is stored as none.
+        QVariant shutDownAt;
+        QTime at;
+        if (parseTimeOfDay(ShutDownAt, &at))
+            shutDownAt = at;
+        else if (ShutDownActivate || !ShutDownAt.trimmed().isEmpty())
             return false;
         double base = 0.0;
         bool ok = false;
@@ -164,7 +168,7 @@ bool clsDataAccess::setClientConfig(const QString& DatabaseName, int SecurityLev
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Tbl_ClientConfig"));
         db.exec(insertStatement(QStringLiteral("Tbl_ClientConfig"), clientConfigColumns()),
-            {Disclaimer, DisclaimerActive, RateDisplayString, base, RateDisplayOptionStandard, shutDownAt,
+            {Disclaimer, DisclaimerActive, RateDisplayString, money(base), RateDisplayOptionStandard, shutDownAt,
                 ShutDownWarning, ShutDownActivate, ShutDownOption, BookCallsOnly});
         tx.commit();
         return true;
@@ -261,7 +265,7 @@ void clsDataAccess::createProgressiveRate(int SecurityLevelWrite, const QString&
             const double amount = Regional::parseNumber(entry.mid(cut + 1), &amountOk);
             if (!minutesOk || !amountOk)
                 throw ConversionError(entry);
-            steps << QVariantList{minutes, amount};
+            steps << QVariantList{minutes, session::money(amount)};
         }
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Tbl_ProgressiveRate"));
@@ -301,7 +305,8 @@ void clsDataAccess::setRateAs(int SecurityLevelWrite, const QString& DatabaseNam
         requireFinite(MaxRate, "MaxRate");
         requireFinite(CurrentRate, "CurrentRate");
         requireFinite(TouristMinimumAmount, "TouristMinimumAmount");
-        const QVariantList values{MinRate, MaxRate, CurrentRate, WaitForRecalc, DynamicMode, TouristMinimumAmount};
+        const QVariantList values{session::money(MinRate), session::money(MaxRate), session::money(CurrentRate),
+            WaitForRecalc, DynamicMode, session::money(TouristMinimumAmount)};
         Transaction tx(db);
         if (db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Rate")).toLongLong() == 0) {
             db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "

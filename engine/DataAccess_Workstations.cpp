@@ -1,6 +1,7 @@
 // Operations of computers, programs, advertising pages, telephone prefixes, logs and the cafe.
 
 #include "enginecore/EngineSupport.h"
+#include "enginecore/SessionSupport.h"
 #include "schema/NameKeys.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
@@ -462,8 +463,8 @@ void clsDataAccess::createPhoneNumberAs(int SecurityLevelWrite, const QString& D
     const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description)
 {
     guardedWrite(QStringLiteral("CreatePhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const double price = priceFromText(PricePerMinute);
-        const double providerPrice = priceFromText(ProviderPricePerMinute);
+        const double price = session::money(priceFromText(PricePerMinute));
+        const double providerPrice = session::money(priceFromText(ProviderPricePerMinute));
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
         refuseIfFound(db, Err::ERR_PREFIX_EXISTS, QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ?"),
@@ -480,8 +481,8 @@ void clsDataAccess::updatePhoneNumberAs(int SecurityLevelWrite, const QString& D
     const QString& Description)
 {
     guardedWrite(QStringLiteral("EditPhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const double price = priceFromText(PricePerMinute);
-        const double providerPrice = priceFromText(ProviderPricePerMinute);
+        const double price = session::money(priceFromText(PricePerMinute));
+        const double providerPrice = session::money(priceFromText(ProviderPricePerMinute));
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
         refuseIfFound(db, Err::ERR_PREFIX_EXISTS,

@@ -2,6 +2,7 @@
 
 #include "common/Regional.h"
 #include "platform/EngineError.h"
+#include "schema/Schema.h"
 
 #include <QLocale>
 
@@ -40,6 +41,30 @@ void requireFinite(double value, const char* name)
 {
     if (!std::isfinite(value))
         raiseInvalidArgument(QString::fromLatin1(name));
+}
+
+void requireTextFits(const char* table, std::initializer_list<std::pair<const char*, QString>> texts)
+{
+    for (const auto& [column, text] : texts) {
+        const int length = Schema::textLengthOf(QString::fromLatin1(table), QString::fromLatin1(column));
+        if (length > 0 && text.size() > length)
+            throw EngineError(ERR_INVALID_ARGUMENT,
+                QStringLiteral("%1 ist mit %2 Zeichen zu lang; erlaubt sind höchstens %3 Zeichen.")
+                    .arg(QString::fromLatin1(column))
+                    .arg(text.size())
+                    .arg(length));
+    }
+}
+
+double money(double value)
+{
+    return Regional::roundHalfEven(value, 4);
+}
+
+QString moneySql(const QString& expression)
+{
+    // PostgreSQL rounds only numeric; SQLite takes the cast as a no-op on a real.
+    return QStringLiteral("ROUND(CAST(%1 AS NUMERIC), 4)").arg(expression);
 }
 
 double toDouble(const QVariant& value)

@@ -9,6 +9,8 @@
 #include <QVariant>
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 namespace cafe::engine::session {
 
@@ -27,6 +29,14 @@ inline constexpr int ERR_NO_CURRENT_RECORD = 3021; // a value read from a row th
 
 // Refuses an infinite or NaN argument, which no column may take.
 void requireFinite(double value, const char* name);
+
+// Refuses, before anything is written, a text longer than its column of the table holds, naming the column.
+void requireTextFits(const char* table, std::initializer_list<std::pair<const char*, QString>> texts);
+
+// Amounts of money are kept to four decimals, as a currency column holds them: a value bound for a money column,
+// and the SQL form for one computed in the statement.
+double money(double value);
+QString moneySql(const QString& expression);
 
 // A column value that must not be NULL.
 double toDouble(const QVariant& value);

@@ -139,7 +139,7 @@ qint64 insertOrderDetail(Database& db, int OrderID, int StockID, int Quantity, d
 {
     return db.insert(
         QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, ?, ?, ?)"),
-        {OrderID, StockID, Quantity, Price});
+        {OrderID, StockID, Quantity, session::money(Price)});
 }
 
 } // namespace cafe::engine::shared

@@ -188,9 +188,10 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     const bool raises = unbookable == UnbookableAccount::Raise;
     const ResultTable after = SessionClock::query(db,
         QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
-                       "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1 "
+                       "THEN %2 ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1 "
                        "RETURNING LoggedIn, AccountAmount")
-            .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString()),
+            .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString(),
+                moneySql(QStringLiteral("AccountAmount - ?"))),
         {BookAmount, BookAmount, clock.now(), true, AccountID});
     if (after.rowCount() == 0) {
         if (raises)
@@ -210,7 +211,7 @@ void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmo
     SessionClock::exec(db,
         QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = ?, DateLastModified = ?, "
                        "BalanceNext = ? WHERE ID = ?"),
-        {AccountAmount, false, clock.now(), true, AccountID});
+        {money(AccountAmount), false, clock.now(), true, AccountID});
     if (loginTime) {
         SessionClock::exec(db,
             QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? "
@@ -387,7 +388,7 @@ qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int 
     return SessionClock::insert(db,
         QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, "
                        "Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock.now()});
+        {UserID, ComputerID, EmployeeID, PaymentFormID, money(TotalPrice), Done, Payed, clock.now()});
 }
 
 } // namespace cafe::engine::session

@@ -215,6 +215,15 @@ QString typedLocator(const QString& typed, const QString& stored)
     const auto kept = passwordPlace(stored);
     if (!masked || !kept || masked->value != mask)
         return typed;
+    // The stored password goes only to the server it was stored for: another one gets the mask, and the box must
+    // be typed again.
+    dbdetail::PgParams to;
+    dbdetail::PgParams from;
+    dbdetail::parsePg(typed, to);
+    dbdetail::parsePg(stored, from);
+    if (to.host.compare(from.host, Qt::CaseInsensitive) != 0 || to.port != from.port || to.dbname != from.dbname
+        || to.user != from.user)
+        return typed;
     QString password = kept->value;
     if (masked->uri) {
         password = QString::fromLatin1(QUrl::toPercentEncoding(password));

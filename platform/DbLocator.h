@@ -29,7 +29,8 @@ namespace cafe {
 // The locator as a window shows it: the password of a PostgreSQL locator (URL or key=value) masked.
 QString maskedLocator(const QString& locator);
 // What a locator box that showed `stored` masked means: the typed text, with the stored password in place of a
-// password that still reads as the mask (so an untouched box keeps the stored locator).
+// password that still reads as the mask (so an untouched box keeps the stored locator), as long as the typed
+// locator names the same host, port, database and user.
 QString typedLocator(const QString& typed, const QString& stored);
 
 } // namespace cafe

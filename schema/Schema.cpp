@@ -417,6 +417,18 @@ const std::vector<TableDef>& Schema::tables()
     return all;
 }
 
+int Schema::textLengthOf(const QString& table, const QString& column)
+{
+    for (const TableDef& t : tables()) {
+        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const ColumnDef& c : t.columns)
+            if (c.kind == ColumnKind::Text && c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return textLength;
+    }
+    return 0;
+}
+
 const std::vector<IndexDef>& Schema::indexes()
 {
     static const std::vector<IndexDef> all = {

@@ -86,6 +86,10 @@ public:
     static void requireCaseRules(Database& db);
 
     static const std::vector<TableDef>& tables();
+    // Characters a text column holds, as the cafe database's text columns always did; 0 for a column that is
+    // no text column of the cafe database.
+    static constexpr int textLength = 255;
+    static int textLengthOf(const QString& table, const QString& column);
     static const std::vector<IndexDef>& indexes();
     static const std::vector<KeyColumnDef>& keyColumns();
     static const std::vector<TableDef>& localTables();

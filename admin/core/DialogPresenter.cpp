@@ -7,11 +7,37 @@
 #include <QPointer>
 #include <QTime>
 
+#include <stdexcept>
+
 namespace cafe::admin {
 
 DialogPresenter::DialogPresenter(QString formName, QString caption, Services services, QObject* parent)
     : QObject(parent), m_s(services), m_formName(std::move(formName)), m_caption(std::move(caption))
 {
+}
+
+namespace {
+
+// A refused amount says why, also where attempt shows a fixed text for other failures.
+class AmountRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+double DialogPresenter::typedAmount(const QString& control, const QString& label, TypedAmount::Sign sign) const
+{
+    return amountOf(label, text(control), sign);
+}
+
+double DialogPresenter::amountOf(const QString& label, const QString& typed, TypedAmount::Sign sign)
+{
+    QString error;
+    const auto amount = TypedAmount::read(label, typed, sign, &error);
+    if (!amount)
+        throw AmountRefused(error.toStdString());
+    return *amount;
 }
 
 void DialogPresenter::setField(const QString& control, const QVariant& value)
@@ -126,6 +152,8 @@ bool DialogPresenter::attempt(Icon icon, const std::function<void()>& body, cons
     try {
         body();
         return true;
+    } catch (const AmountRefused& refused) {
+        tell(QString::fromUtf8(refused.what()), icon);
     } catch (const EngineError& error) {
         tell(fixedText.isEmpty() ? error.text() : fixedText, icon);
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "admin/core/EditorDialog.h"
 #include "common/Prompter.h"
+#include "common/TypedAmount.h"
 
 #include <QHash>
 #include <QObject>
@@ -104,6 +105,12 @@ protected:
     void showHint(const QString& text);
     void clearHint();
     void tell(const QString& text, Icon icon) const;
+    // The amount in a money box; a box that holds none throws the reason, led by the box's label, for attempt.
+    double typedAmount(const QString& control, const QString& label,
+        TypedAmount::Sign sign = TypedAmount::Sign::NotNegative) const;
+    // The same for an amount typed elsewhere (a cell of a list).
+    static double amountOf(
+        const QString& label, const QString& typed, TypedAmount::Sign sign = TypedAmount::Sign::NotNegative);
     // Runs body; a failure shows its text (or `fixedText` when given) with the icon and gives false.
     bool attempt(Icon icon, const std::function<void()>& body, const QString& fixedText = {}) const;
 

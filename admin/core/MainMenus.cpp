@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/Regional.h"
+#include "common/TypedAmount.h"
 
 #include <QHash>
 
@@ -453,10 +454,18 @@ void MainMenus::randomAccounts()
         return;
     const auto amountText = m_prompter.askText(menuTitle, QStringLiteral("Money amount on account"),
         Regional::numberText(0.5));
-    const double amount = amountText ? Regional::parseNumber(*amountText, &ok) : 0;
-    if (!amountText || !ok || amount == 0)
+    if (!amountText)
         return;
-    run(QStringLiteral("addRandomAccounts"), {Regional::numberText(amount), QString::number(whole)});
+    QString refused;
+    const auto amount = TypedAmount::read(QStringLiteral("Money amount on account"), *amountText,
+        TypedAmount::Sign::NotNegative, &refused);
+    if (!amount) {
+        m_prompter.tell(refused, menuTitle, Icon::Critical);
+        return;
+    }
+    if (*amount == 0)
+        return;
+    run(QStringLiteral("addRandomAccounts"), {Regional::numberText(*amount), QString::number(whole)});
 }
 
 void MainMenus::menuClick(const QString& name)

@@ -8,6 +8,7 @@
 #include "common/Prompter.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "common/TypedAmount.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
@@ -182,12 +183,15 @@ void TouristAccountDialog::txtAccountAmount_KeyPress(int keyAscii)
 
 void TouristAccountDialog::cmdOK_Click()
 {
-    bool ok = false;
-    const double amount = Regional::parseCurrency(field(QStringLiteral("txtAccountAmount")).toString(), &ok);
-    if (!ok) {
-        m_s.prompter.tell(invalidInputText(), touristTitle, Icon::Critical);
+    QString refused;
+    const auto typed = TypedAmount::read(
+        QStringLiteral("Betrag"), field(QStringLiteral("txtAccountAmount")).toString(), TypedAmount::Sign::NotNegative,
+        &refused);
+    if (!typed) {
+        m_s.prompter.tell(refused, touristTitle, Icon::Critical);
         return;
     }
+    const double amount = *typed;
     if (!m_opened) {
         m_s.prompter.tell(modDataAccess::unknownErrorText(), touristTitle, Icon::Critical);
         return;

@@ -258,13 +258,12 @@ bool NewAccount::read(double& total, AccountFields& edited, int& days) const
     return attempt(Icon::Critical, [&] {
         const QString daysText = text(expiryDaysBox).trimmed();
         days = daysText.isEmpty() ? 0 : int(requiredNumber(numberIn(daysText)));
-        bool ok = false;
-        total = Regional::parseCurrency(text(amountBox), &ok);
-        if (!ok)
-            throw std::runtime_error(invalidInputText().toStdString());
+        // The total follows the top-up box only while that holds an amount: one it cannot read would leave the
+        // total of the last readable text standing, so it is refused rather than booked in silence.
+        if (text(typeBox) != QLatin1String("Flat"))
+            typedAmount(addAmountBox, QStringLiteral("Geldbetrag hinzufügen"));
         // A balance below nothing would be stored and paid back: refused before the engine is asked.
-        if (total < 0)
-            throw std::runtime_error(invalidInputText().toStdString());
+        total = typedAmount(amountBox, QStringLiteral("Gesamtbetrag"));
         edited = fieldsOnForm(total);
     });
 }

@@ -17,15 +17,6 @@ namespace {
 
 const QString tabStrip = QStringLiteral("TabStrip");
 
-double price(const QString& text)
-{
-    bool ok = false;
-    const double value = Regional::parseNumber(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        throw ConversionError(text);
-    return value;
-}
-
 int quantity(const QString& text)
 {
     const auto value = wholeNumber(text);
@@ -88,7 +79,8 @@ void NewStock::setAction(const QString& action)
 
 StockFields NewStock::fieldsOnForm() const
 {
-    return StockFields{text(QStringLiteral("txtStockName")), price(text(QStringLiteral("txtSinglePrice"))),
+    return StockFields{text(QStringLiteral("txtStockName")),
+        typedAmount(QStringLiteral("txtSinglePrice"), QStringLiteral("Verkaufspreis")),
         text(QStringLiteral("txtDescription")), text(QStringLiteral("txtInputDate"))};
 }
 

@@ -64,9 +64,10 @@ void PaymentMode::cmdSetDefault_Click()
 
 void PaymentMode::cmdOK_Click()
 {
-    bool ok = false;
-    const double amount = Regional::parseCurrency(text(amountBox), &ok);
-    if (!ok)
+    double amount = 0;
+    // A lowered balance is paid back: the amount may be negative, but it must be one.
+    if (!attempt(Icon::Exclamation,
+            [&] { amount = typedAmount(amountBox, QStringLiteral("Betrag"), TypedAmount::Sign::Any); }))
         return;
     const QString mode = getAction();
     if (mode != QLatin1String("PayOrder") && mode != QLatin1String("PayOrderOnDesk")

@@ -17,12 +17,12 @@ const QString timeBox = QStringLiteral("txtTime");
 const QString moneyBox = QStringLiteral("txtMoney");
 
 // A cell's number; an empty cell counts as 0.
-double cellNumber(const QString& text, bool currency)
+double cellNumber(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0;
     bool ok = false;
-    const double value = currency ? Regional::parseCurrency(text, &ok) : Regional::parseNumber(text, &ok);
+    const double value = Regional::parseNumber(text, &ok);
     if (!ok)
         throw std::runtime_error("not a number");
     return value;
@@ -79,9 +79,12 @@ void ProgressiveRate::cmdAddToList_Click()
         setFocusTo(timeBox);
         return;
     }
-    bool ok = false;
-    const double amount = Regional::parseCurrency(money, &ok);
-    m_rows << QStringList{minutes, ok ? Regional::currencyText(amount) : QString()};
+    double amount = 0;
+    if (!attempt(Icon::Exclamation, [&] { amount = amountOf(QStringLiteral("Betrag"), money); })) {
+        setFocusTo(moneyBox);
+        return;
+    }
+    m_rows << QStringList{minutes, Regional::currencyText(amount)};
     showRows(int(m_rows.size()) - 1);
     setField(timeBox, QString());
     setField(moneyBox, QString());
@@ -128,8 +131,11 @@ void ProgressiveRate::CmdSave_Click()
         // Complete rows only, whatever number of incomplete rows stands beside them.
         QStringList entries;
         for (const QStringList& row : std::as_const(m_rows)) {
-            const double minutes = cellNumber(row.value(0), false);
-            const double money = cellNumber(row.value(1), true);
+            const double minutes = cellNumber(row.value(0));
+            const QString typedMoney = row.value(1);
+            const double money = typedMoney.trimmed().isEmpty()
+                ? 0
+                : amountOf(QStringLiteral("Betrag"), typedMoney);
             if (minutes != 0 && money != 0)
                 entries << RecordString::join({Regional::numberText(minutes), Regional::numberText(money)});
         }

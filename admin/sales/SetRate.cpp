@@ -87,11 +87,14 @@ void SetRate::cmdOK_Click()
         != Answer::Yes)
         return;
     const bool stored = attempt(Icon::Exclamation, [&] {
-        const double minRate = number(QStringLiteral("txtMinRate")) / 60;
-        const double maxRate = number(QStringLiteral("txtMaxRate")) / 60;
-        const double currentRate = number(QStringLiteral("txtCurrentRate")) / 60;
+        const double minRate = typedAmount(QStringLiteral("txtMinRate"), QStringLiteral("Mindest Stundensatz")) / 60;
+        const double maxRate =
+            typedAmount(QStringLiteral("txtMaxRate"), QStringLiteral("Maximaler Stundensatz")) / 60;
+        const double currentRate =
+            typedAmount(QStringLiteral("txtCurrentRate"), QStringLiteral("Aktueller Stundensatz")) / 60;
         const double wait = number(waitBox) * 1000;
-        const double minimum = number(QStringLiteral("txtMinAmountForTouristAccount"));
+        const double minimum = typedAmount(
+            QStringLiteral("txtMinAmountForTouristAccount"), QStringLiteral("Minimum für Tourist Accounts"));
         if (!std::isfinite(wait) || std::abs(wait) > 2147483647.0)
             throw std::runtime_error(invalidInputText().toStdString());
         ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())

@@ -102,14 +102,9 @@ bool SpecialOffer::save()
     std::array<Day, 8> d;
     const QStringList days = specialOfferGroups();
     for (int i = 0; i < 8; ++i) {
-        bool ok = false;
-        const QString rate = text(control("txt%1Rate", days.at(i)));
-        d[i].rate = Regional::parseNumber(rate, &ok);
-        // One step: a rate that is not a number on any day, shown or not, stores nothing.
-        if (!ok || rate.trimmed().isEmpty()) {
-            tell(invalidInputText(), Icon::Exclamation);
-            return false;
-        }
+        // One step: a rate that is no amount on any day, shown or not, stores nothing.
+        d[i].rate = typedAmount(control("txt%1Rate", days.at(i)), QStringLiteral("Stundensatz (%1)")
+                .arg(i == 0 ? QStringLiteral("Jeden Tag") : days.at(i)));
         d[i].start = text(control("cbo%1StartTime", days.at(i)));
         d[i].end = text(control("cbo%1EndTime", days.at(i)));
         d[i].file = text(control("txt%1File", days.at(i)));

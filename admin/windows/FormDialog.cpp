@@ -2,6 +2,7 @@
 
 #include "admin/windows/SelectOnFocus.h"
 #include "admin/windows/WidgetFields.h"
+#include "schema/Schema.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -24,6 +25,19 @@ namespace cafe::admin {
 FormDialog::FormDialog(DialogPresenter& presenter, QWidget* parent) : QDialog(parent), m_p(presenter)
 {
     setObjectName(presenter.formName());
+}
+
+void FormDialog::limitToColumns(const char* table, std::initializer_list<std::pair<const char*, const char*>> boxes)
+{
+    for (const auto& [box, column] : boxes) {
+        const int length = engine::Schema::textLengthOf(QString::fromLatin1(table), QString::fromLatin1(column));
+        QLineEdit* edit = findChild<QLineEdit*>(QString::fromLatin1(box));
+        if (!edit)
+            if (auto* combo = findChild<QComboBox*>(QString::fromLatin1(box)))
+                edit = combo->lineEdit();
+        if (edit && length > 0)
+            edit->setMaxLength(length);
+    }
 }
 
 void FormDialog::bind()

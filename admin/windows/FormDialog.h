@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace cafe::admin {
 
@@ -31,6 +33,8 @@ public:
 protected:
     // Wires the form's named controls; the presenter's values win over the design's.
     void bind();
+    // Boxes take no more characters than the table's column (by name) that they are stored in holds.
+    void limitToColumns(const char* table, std::initializer_list<std::pair<const char*, const char*>> boxes);
     bool event(QEvent* event) override;
     // The presenter's Form_Activate, once per opening (the window's activation calls it).
     void activate();

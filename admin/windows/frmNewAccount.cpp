@@ -9,6 +9,8 @@ frmNewAccount::frmNewAccount(NewAccount& presenter, QWidget* parent)
 {
     m_ui->setupUi(this);
     bind();
+    limitToColumns("Tbl_Accounts",
+        {{"txtUserName", "UserName"}, {"txtRootCafe", "RootCafe"}, {"txtLastComputer", "LastComputer"}});
 }
 
 frmNewAccount::~frmNewAccount() = default;

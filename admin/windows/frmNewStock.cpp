@@ -12,6 +12,8 @@ frmNewStock::frmNewStock(NewStock& presenter, QWidget* parent)
     // A compiled-in picture: the fonts of a cafe's desktop need not hold a parcel sign.
     m_ui->PicTopic->setPixmap(cafeIcon(QStringLiteral("emblem-package")).pixmap(32, 32));
     bind();
+    limitToColumns("Tbl_Stocks", {{"txtStockName", "StockName"}, {"txtDescription", "Description"}});
+    limitToColumns("Tbl_WareHouse", {{"txtInputDate", "InputDate"}});
 }
 
 frmNewStock::~frmNewStock() = default;

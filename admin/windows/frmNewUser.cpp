@@ -9,6 +9,11 @@ frmNewUser::frmNewUser(NewUser& presenter, QWidget* parent)
 {
     m_ui->setupUi(this);
     bind();
+    limitToColumns("Tbl_Users",
+        {{"txtFirstName", "FirstName"}, {"txtLastName", "LastName"}, {"txtAge", "BirthDate"}, {"txtGender", "Gender"},
+            {"txtPhoneNumber", "PhoneNumber"}, {"txtMobileNumber", "MobileNumber"}, {"txtEmailAddress", "EmailAddress"},
+            {"txtHomePage", "HomePage"}, {"txtStreet", "Street"}, {"txtZip", "Zip"}, {"txtCity", "City"},
+            {"txtCountry", "Country"}});
 }
 
 frmNewUser::~frmNewUser() = default;

@@ -8,8 +8,10 @@
 #include "platform/SecurityInterface.h"
 
 
-#include <cmath>
-#include <optional>
+#include <QLocale>
+#include <QTime>
+
+#include <stdexcept>
 
 namespace cafe::admin {
 
@@ -19,13 +21,16 @@ const QString tabStrip = QStringLiteral("TabStrip");
 const char* const frames[] = {"frameDisclaimer", "frameDisplay", "frameShutDown", "framePrinterManagement",
     "frameIPPhone"};
 
-std::optional<double> pagePrice(const QString& typed)
+const QString shutDownTimeBox = QStringLiteral("cboShutDownTime");
+
+// A time of day as the list writes it ("07:30") or typed without the leading zero.
+bool isTimeOfDay(const QString& typed)
 {
-    bool ok = false;
-    const double value = Regional::parseNumber(typed.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    const QString s = typed.trimmed();
+    for (const char* format : {"H:mm", "H:mm:ss"})
+        if (QTime::fromString(s, QString::fromLatin1(format)).isValid())
+            return true;
+    return QLocale().toTime(s, QLocale::ShortFormat).isValid();
 }
 
 } // namespace
@@ -92,13 +97,35 @@ void ClientConfig::cmdFileBrowse_Click()
         setField(QStringLiteral("txtDisclaimer"), *file);
 }
 
+bool ClientConfig::checkTyped()
+{
+    return attempt(Icon::Exclamation, [&] {
+        // The base counts only for the extended display; there it is an amount like any other.
+        if (isChecked(QStringLiteral("optAdvanced")) || !text(QStringLiteral("txtCalculationBase")).trimmed().isEmpty())
+            typedAmount(QStringLiteral("txtCalculationBase"), QStringLiteral("Berechnungsbasis"));
+        // No time is needed while the shut-down is off.
+        const QString time = text(shutDownTimeBox);
+        if ((isChecked(QStringLiteral("chkAutoShutDown")) || !time.trimmed().isEmpty()) && !isTimeOfDay(time))
+            throw std::runtime_error(
+                QStringLiteral("Shutdown Uhrzeit: \"%1\" ist keine Uhrzeit. Bitte geben Sie eine Uhrzeit wie 23:30 ein.")
+                    .arg(time.trimmed())
+                    .toStdString());
+        typedAmount(QStringLiteral("txtColorPagePrice"), QStringLiteral("Preis pro Seite Farbe"));
+        typedAmount(QStringLiteral("txtBWPagePrice"), QStringLiteral("Preis pro Seite SW"));
+    });
+}
+
 bool ClientConfig::saveClientSettings(int level, const QString& path)
 {
     try {
+        // The engine reads the base as a plain number; an amount typed with its currency sign is one too.
+        const bool noBase = text(QStringLiteral("txtCalculationBase")).trimmed().isEmpty();
+        const QString base =
+            Regional::numberText(noBase ? 0 : typedAmount(QStringLiteral("txtCalculationBase"), QString()));
         return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
             ->setClientConfig(path, level, text(QStringLiteral("txtDisclaimer")),
                 isChecked(QStringLiteral("chkActivateDisclaimer")), text(QStringLiteral("txtConfigString")),
-                isChecked(QStringLiteral("optStandard")), text(QStringLiteral("txtCalculationBase")),
+                isChecked(QStringLiteral("optStandard")), base,
                 text(QStringLiteral("cboShutDownTime")), text(QStringLiteral("txtShutDownWarning")),
                 isChecked(QStringLiteral("chkAutoShutDown")),
                 shutDownOptionCode(text(QStringLiteral("cboShutDownOption"))),
@@ -110,14 +137,12 @@ bool ClientConfig::saveClientSettings(int level, const QString& path)
 
 bool ClientConfig::savePrintSettings(int level, const QString& path)
 {
-    const std::optional<double> color = pagePrice(text(QStringLiteral("txtColorPagePrice")));
-    const std::optional<double> blackWhite = pagePrice(text(QStringLiteral("txtBWPagePrice")));
-    if (!color || !blackWhite)
-        return false;
     try {
+        const double color = typedAmount(QStringLiteral("txtColorPagePrice"), QString());
+        const double blackWhite = typedAmount(QStringLiteral("txtBWPagePrice"), QString());
         return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
             ->setPrintManagement(level, path, text(QStringLiteral("cboColorPrinter")),
-                text(QStringLiteral("cboBlackWhitePrinter")), *color, *blackWhite,
+                text(QStringLiteral("cboBlackWhitePrinter")), color, blackWhite,
                 isChecked(QStringLiteral("chkActivatePrintManagement")));
     } catch (const std::exception&) {
         return false;
@@ -139,10 +164,10 @@ void ClientConfig::CmdSave_Click()
         tell(modGeneral::actionDeniedText(), Icon::Exclamation);
         return;
     }
-    // The print settings are written even when the client settings failed; what was stored stays stored.
-    const bool client = saveClientSettings(level, path);
-    const bool print = savePrintSettings(level, path);
-    if (client && print)
+    // A refused box names itself and nothing is written; the print settings follow only stored client settings.
+    if (!checkTyped())
+        return;
+    if (saveClientSettings(level, path) && savePrintSettings(level, path))
         unload(true);
     else
         tell(invalidInputText(), Icon::Exclamation);

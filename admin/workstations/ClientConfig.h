@@ -5,8 +5,8 @@
 namespace cafe::admin {
 
 // frmClientConfig "Client Konfiguration": the remote settings every workstation takes over, on five tabs.
-// Save asks "SetClientConfig", then writes the client settings and, whatever became of them, the print
-// settings; the dialog closes only when both were stored.
+// Save asks "SetClientConfig", checks every typed value, then writes the client settings and, once they are
+// stored, the print settings; the dialog closes only when both were stored.
 class ClientConfig final : public DialogPresenter {
     Q_OBJECT
 public:
@@ -28,6 +28,8 @@ protected:
     void Form_Unload() override { clearHint(); }
 
 private:
+    // False, with the refused box named, when a typed value cannot be stored.
+    bool checkTyped();
     bool saveClientSettings(int level, const QString& path);
     bool savePrintSettings(int level, const QString& path);
 };

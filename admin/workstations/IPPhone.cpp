@@ -4,6 +4,7 @@
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/WorkstationGrid.h"
 #include "admin/core/SourceRow.h"
+#include "common/Regional.h"
 #include "platform/ObjectFactory.h"
 
 namespace cafe::admin {
@@ -38,10 +39,13 @@ void IPPhone::Form_Activate()
 void IPPhone::cmdOK_Click()
 {
     const QString prefix = text(QStringLiteral("txtPrefix"));
-    const QString price = text(QStringLiteral("txtPricePerMinute"));
-    const QString providerPrice = text(QStringLiteral("txtProviderPricePerMinute"));
     const QString description = text(QStringLiteral("txtDescription"));
     const bool saved = attempt(Icon::Critical, [&] {
+        // The engine takes the prices as plain numbers in text; they are read here as every typed amount is.
+        const QString price = Regional::numberText(
+            typedAmount(QStringLiteral("txtPricePerMinute"), QStringLiteral("Kundenpreis pro Minute")));
+        const QString providerPrice = Regional::numberText(
+            typedAmount(QStringLiteral("txtProviderPricePerMinute"), QStringLiteral("Providerpreis pro Minute")));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         if (getAction() == create) {

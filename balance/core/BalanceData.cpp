@@ -4,6 +4,8 @@
 #include "balance/core/ChangeOrigins.h"
 #include "common/Clock.h"
 #include "common/Regional.h"
+#include "common/TypedAmount.h"
+#include "schema/Schema.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -96,6 +98,16 @@ QString refusalOf(BalanceTable table, const ResultTable& rows, int r, const QDat
     if (changed > now.addDays(1))
         return QStringLiteral("the change time %1 lies more than a day ahead of this cafe's clock")
             .arg(peerValue(rawChange));
+    // What the counter could not have typed is not taken from a peer either.
+    for (const engine::ColumnDef& column : productionColumns(table)) {
+        const int length = engine::Schema::textLengthOf(tableName(table), column.name);
+        const QVariant raw = length > 0 && hasColumn(rows, column.name) ? valueOf(rows, r, column.name) : QVariant();
+        if (!isNull(raw) && raw.toString().size() > length)
+            return QStringLiteral("the %1 of %2 characters is longer than the %3 its column holds")
+                .arg(column.name)
+                .arg(raw.toString().size())
+                .arg(length);
+    }
     if (table != BalanceTable::Accounts)
         return {};
     const QVariant rawAmount = valueOf(rows, r, QStringLiteral("AccountAmount"));
@@ -105,6 +117,8 @@ QString refusalOf(BalanceTable table, const ResultTable& rows, int r, const QDat
                                                                        : rawAmount.toDouble(&ok);
     if (!ok || !std::isfinite(amount) || amount < 0)
         return QStringLiteral("the amount %1 is no finite number of 0 or more").arg(peerValue(rawAmount));
+    if (!TypedAmount::withinMaximum(amount))
+        return QStringLiteral("the amount %1 is above %2").arg(peerValue(rawAmount), Regional::numberText(TypedAmount::maximum));
     const QVariant rawType = valueOf(rows, r, QStringLiteral("AccountType"));
     for (const QString& known : kAccountTypes) {
         if (!isNull(rawType) && rawType.toString().compare(known, Qt::CaseInsensitive) == 0) {

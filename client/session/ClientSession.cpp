@@ -551,7 +551,8 @@ void ClientSession::parseLoginFields(const QString& loginResult)
     }
     if (auto v = longOf(fields.at(4)))
         m_state.setUserID(*v);
-    m_state.setAccountType(fields.at(5));
+    // Types are compared in their one spelling, whatever letters a row was stored with ("Dynamic").
+    m_state.setAccountType(fields.at(5).toUpper());
     if (auto v = doubleOf(fields.at(6)))
         m_state.setAccountRate(*v);
     if (auto v = doubleOf(fields.at(7)))

@@ -152,7 +152,8 @@ TEST_F(TouristAccountTest, AnAmountThatIsNoNumberStoresAndPrintsNothing)
     auto d = open();
     d->setField("txtAccountAmount", "abc");
     d->cmdOK_Click();
-    EXPECT_EQ(prompter.texts(), QStringList{TouristAccountDialog::invalidInputText()});
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().at(0).startsWith(QStringLiteral("Betrag: \"abc\" ist kein Betrag")));
     EXPECT_EQ(prompter.asked[0].icon, Icon::Critical);
     EXPECT_TRUE(callsOf("changeAccountAs").empty());
     EXPECT_TRUE(printer.documents.empty());

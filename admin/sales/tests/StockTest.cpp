@@ -132,7 +132,15 @@ TEST_F(StockTest, ADuplicateNameIsRefusedAndTheDialogKeepsItsValues)
 
 TEST_F(StockTest, APriceOrQuantityThatIsNoNumberStoresNothing)
 {
-    for (const auto& [price, count] : {std::pair{"abc", "3"}, {"1,50", "drei"}}) {
+    struct Case {
+        const char* price;
+        const char* count;
+        const char* refusal;
+    };
+    for (const Case& c : {Case{"abc", "3", "Verkaufspreis: \"abc\" ist kein Betrag"},
+             Case{"-1,50", "3", "Verkaufspreis: Der Betrag darf nicht negativ sein."},
+             Case{"1,50", "drei", "Typen unverträglich"}}) {
+        const auto& [price, count, refusal] = c;
         SCOPED_TRACE(price);
         NewStock& d = editor("CreateStockItem");
         d.setField(QStringLiteral("txtStockName"), QStringLiteral("Tee"));
@@ -140,7 +148,7 @@ TEST_F(StockTest, APriceOrQuantityThatIsNoNumberStoresNothing)
         d.setField(QStringLiteral("txtQuantity"), QString::fromUtf8(count));
         prompter.answer(Answer::Ok);
         d.CmdSave_Click();
-        EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Typen unverträglich"));
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QString::fromUtf8(refusal))) << prompter.lastQuestion().text.toStdString();
         EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
         EXPECT_FALSE(d.completed());
         EXPECT_EQ(itemsNamed(QStringLiteral("Tee")), 0);

@@ -295,13 +295,13 @@ TEST_P(AccountEditorTest, RefusedInputLeavesTheDialogOpenAndStoresNothing)
     };
     auto a = existing(5.0);
     for (const Case& c : {Case{"", "1,00 €", Icon::Exclamation, QStringLiteral("Bitte wählen Sie einen Eintrag aus der Liste.")},
-             Case{"Dynamic", "-1,00 €", Icon::Critical, NewAccount::invalidInputText()},
-             Case{"Dynamic", "viel", Icon::Critical, NewAccount::invalidInputText()}}) {
+             Case{"Dynamic", "-1,00 €", Icon::Critical, QStringLiteral("Gesamtbetrag: Der Betrag darf nicht negativ sein.")},
+             Case{"Dynamic", "viel", Icon::Critical, QStringLiteral("Gesamtbetrag: \"viel\" ist kein Betrag")}}) {
         a->setField(QStringLiteral("txtAccountType"), QString::fromUtf8(c.type));
         a->setField(QStringLiteral("txtAmount"), QString::fromUtf8(c.total));
         prompter.answer(Answer::Ok);
         a->CmdSave_Click();
-        EXPECT_EQ(prompter.lastQuestion().text, c.text) << c.total;
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(c.text)) << c.total;
         EXPECT_EQ(prompter.lastQuestion().icon, c.icon);
         EXPECT_FALSE(a->completed());
         EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 5.0);
@@ -341,6 +341,30 @@ TEST_P(AccountEditorTest, EnterInTheMoneyBoxSaves)
     prompter.answer(Answer::No);
     QTest::keyClick(money, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(stored("AccountAmount", "enter").toDouble(), 2.5);
+}
+
+TEST_P(AccountEditorTest, ATopUpThatIsNoAmountIsNamedAndNotBookedAsTheLastReadableOne)
+{
+    NewAccount presenter(presenterServices(), clock());
+    presenter.setAction(QStringLiteral("CreateAccount"));
+    presenter.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
+    presenter.setField(QStringLiteral("txtUserName"), QStringLiteral("enter"));
+    frmNewAccount window(presenter);
+    auto* money = window.findChild<QLineEdit*>(QStringLiteral("txtAddAmount"));
+    ASSERT_NE(money, nullptr);
+    // "1.5" under de_DE passes through "1", which the total showed as 1,00.
+    for (const auto& [typed, reason] : {std::pair{"1.5", "ist kein Betrag"}, std::pair{"-5", "nicht negativ"},
+             std::pair{"99999999999999", "höchstens"}}) {
+        money->selectAll();
+        QTest::keyClicks(money, QString::fromUtf8(typed));
+        prompter.answer(Answer::Ok);
+        QTest::keyClick(money, Qt::Key_Return);
+        const QString told = prompter.lastQuestion().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Geldbetrag hinzufügen: ")) && told.contains(QString::fromUtf8(reason)))
+            << told.toStdString();
+        EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 0) << typed;
+        EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr) << typed;
+    }
 }
 
 CAFE_ENGINE_TEST_SUITE(AccountEditorTest);

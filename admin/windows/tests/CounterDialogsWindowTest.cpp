@@ -129,7 +129,8 @@ TEST_F(CounterDialogsWindowTest, TheSettingsShowTheDatabasePasswordMaskedAndAnUn
         counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
         EXPECT_EQ(shown, QStringLiteral("postgresql://cafe:***@db1/cafe"));
         EXPECT_EQ(AdminSettings::readDataBaseName(),
-            typed ? QStringLiteral("postgresql://kasse:cafepw@db2/cafe") : locator);
+            typed ? QStringLiteral("postgresql://kasse:***@db2/cafe") : locator)
+            << "another server never receives the stored password";
     }
     ModGlobal::setDataBasePath(path);
     prompter.expectEmpty();

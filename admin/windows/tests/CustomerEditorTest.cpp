@@ -5,6 +5,10 @@
 #include "admin/customers/AccountCreation.h"
 #include "admin/customers/AccountProposal.h"
 #include "admin/customers/NewUser.h"
+#include "admin/windows/frmNewUser.h"
+#include "schema/Schema.h"
+
+#include <QLineEdit>
 
 #include <QRegularExpression>
 
@@ -92,6 +96,24 @@ TEST_P(CustomerEditorTest, AnEngineRefusalShowsWithTheExclamationAndTheDialogSta
     prompter.expectEmpty();
 }
 
+TEST_P(CustomerEditorTest, TheBoxesTakeNoMoreThanTheirColumnsAndACustomerWithoutANameIsRefused)
+{
+    auto u = editor(QStringLiteral("CreateUser"));
+    frmNewUser window(*u);
+    for (const char* box : {"txtFirstName", "txtLastName", "txtCity", "txtHomePage"}) {
+        auto* edit = window.findChild<QLineEdit*>(QString::fromLatin1(box));
+        ASSERT_NE(edit, nullptr) << box;
+        EXPECT_EQ(edit->maxLength(), engine::Schema::textLength) << box;
+    }
+    u->setField(QStringLiteral("txtFirstName"), QStringLiteral(" "));
+    prompter.answer(Answer::Ok);
+    u->cmdOK_Click();
+    EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("Vor- oder Nachnamen")))
+        << prompter.lastQuestion().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Tbl_Users")), 0);
+    EXPECT_FALSE(u->completed());
+}
+
 TEST_P(CustomerEditorTest, AGuestWithoutOneAccountIsNotConvertedIntoAnyAccount)
 {
     for (int accounts : {0, 2}) {
@@ -137,6 +159,7 @@ TEST_P(CustomerEditorTest, TheConversionOpensTheFilledAccountEditorWithThePropos
     // A guest account that cannot be read opens nothing.
     fillers.outcome = FillOutcome::Empty;
     auto again = editor(QStringLiteral("ConvertTourist"));
+    again->setField(QStringLiteral("txtLastName"), QStringLiteral("Muster"));
     dialogs.unload(QStringLiteral("frmNewAccount"));
     again->cmdOK_Click();
     EXPECT_EQ(dialogs.get(QStringLiteral("frmNewAccount")), nullptr);

@@ -105,7 +105,8 @@ TEST_F(PhoneNumbersWindowTest, EditRightAfterFillingAsksForAnEntryAndAnEditWrite
     EXPECT_NEAR(Database::open(path)
                     .scalar(QStringLiteral("SELECT PricePerMinute FROM Tbl_IPPhone WHERE Prefix = '089'"))
                     .toDouble(),
-        0.123456, 1e-9);
+        0.1235, 1e-9)
+        << "stored to four decimals, as a currency column holds it";
     click(window, "cmdRefresh");
     EXPECT_EQ(list.list().cell(1, PhoneNumberColumns::PricePerMinute).text, QStringLiteral("0,1235"));
     prompter.expectEmpty();

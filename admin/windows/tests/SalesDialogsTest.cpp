@@ -116,7 +116,9 @@ TEST_P(SalesDialogsTest, TheAmountIsLockedUntilASpecialOfferAndTextIsNoAmount)
     EXPECT_FALSE(p->isControlLocked(QStringLiteral("txtAmount")));
     EXPECT_EQ(p->focusControl(), "txtAmount");
     p->setField(QStringLiteral("txtAmount"), QStringLiteral("abc"));
-    p->cmdOK_Click(); // no question scripted: none may be asked
+    prompter.answer(Answer::Ok);
+    p->cmdOK_Click();
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: \"abc\" ist kein Betrag")));
     EXPECT_FALSE(p->completed());
     EXPECT_FALSE(p->isControlVisible(QStringLiteral("cmdCancel")));
 }
@@ -316,7 +318,7 @@ TEST_P(SalesDialogsTest, AnEmptyRateIsRefusedAndTheProgramRunsOn)
     rates.setField(QStringLiteral("txtCurrentRate"), QString());
     prompter.answer(Answer::Yes).answer(Answer::Ok);
     rates.cmdOK_Click();
-    EXPECT_EQ(prompter.lastQuestion().text, DialogPresenter::invalidInputText());
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Aktueller Stundensatz: ")));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(rates.completed());
@@ -358,16 +360,19 @@ TEST_P(PriceStepsTest, CompleteRowsAreStoredAndTheClearedTitlesCarryAPoint)
     open({RecordString::join({"30", "2"})});
     ListModel& grid = windows.window(QStringLiteral("frmProgressiveRate")).list();
     EXPECT_EQ(grid.columns().at(0).title, "Zeit [Min]");
+    prompter.answer(Answer::Ok);
     for (const auto& [minutes, money] : {std::pair{"0", "1"}, std::pair{"60", "abc"}, std::pair{"90", "4,5"}}) {
         steps->setField(QStringLiteral("txtTime"), QString::fromLatin1(minutes));
         steps->setField(QStringLiteral("txtMoney"), QString::fromLatin1(money));
         steps->cmdAddToList_Click();
     }
-    EXPECT_EQ(grid.writtenRows(), 4);
-    EXPECT_EQ(grid.cell(3, 1).text, Regional::currencyText(4.5));
-    EXPECT_EQ(grid.currentRow(), 3);
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: \"abc\" ist kein Betrag")))
+        << "an amount that is none is refused where it is typed";
+    EXPECT_EQ(grid.writtenRows(), 3);
+    EXPECT_EQ(grid.cell(2, 1).text, Regional::currencyText(4.5));
+    EXPECT_EQ(grid.currentRow(), 2);
     steps->CmdSave_Click();
-    EXPECT_EQ(stored(), QStringList({"30/2", "90/4.5"})) << "two incomplete rows beside complete ones";
+    EXPECT_EQ(stored(), QStringList({"30/2", "90/4.5"})) << "an incomplete row beside complete ones";
 
     open({RecordString::join({"30", "2"})});
     steps->cmdClear_Click();
@@ -427,7 +432,7 @@ TEST_P(SalesDialogsTest, SpecialOffersStoreAllDaysPerMinuteAndRefuseAnEmptyRate)
     offer->setField(QStringLiteral("txtSaRate"), QString());
     prompter.answer(Answer::Ok);
     offer->CmdSave_Click();
-    EXPECT_EQ(prompter.lastQuestion().text, DialogPresenter::invalidInputText());
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Stundensatz (Sa): ")));
     offer->setField(QStringLiteral("txtSaRate"), QStringLiteral("0"));
     offer->CmdSave_Click();
     EXPECT_TRUE(offer->completed());

@@ -153,6 +153,32 @@ TEST_P(TouristAccountWindowTest, EnterInTheAmountStoresPrintsTheTicketAndLeadsTo
             .arg(name, expiry));
 }
 
+TEST_P(TouristAccountWindowTest, AnAmountThatCannotBeBookedIsNamedAndNothingIsStoredPrintedOrPaid)
+{
+    const QString notAnAmount = QStringLiteral("ist kein Betrag");
+    const struct {
+        const char* typed;
+        QString reason;
+    } cases[] = {{"-5", QStringLiteral("nicht negativ")}, {"99999999999999", QStringLiteral("höchstens")},
+        {"1.5", notAnAmount}, {"abc", notAnAmount}};
+    QLineEdit* amount = control<QLineEdit>("txtAccountAmount");
+    for (const auto& c : cases) {
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QString::fromUtf8(c.typed));
+        prompter.answer(Answer::Ok);
+        QTest::keyClick(amount, Qt::Key_Return);
+        test::settle();
+        const QString told = prompter.lastQuestion().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Betrag: ")) && told.contains(c.reason)) << told.toStdString();
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 0.0)
+            << c.typed;
+        EXPECT_EQ(payment, nullptr) << c.typed;
+        EXPECT_TRUE(window->isVisible()) << c.typed;
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << c.typed;
+    }
+}
+
 TEST_P(TouristAccountWindowTest, EscDeletesTheGuestTheCloseBoxKeepsIt)
 {
     window->close();

@@ -215,8 +215,11 @@ TEST_F(WindowsTest, TheFirstRunShowsTheDatabasePasswordMaskedAndSavesWhatWasType
         const char* typed; // none: the box is left as shown
         QString saved;
     };
-    for (const Case& c : {Case{nullptr, stored}, Case{"host=db2 dbname=cafe user=cafe password=***",
-                                                     QStringLiteral("host=db2 dbname=cafe user=cafe password='cafepw'")},
+    for (const Case& c : {Case{nullptr, stored}, Case{"host=db1 user=cafe dbname=cafe password=***",
+                                                     QStringLiteral("host=db1 user=cafe dbname=cafe password='cafepw'")},
+             // another server never receives the stored password
+             Case{"host=db2 dbname=cafe user=cafe password=***",
+                 QStringLiteral("host=db2 dbname=cafe user=cafe password=***")},
              Case{"/srv/cafe/Cafe.db", QStringLiteral("/srv/cafe/Cafe.db")}}) {
         SCOPED_TRACE(c.typed ? c.typed : "untouched");
         AdminSettings::writeDataBaseName(stored);

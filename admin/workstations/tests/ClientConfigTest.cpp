@@ -99,7 +99,32 @@ TEST_P(ClientConfigTest, TheExtendedDisplayEnablesItsFrameAndItsTextsAreSavedEit
     prompter.expectEmpty();
 }
 
-TEST_P(ClientConfigTest, APagePriceThatIsNoNumberKeepsThePrintSettingsWhileTheClientSettingsAreStored)
+TEST_P(ClientConfigTest, AFreshCafeSavesWithoutAShutdownTimeWhileTheShutdownIsOffAndNamesTheBoxWhileItIsOn)
+{
+    db().exec(QStringLiteral("DELETE FROM Tbl_ClientConfig"));
+    db().exec(QStringLiteral("DELETE FROM Tbl_PrintManagement"));
+    auto dialog = open();
+    ASSERT_EQ(dialog->text(QStringLiteral("cboShutDownTime")), QString());
+    dialog->setField(QStringLiteral("txtColorPagePrice"), QStringLiteral("0,3"));
+    dialog->setField(QStringLiteral("chkAutoShutDown"), true);
+    prompter.answer(Answer::Ok);
+    dialog->CmdSave_Click();
+    EXPECT_FALSE(dialog->completed());
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Shutdown Uhrzeit: ")))
+        << prompter.lastQuestion().text.toStdString();
+    for (const char* table : {"Tbl_ClientConfig", "Tbl_PrintManagement"})
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 0)
+            << table;
+
+    dialog->setField(QStringLiteral("chkAutoShutDown"), false);
+    dialog->CmdSave_Click();
+    EXPECT_TRUE(dialog->completed());
+    EXPECT_TRUE(stored("Tbl_ClientConfig", "ShutDownAt").isNull());
+    EXPECT_NEAR(stored("Tbl_PrintManagement", "ColorPagePrice").toDouble(), 0.3, 1e-9);
+    prompter.expectEmpty();
+}
+
+TEST_P(ClientConfigTest, APagePriceThatIsNoNumberIsNamedAndNothingIsStored)
 {
     auto dialog = open();
     dialog->setField(QStringLiteral("txtColorPagePrice"), QStringLiteral("0,5"));
@@ -114,10 +139,11 @@ TEST_P(ClientConfigTest, APagePriceThatIsNoNumberKeepsThePrintSettingsWhileTheCl
     prompter.answer(Answer::Ok);
     dialog->CmdSave_Click();
     EXPECT_FALSE(dialog->completed());
-    EXPECT_EQ(prompter.lastQuestion().text, DialogPresenter::invalidInputText());
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Preis pro Seite Farbe: ")))
+        << prompter.lastQuestion().text.toStdString();
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
     EXPECT_EQ(dialog->text(QStringLiteral("txtColorPagePrice")), QStringLiteral("abc"));
-    EXPECT_EQ(stored("Tbl_ClientConfig", "ShutDownWarning").toString(), QStringLiteral("Gleich ist Schluss"));
+    EXPECT_NE(stored("Tbl_ClientConfig", "ShutDownWarning").toString(), QStringLiteral("Gleich ist Schluss"));
     EXPECT_NEAR(stored("Tbl_PrintManagement", "BWPagePrice").toDouble(), 0.1, 1e-9);
     prompter.expectEmpty();
 }

@@ -276,15 +276,19 @@ TEST_P(AccountingTest, EveryEndOfASessionEndsTheCustomersProgramsBeforeTheLoginW
     }
 }
 
-TEST_P(AccountingTest, AccountTypesOtherThanExactlyFlatOrDynamicAreNeverBooked)
+TEST_P(AccountingTest, AccountTypesAreBookedInAnyLettersAndOtherTypesNever)
 {
-    for (const char* type : {"flat", "Dynamic", ""}) {
+    for (const auto& [type, booked] : {std::pair{"flat", true}, std::pair{"Dynamic", true}, std::pair{"", false},
+             std::pair{"Prepaid", false}}) {
         SCOPED_TRACE(type);
-        const qint64 account = addAccount(QStringLiteral("u") + type, 2.00, QString::fromLatin1(type));
+        const qint64 account = addAccount(QStringLiteral("u") + type, 2.00, QString::fromLatin1(type), 0.05);
         startAndLogin(QStringLiteral("u") + QString::fromLatin1(type));
         ASSERT_TRUE(session().isSessionRunning());
         clock().advance(5min);
-        EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
+        if (booked)
+            EXPECT_LT(amountOf(account), 2.00);
+        else
+            EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
         session().doLogout();
     }
 }

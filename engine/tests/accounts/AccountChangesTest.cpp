@@ -327,6 +327,22 @@ TEST_P(AccountChanges, AmountsMustBeNumbers)
     EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 5.0);
 }
 
+TEST_P(AccountChanges, TypesAreStoredInTheirOneSpellingAndAmountsToFourDecimals)
+{
+    const qint64 id = addAccount("a", 0);
+    for (const auto& [typed, stored] : {std::pair{"Dynamic", "DYNAMIC"}, std::pair{"flat", "FLAT"},
+             std::pair{"Prepaid", "Prepaid"}}) {
+        engine().updateAccountAs(0, locator(), int(id), "a", "1", "", 4.750000000000001, typed, 0.0166666, false, "",
+            false, true);
+        EXPECT_EQ(accountValue(id, "AccountType").toString(), QString::fromLatin1(stored));
+        EXPECT_EQ(accountValue(id, "AccountAmount").toDouble(), 4.75);
+        EXPECT_EQ(accountValue(id, "CurrentRate").toDouble(), 0.0167);
+    }
+    engine().createAccountAs(0, locator(), "b", "1", "p", "Dynamic", 1.23456, 0, 0, "", 0, true);
+    EXPECT_EQ(valueOf("SELECT AccountType FROM Tbl_Accounts WHERE UserName = 'b'").toString(), "DYNAMIC");
+    EXPECT_EQ(valueOf("SELECT AccountAmount FROM Tbl_Accounts WHERE UserName = 'b'").toDouble(), 1.2346);
+}
+
 TEST_P(AccountChanges, AccountDeletions)
 {
     const qint64 a1 = addAccount("a1", 0);

@@ -158,10 +158,11 @@ TEST(DiskFullChild, DISABLED_WriteUntilFull)
     const QString file = folder + QStringLiteral("/cafe.db");
     engine::Schema::createCafeDatabase(file, 1, QStringLiteral("Fullcafe"));
     clsDataAccess engine;
-    for (int i = 0; i < 10000; ++i) {
+    // The longest description the column holds, so each row takes what it can.
+    const QString description(engine::Schema::textLength, QLatin1Char('y'));
+    for (int i = 0; i < 100000; ++i) {
         try {
-            engine.createStockItemAs(0, file, QStringLiteral("item%1").arg(i), 1.0, QString(20000, QLatin1Char('y')), 1,
-                QString());
+            engine.createStockItemAs(0, file, QStringLiteral("item%1").arg(i), 1.0, description, 1, QString());
         } catch (const EngineError& e) {
             std::printf("failed after %d: %d %s\n", i, e.number(), qPrintable(e.text()));
             return;

@@ -4,8 +4,11 @@
 
 #include "common/RecordString.h"
 #include "enginecore/SessionSupport.h"
+#include "platform/EngineError.h"
+#include "schema/Schema.h"
 
 #include <functional>
+#include <tuple>
 
 namespace cafe::test {
 namespace {
@@ -118,7 +121,7 @@ TEST_P(HostileTextTest, OtherAwkwardTextRoundTripsUnchanged)
 {
     const QStringList awkward{
         QStringLiteral("O'Brien \"the\" ; DROP TABLE Tbl_Accounts; --"),
-        QString(100000, QLatin1Char('x')),
+        QString(cafe::engine::Schema::textLength, QLatin1Char('x')), // the longest a name column holds
         QString::fromUtf8("\xF0\x9F\x98\x80 emoji \xF0\x90\x8D\x88"), // outside the basic plane
         QString::fromUtf8("\xE2\x80\x8F\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8E abc"), // right-to-left marks
         QStringLiteral("tab\tnew\nline\r\x01\x03"),
@@ -135,6 +138,24 @@ TEST_P(HostileTextTest, OtherAwkwardTextRoundTripsUnchanged)
                       .toString(),
             text);
     }
+}
+
+TEST_P(HostileTextTest, TextLongerThanItsColumnOrNoNameAtAllIsRefusedBeforeAnythingIsWritten)
+{
+    const QString tooLong(cafe::engine::Schema::textLength + 1, QLatin1Char('x'));
+    const qint64 before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong();
+    for (const auto& [first, last, city] : {std::tuple{tooLong, QString("Berg"), QString()},
+             std::tuple{QString("Anna"), QString("Berg"), tooLong}, std::tuple{QString(), QString(" "), QString()}}) {
+        try {
+            engine().createUserAs(0, locator(), first, last, "", "", "", city, "", "", "", "", "", "");
+            ADD_FAILURE() << "stored " << first.size() << "/" << last.size() << "/" << city.size();
+        } catch (const EngineError& error) {
+            const int limit = cafe::engine::Schema::textLength;
+            EXPECT_TRUE(error.text().contains(first.size() > limit ? "FirstName" : city.size() > limit ? "City" : "Nachnamen"))
+                << error.text().toStdString();
+        }
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(), before);
 }
 
 TEST_P(HostileTextTest, LoginWithHostileTextIsRefusedAndNeverShiftsTheRecord)

@@ -329,6 +329,20 @@ TEST_P(BookingTest, BookingsTakeFromTheBalanceNeverBelowZero)
     }
 }
 
+TEST_P(BookingTest, ManyMinutesLeaveTheBalanceAtFourDecimalsWithoutDrift)
+{
+    Account a;
+    a.amount = 10.0;
+    a.loggedIn = true;
+    const qint64 id = addAccount(a);
+    double returned = -1;
+    // Subtracted as doubles, a hundred minutes at 0.05 leave 4.999999999999983.
+    for (int minute = 0; minute < 100; ++minute)
+        engine().updateAccountFromClient(locator(), int(id), 0.05, returned);
+    EXPECT_EQ(returned, 5.0);
+    EXPECT_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 5.0);
+}
+
 TEST_P(BookingTest, BadBookingsRaiseAndWriteNothing)
 {
     Account a;

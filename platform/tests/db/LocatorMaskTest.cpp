@@ -38,9 +38,15 @@ TEST(LocatorMask, WhatTheStaffTypeIsSavedWithTheStoredPasswordOnlyWhereTheMaskSt
     };
     const QString stored = QStringLiteral("host=db1 dbname=cafe user=cafe password=cafepw");
     for (const Case& c : {
-             Case{"host=db2 dbname=cafe user=cafe password=***", "host=db2 dbname=cafe user=cafe password='cafepw'"},
+             Case{"host=DB1 user=cafe dbname=cafe password=***", "host=DB1 user=cafe dbname=cafe password='cafepw'"},
+             Case{"postgresql://cafe:***@db1/cafe", "postgresql://cafe:cafepw@db1/cafe"},
+             // another server, port, database or user never receives the stored password
+             Case{"host=db2 dbname=cafe user=cafe password=***", "host=db2 dbname=cafe user=cafe password=***"},
+             Case{"host=db1 port=6432 dbname=cafe user=cafe password=***",
+                 "host=db1 port=6432 dbname=cafe user=cafe password=***"},
+             Case{"host=db1 dbname=kasse user=cafe password=***", "host=db1 dbname=kasse user=cafe password=***"},
+             Case{"postgresql://gast:***@db1/cafe", "postgresql://gast:***@db1/cafe"},
              Case{"host=db2 dbname=cafe user=cafe password=neu", "host=db2 dbname=cafe user=cafe password=neu"},
-             Case{"postgresql://cafe:***@db2/cafe", "postgresql://cafe:cafepw@db2/cafe"},
              Case{"host=db2 dbname=cafe", "host=db2 dbname=cafe"},
              Case{"/srv/cafe/Cafe.db", "/srv/cafe/Cafe.db"},
          }) {
