@@ -209,6 +209,8 @@ public:
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override;
+    int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice,
+        const QList<OrderLine>& Lines) override;
     void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) override;
     void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
