@@ -410,13 +410,13 @@ QString clsDataAccess::UserLogin(const QString& DatabaseName, const QString& Use
 }
 
 bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-    double& ReturnAmount)
+    double& ReturnAmount, int ComputerID)
 {
     return run([&] {
         requireBookAmount(BookAmount);
         return withDatabase(DatabaseName, [&](Database& db) {
-            return bookPeriod(
-                db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Host), UnbookableAccount::Raise);
+            return bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Host),
+                UnbookableAccount::Raise, ComputerID);
         });
     });
 }

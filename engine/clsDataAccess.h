@@ -139,7 +139,7 @@ public:
         const std::optional<AccountSettings>& Before) override;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount) override;
+        double& ReturnAmount, int ComputerID = 0) override;
     void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) override;

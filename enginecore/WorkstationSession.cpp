@@ -52,6 +52,11 @@ std::pair<QString, QVariantList> withServerClock(const QString& sql, const QVari
     return {text, bound};
 }
 
+// An account's session on a computer is open while its computer-log row there has no end; the counter's log-out
+// ends it. Values: the account's ID, the computer's ID.
+const QString openSessionOn = QStringLiteral(
+    "EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE l.AccountID = ? AND l.ComputerID = ? AND l.DateLoggedOut IS NULL)");
+
 } // namespace
 
 SessionClock::SessionClock(TimeSource source)
@@ -181,17 +186,30 @@ void requireBookAmount(double BookAmount)
 }
 
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
-    UnbookableAccount unbookable)
+    UnbookableAccount unbookable, int ComputerID)
 {
     // One statement reads and books, so a charge booked meanwhile at the counter is kept; LoggedIn is not
-    // changed by it and comes back as it stood.
+    // changed by it and comes back as it stood. The session test sits in the same statement, so a log-out at the
+    // counter cannot fall between the test and the booking.
     const bool raises = unbookable == UnbookableAccount::Raise;
+    QVariantList values{BookAmount, BookAmount, clock.now(), true, AccountID};
+    if (ComputerID != 0)
+        values << AccountID << ComputerID;
     const ResultTable after = SessionClock::query(db,
         QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
-                       "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1 "
+                       "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1%2 "
                        "RETURNING LoggedIn, AccountAmount")
-            .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString()),
-        {BookAmount, BookAmount, clock.now(), true, AccountID});
+            .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString(),
+                ComputerID != 0 ? QStringLiteral(" AND LoggedIn = TRUE AND ") + openSessionOn : QString()),
+        values);
+    if (after.rowCount() == 0 && ComputerID != 0) {
+        const QVariant balance =
+            db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+        if (!balance.isNull()) {
+            ReturnAmount = toDouble(balance);
+            return false;
+        }
+    }
     if (after.rowCount() == 0) {
         if (raises)
             raiseNoCurrentRecord();
@@ -207,18 +225,19 @@ void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmo
     const std::optional<QDateTime>& loginTime, const SessionClock& clock)
 {
     Transaction tx(db);
+    // After the counter's log-out the row is closed: the balance it left and its time stay.
     SessionClock::exec(db,
         QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = ?, DateLastModified = ?, "
-                       "BalanceNext = ? WHERE ID = ?"),
-        {AccountAmount, false, clock.now(), true, AccountID});
+                       "BalanceNext = ? WHERE ID = ? AND ") + openSessionOn,
+        {AccountAmount, false, clock.now(), true, AccountID, AccountID, ComputerID});
     if (loginTime) {
         SessionClock::exec(db,
             QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? "
-                           "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
+                           "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ? AND DateLoggedOut IS NULL"),
             {clock.now(), *loginTime, ComputerID, AccountID});
     } else {
         SessionClock::exec(db,
-            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE ID = "
+            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND ID = "
                            "(SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
             {clock.now(), AccountID, ComputerID});
     }

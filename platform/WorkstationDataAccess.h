@@ -21,8 +21,10 @@ public:
     virtual bool TransferClientData(const QString& SourceDataBase, const QString& TargetDataBase) = 0;
     virtual QString UserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
         const QString& ComputerName) = 0;
+    // With the workstation's ComputerID the booking books only while the account is logged in there, so a minute
+    // after a log-out at the counter is not charged: false, and the balance as it stands.
     virtual bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount) = 0;
+        double& ReturnAmount, int ComputerID = 0) = 0;
     virtual double getAccountAmount(const QString& DatabaseName, int AccountID) = 0;
     virtual void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) = 0;
     virtual double getCurrentRate(const QString& DatabaseName) = 0;

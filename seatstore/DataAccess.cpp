@@ -198,7 +198,7 @@ QString clsDataAccess::UserLogin(const QString& DatabaseName, const QString& Use
 }
 
 bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-    double& ReturnAmount)
+    double& ReturnAmount, int ComputerID)
 {
     // An account that is not there answers as one the counter logged out.
     return seatRun([&] {
@@ -209,7 +209,7 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
         Transaction tx(db);
         db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(BookingTimeoutMs));
         const bool loggedIn = bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Server),
-            UnbookableAccount::AnswerLoggedOut);
+            UnbookableAccount::AnswerLoggedOut, ComputerID);
         tx.commit();
         return loggedIn;
     });

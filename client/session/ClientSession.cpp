@@ -621,7 +621,7 @@ void ClientSession::logoutEngineCalls(LogoutJob& job)
     try {
         auto engine = ClientEngine::createEngine();
         double returned = 0;
-        engine->updateAccountFromClient(db, job.accountID, job.cost, returned);
+        engine->updateAccountFromClient(db, job.accountID, job.cost, returned, job.computerID);
         amount = returned;
         booked = true;
         job.cost = 0;
@@ -733,6 +733,9 @@ void ClientSession::accountingTickRest()
     guarded([&] {
         const int remaining = getRemainingMinutes();
         m_state.setRemainingMinutes(remaining);
+        // A session ended in this minute (at the counter) warns of nothing.
+        if (!m_sessionRunning)
+            return;
         if (remaining >= 4 && remaining <= 5)
             message(QStringLiteral("MSG_USER_LOGOUT_5_MINUTES"));
         if (remaining == 1)
@@ -850,7 +853,8 @@ void ClientSession::updateAccount(double amount)
     double returned = 0;
     try {
         auto engine = ClientEngine::createEngine();
-        loggedIn = engine->updateAccountFromClient(m_state.getDataBaseName(), m_state.getAccountID(), amount, returned);
+        loggedIn = engine->updateAccountFromClient(
+            m_state.getDataBaseName(), m_state.getAccountID(), amount, returned, m_state.getComputerID());
     } catch (...) {
         // The call money goes back, so the retry or the logout books it.
         m_state.setEngineError(true);

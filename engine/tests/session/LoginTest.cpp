@@ -419,6 +419,57 @@ TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInE
     }
 }
 
+// The counter logs Anna out while PC1 still runs her session; she logs in again at PC2 before PC1 learns of it.
+TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
+{
+    const qint64 pc2 = addComputer(QStringLiteral("PC2"));
+    Account anna;
+    const qint64 id = addAccount(anna);
+    const QDateTime loggedIn(QDate(2026, 3, 2), QTime(17, 30, 0));
+    clock().set(loggedIn);
+    const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+    double balance = 0;
+    clock().set(loggedIn.addSecs(60));
+    ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId)));
+    clock().set(loggedIn.addSecs(90));
+    engine().updateAccountLogOut(locator(), 0, int(id));
+    const QDateTime loggedOut = loggedIn.addSecs(90);
+    auto rowEnd = [&](qint64 computer) {
+        return db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ComputerID = ?"),
+            {computer});
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> pc1Steps{
+        {"booking", [&] {
+             EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId)));
+             EXPECT_DOUBLE_EQ(balance, 4.95) << "the balance as it stands";
+         }},
+        {"log-out", [&] { engine().UserLogout(locator(), int(id), int(computerId), 4.9, loginDate); }},
+    };
+    for (const bool elsewhere : {false, true}) {
+        if (elsewhere) {
+            ASSERT_FALSE(login(anna.userName, anna.password, QStringLiteral("PC2")).isEmpty());
+        }
+        for (const Step& step : pc1Steps) {
+            SCOPED_TRACE(std::string(step.name) + (elsewhere ? " while logged in at PC2" : ""));
+            clock().set(clock().now().addSecs(30));
+            step.run();
+            EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95);
+            EXPECT_EQ(rowEnd(computerId).toDateTime(), loggedOut);
+            EXPECT_EQ(accountValue(id, QStringLiteral("LoggedIn")).toBool(), elsewhere);
+            if (elsewhere) {
+                EXPECT_TRUE(rowEnd(pc2).isNull());
+            }
+        }
+    }
+    EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(pc2)));
+    EXPECT_DOUBLE_EQ(balance, 4.9);
+}
+
 TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowThen)
 {
     struct Case {
