@@ -435,6 +435,11 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
     });
 }
 
+bool clsDataAccess::isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID)
+{
+    return withDatabase(DatabaseName, [&](Database& db) { return sessionOpen(db, AccountID, ComputerID); });
+}
+
 int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString& ComputerName)
 {
     return withDatabase(DatabaseName,

@@ -74,6 +74,7 @@ public:
     QStringList getAccountByID(const QString& DatabaseName, int SecurityLevel, int AccountID) override;
     QStringList getTouristAccountByID(const QString& DatabaseName, int SecurityLevel, int AccountID) override;
     double getAccountAmount(const QString& DatabaseName, int AccountID) override;
+    bool isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID) override;
     QStringList getAccountByUserName(const QString& DatabaseName, const QString& UserName) override;
     bool hasUserAccount(const QString& DatabaseName, int UserID) override;
     QStringList GetComputers(const QString& DatabaseName, int SecurityLevel) override;

@@ -221,6 +221,15 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     return loggedIn;
 }
 
+bool sessionOpen(Database& db, int AccountID, int ComputerID)
+{
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND LoggedIn = TRUE AND ") + openSessionOn,
+            {AccountID, AccountID, ComputerID})
+        .toLongLong()
+        > 0;
+}
+
 void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmount,
     const std::optional<QDateTime>& loginTime, const SessionClock& clock)
 {

@@ -68,6 +68,9 @@ void requireBookAmount(double BookAmount);
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
     UnbookableAccount unbookable, int ComputerID = 0);
 
+// Whether the account is logged in with its session on the computer open.
+bool sessionOpen(Database& db, int AccountID, int ComputerID);
+
 // UserLogout: stores the balance, clears LoggedIn and closes the session's computer-log row in one
 // transaction. The row is the one opened at `loginTime`, or without it the newest of the account and computer.
 // A session the counter has ended already stays as the counter left it.

@@ -226,6 +226,12 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
     });
 }
 
+bool clsDataAccess::isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID)
+{
+    return withServer(DatabaseName, StatementTimeoutMs,
+        [&](Database& db) { return sessionOpen(db, AccountID, ComputerID); });
+}
+
 int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString& ComputerName)
 {
     return seatRun([&] {

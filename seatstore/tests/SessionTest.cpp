@@ -286,7 +286,9 @@ TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLo
                                   .value(8);
     double balance = 0;
     ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1)));
+    EXPECT_TRUE(seat().isSessionOpen(locator(), int(anna), int(pc1)));
     engine().updateAccountLogOut(locator(), 0, int(anna));
+    EXPECT_FALSE(seat().isSessionOpen(locator(), int(anna), int(pc1)));
     // The counter ended the row a minute ago.
     db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = DateLoggedOut - INTERVAL '1 minute'"));
     const QVariant ended = db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog"));

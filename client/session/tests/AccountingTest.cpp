@@ -209,14 +209,15 @@ TEST_P(AccountingTest, LogoutWithTheBookingFailingFallsBackToTheCachedBalanceLes
     EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
 }
 
-TEST_P(AccountingTest, CounterLogoutChargesNoFurtherMinuteAndShowsOneMessage)
+TEST_P(AccountingTest, CounterLogoutLocksWithinSecondsChargesNoFurtherMinuteAndShowsOneMessage)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
     startAndLogin(QStringLiteral("anna"));
     clock().advance(60s);
     counterLogout(account);
-    clock().advance(60s);
+    clock().advance(ClientSession::sessionCheckInterval);
     EXPECT_FALSE(session().isSessionRunning());
+    clock().advance(60s);
     EXPECT_DOUBLE_EQ(amountOf(account), 1.75);
     EXPECT_DOUBLE_EQ(state().getAccountBalance(), 1.75);
     EXPECT_EQ(screens.messages, QStringList{"MSG_ADMIN_LOGOUT"});

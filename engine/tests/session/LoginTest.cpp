@@ -431,8 +431,11 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
     double balance = 0;
     clock().set(loggedIn.addSecs(60));
     ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId)));
+    EXPECT_TRUE(engine().isSessionOpen(locator(), int(id), int(computerId)));
+    EXPECT_FALSE(engine().isSessionOpen(locator(), int(id), int(pc2)));
     clock().set(loggedIn.addSecs(90));
     engine().updateAccountLogOut(locator(), 0, int(id));
+    EXPECT_FALSE(engine().isSessionOpen(locator(), int(id), int(computerId)));
     const QDateTime loggedOut = loggedIn.addSecs(90);
     auto rowEnd = [&](qint64 computer) {
         return db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ComputerID = ?"),
@@ -466,6 +469,7 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
             }
         }
     }
+    EXPECT_TRUE(engine().isSessionOpen(locator(), int(id), int(pc2)));
     EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(pc2)));
     EXPECT_DOUBLE_EQ(balance, 4.9);
 }
