@@ -195,6 +195,9 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     QVariantList values{BookAmount, BookAmount, clock.now(), true, AccountID};
     if (ComputerID != 0)
         values << AccountID << ComputerID;
+    std::optional<Transaction> tx;
+    if (ComputerID != 0)
+        tx.emplace(db);
     const ResultTable after = SessionClock::query(db,
         QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
                        "THEN AccountAmount - ? ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1%2 "
@@ -202,6 +205,15 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
             .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString(),
                 ComputerID != 0 ? QStringLiteral(" AND LoggedIn = TRUE AND ") + openSessionOn : QString()),
         values);
+    if (after.rowCount() == 1 && ComputerID != 0) {
+        // The session's end so far: a workstation killed now ends there, whatever else moves the account.
+        SessionClock::exec(db,
+            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ? "
+                           "WHERE AccountID = ? AND ComputerID = ? AND DateLoggedOut IS NULL"),
+            {clock.now(), AccountID, ComputerID});
+    }
+    if (tx)
+        tx->commit();
     if (after.rowCount() == 0 && ComputerID != 0) {
         const QVariant balance =
             db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
@@ -263,12 +275,9 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
             + computerName.sql + QStringLiteral(") ORDER BY l.ID"),
         computerName.values);
     for (int i = 0; i < open.rowCount(); ++i) {
-        // A booking writes the account's DateLastModified: the session ran until then, and the time the client
-        // was dead is neither booked nor logged.
-        db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE((SELECT CASE WHEN "
-                               "a.DateLastModified > Tbl_ComputerLog.DateLoggedIn THEN a.DateLastModified ELSE "
-                               "Tbl_ComputerLog.DateLoggedIn END FROM Tbl_Accounts a WHERE a.ID = "
-                               "Tbl_ComputerLog.AccountID), DateLoggedIn) WHERE ID = ?"),
+        // The session ran until its last booked minute: the time the client was dead is neither booked nor logged.
+        db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, DateLoggedIn) "
+                               "WHERE ID = ?"),
             {open.value(i, 0)});
         // Logged in elsewhere since (after a log-out at the counter) the account stays so.
         SessionClock::exec(db,

@@ -247,7 +247,7 @@ TEST_P(SeatSessionTest, CafeRate)
 // server's clock as every time this engine writes.
 TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooking)
 {
-    addComputer(QStringLiteral("PC1"));
+    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
     addComputer(QStringLiteral("PC2"));
     setRate(0.02, 0.05, 0.03);
     const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
@@ -259,8 +259,11 @@ TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLas
     // Logged in three minutes ago; a minute booked since.
     db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedIn = DateLoggedIn - INTERVAL '3 minutes'"));
     double balance = 0;
-    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance));
+    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1)));
     const QVariant booked = accountValue(anna, QStringLiteral("DateLastModified"));
+    // A password change, as if an hour later, moves the account's date, not the session's end.
+    seat().ChangePassword(locator(), int(anna), QStringLiteral("Neu"));
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET DateLastModified = DateLastModified + INTERVAL '1 hour'"));
 
     EXPECT_EQ(seat().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
     EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
@@ -271,7 +274,7 @@ TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLas
     EXPECT_TRUE(
         db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {bert}).isNull());
     EXPECT_EQ(seat().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
-    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Neu"), QStringLiteral("PC1"))
                      .isEmpty());
 }
 

@@ -355,7 +355,8 @@ TEST_P(BookingTest, BadBookingsRaiseAndWriteNothing)
 
 CAFE_ENGINE_TEST_SUITE(BookingTest);
 
-// A client killed during a session: its computer's next start ends the session at the last booking.
+// A client killed during a session: its computer's next start ends the session at the last booking, not at a later
+// change of the account.
 TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooking)
 {
     addComputer(QStringLiteral("PC2"));
@@ -371,10 +372,12 @@ TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooki
     double balance = 0;
     for (int minute = 1; minute <= 2; ++minute) {
         clock().set(loggedIn.addSecs(60 * minute));
-        engine().updateAccountFromClient(locator(), int(annaId), 0.05, balance);
+        engine().updateAccountFromClient(locator(), int(annaId), 0.05, balance, int(computerId));
     }
-    // Dead for five minutes, then started again.
-    clock().set(loggedIn.addSecs(420));
+    // Dead for an hour, in which the counter changed her password; then started again.
+    clock().set(loggedIn.addSecs(1800));
+    engine().ChangePassword(locator(), int(annaId), QStringLiteral("Neu1"));
+    clock().set(loggedIn.addSecs(3600));
     db().exec(QStringLiteral("UPDATE Tbl_Accounts SET BalanceNext = ?"), {false});
 
     EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
@@ -390,7 +393,7 @@ TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooki
                     .isNull());
     EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
     // The customer logs in again at once.
-    EXPECT_FALSE(login(anna.userName, anna.password).isEmpty());
+    EXPECT_FALSE(login(anna.userName, QStringLiteral("Neu1")).isEmpty());
 }
 
 TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInElsewhereStaysSo)
