@@ -31,6 +31,12 @@ void requireStockTextsFit(const QString& StockName, const QString& Description, 
     session::requireTextFits("Tbl_WareHouse", {{"InputDate", InputDate}});
 }
 
+void takeOffStock(Database& db, int StockID, qint64 Quantity)
+{
+    // The subtraction happens in the database, so concurrent bookings do not lose each other.
+    db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = Quantity - ? WHERE StockID = ?"), {Quantity, StockID});
+}
+
 
 // ---- order lists ----------------------------------------------------------------------------------------
 
@@ -470,6 +476,23 @@ int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& Da
         [&](Database& db) { return int(shared::insertOrderDetail(db, OrderID, StockID, Quantity, Price)); });
 }
 
+int clsDataAccess::createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
+    double TotalPrice, const QList<OrderLine>& Lines)
+{
+    run([&] { requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite); });
+    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        const qint64 order = session::placeOrder(db, 0, 0, EmployeeID, 0, TotalPrice, true, false,
+            session::SessionClock(session::TimeSource::Host));
+        for (const OrderLine& line : Lines) {
+            shared::insertOrderDetail(db, int(order), line.stockId, line.quantity, line.price);
+            takeOffStock(db, line.stockId, line.quantity);
+        }
+        tx.commit();
+        return int(order);
+    });
+}
+
 void clsDataAccess::setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done)
 {
     guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
@@ -520,9 +543,7 @@ void clsDataAccess::processWareHouseForOrderDetail(int SecurityLevelWrite, const
             QStringLiteral("SELECT Quantity FROM Tbl_OrderDetail WHERE ID = ? AND StockID = ?"), {OrderDetailID, StockID});
         if (line.isEmpty())
             raise(Err::ERR_ORDER_DETAIL_NOT_FOUND);
-        // The subtraction happens in the database, so concurrent bookings do not lose each other.
-        db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = Quantity - ? WHERE StockID = ?"),
-            {line.value(0, 0).toLongLong(), StockID});
+        takeOffStock(db, StockID, line.value(0, 0).toLongLong());
         tx.commit();
     });
 }

@@ -415,13 +415,13 @@ QString clsDataAccess::UserLogin(const QString& DatabaseName, const QString& Use
 }
 
 bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-    double& ReturnAmount)
+    double& ReturnAmount, int ComputerID)
 {
     return run([&] {
         requireBookAmount(BookAmount);
         return withDatabase(DatabaseName, [&](Database& db) {
-            return bookPeriod(
-                db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Host), UnbookableAccount::Raise);
+            return bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Host),
+                UnbookableAccount::Raise, ComputerID);
         });
     });
 }
@@ -438,6 +438,11 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
             closeSession(db, AccountID, ComputerID, AccountAmount, loginTime, SessionClock(TimeSource::Host));
         });
     });
+}
+
+bool clsDataAccess::isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID)
+{
+    return withDatabase(DatabaseName, [&](Database& db) { return sessionOpen(db, AccountID, ComputerID); });
 }
 
 int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString& ComputerName)

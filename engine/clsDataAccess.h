@@ -74,6 +74,7 @@ public:
     QStringList getAccountByID(const QString& DatabaseName, int SecurityLevel, int AccountID) override;
     QStringList getTouristAccountByID(const QString& DatabaseName, int SecurityLevel, int AccountID) override;
     double getAccountAmount(const QString& DatabaseName, int AccountID) override;
+    bool isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID) override;
     QStringList getAccountByUserName(const QString& DatabaseName, const QString& UserName) override;
     bool hasUserAccount(const QString& DatabaseName, int UserID) override;
     QStringList GetComputers(const QString& DatabaseName, int SecurityLevel) override;
@@ -142,7 +143,7 @@ public:
         const std::optional<TopUpPayment>& Payment) override;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount) override;
+        double& ReturnAmount, int ComputerID = 0) override;
     void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) override;
@@ -214,6 +215,8 @@ public:
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override;
+    int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice,
+        const QList<OrderLine>& Lines) override;
     void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) override;
     void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,

@@ -52,6 +52,11 @@ std::pair<QString, QVariantList> withServerClock(const QString& sql, const QVari
     return {text, bound};
 }
 
+// An account's session on a computer is open while its computer-log row there has no end; the counter's log-out
+// ends it. Values: the account's ID, the computer's ID.
+const QString openSessionOn = QStringLiteral(
+    "EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE l.AccountID = ? AND l.ComputerID = ? AND l.DateLoggedOut IS NULL)");
+
 } // namespace
 
 SessionClock::SessionClock(TimeSource source)
@@ -181,18 +186,43 @@ void requireBookAmount(double BookAmount)
 }
 
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
-    UnbookableAccount unbookable)
+    UnbookableAccount unbookable, int ComputerID)
 {
     // One statement reads and books, so a charge booked meanwhile at the counter is kept; LoggedIn is not
-    // changed by it and comes back as it stood.
+    // changed by it and comes back as it stood. The session test sits in the same statement, so a log-out at the
+    // counter cannot fall between the test and the booking.
     const bool raises = unbookable == UnbookableAccount::Raise;
+    QVariantList values{BookAmount, BookAmount, clock.now(), true, AccountID};
+    if (ComputerID != 0)
+        values << AccountID << ComputerID;
+    std::optional<Transaction> tx;
+    if (ComputerID != 0)
+        tx.emplace(db);
     const ResultTable after = SessionClock::query(db,
         QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
-                       "THEN %2 ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1 "
+                       "THEN %3 ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1%2 "
                        "RETURNING LoggedIn, AccountAmount")
             .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString(),
+                ComputerID != 0 ? QStringLiteral(" AND LoggedIn = TRUE AND ") + openSessionOn : QString(),
                 moneySql(QStringLiteral("AccountAmount - ?"))),
-        {BookAmount, BookAmount, clock.now(), true, AccountID});
+        values);
+    if (after.rowCount() == 1 && ComputerID != 0) {
+        // The session's end so far: a workstation killed now ends there, whatever else moves the account.
+        SessionClock::exec(db,
+            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ? "
+                           "WHERE AccountID = ? AND ComputerID = ? AND DateLoggedOut IS NULL"),
+            {clock.now(), AccountID, ComputerID});
+    }
+    if (tx)
+        tx->commit();
+    if (after.rowCount() == 0 && ComputerID != 0) {
+        const QVariant balance =
+            db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+        if (!balance.isNull()) {
+            ReturnAmount = toDouble(balance);
+            return false;
+        }
+    }
     if (after.rowCount() == 0) {
         if (raises)
             raiseNoCurrentRecord();
@@ -204,22 +234,32 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     return loggedIn;
 }
 
+bool sessionOpen(Database& db, int AccountID, int ComputerID)
+{
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND LoggedIn = TRUE AND ") + openSessionOn,
+            {AccountID, AccountID, ComputerID})
+        .toLongLong()
+        > 0;
+}
+
 void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmount,
     const std::optional<QDateTime>& loginTime, const SessionClock& clock)
 {
     Transaction tx(db);
+    // After the counter's log-out the row is closed: the balance it left and its time stay.
     SessionClock::exec(db,
         QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = ?, DateLastModified = ?, "
-                       "BalanceNext = ? WHERE ID = ?"),
-        {money(AccountAmount), false, clock.now(), true, AccountID});
+                       "BalanceNext = ? WHERE ID = ? AND ") + openSessionOn,
+        {money(AccountAmount), false, clock.now(), true, AccountID, AccountID, ComputerID});
     if (loginTime) {
         SessionClock::exec(db,
             QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? "
-                           "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
+                           "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ? AND DateLoggedOut IS NULL"),
             {clock.now(), *loginTime, ComputerID, AccountID});
     } else {
         SessionClock::exec(db,
-            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE ID = "
+            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND ID = "
                            "(SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
             {clock.now(), AccountID, ComputerID});
     }
@@ -236,12 +276,9 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
             + computerName.sql + QStringLiteral(") ORDER BY l.ID"),
         computerName.values);
     for (int i = 0; i < open.rowCount(); ++i) {
-        // A booking writes the account's DateLastModified: the session ran until then, and the time the client
-        // was dead is neither booked nor logged.
-        db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE((SELECT CASE WHEN "
-                               "a.DateLastModified > Tbl_ComputerLog.DateLoggedIn THEN a.DateLastModified ELSE "
-                               "Tbl_ComputerLog.DateLoggedIn END FROM Tbl_Accounts a WHERE a.ID = "
-                               "Tbl_ComputerLog.AccountID), DateLoggedIn) WHERE ID = ?"),
+        // The session ran until its last booked minute: the time the client was dead is neither booked nor logged.
+        db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, DateLoggedIn) "
+                               "WHERE ID = ?"),
             {open.value(i, 0)});
         // Logged in elsewhere since (after a log-out at the counter) the account stays so.
         SessionClock::exec(db,

@@ -62,12 +62,18 @@ enum class UnbookableAccount {
 // Refuses a booking amount that is not a finite number of 0 or more.
 void requireBookAmount(double BookAmount);
 
-// updateAccountFromClient: books in one statement, never below zero, and answers LoggedIn as it stood.
+// updateAccountFromClient: books in one statement, never below zero, and answers LoggedIn as it stood. With a
+// ComputerID other than 0 it books only while the account's session on that computer is open, and otherwise answers
+// false with the balance as it stands.
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
-    UnbookableAccount unbookable);
+    UnbookableAccount unbookable, int ComputerID = 0);
+
+// Whether the account is logged in with its session on the computer open.
+bool sessionOpen(Database& db, int AccountID, int ComputerID);
 
 // UserLogout: stores the balance, clears LoggedIn and closes the session's computer-log row in one
 // transaction. The row is the one opened at `loginTime`, or without it the newest of the account and computer.
+// A session the counter has ended already stays as the counter left it.
 void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmount,
     const std::optional<QDateTime>& loginTime, const SessionClock& clock);
 

@@ -3,6 +3,7 @@
 #include "platform/ResultTable.h"
 #include "platform/WorkstationDataAccess.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -49,6 +50,13 @@ struct TopUpPayment {
     QString paymentForm;
     double amount = 0;
     bool specialOffer = false;
+};
+
+// A line of an order taken at the counter: the goods, how many, and the line's total.
+struct OrderLine {
+    int stockId = 0;
+    int quantity = 0;
+    double price = 0;
 };
 
 // The complete data engine in the order of its method table. The workstation's operations are repeated here
@@ -202,7 +210,7 @@ public:
         const std::optional<TopUpPayment>& Payment) = 0;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override = 0;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount) override = 0;
+        double& ReturnAmount, int ComputerID = 0) override = 0;
     virtual void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) = 0;
@@ -276,6 +284,10 @@ public:
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override = 0;
+    // A done order of the counter with its lines and their goods taken off the stock, in one transaction: all of
+    // it is stored or nothing. Returns the order's ID.
+    virtual int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
+        double TotalPrice, const QList<OrderLine>& Lines) = 0;
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) = 0;
     virtual void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,

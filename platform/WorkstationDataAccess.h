@@ -21,9 +21,14 @@ public:
     virtual bool TransferClientData(const QString& SourceDataBase, const QString& TargetDataBase) = 0;
     virtual QString UserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
         const QString& ComputerName) = 0;
+    // With the workstation's ComputerID the booking books only while the account is logged in there, so a minute
+    // after a log-out at the counter is not charged: false, and the balance as it stands.
     virtual bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount) = 0;
+        double& ReturnAmount, int ComputerID = 0) = 0;
     virtual double getAccountAmount(const QString& DatabaseName, int AccountID) = 0;
+    // Whether the account's session on the computer is still open: the counter's log-out ends it, and the
+    // workstation asks often, so that it locks within seconds.
+    virtual bool isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID) = 0;
     virtual void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) = 0;
     virtual double getCurrentRate(const QString& DatabaseName) = 0;
     virtual QStringList getStocks(const QString& DatabaseName, int SecurityLevel) = 0;

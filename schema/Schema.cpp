@@ -118,7 +118,9 @@ std::vector<TableDef> buildTables()
                   {"ComputerID", K::Whole},
                   {"AccountID", K::Whole},
                   {"DateLoggedIn", K::DateTime},
-                  {"DateLoggedOut", K::DateTime}}});
+                  {"DateLoggedOut", K::DateTime},
+                  // The session's last booked minute: where it ends when its workstation was killed.
+                  {"DateLastBooked", K::DateTime}}});
 
     t.push_back({"Tbl_Application",
                  {{"ID", K::AutoNumber}, {"ComputerID", K::Whole}, {"AppName", K::Text}, {"AppExeName", K::Text}}});
@@ -298,6 +300,14 @@ QString keyColumnType(const Database& db)
 void addKeysAndIndexes(Database& db, QStringList* done)
 {
     const Holdings held = holdingsOf(db);
+    for (const AddedColumnDef& a : Schema::addedColumns()) {
+        if (!held.hasTable(a.table) || hasColumn(db, a.table, a.column))
+            continue;
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                    .arg(a.table, a.column, Schema::columnType(db.backend(), a.kind)));
+        if (done)
+            *done << QStringLiteral("added %1.%2").arg(a.table, a.column);
+    }
     bool keysAdded = false;
     for (const KeyColumnDef& k : Schema::keyColumns()) {
         if (!held.hasTable(k.table) || hasColumn(db, k.table, k.column))
@@ -468,6 +478,14 @@ const std::vector<KeyColumnDef>& Schema::keyColumns()
     return all;
 }
 
+const std::vector<AddedColumnDef>& Schema::addedColumns()
+{
+    static const std::vector<AddedColumnDef> all = {
+        {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("DateLastBooked"), ColumnKind::DateTime},
+    };
+    return all;
+}
+
 QStringList Schema::upgrade(Database& db)
 {
     QStringList done;
@@ -543,6 +561,10 @@ QString Schema::upgradeNeeded(Database& db)
             > 0)
         missing << QStringLiteral("text columns with a collation other SQLite tools lack");
     const Holdings held = holdingsOf(db);
+    for (const AddedColumnDef& a : addedColumns()) {
+        if (held.hasTable(a.table) && !hasColumn(db, a.table, a.column))
+            missing << QStringLiteral("the column %1.%2").arg(a.table, a.column);
+    }
     for (const KeyColumnDef& k : keyColumns()) {
         if (held.hasTable(k.table) && !hasColumn(db, k.table, k.column))
             missing << QStringLiteral("the column %1.%2").arg(k.table, k.column);

@@ -57,6 +57,13 @@ struct KeyColumnDef {
     QString column;
 };
 
+// A column that came after the tables were first made; an upgrade adds it to an older database.
+struct AddedColumnDef {
+    QString table;
+    QString column;
+    ColumnKind kind;
+};
+
 class Schema {
 public:
     // The 25 tables of a cafe database. Fails when any of them exists already.
@@ -92,6 +99,7 @@ public:
     static int textLengthOf(const QString& table, const QString& column);
     static const std::vector<IndexDef>& indexes();
     static const std::vector<KeyColumnDef>& keyColumns();
+    static const std::vector<AddedColumnDef>& addedColumns();
     static const std::vector<TableDef>& localTables();
     static QStringList tableNames();
     static QStringList localTableNames();

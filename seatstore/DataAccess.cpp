@@ -198,7 +198,7 @@ QString clsDataAccess::UserLogin(const QString& DatabaseName, const QString& Use
 }
 
 bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-    double& ReturnAmount)
+    double& ReturnAmount, int ComputerID)
 {
     // An account that is not there answers as one the counter logged out.
     return seatRun([&] {
@@ -209,7 +209,7 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
         Transaction tx(db);
         db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(BookingTimeoutMs));
         const bool loggedIn = bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Server),
-            UnbookableAccount::AnswerLoggedOut);
+            UnbookableAccount::AnswerLoggedOut, ComputerID);
         tx.commit();
         return loggedIn;
     });
@@ -224,6 +224,12 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
         Database db = openServer(DatabaseName);
         closeSession(db, AccountID, ComputerID, AccountAmount, std::nullopt, SessionClock(TimeSource::Server));
     });
+}
+
+bool clsDataAccess::isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID)
+{
+    return withServer(DatabaseName, StatementTimeoutMs,
+        [&](Database& db) { return sessionOpen(db, AccountID, ComputerID); });
 }
 
 int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString& ComputerName)

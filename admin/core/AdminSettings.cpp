@@ -156,6 +156,12 @@ void AdminSettings::writeBACKCOLOR(const QString& value)
     writeText("Appearence", "BACKCOLOR", value, OnFailure::Raise20);
 }
 
+QString AdminSettings::readOpenWorkTime() { return readText("General", "OpenWorkTime", QString()); }
+void AdminSettings::writeOpenWorkTime(const QString& value)
+{
+    writeText("General", "OpenWorkTime", value, OnFailure::Ignore);
+}
+
 QString AdminSettings::readDefaultPassword() { return readText("Accounts", "DefaultPassword", QStringLiteral("Eintritt")); }
 void AdminSettings::writeDefaultPassword(const QString& value)
 {

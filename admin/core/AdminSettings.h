@@ -33,6 +33,9 @@ public:
     static void writeBACKCOLOR(const QString& value);
 
     // Accounts
+    // The work-time entry this counter opened and has not closed yet, "employee ID;start"; empty for none.
+    static QString readOpenWorkTime();
+    static void writeOpenWorkTime(const QString& value);
     static QString readDefaultPassword();
     static void writeDefaultPassword(const QString& value);
     static QString readTouristAccountSeed();

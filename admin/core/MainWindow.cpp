@@ -12,6 +12,7 @@
 #include "platform/ObjectFactory.h"
 
 #include <QScopeGuard>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -303,6 +304,20 @@ bool MainWindow::MDIForm_QueryUnload()
     }
     endProgram();
     return true;
+}
+
+void MainWindow::endOnSignal()
+{
+    if (m_ending)
+        return;
+    try {
+        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), Regional::dateText(m_clock.now()));
+    } catch (const EngineError& error) {
+        QTextStream(stderr) << "Zorvane: the work-time entry was not closed: " << error.text() << '\n';
+    } catch (const std::exception& error) {
+        QTextStream(stderr) << "Zorvane: the work-time entry was not closed: " << error.what() << '\n';
+    }
+    endProgram();
 }
 
 void MainWindow::endProgram()

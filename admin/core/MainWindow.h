@@ -99,6 +99,9 @@ public:
     bool MDIForm_QueryUnload();
     // Ends the program without the closing question: the caller has closed the work-time entry itself.
     void endProgram();
+    // Ended from outside (SIGTERM, SIGINT, SIGHUP): closes the work-time entry now and ends without asking; a
+    // failure goes to standard error, since nobody may be there to answer a message.
+    void endOnSignal();
 
     void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const override;

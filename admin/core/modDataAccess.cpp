@@ -1,5 +1,6 @@
 #include "admin/core/modDataAccess.h"
 
+#include "admin/core/AdminSettings.h"
 #include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modGeneral.h"
@@ -157,7 +158,16 @@ void modDataAccess::dbGetCafeNetworkInfo(QString& cafeID, QString& cafeLongName)
 
 void modDataAccess::dbSetEmployeeLogDateStart(int employeeID, const QString& dateStart)
 {
+    // An entry this counter left open was ended by a kill: its end is unknown, so it ends at its start (0 hours),
+    // which the work-time log shows apart from a real end.
+    const QStringList left = AdminSettings::readOpenWorkTime().split(QLatin1Char(';'));
+    if (left.size() == 2) {
+        call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+            e.setEmployeeLogDateEnd(path(), left[0].toInt(), left[1], left[1]);
+        });
+    }
     call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.setEmployeeLogDateStart(path(), employeeID, dateStart); });
+    AdminSettings::writeOpenWorkTime(QString::number(employeeID) + QLatin1Char(';') + dateStart);
 }
 
 void modDataAccess::dbSetEmployeeLogDateEnd(int employeeID, const QString& dateEnd)
@@ -165,6 +175,7 @@ void modDataAccess::dbSetEmployeeLogDateEnd(int employeeID, const QString& dateE
     call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
         e.setEmployeeLogDateEnd(path(), employeeID, ModGlobal::getLoginTime(), dateEnd);
     });
+    AdminSettings::writeOpenWorkTime(QString());
 }
 
 double modDataAccess::dbGetMinRate()

@@ -233,27 +233,15 @@ bool CounterOrder::placeOrder(double total)
         ModGlobal::resetCurrentOrderID();
         ModGlobal::resetCurrentOrderDetailID();
         ModGlobal::resetCurrentAccountID();
+        QList<OrderLine> lines;
+        for (const Line& line : m_lines)
+            lines.append(OrderLine{int(numberOrThrow(line.id)),
+                int(Regional::roundHalfEven(numberOrThrow(line.quantity), 0)), numberOrThrow(line.total)});
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        const int level = ModGlobal::getLoggedInSecurityLevel();
-        const QString path = ModGlobal::getDataBasePath();
-        if (m_orderId == 0) {
-            m_orderId = engine->createOrderAs(level, path, 0, 0, ModGlobal::getLoggedInEmployeeID(), 0, total, true,
-                false);
-            // The order holds these lines now: they stay as they are until OK has written them all.
-            setControlEnabled(QStringLiteral("cmdAdd"), false);
-            setControlEnabled(QStringLiteral("CmdDelete"), false);
-        }
+        // The order, its lines and their stock are stored together or not at all, so OK can simply be pressed again.
+        m_orderId = engine->createCounterOrderAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
+            ModGlobal::getLoggedInEmployeeID(), total, lines);
         ModGlobal::setCurrentOrderID(m_orderId);
-        for (Line& line : m_lines) {
-            ModGlobal::setCurrentStockID(int(numberOrThrow(line.id)));
-            if (line.detailId == 0)
-                line.detailId = engine->createOrderDetailAs(level, path, m_orderId, ModGlobal::getCurrentStockID(),
-                    int(Regional::roundHalfEven(numberOrThrow(line.quantity), 0)), numberOrThrow(line.total));
-            ModGlobal::setCurrentOrderDetailID(line.detailId);
-            // A failed booking is shown by the wrapper and OK goes on; the next OK tries it again.
-            if (!line.booked)
-                line.booked = modDataAccess::dbProcessWareHouseForOrderDetail();
-        }
     });
 }
 

@@ -12,8 +12,8 @@ class OrdersOnDesk;
 
 // frmOrdersOnDesk "Bestellung annehemen": the employee finds goods by their first letters, gives each line a
 // quantity and confirms; OK creates a done order without customer and computer, with its lines, takes the goods
-// off the stock and leads to the payment ("PayOrderOnDesk"). A failure part way keeps the order made so far:
-// OK again goes on with the lines not yet written or booked, so nothing is created or taken twice.
+// off the stock and leads to the payment ("PayOrderOnDesk"). The order is stored whole or not at all: after a
+// failure the dialog keeps its lines and OK can be pressed again.
 class CounterOrder final : public DialogPresenter {
     Q_OBJECT
 public:
@@ -57,15 +57,13 @@ private:
         QString price;
         QString quantity;
         QString total;
-        int detailId = 0;
-        bool booked = false;
     };
 
     void search();
     void choose(int row);
     void showLines();
     double linesTotal() const;
-    // Creates the order once, then writes and books each line not yet done; false after a failure (shown).
+    // Stores the order with its lines and stock; false after a failure (shown).
     bool placeOrder(double total);
 
     OrdersOnDesk& m_window;

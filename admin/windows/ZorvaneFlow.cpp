@@ -9,6 +9,7 @@
 #include "admin/windows/frmLogin.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmSplash.h"
+#include "platform/bond/Bond.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,6 +42,7 @@ void retire(std::unique_ptr<W>& window)
 ZorvaneFlow::ZorvaneFlow(Prompter& prompter, Clock& clock, QObject* parent)
     : QObject(parent), m_prompter(prompter), m_clock(clock)
 {
+    connect(new bond::TerminationSignal(this), &bond::TerminationSignal::received, this, &ZorvaneFlow::terminate);
 }
 
 ZorvaneFlow::~ZorvaneFlow() = default;
@@ -62,6 +64,14 @@ void ZorvaneFlow::start()
     m_splash->show();
     m_splash->repaint();
     m_splashPresenter->start();
+}
+
+void ZorvaneFlow::terminate()
+{
+    if (m_main)
+        m_main->presenter().endOnSignal();
+    else
+        Q_EMIT quitRequested();
 }
 
 void ZorvaneFlow::showLogin()

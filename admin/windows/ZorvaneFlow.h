@@ -30,6 +30,9 @@ public:
     ~ZorvaneFlow() override;
 
     void start();
+    // SIGTERM, SIGINT or SIGHUP while the flow lives: the logged-in employee's work-time entry ends now, then the
+    // program.
+    void terminate();
 
     frmSplash* splash() const { return m_splash.get(); }
     frmLogin* login() const { return m_login.get(); }

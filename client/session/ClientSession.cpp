@@ -116,6 +116,8 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
     m_accountingTimer->setEnabled(false);
     m_secondsTimer = m_services.clock.every(secondsInterval, [this] { secondsTick(); });
     m_secondsTimer->setEnabled(false);
+    m_sessionCheckTimer = m_services.clock.every(sessionCheckInterval, [this] { sessionCheckTick(); });
+    m_sessionCheckTimer->setEnabled(false);
 }
 
 ClientSession::~ClientSession() = default;
@@ -438,6 +440,7 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
         m_accountingTimer->setEnabled(true);
         m_bookedUntil = m_services.clock.now();
         m_secondsTimer->setEnabled(true);
+        m_sessionCheckTimer->setEnabled(true);
         m_engine.engineSetCafeRate();
         const QString disclaimer = getDisclaimerPage();
         if (disclaimer.isEmpty()) {
@@ -501,6 +504,7 @@ void ClientSession::loginFailed(const LoginValues& login)
     m_loginRunning = false;
     m_accountingTimer->setEnabled(false);
     m_secondsTimer->setEnabled(false);
+    m_sessionCheckTimer->setEnabled(false);
     guarded([&] { m_services.screens.hideUserWindow(); });
     if (wasRunning || login.accountID != 0) {
         // The engine accepted the login: log the account out again rather than leave it logged in.
@@ -575,6 +579,7 @@ bool ClientSession::doLogout(std::function<void()> then)
     guarded([&] { m_services.telephone.hangUpExternal(); });
     m_accountingTimer->setEnabled(false);
     m_secondsTimer->setEnabled(false);
+    m_sessionCheckTimer->setEnabled(false);
     guarded([&] { screens.hideUserWindow(); });
     guarded([&] { screens.hidePhoneWindow(); });
     guarded([&] { screens.hidePrefixList(); });
@@ -623,7 +628,7 @@ void ClientSession::logoutEngineCalls(LogoutJob& job)
     try {
         auto engine = ClientEngine::createEngine();
         double returned = 0;
-        engine->updateAccountFromClient(db, job.accountID, job.cost, returned);
+        engine->updateAccountFromClient(db, job.accountID, job.cost, returned, job.computerID);
         amount = returned;
         booked = true;
         job.cost = 0;
@@ -735,6 +740,9 @@ void ClientSession::accountingTickRest()
     guarded([&] {
         const int remaining = getRemainingMinutes();
         m_state.setRemainingMinutes(remaining);
+        // A session ended in this minute (at the counter) warns of nothing.
+        if (!m_sessionRunning)
+            return;
         if (remaining >= 4 && remaining <= 5)
             message(QStringLiteral("MSG_USER_LOGOUT_5_MINUTES"));
         if (remaining == 1)
@@ -852,7 +860,8 @@ void ClientSession::updateAccount(double amount)
     double returned = 0;
     try {
         auto engine = ClientEngine::createEngine();
-        loggedIn = engine->updateAccountFromClient(m_state.getDataBaseName(), m_state.getAccountID(), amount, returned);
+        loggedIn = engine->updateAccountFromClient(
+            m_state.getDataBaseName(), m_state.getAccountID(), amount, returned, m_state.getComputerID());
     } catch (...) {
         // The call money goes back, so the retry or the logout books it.
         m_state.setEngineError(true);
@@ -935,6 +944,22 @@ void ClientSession::secondsTick()
             caption += QStringLiteral("  ") + m_timeRemainingText;
         m_services.screens.setUserCaption(caption);
     });
+}
+
+// The counter's log-out reaches the workstation within seconds, not only with the next minute's booking.
+void ClientSession::sessionCheckTick()
+{
+    if (m_tickRunning || !m_sessionRunning || m_state.getComputerID() == 0)
+        return;
+    bool open = true;
+    try {
+        open = ClientEngine::createEngine()->isSessionOpen(
+            m_state.getDataBaseName(), m_state.getAccountID(), m_state.getComputerID());
+    } catch (...) {
+        return; // a database that does not answer is the minute's booking's to handle
+    }
+    if (!open)
+        doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
 }
 
 // ---- Local configuration ---------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@ class ClientSession {
 public:
     static constexpr std::chrono::milliseconds accountingInterval{60000};
     static constexpr std::chrono::milliseconds secondsInterval{1000};
+    static constexpr std::chrono::milliseconds sessionCheckInterval{5000};
     static constexpr std::chrono::milliseconds retryWait{3000};
     static constexpr std::chrono::milliseconds browserPassPause{100};
 
@@ -80,6 +81,7 @@ public:
     // The 60-second and the 1-second handlers, run by the session's timers.
     void accountingTick();
     void secondsTick();
+    void sessionCheckTick();
     // One booking step; `then` runs when the step and its retries are over.
     void accountFlatStep(std::function<void()> then = {});
     void accountDynamicStep(std::function<void()> then = {});
@@ -150,6 +152,7 @@ private:
     DoorDelay m_door;
     std::unique_ptr<Timer> m_accountingTimer;
     std::unique_ptr<Timer> m_secondsTimer;
+    std::unique_ptr<Timer> m_sessionCheckTimer;
     struct Wait {
         std::unique_ptr<Timer> timer;
         bool done = false;

@@ -201,7 +201,8 @@ TEST_P(SeatSessionTest, BookingEdges)
     EXPECT_DOUBLE_EQ(balance, -1);
     EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1.0);
 
-    // The logout stores the workstation's balance as it is, negative too.
+    // The logout of the session open on computer 1 stores the workstation's balance as it is, negative too.
+    insertRow(QStringLiteral("Tbl_ComputerLog"), {{"ComputerID", 1}, {"AccountID", id}, {"DateLoggedIn", QDateTime(QDate(2026, 3, 2), QTime(17, 0))}});
     seat().UserLogout(locator(), int(id), 1, -0.5, QString());
     EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), -0.5);
     EXPECT_EQ(seat().getAccountAmount(locator(), int(id) + 100), 0.0);
@@ -246,7 +247,7 @@ TEST_P(SeatSessionTest, CafeRate)
 // server's clock as every time this engine writes.
 TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooking)
 {
-    addComputer(QStringLiteral("PC1"));
+    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
     addComputer(QStringLiteral("PC2"));
     setRate(0.02, 0.05, 0.03);
     const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
@@ -258,8 +259,11 @@ TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLas
     // Logged in three minutes ago; a minute booked since.
     db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedIn = DateLoggedIn - INTERVAL '3 minutes'"));
     double balance = 0;
-    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance));
+    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1)));
     const QVariant booked = accountValue(anna, QStringLiteral("DateLastModified"));
+    // A password change, as if an hour later, moves the account's date, not the session's end.
+    seat().ChangePassword(locator(), int(anna), QStringLiteral("Neu"));
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET DateLastModified = DateLastModified + INTERVAL '1 hour'"));
 
     EXPECT_EQ(seat().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
     EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
@@ -270,8 +274,34 @@ TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLas
     EXPECT_TRUE(
         db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {bert}).isNull());
     EXPECT_EQ(seat().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
-    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Neu"), QStringLiteral("PC1"))
                      .isEmpty());
+}
+
+// After the counter's log-out the workstation's booking books nothing and its own log-out keeps the counter's end.
+TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
+{
+    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    const QString loginDate = RecordString::split(
+        seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1")))
+                                  .value(8);
+    double balance = 0;
+    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1)));
+    EXPECT_TRUE(seat().isSessionOpen(locator(), int(anna), int(pc1)));
+    engine().updateAccountLogOut(locator(), 0, int(anna));
+    EXPECT_FALSE(seat().isSessionOpen(locator(), int(anna), int(pc1)));
+    // The counter ended the row a minute ago.
+    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = DateLoggedOut - INTERVAL '1 minute'"));
+    const QVariant ended = db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog"));
+
+    EXPECT_FALSE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1)));
+    EXPECT_DOUBLE_EQ(balance, 0.95);
+    seat().UserLogout(locator(), int(anna), int(pc1), 0.9, loginDate);
+    EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.95);
+    EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")), ended);
 }
 
 } // namespace

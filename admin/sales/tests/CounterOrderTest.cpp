@@ -266,74 +266,31 @@ TEST_P(CounterOrderTest, AnOrderTheEngineRefusesKeepsTheDialogAndItsLines)
     EXPECT_EQ(stock("Cola"), 10);
 }
 
-// Notes how many statements had run when the payment question came.
-class CountingPrompter final : public Prompter {
-public:
-    explicit CountingPrompter(Prompter& answers) : m_answers(answers) {}
-    int countedAtQuestion = -1;
-    Answer ask(const Question& q) override
-    {
-        countedAtQuestion = StatementFault::counted();
-        return m_answers.ask(q);
-    }
-    std::optional<QString> askText(const QString& t, const QString& l, const QString& d) override
-    {
-        return m_answers.askText(t, l, d);
-    }
-    std::optional<QString> askOpenFile(const QString& t, const QString& f, const QString& s) override
-    {
-        return m_answers.askOpenFile(t, f, s);
-    }
-    std::optional<QString> askSaveFile(const QString& t, const QString& f, const QString& s) override
-    {
-        return m_answers.askSaveFile(t, f, s);
-    }
-    std::optional<QString> askFolder(const QString& t, const QString& s) override { return m_answers.askFolder(t, s); }
-    std::optional<quint32> askColor(const QString& t, quint32 i) override { return m_answers.askColor(t, i); }
-
-private:
-    Prompter& m_answers;
-};
-
-TEST_P(CounterOrderTest, OkAfterAFailurePartWayGoesOnWithTheSameOrderAndTakesNoStockTwice)
+TEST_P(CounterOrderTest, AFailureAtAnyStatementStoresNothingAndOkAgainStoresTheOrderOnce)
 {
-    // How many statements an order of one line takes, up to the payment question.
-    CountingPrompter counting(prompter);
-    takeOrder(counting, [&](CounterOrder& o) {
-        add(o, "Wasser", 1);
-        prompter.answer(Answer::No);
-        StatementFault::count(locator());
-        o.cmdOK_Click();
-    });
-    const int oneLine = counting.countedAtQuestion;
-    StatementFault::disarm();
-    ASSERT_GT(oneLine, 0);
-
+    ModGlobal::setLoggedInSecurityLevel(2);
     int order = 0;
-    takeOrder(counting, [&](CounterOrder& o) {
+    takeOrder([&](CounterOrder& o) {
         add(o, "Cola", 2);
         add(o, "Cornflakes", 1);
-        {
-            // The second line's writing fails.
-            StatementFaultScope fault(locator(), oneLine + 1);
+        // The k-th statement of OK fails, for every k until the order is stored.
+        for (int k = 1; k < 100 && !o.completed(); ++k) {
+            StatementFaultScope fault(locator(), k);
             prompter.answer(Answer::Ok);
             o.cmdOK_Click();
+            if (o.completed())
+                break;
+            EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical) << k;
+            EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 0) << k;
+            EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 0) << k;
+            EXPECT_EQ(stock("Cola"), 10) << k;
+            EXPECT_EQ(stock("Cornflakes"), 5) << k;
         }
-        order = o.createdOrder();
-        EXPECT_FALSE(o.completed());
-        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
-        EXPECT_NE(order, 0);
-        EXPECT_EQ(lines(order).size(), 1);
-        EXPECT_EQ(stock("Cola"), 8);
-        EXPECT_FALSE(o.isControlEnabled(QStringLiteral("cmdAdd")));
-        EXPECT_FALSE(o.isControlEnabled(QStringLiteral("CmdDelete")));
-
-        prompter.answer(Answer::No);
-        o.cmdOK_Click();
         EXPECT_TRUE(o.completed());
-        EXPECT_EQ(o.createdOrder(), order);
+        order = o.createdOrder();
     });
-    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 2) << "the probe's and this one";
+    ASSERT_NE(paymentDialog(), nullptr);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 1);
     EXPECT_EQ(lines(order), (QList<QVariantList>{{stockIds["Cola"], 2, 3.0}, {stockIds["Cornflakes"], 1, 2.0}}));
     EXPECT_EQ(stock("Cola"), 8);
     EXPECT_EQ(stock("Cornflakes"), 4);

@@ -6,12 +6,14 @@
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmSplash.h"
 #include "admin/windows/tests/TestApp.h"
+#include "common/Clock.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
 #include "schema/Schema.h"
 #include "platform/Database.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
+#include "testsupport/WaitFor.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +24,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include <unistd.h>
 
 namespace cafe::admin {
 namespace {
@@ -89,8 +96,29 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
         EXPECT_EQ(quit.count(), 1);
         settle();
     }
-    ModGlobal::clear();
-    {
+    // Each later start logs the administrator in; each way the program ends closes her work-time entry, a kill at
+    // the next start, with its start as its end.
+    const struct {
+        const char* way;
+        std::function<void(ZorvaneFlow&)> end;
+        int closedEntries;
+    } endings[] = {
+        {"the closing question",
+            [&](ZorvaneFlow& flow) {
+                prompter.answer(Answer::Yes);
+                flow.mainWindow()->close();
+            },
+            1},
+        {"a kill", {}, 1},
+        {"SIGTERM", [](ZorvaneFlow&) { ::kill(::getpid(), SIGTERM); }, 3},
+        {"SIGHUP", [](ZorvaneFlow&) { ::kill(::getpid(), SIGHUP); }, 4},
+    };
+    QVariant killedStart;
+    // An entry is found by its employee and start: each start at a time of its own.
+    CurrentClockScope current(clock);
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.way);
+        ModGlobal::clear();
         ZorvaneFlow flow(prompter, clock);
         QSignalSpy quit(&flow, &ZorvaneFlow::quitRequested);
         flow.start();
@@ -105,12 +133,21 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
         settle();
         ASSERT_NE(flow.mainWindow(), nullptr);
         EXPECT_EQ(ModGlobal::getLoggedInUserName(), QStringLiteral("Anna.Berg"));
-        prompter.answer(Answer::Yes); // the closing question
-        flow.mainWindow()->close();
-        EXPECT_EQ(quit.count(), 1);
+        Database db = Database::open(m_cafeDb);
+        if (!ending.end) {
+            killedStart = db.scalar(QStringLiteral("SELECT DateStart FROM Tbl_EmployeeLog WHERE DateEnd IS NULL"));
+            continue;
+        }
+        ending.end(flow);
+        EXPECT_TRUE(cafe::test::waitFor([&] { return quit.count() == 1; }, cafe::test::ProgramWaitMs));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_EmployeeLog WHERE DateEnd IS NOT NULL")).toInt(),
+            ending.closedEntries);
     }
     Database db = Database::open(m_cafeDb);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_EmployeeLog WHERE DateEnd IS NOT NULL")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_EmployeeLog")).toInt(), 4);
+    ASSERT_FALSE(killedStart.isNull());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DateEnd FROM Tbl_EmployeeLog WHERE DateStart = ?"), {killedStart}),
+        killedStart);
 }
 
 } // namespace

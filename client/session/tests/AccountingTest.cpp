@@ -209,16 +209,17 @@ TEST_P(AccountingTest, LogoutWithTheBookingFailingFallsBackToTheCachedBalanceLes
     EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
 }
 
-TEST_P(AccountingTest, CounterLogoutKeepsTheMinuteChargedAndShowsOneMessage)
+TEST_P(AccountingTest, CounterLogoutLocksWithinSecondsChargesNoFurtherMinuteAndShowsOneMessage)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
     startAndLogin(QStringLiteral("anna"));
     clock().advance(60s);
     counterLogout(account);
-    clock().advance(60s);
+    clock().advance(ClientSession::sessionCheckInterval);
     EXPECT_FALSE(session().isSessionRunning());
-    EXPECT_DOUBLE_EQ(amountOf(account), 1.50);
-    EXPECT_DOUBLE_EQ(state().getAccountBalance(), 1.50);
+    clock().advance(60s);
+    EXPECT_DOUBLE_EQ(amountOf(account), 1.75);
+    EXPECT_DOUBLE_EQ(state().getAccountBalance(), 1.75);
     EXPECT_EQ(screens.messages, QStringList{"MSG_ADMIN_LOGOUT"});
 }
 
@@ -229,7 +230,7 @@ TEST_P(AccountingTest, CounterLogoutInTheMinuteTheMoneyRunsOutLogsOutOnce)
     counterLogout(account);
     const int logins = screens.events.count(QStringLiteral("showLogin"));
     clock().advance(60s);
-    EXPECT_DOUBLE_EQ(amountOf(account), 0.0);
+    EXPECT_DOUBLE_EQ(amountOf(account), 0.25) << "the minute after the log-out is not charged";
     EXPECT_EQ(screens.messages, QStringList{"MSG_ADMIN_LOGOUT"});
     EXPECT_EQ(screens.events.count(QStringLiteral("showLogin")), logins + 1);
 }

@@ -288,7 +288,8 @@ TEST_P(CaseAndIndexTest, AnOpenMakesTheMissingDateIndexes)
 
 TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
 {
-    // The database as older versions made it: no keys, no indexes and, on SQLite, the collation UNICASE.
+    // The database as older versions made it: no keys, no indexes, none of the columns added since and, on SQLite,
+    // the collation UNICASE.
     const QString old = freshLocator();
     {
         Database o = Database::open(old, Database::OpenMode::CreateIfMissing);
@@ -297,6 +298,8 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
             o.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         for (const engine::TableDef& t : Schema::tables())
             o.exec(Schema::createStatement(o.backend(), t).replace("COLLATE NOCASE", "COLLATE UNICASE"));
+        for (const engine::AddedColumnDef& a : Schema::addedColumns())
+            o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
         Schema::installDefaults(o, cafeId, cafeLongName());
         o.exec("INSERT INTO Tbl_Accounts (UserName, RootCafe, PassWord, AccountAmount, Enabled, UserID) "
                "VALUES ('Μάριος', '1', ?, 3.0, ?, 0)",
@@ -320,6 +323,8 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
 
     Database o = Database::open(old);
     EXPECT_EQ(Schema::upgradeNeeded(o), QString());
+    for (const engine::AddedColumnDef& a : Schema::addedColumns())
+        EXPECT_TRUE(o.columnsOf(a.table).contains(a.column, Qt::CaseInsensitive)) << a.column.toStdString();
     EXPECT_EQ(o.scalar("SELECT UserNameKey FROM Tbl_Accounts").toString(), QString::fromUtf8("μάριοσ"));
     EXPECT_FALSE(engine().UserLogin(old, QString::fromUtf8("ΜΆΡΙΟΣ"), "pw", "pc1").isEmpty());
     // A deleted row's ID is still not handed out again.

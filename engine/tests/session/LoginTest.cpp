@@ -369,7 +369,8 @@ TEST_P(BookingTest, BadBookingsRaiseAndWriteNothing)
 
 CAFE_ENGINE_TEST_SUITE(BookingTest);
 
-// A client killed during a session: its computer's next start ends the session at the last booking.
+// A client killed during a session: its computer's next start ends the session at the last booking, not at a later
+// change of the account.
 TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooking)
 {
     addComputer(QStringLiteral("PC2"));
@@ -385,10 +386,12 @@ TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooki
     double balance = 0;
     for (int minute = 1; minute <= 2; ++minute) {
         clock().set(loggedIn.addSecs(60 * minute));
-        engine().updateAccountFromClient(locator(), int(annaId), 0.05, balance);
+        engine().updateAccountFromClient(locator(), int(annaId), 0.05, balance, int(computerId));
     }
-    // Dead for five minutes, then started again.
-    clock().set(loggedIn.addSecs(420));
+    // Dead for an hour, in which the counter changed her password; then started again.
+    clock().set(loggedIn.addSecs(1800));
+    engine().ChangePassword(locator(), int(annaId), QStringLiteral("Neu1"));
+    clock().set(loggedIn.addSecs(3600));
     db().exec(QStringLiteral("UPDATE Tbl_Accounts SET BalanceNext = ?"), {false});
 
     EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
@@ -404,7 +407,7 @@ TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooki
                     .isNull());
     EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
     // The customer logs in again at once.
-    EXPECT_FALSE(login(anna.userName, anna.password).isEmpty());
+    EXPECT_FALSE(login(anna.userName, QStringLiteral("Neu1")).isEmpty());
 }
 
 TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInElsewhereStaysSo)
@@ -431,6 +434,61 @@ TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInE
         EXPECT_EQ(accountValue(id, QStringLiteral("LoggedIn")).toBool(), c.staysLoggedIn);
         EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), anna.amount);
     }
+}
+
+// The counter logs Anna out while PC1 still runs her session; she logs in again at PC2 before PC1 learns of it.
+TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
+{
+    const qint64 pc2 = addComputer(QStringLiteral("PC2"));
+    Account anna;
+    const qint64 id = addAccount(anna);
+    const QDateTime loggedIn(QDate(2026, 3, 2), QTime(17, 30, 0));
+    clock().set(loggedIn);
+    const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+    double balance = 0;
+    clock().set(loggedIn.addSecs(60));
+    ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId)));
+    EXPECT_TRUE(engine().isSessionOpen(locator(), int(id), int(computerId)));
+    EXPECT_FALSE(engine().isSessionOpen(locator(), int(id), int(pc2)));
+    clock().set(loggedIn.addSecs(90));
+    engine().updateAccountLogOut(locator(), 0, int(id));
+    EXPECT_FALSE(engine().isSessionOpen(locator(), int(id), int(computerId)));
+    const QDateTime loggedOut = loggedIn.addSecs(90);
+    auto rowEnd = [&](qint64 computer) {
+        return db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ComputerID = ?"),
+            {computer});
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> pc1Steps{
+        {"booking", [&] {
+             EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId)));
+             EXPECT_DOUBLE_EQ(balance, 4.95) << "the balance as it stands";
+         }},
+        {"log-out", [&] { engine().UserLogout(locator(), int(id), int(computerId), 4.9, loginDate); }},
+    };
+    for (const bool elsewhere : {false, true}) {
+        if (elsewhere) {
+            ASSERT_FALSE(login(anna.userName, anna.password, QStringLiteral("PC2")).isEmpty());
+        }
+        for (const Step& step : pc1Steps) {
+            SCOPED_TRACE(std::string(step.name) + (elsewhere ? " while logged in at PC2" : ""));
+            clock().set(clock().now().addSecs(30));
+            step.run();
+            EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95);
+            EXPECT_EQ(rowEnd(computerId).toDateTime(), loggedOut);
+            EXPECT_EQ(accountValue(id, QStringLiteral("LoggedIn")).toBool(), elsewhere);
+            if (elsewhere) {
+                EXPECT_TRUE(rowEnd(pc2).isNull());
+            }
+        }
+    }
+    EXPECT_TRUE(engine().isSessionOpen(locator(), int(id), int(pc2)));
+    EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(pc2)));
+    EXPECT_DOUBLE_EQ(balance, 4.9);
 }
 
 TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowThen)
