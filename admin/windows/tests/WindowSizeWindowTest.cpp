@@ -1,4 +1,5 @@
 #include "CounterDatabase.h"
+#include "RegisteredDialogs.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/modOperations.h"
@@ -45,44 +46,6 @@ void expectFitsTheScreen(QWidget* dialog, const QString& formName)
     dialog->hide();
 }
 
-QWidget* widgetNamed(QWidget& main, const QString& formName)
-{
-    // By its name, else by its class (the about box names itself by its caption).
-    QWidgetList all = main.findChildren<QWidget*>();
-    all += QApplication::topLevelWidgets();
-    for (QWidget* w : all)
-        if (w->objectName() == formName)
-            return w;
-    for (QWidget* w : all)
-        if (QLatin1String(w->metaObject()->className()).endsWith(QStringLiteral("::") + formName))
-            return w;
-    return nullptr;
-}
-
-// Every dialog of the program's and the sales screen's registries as it is made, handed to `look` by its form
-// name; the number of them.
-int forEveryRegisteredDialog(CounterMain& counter, CounterOperations& operations,
-    const std::function<void(QWidget*, const QString&)>& look)
-{
-    int seen = 0;
-    ProgramDialogs& dialogs = operations.dialogs();
-    for (const QString& formName : dialogs.formNames()) {
-        if (formName == QLatin1String("frmAbout"))
-            continue; // its window is made only as it opens
-        dialogs.dialog(formName);
-        look(widgetNamed(counter.window(), formName), formName);
-        dialogs.unload(formName);
-        test::settle();
-        ++seen;
-    }
-    SalesScreen& screen = counter.salesScreen();
-    for (const QString& formName : screen.dialogNames()) {
-        look(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
-        ++seen;
-    }
-    return seen;
-}
-
 class WindowSizeWindowTest : public test::CounterDatabaseTest {};
 
 TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
@@ -90,16 +53,9 @@ TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    int seen = forEveryRegisteredDialog(counter, operations, expectFitsTheScreen);
+    int seen = test::forEveryRegisteredDialog(counter, operations, expectFitsTheScreen);
+    seen += test::forEveryListDialog(counter, expectFitsTheScreen);
     SalesScreen& screen = counter.salesScreen();
-    for (const QString& formName : screen.listDialogNames()) {
-        std::unique_ptr<QDialog> dialog(
-            screen.makeListDialog(formName, counter.windows().window(formName), &counter.window()));
-        expectFitsTheScreen(dialog.get(), formName);
-        dialog.reset();
-        counter.windows().unload(formName);
-        ++seen;
-    }
     OrdersOnDesk desk;
     std::unique_ptr<QDialog> order(screen.makeOrdersOnDesk(desk, &counter.window()));
     expectFitsTheScreen(order.get(), QStringLiteral("frmOrdersOnDesk"));
@@ -147,7 +103,7 @@ TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopE
     CounterOperations operations(counter, prompter);
     counter.start();
     int seen = 0;
-    forEveryRegisteredDialog(counter, operations, [&seen](QWidget* dialog, const QString& formName) {
+    test::forEveryRegisteredDialog(counter, operations, [&seen](QWidget* dialog, const QString& formName) {
         if (dialog && dialog->findChild<QLabel*>(QStringLiteral("PicTopic")))
             ++seen;
         expectHeaderWhole(dialog, formName);

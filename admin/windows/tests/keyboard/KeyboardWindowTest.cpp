@@ -1,4 +1,5 @@
 #include "../CounterDatabase.h"
+#include "../RegisteredDialogs.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
@@ -16,6 +17,7 @@
 #include "platform/Database.h"
 #include "testsupport/WaitFor.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -581,6 +584,95 @@ TEST_F(KeyboardWindowTest, ANewEmployeeSavedFromTheEmployeesListLeavesTheKeysInI
     EXPECT_EQ(area()->activeSubWindow(), list);
     EXPECT_EQ(focused(), grid);
     prompter.expectEmpty();
+}
+
+
+// A group of option buttons is one stop, where Tab reaches one of them and the arrows choose: its first button.
+QWidget* stopOf(QWidget* w)
+{
+    auto* option = qobject_cast<QRadioButton*>(w);
+    if (!option || !option->autoExclusive())
+        return w;
+    return option->parentWidget()->findChild<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The controls of a window that Tab should reach as it stands (the current page of its tabs).
+QList<QWidget*> tabStops(QWidget& window)
+{
+    QList<QWidget*> stops;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && !qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+            && !stops.contains(stopOf(w)))
+            stops << stopOf(w);
+    return stops;
+}
+
+// The stops that `key` (Tab or Shift+Tab) visits from `first` until the focus comes back or leaves the window.
+QList<QWidget*> walk(QWidget& window, QWidget* first, Qt::Key key, const QList<QWidget*>& stops)
+{
+    const auto stopAt = [&](QWidget* w) {
+        while (w && w != &window && !stops.contains(stopOf(w)))
+            w = w->parentWidget();
+        return w ? stopOf(w) : nullptr;
+    };
+    first->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> visited{first};
+    for (int i = 0; i < 2 * stops.size() + 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QWidget* at = stopAt(QApplication::focusWidget());
+        if (!at || at == first || at == &window)
+            break;
+        visited << at;
+    }
+    return visited;
+}
+
+QString names(const QList<QWidget*>& widgets)
+{
+    QStringList n;
+    for (const QWidget* w : widgets)
+        n << w->objectName();
+    return n.join(QLatin1Char(' '));
+}
+
+// Tab and Shift+Tab from a window's first control reach every control of each page of its tabs and its buttons.
+void expectNoTabTrap(QWidget* dialog, const QString& formName)
+{
+    ASSERT_NE(dialog, nullptr) << formName.toStdString();
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    test::settle();
+    const QList<QTabWidget*> tabs = dialog->findChildren<QTabWidget*>();
+    const int pages = tabs.isEmpty() ? 1 : tabs.first()->count();
+    for (int page = 0; page < pages; ++page) {
+        if (!tabs.isEmpty())
+            tabs.first()->setCurrentIndex(page);
+        test::settle();
+        const QList<QWidget*> stops = tabStops(*dialog);
+        if (stops.isEmpty())
+            continue;
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const QList<QWidget*> seen = walk(*dialog, stops.first(), key, stops);
+            QList<QWidget*> missed;
+            for (QWidget* w : stops)
+                if (!seen.contains(w))
+                    missed << w;
+            EXPECT_TRUE(missed.isEmpty()) << formName.toStdString() << " page " << page
+                                          << (key == Qt::Key_Tab ? " Tab" : " Shift+Tab") << " visits "
+                                          << names(seen).toStdString() << " but never "
+                                          << names(missed).toStdString();
+        }
+    }
+    dialog->hide();
+}
+
+TEST_F(KeyboardWindowTest, TabAndShiftTabReachEveryControlOfEveryPageOfEveryDialog)
+{
+    test::forEveryRegisteredDialog(*counter, *operations, expectNoTabTrap);
+    test::forEveryListDialog(*counter, expectNoTabTrap);
+    modOperations::showSearch(QStringLiteral("User"));
+    expectNoTabTrap(counter->window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
 }
 
 } // namespace
