@@ -3,6 +3,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/MainWindow.h"
 #include "admin/core/modGeneral.h"
+#include "admin/windows/AccessKeyYield.h"
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/WorkArea.h"
@@ -130,6 +131,7 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     m_mdi = new QMdiArea(this);
     m_mdi->installEventFilter(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    new AccessKeyYield(*m_mdi, {tourist, manage, online, newUser, newOrder});
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

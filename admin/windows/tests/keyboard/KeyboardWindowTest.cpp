@@ -675,6 +675,35 @@ TEST_F(KeyboardWindowTest, TabAndShiftTabReachEveryControlOfEveryPageOfEveryDial
     expectNoTabTrap(counter->window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
 }
 
+// The active window's access keys are its own: the main window's quick buttons that share a letter wait.
+TEST_F(KeyboardWindowTest, TheSearchsAccessKeysWinOverTheMainWindowsQuickButtons)
+{
+    auto* online = counter->window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
+    ASSERT_NE(online, nullptr);
+    online->disconnect(); // its list is not what is looked at here
+    int clicks = 0;
+    QObject::connect(online, &QPushButton::clicked, [&clicks] { ++clicks; });
+    modOperations::showSearch(QStringLiteral("User"));
+    activateMain();
+    QMdiSubWindow* search = area()->activeSubWindow();
+    ASSERT_NE(search, nullptr);
+    auto* tabs = search->findChild<QTabWidget*>(QStringLiteral("TabStrip"));
+    ASSERT_TRUE(search->isAncestorOf(focused()));
+    QTest::keyClick(focused(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1) << "Acc&ounts at the first press";
+    EXPECT_TRUE(search->isAncestorOf(focused())) << focused()->objectName().toStdString();
+    QTest::keyClick(focused(), Qt::Key_O, Qt::AltModifier);
+    test::settle();
+    EXPECT_EQ(clicks, 0);
+    // Without the search the letter is the quick button's again.
+    QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+    test::settle();
+    activateMain();
+    QTest::keyClick(&counter->window(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(cafe::test::waitFor([&clicks] { return clicks == 1; }, cafe::test::ProgramWaitMs));
+    prompter.expectEmpty();
+}
+
 } // namespace
 } // namespace cafe::admin
 
