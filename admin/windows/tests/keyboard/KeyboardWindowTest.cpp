@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,9 +31,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,18 @@
 
 namespace cafe::admin {
 namespace {
+
+// The tester's screen, 1280x1024, set before the test program's application starts.
+const bool testersScreen = [] {
+    static QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("screen.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write(R"({"screens": [{"name": "counter", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    return true;
+}();
 
 // The running counter with a row in each list, driven by keys as the staff drive it.
 class KeyboardWindowTest : public test::CounterDatabaseTest {
@@ -702,6 +717,26 @@ TEST_F(KeyboardWindowTest, TheSearchsAccessKeysWinOverTheMainWindowsQuickButtons
     QTest::keyClick(&counter->window(), Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(cafe::test::waitFor([&clicks] { return clicks == 1; }, cafe::test::ProgramWaitMs));
     prompter.expectEmpty();
+}
+
+// On the tester's screen the main window stands whole, and its work area holds the search whole: Tab reaches no
+// hidden control.
+TEST_F(KeyboardWindowTest, TheMainWindowFitsTheScreenAndItsWorkAreaHoldsTheSearchWhole)
+{
+    ASSERT_TRUE(testersScreen);
+    const QRect screen = counter->window().screen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1280, 1024));
+    EXPECT_TRUE(screen.contains(counter->window().frameGeometry())) << counter->window().frameGeometry().height();
+    EXPECT_GT(counter->window().height(), 900) << "the screen's height, not a fixed one";
+    modOperations::showSearch(QStringLiteral("User"));
+    activateMain();
+    test::settle();
+    QMdiSubWindow* search = area()->activeSubWindow();
+    ASSERT_NE(search, nullptr);
+    const QRect shown = area()->viewport()->rect();
+    EXPECT_TRUE(shown.contains(search->geometry())) << search->geometry().bottom() << " below " << shown.bottom();
+    auto* close = search->findChild<QWidget*>(QStringLiteral("cmdClose"));
+    EXPECT_TRUE(shown.contains(QRect(close->mapTo(area()->viewport(), QPoint(0, 0)), close->size())));
 }
 
 } // namespace
