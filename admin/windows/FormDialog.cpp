@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -39,7 +40,9 @@ void FormDialog::bind()
             continue;
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             connect(e, &QLineEdit::textEdited, this, [this, name](const QString& t) { take(name, t); });
-            connect(e, &QLineEdit::returnPressed, this, [this, name] { invoke(name, "_KeyPress"); });
+            // A box with an Enter of its own keeps the key from the default button.
+            if (hasHandler(name, "_KeyPress"))
+                e->installEventFilter(this);
         } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
             // As in every text box of the counter, Tab moves on; a tab character has no place in these texts.
             t->setTabChangesFocus(true);
@@ -58,6 +61,8 @@ void FormDialog::bind()
             connect(a, &QAbstractButton::toggled, this, [this, name](bool on) { take(name, on); });
             connect(a, &QAbstractButton::clicked, this, [this, name] { invoke(name, "_Click"); });
         } else if (auto* p = qobject_cast<QPushButton*>(w)) {
+            // Unless the dialog has a default button (below), Enter presses none: a first button of the chain
+            // would take the part.
             p->setAutoDefault(false);
             connect(p, &QPushButton::clicked, this, [this, name] { invoke(name, "_Click"); });
         } else if (auto* s = qobject_cast<QSlider*>(w)) {
@@ -79,6 +84,7 @@ void FormDialog::bind()
         showState(control);
     for (const QString& control : m_p.lockedControls())
         showState(control);
+    chooseDefaultButton();
     selectTextOnFocus(*this);
 
     connect(&m_p, &DialogPresenter::controlChanged, this, &FormDialog::showState);
@@ -137,6 +143,46 @@ void FormDialog::activate()
         focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
     else
         focusFirstField();
+}
+
+void FormDialog::chooseDefaultButton()
+{
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    QPushButton* chosen = nullptr;
+    for (QPushButton* b : buttons)
+        if (b->isDefault())
+            chosen = b;
+    // The form names none: its OK or save button, as Enter in a field finishes the dialog.
+    for (QPushButton* b : buttons)
+        if (!chosen
+            && (b->objectName().compare(QLatin1String("cmdOK"), Qt::CaseInsensitive) == 0
+                || b->objectName().compare(QLatin1String("CmdSave"), Qt::CaseInsensitive) == 0))
+            chosen = b;
+    if (!chosen)
+        return;
+    chosen->setDefault(true);
+    // A button with the focus is the one that Enter presses, as Space does.
+    for (QPushButton* b : buttons)
+        b->setAutoDefault(true);
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            invoke(watched->objectName(), "_KeyPress");
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool FormDialog::hasHandler(const QString& control, const char* handler) const
+{
+    const QByteArray method = control.toLatin1() + handler;
+    const QMetaObject* meta = m_p.metaObject();
+    return meta->indexOfMethod(method + "()") >= 0 || meta->indexOfMethod(method + "(int)") >= 0;
 }
 
 bool FormDialog::isField(const QWidget* w) const

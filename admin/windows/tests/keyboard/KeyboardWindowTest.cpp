@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -737,6 +738,52 @@ TEST_F(KeyboardWindowTest, TheMainWindowFitsTheScreenAndItsWorkAreaHoldsTheSearc
     EXPECT_TRUE(shown.contains(search->geometry())) << search->geometry().bottom() << " below " << shown.bottom();
     auto* close = search->findChild<QWidget*>(QStringLiteral("cmdClose"));
     EXPECT_TRUE(shown.contains(QRect(close->mapTo(area()->viewport(), QPoint(0, 0)), close->size())));
+}
+
+// Enter in a field presses the dialog's OK or save button; Enter on another button presses that one.
+TEST_F(KeyboardWindowTest, EnterInAFieldPressesTheDialogsOkOrSaveButton)
+{
+    const struct {
+        const char* menu;
+        const char* form;
+        const char* field;
+        const char* button;
+    } cases[] = {
+        {"mnuNewUser", "frmNewUser", "txtFirstName", "cmdOK"},
+        {"mnuNewAccount", "frmNewAccount", "txtUserName", "CmdSave"},
+        {"mnuAddNewPaymentForm", "frmNewPaymentForm", "txtPaymentForm", "cmdOK"},
+        {"mnuSetRate", "frmSetRate", "txtMaxRate", "cmdOK"},
+        {"mnuSetRate", "frmSetRate", "cmdProgressiveRate", "cmdProgressiveRate"},
+        {"mnuSpecialOffers", "frmSpecialOffer", "cboEveryDayStartTime", "CmdSave"},
+        {"mnuSpecialOffers", "frmSpecialOffer", "cmdCancel", "cmdCancel"},
+    };
+    // The buttons' own work is not what is looked at here: each only counts its clicks.
+    const auto pressEnter = [](QDialog& d, const QString& field) {
+        QMap<QString, int> clicks;
+        for (QPushButton* b : d.findChildren<QPushButton*>()) {
+            b->disconnect(&d);
+            QObject::connect(b, &QPushButton::clicked, [&clicks, b] { ++clicks[b->objectName()]; });
+        }
+        d.findChild<QWidget*>(field)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return clicks;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.field);
+        QMap<QString, int> clicks;
+        EXPECT_TRUE(whileOpen(QString::fromLatin1(c.form),
+            [&] { counter->window().findChild<QAction*>(QString::fromLatin1(c.menu))->trigger(); },
+            [&](QDialog& d) { clicks = pressEnter(d, QString::fromLatin1(c.field)); }));
+        EXPECT_EQ(clicks, (QMap<QString, int>{{QString::fromLatin1(c.button), 1}}));
+        test::settle();
+    }
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
+    payment.setAction(QStringLiteral("PayAccount"));
+    frmPaymentMode dialog(payment);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(pressEnter(dialog, QStringLiteral("txtAmount")), (QMap<QString, int>{{QStringLiteral("cmdOK"), 1}}));
+    dialog.hide();
 }
 
 } // namespace
