@@ -93,8 +93,11 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     auto* online = quickButton("cmdLoggedInUsers", QStringLiteral("&Online Users"), holder);
     auto* newUser = quickButton("cmdNewUser", QStringLiteral("Neuer &User"), holder);
     auto* newOrder = quickButton("cmdNewOrder", QStringLiteral("&Neue Bestellung"), holder);
-    for (auto* b : {tourist, manage, online, newUser, newOrder})
+    for (auto* b : {tourist, manage, online, newUser, newOrder}) {
         strip->addWidget(b);
+        // After the command and any message of it: queued behind both.
+        connect(b, &QPushButton::clicked, this, &frmMain::keysBackToWorkArea, Qt::QueuedConnection);
+    }
     // The other quick commands come with the customer and order windows.
     connect(online, &QPushButton::clicked, this, [] { modGeneral::showLoggedInUsers(); });
     strip->addSpacing(12);
@@ -167,6 +170,20 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     connect(&m_windows, &ListWindows::unloading, this, &frmMain::removeListWindow);
     resize(1000, 700);
     refresh();
+}
+
+void frmMain::keysBackToWorkArea()
+{
+    // A quick button keeps no keys: they go back to the active window of the work area (a list the command
+    // opened, or the one they came from), where Ctrl+F4 and that window's keys work.
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    QWidget* focus = focusWidget();
+    if (!active || !active->isVisible() || !active->widget() || (focus && active->isAncestorOf(focus)))
+        return;
+    if (focus && !qobject_cast<QPushButton*>(focus))
+        return;
+    QWidget* last = active->widget()->focusWidget();
+    (last && last->isVisible() && last->isEnabled() ? last : active->widget())->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::refresh()

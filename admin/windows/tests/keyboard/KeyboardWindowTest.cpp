@@ -786,6 +786,31 @@ TEST_F(KeyboardWindowTest, EnterInAFieldPressesTheDialogsOkOrSaveButton)
     dialog.hide();
 }
 
+// A quick button's command, its message answered, leaves the keys in the window of the work area they came from:
+// Ctrl+F4 and the window's own keys go on working there.
+TEST_F(KeyboardWindowTest, AQuickButtonsMessageLeavesTheKeysInTheSearch)
+{
+    auto* online = counter->window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
+    ASSERT_NE(online, nullptr);
+    modOperations::showSearch(QStringLiteral("User"));
+    activateMain();
+    QPointer<QMdiSubWindow> search = area()->activeSubWindow();
+    ASSERT_NE(search, nullptr);
+    QWidget* grid = search->findChild<QTableView*>(QStringLiteral("Grid"));
+    grid->setFocus();
+    ModGlobal::setLoggedInSecurityLevel(9); // the list is refused with a message
+    prompter.answer(Answer::Ok);
+    online->setFocus(Qt::TabFocusReason); // the staff tabbed onto it
+    QTest::keyClick(online, Qt::Key_Space);
+    ASSERT_TRUE(cafe::test::waitFor([this] { return prompter.questions().size() == 1; }, cafe::test::ProgramWaitMs));
+    test::settle();
+    EXPECT_EQ(focused(), grid);
+    QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+    test::settle();
+    EXPECT_TRUE(!search || !search->isVisible());
+    prompter.expectEmpty();
+}
+
 } // namespace
 } // namespace cafe::admin
 
