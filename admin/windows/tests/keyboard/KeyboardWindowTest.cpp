@@ -811,6 +811,63 @@ TEST_F(KeyboardWindowTest, AQuickButtonsMessageLeavesTheKeysInTheSearch)
     prompter.expectEmpty();
 }
 
+TEST_F(KeyboardWindowTest, EscClosesEveryList)
+{
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.form);
+        c.show();
+        activateMain();
+        QMdiSubWindow* sub = area()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->widget()->objectName(), QLatin1String(c.form));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        EXPECT_FALSE(counter->windows().isLoaded(QString::fromLatin1(c.form)));
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
+// Shift+F10 opens a list's pop-up menu as the Menu key does; the orders' commands, only in that menu, have keys.
+TEST_F(KeyboardWindowTest, ShiftF10OpensAListsPopupMenuAndTheOrdersCommandsHaveKeys)
+{
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.form);
+        c.show();
+        activateMain();
+        QWidget* grid = focused();
+        ASSERT_NE(qobject_cast<QTableView*>(grid), nullptr);
+        QStringList items;
+        QTimer::singleShot(0, [&items] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                for (QAction* a : popup->actions())
+                    items << a->text();
+                popup->close();
+            }
+        });
+        QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_FALSE(items.isEmpty());
+        activateMain(); // the offscreen platform gives nothing the focus back after a pop-up
+        grid->setFocus();
+        if (QLatin1String(c.form) == QLatin1String("frmOrders")) {
+            EXPECT_TRUE(items.contains(QStringLiteral("Zahlung einleiten"))) << items.join(QLatin1Char(' ')).toStdString();
+            QWidget* orders = area()->activeSubWindow()->widget();
+            for (const auto& [command, key] : {std::pair{"cmdEdit", Qt::Key_E}, std::pair{"cmdProcessPayment", Qt::Key_B},
+                     std::pair{"cmdPrintInvoice", Qt::Key_I}, std::pair{"CmdDelete", Qt::Key_D}}) {
+                auto* action = orders->findChild<QAction*>(QString::fromLatin1(command));
+                ASSERT_NE(action, nullptr) << command;
+                action->disconnect(orders); // whatever the command does, the key reached it
+                int triggered = 0;
+                QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+                QTest::keyClick(grid, key, Qt::ControlModifier);
+                EXPECT_EQ(triggered, 1) << command;
+            }
+        }
+        QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
 } // namespace
 } // namespace cafe::admin
 
