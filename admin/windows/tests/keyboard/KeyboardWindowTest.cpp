@@ -868,6 +868,24 @@ TEST_F(KeyboardWindowTest, ShiftF10OpensAListsPopupMenuAndTheOrdersCommandsHaveK
     prompter.expectEmpty();
 }
 
+// The payment form stands as the dialog wrote it; Tab out of the box keeps its letter case.
+TEST_F(KeyboardWindowTest, ThePaymentFormKeepsItsSpellingWhenTabLeavesTheBox)
+{
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
+    payment.setAction(QStringLiteral("PayAccount"));
+    payment.addListItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
+    payment.setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Account"));
+    frmPaymentMode dialog(payment);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* form = dialog.findChild<QComboBox*>(QStringLiteral("txtPaymentMode"));
+    form->setFocus();
+    QTest::keyClick(form, Qt::Key_Tab);
+    EXPECT_EQ(form->currentText().toStdString(), "Account");
+    EXPECT_EQ(payment.field(QStringLiteral("txtPaymentMode")).toString().toStdString(), "Account");
+    dialog.hide();
+}
+
 } // namespace
 } // namespace cafe::admin
 
