@@ -16,9 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,42 @@ TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
     counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
     EXPECT_TRUE(settings);
     EXPECT_GE(seen, 20) << "the registries hold the counter's dialogs";
+}
+
+// Every page of a dialog's tabs: a group box stands clear of the page's edge with its title.
+void expectPagesLaidOut(QWidget* dialog, const QString& formName)
+{
+    if (!dialog)
+        return;
+    SCOPED_TRACE(formName.toStdString());
+    dialog->show();
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QGroupBox* group : tabs->widget(page)->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+                EXPECT_GE(group->x(), 4) << group->objectName().toStdString();
+            if (qobject_cast<QGroupBox*>(tabs->widget(page)))
+                ADD_FAILURE() << "page " << page << " is a group box flush with the page";
+        }
+    }
+    dialog->hide();
+}
+
+TEST_F(WindowSizeWindowTest, EveryTabPageHoldsItsGroupClearOfTheEdge)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    test::forEveryRegisteredDialog(counter, operations, expectPagesLaidOut);
+    bool settings = false;
+    cafe::test::whenModal<frmAppConfig>([&](frmAppConfig* dialog) {
+        expectPagesLaidOut(dialog, QStringLiteral("frmAppConfig"));
+        settings = true;
+        dialog->reject();
+    });
+    counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
+    EXPECT_TRUE(settings);
 }
 
 // The header band of a dialog as it opens: its picture and hint stand clear of the top edge and show whole.
