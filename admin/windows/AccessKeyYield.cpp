@@ -26,16 +26,20 @@ QList<QKeySequence> AccessKeyYield::accessKeys(const QWidget& window)
         if (!key.isEmpty() && !keys.contains(key))
             keys << key;
     };
+    // A hidden control's key does not work: it takes no letter.
     for (const QAbstractButton* b : window.findChildren<QAbstractButton*>())
-        add(b->text());
+        if (b->isVisibleTo(&window))
+            add(b->text());
     for (const QTabBar* tabs : window.findChildren<QTabBar*>())
         for (int i = 0; i < tabs->count(); ++i)
-            add(tabs->tabText(i));
+            if (tabs->isVisibleTo(&window) && tabs->isTabVisible(i))
+                add(tabs->tabText(i));
     for (const QLabel* label : window.findChildren<QLabel*>())
-        if (label->buddy())
+        if (label->buddy() && label->isVisibleTo(&window))
             add(label->text());
     for (const QGroupBox* group : window.findChildren<QGroupBox*>())
-        add(group->title());
+        if (group->isVisibleTo(&window))
+            add(group->title());
     return keys;
 }
 

@@ -4,6 +4,7 @@
 #include "admin/windows/WidgetFields.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -50,8 +51,11 @@ void FormDialog::bind()
                 [this, name, t] { take(name, t->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"))); });
         } else if (auto* b = qobject_cast<QComboBox*>(w)) {
             connect(b, &QComboBox::currentTextChanged, this, [this, name](const QString& t) { take(name, t); });
-            if (b->isEditable())
+            if (b->isEditable()) {
                 connect(b, &QComboBox::editTextChanged, this, [this, name](const QString& t) { take(name, t); });
+                b->installEventFilter(this);
+                b->lineEdit()->installEventFilter(this);
+            }
             connect(b, &QComboBox::activated, this, [this, name, b] {
                 take(name, b->currentText());
                 invoke(name, "_Click");
@@ -168,14 +172,28 @@ void FormDialog::chooseDefaultButton()
 
 bool FormDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            invoke(watched->objectName(), "_KeyPress");
-            return true;
-        }
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    auto* combo = qobject_cast<QComboBox*>(edit ? edit->parentWidget() : watched);
+    if (event->type() != QEvent::KeyPress || (!edit && !combo))
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (combo) {
+        // A combo's text stands selected once the focus comes in, which its completion would take for one to
+        // accept: Enter goes to the default button instead, unless its list is open.
+        if (combo->view()->isVisible())
+            return false;
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (b->isDefault() && b->isVisible()) {
+                if (b->isEnabled())
+                    b->click();
+                return true;
+            }
+        return false;
     }
-    return QDialog::eventFilter(watched, event);
+    invoke(edit->objectName(), "_KeyPress");
+    return true;
 }
 
 bool FormDialog::hasHandler(const QString& control, const char* handler) const

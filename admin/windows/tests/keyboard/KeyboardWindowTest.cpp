@@ -759,6 +759,7 @@ TEST_F(KeyboardWindowTest, EnterInAFieldPressesTheDialogsOkOrSaveButton)
     };
     // The buttons' own work is not what is looked at here: each only counts its clicks.
     const auto pressEnter = [](QDialog& d, const QString& field) {
+        test::settle(); // the opening's own focus first
         QMap<QString, int> clicks;
         for (QPushButton* b : d.findChildren<QPushButton*>()) {
             b->disconnect(&d);
