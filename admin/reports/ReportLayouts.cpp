@@ -105,8 +105,10 @@ ReportDocument document(const ReportInput& in, const QString& title, bool landsc
     doc.title = title;
     doc.landscape = landscape;
     if (in.period) {
+        // Both ends with their time, also a start at midnight, so the two read alike.
         doc.subtitles.append(QStringLiteral("Zeitraum: %1 bis %2")
-                                 .arg(Regional::dateText(in.period->start), Regional::dateText(in.period->end)));
+                                 .arg(Regional::dateAndTimeText(in.period->start),
+                                     Regional::dateAndTimeText(in.period->end)));
     }
     return doc;
 }

@@ -12,7 +12,10 @@
 #include "common/CurrencySplit.h"
 #include "common/Prompter.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace cafe::admin {
 
@@ -122,7 +125,7 @@ void OrdersWindow::cmdProcessPayment_Click()
     // The row goes once the order is paid; a cancelled payment leaves it to be paid later.
     const int id = ModGlobal::getCurrentOrderID();
     if (payOrder(QStringLiteral("PayOrder"), amount) && m_window.list().cell(*row, 0).text == QString::number(id))
-        m_window.list().removeRows({*row});
+        removeRows({*row});
 }
 
 void OrdersWindow::cmdPrintInvoice_Click()
@@ -153,7 +156,22 @@ void OrdersWindow::CmdDelete_Click()
         return;
     }
     if (modDataAccess::dbDeleteOrderBatch(orders))
-        m_window.list().removeRows(rows);
+        removeRows(rows);
+}
+
+void OrdersWindow::removeRows(const QList<int>& rows)
+{
+    m_window.list().removeRows(rows);
+    // The caption's count goes down with the rows; the view stays the customer's it was read for.
+    static const QRegularExpression count(QStringLiteral(" \\[(\\d+)\\]$"));
+    const QString caption = m_window.caption();
+    const QRegularExpressionMatch shown = count.match(caption);
+    if (!shown.hasMatch())
+        return;
+    const int viewCustomer = m_viewCustomer;
+    const int left = std::max(0, shown.captured(1).toInt() - int(rows.size()));
+    m_window.setCaption(caption.left(shown.capturedStart()) + QStringLiteral(" [%1]").arg(left));
+    m_viewCustomer = viewCustomer;
 }
 
 void OrdersWindow::readAgain()

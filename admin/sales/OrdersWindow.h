@@ -39,6 +39,7 @@ public:
 private:
     // The current row with its order made current; nullopt after telling that none is selected.
     std::optional<int> takeCurrentRow();
+    void removeRows(const QList<int>& rows);
 
     ListWindows& m_windows;
     Hooks m_hooks;

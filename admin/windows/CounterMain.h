@@ -6,6 +6,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/lists/ListRenderers.h"
 #include "admin/lists/SalesRenderers.h"
+#include "admin/windows/ContextMenuKey.h"
 #include "admin/windows/SalesScreen.h"
 
 #include <QHash>
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<frmProgress> m_progressWindow;
     std::unique_ptr<frmNewOrder> m_notice;
+    ContextMenuKey m_contextMenuKey;
 };
 
 } // namespace cafe::admin

@@ -95,7 +95,6 @@ ListSetup accounts()
         {"deleteEntry", handlerOf(&W::deleteEntry)}, {"mnuSelectAll_Click", handlerOf(&W::mnuSelectAll_Click)},
         {"deselectList", &ListBehaviour::deselectList}};
     setup.style.editButtons = false;
-    setup.style.escapeCloses = true;
     setup.style.topLeft = true;
     setup.style.okButton = "cmdOK";
     setup.style.okCaption = QStringLiteral("&OK");

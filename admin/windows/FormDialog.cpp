@@ -5,9 +5,11 @@
 #include "schema/Schema.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -53,7 +55,9 @@ void FormDialog::bind()
             continue;
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             connect(e, &QLineEdit::textEdited, this, [this, name](const QString& t) { take(name, t); });
-            connect(e, &QLineEdit::returnPressed, this, [this, name] { invoke(name, "_KeyPress"); });
+            // A box with an Enter of its own keeps the key from the default button.
+            if (hasHandler(name, "_KeyPress"))
+                e->installEventFilter(this);
         } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
             // As in every text box of the counter, Tab moves on; a tab character has no place in these texts.
             t->setTabChangesFocus(true);
@@ -61,8 +65,11 @@ void FormDialog::bind()
                 [this, name, t] { take(name, t->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"))); });
         } else if (auto* b = qobject_cast<QComboBox*>(w)) {
             connect(b, &QComboBox::currentTextChanged, this, [this, name](const QString& t) { take(name, t); });
-            if (b->isEditable())
+            if (b->isEditable()) {
                 connect(b, &QComboBox::editTextChanged, this, [this, name](const QString& t) { take(name, t); });
+                b->installEventFilter(this);
+                b->lineEdit()->installEventFilter(this);
+            }
             connect(b, &QComboBox::activated, this, [this, name, b] {
                 take(name, b->currentText());
                 invoke(name, "_Click");
@@ -72,6 +79,8 @@ void FormDialog::bind()
             connect(a, &QAbstractButton::toggled, this, [this, name](bool on) { take(name, on); });
             connect(a, &QAbstractButton::clicked, this, [this, name] { invoke(name, "_Click"); });
         } else if (auto* p = qobject_cast<QPushButton*>(w)) {
+            // Unless the dialog has a default button (below), Enter presses none: a first button of the chain
+            // would take the part.
             p->setAutoDefault(false);
             connect(p, &QPushButton::clicked, this, [this, name] { invoke(name, "_Click"); });
         } else if (auto* s = qobject_cast<QSlider*>(w)) {
@@ -93,6 +102,7 @@ void FormDialog::bind()
         showState(control);
     for (const QString& control : m_p.lockedControls())
         showState(control);
+    chooseDefaultButton();
     selectTextOnFocus(*this);
 
     connect(&m_p, &DialogPresenter::controlChanged, this, &FormDialog::showState);
@@ -151,6 +161,60 @@ void FormDialog::activate()
         focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
     else
         focusFirstField();
+}
+
+void FormDialog::chooseDefaultButton()
+{
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    QPushButton* chosen = nullptr;
+    for (QPushButton* b : buttons)
+        if (b->isDefault())
+            chosen = b;
+    // The form names none: its OK or save button, as Enter in a field finishes the dialog.
+    for (QPushButton* b : buttons)
+        if (!chosen
+            && (b->objectName().compare(QLatin1String("cmdOK"), Qt::CaseInsensitive) == 0
+                || b->objectName().compare(QLatin1String("CmdSave"), Qt::CaseInsensitive) == 0))
+            chosen = b;
+    if (!chosen)
+        return;
+    chosen->setDefault(true);
+    // A button with the focus is the one that Enter presses, as Space does.
+    for (QPushButton* b : buttons)
+        b->setAutoDefault(true);
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    auto* combo = qobject_cast<QComboBox*>(edit ? edit->parentWidget() : watched);
+    if (event->type() != QEvent::KeyPress || (!edit && !combo))
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (combo) {
+        // A combo's text stands selected once the focus comes in, which its completion would take for one to
+        // accept: Enter goes to the default button instead, unless its list is open.
+        if (combo->view()->isVisible())
+            return false;
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (b->isDefault() && b->isVisible()) {
+                if (b->isEnabled())
+                    b->click();
+                return true;
+            }
+        return false;
+    }
+    invoke(edit->objectName(), "_KeyPress");
+    return true;
+}
+
+bool FormDialog::hasHandler(const QString& control, const char* handler) const
+{
+    const QByteArray method = control.toLatin1() + handler;
+    const QMetaObject* meta = m_p.metaObject();
+    return meta->indexOfMethod(method + "()") >= 0 || meta->indexOfMethod(method + "(int)") >= 0;
 }
 
 bool FormDialog::isField(const QWidget* w) const

@@ -15,7 +15,8 @@ namespace cafe::admin {
 
 // A dialog laid out in a Designer form (setupUi first, then bind) over its presenter. It shows what the
 // presenter holds and hands every change and click of a named control to it: texts, checks, sliders, tabs
-// and lists to setField, buttons and a combo's choice to "<name>_Click", Enter in a box to "<name>_KeyPress".
+// and lists to setField, buttons and a combo's choice to "<name>_Click", Enter in a box to "<name>_KeyPress"
+// where the presenter has one, else to the default button (the form's, else its OK or save button).
 // Esc and the close box go to the presenter's escape; activation to its Form_Activate, after which the control
 // the presenter chose has the focus, else the first field.
 class FormDialog : public QDialog, public FieldForm {
@@ -36,11 +37,14 @@ protected:
     // Boxes take no more characters than the table's column (by name) that they are stored in holds.
     void limitToColumns(const char* table, std::initializer_list<std::pair<const char*, const char*>> boxes);
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The presenter's Form_Activate, once per opening (the window's activation calls it).
     void activate();
 
 private:
     bool isField(const QWidget* w) const;
+    void chooseDefaultButton();
+    bool hasHandler(const QString& control, const char* handler) const;
     void growToWrappedTexts();
     void focusFirstField();
     void showValue(const QString& control);

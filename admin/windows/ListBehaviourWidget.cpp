@@ -264,8 +264,7 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         if (style.okButton)
             button(style.okButton, style.okCaption, [p, ok = style.ok] { if (p) ok(*p); });
         button("cmdClose", QStringLiteral("&Schliessen"), close);
-        if (style.escapeCloses)
-            onEscape(close);
+        onEscape(close);
     }
     for (const ListButton& own : style.ownButtons) {
         std::function<void()> press = close;

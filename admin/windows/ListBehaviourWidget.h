@@ -35,10 +35,9 @@ struct ListButton {
 };
 
 // How a list window shows its buttons: the grid windows keep cmdEdit, CmdDelete and cmdRefresh hidden (the
-// toolbar, menu and grid press them), name their grid and close on Esc.
+// toolbar, menu and grid press them) and name their grid. Esc closes every list as "&Schliessen" does.
 struct ListWindowStyle {
     bool hiddenButtons = false;
-    bool escapeCloses = false;
     QString gridName = {};
     // A window with buttons of its own has those in place of cmdEdit, CmdDelete, cmdRefresh and "&Schliessen".
     QList<ListButton> ownButtons = {};

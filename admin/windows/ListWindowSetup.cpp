@@ -46,7 +46,7 @@ ListSetup gridListSetup(const QString& formName, MakeListBehaviour make, const Q
             {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click}},
         QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}}
             + editingMethods(),
-        {.hiddenButtons = true, .escapeCloses = true, .gridName = QStringLiteral("Grid"), .topLeft = true}};
+        {.hiddenButtons = true, .gridName = QStringLiteral("Grid"), .topLeft = true}};
 }
 
 void installList(const ListSetup& setup, CounterMain& counter, CounterOperations& operations, Prompter& prompter,

@@ -37,12 +37,13 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                     [&windows, hooks](ListWindow& w, Prompter& p, StatusPanel& s) {
                         return new OrdersWindow(w, p, s, windows, hooks);
                     },
-                    {{"cmdEdit", QStringLiteral("Details"), nullptr, handlerOf(&OrdersWindow::cmdEdit_Click)},
-                        {"cmdProcessPayment", QStringLiteral("Zahlung einleiten"), nullptr,
+                    // The pop-up menu is the list's only way to its commands: each has a key as well.
+                    {{"cmdEdit", QStringLiteral("Details"), "Ctrl+E", handlerOf(&OrdersWindow::cmdEdit_Click)},
+                        {"cmdProcessPayment", QStringLiteral("Zahlung einleiten"), "Ctrl+B",
                             handlerOf(&OrdersWindow::cmdProcessPayment_Click)},
-                        {"cmdPrintInvoice", QStringLiteral("Rechnung anzeigen"), nullptr,
+                        {"cmdPrintInvoice", QStringLiteral("Rechnung anzeigen"), "Ctrl+I",
                             handlerOf(&OrdersWindow::cmdPrintInvoice_Click)},
-                        {"CmdDelete", QStringLiteral("Löschen"), nullptr, handlerOf(&OrdersWindow::CmdDelete_Click)}},
+                        {"CmdDelete", QStringLiteral("Löschen"), "Ctrl+D", handlerOf(&OrdersWindow::CmdDelete_Click)}},
                     {},
                     {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}, .topLeft = true}},
         counter, operations, prompter, this);

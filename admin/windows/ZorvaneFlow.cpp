@@ -20,6 +20,9 @@ namespace {
 
 void centre(QWidget& window)
 {
+    // A window not sized yet takes the size it shows with (its layout's) before it is placed.
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), window.size());
         frame.moveCenter(screen->availableGeometry().center());

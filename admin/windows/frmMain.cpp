@@ -3,6 +3,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/MainWindow.h"
 #include "admin/core/modGeneral.h"
+#include "admin/windows/AccessKeyYield.h"
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/WorkArea.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
@@ -91,8 +93,11 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     auto* online = quickButton("cmdLoggedInUsers", QStringLiteral("&Online Users"), holder);
     auto* newUser = quickButton("cmdNewUser", QStringLiteral("Neuer &User"), holder);
     auto* newOrder = quickButton("cmdNewOrder", QStringLiteral("&Neue Bestellung"), holder);
-    for (auto* b : {tourist, manage, online, newUser, newOrder})
+    for (auto* b : {tourist, manage, online, newUser, newOrder}) {
         strip->addWidget(b);
+        // After the command and any message of it: queued behind both.
+        connect(b, &QPushButton::clicked, this, &frmMain::keysBackToWorkArea, Qt::QueuedConnection);
+    }
     // The other quick commands come with the customer and order windows.
     connect(online, &QPushButton::clicked, this, [] { modGeneral::showLoggedInUsers(); });
     strip->addSpacing(12);
@@ -130,6 +135,7 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     m_mdi = new QMdiArea(this);
     m_mdi->installEventFilter(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    new AccessKeyYield(*m_mdi, {tourist, manage, online, newUser, newOrder});
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -151,13 +157,33 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     connect(&m_presenter, &MainWindow::changed, this, &frmMain::refresh);
     connect(&m_presenter, &MainWindow::placeRequested, this, [this](int left, int top, int width) {
         move(left, top);
-        if (width > 0)
-            resize(width, height());
+        if (width <= 0)
+            return;
+        // As high as the screen's room below the top (without the desktop's panels), its frame included, so the
+        // work area holds the search whole on the counter's screen.
+        const QScreen* s = screen();
+        const QSize frame = frameGeometry().size() - size();
+        const int room = s ? s->availableGeometry().bottom() + 1 - frameGeometry().top() - frame.height() : height();
+        resize(width - frame.width(), room > 0 ? room : height());
     });
     connect(&m_windows, &ListWindows::loaded, this, &frmMain::addListWindow);
     connect(&m_windows, &ListWindows::unloading, this, &frmMain::removeListWindow);
     resize(1000, 700);
     refresh();
+}
+
+void frmMain::keysBackToWorkArea()
+{
+    // A quick button keeps no keys: they go back to the active window of the work area (a list the command
+    // opened, or the one they came from), where Ctrl+F4 and that window's keys work.
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    QWidget* focus = focusWidget();
+    if (!active || !active->isVisible() || !active->widget() || (focus && active->isAncestorOf(focus)))
+        return;
+    if (focus && !qobject_cast<QPushButton*>(focus))
+        return;
+    QWidget* last = active->widget()->focusWidget();
+    (last && last->isVisible() && last->isEnabled() ? last : active->widget())->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::refresh()

@@ -35,6 +35,7 @@ protected:
 
 private:
     void refresh();
+    void keysBackToWorkArea();
     void addListWindow(ListWindow* window);
     void removeListWindow(ListWindow* window);
 

@@ -2,6 +2,8 @@
 
 #include "ui_frmPaymentMode.h"
 
+#include <QCompleter>
+
 namespace cafe::admin {
 
 frmPaymentMode::frmPaymentMode(PaymentMode& presenter, QWidget* parent)
@@ -10,6 +12,9 @@ frmPaymentMode::frmPaymentMode(PaymentMode& presenter, QWidget* parent)
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     bind();
+    // The form is shown as it was chosen or typed ("Account" beside the stored "ACCOUNT"): leaving the box does
+    // not rewrite it in the spelling of a list entry.
+    m_ui->txtPaymentMode->completer()->setCaseSensitivity(Qt::CaseSensitive);
 }
 
 frmPaymentMode::~frmPaymentMode() = default;

@@ -130,6 +130,12 @@ TEST_P(CounterReportsTest, TheTotalTurnoverCountsTheMoneyTakenInAndShowsAccountP
                            "Verkaufte Waren", "Ware Menge", "Chips 1", "Cola 7", "Gesamt 8", "Seite 1 von 1"}));
 }
 
+TEST_P(CounterReportsTest, ThePeriodShowsTheTimeOfBothEndsAlsoAtMidnight)
+{
+    reports.printTotalTurnover(QStringLiteral("12/24/2004 00:00:00"), end);
+    EXPECT_EQ(shownLines().value(1).toStdString(), "Zeitraum: 24.12.2004 00:00:00 bis 24.12.2004 23:59:59");
+}
+
 TEST_P(CounterReportsTest, TheOrderInvoiceNamesCustomerAndEmployeeApart)
 {
     ModGlobal::setLastPaymentID(int(mixedPayment));

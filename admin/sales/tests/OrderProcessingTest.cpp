@@ -243,6 +243,7 @@ TEST_P(OrderProcessingTest, DeleteTakesTheSelectedOrdersInOneBatchAndKeepsThePoi
     EXPECT_EQ(prompter.lastQuestion().text, deleteQuestionText());
     EXPECT_EQ(list.writtenRows(), 1);
     EXPECT_EQ(list.cell(0, 0).text, QString::number(first)) << "newest first: the two newest went";
+    EXPECT_TRUE(ordersList()->caption().endsWith(QStringLiteral(" [1]"))) << ordersList()->caption().toStdString();
     EXPECT_FALSE(exists(second));
     EXPECT_FALSE(exists(third));
     EXPECT_EQ(lines(second) + lines(third), 0);
@@ -314,6 +315,7 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Amount FROM Tbl_Payments")).toDouble(), 2.0);
     EXPECT_EQ(list.writtenRows(), 1);
     EXPECT_EQ(list.cell(0, 0).text, QString::number(open));
+    EXPECT_TRUE(ordersList()->caption().endsWith(QStringLiteral(" [1]"))) << ordersList()->caption().toStdString();
     test::settle();
     modOperations::setServices(&services);
     prompter.expectEmpty();

@@ -1,4 +1,5 @@
 #include "CounterDatabase.h"
+#include "RegisteredDialogs.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/modOperations.h"
@@ -15,9 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -45,44 +48,6 @@ void expectFitsTheScreen(QWidget* dialog, const QString& formName)
     dialog->hide();
 }
 
-QWidget* widgetNamed(QWidget& main, const QString& formName)
-{
-    // By its name, else by its class (the about box names itself by its caption).
-    QWidgetList all = main.findChildren<QWidget*>();
-    all += QApplication::topLevelWidgets();
-    for (QWidget* w : all)
-        if (w->objectName() == formName)
-            return w;
-    for (QWidget* w : all)
-        if (QLatin1String(w->metaObject()->className()).endsWith(QStringLiteral("::") + formName))
-            return w;
-    return nullptr;
-}
-
-// Every dialog of the program's and the sales screen's registries as it is made, handed to `look` by its form
-// name; the number of them.
-int forEveryRegisteredDialog(CounterMain& counter, CounterOperations& operations,
-    const std::function<void(QWidget*, const QString&)>& look)
-{
-    int seen = 0;
-    ProgramDialogs& dialogs = operations.dialogs();
-    for (const QString& formName : dialogs.formNames()) {
-        if (formName == QLatin1String("frmAbout"))
-            continue; // its window is made only as it opens
-        dialogs.dialog(formName);
-        look(widgetNamed(counter.window(), formName), formName);
-        dialogs.unload(formName);
-        test::settle();
-        ++seen;
-    }
-    SalesScreen& screen = counter.salesScreen();
-    for (const QString& formName : screen.dialogNames()) {
-        look(dynamic_cast<QDialog*>(screen.dialog(formName)), formName);
-        ++seen;
-    }
-    return seen;
-}
-
 class WindowSizeWindowTest : public test::CounterDatabaseTest {};
 
 TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
@@ -90,16 +55,9 @@ TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    int seen = forEveryRegisteredDialog(counter, operations, expectFitsTheScreen);
+    int seen = test::forEveryRegisteredDialog(counter, operations, expectFitsTheScreen);
+    seen += test::forEveryListDialog(counter, expectFitsTheScreen);
     SalesScreen& screen = counter.salesScreen();
-    for (const QString& formName : screen.listDialogNames()) {
-        std::unique_ptr<QDialog> dialog(
-            screen.makeListDialog(formName, counter.windows().window(formName), &counter.window()));
-        expectFitsTheScreen(dialog.get(), formName);
-        dialog.reset();
-        counter.windows().unload(formName);
-        ++seen;
-    }
     OrdersOnDesk desk;
     std::unique_ptr<QDialog> order(screen.makeOrdersOnDesk(desk, &counter.window()));
     expectFitsTheScreen(order.get(), QStringLiteral("frmOrdersOnDesk"));
@@ -114,6 +72,42 @@ TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
     counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
     EXPECT_TRUE(settings);
     EXPECT_GE(seen, 20) << "the registries hold the counter's dialogs";
+}
+
+// Every page of a dialog's tabs: a group box stands clear of the page's edge with its title.
+void expectPagesLaidOut(QWidget* dialog, const QString& formName)
+{
+    if (!dialog)
+        return;
+    SCOPED_TRACE(formName.toStdString());
+    dialog->show();
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QGroupBox* group : tabs->widget(page)->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+                EXPECT_GE(group->x(), 4) << group->objectName().toStdString();
+            if (qobject_cast<QGroupBox*>(tabs->widget(page)))
+                ADD_FAILURE() << "page " << page << " is a group box flush with the page";
+        }
+    }
+    dialog->hide();
+}
+
+TEST_F(WindowSizeWindowTest, EveryTabPageHoldsItsGroupClearOfTheEdge)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    test::forEveryRegisteredDialog(counter, operations, expectPagesLaidOut);
+    bool settings = false;
+    cafe::test::whenModal<frmAppConfig>([&](frmAppConfig* dialog) {
+        expectPagesLaidOut(dialog, QStringLiteral("frmAppConfig"));
+        settings = true;
+        dialog->reject();
+    });
+    counter.window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger();
+    EXPECT_TRUE(settings);
 }
 
 // The header band of a dialog as it opens: its picture and hint stand clear of the top edge and show whole.
@@ -147,7 +141,7 @@ TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopE
     CounterOperations operations(counter, prompter);
     counter.start();
     int seen = 0;
-    forEveryRegisteredDialog(counter, operations, [&seen](QWidget* dialog, const QString& formName) {
+    test::forEveryRegisteredDialog(counter, operations, [&seen](QWidget* dialog, const QString& formName) {
         if (dialog && dialog->findChild<QLabel*>(QStringLiteral("PicTopic")))
             ++seen;
         expectHeaderWhole(dialog, formName);

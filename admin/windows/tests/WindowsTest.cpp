@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -103,6 +105,10 @@ TEST_F(WindowsTest, AKeyOnTheSplashOpensTheLoginAtOnce)
     ASSERT_NE(flow.login(), nullptr);
     EXPECT_TRUE(flow.login()->isVisible());
     EXPECT_EQ(clock.runningTimers(), 0);
+    // In the middle of the screen at the size it shows with.
+    const QPoint offCentre = flow.login()->frameGeometry().center()
+        - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
 }
 
 TEST_F(WindowsTest, TheLoginWindowRefusesAWrongPasswordAndOpensTheMainWindowOnARightOne)

@@ -1,4 +1,5 @@
 #include "../CounterDatabase.h"
+#include "../RegisteredDialogs.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
@@ -16,20 +17,26 @@
 #include "platform/Database.h"
 #include "testsupport/WaitFor.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,6 +46,18 @@
 
 namespace cafe::admin {
 namespace {
+
+// The tester's screen, 1280x1024, set before the test program's application starts.
+const bool testersScreen = [] {
+    static QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("screen.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write(R"({"screens": [{"name": "counter", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    return true;
+}();
 
 // The running counter with a row in each list, driven by keys as the staff drive it.
 class KeyboardWindowTest : public test::CounterDatabaseTest {
@@ -581,6 +600,291 @@ TEST_F(KeyboardWindowTest, ANewEmployeeSavedFromTheEmployeesListLeavesTheKeysInI
     EXPECT_EQ(area()->activeSubWindow(), list);
     EXPECT_EQ(focused(), grid);
     prompter.expectEmpty();
+}
+
+
+// A group of option buttons is one stop, where Tab reaches one of them and the arrows choose: its first button.
+QWidget* stopOf(QWidget* w)
+{
+    auto* option = qobject_cast<QRadioButton*>(w);
+    if (!option || !option->autoExclusive())
+        return w;
+    return option->parentWidget()->findChild<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The controls of a window that Tab should reach as it stands (the current page of its tabs).
+QList<QWidget*> tabStops(QWidget& window)
+{
+    QList<QWidget*> stops;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && !qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+            && !stops.contains(stopOf(w)))
+            stops << stopOf(w);
+    return stops;
+}
+
+// The stops that `key` (Tab or Shift+Tab) visits from `first` until the focus comes back or leaves the window.
+QList<QWidget*> walk(QWidget& window, QWidget* first, Qt::Key key, const QList<QWidget*>& stops)
+{
+    const auto stopAt = [&](QWidget* w) {
+        while (w && w != &window && !stops.contains(stopOf(w)))
+            w = w->parentWidget();
+        return w ? stopOf(w) : nullptr;
+    };
+    first->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> visited{first};
+    for (int i = 0; i < 2 * stops.size() + 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QWidget* at = stopAt(QApplication::focusWidget());
+        if (!at || at == first || at == &window)
+            break;
+        visited << at;
+    }
+    return visited;
+}
+
+QString names(const QList<QWidget*>& widgets)
+{
+    QStringList n;
+    for (const QWidget* w : widgets)
+        n << w->objectName();
+    return n.join(QLatin1Char(' '));
+}
+
+// Tab and Shift+Tab from a window's first control reach every control of each page of its tabs and its buttons.
+void expectNoTabTrap(QWidget* dialog, const QString& formName)
+{
+    ASSERT_NE(dialog, nullptr) << formName.toStdString();
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    test::settle();
+    const QList<QTabWidget*> tabs = dialog->findChildren<QTabWidget*>();
+    const int pages = tabs.isEmpty() ? 1 : tabs.first()->count();
+    for (int page = 0; page < pages; ++page) {
+        if (!tabs.isEmpty())
+            tabs.first()->setCurrentIndex(page);
+        test::settle();
+        const QList<QWidget*> stops = tabStops(*dialog);
+        if (stops.isEmpty())
+            continue;
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const QList<QWidget*> seen = walk(*dialog, stops.first(), key, stops);
+            QList<QWidget*> missed;
+            for (QWidget* w : stops)
+                if (!seen.contains(w))
+                    missed << w;
+            EXPECT_TRUE(missed.isEmpty()) << formName.toStdString() << " page " << page
+                                          << (key == Qt::Key_Tab ? " Tab" : " Shift+Tab") << " visits "
+                                          << names(seen).toStdString() << " but never "
+                                          << names(missed).toStdString();
+        }
+    }
+    dialog->hide();
+}
+
+TEST_F(KeyboardWindowTest, TabAndShiftTabReachEveryControlOfEveryPageOfEveryDialog)
+{
+    test::forEveryRegisteredDialog(*counter, *operations, expectNoTabTrap);
+    test::forEveryListDialog(*counter, expectNoTabTrap);
+    modOperations::showSearch(QStringLiteral("User"));
+    expectNoTabTrap(counter->window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
+}
+
+// The active window's access keys are its own: the main window's quick buttons that share a letter wait.
+TEST_F(KeyboardWindowTest, TheSearchsAccessKeysWinOverTheMainWindowsQuickButtons)
+{
+    auto* online = counter->window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
+    ASSERT_NE(online, nullptr);
+    online->disconnect(); // its list is not what is looked at here
+    int clicks = 0;
+    QObject::connect(online, &QPushButton::clicked, [&clicks] { ++clicks; });
+    modOperations::showSearch(QStringLiteral("User"));
+    activateMain();
+    QMdiSubWindow* search = area()->activeSubWindow();
+    ASSERT_NE(search, nullptr);
+    auto* tabs = search->findChild<QTabWidget*>(QStringLiteral("TabStrip"));
+    ASSERT_TRUE(search->isAncestorOf(focused()));
+    QTest::keyClick(focused(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1) << "Acc&ounts at the first press";
+    EXPECT_TRUE(search->isAncestorOf(focused())) << focused()->objectName().toStdString();
+    QTest::keyClick(focused(), Qt::Key_O, Qt::AltModifier);
+    test::settle();
+    EXPECT_EQ(clicks, 0);
+    // Without the search the letter is the quick button's again.
+    QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+    test::settle();
+    activateMain();
+    QTest::keyClick(&counter->window(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(cafe::test::waitFor([&clicks] { return clicks == 1; }, cafe::test::ProgramWaitMs));
+    prompter.expectEmpty();
+}
+
+// On the tester's screen the main window stands whole, and its work area holds the search whole: Tab reaches no
+// hidden control.
+TEST_F(KeyboardWindowTest, TheMainWindowFitsTheScreenAndItsWorkAreaHoldsTheSearchWhole)
+{
+    ASSERT_TRUE(testersScreen);
+    const QRect screen = counter->window().screen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1280, 1024));
+    EXPECT_TRUE(screen.contains(counter->window().frameGeometry())) << counter->window().frameGeometry().height();
+    EXPECT_GT(counter->window().height(), 900) << "the screen's height, not a fixed one";
+    modOperations::showSearch(QStringLiteral("User"));
+    activateMain();
+    test::settle();
+    QMdiSubWindow* search = area()->activeSubWindow();
+    ASSERT_NE(search, nullptr);
+    const QRect shown = area()->viewport()->rect();
+    EXPECT_TRUE(shown.contains(search->geometry())) << search->geometry().bottom() << " below " << shown.bottom();
+    auto* close = search->findChild<QWidget*>(QStringLiteral("cmdClose"));
+    EXPECT_TRUE(shown.contains(QRect(close->mapTo(area()->viewport(), QPoint(0, 0)), close->size())));
+}
+
+// Enter in a field presses the dialog's OK or save button; Enter on another button presses that one.
+TEST_F(KeyboardWindowTest, EnterInAFieldPressesTheDialogsOkOrSaveButton)
+{
+    const struct {
+        const char* menu;
+        const char* form;
+        const char* field;
+        const char* button;
+    } cases[] = {
+        {"mnuNewUser", "frmNewUser", "txtFirstName", "cmdOK"},
+        {"mnuNewAccount", "frmNewAccount", "txtUserName", "CmdSave"},
+        {"mnuAddNewPaymentForm", "frmNewPaymentForm", "txtPaymentForm", "cmdOK"},
+        {"mnuSetRate", "frmSetRate", "txtMaxRate", "cmdOK"},
+        {"mnuSetRate", "frmSetRate", "cmdProgressiveRate", "cmdProgressiveRate"},
+        {"mnuSpecialOffers", "frmSpecialOffer", "cboEveryDayStartTime", "CmdSave"},
+        {"mnuSpecialOffers", "frmSpecialOffer", "cmdCancel", "cmdCancel"},
+    };
+    // The buttons' own work is not what is looked at here: each only counts its clicks.
+    const auto pressEnter = [](QDialog& d, const QString& field) {
+        test::settle(); // the opening's own focus first
+        QMap<QString, int> clicks;
+        for (QPushButton* b : d.findChildren<QPushButton*>()) {
+            b->disconnect(&d);
+            QObject::connect(b, &QPushButton::clicked, [&clicks, b] { ++clicks[b->objectName()]; });
+        }
+        d.findChild<QWidget*>(field)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return clicks;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.field);
+        QMap<QString, int> clicks;
+        EXPECT_TRUE(whileOpen(QString::fromLatin1(c.form),
+            [&] { counter->window().findChild<QAction*>(QString::fromLatin1(c.menu))->trigger(); },
+            [&](QDialog& d) { clicks = pressEnter(d, QString::fromLatin1(c.field)); }));
+        EXPECT_EQ(clicks, (QMap<QString, int>{{QString::fromLatin1(c.button), 1}}));
+        test::settle();
+    }
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
+    payment.setAction(QStringLiteral("PayAccount"));
+    frmPaymentMode dialog(payment);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(pressEnter(dialog, QStringLiteral("txtAmount")), (QMap<QString, int>{{QStringLiteral("cmdOK"), 1}}));
+    dialog.hide();
+}
+
+// A quick button's command, its message answered, leaves the keys in the window of the work area they came from:
+// Ctrl+F4 and the window's own keys go on working there.
+TEST_F(KeyboardWindowTest, AQuickButtonsMessageLeavesTheKeysInTheSearch)
+{
+    auto* online = counter->window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
+    ASSERT_NE(online, nullptr);
+    modOperations::showSearch(QStringLiteral("User"));
+    activateMain();
+    QPointer<QMdiSubWindow> search = area()->activeSubWindow();
+    ASSERT_NE(search, nullptr);
+    QWidget* grid = search->findChild<QTableView*>(QStringLiteral("Grid"));
+    grid->setFocus();
+    ModGlobal::setLoggedInSecurityLevel(9); // the list is refused with a message
+    prompter.answer(Answer::Ok);
+    online->setFocus(Qt::TabFocusReason); // the staff tabbed onto it
+    QTest::keyClick(online, Qt::Key_Space);
+    ASSERT_TRUE(cafe::test::waitFor([this] { return prompter.questions().size() == 1; }, cafe::test::ProgramWaitMs));
+    test::settle();
+    EXPECT_EQ(focused(), grid);
+    QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
+    test::settle();
+    EXPECT_TRUE(!search || !search->isVisible());
+    prompter.expectEmpty();
+}
+
+TEST_F(KeyboardWindowTest, EscClosesEveryList)
+{
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.form);
+        c.show();
+        activateMain();
+        QMdiSubWindow* sub = area()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->widget()->objectName(), QLatin1String(c.form));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        EXPECT_FALSE(counter->windows().isLoaded(QString::fromLatin1(c.form)));
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
+// Shift+F10 opens a list's pop-up menu as the Menu key does; the orders' commands, only in that menu, have keys.
+TEST_F(KeyboardWindowTest, ShiftF10OpensAListsPopupMenuAndTheOrdersCommandsHaveKeys)
+{
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.form);
+        c.show();
+        activateMain();
+        QWidget* grid = focused();
+        ASSERT_NE(qobject_cast<QTableView*>(grid), nullptr);
+        QStringList items;
+        QTimer::singleShot(0, [&items] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                for (QAction* a : popup->actions())
+                    items << a->text();
+                popup->close();
+            }
+        });
+        QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_FALSE(items.isEmpty());
+        activateMain(); // the offscreen platform gives nothing the focus back after a pop-up
+        grid->setFocus();
+        if (QLatin1String(c.form) == QLatin1String("frmOrders")) {
+            EXPECT_TRUE(items.contains(QStringLiteral("Zahlung einleiten"))) << items.join(QLatin1Char(' ')).toStdString();
+            QWidget* orders = area()->activeSubWindow()->widget();
+            for (const auto& [command, key] : {std::pair{"cmdEdit", Qt::Key_E}, std::pair{"cmdProcessPayment", Qt::Key_B},
+                     std::pair{"cmdPrintInvoice", Qt::Key_I}, std::pair{"CmdDelete", Qt::Key_D}}) {
+                auto* action = orders->findChild<QAction*>(QString::fromLatin1(command));
+                ASSERT_NE(action, nullptr) << command;
+                action->disconnect(orders); // whatever the command does, the key reached it
+                int triggered = 0;
+                QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+                QTest::keyClick(grid, key, Qt::ControlModifier);
+                EXPECT_EQ(triggered, 1) << command;
+            }
+        }
+        QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
+// The payment form stands as the dialog wrote it; Tab out of the box keeps its letter case.
+TEST_F(KeyboardWindowTest, ThePaymentFormKeepsItsSpellingWhenTabLeavesTheBox)
+{
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
+    payment.setAction(QStringLiteral("PayAccount"));
+    payment.addListItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
+    payment.setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Account"));
+    frmPaymentMode dialog(payment);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* form = dialog.findChild<QComboBox*>(QStringLiteral("txtPaymentMode"));
+    form->setFocus();
+    QTest::keyClick(form, Qt::Key_Tab);
+    EXPECT_EQ(form->currentText().toStdString(), "Account");
+    EXPECT_EQ(payment.field(QStringLiteral("txtPaymentMode")).toString().toStdString(), "Account");
+    dialog.hide();
 }
 
 } // namespace
