@@ -32,7 +32,10 @@
 
 #include <xcb/xcb.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -102,7 +105,38 @@ void registerEngines()
     KolmSeatStore::registerClasses();
 }
 
+struct DisplayWatch {
+    std::mutex mutex;
+    std::condition_variable met;
+    bool done = false;
+};
+// Never destroyed: the watch's thread may still wait on it while the program ends.
+DisplayWatch& displayWatch = *new DisplayWatch;
+
 } // namespace
+
+void startDisplayLimit()
+{
+    std::thread([] {
+        std::unique_lock lock(displayWatch.mutex);
+        if (displayWatch.met.wait_for(lock, DisplayLimit, [] { return displayWatch.done; }))
+            return;
+        // The window thread hangs in the X server's hand; only the process's end is left to this one.
+        const QByteArray text = "ZorvaneClient cannot open or use the display " + qgetenv("DISPLAY") + " within "
+            + QByteArray::number(qint64(DisplayLimit.count())) + " seconds\n";
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
+        ::_exit(1);
+    }).detach();
+}
+
+void displayLimitMet()
+{
+    {
+        std::lock_guard lock(displayWatch.mutex);
+        displayWatch.done = true;
+    }
+    displayWatch.met.notify_all();
+}
 
 bool displayReachable()
 {
@@ -117,6 +151,7 @@ bool displayReachable()
 
 int runWithoutDisplay()
 {
+    displayLimitMet();
     // Only the client that holds the name may end the computer's session.
     bond::LifeLock life(QString::fromLatin1(bond::ClientName));
     if (!life.take()) {
@@ -232,8 +267,11 @@ int runClient(QApplication& app)
     auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
         ? app.nativeInterface<QNativeInterface::QX11Application>()
         : nullptr;
-    if (x11 && x11->connection())
-        xcb_flush(x11->connection());
+    if (x11 && x11->connection()) {
+        // A round trip: the server has taken the lock's windows, not only the buffer.
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    }
+    displayLimitMet();
 
     // The one client of this computer: a session of this computer still open was left by a killed client.
     closeLeftSessions(platform.computerName());
