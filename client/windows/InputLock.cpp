@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -175,6 +176,14 @@ bool InputLock::retake()
     return keyboard && pointer;
 }
 
+QRect InputLock::area()
+{
+    QRect whole;
+    for (const QScreen* screen : QGuiApplication::screens())
+        whole = whole.united(screen->geometry());
+    return whole;
+}
+
 InputLock::Sight InputLock::look()
 {
     // Standing aside the staff are at the computer, and may have started a program over the lock.
@@ -202,7 +211,8 @@ InputLock::Sight InputLock::look()
     const auto pointerTop = topOf(c, pointer, root);
     if (!keyboardTop || !pointerTop || !rootPlace)
         return Sight::Gone;
-    const QRect screen = *rootPlace;
+    // Where no screen is known, the root stands for them all.
+    const QRect screen = area().isEmpty() ? *rootPlace : area();
     for (xcb_window_t w : {keyboard, pointer}) {
         const auto attributes = ask(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, w));
         if (!attributes)

@@ -52,6 +52,9 @@ public:
     // Takes both grabs now, unless a popup or another window of the client has the keyboard; true when held.
     bool retake();
     void setRestore(Restore restore) { m_restore = std::move(restore); }
+    // What the lock screen covers: every screen (the union of their geometries, the whole virtual desktop), so a
+    // second monitor never shows the desktop. The lock screen is sized to it and its look holds it to it.
+    static QRect area();
     // The lock's windows as the X server shows them; Shown when nothing is held.
     Sight look();
     // Puts back what is astray, then takes the grabs.

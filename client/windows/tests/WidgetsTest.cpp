@@ -123,6 +123,24 @@ TEST_P(ClientWidgetsTest, AClickOnTheLockScreenBringsTheLoginWindowBackAboveIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.widgets.loginWindow(); }, 5000));
 }
 
+// CTest runs this test again under two offscreen screens side by side.
+TEST_P(ClientWidgetsTest, LockScreenCoversEveryScreenWithTheLoginWindowOnThePrimary)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.setScreenBlockerMode(false);
+    w.widgets.showScreenBlocker();
+    w.widgets.showLoginWindow();
+    ScreenBlockerWindow* blocker = w.widgets.blocker();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(blocker && login);
+    QRect every;
+    for (const QScreen* screen : QGuiApplication::screens())
+        every = every.united(screen->geometry());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blocker->geometry() == every; }, 5000))
+        << blocker->geometry().width() << "x" << blocker->geometry().height();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(login->frameGeometry()));
+}
+
 TEST_P(ClientWidgetsTest, LoginWindowSitsCentredOrInTheBottomRightCorner)
 {
     const QRect screen(0, 0, 1280, 800);
