@@ -1,5 +1,6 @@
 #include "client/session/ClientSession.h"
 
+#include "client/core/ClientSettings.h"
 #include "client/session/SessionSettings.h"
 #include "common/Duration.h"
 #include "common/RecordString.h"
@@ -110,7 +111,9 @@ struct ClientSession::LogoutJob {
 
 ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
-      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock), m_door(services.clock)
+      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock), m_door(services.clock,
+          // In the client's own settings, which the customer's user cannot write: a restart does not open the door.
+          DoorDelay::Memory {QString::fromLatin1(ClientApplication), QStringLiteral("Door")})
 {
     m_accountingTimer = m_services.clock.every(accountingInterval, [this] { accountingTick(); });
     m_accountingTimer->setEnabled(false);

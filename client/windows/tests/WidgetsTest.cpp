@@ -405,6 +405,21 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionTakesAnOpenOrderConfirmationAway)
     EXPECT_EQ(rows("Tbl_Orders"), 0);
 }
 
+// A client started again (its login window killed) keeps the door's wait, with the clock set back meanwhile too.
+TEST_P(ClientWidgetsTest, AClientStartedAgainKeepsTheDoorsWait)
+{
+    {
+        Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+        for (int i = 0; i < 6; ++i)
+            w.session.door().failed();
+        EXPECT_EQ(w.session.door().waitSeconds(), 30);
+    }
+    clock().advance(1s);
+    clock().set(clock().now().addSecs(-3600));
+    Windowed again(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    EXPECT_EQ(again.session.door().waitSeconds(), 30);
+}
+
 // The wait after a refused login is told below the boxes in full: the window had kept its size and cut the text.
 TEST_P(ClientWidgetsTest, TheLoginWindowGrowsToShowTheWholeWaitAfterARefusal)
 {
