@@ -58,6 +58,8 @@ constexpr TranslationText texts[] = {
      "Anmeldung abgelehnt. Der nächste Versuch wird in 1 Sekunde geprüft."},
     {"MSG_LOGIN_WAIT_SECONDS", "Login refused. The next try is checked in $ seconds.",
      "Anmeldung abgelehnt. Der nächste Versuch wird in $ Sekunden geprüft."},
+    {"MSG_LOGIN_NOT_CHECKED", "Your login cannot be checked at the moment. Please ask at the counter.",
+     "Ihre Anmeldung kann gerade nicht geprüft werden. Bitte fragen Sie an der Theke."},
     {"MSG_PASSWORD_MISMATCH", "The two passwords do not match.", "Die beiden Passwörter stimmen nicht überein."},
     {"MSG_ORDER_CONFIRM", "Do you want to place this order?", "Möchten Sie diese Bestellung aufgeben?"},
     {"MSG_PRINT_WARNING", "This print job costs $. Do you want to print it?",
