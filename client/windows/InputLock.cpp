@@ -193,6 +193,8 @@ InputLock::Sight InputLock::look()
         return Sight::Gone;
     if (!m_keyboard->isVisible() || !m_pointer->isVisible())
         return Sight::Astray;
+    if (!x11()) // offscreen: nothing to watch, nothing grabbed
+        return Sight::Shown;
     if (!m_watch)
         openWatch();
     xcb_connection_t* c = m_watch;
