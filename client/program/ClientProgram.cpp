@@ -63,6 +63,7 @@ struct RestartInPlace {
     QList<QByteArray> texts;
     std::vector<char*> argv;
     std::vector<char*> envp;
+    QByteArray mark; // with the descriptor of the life lock, which the new image goes on with
     bool on = false;
 };
 RestartInPlace restart;
@@ -89,11 +90,12 @@ void armRestart(bond::LifeLock& life)
     const qsizetype arguments = restart.texts.size();
     for (char** variable = environ; *variable; ++variable)
         restart.texts.append(QByteArray(*variable));
-    restart.texts.append(QByteArray(RestartedMark) + "=1");
+    restart.mark = QByteArray(RestartedMark) + '=' + QByteArray::number(life.descriptor());
     restart.argv.clear();
     restart.envp.clear();
     for (qsizetype i = 0; i < restart.texts.size(); ++i)
         (i < arguments ? restart.argv : restart.envp).push_back(restart.texts[i].data());
+    restart.envp.push_back(restart.mark.data());
     restart.argv.push_back(nullptr);
     restart.envp.push_back(nullptr);
     restart.on = true;
@@ -138,6 +140,17 @@ void displayLimitMet()
     displayWatch.met.notify_all();
 }
 
+// The client's life lock: a client started again in its own process goes on with the descriptor it kept, so it
+// holds one, not two.
+bool takeLife(bond::LifeLock& life)
+{
+    bool ok = false;
+    const int kept = qEnvironmentVariableIntValue(RestartedMark, &ok);
+    if (ok && life.adopt(kept))
+        return true;
+    return life.take();
+}
+
 bool displayReachable()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -154,7 +167,7 @@ int runWithoutDisplay()
     displayLimitMet();
     // Only the client that holds the name may end the computer's session.
     bond::LifeLock life(QString::fromLatin1(bond::ClientName));
-    if (!life.take()) {
+    if (!takeLife(life)) {
         QTextStream(stderr) << "ZorvaneClient is already running\n";
         return 1;
     }
@@ -168,7 +181,6 @@ int runClient(QApplication& app)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     const bool restarted = qEnvironmentVariableIsSet(RestartedMark);
-    qunsetenv(RestartedMark);
 
     // Before the name is taken: a signal from then on logs the session out and ends the client, while the runner
     // stays and starts it again.
@@ -176,7 +188,9 @@ int runClient(QApplication& app)
     // Held for the client's whole life, to its last moment: the runner starts no second client while this
     // process lives.
     bond::LifeLock life(QString::fromLatin1(bond::ClientName));
-    if (!life.take()) {
+    const bool lifeTaken = takeLife(life);
+    qunsetenv(RestartedMark);
+    if (!lifeTaken) {
         QTextStream(stderr) << "ZorvaneClient is already running\n";
         return 1;
     }

@@ -489,6 +489,13 @@ TEST_F(LockScreenTest, AClientCutOffTheDisplayStartsAgainInItsPlaceAndEndsTheSes
     EXPECT_FALSE(ended.loggedOut.at(0).isNull());
     EXPECT_TRUE(desk->waitForLock(client));
     EXPECT_EQ(clientPid(), client);
+    // The same process holds its lock by one descriptor, the one it kept.
+    int lockDescriptors = 0;
+    const QString lockFile = bond::pathOf(QStringLiteral("ZorvaneClient")) + QStringLiteral(".lock");
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(client);
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+        lockDescriptors += QFile::symLinkTarget(fds + QLatin1Char('/') + fd) == lockFile ? 1 : 0;
+    EXPECT_EQ(lockDescriptors, 1);
     desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
     EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
 }
