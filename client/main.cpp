@@ -24,6 +24,7 @@ int main(int argc, char* argv[])
         QTextStream errors(stderr);
         return cafe::client::storeStaffPassword(input, errors);
     }
+    cafe::client::startDisplayLimit();
     if (!cafe::client::displayReachable()) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("ZorvaneClient"));

@@ -1,5 +1,7 @@
 #include "common/Clock.h"
 
+#include <time.h>
+
 #include <QTimer>
 
 #include <atomic>
@@ -96,6 +98,13 @@ QDateTime wholeSeconds(const QDateTime& time)
 QDateTime SystemClock::now() const
 {
     return wholeSeconds(QDateTime::currentDateTime());
+}
+
+std::chrono::milliseconds SystemClock::steady() const
+{
+    struct timespec t {};
+    ::clock_gettime(CLOCK_BOOTTIME, &t);
+    return std::chrono::milliseconds(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
 }
 
 std::unique_ptr<Timer> SystemClock::every(std::chrono::milliseconds interval, std::function<void()> callback)

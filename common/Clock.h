@@ -31,6 +31,8 @@ public:
     virtual ~Clock() = default;
     // Local time, whole seconds.
     virtual QDateTime now() const = 0;
+    // Time since an arbitrary start that no setting of the clock moves (the system's time since boot), for waits.
+    virtual std::chrono::milliseconds steady() const = 0;
     // A repeating timer, enabled.
     virtual std::unique_ptr<Timer> every(std::chrono::milliseconds interval, std::function<void()> callback) = 0;
     // A timer that fires once and then stands disabled; enabling it again arms it once more.
@@ -58,6 +60,7 @@ private:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
+    std::chrono::milliseconds steady() const override;
     std::unique_ptr<Timer> every(std::chrono::milliseconds interval, std::function<void()> callback) override;
     std::unique_ptr<Timer> once(std::chrono::milliseconds interval, std::function<void()> callback) override;
 };

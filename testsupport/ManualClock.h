@@ -17,6 +17,8 @@ public:
     ~ManualClock() override;
 
     QDateTime now() const override;
+    // Moved by advance() and stall(), never by set().
+    std::chrono::milliseconds steady() const override { return std::chrono::milliseconds(elapsedMs()); }
     std::unique_ptr<Timer> every(std::chrono::milliseconds interval, std::function<void()> callback) override;
     std::unique_ptr<Timer> once(std::chrono::milliseconds interval, std::function<void()> callback) override;
 

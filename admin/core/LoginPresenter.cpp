@@ -13,7 +13,7 @@
 namespace cafe::admin {
 
 LoginPresenter::LoginPresenter(Prompter& prompter, Clock& clock, QObject* parent)
-    : QObject(parent), m_prompter(prompter), m_door(clock)
+    : QObject(parent), m_prompter(prompter), m_door(clock, DoorDelay::Memory {AdminSettings::applicationName(), QStringLiteral("Door")})
 {
 }
 

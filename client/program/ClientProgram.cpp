@@ -32,7 +32,10 @@
 
 #include <xcb/xcb.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -60,6 +63,7 @@ struct RestartInPlace {
     QList<QByteArray> texts;
     std::vector<char*> argv;
     std::vector<char*> envp;
+    QByteArray mark; // with the descriptor of the life lock, which the new image goes on with
     bool on = false;
 };
 RestartInPlace restart;
@@ -86,11 +90,12 @@ void armRestart(bond::LifeLock& life)
     const qsizetype arguments = restart.texts.size();
     for (char** variable = environ; *variable; ++variable)
         restart.texts.append(QByteArray(*variable));
-    restart.texts.append(QByteArray(RestartedMark) + "=1");
+    restart.mark = QByteArray(RestartedMark) + '=' + QByteArray::number(life.descriptor());
     restart.argv.clear();
     restart.envp.clear();
     for (qsizetype i = 0; i < restart.texts.size(); ++i)
         (i < arguments ? restart.argv : restart.envp).push_back(restart.texts[i].data());
+    restart.envp.push_back(restart.mark.data());
     restart.argv.push_back(nullptr);
     restart.envp.push_back(nullptr);
     restart.on = true;
@@ -102,7 +107,49 @@ void registerEngines()
     KolmSeatStore::registerClasses();
 }
 
+struct DisplayWatch {
+    std::mutex mutex;
+    std::condition_variable met;
+    bool done = false;
+};
+// Never destroyed: the watch's thread may still wait on it while the program ends.
+DisplayWatch& displayWatch = *new DisplayWatch;
+
 } // namespace
+
+void startDisplayLimit()
+{
+    std::thread([] {
+        std::unique_lock lock(displayWatch.mutex);
+        if (displayWatch.met.wait_for(lock, DisplayLimit, [] { return displayWatch.done; }))
+            return;
+        // The window thread hangs in the X server's hand; only the process's end is left to this one.
+        const QByteArray text = "ZorvaneClient cannot open or use the display " + qgetenv("DISPLAY") + " within "
+            + QByteArray::number(qint64(DisplayLimit.count())) + " seconds\n";
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
+        ::_exit(1);
+    }).detach();
+}
+
+void displayLimitMet()
+{
+    {
+        std::lock_guard lock(displayWatch.mutex);
+        displayWatch.done = true;
+    }
+    displayWatch.met.notify_all();
+}
+
+// The client's life lock: a client started again in its own process goes on with the descriptor it kept, so it
+// holds one, not two.
+bool takeLife(bond::LifeLock& life)
+{
+    bool ok = false;
+    const int kept = qEnvironmentVariableIntValue(RestartedMark, &ok);
+    if (ok && life.adopt(kept))
+        return true;
+    return life.take();
+}
 
 bool displayReachable()
 {
@@ -117,9 +164,10 @@ bool displayReachable()
 
 int runWithoutDisplay()
 {
+    displayLimitMet();
     // Only the client that holds the name may end the computer's session.
     bond::LifeLock life(QString::fromLatin1(bond::ClientName));
-    if (!life.take()) {
+    if (!takeLife(life)) {
         QTextStream(stderr) << "ZorvaneClient is already running\n";
         return 1;
     }
@@ -133,7 +181,6 @@ int runClient(QApplication& app)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     const bool restarted = qEnvironmentVariableIsSet(RestartedMark);
-    qunsetenv(RestartedMark);
 
     // Before the name is taken: a signal from then on logs the session out and ends the client, while the runner
     // stays and starts it again.
@@ -141,7 +188,9 @@ int runClient(QApplication& app)
     // Held for the client's whole life, to its last moment: the runner starts no second client while this
     // process lives.
     bond::LifeLock life(QString::fromLatin1(bond::ClientName));
-    if (!life.take()) {
+    const bool lifeTaken = takeLife(life);
+    qunsetenv(RestartedMark);
+    if (!lifeTaken) {
         QTextStream(stderr) << "ZorvaneClient is already running\n";
         return 1;
     }
@@ -235,8 +284,11 @@ int runClient(QApplication& app)
     auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
         ? app.nativeInterface<QNativeInterface::QX11Application>()
         : nullptr;
-    if (x11 && x11->connection())
-        xcb_flush(x11->connection());
+    if (x11 && x11->connection()) {
+        // A round trip: the server has taken the lock's windows, not only the buffer.
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    }
+    displayLimitMet();
 
     // The one client of this computer: a session of this computer still open was left by a killed client.
     closeLeftSessions(platform.computerName());

@@ -1,11 +1,16 @@
 #include "client/session/ClientSession.h"
 
+#include "client/core/ClientSettings.h"
+#include "client/core/LanguageTable.h"
 #include "client/session/SessionSettings.h"
+#include "platform/Database.h"
+#include "platform/EngineError.h"
 #include "common/Duration.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "common/RegistryWriter.h"
 #include "schema/Schema.h"
+#include "schema/Translations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,7 +115,9 @@ struct ClientSession::LogoutJob {
 
 ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
-      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock), m_door(services.clock)
+      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock), m_door(services.clock,
+          // In the client's own settings, which the customer's user cannot write: a restart does not open the door.
+          DoorDelay::Memory {QString::fromLatin1(ClientApplication), QStringLiteral("Door")})
 {
     m_accountingTimer = m_services.clock.every(accountingInterval, [this] { accountingTick(); });
     m_accountingTimer->setEnabled(false);
@@ -133,6 +140,45 @@ void ClientSession::after(std::chrono::milliseconds wait, std::function<void()> 
             self->done = true;
     });
     m_waits.push_back(entry);
+}
+
+namespace {
+
+// The number the server engine gives every failure of its database (ADO's for an error of the server).
+constexpr int serverFailureNumber = -2147217900;
+
+bool isDatabaseFailure(const std::exception& error)
+{
+    if (dynamic_cast<const DbError*>(&error))
+        return true;
+    const auto* e = dynamic_cast<const EngineError*>(&error);
+    if (!e)
+        return false;
+    // The main engine passes database failures on under the data layer's own numbers.
+    switch (e->number()) {
+    case DbError::ConnectionFailed:
+    case DbError::StatementFailed:
+    case DbError::TransactionFailed:
+    case serverFailureNumber:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString ClientSession::loginNotCheckedText() const
+{
+    const QString key = QStringLiteral("MSG_LOGIN_NOT_CHECKED");
+    const QString text = messageText(m_state.getLanguageTable(), key);
+    if (text != key)
+        return text;
+    // A cafe database made before this text has none for it: the English one an installation writes.
+    for (const engine::TranslationText& t : engine::clientTranslations())
+        if (key == QLatin1String(t.key))
+            return QString::fromUtf8(t.english);
+    return key;
 }
 
 void ClientSession::message(const QString& key)
@@ -374,8 +420,14 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
         auto engine = ClientEngine::createEngine();
         result = engine->UserLogin(m_state.getDataBaseName(), userName, password, computerName);
     } catch (const std::exception& e) {
+        // A refusal is the customer's to read; of a database failure the customer learns only that the login could
+        // not be checked, never where the database is: that goes to the log.
+        const bool databaseFailed = isDatabaseFailure(e);
+        if (databaseFailed)
+            qWarning("The login could not be checked: %s", qPrintable(m_engine.shownText(e)));
         guarded([&] { m_services.screens.setPointerBusy(false); });
-        m_services.screens.showError(ErrorRequest{m_engine.shownText(e), true, false, false}, [this, done] {
+        const QString shown = databaseFailed ? loginNotCheckedText() : m_engine.shownText(e);
+        m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this, done] {
             m_state.setEngineError(true);
             done(QString());
         });

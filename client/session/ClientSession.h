@@ -122,6 +122,8 @@ private:
     void endAfterLogout();
     void showLoginAfterCustomerPrograms();
     void message(const QString& key);
+    // The plain text a customer sees when the login cannot be checked, in the chosen language.
+    QString loginNotCheckedText() const;
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
     void loginAnswered(const QString& userName, const QString& result);

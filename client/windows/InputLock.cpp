@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -199,6 +200,14 @@ void InputLock::raiseOpen()
     retake();
 }
 
+QRect InputLock::area()
+{
+    QRect whole;
+    for (const QScreen* screen : QGuiApplication::screens())
+        whole = whole.united(screen->geometry());
+    return whole;
+}
+
 InputLock::Sight InputLock::look()
 {
     // Standing aside the staff are at the computer, and may have started a program over the lock.
@@ -208,9 +217,13 @@ InputLock::Sight InputLock::look()
         return Sight::Gone;
     if (!m_keyboard->isVisible() || !m_pointer->isVisible())
         return Sight::Astray;
+    if (!x11()) // offscreen: nothing to watch, nothing grabbed
+        return Sight::Shown;
+    if (!m_watch)
+        openWatch();
     xcb_connection_t* c = m_watch;
     if (!c)
-        return Sight::Shown;
+        return Sight::Unknown;
     const auto keyboard = static_cast<xcb_window_t>(m_keyboard->internalWinId());
     const auto pointer = static_cast<xcb_window_t>(m_pointer->internalWinId());
     if (keyboard == 0 || pointer == 0)
@@ -224,9 +237,12 @@ InputLock::Sight InputLock::look()
     const auto rootPlace = placeOf(c, root, root);
     const auto keyboardTop = topOf(c, keyboard, root);
     const auto pointerTop = topOf(c, pointer, root);
+    if (xcb_connection_has_error(c)) // lost on the way: the next look opens it again
+        return Sight::Unknown;
     if (!keyboardTop || !pointerTop || !rootPlace)
         return Sight::Gone;
-    const QRect screen = *rootPlace;
+    // Where no screen is known, the root stands for them all.
+    const QRect screen = area().isEmpty() ? *rootPlace : area();
     for (xcb_window_t w : {keyboard, pointer}) {
         const auto attributes = ask(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, w));
         if (!attributes)
@@ -245,7 +261,7 @@ InputLock::Sight InputLock::look()
     // The login window above the lock screen.
     const auto tree = ask(xcb_query_tree_reply, c, xcb_query_tree(c, root));
     if (!tree)
-        return Sight::Shown;
+        return Sight::Unknown;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
     const int pointerLevel = int(std::find(children, children + count, *pointerTop) - children);
@@ -259,7 +275,9 @@ InputLock::Sight InputLock::look()
     // customer runs while the lock is up is what holds against it.
     const auto managed = ask(xcb_get_property_reply, c,
         xcb_get_property(c, 0, root, m_clientList, XCB_ATOM_WINDOW, 0, 4096));
-    if (!managed || m_clientList == XCB_NONE)
+    if (!managed)
+        return Sight::Unknown;
+    if (m_clientList == XCB_NONE)
         return Sight::Shown;
     std::set<xcb_window_t> own;
     for (QWindow* w : QGuiApplication::allWindows()) {
@@ -286,7 +304,7 @@ void InputLock::watch()
     if (m_settle->isEnabled()) // the last restore is still being carried out
         return;
     const Sight sight = look();
-    if (sight != Sight::Shown && m_restore) {
+    if ((sight == Sight::Astray || sight == Sight::Gone) && m_restore) {
         m_restoring = true;
         m_restore(sight == Sight::Gone);
         m_restoring = false;
@@ -302,8 +320,14 @@ void InputLock::openWatch()
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
+        if (!m_watchFailed)
+            qWarning("The lock's watch on the X server cannot be opened; the lock does not count as shown meanwhile");
+        m_watchFailed = true;
         return;
     }
+    if (m_watchFailed)
+        qWarning("The lock's watch on the X server is open again");
+    m_watchFailed = false;
     m_watch = c;
     static const char name[] = "_NET_CLIENT_LIST_STACKING";
     if (const auto atom = ask(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, sizeof name - 1, name)))
@@ -319,7 +343,11 @@ void InputLock::openWatch()
 
 void InputLock::closeWatch()
 {
-    delete m_watchNotifier;
+    // Called from the notifier's own signal too: it goes once that has returned.
+    if (m_watchNotifier) {
+        m_watchNotifier->setEnabled(false);
+        m_watchNotifier->deleteLater();
+    }
     m_watchNotifier = nullptr;
     if (m_watch)
         xcb_disconnect(m_watch);
@@ -333,8 +361,14 @@ void InputLock::readWatch()
         if (m_holding && !m_react->isEnabled())
             m_react->start();
     }
-    if (xcb_connection_has_error(m_watch))
+    if (xcb_connection_has_error(m_watch)) {
+        qWarning("The lock's watch on the X server was lost; it is opened again");
         closeWatch();
+        m_watchFailed = true;
+        // The look opens it again and puts back what went astray meanwhile.
+        if (m_holding && !m_react->isEnabled())
+            m_react->start();
+    }
 }
 
 void InputLock::ungrab()

@@ -35,8 +35,8 @@ public:
     // After a restore the window manager maps and places the windows; they are looked at again after this.
     static constexpr std::chrono::milliseconds SettleTime {400};
 
-    // What a look at the lock's windows finds.
-    enum class Sight { Shown, Astray, Gone };
+    // What a look at the lock's windows finds; Unknown when the X server could not be asked (no watch connection).
+    enum class Sight { Shown, Astray, Gone, Unknown };
     // Puts the lock back: shows, raises and places both windows; `gone` when a window must be made anew.
     using Restore = std::function<void(bool gone)>;
 
@@ -60,7 +60,11 @@ public:
     // keyboard to the top one.
     void raiseOpen();
     void setRestore(Restore restore) { m_restore = std::move(restore); }
-    // The lock's windows as the X server shows them; Shown when nothing is held.
+    // What the lock screen covers: every screen (the union of their geometries, the whole virtual desktop), so a
+    // second monitor never shows the desktop. The lock screen is sized to it and its look holds it to it.
+    static QRect area();
+    // The lock's windows as the X server shows them; Shown when nothing is held. A lost watch connection is opened
+    // again first.
     Sight look();
     // Puts back what is astray, then takes the grabs.
     void watch();
@@ -89,6 +93,7 @@ private:
     xcb_connection_t* m_watch = nullptr;
     QSocketNotifier* m_watchNotifier = nullptr;
     uint32_t m_clientList = 0; // the window manager's list of the windows it stacks
+    bool m_watchFailed = false; // told once per loss
     bool m_holding = false;
     bool m_restoring = false;
 };

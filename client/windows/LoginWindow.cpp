@@ -143,8 +143,8 @@ void LoginWindow::load()
 
 void LoginWindow::place()
 {
-    QScreen* s = isVisible() && screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s)
+    // On the primary monitor, whichever the lock screen under it spans.
+    if (QScreen* s = QGuiApplication::primaryScreen())
         move(LoginPresenter::position(s->geometry(), frameGeometry().size(), getLoginCenterScreenSetting()));
 }
 

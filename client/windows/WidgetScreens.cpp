@@ -198,10 +198,12 @@ void WidgetScreens::restoreLock(bool gone)
 void WidgetScreens::showScreenBlocker()
 {
     ScreenBlockerWindow* blocker = ensureBlocker();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        blocker->setGeometry(screen->geometry());
+    // A window manager makes a full-screen window as large as one monitor: over several, the lock screen is placed
+    // over all of them instead.
+    const bool oneScreen = QGuiApplication::screens().size() <= 1;
+    blocker->setGeometry(InputLock::area());
     // Not activated: the keyboard belongs to the login window above it.
-    blocker->setWindowState(Qt::WindowFullScreen);
+    blocker->setWindowState(oneScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
     blocker->show();
     blocker->centreLogo();
 }

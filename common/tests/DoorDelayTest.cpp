@@ -1,5 +1,8 @@
 #include "common/DoorDelay.h"
+#include "common/SettingsStore.h"
 #include "testsupport/ManualClock.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,59 @@ TEST(DoorDelay, EachFailureDoublesTheWaitUpToHalfAMinuteAndAnOpeningStartsOver)
     door.opened();
     door.failed();
     EXPECT_EQ(door.waitSeconds(), 1);
+}
+
+TEST(DoorDelay, SettingTheClockNeitherLengthensNorEndsTheWait)
+{
+    for (const int hours : {-1, 1}) {
+        SCOPED_TRACE(hours);
+        test::ManualClock clock{QDateTime(QDate(2025, 3, 1), QTime(10, 0))};
+        DoorDelay door(clock);
+        door.failed();
+        door.failed();
+        clock.set(clock.now().addSecs(hours * 3600));
+        EXPECT_EQ(door.waitSeconds(), 2);
+        clock.advance(std::chrono::seconds(2));
+        EXPECT_EQ(door.waitSeconds(), 0);
+    }
+}
+
+// A door with a memory, made anew, is the program started again.
+TEST(DoorDelay, ARestartWaitsOutWhatIsLeftAndNeverMoreThanTheLongestWait)
+{
+    QTemporaryDir settings;
+    SettingsStore::setRootFolder(settings.path());
+    const DoorDelay::Memory memory {QStringLiteral("Door Test"), QStringLiteral("Door")};
+    test::ManualClock clock{QDateTime(QDate(2025, 3, 1), QTime(10, 0))};
+    {
+        DoorDelay door(clock, memory);
+        for (int i = 0; i < 3; ++i)
+            door.failed();
+        EXPECT_EQ(door.waitSeconds(), 4);
+    }
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(DoorDelay(clock, memory).waitSeconds(), 3);
+
+    struct Case {
+        qint64 clockMovedBySeconds;
+        int wait;
+    };
+    for (const Case c : {Case {-3600, 4}, Case {3600, 0}}) {
+        test::ManualClock later{QDateTime(QDate(2025, 3, 1), QTime(10, 0)).addSecs(1 + c.clockMovedBySeconds)};
+        EXPECT_EQ(DoorDelay(later, memory).waitSeconds(), c.wait) << c.clockMovedBySeconds;
+    }
+
+    {
+        DoorDelay door(clock, memory);
+        for (int i = 0; i < 5; ++i)
+            door.failed();
+    }
+    test::ManualClock setBack{QDateTime(QDate(2025, 2, 1), QTime(10, 0))};
+    EXPECT_EQ(DoorDelay(setBack, memory).waitSeconds(), DoorDelay::longestWait);
+
+    DoorDelay(clock, memory).opened();
+    EXPECT_EQ(DoorDelay(clock, memory).waitSeconds(), 0);
+    SettingsStore::setRootFolder(QString());
 }
 
 } // namespace

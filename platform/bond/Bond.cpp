@@ -277,6 +277,23 @@ bool LifeLock::take()
     return true;
 }
 
+bool LifeLock::adopt(int fd)
+{
+    if (m_fd >= 0 || fd < 0)
+        return false;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) != 0 || ::lstat(QFile::encodeName(m_path).constData(), &named) != 0
+        || !S_ISREG(held.st_mode) || held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return false;
+    // Still this process's: a lock the kernel had dropped is taken again, or refused when another holds it.
+    struct flock lock = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_SETLK, &lock) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+        return false;
+    m_fd = fd;
+    return true;
+}
+
 void LifeLock::keepAcrossExec()
 {
     if (m_fd >= 0)

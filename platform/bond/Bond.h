@@ -79,8 +79,13 @@ public:
 
     // False when another process holds it or the file cannot be made.
     bool take();
-    // The lock stays with the process through an exec of a new program image, which takes it again.
+    // The lock stays with the process through an exec of a new program image, which adopts its descriptor.
     void keepAcrossExec();
+    int descriptor() const { return m_fd; }
+    // Takes over the descriptor the process kept across an exec, when it is this name's lock file: the lock stays
+    // held (closing a second descriptor of the file would drop it) and the descriptor is closed again at the next
+    // exec. False, and nothing taken, otherwise.
+    bool adopt(int fd);
     // The lock stays with the process until it has ended, also after this object is gone: the process's own
     // tearing down still counts as its life.
     void keepUntilExit() { m_untilExit = true; }

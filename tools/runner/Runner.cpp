@@ -1,21 +1,36 @@
 #include "tools/runner/Runner.h"
 
+#include "client/session/ClientEngine.h"
 #include "common/Clock.h"
 #include "platform/bond/Bond.h"
 #include "platform/process/LinuxProcessControl.h"
+#include "platform/seat/SeatClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHostInfo>
 #include <QLockFile>
 #include <QTextStream>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace cafe {
 
-Runner::Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, QString clientProgram,
-               QStringList clientArguments, std::chrono::milliseconds unansweredLimit, QObject* parent)
+Runner::Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, SessionEnd endSession,
+               QString clientProgram, QStringList clientArguments, std::chrono::milliseconds unansweredLimit,
+               QObject* parent)
     : QObject(parent)
     , m_processes(processes)
     , m_probe(std::move(probe))
+    , m_endSession(std::move(endSession))
     , m_program(std::move(clientProgram))
     , m_arguments(std::move(clientArguments))
 {
@@ -24,6 +39,8 @@ Runner::Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, QStri
     m_quiet->stop();
     m_unanswered = clock.once(unansweredLimit, [this] { unansweredTooLong(); });
     m_unanswered->stop();
+    m_endWait = clock.once(SessionEndLimit, [] {});
+    m_endWait->stop();
 }
 
 Runner::~Runner() = default;
@@ -36,17 +53,27 @@ void Runner::close()
     m_check->stop();
     m_quiet->stop();
     m_unanswered->stop();
+    m_endWait->stop();
     Q_EMIT closed();
+}
+
+qint64 Runner::livingClient()
+{
+    const qint64 holder = m_probe.livingClient();
+    if (m_started != 0 && !m_probe.startedLives(m_started))
+        m_started = 0;
+    return holder != 0 ? holder : m_started;
 }
 
 void Runner::check()
 {
     if (m_closed)
         return;
-    const qint64 living = m_probe.livingClient();
+    const qint64 living = livingClient();
     if (m_closed) // the look may deliver a close that was on its way
         return;
     if (living != 0) {
+        m_clientSeen = true;
         // A client that lives is never joined by a second one, whether it answers or not.
         if (m_probe.answers()) {
             m_unanswered->stop();
@@ -57,9 +84,28 @@ void Runner::check()
         return;
     }
     m_unanswered->stop();
+    if (!m_sessionEnded && m_clientSeen && m_endSession) {
+        m_sessionEnded = m_endSession();
+        m_endWait->start();
+    }
+    if (m_sessionEnded) {
+        if (!m_sessionEnded() && m_endWait->isEnabled())
+            return;
+        if (!m_sessionEnded())
+            QTextStream(stderr) << "ZorvaneRunner: the end of the customer's session takes too long; the client "
+                                   "starts meanwhile\n";
+        m_sessionEnded = nullptr;
+        m_endWait->stop();
+    }
+    startClient();
+}
+
+void Runner::startClient()
+{
     // A failed start is tried again after the quiet period like any other.
     ++m_starts;
-    m_processes.start(m_program, m_arguments);
+    m_clientSeen = true;
+    m_started = m_processes.start(m_program, m_arguments);
     m_check->stop();
     m_quiet->start();
 }
@@ -72,15 +118,98 @@ void Runner::quietEnded()
 
 void Runner::unansweredTooLong()
 {
-    if (m_closed || m_probe.livingClient() != m_silentClient)
+    if (m_closed || livingClient() != m_silentClient)
         return;
-    // Ended first; the next look after its end starts the new client.
+    // Ended first; the next look after its end ends the customer's session and starts the new client.
+    QTextStream(stderr) << "ZorvaneRunner: ZorvaneClient (process " << m_silentClient << ") has not answered for "
+                        << m_unanswered->interval().count() / 1000 << " seconds and is ended\n";
     m_processes.terminate(m_silentClient);
 }
 
 namespace {
 
 constexpr int AnswerWaitMs = 1000;
+
+// The client as this runner's own child: its id stays taken until the runner has reaped it, so a look at the
+// started client never meets another process that took its id. Listing and ending go to the process control.
+class OwnChildren final : public ProcessControl {
+public:
+    explicit OwnChildren(ProcessControl& processes) : m_processes(processes) {}
+
+    qint64 start(const QString& program, const QStringList& arguments, QString* error = nullptr,
+                 const QString& = {}) override
+    {
+        QList<QByteArray> texts {QFile::encodeName(program)};
+        for (const QString& argument : arguments)
+            texts.append(argument.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        pid_t pid = 0;
+        const int failed = ::posix_spawn(&pid, argv.front(), nullptr, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        if (failed != 0) {
+            if (error)
+                *error = QStringLiteral("%1 could not be started").arg(program);
+            return 0;
+        }
+        return pid;
+    }
+    QList<ProcessEntry> processes() override { return m_processes.processes(); }
+    bool terminate(qint64 pid) override { return m_processes.terminate(pid); }
+    qint64 ownPid() const override { return m_processes.ownPid(); }
+
+    // Reaps the child once it has ended.
+    static bool lives(qint64 pid)
+    {
+        int status = 0;
+        return ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG) == 0;
+    }
+
+private:
+    ProcessControl& m_processes;
+};
+
+// The end of the customer's session when a client is replaced: the session closed in the database as at a
+// killed client's next start, and the desktop user's programs ended by the seat helper, both at once. The
+// database is asked on a thread of its own, so a hanging server holds up neither the watch nor the sweep.
+class CustomerSessionEnd {
+public:
+    std::function<bool()> begin()
+    {
+        struct State {
+            std::atomic_bool closed {false};
+            bool swept = false;
+        };
+        auto state = std::make_shared<State>();
+        std::thread([state, computer = QHostInfo::localHostName()] {
+            QString error;
+            if (client::ClientEngine::closeLeftSessions(computer, &error) < 0)
+                QTextStream(stderr) << "ZorvaneRunner: the customer's session could not be closed: " << error << '\n';
+            state->closed = true;
+        }).detach();
+        if (m_seat.available()) {
+            m_seat.endDesktopPrograms([state](bool ended) {
+                if (!ended)
+                    QTextStream(stderr) << "ZorvaneRunner: the seat helper did not end every program of the customer\n";
+                state->swept = true;
+            });
+        } else {
+            state->swept = true;
+        }
+        return [state] { return state->closed && state->swept; };
+    }
+
+private:
+    SeatClient m_seat;
+};
 
 std::chrono::milliseconds unansweredLimit(const QStringList& arguments)
 {
@@ -124,14 +253,17 @@ int runRunner(QCoreApplication& app)
 
     SystemClock clock;
     LinuxProcessControl processes(clock);
+    OwnChildren children(processes);
+    CustomerSessionEnd sessionEnd;
     const QString clientName = QString::fromLatin1(bond::ClientName);
     const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(clientName);
     ClientProbe probe {[&presence, clientName] {
                            presence.handlePending();
                            return bond::LifeLock::holder(clientName);
                        },
-                       [clientName] { return bond::answers(clientName, AnswerWaitMs); }};
-    Runner runner(clock, processes, std::move(probe), client, {}, unansweredLimit(app.arguments()));
+                       [clientName] { return bond::answers(clientName, AnswerWaitMs); }, &OwnChildren::lives};
+    Runner runner(clock, children, std::move(probe), [&sessionEnd] { return sessionEnd.begin(); }, client, {},
+                  unansweredLimit(app.arguments()));
 
     QObject::disconnect(early);
     // Direct: a close read during a look ends the watch before that look starts a client.

@@ -228,6 +228,31 @@ TEST_P(LoginTest, EachRefusedLoginMakesTheNextTryWaitLongerAndTheRightPasswordOp
     EXPECT_EQ(loggedIn.count(), 1);
 }
 
+// A counter started again keeps the wait its last refusal set.
+TEST_P(LoginTest, ACounterStartedAgainStillWaitsAfterARefusal)
+{
+    configure(input(true));
+    for (int i = 0; i < 5; ++i) {
+        LoginPresenter login(prompter, clock());
+        ASSERT_TRUE(login.load());
+        prompter.answer(Answer::Ok);
+        login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("falsch"));
+        clock().advance(std::chrono::seconds(1 << i));
+    }
+    LoginPresenter refused(prompter, clock());
+    ASSERT_TRUE(refused.load());
+    prompter.answer(Answer::Ok);
+    refused.submit(QStringLiteral("Anna.Berg"), QStringLiteral("falsch")); // the sixth: 30 seconds
+
+    LoginPresenter again(prompter, clock());
+    QSignalSpy loggedIn(&again, &LoginPresenter::loggedIn);
+    ASSERT_TRUE(again.load());
+    prompter.answer(Answer::Ok);
+    again.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+    EXPECT_EQ(prompter.lastQuestion().text, LoginPresenter::waitText(30));
+    EXPECT_EQ(loggedIn.count(), 0);
+}
+
 TEST_P(LoginTest, AnEngineFailureAtLoginShowsItsTextAndOpensTheFirstRun)
 {
     configure(input(true));

@@ -34,12 +34,17 @@ TEST_P(SeatStoreSessionTest, TheConnectionStringNeverReachesTheScreen)
         + QStringLiteral(" password=Sehr-Geheim");
     setDataBaseNameSetting(unreachable);
     session().Main();
+    const qsizetype before = screens.errors.size();
     session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
     ASSERT_FALSE(screens.errors.isEmpty());
     for (const ErrorRequest& e : screens.errors) {
         EXPECT_FALSE(e.text.contains(unreachable)) << e.text.toStdString();
         EXPECT_FALSE(e.text.contains(QStringLiteral("Sehr-Geheim"))) << e.text.toStdString();
     }
+    // Nor where the server is: the customer at the lock gets a plain text.
+    ASSERT_EQ(screens.errors.size(), before + 1);
+    EXPECT_EQ(screens.errors.last().text,
+        QStringLiteral("Your login cannot be checked at the moment. Please ask at the counter."));
 }
 
 } // namespace

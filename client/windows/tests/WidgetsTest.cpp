@@ -128,6 +128,24 @@ TEST_P(ClientWidgetsTest, AClickOnTheLockScreenBringsTheLoginWindowBackAboveIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.widgets.loginWindow(); }, 5000));
 }
 
+// CTest runs this test again under two offscreen screens side by side.
+TEST_P(ClientWidgetsTest, LockScreenCoversEveryScreenWithTheLoginWindowOnThePrimary)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.setScreenBlockerMode(false);
+    w.widgets.showScreenBlocker();
+    w.widgets.showLoginWindow();
+    ScreenBlockerWindow* blocker = w.widgets.blocker();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(blocker && login);
+    QRect every;
+    for (const QScreen* screen : QGuiApplication::screens())
+        every = every.united(screen->geometry());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blocker->geometry() == every; }, 5000))
+        << blocker->geometry().width() << "x" << blocker->geometry().height();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(login->frameGeometry()));
+}
+
 TEST_P(ClientWidgetsTest, LoginWindowSitsCentredOrInTheBottomRightCorner)
 {
     const QRect screen(0, 0, 1280, 800);
@@ -390,6 +408,21 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionTakesAnOpenOrderConfirmationAway)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.widgets.openDialogs().isEmpty());
     EXPECT_EQ(rows("Tbl_Orders"), 0);
+}
+
+// A client started again (its login window killed) keeps the door's wait, with the clock set back meanwhile too.
+TEST_P(ClientWidgetsTest, AClientStartedAgainKeepsTheDoorsWait)
+{
+    {
+        Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+        for (int i = 0; i < 6; ++i)
+            w.session.door().failed();
+        EXPECT_EQ(w.session.door().waitSeconds(), 30);
+    }
+    clock().advance(1s);
+    clock().set(clock().now().addSecs(-3600));
+    Windowed again(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    EXPECT_EQ(again.session.door().waitSeconds(), 30);
 }
 
 // The wait after a refused login is told below the boxes in full: the window had kept its size and cut the text.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace cafe;
@@ -19,9 +20,18 @@ class RunnerTest : public ::testing::Test {
 protected:
     std::unique_ptr<Runner> makeRunner()
     {
-        ClientProbe probe {[this] { return clientPresent ? clientPid : 0; }, [this] { return clientAnswers; }};
-        return std::make_unique<Runner>(clock, processes, std::move(probe),
+        ClientProbe probe {[this] { return clientPresent ? clientPid : 0; }, [this] { return clientAnswers; },
+            [this](qint64 pid) { return started(pid); }};
+        SessionEnd end = [this] {
+            ++sessionEnds;
+            return std::function<bool()>([this] { return sessionEndDone; });
+        };
+        return std::make_unique<Runner>(clock, processes, std::move(probe), std::move(end),
                                         QStringLiteral("/opt/cafe bin/ZorvaneClient"));
+    }
+    bool started(qint64 pid) const
+    {
+        return std::any_of(processes.list.begin(), processes.list.end(), [pid](const ProcessEntry& e) { return e.pid == pid; });
     }
     // Advances in steps of 10 ms and returns the virtual times (ms since the start) at which a start happened.
     QList<qint64> runFor(std::chrono::milliseconds span, const std::function<void(qint64)>& each = {})
@@ -46,6 +56,8 @@ protected:
     bool clientPresent = true;
     qint64 clientPid = 4242;
     bool clientAnswers = true;
+    int sessionEnds = 0;
+    bool sessionEndDone = true;
 };
 
 TEST_F(RunnerTest, WatchesWithoutStartingWhileTheClientIsThere)
@@ -75,8 +87,10 @@ TEST_F(RunnerTest, KilledClientIsBackWithinHalfASecondThenAQuietPeriod)
         // The new client is up 100 ms after its start, and killed again a second later.
         if (!processes.starts.isEmpty() && ms == 2600)
             clientPresent = true;
-        if (ms == 3500)
+        if (ms == 3500) {
             clientPresent = false;
+            processes.list.clear();
+        }
     });
     ASSERT_GE(at.size(), 2);
     EXPECT_LE(at.at(0) - 2000, 500);
@@ -172,6 +186,63 @@ TEST_F(RunnerTest, AClientThatSurvivesItsEndIsEndedAgainAndStillNotJoined)
     runFor(3 * Runner::UnansweredLimit + 2000ms);
     EXPECT_EQ(processes.terminated.size(), 3);
     EXPECT_TRUE(processes.starts.isEmpty());
+}
+
+TEST_F(RunnerTest, AStartedClientThatHangsBeforeItsLockIsNeverJoinedAndTheSessionEndsBeforeTheNext)
+{
+    // Opening a grabbed display holds the new client before it takes its lock: it lives, but neither holds the
+    // lock nor answers.
+    clientPresent = false;
+    clientAnswers = false;
+    auto runner = makeRunner();
+    qsizetype mostAlive = 0;
+    int endsAtSecondStart = -1;
+    const QList<qint64> at = runFor(Runner::UnansweredLimit + 10000ms, [&](qint64) {
+        mostAlive = std::max(mostAlive, processes.list.size());
+        if (processes.starts.size() == 2 && endsAtSecondStart < 0)
+            endsAtSecondStart = sessionEnds;
+    });
+    EXPECT_EQ(mostAlive, 1);
+    ASSERT_EQ(processes.terminated, QList<qint64> {1000});
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_GE(at.at(1) - at.at(0), Runner::UnansweredLimit.count());
+    EXPECT_EQ(endsAtSecondStart, 1);
+}
+
+TEST_F(RunnerTest, AClientThatEndsIsReplacedOnceTheSessionHasEndedOrItsEndTookTooLong)
+{
+    struct Case {
+        bool doneAfterASecond;
+        qint64 startsAfterMs; // since the client's end, give or take one look
+    };
+    for (const Case c : {Case {true, 1500}, Case {false, Runner::SessionEndLimit.count()}}) {
+        SCOPED_TRACE(c.doneAfterASecond);
+        processes.starts.clear();
+        sessionEnds = 0;
+        clientPresent = true;
+        sessionEndDone = false;
+        auto runner = makeRunner();
+        clock.advance(1000ms);
+        clientPresent = false; // a crash
+        const qint64 endedAt = clock.elapsedMs();
+        const QList<qint64> at = runFor(Runner::SessionEndLimit + 2000ms, [&](qint64 ms) {
+            if (c.doneAfterASecond && ms >= endedAt + 1500)
+                sessionEndDone = true;
+        });
+        EXPECT_EQ(sessionEnds, 1);
+        ASSERT_EQ(at.size(), 1);
+        EXPECT_GE(at.at(0) - endedAt, c.startsAfterMs);
+        EXPECT_LE(at.at(0) - endedAt, c.startsAfterMs + 2 * Runner::CheckInterval.count());
+    }
+}
+
+TEST_F(RunnerTest, TheFirstStartOfARunnerEndsNoSession)
+{
+    clientPresent = false;
+    auto runner = makeRunner();
+    clock.advance(1000ms);
+    EXPECT_EQ(processes.starts.size(), 1);
+    EXPECT_EQ(sessionEnds, 0);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QImage>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -185,7 +187,20 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        if (!seatSocket.isEmpty())
+            env.insert(QStringLiteral("CAFE_SEAT_SOCKET"), seatSocket);
         return env;
+    }
+    // The client programs of this test that run (a zombie has no program file and is not counted).
+    QList<qint64> clients() const
+    {
+        QList<qint64> pids;
+        const QString program = QDir(binDir()).filePath(QStringLiteral("ZorvaneClient"));
+        for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QFile::symLinkTarget(QStringLiteral("/proc/") + name + QStringLiteral("/exe")) == program)
+                pids.append(name.toLongLong());
+        }
+        return pids;
     }
     static qint64 clientPid() { return bond::LifeLock::holder(QStringLiteral("ZorvaneClient")); }
     static bool alive(qint64 pid) { return test::processLives(pid); }
@@ -205,6 +220,7 @@ protected:
     QTemporaryDir runtime;
     QList<qint64> started;
     QString m_locator;
+    QString seatSocket;
 };
 
 test::XvfbServer* LockScreenTest::xvfb = nullptr;
@@ -473,8 +489,78 @@ TEST_F(LockScreenTest, AClientCutOffTheDisplayStartsAgainInItsPlaceAndEndsTheSes
     EXPECT_FALSE(ended.loggedOut.at(0).isNull());
     EXPECT_TRUE(desk->waitForLock(client));
     EXPECT_EQ(clientPid(), client);
+    // The same process holds its lock by one descriptor, the one it kept.
+    int lockDescriptors = 0;
+    const QString lockFile = bond::pathOf(QStringLiteral("ZorvaneClient")) + QStringLiteral(".lock");
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(client);
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+        lockDescriptors += QFile::symLinkTarget(fds + QLatin1Char('/') + fd) == lockFile ? 1 : 0;
+    EXPECT_EQ(lockDescriptors, 1);
     desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
     EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
+}
+
+// A program of the customer grabs the X server during a paid session: the client hangs on its next look at the
+// lock, and a new client cannot even open the display. The runner ends the session and, through the seat helper
+// (a stand-in here, whose end of the customer's programs lets go of the grab), the customer's programs, with never
+// two clients at a time; then the new client's lock shows.
+TEST_F(LockScreenTest, AServerGrabEndsTheSessionAndTheCustomersProgramsWithOneClientAtATime)
+{
+    xcb_connection_t* grabber = nullptr;
+    int sweepsOfTheGrab = 0;
+    QLocalServer seat;
+    ASSERT_TRUE(seat.listen(work.filePath(QStringLiteral("seat.sock"))));
+    QObject::connect(&seat, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = seat.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [&, socket] {
+                if (!socket->canReadLine())
+                    return;
+                if (socket->readLine().trimmed() == "ENDALL" && grabber) {
+                    ++sweepsOfTheGrab;
+                    xcb_disconnect(grabber);
+                    grabber = nullptr;
+                }
+                socket->write("OK\n");
+                socket->disconnectFromServer();
+            });
+        }
+    });
+    seatSocket = seat.fullServerName();
+    const auto letGo = qScopeGuard([&] {
+        if (grabber)
+            xcb_disconnect(grabber);
+    });
+
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
+    const qint64 client = clientPid();
+    ASSERT_TRUE(desk->waitForLock(client));
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn() && !desk->lockOf(client); }, test::ProgramWaitMs));
+
+    grabber = xcb_connect(xvfb->display().constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(grabber), 0);
+    xcb_grab_server(grabber);
+    std::free(xcb_get_input_focus_reply(grabber, xcb_get_input_focus(grabber), nullptr));
+
+    // Nothing of the X server can be asked meanwhile: the test's own connection would wait for the grab too.
+    qsizetype most = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            most = std::max(most, clients().size());
+            return !grabber && !annaLoggedIn() && clientPid() != 0 && clientPid() != client;
+        },
+        test::ProgramWaitMs));
+    EXPECT_EQ(sweepsOfTheGrab, 1);
+    const Anna ended = anna();
+    ASSERT_EQ(ended.loggedOut.size(), 1);
+    EXPECT_FALSE(ended.loggedOut.at(0).isNull());
+    const qint64 next = clientPid();
+    EXPECT_TRUE(desk->waitForLock(next));
+    most = std::max(most, clients().size());
+    EXPECT_EQ(most, 1);
+    EXPECT_FALSE(alive(client));
 }
 
 // A client that cannot open the display (its access taken back) ends the session its computer left open and fails
