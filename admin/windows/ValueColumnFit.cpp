@@ -98,24 +98,64 @@ int ValueColumnFit::widestWidth(int column) const
     return m_columns.at(column).widest;
 }
 
-QList<int> ValueColumnFit::share(const QList<int>& least, const QList<int>& wanted, int room)
+namespace {
+
+// Widens the columns towards their wanted widths from `left` pixels, the narrowest needs first and the rest shared
+// evenly; what is not needed is returned.
+int growTowards(QList<int>& widths, const QList<int>& wanted, int left)
 {
-    QList<int> widths = least;
-    int left = room;
-    for (const int w : least)
-        left -= w;
     QList<int> needy;
     for (int c = 0; c < widths.size(); ++c)
         if (c < wanted.size() && wanted.at(c) > widths.at(c))
             needy.append(c);
     std::sort(needy.begin(), needy.end(),
-        [&](int a, int b) { return wanted.at(a) - least.at(a) < wanted.at(b) - least.at(b); });
+        [&](int a, int b) { return wanted.at(a) - widths.at(a) < wanted.at(b) - widths.at(b); });
     for (int i = 0; i < needy.size() && left > 0; ++i) {
         const int c = needy.at(i);
         const int given = std::min(wanted.at(c) - widths.at(c), left / int(needy.size() - i));
         widths[c] += given;
         left -= given;
     }
+    return left;
+}
+
+int sum(const QList<int>& widths)
+{
+    int total = 0;
+    for (const int w : widths)
+        total += w;
+    return total;
+}
+
+} // namespace
+
+QList<int> ValueColumnFit::share(const QList<int>& least, const QList<int>& wanted, int room)
+{
+    QList<int> widths = least;
+    const int left = growTowards(widths, wanted, room - sum(least));
+    if (left > 0 && !widths.isEmpty())
+        widths.last() += left;
+    return widths;
+}
+
+QList<int> ValueColumnFit::fit(const QList<int>& least, const QList<int>& content, int room)
+{
+    QList<int> wanted = least;
+    QList<int> shrunk = least;
+    for (int c = 0; c < least.size() && c < content.size(); ++c) {
+        wanted[c] = std::max(least.at(c), content.at(c));
+        shrunk[c] = std::min(least.at(c), content.at(c));
+    }
+    const QList<int> shared = share(least, wanted, room);
+    bool whole = true;
+    for (int c = 0; c < shared.size(); ++c)
+        whole = whole && shared.at(c) >= wanted.at(c);
+    if (whole)
+        return shared;
+    // The cut ones grow first; the ones that gave up width show whole already and take back what is left.
+    QList<int> widths = shrunk;
+    int left = growTowards(widths, content, room - sum(shrunk));
+    left = growTowards(widths, least, left);
     if (left > 0 && !widths.isEmpty())
         widths.last() += left;
     return widths;

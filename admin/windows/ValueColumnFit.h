@@ -35,6 +35,11 @@ public:
     // towards its `wanted` one as far as the room goes, the narrowest needs first, the rest shared evenly; the
     // last column takes what room is left.
     static QList<int> share(const QList<int>& least, const QList<int>& wanted, int room);
+    // The widths for a list `room` pixels wide whose columns need `content` to show their widest text and heading
+    // whole. While that room lets every column show whole at its `least` width or wider, as share() gives them.
+    // Else the columns whose texts need less than their least width give the difference to the cut ones first, and
+    // take back what is left; the last column takes the rest.
+    static QList<int> fit(const QList<int>& least, const QList<int>& content, int room);
 
     static bool isValueText(const QString& text);
 

@@ -189,20 +189,21 @@ void frmListWindow::applyWidths()
         return;
     const auto& columns = m_window->list().columns();
     const int dpi = logicalDpiX();
-    QList<int> shown, least, wanted;
+    QList<int> shown, least, content;
     for (int c = 0; c < columns.size(); ++c) {
         const int width = columns.at(c).widthTwips;
         m_list->setColumnHidden(c, width == 0);
         if (width > 0) {
             // The widths the window gives are the least; a column widens to its widest text and its heading
-            // where the list has room.
+            // where the list has room, and one of short texts makes room for a cut one.
             const int given = std::max(twipsToPixels(width, dpi), m_fit.minimumWidth(c));
             shown.append(c);
             least.append(given);
-            wanted.append(std::max({given, m_fit.widestWidth(c), m_list->horizontalHeader()->sectionSizeHint(c)}));
+            content.append(std::max({m_fit.minimumWidth(c), m_fit.widestWidth(c),
+                m_list->horizontalHeader()->sectionSizeHint(c)}));
         }
     }
-    const QList<int> widths = ValueColumnFit::share(least, wanted, m_list->viewport()->width());
+    const QList<int> widths = ValueColumnFit::fit(least, content, m_list->viewport()->width());
     int total = 0;
     for (int i = 0; i < shown.size(); ++i) {
         m_list->setColumnWidth(shown.at(i), widths.at(i));

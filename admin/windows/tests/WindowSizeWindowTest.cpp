@@ -186,6 +186,26 @@ TEST(ColumnShareTest, TheRoomGoesToTheNarrowestNeedsFirstAndWhatIsLeftToTheLastC
         EXPECT_EQ(ValueColumnFit::share(c.least, c.wanted, c.room), c.widths) << c.room;
 }
 
+// A list whose given widths leave a text cut takes the room from columns of shorter texts, and gives it back as far
+// as the cut ones leave any; a list that fits keeps the given widths.
+TEST(ColumnShareTest, ColumnsOfShortTextsMakeRoomForACutOne)
+{
+    const struct {
+        QList<int> least;
+        QList<int> content;
+        int room;
+        QList<int> widths;
+    } cases[] = {
+        {{100, 100, 100}, {40, 100, 60}, 300, {100, 100, 100}},   // all whole: as given
+        {{100, 100, 100}, {40, 180, 60}, 300, {50, 180, 70}},     // the cut one whole, what is left shared back
+        {{100, 100, 100}, {40, 140, 60}, 300, {70, 140, 90}},     // more left: shared back evenly
+        {{100, 100, 100}, {90, 400, 95}, 300, {90, 115, 95}},     // too little: all the short ones give
+        {{100, 100}, {20, 300}, 500, {100, 400}},                 // room enough without giving anything
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValueColumnFit::fit(c.least, c.content, c.room), c.widths) << c.room;
+}
+
 TEST(ColumnShareTest, AListWithRoomShowsItsWidestTextsAndHeadingsWhole)
 {
     test::testApp();
