@@ -6,9 +6,11 @@
 // opened and closed beside them (a server process starting and ending) slowed whichever came next by a third or more.
 
 #include "bench/BareClient.h"
+#include "platform/Database.h"
 #include "platform/ObjectFactory.h"
 #include "platform/WorkstationDataAccess.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace cafe::bench {
@@ -18,16 +20,32 @@ struct BookingMedians {
     double bareMs = 0;
 };
 
-// The median over `reps` runs of the median of `rounds` bookings each, for the engine and the bare client.
+// The account logged in on a computer with its session's log row open, as a workstation's booking finds it; the
+// computer's ID.
+inline int openSessionFor(const QString& locator, qint64 account)
+{
+    Database db = Database::open(locator);
+    const int computer = db.scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_Computer")).toInt();
+    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {true, account});
+    db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
+        {computer, account, QDateTime::currentDateTime()});
+    return computer;
+}
+
+// The median over `reps` runs of the median of `rounds` bookings each, for the engine and the bare client. The
+// engine books as the client does, for the computer of an open session, which it checks in the same statement.
 inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 account, const QString& progId,
     int reps = 3, int rounds = 100)
 {
+    const int computer = openSessionFor(locator, account);
     Bare bare(locator, pg);
     auto engineBooking = [&] {
         QElapsedTimer t;
         t.start();
         double left = 0;
-        ObjectFactory::createWorkstationDataAccess(progId)->updateAccountFromClient(locator, int(account), 0.01, left);
+        if (!ObjectFactory::createWorkstationDataAccess(progId)->updateAccountFromClient(
+                locator, int(account), 0.01, left, computer))
+            throw std::runtime_error("the booking found no open session");
         return msSince(t);
     };
     auto bareBooking = [&] {

@@ -193,7 +193,7 @@ public:
                         std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
                     const auto t0 = Clock::now();
                     try {
-                        engineObject()->updateAccountFromClient(locator, accountId, minutePrice, amount);
+                        engineObject()->updateAccountFromClient(locator, accountId, minutePrice, amount, computerId);
                         ++bookings;
                     } catch (const EngineError& e) {
                         fail(e);
