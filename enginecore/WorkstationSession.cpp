@@ -195,18 +195,29 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     QVariantList values{BookAmount, BookAmount, clock.now(), true, AccountID};
     if (ComputerID != 0)
         values << AccountID << ComputerID;
-    std::optional<Transaction> tx;
-    if (ComputerID != 0)
-        tx.emplace(db);
-    const ResultTable after = SessionClock::query(db,
+    const QString booking =
         QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
                        "THEN %3 ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1%2 "
                        "RETURNING LoggedIn, AccountAmount")
             .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString(),
                 ComputerID != 0 ? QStringLiteral(" AND LoggedIn = TRUE AND ") + openSessionOn : QString(),
-                moneySql(QStringLiteral("AccountAmount - ?"))),
+                moneySql(QStringLiteral("AccountAmount - ?")));
+    // PostgreSQL books and marks the session's end in one statement: one round trip, where a transaction of two
+    // statements took four.
+    const bool markedWithIt = ComputerID != 0 && db.backend() == Database::Backend::PostgreSQL;
+    if (markedWithIt)
+        values << clock.now() << AccountID << ComputerID;
+    std::optional<Transaction> tx;
+    if (ComputerID != 0 && !markedWithIt)
+        tx.emplace(db);
+    const ResultTable after = SessionClock::query(db,
+        markedWithIt ? QStringLiteral("WITH booked AS (%1), marked AS (UPDATE Tbl_ComputerLog SET DateLastBooked = ? "
+                                      "WHERE AccountID = ? AND ComputerID = ? AND DateLoggedOut IS NULL "
+                                      "AND EXISTS (SELECT 1 FROM booked)) SELECT LoggedIn, AccountAmount FROM booked")
+                           .arg(booking)
+                     : booking,
         values);
-    if (after.rowCount() == 1 && ComputerID != 0) {
+    if (after.rowCount() == 1 && ComputerID != 0 && !markedWithIt) {
         // The session's end so far: a workstation killed now ends there, whatever else moves the account.
         SessionClock::exec(db,
             QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ? "

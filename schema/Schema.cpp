@@ -450,6 +450,9 @@ const std::vector<IndexDef>& Schema::indexes()
         {"IX_Computer_ComputerNameKey", "Tbl_Computer", "ComputerNameKey"},
         {"IX_ComputerLog_AccountID", "Tbl_ComputerLog", "AccountID, ComputerID"},
         {"IX_ComputerLog_ComputerID", "Tbl_ComputerLog", "ComputerID"},
+        // The open session of an account on a computer, which each minute's booking looks up: without the log-out
+        // time in the index every closed session of a regular at that computer was read from the table.
+        {"IX_ComputerLog_OpenSession", "Tbl_ComputerLog", "AccountID, ComputerID, DateLoggedOut", {}, true},
         {"IX_Application_ComputerID", "Tbl_Application", "ComputerID"},
         {"IX_Orders_UserID", "Tbl_Orders", "UserID"},
         {"IX_OrderDetail_OrderID", "Tbl_OrderDetail", "OrderID"},
