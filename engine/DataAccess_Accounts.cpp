@@ -794,9 +794,9 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         if (accountNameTaken(db, UserName, RootCafe, AccountID))
             raise(Err::ERR_ACCOUNT_EXISTS);
-        QVariantList params{UserName, keys::folded(UserName), session::money(AccountAmount), accountTypeSpelling(AccountType),
-            session::money(CurrentRate), LoggedIn,
-            LastComputer, AllowPhoneCalls, Enabled, expiring, cafe::Clock::current().now(), yes()};
+        QVariantList params{UserName, keys::folded(UserName), session::money(AccountAmount),
+            accountTypeSpelling(AccountType), session::money(CurrentRate), LoggedIn, LastComputer, AllowPhoneCalls,
+            Enabled, expiring, cafe::Clock::current().now(), yes()};
         QString sql = QStringLiteral("UPDATE Tbl_Accounts SET UserName = ?, UserNameKey = ?, AccountAmount = ?, "
                                      "AccountType = ?, "
                                      "CurrentRate = ?, LoggedIn = ?, LastComputer = ?, AllowPhoneCalls = ?, Enabled = ?, "
@@ -877,8 +877,9 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             && accountNameTaken(db, Edited.userName, stored.value(0, "RootCafe"), AccountID))
             raise(Err::ERR_ACCOUNT_EXISTS);
         // The balance by difference, in the same statement: what the workstations booked meanwhile stays booked.
-        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, DateLastModified = ?, BalanceNext = ?")
-                          .arg(session::moneySql(QStringLiteral("AccountAmount + ?")))
+        QString sql =
+            QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, DateLastModified = ?, BalanceNext = ?")
+                .arg(session::moneySql(QStringLiteral("AccountAmount + ?")))
             + changes.setClause();
         QVariantList params = QVariantList{AmountAdded, cafe::Clock::current().now(), yes()} + changes.values();
         if (!hash.isEmpty()) {
@@ -921,8 +922,8 @@ void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& Databas
         QVariantList params{AmountAdded, AmountAdded, cafe::Clock::current().now(), yes()};
         if (Before) {
             sql += QStringLiteral(", AccountType = ?, CurrentRate = ?, AllowPhoneCalls = ?, Enabled = ?, DateExpiring = ?");
-            params << Before->accountType << session::money(Before->currentRate) << Before->allowPhoneCalls << Before->enabled
-                   << expiring;
+            params << Before->accountType << session::money(Before->currentRate) << Before->allowPhoneCalls
+                   << Before->enabled << expiring;
             // The old name comes back only while no other account of the cafe has taken it since.
             const QVariant rootCafe
                 = db.scalar(QStringLiteral("SELECT RootCafe FROM Tbl_Accounts WHERE ID = ?"), {AccountID});

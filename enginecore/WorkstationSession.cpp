@@ -248,7 +248,8 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
 bool sessionOpen(Database& db, int AccountID, int ComputerID)
 {
     return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND LoggedIn = TRUE AND ") + openSessionOn,
+        .scalar(
+            QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND LoggedIn = TRUE AND ") + openSessionOn,
             {AccountID, AccountID, ComputerID})
         .toLongLong()
         > 0;

@@ -203,8 +203,9 @@ public:
         const std::optional<AccountSettings>& Before) = 0;
     // An editor's save: the balance grows by AmountAdded as it stands now, and a field is written only where
     // Edited differs from Opened. A field someone else changed since the editor opened refuses the whole save
-    // with error 102; the rate, which the editor derives from the balance and the minutes, is never such a field. An empty password keeps the stored one. The payment, if any, is booked in the same
-    // transaction; its ID comes back, 0 without one.
+    // with error 102; the rate, which the editor derives from the balance and the minutes, is never such a field.
+    // An empty password keeps the stored one. The payment, if any, is booked in the same transaction; its ID comes
+    // back, 0 without one.
     virtual int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
         const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
         const std::optional<TopUpPayment>& Payment) = 0;
