@@ -16,21 +16,35 @@ QString prefixPriceText(const QString& recordText)
     return Regional::numberText(Regional::roundHalfEven(price, 4));
 }
 
+namespace {
+
+// Silent: a field that cannot be read is empty.
+Cell phoneNumberCell(const QString& record, int column)
+{
+    using C = PhoneNumberColumns;
+    const QString field = gridRecordField(record, column, C::Count);
+    switch (column) {
+    case C::ID:
+        if (const std::optional<int> id = plainWholeNumber(field))
+            return Cell{QString::number(*id)};
+        return {};
+    case C::PricePerMinute:
+    case C::ProviderPricePerMinute:
+        return Cell{prefixPriceText(field)};
+    default:
+        return Cell{field};
+    }
+}
+
+} // namespace
+
 void renderPhoneNumbers(const QStringList& prefixes, RenderServices& services)
 {
     const GridRender spec{QStringLiteral("frmPhoneNumbers"), QStringLiteral("Keine Vorwahlen zum anzeigen."),
         {QStringLiteral("ID"), QStringLiteral("Vorwahl"), QStringLiteral("Preis pro minute"),
             QStringLiteral("Provider Preis pro minute"), QStringLiteral("Beschreibung")}};
-    renderGrid(spec, prefixes, services, [](GridFill& fill, int row, const QString& record) {
-        using C = PhoneNumberColumns;
-        const QStringList f = gridRecordFields(record, C::Count);
-        if (const std::optional<int> id = plainWholeNumber(f.value(C::ID)))
-            fill.setText(row, C::ID, QString::number(*id));
-        fill.setText(row, C::Prefix, f.value(C::Prefix));
-        fill.setText(row, C::PricePerMinute, prefixPriceText(f.value(C::PricePerMinute)));
-        fill.setText(row, C::ProviderPricePerMinute, prefixPriceText(f.value(C::ProviderPricePerMinute)));
-        fill.setText(row, C::Description, f.value(C::Description));
-        return f.value(C::Prefix);
+    renderGridOnDemand(spec, prefixes, services, phoneNumberCell, [](const QString& record) {
+        return gridRecordField(record, PhoneNumberColumns::Prefix, PhoneNumberColumns::Count);
     });
 }
 

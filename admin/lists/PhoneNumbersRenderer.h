@@ -12,8 +12,8 @@ namespace cafe::admin {
 // Empty when the record's text is not a number.
 QString prefixPriceText(const QString& recordText);
 
-// Fills frmPhoneNumbers from PhonePrefixRecord strings and shows it. Step-skipping and silent: a field that
-// cannot be read leaves its own cell empty.
+// Fills frmPhoneNumbers from PhonePrefixRecord strings and shows it. Silent: a field that cannot be read
+// leaves its own cell empty; a cell's text is made when the list asks for it.
 void renderPhoneNumbers(const QStringList& prefixes, RenderServices& services);
 
 // Writes one PhonePrefixRecord into frmIPPhone's fields. Silent: a price that cannot be read is written empty,

@@ -31,6 +31,20 @@ QStringList gridRecordFields(const QString& record, int count)
     return fields;
 }
 
+QString gridRecordField(const QString& record, int index, int count)
+{
+    const QChar separator = RecordString::separator();
+    qsizetype from = 0;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype at = record.indexOf(separator, from);
+        if (at < 0)
+            return {};
+        from = at + 1;
+    }
+    const qsizetype end = index < count - 1 ? record.indexOf(separator, from) : -1;
+    return end < 0 ? record.mid(from) : record.mid(from, end - from);
+}
+
 GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)
     : m_window(&window), m_rows(std::make_shared<Rows>(rows, QList<Cell>(columns.size()))),
       m_columns(int(columns.size()))
@@ -63,6 +77,32 @@ void GridFill::publish()
     list.setWrittenRows(rows);
 }
 
+namespace {
+
+QList<ListColumn> gridColumns(ListWindow& window, const GridRender& spec)
+{
+    const QStringList titles = spec.titles;
+    const int hidden = spec.hiddenColumns;
+    return sharedColumns(window, designGridWidthTwips, [titles, hidden](int gridTwips) {
+        const int columnCount = int(titles.size());
+        QList<ListColumn> columns;
+        const int shared = sharedWidth(gridTwips, columnCount - hidden);
+        for (int k = 0; k < columnCount; ++k)
+            columns.append({titles.at(k), k < hidden ? 0 : shared});
+        return columns;
+    });
+}
+
+void finishGrid(ListWindow* window, int count)
+{
+    if (!window)
+        return;
+    window->setCaption(countedCaption(window->caption(), count, nullptr));
+    window->list().setCurrentRow(-1);
+    window->show();
+}
+
+} // namespace
 
 void renderGrid(const GridRender& spec, const QStringList& records, RenderServices& services,
     const std::function<QString(GridFill& fill, int row, const QString& record)>& writeRow)
@@ -75,17 +115,7 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
 
     // The window may be closed while events run during the loop; it is then left alone.
     QPointer<ListWindow> window = &services.windows.window(spec.formName);
-    const QStringList titles = spec.titles;
-    const int hidden = spec.hiddenColumns;
-    const QList<ListColumn> columns = sharedColumns(*window, designGridWidthTwips, [titles, hidden](int gridTwips) {
-        const int columnCount = int(titles.size());
-        QList<ListColumn> columns;
-        const int shared = sharedWidth(gridTwips, columnCount - hidden);
-        for (int k = 0; k < columnCount; ++k)
-            columns.append({titles.at(k), k < hidden ? 0 : shared});
-        return columns;
-    });
-    GridFill fill(*window, columns, count);
+    GridFill fill(*window, gridColumns(*window, spec), count);
 
     RenderProgress progress(services, count);
     try {
@@ -106,9 +136,46 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
     if (!window)
         return;
     fill.publish();
-    window->setCaption(countedCaption(window->caption(), count, nullptr));
-    window->list().setCurrentRow(-1);
-    window->show();
+    finishGrid(window, count);
+}
+
+void renderGridOnDemand(const GridRender& spec, const QStringList& records, RenderServices& services,
+    const GridCellOf& cellOf, const std::function<QString(const QString& record)>& labelOf)
+{
+    const int count = int(records.size());
+    if (count == 0) {
+        services.prompter.tell(spec.emptyText, programTitle(), Icon::Information);
+        return;
+    }
+
+    QPointer<ListWindow> window = &services.windows.window(spec.formName);
+    window->list().clear();
+    window->list().setColumns(gridColumns(*window, spec));
+    // The rows the render has reached; the list shows as many, as it does while a grid is written row by row.
+    auto reached = std::make_shared<int>(0);
+    const ListModel::CellSource source = [records, cellOf, reached](int row, int column) {
+        return row < *reached ? cellOf(records.at(row), column) : Cell{};
+    };
+    auto publish = [&] {
+        window->list().setSource(source);
+        window->list().setWrittenRows(count);
+    };
+    publish();
+
+    RenderProgress progress(services, count);
+    for (int row = 1; row <= count; ++row) {
+        *reached = row;
+        const auto label = [&labelOf, &records, row] {
+            return QStringLiteral("Anzeige: ") + labelOf(records.at(row - 1));
+        };
+        if (!progress.step(row, label) || !window)
+            break;
+    }
+    progress.close();
+    if (!window)
+        return;
+    publish();
+    finishGrid(window, count);
 }
 
 } // namespace cafe::admin

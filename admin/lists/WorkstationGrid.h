@@ -67,6 +67,8 @@ constexpr int designGridWidthTwips = 12000;
 // A record string's first `count` fields; the last one is the rest of the string. Fewer when the record has
 // fewer separators.
 QStringList gridRecordFields(const QString& record, int count);
+// gridRecordFields(record, count).value(index), without making the others.
+QString gridRecordField(const QString& record, int index, int count);
 
 // The cells of a grid being filled. The window's model reads them as they are written, so a row written
 // before a cancel or a failure stays, and rows not reached stay empty.
@@ -103,5 +105,12 @@ struct GridRender {
 };
 void renderGrid(const GridRender& spec, const QStringList& records, RenderServices& services,
     const std::function<QString(GridFill& fill, int row, const QString& record)>& writeRow);
+
+// The same sequence for a silent grid whose cells are made from their record only when the list asks for them:
+// a list of 100,000 rows shows without making half a million texts first. cellOf(record, column) makes one cell;
+// labelOf(record) the text after "Anzeige: ". A row the render has not reached (it was cancelled) stays empty.
+using GridCellOf = std::function<Cell(const QString& record, int column)>;
+void renderGridOnDemand(const GridRender& spec, const QStringList& records, RenderServices& services,
+    const GridCellOf& cellOf, const std::function<QString(const QString& record)>& labelOf);
 
 } // namespace cafe::admin

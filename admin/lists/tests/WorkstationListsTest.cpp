@@ -10,6 +10,8 @@
 
 #include <QAbstractItemModelTester>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -130,24 +132,37 @@ TEST_F(WorkstationListsTest, ComputerEnabledPicture)
 
 TEST_F(WorkstationListsTest, CancelAfterRowThreeOfTenKeepsThreeRowsAndTheFullCount)
 {
-    ListWindow& w = opened(QStringLiteral("frmComputers"), QStringLiteral("Alle Computer"));
-    // The button is pressed while row 3 is written: the step after row 3 sees it.
-    onEvents = [&] {
-        if (progress.value() == 2)
-            progress.cmdCancel_Click();
+    QStringList prefixes;
+    for (int i = 1; i <= 10; ++i)
+        prefixes << prefix(QString::number(i), QStringLiteral("0,1"));
+    struct Case {
+        const char* form;
+        std::function<void()> render;
+        int columns;
     };
-    renderComputers(computers(10), services);
+    for (const Case& c : {Case{"frmComputers", [&] { renderComputers(computers(10), services); }, 7},
+             Case{"frmPhoneNumbers", [&] { renderPhoneNumbers(prefixes, services); }, 5}}) {
+        SCOPED_TRACE(c.form);
+        ListWindow& w = opened(QString::fromLatin1(c.form), QStringLiteral("Liste"));
+        // The button is pressed while row 3 is written: the step after row 3 sees it.
+        onEvents = [&] {
+            if (progress.value() == 2)
+                progress.cmdCancel_Click();
+        };
+        c.render();
+        onEvents = nullptr;
 
-    ASSERT_EQ(w.list().rowCount(), 10);
-    for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(w.list().cell(row, ComputerColumns::ID).text, QString::number(row + 1));
-    for (int row = 3; row < 10; ++row)
-        EXPECT_EQ(rowTexts(w, row), QStringList(7, QString())) << row;
-    EXPECT_EQ(w.list().cell(3, ComputerColumns::Active).icon, -1);
-    EXPECT_EQ(w.caption(), QStringLiteral("Alle Computer [10]"));
-    EXPECT_FALSE(progress.isVisible());
-    EXPECT_FALSE(progress.isBusy());
-    EXPECT_TRUE(w.isShown());
+        ASSERT_EQ(w.list().rowCount(), 10);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(w.list().cell(row, 0).text, QString::number(row + 1));
+        for (int row = 3; row < 10; ++row)
+            EXPECT_EQ(rowTexts(w, row), QStringList(c.columns, QString())) << row;
+        EXPECT_EQ(w.list().cell(3, c.columns - 1).icon, -1);
+        EXPECT_EQ(w.caption(), QStringLiteral("Liste [10]"));
+        EXPECT_FALSE(progress.isVisible());
+        EXPECT_FALSE(progress.isBusy());
+        EXPECT_TRUE(w.isShown());
+    }
 }
 
 TEST_F(WorkstationListsTest, ColumnWidthsFollowTheGridWidthAtFilling)
