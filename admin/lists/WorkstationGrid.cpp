@@ -163,12 +163,14 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
     publish();
 
     RenderProgress progress(services, count);
+    // The label is made only for the rows the progress window shows; its maker stays small enough to be made
+    // without a heap block at each of the rows.
+    const auto labelAt = [&labelOf, &records](int row) {
+        return QStringLiteral("Anzeige: ") + labelOf(records.at(row - 1));
+    };
     for (int row = 1; row <= count; ++row) {
         *reached = row;
-        const auto label = [&labelOf, &records, row] {
-            return QStringLiteral("Anzeige: ") + labelOf(records.at(row - 1));
-        };
-        if (!progress.step(row, label) || !window)
+        if (!progress.step(row, [&labelAt, row] { return labelAt(row); }) || !window)
             break;
     }
     progress.close();
