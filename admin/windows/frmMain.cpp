@@ -135,7 +135,7 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     m_mdi = new QMdiArea(this);
     m_mdi->installEventFilter(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
-    new AccessKeyYield(*m_mdi, {tourist, manage, online, newUser, newOrder});
+    new AccessKeyYield(*m_mdi, *menuBar(), {tourist, manage, online, newUser, newOrder});
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
