@@ -20,6 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMap>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -153,6 +155,42 @@ TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopE
     modOperations::showSearch(QStringLiteral("User"));
     expectHeaderWhole(counter.window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
     EXPECT_GE(seen, 10);
+}
+
+// A single-line field of a long text has the width of its dialog, so a usual value of it shows whole.
+TEST_F(WindowSizeWindowTest, AFieldOfALongTextShowsAUsualValueWhole)
+{
+    const QMap<QString, std::pair<QString, QString>> cases{
+        {QStringLiteral("frmClientConfig"),
+            {QStringLiteral("txtShutDownWarning"), QStringLiteral("Der Computer wird in 5 Minuten Heruntergefahren")}},
+        {QStringLiteral("frmNewScreenSaver"),
+            {QStringLiteral("txtURL"), QStringLiteral("http://www.cafe-central.de/angebote/kaffee.html")}},
+    };
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    int seen = 0;
+    test::forEveryRegisteredDialog(counter, operations, [&](QWidget* dialog, const QString& formName) {
+        if (!dialog || !cases.contains(formName))
+            return;
+        SCOPED_TRACE(formName.toStdString());
+        ++seen;
+        const auto& [name, value] = cases.value(formName);
+        auto* field = dialog->findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr);
+        field->setText(value);
+        // Its page chosen as the staff choose it, so the page shows its frame.
+        for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+            for (int page = 0; page < tabs->count(); ++page)
+                if (tabs->widget(page)->isAncestorOf(field))
+                    tabs->setCurrentIndex(page);
+        dialog->show();
+        QApplication::processEvents();
+        // The box's frame and margins besides the text.
+        EXPECT_GE(field->width() - 10, field->fontMetrics().horizontalAdvance(value)) << field->width();
+        dialog->hide();
+    });
+    EXPECT_EQ(seen, cases.size());
 }
 
 TEST_F(WindowSizeWindowTest, TheSearchOpensInTheWorkAreaAtTheSizeItIsMadeFor)
