@@ -239,6 +239,7 @@ TEST(ColumnShareTest, ColumnsOfShortTextsMakeRoomForACutOne)
         {{100, 100, 100}, {40, 140, 60}, 300, {70, 140, 90}},     // more left: shared back evenly
         {{100, 100, 100}, {90, 400, 95}, 300, {90, 115, 95}},     // too little: all the short ones give
         {{100, 100}, {20, 300}, 500, {100, 400}},                 // room enough without giving anything
+        {{100, 100, 100}, {40, 60, 50}, 200, {57, 76, 67}},       // none cut but past the room: the short ones give
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValueColumnFit::fit(c.least, c.content, c.room), c.widths) << c.room;
