@@ -2,6 +2,7 @@
 #include "RegisteredDialogs.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/windows/CounterDialogs.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMap>
 #include <QTabWidget>
 #include <QTableView>
@@ -191,6 +194,47 @@ TEST_F(WindowSizeWindowTest, AFieldOfALongTextShowsAUsualValueWhole)
         dialog->hide();
     });
     EXPECT_EQ(seen, cases.size());
+}
+
+// A list whose texts need more than the width it opens at opens wider, as far as the work area goes, and shows them
+// whole; a list of short texts opens at its usual width.
+TEST_F(WindowSizeWindowTest, AListOpensWideEnoughForItsTextsWhereTheWorkAreaHasRoom)
+{
+    const QStringList customer{QStringLiteral("Maier-Lüdenscheidt"), QStringLiteral("Anna-Katharina"),
+        QStringLiteral("Lindenallee 4a"), QStringLiteral("anna.maier-luedenscheidt@beispiel-provider.de"),
+        QStringLiteral("http://www.anna-maier-fotografie.de/")};
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName, Street, EmailAddress, "
+                                             "HomePage) VALUES (?, ?, ?, ?, ?)"),
+        {customer[0], customer[1], customer[2], customer[3], customer[4]});
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC1')"));
+    CounterMain counter(prompter, clock);
+    counter.start();
+    counter.window().resize(1280, 900);
+    counter.window().show();
+    QMdiArea* area = counter.window().mdiArea();
+    const auto opened = [&](void (*show)(), const char* form) -> QMdiSubWindow* {
+        show();
+        test::settle();
+        QMdiSubWindow* sub = area->activeSubWindow();
+        return sub && sub->widget()->objectName() == QLatin1String(form) ? sub : nullptr;
+    };
+
+    QMdiSubWindow* users = opened(&modGeneral::showAllUsers, "frmUsers");
+    ASSERT_NE(users, nullptr);
+    EXPECT_GT(users->width(), 900);
+    EXPECT_TRUE(area->viewport()->rect().contains(users->geometry()));
+    auto* grid = users->widget()->findChild<QTableView*>();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString text = grid->model()->index(0, c).data().toString();
+        if (customer.contains(text)) {
+            EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+
+    QMdiSubWindow* computers = opened(&modGeneral::showAllComputers, "frmComputers");
+    ASSERT_NE(computers, nullptr);
+    EXPECT_EQ(computers->width(), 900);
+    prompter.expectEmpty();
 }
 
 TEST_F(WindowSizeWindowTest, TheSearchOpensInTheWorkAreaAtTheSizeItIsMadeFor)
