@@ -7,15 +7,65 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 
 namespace cafe::admin {
 
-AccessKeyYield::AccessKeyYield(QMdiArea& area, QList<QAbstractButton*> buttons) : QObject(&area), m_area(&area)
+namespace {
+
+// The title as designed, kept while it is shown without its key.
+const char* const designedTitle = "accessKeyYieldTitle";
+
+// The caption without the & of its access key; a written && stays.
+QString withoutAccessKey(const QString& caption)
+{
+    QString plain;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&') || i + 1 == caption.size()) {
+            plain += caption.at(i);
+        } else if (caption.at(i + 1) == QLatin1Char('&')) {
+            plain += QStringLiteral("&&");
+            ++i;
+        }
+    }
+    return plain;
+}
+
+// Whether the object belongs to the window: a menu is a window of its own, so its owner is found by parents.
+bool belongsTo(const QObject* object, const QWidget* window)
+{
+    for (; object; object = object->parent())
+        if (object == window)
+            return true;
+    return false;
+}
+
+} // namespace
+
+AccessKeyYield::AccessKeyYield(QMdiArea& area, QMenuBar& bar, QList<QAbstractButton*> buttons)
+    : QObject(&area), m_area(&area), m_bar(&bar)
 {
     for (QAbstractButton* b : buttons)
         m_buttons << b;
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+    // A list's own menus come into the bar and the main window's go out of it as lists become active.
+    bar.installEventFilter(this);
+}
+
+bool AccessKeyYield::eventFilter(QObject* watched, QEvent* event)
+{
+    // Looked at once the bar has settled: a menu leaves it also while its window is being destroyed.
+    if (watched == m_bar && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)
+        && !m_pending) {
+        m_pending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_pending = false;
+            follow(QApplication::focusWidget());
+        }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QList<QKeySequence> AccessKeyYield::accessKeys(const QWidget& window)
@@ -45,12 +95,35 @@ QList<QKeySequence> AccessKeyYield::accessKeys(const QWidget& window)
 
 void AccessKeyYield::follow(QWidget* focus)
 {
-    if (!m_area)
+    if (!m_area || m_following)
         return;
+    m_following = true; // a title set anew tells the bar of it
     QWidget* window = focus;
     while (window && !(qobject_cast<QMdiSubWindow*>(window) && m_area->isAncestorOf(window)))
         window = window->parentWidget();
-    const QList<QKeySequence> taken = window ? accessKeys(*window) : QList<QKeySequence>();
+    QList<QKeySequence> taken = window ? accessKeys(*window) : QList<QKeySequence>();
+    if (m_bar) {
+        QList<QKeySequence> titles;
+        for (QAction* a : m_bar->actions()) {
+            const QMenu* menu = a->menu();
+            // The window's own menus in the bar are its keys, as they are.
+            if (menu && window && belongsTo(menu, window)) {
+                titles << QKeySequence::mnemonic(a->text());
+                continue;
+            }
+            const QVariant kept = a->property(designedTitle);
+            const QString designed = kept.isValid() ? kept.toString() : a->text();
+            const QKeySequence key = QKeySequence::mnemonic(designed);
+            const bool yields = !key.isEmpty() && taken.contains(key);
+            a->setProperty(designedTitle, yields ? QVariant(designed) : QVariant());
+            const QString shown = yields ? withoutAccessKey(designed) : designed;
+            if (a->text() != shown)
+                a->setText(shown);
+            if (!yields && a->isVisible())
+                titles << key;
+        }
+        taken << titles;
+    }
     for (const QPointer<QAbstractButton>& b : std::as_const(m_buttons)) {
         if (!b)
             continue;
@@ -59,6 +132,7 @@ void AccessKeyYield::follow(QWidget* focus)
         if (b->shortcut() != key)
             b->setShortcut(key);
     }
+    m_following = false;
 }
 
 } // namespace cafe::admin

@@ -147,7 +147,9 @@ QList<int> ValueColumnFit::fit(const QList<int>& least, const QList<int>& conten
         shrunk[c] = std::min(least.at(c), content.at(c));
     }
     const QList<int> shared = share(least, wanted, room);
-    bool whole = true;
+    // Given widths past the room leave the columns beyond it to a scroll bar, though they may need less; a pixel a
+    // column past it is the rounding of widths given as shares of the room.
+    bool whole = sum(least) <= room + int(least.size());
     for (int c = 0; c < shared.size(); ++c)
         whole = whole && shared.at(c) >= wanted.at(c);
     if (whole)

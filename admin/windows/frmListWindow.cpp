@@ -199,8 +199,7 @@ void frmListWindow::applyWidths()
             const int given = std::max(twipsToPixels(width, dpi), m_fit.minimumWidth(c));
             shown.append(c);
             least.append(given);
-            content.append(std::max({m_fit.minimumWidth(c), m_fit.widestWidth(c),
-                m_list->horizontalHeader()->sectionSizeHint(c)}));
+            content.append(contentWidth(c));
         }
     }
     const QList<int> widths = ValueColumnFit::fit(least, content, m_list->viewport()->width());
@@ -214,6 +213,24 @@ void frmListWindow::applyWidths()
     const int over = total - m_list->viewport()->width();
     m_list->setHorizontalScrollBarPolicy(
         over > 0 && over <= shown.size() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+int frmListWindow::contentWidth(int column) const
+{
+    return std::max({m_fit.minimumWidth(column), m_fit.widestWidth(column),
+        m_list->horizontalHeader()->sectionSizeHint(column)});
+}
+
+int frmListWindow::widthLacking() const
+{
+    if (!m_window)
+        return 0;
+    const auto& columns = m_window->list().columns();
+    int needed = 0;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).widthTwips > 0)
+            needed += contentWidth(c);
+    return std::max(0, needed - m_list->viewport()->width());
 }
 
 bool frmListWindow::eventFilter(QObject* watched, QEvent* event)

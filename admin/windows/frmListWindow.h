@@ -32,12 +32,15 @@ public:
     // Whether rows of a long list are still being measured for its date and money columns (in slices while
     // events run).
     bool isFitting() const { return m_fit.hasRowsLeft(); }
+    // The width the grid lacks to show the widest text and the heading of every column whole; 0 when it has it.
+    int widthLacking() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyWidths();
+    int contentWidth(int column) const;
     void takeRows(int first, int last);
     void fitSome();
     void queueFit();

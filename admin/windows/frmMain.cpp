@@ -135,7 +135,7 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     m_mdi = new QMdiArea(this);
     m_mdi->installEventFilter(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
-    new AccessKeyYield(*m_mdi, {tourist, manage, online, newUser, newOrder});
+    new AccessKeyYield(*m_mdi, *menuBar(), {tourist, manage, online, newUser, newOrder});
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -219,11 +219,17 @@ void frmMain::addListWindow(ListWindow* window)
     sub->resize(900, 420);
     sub->hide();
     m_subWindows.insert(window, sub);
-    connect(window, &ListWindow::showRequested, sub, [this, sub](bool) {
-        // A window that opens does so inside the work area; one already open stays where it was put.
-        if (!sub->isVisible())
+    connect(window, &ListWindow::showRequested, sub, [this, sub, widget](bool) {
+        // A window that opens does so inside the work area, wide enough for its columns' texts as far as the area
+        // has room; one already open stays where and as it was put.
+        const bool opening = !sub->isVisible();
+        if (opening)
             keepInsideWorkArea(*sub);
         sub->show();
+        if (opening && widget->widthLacking() > 0) {
+            sub->resize(sub->width() + widget->widthLacking(), sub->height());
+            keepInsideWorkArea(*sub);
+        }
         sub->raise();
         // Keys go to the list at once, also once a dialog that opened it has closed.
         m_mdi->setActiveSubWindow(sub);

@@ -4,12 +4,15 @@
 #include "client/windows/ClientTexts.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace cafe::client {
 
@@ -19,7 +22,7 @@ QLabel* picture(QWidget* parent, const QString& name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setPixmap(bannerPicture(380, 36));
+    bannerAcross(label, 36);
     return label;
 }
 
@@ -29,10 +32,14 @@ QLabel* messageLabel(QWidget* parent, const QString& text)
     label->setObjectName(QStringLiteral("lblMessage"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setMinimumSize(340, 70);
     QFont font = label->font();
     font.setPointSize(font.pointSize() + 1);
     label->setFont(font);
+    // A short message stands on one line at any font; a longer one wraps at a width that still reads as a message.
+    constexpr int narrowest = 340;
+    constexpr int widest = 480;
+    const int oneLine = QFontMetrics(font).horizontalAdvance(text) + 2 * label->margin() + 2;
+    label->setMinimumSize(std::clamp(oneLine, narrowest, widest), 70);
     return label;
 }
 
@@ -44,6 +51,7 @@ DialogWindow::DialogWindow(DialogPresenter* presenter, const QStringList& langua
 {
     presenter->setParent(this);
     setObjectName(QStringLiteral("frmDialog"));
+    setMinimumWidth(380); // the narrowest message window, its banner across it
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(presenter->title());
     auto* container = new QWidget(this);

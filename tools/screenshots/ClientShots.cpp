@@ -164,6 +164,19 @@ void addClientShots(QList<Shot>& shots)
                       dialog->presenter().pressCancel();
                       return picture;
                   }});
+    // The phone window's start on a workstation without telephone lines; a text that is no key shows as written.
+    shots.append({QStringLiteral("client_phone_no_tapi"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.showMessage(MessageRequest{QStringLiteral("Failed to negotiate TAPI version! Critical "
+                                                                          "Error!"),
+                                                true, false, QStringLiteral("CmdOK")},
+                          [](DialogAnswer) {});
+                      DialogWindow* dialog = w.screens.openDialogs().constLast();
+                      dialog->presenter().activated();
+                      QWidget* picture = pictureOf(dialog);
+                      dialog->presenter().pressOK();
+                      return picture;
+                  }});
     shots.append({QStringLiteral("client_staff_door_closed"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);
                       w.screens.showMessage(MessageRequest{QString::fromLatin1(LoginPresenter::noStaffPasswordKey), true, false,

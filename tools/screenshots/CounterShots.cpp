@@ -11,6 +11,7 @@
 #include "admin/windows/frmNewOrder.h"
 #include "admin/windows/frmProgress.h"
 #include "admin/windows/frmUnlockApplication.h"
+#include "platform/Database.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -58,6 +59,22 @@ void addCounterShots(QList<Shot>& shots)
                       admin::CounterMain& counter = counterOn(demo);
                       admin::modGeneral::showAllAccounts();
                       return counterStill(counter, false);
+                  }});
+    // The accounts at the computers as the counter sees them in the afternoon; the demo's rows are left as they were.
+    shots.append({QStringLiteral("counter_online_users"), [](const DemoCafe& demo) -> QWidget* {
+                      Database db = Database::open(demo.locator());
+                      const QDateTime login(QDate(2026, 3, 14), QTime(14, 7, 31));
+                      for (qint64 id = 1; id <= 4; ++id)
+                          db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = 1, LastComputer = ?, "
+                                                 "LastLogin = ?, DateExpiring = ?, AllowPhoneCalls = ? WHERE ID = ?"),
+                              {QStringLiteral("PC0%1").arg(id), login.addSecs(id * 1260), login.addDays(30 * id),
+                                  id % 2 == 1, id});
+                      admin::CounterMain& counter = counterOn(demo);
+                      admin::modGeneral::showLoggedInUsers();
+                      QWidget* still = counterStill(counter, false);
+                      db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = 0, LastComputer = NULL, LastLogin = "
+                                             "NULL, DateExpiring = NULL, AllowPhoneCalls = 0"));
+                      return still;
                   }});
     shots.append({QStringLiteral("counter_progress"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);

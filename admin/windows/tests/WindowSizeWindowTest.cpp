@@ -2,6 +2,7 @@
 #include "RegisteredDialogs.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/windows/CounterDialogs.h"
@@ -20,6 +21,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMap>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -155,6 +160,83 @@ TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopE
     EXPECT_GE(seen, 10);
 }
 
+// A single-line field of a long text has the width of its dialog, so a usual value of it shows whole.
+TEST_F(WindowSizeWindowTest, AFieldOfALongTextShowsAUsualValueWhole)
+{
+    const QMap<QString, std::pair<QString, QString>> cases{
+        {QStringLiteral("frmClientConfig"),
+            {QStringLiteral("txtShutDownWarning"), QStringLiteral("Der Computer wird in 5 Minuten Heruntergefahren")}},
+        {QStringLiteral("frmNewScreenSaver"),
+            {QStringLiteral("txtURL"), QStringLiteral("http://www.cafe-central.de/angebote/kaffee.html")}},
+    };
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    int seen = 0;
+    test::forEveryRegisteredDialog(counter, operations, [&](QWidget* dialog, const QString& formName) {
+        if (!dialog || !cases.contains(formName))
+            return;
+        SCOPED_TRACE(formName.toStdString());
+        ++seen;
+        const auto& [name, value] = cases.value(formName);
+        auto* field = dialog->findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr);
+        field->setText(value);
+        // Its page chosen as the staff choose it, so the page shows its frame.
+        for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+            for (int page = 0; page < tabs->count(); ++page)
+                if (tabs->widget(page)->isAncestorOf(field))
+                    tabs->setCurrentIndex(page);
+        dialog->show();
+        QApplication::processEvents();
+        // The box's frame and margins besides the text.
+        EXPECT_GE(field->width() - 10, field->fontMetrics().horizontalAdvance(value)) << field->width();
+        dialog->hide();
+    });
+    EXPECT_EQ(seen, cases.size());
+}
+
+// A list whose texts need more than the width it opens at opens wider, as far as the work area goes, and shows them
+// whole; a list of short texts opens at its usual width.
+TEST_F(WindowSizeWindowTest, AListOpensWideEnoughForItsTextsWhereTheWorkAreaHasRoom)
+{
+    const QStringList customer{QStringLiteral("Maier-Lüdenscheidt"), QStringLiteral("Anna-Katharina"),
+        QStringLiteral("Lindenallee 4a"), QStringLiteral("anna.maier-luedenscheidt@beispiel-provider.de"),
+        QStringLiteral("http://www.anna-maier-fotografie.de/")};
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName, Street, EmailAddress, "
+                                             "HomePage) VALUES (?, ?, ?, ?, ?)"),
+        {customer[0], customer[1], customer[2], customer[3], customer[4]});
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC1')"));
+    CounterMain counter(prompter, clock);
+    counter.start();
+    counter.window().resize(1280, 900);
+    counter.window().show();
+    QMdiArea* area = counter.window().mdiArea();
+    const auto opened = [&](void (*show)(), const char* form) -> QMdiSubWindow* {
+        show();
+        test::settle();
+        QMdiSubWindow* sub = area->activeSubWindow();
+        return sub && sub->widget()->objectName() == QLatin1String(form) ? sub : nullptr;
+    };
+
+    QMdiSubWindow* users = opened(&modGeneral::showAllUsers, "frmUsers");
+    ASSERT_NE(users, nullptr);
+    EXPECT_GT(users->width(), 900);
+    EXPECT_TRUE(area->viewport()->rect().contains(users->geometry()));
+    auto* grid = users->widget()->findChild<QTableView*>();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString text = grid->model()->index(0, c).data().toString();
+        if (customer.contains(text)) {
+            EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+
+    QMdiSubWindow* computers = opened(&modGeneral::showAllComputers, "frmComputers");
+    ASSERT_NE(computers, nullptr);
+    EXPECT_EQ(computers->width(), 900);
+    prompter.expectEmpty();
+}
+
 TEST_F(WindowSizeWindowTest, TheSearchOpensInTheWorkAreaAtTheSizeItIsMadeFor)
 {
     CounterMain counter(prompter, clock);
@@ -201,6 +283,7 @@ TEST(ColumnShareTest, ColumnsOfShortTextsMakeRoomForACutOne)
         {{100, 100, 100}, {40, 140, 60}, 300, {70, 140, 90}},     // more left: shared back evenly
         {{100, 100, 100}, {90, 400, 95}, 300, {90, 115, 95}},     // too little: all the short ones give
         {{100, 100}, {20, 300}, 500, {100, 400}},                 // room enough without giving anything
+        {{100, 100, 100}, {40, 60, 50}, 200, {57, 76, 67}},       // none cut but past the room: the short ones give
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValueColumnFit::fit(c.least, c.content, c.room), c.widths) << c.room;

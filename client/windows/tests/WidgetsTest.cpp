@@ -220,6 +220,28 @@ TEST_P(ClientWidgetsTest, EachMessageHasItsOwnDialogAndRepeatedNoticesShareOne)
     EXPECT_TRUE(widgets.openDialogs().isEmpty());
 }
 
+// A one-sentence message stands whole on one line, also at a desktop's larger font; its banner spans the window.
+TEST_P(ClientWidgetsTest, AShortMessageStandsOnOneLineAtALargerFont)
+{
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSize(13);
+    QApplication::setFont(larger);
+    WidgetScreens widgets(WidgetScreens::Parts{clock(), prompter, m_noPhoneForTests, {}, nullptr, {}, QStringLiteral("PC1")});
+    widgets.attach(session());
+    const QString text = QStringLiteral("Failed to negotiate TAPI version! Critical Error!");
+    widgets.showMessage(MessageRequest{text, true, false, QStringLiteral("CmdOK")}, [](DialogAnswer) {});
+    ASSERT_EQ(widgets.openDialogs().size(), 1);
+    DialogWindow* dialog = widgets.openDialogs().first();
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"));
+    EXPECT_EQ(label->text(), text);
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text));
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("Picture"))->pixmap().width(), dialog->width());
+    dialog->presenter().pressOK();
+    QApplication::setFont(before);
+}
+
 TEST_P(ClientWidgetsTest, ErrorWindowOpensTopLeftAndAModalOneReportsItsClose)
 {
     WidgetScreens widgets(WidgetScreens::Parts{clock(), prompter, m_noPhoneForTests, {}, nullptr, {}, QStringLiteral("PC1")});

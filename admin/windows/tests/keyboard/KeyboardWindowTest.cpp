@@ -720,6 +720,72 @@ TEST_F(KeyboardWindowTest, TheSearchsAccessKeysWinOverTheMainWindowsQuickButtons
     prompter.expectEmpty();
 }
 
+// Every access key of the active window wins over the main window's menu titles and quick buttons; where the
+// window has no such key the menu title's works, before a quick button of the same letter; all at the first press.
+TEST_F(KeyboardWindowTest, TheActiveWindowsAccessKeysWinOverTheMenuBarWhoseTitlesWinOverTheQuickButtons)
+{
+    const struct {
+        const char* form; // none: no window in the work area
+        void (*show)();
+        Qt::Key key;
+        const char* button; // of the window, pressed by the key
+        const char* menu; // opened by the key
+    } cases[] = {
+        {"frmComputers", &modGeneral::showAllComputers, Qt::Key_S, "cmdClose", nullptr},
+        {"frmComputers", &modGeneral::showAllComputers, Qt::Key_D, "CmdDelete", nullptr},
+        {"frmStockItems", &modGeneral::showStockItems, Qt::Key_S, "cmdClose", nullptr},
+        {"frmOrders", &modGeneral::showNotPayedOrders, Qt::Key_S, "cmdClose", nullptr},
+        {"frmComputers", &modGeneral::showAllComputers, Qt::Key_G, nullptr, "mnuReports"},
+        {"frmPaymentForms", &modGeneral::showPaymentForms, Qt::Key_U, nullptr, "mnuUsers"},
+        {nullptr, nullptr, Qt::Key_S, nullptr, "mnuSearch"},
+        {nullptr, nullptr, Qt::Key_G, nullptr, "mnuReports"},
+        {nullptr, nullptr, Qt::Key_U, nullptr, "mnuUsers"},
+    };
+    // The buttons' own work is not what is looked at here: each only counts its clicks.
+    QMap<QString, int> clicks;
+    const auto count = [&clicks](QWidget& window) {
+        for (QPushButton* b : window.findChildren<QPushButton*>()) {
+            b->disconnect();
+            QObject::connect(b, &QPushButton::clicked, [&clicks, b] { ++clicks[b->objectName()]; });
+        }
+    };
+    count(counter->window()); // the quick buttons
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.form ? c.form : "no window") + " Alt+" + QKeySequence(c.key).toString().toStdString());
+        clicks.clear();
+        QWidget* target = &counter->window();
+        if (c.show) {
+            c.show();
+            activateMain();
+            QMdiSubWindow* sub = area()->activeSubWindow();
+            ASSERT_NE(sub, nullptr);
+            ASSERT_EQ(sub->widget()->objectName(), QLatin1String(c.form));
+            count(*sub);
+            sub->widget()->findChild<QTableView*>()->setFocus();
+            target = focused();
+        } else {
+            activateMain();
+        }
+        EXPECT_EQ(popupAfter(target, c.key, Qt::AltModifier).toStdString(), c.menu ? c.menu : "");
+        QMap<QString, int> pressed;
+        if (c.button) {
+            pressed.insert(QString::fromLatin1(c.button), 1);
+            // A key shows its button pressed, then clicks it.
+            auto* button = area()->activeSubWindow()->findChild<QPushButton*>(QString::fromLatin1(c.button));
+            ASSERT_NE(button, nullptr);
+            cafe::test::waitFor([&] { return clicks == pressed || !button->isDown(); }, cafe::test::ProgramWaitMs);
+        }
+        test::settle();
+        EXPECT_EQ(clicks, pressed);
+        if (c.form)
+            counter->windows().unload(QString::fromLatin1(c.form));
+        test::settle();
+    }
+    // Without the window the title has its key again, shown as designed.
+    EXPECT_EQ(counter->window().findChild<QMenu*>(QStringLiteral("mnuSearch"))->title(), QStringLiteral("&Suchen"));
+    prompter.expectEmpty();
+}
+
 // On the tester's screen the main window stands whole, and its work area holds the search whole: Tab reaches no
 // hidden control.
 TEST_F(KeyboardWindowTest, TheMainWindowFitsTheScreenAndItsWorkAreaHoldsTheSearchWhole)
