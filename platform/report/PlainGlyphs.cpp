@@ -1,6 +1,6 @@
 #include "platform/report/PlainGlyphs.h"
 
-#include <QHash>
+#include <QCoreApplication>
 #include <QMutex>
 #include <QTextLayout>
 
@@ -34,22 +34,35 @@ QString PlainGlyphs::defaultCharacters()
     return characters + QStringLiteral("\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF\u20AC");
 }
 
+namespace {
+
+// By font engine: the glyphs and advances checked are that engine's.
+constexpr qsizetype kKnownFonts = 16;
+QMutex knownMutex;
+QList<std::pair<QRawFont, std::shared_ptr<const PlainGlyphs>>> known;
+
+// Font engines are let go while the application still stands, not after its font database is gone.
+void forgetKnown()
+{
+    const QMutexLocker lock(&knownMutex);
+    known.clear();
+}
+
+} // namespace
+
 std::shared_ptr<const PlainGlyphs> PlainGlyphs::forFont(const QFont& font)
 {
-    static QMutex mutex;
-    static QHash<QString, std::shared_ptr<const PlainGlyphs>> known;
     const QRawFont raw = QRawFont::fromFont(font);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                            .arg(raw.familyName(), raw.styleName())
-                            .arg(raw.pixelSize())
-                            .arg(raw.weight())
-                            .arg(int(raw.style()))
-                            .arg(int(raw.hintingPreference()));
-    const QMutexLocker lock(&mutex);
-    std::shared_ptr<const PlainGlyphs>& plain = known[key];
-    if (!plain)
-        plain = std::make_shared<const PlainGlyphs>(font);
-    return plain;
+    const QMutexLocker lock(&knownMutex);
+    for (const auto& [engine, plain] : std::as_const(known))
+        if (engine == raw)
+            return plain;
+    if (known.isEmpty())
+        qAddPostRoutine(forgetKnown);
+    if (known.size() >= kKnownFonts) // engines made anew after Qt's font cache let the old ones go
+        known.removeFirst();
+    known.append({raw, std::make_shared<const PlainGlyphs>(font)});
+    return known.last().second;
 }
 
 PlainGlyphs::PlainGlyphs(const QFont& font, const QString& characters)
