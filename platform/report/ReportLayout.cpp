@@ -131,24 +131,28 @@ void TextWidths::draw(QPainter& painter, GlyphBatch& batch, const QPointF& basel
             return;
         }
     }
-    Measured& m = measured(text);
-    // A text drawn once is shaped where it is drawn; one that comes back is shaped once more into glyphs kept for
-    // every later drawing. Separators would break the one line of glyphs.
-    if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator) ||
-        (m.glyphs.isEmpty() && ++m.drawn < 2)) {
+    // Separators would break the one line of glyphs.
+    if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator)) {
         batch.flush(painter);
         painter.drawText(baseline, text);
         return;
     }
+    // Drawn as glyphs of this font, so that a preview's painter on the screen shows the text at the size it was laid
+    // out in, not at the screen's resolution. A text that comes back keeps its glyphs for every later drawing.
+    Measured& m = measured(text);
+    QList<QGlyphRun> shaped;
     if (m.glyphs.isEmpty()) {
-        m.glyphs = shapedLine(text, m_font);
-        if (m.glyphs.isEmpty()) { // blanks alone, as they always were
-            batch.flush(painter);
-            painter.drawText(baseline, text);
-            return;
-        }
+        shaped = shapedLine(text, m_font);
+        if (++m.drawn >= 2)
+            m.glyphs = shaped;
     }
-    for (const QGlyphRun& run : std::as_const(m.glyphs))
+    const QList<QGlyphRun>& runs = m.glyphs.isEmpty() ? shaped : m.glyphs;
+    if (runs.isEmpty()) { // blanks alone, as they always were
+        batch.flush(painter);
+        painter.drawText(baseline, text);
+        return;
+    }
+    for (const QGlyphRun& run : runs)
         batch.add(painter, baseline, run);
 }
 
