@@ -31,8 +31,8 @@ private:
     QList<QPointF> m_positions;
 };
 
-// One font's texts measured once, and drawn from their glyphs once they come back: a report repeats its names,
-// amounts and dates on page after page, and a cell's text is measured for its column and again where it is painted.
+// One font's texts measured once, and their glyphs kept once they come back: a report repeats its names, amounts and
+// dates on page after page, and a cell's text is measured for its column and again where it is painted.
 // In a long report, plain texts (dates, times, numbers, most names) are placed glyph by glyph without being shaped.
 class TextWidths {
 public:
