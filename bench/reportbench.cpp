@@ -24,6 +24,8 @@
 #include <atomic>
 #include <thread>
 
+#include <ctime>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -105,7 +107,15 @@ double msSince(QElapsedTimer& t)
     return ms;
 }
 
-const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 11, 9, 10, 8};
+const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 8, 11, 9, 10, 8};
+
+// The calling thread's processor time: beside busy loops, what the report costs rather than how long it waited.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 // The PDF's anchor: the same cell texts, line by line, drawn with QPainter::drawText into a plain QPdfWriter at the
 // report's resolution and page size, on as many pages as the report; no headings, no measuring, no project code.
@@ -237,9 +247,10 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
            "document's cell texts drawn by QPainter::drawText into a plain QPdfWriter, 300 dpi, as many pages; bare kept = "
            "the same with glibc keeping freed memory, as the report's painting does\n"
            "document ms = the report made from its rows; layout ms = its pages worked out; preview ms = the preview "
-           "opened until its first page is painted; to preview = query + document + preview\n";
+           "opened until its first page is painted; pdf cpu = the processor time of the pdf's thread; to preview = query + "
+           "document + preview\n";
     out << tableLine({"report", "rows", "first ms", "query ms", "bare ms", "document ms", "layout ms", "pages",
-                      "preview ms", "pdf ms", "bare pdf ms", "bare kept", "to preview", "peak MB"},
+                      "preview ms", "pdf ms", "pdf cpu", "bare pdf ms", "bare kept", "to preview", "peak MB"},
                      widths)
         << Qt::flush;
     report::ReportDocument bigLog;
@@ -301,7 +312,7 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
         const int pages = report::ReportLayout(doc, device).pageCount();
         const double layoutMs = msSince(t);
         // The report's PDF and the bare loop take turns too.
-        std::vector<double> previewMs, pdfMs, barePdfMs, keptPdfMs;
+        std::vector<double> previewMs, pdfMs, pdfCpuMs, barePdfMs, keptPdfMs;
         const QString barePath = dir.filePath(QStringLiteral("bare.pdf"));
         for (int r = 0; r < reps; ++r) {
             previewMs.push_back(previewFirstPage(doc));
@@ -309,9 +320,11 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
                 barePdfMs.push_back(barePdf(doc, pages, barePath, false));
                 keptPdfMs.push_back(barePdf(doc, pages, barePath, true));
             }
+            const double cpu = threadCpuMs();
             t.restart();
             report::writeReportPdf(doc, dir.filePath(input.report + QStringLiteral(".pdf")));
             pdfMs.push_back(msSince(t));
+            pdfCpuMs.push_back(threadCpuMs() - cpu);
             if (r % 2 == 0) {
                 keptPdfMs.push_back(barePdf(doc, pages, barePath, true));
                 barePdfMs.push_back(barePdf(doc, pages, barePath, false));
@@ -327,6 +340,7 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
                           QString::number(query, 'f', 0), QString::number(anchor, 'f', 0),
                           QString::number(documentMs, 'f', 0), QString::number(layoutMs, 'f', 0),
                           QString::number(pages), QString::number(preview, 'f', 0), QString::number(pdf, 'f', 0),
+                          QString::number(median(pdfCpuMs), 'f', 0),
                           QString::number(pdfAnchor, 'f', 0), QString::number(keptAnchor, 'f', 0),
                           QString::number(query + documentMs + preview, 'f', 0),
                           QString::number(peakKilobytes() / 1024.0, 'f', 0)},

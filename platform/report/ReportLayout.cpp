@@ -3,7 +3,6 @@
 #include <QPaintDevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -18,6 +17,9 @@ namespace {
 // Widths kept per font; past it the store starts afresh, so that a year of dates and times that never come back
 // does not pile up.
 constexpr qsizetype kKept = 50000;
+// Distinct texts of a font after which its plain texts are placed without shaping; below it, checking the font's
+// pairs of characters would cost more than it saves.
+constexpr qsizetype kPlainAfter = 200;
 
 QFont makeFont(double points, bool bold, const QPaintDevice& device)
 {
@@ -59,7 +61,38 @@ public:
 
 } // namespace
 
+void GlyphBatch::add(QPainter& painter, const QPointF& baseline, const QGlyphRun& run)
+{
+    if (!m_glyphs.isEmpty() && !(run.rawFont() == m_font))
+        flush(painter);
+    if (m_glyphs.isEmpty())
+        m_font = run.rawFont();
+    m_glyphs.append(run.glyphIndexes());
+    for (const QPointF& p : run.positions())
+        m_positions.append(p + baseline);
+}
+
+void GlyphBatch::flush(QPainter& painter)
+{
+    if (m_glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_font);
+    run.setGlyphIndexes(m_glyphs);
+    run.setPositions(m_positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    m_glyphs.clear();
+    m_positions.clear();
+}
+
 TextWidths::TextWidths(const QFont& font) : m_font(font), m_metrics(font) {}
+
+const PlainGlyphs* TextWidths::plain()
+{
+    if (!m_plain && m_texts.size() >= kPlainAfter)
+        m_plain = PlainGlyphs::forFont(m_font);
+    return m_plain.get();
+}
 
 TextWidths::Measured& TextWidths::measured(const QString& text)
 {
@@ -74,6 +107,9 @@ TextWidths::Measured& TextWidths::measured(const QString& text)
 
 double TextWidths::advance(const QString& text)
 {
+    if (const PlainGlyphs* p = plain())
+        if (const std::optional<double> width = p->advance(text))
+            return *width;
     return measured(text).advance;
 }
 
@@ -87,39 +123,37 @@ QString TextWidths::fitted(const QString& text, double width)
     return *widths.insert(width, m_metrics.elidedText(text, Qt::ElideRight, width));
 }
 
-void TextWidths::draw(QPainter& painter, const QPointF& baseline, const QString& text)
+void TextWidths::draw(QPainter& painter, GlyphBatch& batch, const QPointF& baseline, const QString& text)
 {
-    Measured& m = measured(text);
-    // A text drawn once is shaped where it is drawn; one that comes back is shaped once more into glyphs kept for
-    // every later drawing. Separators would break the one line of glyphs.
-    if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator) ||
-        (m.glyphs.isEmpty() && ++m.drawn < 2)) {
-        painter.drawText(baseline, text);
-        return;
-    }
-    if (m.glyphs.isEmpty()) {
-        QTextLayout layout(text, m_font);
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const QTextLine first = layout.createLine();
-        layout.endLayout();
-        m.glyphs = layout.glyphRuns();
-        for (QGlyphRun& run : m.glyphs) {
-            QList<QPointF> positions = run.positions();
-            for (QPointF& p : positions)
-                p.ry() -= first.ascent();
-            run.setPositions(positions);
-        }
-        if (m.glyphs.isEmpty()) { // blanks alone, as they always were
-            painter.drawText(baseline, text);
+    if (const PlainGlyphs* p = plain()) {
+        if (const std::optional<QGlyphRun> run = p->place(text)) {
+            batch.add(painter, baseline, *run);
             return;
         }
     }
-    for (const QGlyphRun& run : std::as_const(m.glyphs))
-        painter.drawGlyphRun(baseline, run);
+    // Separators would break the one line of glyphs.
+    if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator)) {
+        batch.flush(painter);
+        painter.drawText(baseline, text);
+        return;
+    }
+    // Drawn as glyphs of this font, so that a preview's painter on the screen shows the text at the size it was laid
+    // out in, not at the screen's resolution. A text that comes back keeps its glyphs for every later drawing.
+    Measured& m = measured(text);
+    QList<QGlyphRun> shaped;
+    if (m.glyphs.isEmpty()) {
+        shaped = shapedLine(text, m_font);
+        if (++m.drawn >= 2)
+            m.glyphs = shaped;
+    }
+    const QList<QGlyphRun>& runs = m.glyphs.isEmpty() ? shaped : m.glyphs;
+    if (runs.isEmpty()) { // blanks alone, as they always were
+        batch.flush(painter);
+        painter.drawText(baseline, text);
+        return;
+    }
+    for (const QGlyphRun& run : runs)
+        batch.add(painter, baseline, run);
 }
 
 // What a page holds, top to bottom: the title block, a section's headings, rules, lines and the foot.
@@ -341,7 +375,7 @@ void ReportLayout::text(QPainter& painter, TextWidths& font, double y, double le
         painter.setFont(font.font());
         m_painterFont = &font;
     }
-    font.draw(painter, QPointF(x, y + font.metrics().ascent()), shown);
+    font.draw(painter, m_batch, QPointF(x, y + font.metrics().ascent()), shown);
 }
 
 void ReportLayout::paintLine(QPainter& painter, const Placed& placed)
@@ -367,6 +401,7 @@ void ReportLayout::paintLine(QPainter& painter, const Placed& placed)
         return;
     }
     case What::Rule: {
+        m_batch.flush(painter);
         QPen pen(Qt::black);
         pen.setWidthF(m_dpiY / 144.0);
         painter.setPen(pen);
@@ -409,6 +444,7 @@ void ReportLayout::paintPage(int index, QPainter& painter)
         else
             paintLine(painter, placed);
     }
+    m_batch.flush(painter);
 }
 
 int ReportLayout::paint(QPaintDevice& device)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/PlainGlyphs.h"
 #include "platform/report/ReportDocument.h"
 
 #include <QFont>
@@ -7,6 +8,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
+#include <QRawFont>
 
 #include <memory>
 
@@ -15,8 +17,23 @@ class QPainter;
 
 namespace cafe::report {
 
-// One font's texts measured once, and drawn from their glyphs once they come back: a report repeats its names,
-// amounts and dates on page after page, and a cell's text is measured for its column and again where it is painted.
+// Glyphs of one font gathered over a page's cells and drawn in one go: for each drawing the PDF engine starts a text
+// object and sets its font anew.
+class GlyphBatch {
+public:
+    // Adds the run with its positions from `baseline`; what was gathered in another font is drawn first.
+    void add(QPainter& painter, const QPointF& baseline, const QGlyphRun& run);
+    void flush(QPainter& painter);
+
+private:
+    QRawFont m_font;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+};
+
+// One font's texts measured once, and their glyphs kept once they come back: a report repeats its names, amounts and
+// dates on page after page, and a cell's text is measured for its column and again where it is painted.
+// In a long report, plain texts (dates, times, numbers, most names) are placed glyph by glyph without being shaped.
 class TextWidths {
 public:
     explicit TextWidths(const QFont& font);
@@ -26,8 +43,9 @@ public:
     double advance(const QString& text);
     // The text, or its start with an ellipsis where it is wider than `width`.
     QString fitted(const QString& text, double width);
-    // Paints the text with its baseline's left end at `baseline`; the painter's font is this one.
-    void draw(QPainter& painter, const QPointF& baseline, const QString& text);
+    // Paints the text with its baseline's left end at `baseline`, or gathers its glyphs in `batch`; the painter's
+    // font is this one.
+    void draw(QPainter& painter, GlyphBatch& batch, const QPointF& baseline, const QString& text);
 
 private:
     struct Measured {
@@ -36,9 +54,11 @@ private:
         QList<QGlyphRun> glyphs; // with their positions from the baseline's left end, once drawn twice
     };
     Measured& measured(const QString& text);
+    const PlainGlyphs* plain();
 
     QFont m_font;
     QFontMetricsF m_metrics;
+    std::shared_ptr<const PlainGlyphs> m_plain; // once the font has many texts
     QHash<QString, Measured> m_texts;
     QHash<QString, QHash<double, QString>> m_fitted;
 };
@@ -79,6 +99,7 @@ private:
     QList<Placed> m_placed;
     QList<qsizetype> m_pageStarts; // each page's first entry in m_placed
     const TextWidths* m_painterFont = nullptr;
+    GlyphBatch m_batch;
 };
 
 } // namespace cafe::report

@@ -1,5 +1,7 @@
 #include "platform/report/FakeReportViewer.h"
 #include "platform/report/PdfReport.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPainter.h"
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 #include "testsupport/PdfText.h"
@@ -7,6 +9,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -132,6 +137,28 @@ TEST_F(ReportPainterTest, ThePreviewPrintsTheSameReportAsItsPdf)
     poll.stop();
     EXPECT_FALSE(preview.isVisible()) << "a print closes the preview";
     EXPECT_EQ(test::pdfLines(printed), written);
+}
+
+TEST_F(ReportPainterTest, APageOnTheScreenShowsItsTextsAtTheirSizeTheFirstTimeAndAgain)
+{
+    // The layout is made for the PDF's 300 dpi and painted scaled onto a screen's image, as the preview does: a text
+    // is drawn in the layout's font there, whether it is drawn for the first time or comes back.
+    ReportDocument doc = longReport(40);
+    doc.sections[0].lines[3].cells[1] = QStringLiteral("Vorname W\u00FCrfel"); // kerned, so not placed glyph by glyph
+    QPdfWriter writer(dir.filePath(QStringLiteral("layout.pdf")));
+    writer.setResolution(300);
+    writer.setPageLayout(ReportPainter::pageLayout(doc));
+    ReportLayout layout(doc, writer);
+    const auto paintOnScreen = [&] {
+        QImage image(writer.width() * 96 / 300, writer.height() * 96 / 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(96.0 / 300, 96.0 / 300);
+        layout.paintPage(0, painter);
+        return image;
+    };
+    const QImage first = paintOnScreen();
+    EXPECT_TRUE(first == paintOnScreen()) << "the page looks the same painted again";
 }
 
 TEST_F(ReportPainterTest, TheFakeViewerKeepsTheReportAndFailsWhenTold)
