@@ -141,27 +141,14 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     if (path.isEmpty())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("No database given"));
     const QFileInfo info(path);
-    if (mode != OpenMode::CreateIfMissing && !info.exists())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1").arg(path));
-    if (info.isDir())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
-    if (mode == OpenMode::CreateIfMissing && !info.exists()) {
-        // A database holds password hashes and personal data: its owner alone reads it. SQLite gives the -wal
-        // and -shm files the mode of the database file.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            && !QFileInfo::exists(path))
-            throw DbError(DbError::ConnectionFailed,
-                QStringLiteral("Cannot create database %1: %2").arg(path, file.errorString()));
-    }
-
-    // A kept connection is taken up again while the path still names the file it has open and it is idle.
+    // A kept connection is taken up again while the path still names the file it has open and it is idle. The
+    // file's identity alone shows that it is there and no folder: each booking opens, and every look at the path
+    // is a call into the system.
     const bool readOnly = mode == OpenMode::ReadOnly;
     const bool reusable = (mode == OpenMode::Reusable || readOnly) && poolingEnabled.load();
     const QString sqliteKey = QStringLiteral("sqlite:") + info.absoluteFilePath();
     const QString poolKey = readOnly ? readOnlyPoolKey(sqliteKey) : sqliteKey;
-    if (reusable) {
-        const FileIdentity current = identityOf(path);
+    if (const FileIdentity current = reusable ? identityOf(path) : FileIdentity{}; !(current == FileIdentity{})) {
         for (auto idle = threadPool().take(poolKey); idle; idle = threadPool().take(poolKey)) {
             if (!(idle->file == current) || !sqliteIdle(idle->handle)) {
                 dropConnection(idle->connectionName);
@@ -177,6 +164,19 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
             reused->sqlite = idle->handle;
             return Database(std::move(reused));
         }
+    }
+    if (mode != OpenMode::CreateIfMissing && !info.exists())
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1").arg(path));
+    if (info.isDir())
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
+    if (mode == OpenMode::CreateIfMissing && !info.exists()) {
+        // A database holds password hashes and personal data: its owner alone reads it. SQLite gives the -wal
+        // and -shm files the mode of the database file.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && !QFileInfo::exists(path))
+            throw DbError(DbError::ConnectionFailed,
+                QStringLiteral("Cannot create database %1: %2").arg(path, file.errorString()));
     }
 
     const QString name = uniqueConnectionName();
