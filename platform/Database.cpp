@@ -302,6 +302,11 @@ void Database::setLockWait(std::chrono::milliseconds wait)
     setLockWaitMs(int(std::min<qint64>(wait.count(), std::numeric_limits<int>::max())));
 }
 
+void Database::setAnswerWait(std::chrono::milliseconds wait)
+{
+    setPgAnswerWait(wait);
+}
+
 void Database::setConnectionPooling(bool enabled)
 {
     poolingEnabled.store(enabled);

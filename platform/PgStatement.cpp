@@ -1,6 +1,7 @@
 #include "platform/PgStatement.h"
 
 #include "platform/DbValues.h"
+#include "platform/PgConnection.h"
 
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
@@ -200,8 +201,9 @@ PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantL
     : m_connection(connection)
 {
     const QByteArray text = values.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
+    int sent = 0;
     if (values.isEmpty()) {
-        m_result = PQexec(m_connection, text.constData());
+        sent = PQsendQuery(m_connection, text.constData());
     } else {
         std::vector<QByteArray> held(values.size());
         std::vector<const char*> pointers(values.size(), nullptr);
@@ -216,8 +218,17 @@ PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantL
             lengths[i] = int(held[i].size());
             formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
         }
-        m_result = PQexecParams(m_connection, text.constData(), int(values.size()), nullptr, pointers.data(),
+        sent = PQsendQueryParams(m_connection, text.constData(), int(values.size()), nullptr, pointers.data(),
             lengths.data(), formats.data(), 0);
+    }
+    bool timedOut = false;
+    if (sent != 0)
+        m_result = pgAwaitResult(m_connection, std::chrono::steady_clock::now() + pgAnswerWait(), timedOut);
+    if (timedOut) {
+        // Whether the server ran it is unknown (a COMMIT cut here may have been written): a failure, never a success.
+        m_errorText = pgNoAnswerText();
+        m_errorCode = QStringLiteral("08006");
+        return;
     }
     const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
     m_ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
