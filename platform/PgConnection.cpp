@@ -1,6 +1,7 @@
 #include "platform/PgConnection.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -49,6 +50,52 @@ bool socketReady(int fd, short events, std::chrono::steady_clock::time_point dea
 // Gives up a connection whose server does not answer, without a word to it (a cancel request would wait on the
 // same server): the socket is shut, so the connection reads its end and counts as broken, is never taken up again,
 // and the server process ends and rolls back once it runs again.
+// Servers whose last round trip went unanswered. A connect to one waits a quarter of the wait (at least a second),
+// so that the calls a caller makes one after another after a failure (a logout's) do not hold it for a minute; an
+// answer from the server lifts the mark.
+class SilentServers {
+public:
+    void mark(PGconn* connection)
+    {
+        const std::lock_guard guard(m_mutex);
+        m_servers.insert(serverOf(connection));
+        m_count.store(int(m_servers.size()));
+    }
+    void lift(PGconn* connection)
+    {
+        if (m_count.load() == 0)
+            return;
+        const std::lock_guard guard(m_mutex);
+        m_servers.remove(serverOf(connection));
+        m_count.store(int(m_servers.size()));
+    }
+    bool silent(PGconn* connection)
+    {
+        if (m_count.load() == 0)
+            return false;
+        const std::lock_guard guard(m_mutex);
+        return m_servers.contains(serverOf(connection));
+    }
+
+private:
+    static QString serverOf(PGconn* connection)
+    {
+        const char* host = PQhost(connection);
+        const char* port = PQport(connection);
+        return QString::fromUtf8(host ? host : "") + QLatin1Char(':') + QString::fromUtf8(port ? port : "");
+    }
+
+    std::mutex m_mutex;
+    QSet<QString> m_servers;
+    std::atomic<int> m_count{0};
+};
+
+SilentServers& silentServers()
+{
+    static SilentServers* servers = new SilentServers; // outlives every thread that still ends a call at exit
+    return *servers;
+}
+
 void dropResults(PGconn* connection)
 {
     for (int i = 0; i < 64; ++i) {
@@ -80,9 +127,9 @@ void setPgAnswerWait(std::chrono::milliseconds wait)
     g_answerWaitMs.store(std::max<qint64>(wait.count(), 1));
 }
 
-QString pgNoAnswerText()
+QString pgNoAnswerText(std::chrono::milliseconds waited)
 {
-    const QString seconds = QString::number(double(g_answerWaitMs.load()) / 1000.0);
+    const QString seconds = QString::number(double(waited.count()) / 1000.0);
     return QStringLiteral("The database server does not answer (no answer within %1 s)."
                           "\r\n\r\n"
                           "Der Datenbankserver antwortet nicht (keine Antwort innerhalb von %1 s).")
@@ -95,6 +142,7 @@ PGresult* pgAwaitResult(PGconn* connection, std::chrono::steady_clock::time_poin
     PGresult* last = nullptr;
     auto giveUp = [&]() -> PGresult* {
         PQclear(last);
+        silentServers().mark(connection);
         cut(connection);
         timedOut = true;
         return nullptr;
@@ -114,8 +162,10 @@ PGresult* pgAwaitResult(PGconn* connection, std::chrono::steady_clock::time_poin
                 break; // broken: the result below says why
         }
         PGresult* r = PQgetResult(connection);
-        if (!r)
+        if (!r) {
+            silentServers().lift(connection);
             return last;
+        }
         PQclear(last);
         last = r;
         if (PQstatus(connection) == CONNECTION_BAD) {
@@ -161,10 +211,13 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     values.push_back(nullptr);
     // Started and polled here, since a server that takes the connection but never answers would hold a blocking
     // connect without end.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto started = std::chrono::steady_clock::now();
     PGconn* handle = PQconnectStartParams(keys.data(), values.data(), 0);
     bool late = false;
     if (handle && PQstatus(handle) != CONNECTION_BAD) {
+        if (silentServers().silent(handle))
+            wait = std::min(wait, std::max<std::chrono::milliseconds>(pgAnswerWait() / 4, std::chrono::seconds(1)));
+        const auto deadline = started + wait;
         PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
         while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
             if (polled != PGRES_POLLING_ACTIVE
@@ -175,13 +228,16 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
             polled = PQconnectPoll(handle);
         }
     }
+    if (late)
+        silentServers().mark(handle);
     if (!late && handle && PQstatus(handle) == CONNECTION_OK && PQsetnonblocking(handle, 1) == 0) {
+        silentServers().lift(handle);
         // A server's notices ("already exists, skipping") are no failures and nobody reads them.
         PQsetNoticeProcessor(handle, [](void*, const char*) {}, nullptr);
         return std::unique_ptr<PgConnection>(new PgConnection(handle));
     }
     if (late)
-        error = pgNoAnswerText();
+        error = pgNoAnswerText(wait);
     else
         error = handle ? scrubbed(QString::fromUtf8(PQerrorMessage(handle)).trimmed(), pg.password)
                        : QStringLiteral("out of memory");

@@ -18,8 +18,8 @@ namespace cafe::dbdetail {
 // answering (hung, stopped, its network gone) must end in an error, not in a program that waits without end.
 std::chrono::milliseconds pgAnswerWait();
 void setPgAnswerWait(std::chrono::milliseconds wait);
-// The text of a round trip that got no answer within that time, in English and German.
-QString pgNoAnswerText();
+// The text of a round trip that got no answer within `waited`, in English and German.
+QString pgNoAnswerText(std::chrono::milliseconds waited);
 
 // The results of the statement just sent on `connection` (in non-blocking mode), the last one as PQexec gives it;
 // waits until `deadline` at most. When the server has not answered by then the connection is cut (its server

@@ -222,11 +222,12 @@ PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantL
             lengths.data(), formats.data(), 0);
     }
     bool timedOut = false;
+    const auto wait = pgAnswerWait();
     if (sent != 0)
-        m_result = pgAwaitResult(m_connection, std::chrono::steady_clock::now() + pgAnswerWait(), timedOut);
+        m_result = pgAwaitResult(m_connection, std::chrono::steady_clock::now() + wait, timedOut);
     if (timedOut) {
         // Whether the server ran it is unknown (a COMMIT cut here may have been written): a failure, never a success.
-        m_errorText = pgNoAnswerText();
+        m_errorText = pgNoAnswerText(wait);
         m_errorCode = QStringLiteral("08006");
         return;
     }

@@ -1,0 +1,55 @@
+#include "client/session/tests/SessionFixture.h"
+#include "testsupport/PausedPgServer.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
+namespace cafe::client::test {
+namespace {
+
+// The workstation on the throw-away PostgreSQL cluster, whose server the test stops.
+class SilentServerTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Server, SilentServerTest, ::testing::Values(Database::Backend::PostgreSQL),
+    cafe::test::backendName);
+
+// A server that stops answering in the middle of a session: each minute's booking and the logout's calls fail
+// within the answer wait instead of holding the client, so after the third failed booking the customer sees the
+// lock screen; once the server runs again the client books and logs in as before.
+TEST_P(SilentServerTest, BookingsFailInTimeTheSessionEndsAndTheClientWorksOnceTheServerRuns)
+{
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    Database::setAnswerWait(2s);
+    const auto restore = qScopeGuard([] { Database::setAnswerWait(12s); });
+    const qint64 anna = addAccount(QStringLiteral("anna"), 2.00);
+    const qint64 bert = addAccount(QStringLiteral("bert"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    clock().advance(60s);
+    EXPECT_DOUBLE_EQ(state().getAccountBalance(), 1.75);
+
+    {
+        cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 120s);
+        // The minute, its two retries 3 s apart, and the logout's two tries 3 s apart.
+        for (const auto step : {60s, 3s, 3s, 3s, 3s}) {
+            QElapsedTimer timer;
+            timer.start();
+            clock().advance(step);
+            // Each step is a few round trips of the 2 s wait; generous for a loaded machine.
+            EXPECT_LT(timer.elapsed(), 30000);
+        }
+        EXPECT_FALSE(session().isSessionRunning());
+        EXPECT_TRUE(screens.blockerVisible);
+        EXPECT_TRUE(screens.loginWindowVisible);
+    }
+
+    EXPECT_NEAR(amountOf(anna), 1.75, 1e-9); // nothing was booked while the server stood still
+    session().doLogin(QStringLiteral("bert"), QStringLiteral("Geheim"));
+    ASSERT_TRUE(session().isSessionRunning());
+    clock().advance(60s);
+    EXPECT_NEAR(amountOf(bert), 1.75, 1e-9);
+    EXPECT_NEAR(state().getAccountBalance(), 1.75, 1e-9);
+}
+
+} // namespace
+} // namespace cafe::client::test
