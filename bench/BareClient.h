@@ -233,9 +233,16 @@ public:
 
     // One booking: a bare UPDATE of the row, committed (autocommit on PostgreSQL; BEGIN IMMEDIATE .. COMMIT on
     // SQLite, WAL, synchronous FULL).
+    static constexpr const char* bookingStatement = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
+    static const char* bookingAnchorText(bool pg)
+    {
+        return pg ? "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2 (libpq, autocommit)"
+                  : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; COMMIT "
+                    "(sqlite3 API, WAL, synchronous FULL)";
+    }
     void book(long long account)
     {
-        const BareQuery update{"UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?", {0.01, account}};
+        const BareQuery update{bookingStatement, {0.01, account}};
         if (m_pg) {
             m_pg->exec(update);
             return;

@@ -33,18 +33,20 @@ inline int openSessionFor(const QString& locator, qint64 account)
 }
 
 // The median over `reps` runs of the median of `rounds` bookings each, for the engine and the bare client. The
-// engine books as the client does, for the computer of an open session, which it checks in the same statement.
+// engine books as the client does, for the computer of an open session and with each booking's own key, both of
+// which it checks in the same statement.
 inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 account, const QString& progId,
     int reps = 3, int rounds = 100)
 {
     const int computer = openSessionFor(locator, account);
     Bare bare(locator, pg);
+    int key = 0;
     auto engineBooking = [&] {
         QElapsedTimer t;
         t.start();
         double left = 0;
         if (!ObjectFactory::createWorkstationDataAccess(progId)->updateAccountFromClient(
-                locator, int(account), 0.01, left, computer))
+                locator, int(account), 0.01, left, computer, ++key))
             throw std::runtime_error("the booking found no open session");
         return msSince(t);
     };

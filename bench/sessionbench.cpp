@@ -193,7 +193,8 @@ public:
                         std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
                     const auto t0 = Clock::now();
                     try {
-                        engineObject()->updateAccountFromClient(locator, accountId, minutePrice, amount, computerId);
+                        engineObject()->updateAccountFromClient(
+                            locator, accountId, minutePrice, amount, computerId, b + 1);
                         ++bookings;
                     } catch (const EngineError& e) {
                         fail(e);
@@ -363,6 +364,7 @@ public:
             qPrintable(m_backend.name), m.engineMs, m.bareMs,
             qPrintable(cafe::bench::ratioText(m.engineMs, m.bareMs, QStringLiteral("<= 1.3x"))),
             percentile(freshTimes, 0.5));
+        std::printf("           anchor: %s\n", cafe::bench::Bare::bookingAnchorText(m_backend.postgres));
         std::fflush(stdout);
     }
 

@@ -415,13 +415,14 @@ QString clsDataAccess::UserLogin(const QString& DatabaseName, const QString& Use
 }
 
 bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-    double& ReturnAmount, int ComputerID)
+    double& ReturnAmount, int ComputerID, int BookingKey)
 {
     return run([&] {
         requireBookAmount(BookAmount);
+        requireBookingKey(BookingKey, ComputerID);
         return withDatabase(DatabaseName, [&](Database& db) {
             return bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Host),
-                UnbookableAccount::Raise, ComputerID);
+                UnbookableAccount::Raise, ComputerID, BookingKey);
         });
     });
 }

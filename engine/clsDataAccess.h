@@ -143,7 +143,7 @@ public:
         const std::optional<TopUpPayment>& Payment) override;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount, int ComputerID = 0) override;
+        double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) override;
     void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) override;

@@ -185,53 +185,78 @@ void requireBookAmount(double BookAmount)
         raiseInvalidArgument(QStringLiteral("BookAmount"));
 }
 
+void requireBookingKey(int BookingKey, int ComputerID)
+{
+    if (BookingKey < 0 || (BookingKey != 0 && ComputerID == 0))
+        raiseInvalidArgument(QStringLiteral("BookingKey"));
+}
+
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
-    UnbookableAccount unbookable, int ComputerID)
+    UnbookableAccount unbookable, int ComputerID, int BookingKey)
 {
     // One statement reads and books, so a charge booked meanwhile at the counter is kept; LoggedIn is not
     // changed by it and comes back as it stood. The session test sits in the same statement, so a log-out at the
-    // counter cannot fall between the test and the booking.
+    // counter cannot fall between the test and the booking; so does the key's, so a retry cannot book twice.
     const bool raises = unbookable == UnbookableAccount::Raise;
+    const bool keyed = BookingKey != 0;
+    // The session's open computer-log row, while the key is newer than its last one. Values: sessionValues.
+    const auto sessionRow = [keyed](const QString& prefix) {
+        return QStringLiteral("%1AccountID = ? AND %1ComputerID = ? AND %1DateLoggedOut IS NULL%2")
+            .arg(prefix,
+                keyed ? QStringLiteral(" AND (%1LastBookingKey IS NULL OR %1LastBookingKey < ?)").arg(prefix)
+                      : QString());
+    };
+    QVariantList sessionValues{AccountID, ComputerID};
+    if (keyed)
+        sessionValues << BookingKey;
+    // The session's end so far: a workstation killed now ends there, whatever else moves the account.
+    const QString mark = QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ?%1 WHERE %2")
+                             .arg(keyed ? QStringLiteral(", LastBookingKey = ?") : QString(), sessionRow(QString()));
+    QVariantList markValues{clock.now()};
+    if (keyed)
+        markValues << BookingKey;
+    markValues += sessionValues;
+
+    const bool pg = db.backend() == Database::Backend::PostgreSQL;
+    const QString accountBookable = raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString();
+    QString session;
     QVariantList values{BookAmount, BookAmount, clock.now(), true, AccountID};
-    if (ComputerID != 0)
-        values << AccountID << ComputerID;
-    const QString booking =
-        QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
-                       "THEN %3 ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1%2 "
-                       "RETURNING LoggedIn, AccountAmount")
-            .arg(raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString(),
-                ComputerID != 0 ? QStringLiteral(" AND LoggedIn = TRUE AND ") + openSessionOn : QString(),
-                moneySql(QStringLiteral("AccountAmount - ?")));
-    // PostgreSQL books and marks the session's end in one statement: one round trip, where a transaction of two
-    // statements took four.
-    const bool markedWithIt = ComputerID != 0 && db.backend() == Database::Backend::PostgreSQL;
-    if (markedWithIt)
-        values << clock.now() << AccountID << ComputerID;
-    std::optional<Transaction> tx;
-    if (ComputerID != 0 && !markedWithIt)
-        tx.emplace(db);
-    const ResultTable after = SessionClock::query(db,
-        markedWithIt ? QStringLiteral("WITH booked AS (%1), marked AS (UPDATE Tbl_ComputerLog SET DateLastBooked = ? "
-                                      "WHERE AccountID = ? AND ComputerID = ? AND DateLoggedOut IS NULL "
-                                      "AND EXISTS (SELECT 1 FROM booked)) SELECT LoggedIn, AccountAmount FROM booked")
-                           .arg(booking)
-                     : booking,
-        values);
-    if (after.rowCount() == 1 && ComputerID != 0 && !markedWithIt) {
-        // The session's end so far: a workstation killed now ends there, whatever else moves the account.
-        SessionClock::exec(db,
-            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ? "
-                           "WHERE AccountID = ? AND ComputerID = ? AND DateLoggedOut IS NULL"),
-            {clock.now(), AccountID, ComputerID});
+    if (ComputerID != 0 && pg) {
+        // PostgreSQL marks first and books only with the row it marked: one round trip, and a retry that waits on
+        // the row of its first try sees that row's key, which a test inside a subquery would not.
+        session = QStringLiteral(" AND LoggedIn = TRUE AND EXISTS (SELECT 1 FROM marked)");
+    } else if (ComputerID != 0) {
+        session = QStringLiteral(" AND LoggedIn = TRUE AND EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE %1)")
+                      .arg(sessionRow(QStringLiteral("l.")));
+        values += sessionValues;
     }
+    QString booking = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
+                                     "THEN %3 ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1%2 "
+                                     "RETURNING LoggedIn, AccountAmount")
+                          .arg(accountBookable, session, moneySql(QStringLiteral("AccountAmount - ?")));
+    if (ComputerID != 0 && pg) {
+        booking = QStringLiteral("WITH marked AS (%1 AND EXISTS (SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? AND "
+                                 "a.LoggedIn = TRUE%2) RETURNING ID), booked AS (%3) "
+                                 "SELECT LoggedIn, AccountAmount FROM booked")
+                      .arg(mark, raises ? QStringLiteral(" AND a.AccountAmount IS NOT NULL") : QString(), booking);
+        values = markValues + QVariantList{AccountID} + values;
+    }
+    std::optional<Transaction> tx;
+    if (ComputerID != 0 && !pg)
+        tx.emplace(db);
+    const ResultTable after = SessionClock::query(db, booking, values);
+    if (after.rowCount() == 1 && tx)
+        SessionClock::exec(db, mark, markValues);
     if (tx)
         tx->commit();
     if (after.rowCount() == 0 && ComputerID != 0) {
-        const QVariant balance =
-            db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
-        if (!balance.isNull()) {
-            ReturnAmount = toDouble(balance);
-            return false;
+        const ResultTable now = db.query(
+            QStringLiteral("SELECT AccountAmount, CASE WHEN LoggedIn = TRUE AND %1 THEN 1 ELSE 0 END "
+                           "FROM Tbl_Accounts WHERE ID = ?").arg(openSessionOn),
+            {AccountID, ComputerID, AccountID});
+        if (now.rowCount() == 1 && !now.value(0, 0).isNull()) {
+            ReturnAmount = toDouble(now.value(0, 0));
+            return now.value(0, 1).toLongLong() != 0;
         }
     }
     if (after.rowCount() == 0) {

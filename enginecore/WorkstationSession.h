@@ -61,12 +61,16 @@ enum class UnbookableAccount {
 
 // Refuses a booking amount that is not a finite number of 0 or more.
 void requireBookAmount(double BookAmount);
+// Refuses a negative booking key, and a key without the computer whose session keeps it.
+void requireBookingKey(int BookingKey, int ComputerID);
 
 // updateAccountFromClient: books in one statement, never below zero, and answers LoggedIn as it stood. With a
 // ComputerID other than 0 it books only while the account's session on that computer is open, and otherwise answers
-// false with the balance as it stands.
+// false with the balance as it stands. A BookingKey above 0 books only when it is newer than the last key the
+// session's computer-log row holds, and stores it there with the booking; an older or equal one books nothing and
+// answers the balance and whether the session is open as they stand.
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
-    UnbookableAccount unbookable, int ComputerID = 0);
+    UnbookableAccount unbookable, int ComputerID = 0, int BookingKey = 0);
 
 // Whether the account is logged in with its session on the computer open.
 bool sessionOpen(Database& db, int AccountID, int ComputerID);

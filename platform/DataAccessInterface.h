@@ -211,7 +211,7 @@ public:
         const std::optional<TopUpPayment>& Payment) = 0;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override = 0;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount, int ComputerID = 0) override = 0;
+        double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) override = 0;
     virtual void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) = 0;

@@ -22,9 +22,11 @@ public:
     virtual QString UserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
         const QString& ComputerName) = 0;
     // With the workstation's ComputerID the booking books only while the account is logged in there, so a minute
-    // after a log-out at the counter is not charged: false, and the balance as it stands.
+    // after a log-out at the counter is not charged: false, and the balance as it stands. A BookingKey (above 0,
+    // with a ComputerID) books only when it is newer than the session's last one, so a retry whose first try was
+    // booked but not answered books nothing and answers the balance and LoggedIn as they stand; 0 books as ever.
     virtual bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount, int ComputerID = 0) = 0;
+        double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) = 0;
     virtual double getAccountAmount(const QString& DatabaseName, int AccountID) = 0;
     // Whether the account's session on the computer is still open: the counter's log-out ends it, and the
     // workstation asks often, so that it locks within seconds.

@@ -120,7 +120,9 @@ std::vector<TableDef> buildTables()
                   {"DateLoggedIn", K::DateTime},
                   {"DateLoggedOut", K::DateTime},
                   // The session's last booked minute: where it ends when its workstation was killed.
-                  {"DateLastBooked", K::DateTime}}});
+                  {"DateLastBooked", K::DateTime},
+                  // The key of the session's last booking: a retried booking with the same key books nothing.
+                  {"LastBookingKey", K::Whole}}});
 
     t.push_back({"Tbl_Application",
                  {{"ID", K::AutoNumber}, {"ComputerID", K::Whole}, {"AppName", K::Text}, {"AppExeName", K::Text}}});
@@ -485,6 +487,7 @@ const std::vector<AddedColumnDef>& Schema::addedColumns()
 {
     static const std::vector<AddedColumnDef> all = {
         {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("DateLastBooked"), ColumnKind::DateTime},
+        {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("LastBookingKey"), ColumnKind::Whole},
     };
     return all;
 }

@@ -198,18 +198,19 @@ QString clsDataAccess::UserLogin(const QString& DatabaseName, const QString& Use
 }
 
 bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-    double& ReturnAmount, int ComputerID)
+    double& ReturnAmount, int ComputerID, int BookingKey)
 {
     // An account that is not there answers as one the counter logged out.
     return seatRun([&] {
         requireBookAmount(BookAmount);
+        requireBookingKey(BookingKey, ComputerID);
         // The booking's longer limit holds for this transaction only, so the connection goes back to the pool
         // with the usual one and every call shares one locator (one pooled connection per workstation).
         Database db = openServer(DatabaseName);
         Transaction tx(db);
         db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(BookingTimeoutMs));
         const bool loggedIn = bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Server),
-            UnbookableAccount::AnswerLoggedOut, ComputerID);
+            UnbookableAccount::AnswerLoggedOut, ComputerID, BookingKey);
         tx.commit();
         return loggedIn;
     });

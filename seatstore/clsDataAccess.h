@@ -27,7 +27,7 @@ public:
     QString UserLogin(const QString& DatabaseName, const QString& UserName, const QString& Password,
         const QString& ComputerName) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
-        double& ReturnAmount, int ComputerID = 0) override;
+        double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) override;
     double getAccountAmount(const QString& DatabaseName, int AccountID) override;
     bool isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID) override;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;

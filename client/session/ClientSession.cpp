@@ -109,6 +109,8 @@ struct ClientSession::LogoutJob {
     double balance = 0;
     QString loginDate;
     double cost = 0; // the pending call cost not yet in the account
+    int key = 0;     // the key of the logout's own booking
+    std::optional<UnansweredBooking> unanswered;
     TelephoneMode mode = TelephoneMode::Own;
     std::function<void()> then;
 };
@@ -491,6 +493,8 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
         screens.setUserFrameCaption(m_state.getLoginName());
         m_accountingTimer->setEnabled(true);
         m_bookedUntil = m_services.clock.now();
+        m_bookingKey = 0;
+        m_unanswered.reset();
         m_secondsTimer->setEnabled(true);
         m_sessionCheckTimer->setEnabled(true);
         m_engine.engineSetCafeRate();
@@ -647,6 +651,8 @@ bool ClientSession::doLogout(std::function<void()> then)
     job->loginDate = m_state.getLoginDate();
     job->mode = telephoneMode();
     guarded([&] { job->cost = m_services.telephone.takePendingCost(job->mode); });
+    job->key = ++m_bookingKey;
+    job->unanswered = std::exchange(m_unanswered, std::nullopt);
     job->then = std::move(then);
 
     if (m_state.getEngineError()) {
@@ -680,19 +686,28 @@ void ClientSession::logoutEngineCalls(LogoutJob& job)
     try {
         auto engine = ClientEngine::createEngine();
         double returned = 0;
-        engine->updateAccountFromClient(db, job.accountID, job.cost, returned, job.computerID);
+        // A booking whose answer was lost goes again with the call money it took, under its own key: that money is
+        // booked only if the booking was not made, and the minute stays unbooked as after any failed booking.
+        if (job.unanswered) {
+            engine->updateAccountFromClient(
+                db, job.accountID, job.unanswered->callCost, returned, job.computerID, job.unanswered->key);
+            job.unanswered.reset();
+        }
+        engine->updateAccountFromClient(db, job.accountID, job.cost, returned, job.computerID, job.key);
         amount = returned;
         booked = true;
         job.cost = 0;
         job.balance = returned;
     } catch (...) {
-        amount = job.balance > 0 ? job.balance - job.cost : job.balance;
+        const double owed = job.cost + (job.unanswered ? job.unanswered->callCost : 0.0);
+        amount = job.balance > 0 ? job.balance - owed : job.balance;
     }
     try {
         auto engine = ClientEngine::createEngine();
         engine->UserLogout(db, job.accountID, job.computerID, amount, job.loginDate);
         if (!booked && job.balance > 0) {
             job.cost = 0;
+            job.unanswered.reset();
             job.balance = amount;
         }
         if (job.serial == m_serial)
@@ -862,7 +877,7 @@ void ClientSession::accountStep(double rate, bool dynamic, std::function<void()>
 void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
 {
     try {
-        updateAccount(isSpecialOfferActive() ? getOfferRate() : rate);
+        updateAccount(isSpecialOfferActive() ? getOfferRate() : rate, attempt > 1);
         if (!sameSession(serial)) {
             then();
             return;
@@ -897,11 +912,14 @@ void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 s
     }
 }
 
-void ClientSession::updateAccount(double amount)
+void ClientSession::updateAccount(double amount, bool retry)
 {
     ClientTelephone& phone = m_services.telephone;
-    const TelephoneMode mode = telephoneMode();
-    const double cost = phone.takePendingCost(mode);
+    // A retry books the call money its first try took, under the same key; money owed since waits for the next
+    // booking.
+    const bool again = retry && m_unanswered;
+    const int key = again ? m_unanswered->key : ++m_bookingKey;
+    const double cost = again ? m_unanswered->callCost : phone.takePendingCost(telephoneMode());
     if (cost != 0) {
         if (!phone.bookCallsOnly(TelephoneMode::Own) && !phone.bookCallsOnly(TelephoneMode::External))
             amount += cost;
@@ -913,14 +931,14 @@ void ClientSession::updateAccount(double amount)
     try {
         auto engine = ClientEngine::createEngine();
         loggedIn = engine->updateAccountFromClient(
-            m_state.getDataBaseName(), m_state.getAccountID(), amount, returned, m_state.getComputerID());
+            m_state.getDataBaseName(), m_state.getAccountID(), amount, returned, m_state.getComputerID(), key);
     } catch (...) {
-        // The call money goes back, so the retry or the logout books it.
+        // The call money stays with the booking, so the retry or the logout books it once.
         m_state.setEngineError(true);
-        if (cost != 0)
-            guarded([&] { phone.putBackPendingCost(mode, cost); });
+        m_unanswered = UnansweredBooking{key, cost};
         return;
     }
+    m_unanswered.reset();
     // Taken before any logout, so that UserLogout writes the balance after this minute.
     m_state.setAccountBalance(returned);
     if (!loggedIn)

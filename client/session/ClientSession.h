@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 
 namespace cafe::client {
 
@@ -85,7 +86,8 @@ public:
     // One booking step; `then` runs when the step and its retries are over.
     void accountFlatStep(std::function<void()> then = {});
     void accountDynamicStep(std::function<void()> then = {});
-    void updateAccount(double amount);
+    // A retry goes again under the key of the booking whose answer did not come.
+    void updateAccount(double amount, bool retry = false);
     int getRemainingMinutes();
     QString getRemainingTimeText();
     // The remaining time as the user window shows it anew (at its login and each activation): the seconds'
@@ -111,6 +113,12 @@ public:
 
 private:
     struct LogoutJob;
+    // A booking whose answer did not come: it may have been made. Its retry carries its key and the call money it
+    // took, so that the database books neither twice.
+    struct UnansweredBooking {
+        int key = 0;
+        double callCost = 0;
+    };
     struct LoginValues {
         qint32 accountID = 0;
         qint32 computerID = 0;
@@ -166,6 +174,8 @@ private:
     bool m_tickRunning = false;
     quint64 m_serial = 0;
     QDateTime m_bookedUntil; // the session's start plus the minutes booked so far
+    int m_bookingKey = 0;    // the key of the session's last booking; each new booking takes the next
+    std::optional<UnansweredBooking> m_unanswered;
     QString m_timeRemainingText;
 };
 

@@ -1,3 +1,4 @@
+#include "client/session/tests/LostAnswerEngine.h"
 #include "client/session/tests/SessionFixture.h"
 
 namespace cafe::client::test {
@@ -151,11 +152,11 @@ TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)
     startAndLogin(QStringLiteral("anna"));
     clock().advance(59s);
 
-    // A failed booking gives the call money back; the retry books time and call together.
+    // A failed booking keeps the call money it took; the retry books time and call together.
     phone.pending[TelephoneMode::Own] = 0.10;
     breakDatabase(true);
     clock().advance(1s);
-    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.10);
+    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
     breakDatabase(false);
     clock().advance(3s);
     EXPECT_NEAR(amountOf(account), 1.65, 1e-9);
@@ -172,6 +173,50 @@ TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)
     ASSERT_TRUE(session().doLogout());
     EXPECT_NEAR(amountOf(account), 1.50, 1e-9);
     EXPECT_FALSE(loggedIn(account));
+}
+
+// The database booked the minute, but its answer was lost (the connection dropped after the commit): the retries
+// book neither the minute nor its call money again, and the money owed since is booked once, by the next minute or
+// by the logout.
+TEST_P(AccountingTest, ABookingMadeButNotAnsweredIsNotBookedAgain)
+{
+    struct Case {
+        const char* name;
+        int lostAnswers;
+        bool sessionGoesOn;
+        double afterRetries;
+    };
+    const Case cases[] = {
+        {"the retry is answered", 1, true, 1.65},
+        {"every try is lost: the logout books what is owed", 3, false, 1.61},
+    };
+    CostTelephone phone;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeSession(&phone);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        clock().advance(59s);
+        auto lose = std::make_shared<int>(c.lostAnswers);
+        LostAnswerEngine::Scope lostAnswers(lose);
+        phone.pending[TelephoneMode::Own] = 0.10;
+        clock().advance(1s); // books 0.25 and the call's 0.10, but answers with a failure
+        EXPECT_NEAR(amountOf(account), 1.65, 1e-9);
+        phone.pending[TelephoneMode::Own] += 0.04; // the call goes on
+        clock().advance(12s);                      // the retries, and the logout after the last
+        EXPECT_EQ(*lose, 0);
+        EXPECT_EQ(session().isSessionRunning(), c.sessionGoesOn);
+        EXPECT_EQ(loggedIn(account), c.sessionGoesOn);
+        EXPECT_NEAR(amountOf(account), c.afterRetries, 1e-9);
+        if (c.sessionGoesOn) {
+            EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.04);
+            clock().advance(48s); // the next minute books the money owed since
+            EXPECT_NEAR(amountOf(account), 1.36, 1e-9);
+            session().doLogout();
+        }
+        EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
+    }
 }
 
 TEST_P(AccountingTest, LogoutKeepsATopUpMadeAtTheCounterMeanwhile)

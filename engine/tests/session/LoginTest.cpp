@@ -351,16 +351,23 @@ TEST_P(BookingTest, BadBookingsRaiseAndWriteNothing)
         const char* name;
         int accountId;
         double book;
+        int computerId = 0;
+        int key = 0;
     };
     const Case cases[] = {
         {"negative amount", int(id), -0.05},
         {"not a number", int(id), std::nan("")},
         {"no such account", int(id) + 7, 0.05},
+        {"negative booking key", int(id), 0.05, 1, -1},
+        {"booking key without the session's computer", int(id), 0.05, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double returned = -1;
-        EXPECT_NE(raisedBy([&] { engine().updateAccountFromClient(locator(), c.accountId, c.book, returned); }), 0);
+        EXPECT_NE(raisedBy([&] {
+            engine().updateAccountFromClient(locator(), c.accountId, c.book, returned, c.computerId, c.key);
+        }),
+            0);
         EXPECT_EQ(returned, -1);
         EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount);
         EXPECT_FALSE(accountValue(id, QStringLiteral("BalanceNext")).toBool());
@@ -489,6 +496,50 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
     EXPECT_TRUE(engine().isSessionOpen(locator(), int(id), int(pc2)));
     EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(pc2)));
     EXPECT_DOUBLE_EQ(balance, 4.9);
+}
+
+// A retry whose first try was booked but not answered carries that try's key: the minute is booked once, and the
+// session's last booked minute stays the first try's.
+TEST_P(LoginTest, ABookingKeyBooksOnceAndOnlyANewerKeyBooksAgain)
+{
+    Account anna;
+    const qint64 id = addAccount(anna);
+    const QDateTime loggedIn(QDate(2026, 3, 2), QTime(17, 30, 0));
+    clock().set(loggedIn);
+    ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+    struct Step {
+        const char* name;
+        int second;
+        int key;
+        bool loggedIn;
+        double balance;
+        int lastBooked; // seconds after the login
+    };
+    const Step steps[] = {
+        {"first minute", 60, 1, true, 4.95, 60},
+        {"its retry", 63, 1, true, 4.95, 60},
+        {"second minute", 120, 2, true, 4.90, 120},
+        {"a late retry of the first", 121, 1, true, 4.90, 120},
+        {"without a key", 150, 0, true, 4.85, 150},
+        {"the second's retry", 153, 2, true, 4.85, 150},
+        {"third minute", 180, 3, true, 4.80, 180},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        clock().set(loggedIn.addSecs(step.second));
+        double balance = -1;
+        EXPECT_EQ(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), step.key),
+            step.loggedIn);
+        EXPECT_DOUBLE_EQ(balance, step.balance);
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), step.balance);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLastBooked FROM Tbl_ComputerLog")).toDateTime(),
+            loggedIn.addSecs(step.lastBooked));
+    }
+    // After the counter's log-out a new key books nothing either, and says so.
+    engine().updateAccountLogOut(locator(), 0, int(id));
+    double balance = -1;
+    EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 4));
+    EXPECT_DOUBLE_EQ(balance, 4.80);
 }
 
 TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowThen)
