@@ -1,8 +1,12 @@
 #include "client/session/tests/SessionFixture.h"
+#include "platform/StatementObserver.h"
 #include "testsupport/PausedPgServer.h"
+#include "testsupport/WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace cafe::client::test {
 namespace {
@@ -49,6 +53,56 @@ TEST_P(SilentServerTest, BookingsFailInTimeTheSessionEndsAndTheClientWorksOnceTh
     clock().advance(60s);
     EXPECT_NEAR(amountOf(bert), 1.75, 1e-9);
     EXPECT_NEAR(state().getAccountBalance(), 1.75, 1e-9);
+}
+
+// Stops the server as the next minute's booking is sent, so that the booking reaches the server but its answer
+// never comes back.
+std::optional<cafe::test::PausedPgServer> g_pausedAtBooking;
+void pauseAtBooking(const QString& sql, const QVariantList&)
+{
+    if (!g_pausedAtBooking && sql.contains(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked")))
+        g_pausedAtBooking.emplace(cafe::test::PgTestCluster::instance(), std::chrono::seconds(60));
+}
+
+// The minute's booking reaches the server, which stops before it answers: the client gives the connection up and
+// counts the booking as failed, the server books it once it runs again, and the retry with the same key books
+// nothing more, so the minute is charged once and the session goes on.
+TEST_P(SilentServerTest, ABookingWhoseAnswerWasLostIsRetriedAndChargedOnce)
+{
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    Database::setAnswerWait(2s);
+    const auto restore = qScopeGuard([] {
+        StatementObserver::set(nullptr);
+        g_pausedAtBooking.reset();
+        Database::setAnswerWait(12s);
+    });
+    const qint64 anna = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    clock().advance(59s);
+
+    StatementObserver::set(pauseAtBooking);
+    QElapsedTimer timer;
+    timer.start();
+    clock().advance(1s);
+    StatementObserver::set(nullptr);
+    ASSERT_TRUE(g_pausedAtBooking.has_value());
+    EXPECT_LT(timer.elapsed(), 22000); // the booking gave up within the wait, generous for a loaded machine
+    EXPECT_NEAR(state().getAccountBalance(), 2.00, 1e-9); // no answer: the retry waits
+    g_pausedAtBooking.reset();
+
+    // The server runs again and makes the booking it had received.
+    EXPECT_TRUE(cafe::test::waitFor([&] { return std::abs(amountOf(anna) - 1.75) < 1e-9; },
+        cafe::test::ProgramWaitMs));
+    clock().advance(ClientSession::retryWait);
+    EXPECT_FALSE(state().getEngineError());
+    EXPECT_TRUE(session().isSessionRunning());
+    EXPECT_NEAR(amountOf(anna), 1.75, 1e-9);
+    EXPECT_NEAR(state().getAccountBalance(), 1.75, 1e-9);
+
+    clock().advance(60s);
+    EXPECT_NEAR(amountOf(anna), 1.50, 1e-9);
 }
 
 } // namespace
