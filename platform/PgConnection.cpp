@@ -47,9 +47,6 @@ bool socketReady(int fd, short events, std::chrono::steady_clock::time_point dea
     }
 }
 
-// Gives up a connection whose server does not answer, without a word to it (a cancel request would wait on the
-// same server): the socket is shut, so the connection reads its end and counts as broken, is never taken up again,
-// and the server process ends and rolls back once it runs again.
 // Servers whose last round trip went unanswered. A connect to one waits a quarter of the wait (at least a second),
 // so that the calls a caller makes one after another after a failure (a logout's) do not hold it for a minute; an
 // answer from the server lifts the mark.
@@ -106,6 +103,9 @@ void dropResults(PGconn* connection)
     }
 }
 
+// Gives up a connection whose server does not answer, without a word to it (a cancel request would wait on the
+// same server): the socket is shut, so the connection reads its end and counts as broken and is never taken up
+// again. The server process ends once it runs again; what it had received by then (a COMMIT) it may still carry out.
 void cut(PGconn* connection)
 {
     if (const int fd = PQsocket(connection); fd >= 0)

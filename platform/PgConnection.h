@@ -22,14 +22,15 @@ void setPgAnswerWait(std::chrono::milliseconds wait);
 QString pgNoAnswerText(std::chrono::milliseconds waited);
 
 // The results of the statement just sent on `connection` (in non-blocking mode), the last one as PQexec gives it;
-// waits until `deadline` at most. When the server has not answered by then the connection is cut (its server
-// process rolls back what it began once it runs again), `timedOut` is set and the result is null.
+// waits until `deadline` at most. When the server has not answered by then the connection is cut (whether the
+// server carries out what it received is unknown), `timedOut` is set and the result is null.
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::steady_clock::time_point deadline, bool& timedOut);
 
 class PgConnection {
 public:
-    // Connects within the answer wait (or the locator's shorter connect_timeout); on failure `error` holds the
-    // server's or libpq's message (without the password) and the result is null.
+    // Connects within the answer wait (or the locator's shorter connect_timeout; a quarter of it, at least a second,
+    // to a server that left a round trip unanswered); on failure `error` holds the server's or libpq's message
+    // (without the password) and the result is null.
     static std::unique_ptr<PgConnection> connect(const PgParams& pg, QString& error);
     ~PgConnection() { PQfinish(m_handle); }
     PgConnection(const PgConnection&) = delete;
