@@ -307,6 +307,11 @@ void Database::setAnswerWait(std::chrono::milliseconds wait)
     setPgAnswerWait(wait);
 }
 
+std::chrono::milliseconds Database::answerWait()
+{
+    return pgAnswerWait();
+}
+
 void Database::setConnectionPooling(bool enabled)
 {
     poolingEnabled.store(enabled);

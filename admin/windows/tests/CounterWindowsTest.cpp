@@ -27,7 +27,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,15 +183,12 @@ protected:
 // wait, the counter takes the next click, and once the server runs again the same list opens on a new connection.
 TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheListOpensOnceItRuns)
 {
-    constexpr auto wait = 2s;
-    Database::setAnswerWait(wait);
-    const auto restore = qScopeGuard([] { Database::setAnswerWait(12s); });
     CounterMain counter(prompter, clock);
     counter.start();
     auto* online = counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
     ASSERT_NE(online, nullptr);
     {
-        cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 60s);
+        cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 2s, 60s);
         // The engine's error, then the list's own word that it has nothing to show, as after any failed read.
         prompter.answer(Answer::Ok).answer(Answer::Ok);
         QElapsedTimer timer;
@@ -204,6 +200,7 @@ TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheLis
         EXPECT_TRUE(prompter.questions().at(0).text.contains(QStringLiteral("Der Datenbankserver antwortet nicht")))
             << prompter.questions().at(0).text.toStdString();
     }
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(ModGlobal::getDataBasePath()));
     if (counter.windows().isLoaded(QStringLiteral("frmAccounts")))
         counter.window().mdiArea()->closeAllSubWindows();
     QTest::mouseClick(online, Qt::LeftButton);

@@ -23,8 +23,6 @@ TEST_P(SilentServerTest, BookingsFailInTimeTheSessionEndsAndTheClientWorksOnceTh
 {
     if (!cafe::test::PgTestCluster::instance().ownCluster())
         GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
-    Database::setAnswerWait(2s);
-    const auto restore = qScopeGuard([] { Database::setAnswerWait(12s); });
     const qint64 anna = addAccount(QStringLiteral("anna"), 2.00);
     const qint64 bert = addAccount(QStringLiteral("bert"), 2.00);
     startAndLogin(QStringLiteral("anna"));
@@ -33,7 +31,7 @@ TEST_P(SilentServerTest, BookingsFailInTimeTheSessionEndsAndTheClientWorksOnceTh
     EXPECT_DOUBLE_EQ(state().getAccountBalance(), 1.75);
 
     {
-        cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 120s);
+        cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 2s, 120s);
         // The minute, its two retries 3 s apart, and the logout's two tries 3 s apart.
         for (const auto step : {60s, 3s, 3s, 3s, 3s}) {
             QElapsedTimer timer;
@@ -61,7 +59,7 @@ std::optional<cafe::test::PausedPgServer> g_pausedAtBooking;
 void pauseAtBooking(const QString& sql, const QVariantList&)
 {
     if (!g_pausedAtBooking && sql.contains(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked")))
-        g_pausedAtBooking.emplace(cafe::test::PgTestCluster::instance(), std::chrono::seconds(60));
+        g_pausedAtBooking.emplace(cafe::test::PgTestCluster::instance(), std::chrono::seconds(2), std::chrono::seconds(60));
 }
 
 // The minute's booking reaches the server, which stops before it answers: the client gives the connection up and
@@ -71,11 +69,9 @@ TEST_P(SilentServerTest, ABookingWhoseAnswerWasLostIsRetriedAndChargedOnce)
 {
     if (!cafe::test::PgTestCluster::instance().ownCluster())
         GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
-    Database::setAnswerWait(2s);
     const auto restore = qScopeGuard([] {
         StatementObserver::set(nullptr);
         g_pausedAtBooking.reset();
-        Database::setAnswerWait(12s);
     });
     const qint64 anna = addAccount(QStringLiteral("anna"), 2.00);
     startAndLogin(QStringLiteral("anna"));

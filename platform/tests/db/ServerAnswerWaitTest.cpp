@@ -3,7 +3,6 @@
 #include "testsupport/PgTestCluster.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +29,6 @@ TEST(ServerAnswerWait, AStoppedServerFailsEachRoundTripInTimeAndServesAgainOnceI
     cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
     if (!cluster.ownCluster())
         GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
-    Database::setAnswerWait(kWait);
-    const auto restore = qScopeGuard([] { Database::setAnswerWait(12s); });
     // No limit of libpq's own: the connect is bounded by the answer wait alone.
     const QString locator = cluster.createDatabase() + QStringLiteral(" connect_timeout=0");
     Database::open(locator).exec(QStringLiteral("CREATE TABLE Minutes (N integer)"));
@@ -66,7 +63,7 @@ TEST(ServerAnswerWait, AStoppedServerFailsEachRoundTripInTimeAndServesAgainOnceI
         std::optional<Transaction> tx;
         const std::function<void()> call = c.prepare(db, tx);
         {
-            cafe::test::PausedPgServer paused(cluster, kWatchdog);
+            cafe::test::PausedPgServer paused(cluster, kWait, kWatchdog);
             QElapsedTimer timer;
             timer.start();
             std::optional<DbError> failure;
@@ -84,6 +81,7 @@ TEST(ServerAnswerWait, AStoppedServerFailsEachRoundTripInTimeAndServesAgainOnceI
             tx.reset();
             db.reset(); // the cut connection goes, and is not kept for the next open
         }
+        ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator));
         Database again = Database::open(locator, Database::OpenMode::Reusable);
         EXPECT_GE(again.scalar(QStringLiteral("SELECT COUNT(*) FROM Minutes")).toLongLong(), 0);
     }
