@@ -20,8 +20,8 @@ public:
     PausedPgServer(PgTestCluster& cluster, std::chrono::milliseconds answerWait, std::chrono::seconds watchdog)
         : m_cluster(cluster), m_answerWait(Database::answerWait())
     {
-        Database::setAnswerWait(answerWait);
         m_cluster.pause();
+        Database::setAnswerWait(answerWait);
         m_watchdog = std::thread([this, watchdog] {
             std::unique_lock lock(m_mutex);
             m_changed.wait_for(lock, watchdog, [this] { return m_resumed; });
