@@ -1,7 +1,8 @@
 // Workstation sessions against one cafe database: N workstations log in, book 60 minutes and log out,
 // each call on a new engine object as the client makes it. Prints throughput, booking latency and failures,
 // each held against the same number of kept connections doing bare UPDATE+COMMITs through the sqlite3 API / libpq,
-// and the disk's fdatasync rate as the physical limit of a durable commit.
+// and the disk's fdatasync rate as the physical limit of a durable commit. SQLite's booking figure runs once more with
+// its files in /dev/shm, a memory file system, beside the run on the disk.
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--engine kolmdataengine|kolmseatstore]
 //              [--accounts 100000]
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -81,6 +83,11 @@ struct Backend {
 class Bench {
 public:
     explicit Bench(const Backend& backend) : m_backend(backend) {}
+    // SQLite files in `folder` rather than the temporary folder.
+    Bench(const Backend& backend, const QString& folder)
+        : m_backend(backend), m_dir(folder + QStringLiteral("/sessionbench-XXXXXX"))
+    {
+    }
 
     QString freshDatabase()
     {
@@ -471,6 +478,10 @@ int main(int argc, char** argv)
                     engine.p99);
             }
             bench.ratio();
+            // The same on a memory file system, where the commit's flush costs next to nothing and what the engine
+            // adds to the bare statement shows.
+            if (!backend.postgres && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+                Bench({backend.name + QStringLiteral(" tmpfs"), false}, QStringLiteral("/dev/shm")).ratio();
             if (accounts > 0)
                 bench.loginScale(accounts);
             if (!counts.isEmpty())

@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -85,6 +86,12 @@ ResultTable SessionClock::query(Database& db, const QString& sql, const QVariant
 {
     const auto [text, bound] = withServerClock(sql, values);
     return db.query(text, bound);
+}
+
+ResultTable SessionClock::queryPrepared(Database& db, const QString& sql, const QVariantList& values)
+{
+    const auto [text, bound] = withServerClock(sql, values);
+    return db.queryPrepared(text, bound);
 }
 
 qint64 SessionClock::insert(Database& db, const QString& sql, const QVariantList& values)
@@ -191,65 +198,97 @@ void requireBookingKey(int BookingKey, int ComputerID)
         raiseInvalidArgument(QStringLiteral("BookingKey"));
 }
 
+namespace {
+
+// The statements of one kind of booking, made once: a booking runs every minute on every workstation.
+struct BookingStatements {
+    QString mark;    // the session's row; SQLite runs it first, in the booking's transaction
+    QString book;    // PostgreSQL and bookings without a computer: the whole booking, answering the balance
+    QString balance; // SQLite with a computer: the balance after the booking
+};
+
+const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, bool onComputer)
+{
+    static const std::array<BookingStatements, 16> all = [] {
+        std::array<BookingStatements, 16> made;
+        for (int i = 0; i < 16; ++i) {
+            const bool onPg = i & 8, raising = i & 4, withKey = i & 2, withComputer = i & 1;
+            // The session's open row while the account is logged in and the key is newer than the row's last one.
+            // Values: the time, [the key,] the account, the computer, [the key,] the account.
+            const QString mark =
+                QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ?%1 WHERE AccountID = ? AND ComputerID = ? "
+                               "AND DateLoggedOut IS NULL%2 AND EXISTS (SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? "
+                               "AND a.LoggedIn = TRUE%3)")
+                    .arg(withKey ? QStringLiteral(", LastBookingKey = ?") : QString(),
+                        withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)") : QString(),
+                        raising ? QStringLiteral(" AND a.AccountAmount IS NOT NULL") : QString());
+            // Values: the amount twice, the time, true, the account.
+            const QString book = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? "
+                                                ">= 0 THEN %1 ELSE 0 END, DateLastModified = ?, BalanceNext = ? "
+                                                "WHERE ID = ?")
+                                     .arg(moneySql(QStringLiteral("AccountAmount - ?")));
+            const QString bookable = QStringLiteral("%1 AND LoggedIn = TRUE").arg(book)
+                + (raising ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString());
+            BookingStatements& s = made[std::size_t(i)];
+            if (withComputer && !onPg) {
+                // The mark has tested the session, the key and the account in the same write transaction.
+                s.mark = mark;
+                s.book = book;
+                s.balance = QStringLiteral("SELECT LoggedIn, AccountAmount FROM Tbl_Accounts WHERE ID = ?");
+            } else if (withComputer) {
+                // PostgreSQL marks first and books only with the row it marked: one round trip, and a retry that
+                // waits on the row of its first try sees that row's key, which a test inside a subquery would not.
+                s.book = QStringLiteral("WITH marked AS (%1 RETURNING ID), booked AS (%2 AND EXISTS (SELECT 1 FROM "
+                                        "marked) RETURNING LoggedIn, AccountAmount) "
+                                        "SELECT LoggedIn, AccountAmount FROM booked")
+                             .arg(mark, bookable);
+            } else {
+                s.book = (raising ? QStringLiteral("%1 AND AccountAmount IS NOT NULL") : QStringLiteral("%1"))
+                             .arg(book)
+                    + QStringLiteral(" RETURNING LoggedIn, AccountAmount");
+            }
+        }
+        return made;
+    }();
+    return all[std::size_t((pg ? 8 : 0) | (raises ? 4 : 0) | (keyed ? 2 : 0) | (onComputer ? 1 : 0))];
+}
+
+} // namespace
+
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
     UnbookableAccount unbookable, int ComputerID, int BookingKey)
 {
-    // One statement reads and books, so a charge booked meanwhile at the counter is kept; LoggedIn is not
-    // changed by it and comes back as it stood. The session test sits in the same statement, so a log-out at the
-    // counter cannot fall between the test and the booking; so does the key's, so a retry cannot book twice.
+    // One transaction (on PostgreSQL one statement) reads and books, so a charge booked meanwhile at the counter is
+    // kept; LoggedIn is not changed by it and comes back as it stood. The tests of the session and of the key sit in
+    // it, so a log-out at the counter cannot fall between test and booking, nor a retry book twice. The session's
+    // row keeps the booking's time, where a workstation killed now ends, whatever else moves the account.
     const bool raises = unbookable == UnbookableAccount::Raise;
-    const bool keyed = BookingKey != 0;
-    // The session's open computer-log row, while the key is newer than its last one. Values: sessionValues.
-    const auto sessionRow = [keyed](const QString& prefix) {
-        return QStringLiteral("%1AccountID = ? AND %1ComputerID = ? AND %1DateLoggedOut IS NULL%2")
-            .arg(prefix,
-                keyed ? QStringLiteral(" AND (%1LastBookingKey IS NULL OR %1LastBookingKey < ?)").arg(prefix)
-                      : QString());
-    };
-    QVariantList sessionValues{AccountID, ComputerID};
-    if (keyed)
-        sessionValues << BookingKey;
-    // The session's end so far: a workstation killed now ends there, whatever else moves the account.
-    const QString mark = QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ?%1 WHERE %2")
-                             .arg(keyed ? QStringLiteral(", LastBookingKey = ?") : QString(), sessionRow(QString()));
-    QVariantList markValues{clock.now()};
-    if (keyed)
-        markValues << BookingKey;
-    markValues += sessionValues;
-
+    const bool onComputer = ComputerID != 0;
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
-    const QString accountBookable = raises ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString();
-    QString session;
-    QVariantList values{BookAmount, BookAmount, clock.now(), true, AccountID};
-    if (ComputerID != 0 && pg) {
-        // PostgreSQL marks first and books only with the row it marked: one round trip, and a retry that waits on
-        // the row of its first try sees that row's key, which a test inside a subquery would not.
-        session = QStringLiteral(" AND LoggedIn = TRUE AND EXISTS (SELECT 1 FROM marked)");
-    } else if (ComputerID != 0) {
-        session = QStringLiteral(" AND LoggedIn = TRUE AND EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE %1)")
-                      .arg(sessionRow(QStringLiteral("l.")));
-        values += sessionValues;
+    const BookingStatements& sql = bookingStatements(pg, raises, BookingKey != 0, onComputer);
+    QVariantList values;
+    if (onComputer) {
+        values << clock.now();
+        if (BookingKey != 0)
+            values << BookingKey;
+        values << AccountID << ComputerID;
+        if (BookingKey != 0)
+            values << BookingKey;
+        values << AccountID;
     }
-    QString booking = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 "
-                                     "THEN %3 ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?%1%2 "
-                                     "RETURNING LoggedIn, AccountAmount")
-                          .arg(accountBookable, session, moneySql(QStringLiteral("AccountAmount - ?")));
-    if (ComputerID != 0 && pg) {
-        booking = QStringLiteral("WITH marked AS (%1 AND EXISTS (SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? AND "
-                                 "a.LoggedIn = TRUE%2) RETURNING ID), booked AS (%3) "
-                                 "SELECT LoggedIn, AccountAmount FROM booked")
-                      .arg(mark, raises ? QStringLiteral(" AND a.AccountAmount IS NOT NULL") : QString(), booking);
-        values = markValues + QVariantList{AccountID} + values;
+    const QVariantList bookValues{BookAmount, BookAmount, clock.now(), true, AccountID};
+    ResultTable after;
+    if (onComputer && !pg) {
+        Transaction tx(db);
+        if (SessionClock::exec(db, sql.mark, values) > 0) {
+            SessionClock::exec(db, sql.book, bookValues);
+            after = db.query(sql.balance, {AccountID});
+        }
+        tx.commit();
+    } else {
+        after = SessionClock::queryPrepared(db, sql.book, values + bookValues);
     }
-    std::optional<Transaction> tx;
-    if (ComputerID != 0 && !pg)
-        tx.emplace(db);
-    const ResultTable after = SessionClock::query(db, booking, values);
-    if (after.rowCount() == 1 && tx)
-        SessionClock::exec(db, mark, markValues);
-    if (tx)
-        tx->commit();
-    if (after.rowCount() == 0 && ComputerID != 0) {
+    if (after.rowCount() == 0 && onComputer) {
         const ResultTable now = db.query(
             QStringLiteral("SELECT AccountAmount, CASE WHEN LoggedIn = TRUE AND %1 THEN 1 ELSE 0 END "
                            "FROM Tbl_Accounts WHERE ID = ?").arg(openSessionOn),

@@ -41,6 +41,7 @@ public:
     // Database::exec/query/insert that put the server's clock in place of each placeholder whose value is it.
     static int exec(Database& db, const QString& sql, const QVariantList& values = {});
     static ResultTable query(Database& db, const QString& sql, const QVariantList& values = {});
+    static ResultTable queryPrepared(Database& db, const QString& sql, const QVariantList& values = {});
     static qint64 insert(Database& db, const QString& sql, const QVariantList& values = {});
 
 private:

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace cafe {
 
@@ -140,27 +141,14 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     if (path.isEmpty())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("No database given"));
     const QFileInfo info(path);
-    if (mode != OpenMode::CreateIfMissing && !info.exists())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1").arg(path));
-    if (info.isDir())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
-    if (mode == OpenMode::CreateIfMissing && !info.exists()) {
-        // A database holds password hashes and personal data: its owner alone reads it. SQLite gives the -wal
-        // and -shm files the mode of the database file.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            && !QFileInfo::exists(path))
-            throw DbError(DbError::ConnectionFailed,
-                QStringLiteral("Cannot create database %1: %2").arg(path, file.errorString()));
-    }
-
-    // A kept connection is taken up again while the path still names the file it has open and it is idle.
+    // A kept connection is taken up again while the path still names the file it has open and it is idle. The
+    // file's identity alone shows that it is there and no folder: each booking opens, and every look at the path
+    // is a call into the system.
     const bool readOnly = mode == OpenMode::ReadOnly;
     const bool reusable = (mode == OpenMode::Reusable || readOnly) && poolingEnabled.load();
     const QString sqliteKey = QStringLiteral("sqlite:") + info.absoluteFilePath();
     const QString poolKey = readOnly ? readOnlyPoolKey(sqliteKey) : sqliteKey;
-    if (reusable) {
-        const FileIdentity current = identityOf(path);
+    if (const FileIdentity current = reusable ? identityOf(path) : FileIdentity{}; !(current == FileIdentity{})) {
         for (auto idle = threadPool().take(poolKey); idle; idle = threadPool().take(poolKey)) {
             if (!(idle->file == current) || !sqliteIdle(idle->handle)) {
                 dropConnection(idle->connectionName);
@@ -176,6 +164,19 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
             reused->sqlite = idle->handle;
             return Database(std::move(reused));
         }
+    }
+    if (mode != OpenMode::CreateIfMissing && !info.exists())
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1").arg(path));
+    if (info.isDir())
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
+    if (mode == OpenMode::CreateIfMissing && !info.exists()) {
+        // A database holds password hashes and personal data: its owner alone reads it. SQLite gives the -wal
+        // and -shm files the mode of the database file.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && !QFileInfo::exists(path))
+            throw DbError(DbError::ConnectionFailed,
+                QStringLiteral("Cannot create database %1: %2").arg(path, file.errorString()));
     }
 
     const QString name = uniqueConnectionName();
@@ -426,16 +427,35 @@ QVariantList boundValues(Database::State& st, const QString& sql, const QVariant
 
 using EachRow = std::function<void(const RowCells&)>;
 
-// One statement on PostgreSQL in one round trip; its rows go into `rows` or to `each` when given. Returns the rows
-// changed.
+// The name under which the connection keeps the statement prepared, preparing it at its first use.
+QByteArray preparedOn(Database::State& st, const QString& sql, int valueCount)
+{
+    QHash<QString, QByteArray>& prepared = st.pg->prepared;
+    if (const auto found = prepared.constFind(sql); found != prepared.constEnd())
+        return *found;
+    const QByteArray name = "cafe_" + QByteArray::number(prepared.size() + 1);
+    const PgStatement preparation(st.pg->handle(), PgStatement::Prepared{name}, sql, valueCount);
+    if (!preparation.ok())
+        statementFailed(st, preparation.errorText(), sql, preparation.errorCode());
+    prepared.insert(sql, name);
+    return name;
+}
+
+// One statement on PostgreSQL in one round trip (a statement `prepared` once on the connection, then executed);
+// its rows go into `rows` or to `each` when given. Returns the rows changed.
 int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows,
-    const EachRow* each = nullptr)
+    const EachRow* each = nullptr, bool prepared = false)
 {
     const QVariantList values = boundValues(st, sql, params);
     PGconn* connection = st.pg ? st.pg->handle() : nullptr;
     if (!connection)
         statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
-    const PgStatement stmt(connection, sql, values);
+    std::optional<PgStatement> run;
+    if (prepared)
+        run.emplace(connection, PgStatement::Prepared{preparedOn(st, sql, int(values.size()))}, values);
+    else
+        run.emplace(connection, sql, values);
+    const PgStatement& stmt = *run;
     if (!stmt.ok())
         statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
     if (rows)
@@ -490,6 +510,16 @@ ResultTable Database::query(const QString& sql, const QVariantList& params)
         runSqlite(st, sql, params, &rows);
     else
         runPg(st, sql, params, &rows);
+    return rows;
+}
+
+ResultTable Database::queryPrepared(const QString& sql, const QVariantList& params)
+{
+    State& st = state();
+    if (st.backend == Backend::SQLite)
+        return query(sql, params);
+    ResultTable rows;
+    runPg(st, sql, params, &rows, nullptr, true);
     return rows;
 }
 

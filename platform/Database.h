@@ -108,6 +108,10 @@ public:
     // Rows affected.
     int exec(const QString& sql, const QVariantList& params = {});
     ResultTable query(const QString& sql, const QVariantList& params = {});
+    // As query(), for a statement that runs again and again (a booking): PostgreSQL prepares it once per connection
+    // and then only executes it, rather than parsing and planning it at each call. SQLite keeps every statement
+    // prepared with its connection anyway. The values must give the statement the same types at every call.
+    ResultTable queryPrepared(const QString& sql, const QVariantList& params = {});
     // Runs the statement and hands its rows to eachRow one by one, in order, as query() would read them; what
     // eachRow throws ends the read and comes out of forEachRow.
     void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow);

@@ -31,6 +31,37 @@ const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 } // namespace
 
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" as QDateTime::toString writes it, without its parse of the format: each booking binds two
+// times, and the format's parse cost more than the rest of binding its values.
+QString dateTimeText(const QDateTime& dt)
+{
+    const QDate date = dt.date();
+    const QTime time = dt.time();
+    if (date.year() < 1 || date.year() > 9999)
+        return dt.toString(kDateTimeFormat);
+    char text[19];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = at + digits - 1; i >= at; --i, value /= 10)
+            text[i] = char('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    return QString::fromLatin1(text, sizeof text);
+}
+
+} // namespace
+
 QVariant bindValue(const QVariant& v, Database::Backend backend)
 {
     if (!v.isValid())
@@ -70,7 +101,7 @@ QVariant bindValue(const QVariant& v, Database::Backend backend)
         const QDateTime dt = v.toDateTime();
         if (!dt.isValid())
             return QVariant();
-        return QVariant(dt.toLocalTime().toString(kDateTimeFormat));
+        return QVariant(dateTimeText(dt.toLocalTime()));
     }
     case QMetaType::QDate: {
         const QDate d = v.toDate();

@@ -4,6 +4,8 @@
 
 #include "platform/DbLocator.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <chrono>
@@ -41,6 +43,8 @@ public:
     bool usable() const;
 
     std::chrono::steady_clock::time_point idleSince;
+    // The statements prepared on this connection (the server keeps them while it lasts), by text, and their names.
+    QHash<QString, QByteArray> prepared;
 
 private:
     explicit PgConnection(PGconn* handle) : m_handle(handle) {}

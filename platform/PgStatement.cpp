@@ -244,6 +244,62 @@ PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantL
     }
 }
 
+namespace {
+
+// The values as libpq takes them: text, except binary data; an invalid value is NULL.
+struct ParamArrays {
+    explicit ParamArrays(const QVariantList& values)
+        : held(values.size()), pointers(values.size(), nullptr), lengths(values.size(), 0),
+          formats(values.size(), 0)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant& v = values.at(i);
+            if (!v.isValid())
+                continue;
+            held[i] = paramText(v);
+            pointers[i] = held[i].constData();
+            lengths[i] = int(held[i].size());
+            formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
+        }
+    }
+    std::vector<QByteArray> held;
+    std::vector<const char*> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
+
+} // namespace
+
+PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount)
+    : m_connection(connection)
+{
+    takeResult(PQprepare(m_connection, statement.name.constData(), numberedPlaceholders(sql).constData(), valueCount,
+        nullptr));
+}
+
+PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values)
+    : m_connection(connection)
+{
+    const ParamArrays params(values);
+    takeResult(PQexecPrepared(m_connection, statement.name.constData(), int(values.size()), params.pointers.data(),
+        params.lengths.data(), params.formats.data(), 0));
+}
+
+void PgStatement::takeResult(PGresult* result)
+{
+    m_result = result;
+    const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
+    m_ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+    if (!m_ok) {
+        m_errorText = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        if (m_result) {
+            m_errorCode = QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));
+            if (!m_errorCode.isEmpty())
+                m_errorText += QStringLiteral("(%1)").arg(m_errorCode);
+        }
+    }
+}
+
 int PgStatement::changes() const
 {
     return m_result ? QByteArray(PQcmdTuples(m_result)).toInt() : 0;

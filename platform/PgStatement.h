@@ -21,6 +21,14 @@ public:
     // Values as bindValue() gives them: NULL, bool, qint64, double, QString, QByteArray. Without values the
     // statement goes as simple text, so that statements PostgreSQL cannot take with parameters still run.
     PgStatement(PGconn* connection, const QString& sql, const QVariantList& values);
+    // A statement the connection keeps prepared under a name of its own.
+    struct Prepared {
+        QByteArray name;
+    };
+    // Prepares `sql` with `valueCount` values under the name, the values' types taken from the statement.
+    PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount);
+    // Executes the prepared statement with the values.
+    PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values);
     ~PgStatement() { PQclear(m_result); }
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;
@@ -42,6 +50,8 @@ public:
     const PGresult* result() const { return m_result; }
 
 private:
+    // Takes the result of an execution or preparation and its failure, if any.
+    void takeResult(PGresult* result);
 
     PGconn* m_connection;
     PGresult* m_result = nullptr;

@@ -709,6 +709,28 @@ TEST_P(DatabaseTest, BadStatementsAndValuesThrowAndChangeNothing)
     EXPECT_TRUE(t.value(0, 1).isNull());
 }
 
+// A statement prepared once runs again on its connection, taken up again from the idle ones, with other values, and
+// reads the table as it is now, also after a column was added to it.
+TEST_P(DatabaseTest, APreparedStatementRunsAgainWithNewValuesOnItsKeptConnection)
+{
+    const qint64 anna = addPerson(QStringLiteral("Anna"));
+    const qint64 bert = addPerson(QStringLiteral("Bert"));
+    const QString byId = QStringLiteral("SELECT Name, Balance FROM People WHERE ID = ? AND Member = ?");
+    auto read = [&](qint64 id) {
+        Database kept = Database::open(m_locator, Database::OpenMode::Reusable);
+        return kept.queryPrepared(byId, {id, false});
+    };
+    EXPECT_EQ(read(anna).value(0, 0).toString(), QStringLiteral("Anna"));
+    EXPECT_EQ(read(bert).value(0, 0).toString(), QStringLiteral("Bert"));
+    db->exec(QStringLiteral("ALTER TABLE People ADD COLUMN Nickname TEXT"));
+    db->exec(QStringLiteral("UPDATE People SET Balance = ? WHERE ID = ?"), {7.5, bert});
+    const ResultTable after = read(bert);
+    ASSERT_EQ(after.rowCount(), 1);
+    EXPECT_EQ(after.value(0, 1).toDouble(), 7.5);
+    Database kept = Database::open(m_locator, Database::OpenMode::Reusable);
+    EXPECT_THROW(kept.queryPrepared(QStringLiteral("SELECT Name FROM Nobody WHERE ID = ?"), {anna}), DbError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) {
                              return std::string(info.param == Backend::SQLite ? "SQLite" : "PostgreSQL");
