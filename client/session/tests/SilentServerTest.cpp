@@ -76,6 +76,8 @@ TEST_P(SilentServerTest, ABookingWhoseAnswerWasLostIsRetriedAndChargedOnce)
     const qint64 anna = addAccount(QStringLiteral("anna"), 2.00);
     startAndLogin(QStringLiteral("anna"));
     ASSERT_TRUE(session().isSessionRunning());
+    clock().advance(60s); // the first minute: the connection has the booking prepared from now on
+    EXPECT_NEAR(amountOf(anna), 1.75, 1e-9);
     clock().advance(59s);
 
     StatementObserver::set(pauseAtBooking);
@@ -85,20 +87,20 @@ TEST_P(SilentServerTest, ABookingWhoseAnswerWasLostIsRetriedAndChargedOnce)
     StatementObserver::set(nullptr);
     ASSERT_TRUE(g_pausedAtBooking.has_value());
     EXPECT_LT(timer.elapsed(), 22000); // the booking gave up within the wait, generous for a loaded machine
-    EXPECT_NEAR(state().getAccountBalance(), 2.00, 1e-9); // no answer: the retry waits
+    EXPECT_NEAR(state().getAccountBalance(), 1.75, 1e-9); // no answer: the retry waits
     g_pausedAtBooking.reset();
 
     // The server runs again and makes the booking it had received.
-    EXPECT_TRUE(cafe::test::waitFor([&] { return std::abs(amountOf(anna) - 1.75) < 1e-9; },
+    EXPECT_TRUE(cafe::test::waitFor([&] { return std::abs(amountOf(anna) - 1.50) < 1e-9; },
         cafe::test::ProgramWaitMs));
     clock().advance(ClientSession::retryWait);
     EXPECT_FALSE(state().getEngineError());
     EXPECT_TRUE(session().isSessionRunning());
-    EXPECT_NEAR(amountOf(anna), 1.75, 1e-9);
-    EXPECT_NEAR(state().getAccountBalance(), 1.75, 1e-9);
+    EXPECT_NEAR(amountOf(anna), 1.50, 1e-9);
+    EXPECT_NEAR(state().getAccountBalance(), 1.50, 1e-9);
 
     clock().advance(60s);
-    EXPECT_NEAR(amountOf(anna), 1.50, 1e-9);
+    EXPECT_NEAR(amountOf(anna), 1.25, 1e-9);
 }
 
 } // namespace
