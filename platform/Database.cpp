@@ -303,6 +303,16 @@ void Database::setLockWait(std::chrono::milliseconds wait)
     setLockWaitMs(int(std::min<qint64>(wait.count(), std::numeric_limits<int>::max())));
 }
 
+void Database::setAnswerWait(std::chrono::milliseconds wait)
+{
+    setPgAnswerWait(wait);
+}
+
+std::chrono::milliseconds Database::answerWait()
+{
+    return pgAnswerWait();
+}
+
 void Database::setConnectionPooling(bool enabled)
 {
     poolingEnabled.store(enabled);

@@ -140,6 +140,10 @@ public:
     // How long an SQLite statement waits for the file's lock while other programs hold it, by SQLite's own busy
     // handling (growing sleeps); connections opened afterwards take it up. A minute unless set.
     static void setLockWait(std::chrono::milliseconds wait);
+    // How long a PostgreSQL connect or statement waits for the server's answer before the connection is given up
+    // and the call fails with a text that the server does not answer. 12 s unless set.
+    static void setAnswerWait(std::chrono::milliseconds wait);
+    static std::chrono::milliseconds answerWait();
 
     // Exactly the stored text of a date-time ("YYYY-MM-DD HH:MM:SS", e.g. of a computed column, which SQLite gives
     // as text) as local wall-clock time, as a date-time column reads; invalid for any other text.

@@ -1,9 +1,14 @@
 #include "platform/PgConnection.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <poll.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,7 +26,154 @@ constexpr int kStartsAtOnce = 8;
 constexpr std::size_t kIdleKept = 16;
 constexpr std::chrono::seconds kStartWait{10};
 
+// One round trip's wait: the question to a long-idle connection (a quarter of it), a new connection and a
+// statement stay within 30 s together.
+std::atomic<qint64> g_answerWaitMs{12000};
+
+// Waits until the socket is ready for `events`; false once the deadline has passed. A closed socket is ready at
+// once: libpq then tells what went wrong.
+bool socketReady(int fd, short events, std::chrono::steady_clock::time_point deadline)
+{
+    if (fd < 0)
+        return true;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd socket{fd, events, 0};
+        const int n = ::poll(&socket, 1, int(std::min<qint64>(left.count(), INT_MAX)));
+        if (n > 0 || (n < 0 && errno != EINTR))
+            return true;
+    }
+}
+
+// Servers whose last round trip went unanswered. A connect to one waits a quarter of the wait (at least a second),
+// so that the calls a caller makes one after another after a failure (a logout's) do not hold it for a minute; an
+// answer from the server lifts the mark.
+class SilentServers {
+public:
+    void mark(PGconn* connection)
+    {
+        const std::lock_guard guard(m_mutex);
+        m_servers.insert(serverOf(connection));
+        m_count.store(int(m_servers.size()));
+    }
+    void lift(PGconn* connection)
+    {
+        if (m_count.load() == 0)
+            return;
+        const std::lock_guard guard(m_mutex);
+        m_servers.remove(serverOf(connection));
+        m_count.store(int(m_servers.size()));
+    }
+    bool silent(PGconn* connection)
+    {
+        if (m_count.load() == 0)
+            return false;
+        const std::lock_guard guard(m_mutex);
+        return m_servers.contains(serverOf(connection));
+    }
+
+private:
+    static QString serverOf(PGconn* connection)
+    {
+        const char* host = PQhost(connection);
+        const char* port = PQport(connection);
+        return QString::fromUtf8(host ? host : "") + QLatin1Char(':') + QString::fromUtf8(port ? port : "");
+    }
+
+    std::mutex m_mutex;
+    QSet<QString> m_servers;
+    std::atomic<int> m_count{0};
+};
+
+SilentServers& silentServers()
+{
+    static SilentServers* servers = new SilentServers; // outlives every thread that still ends a call at exit
+    return *servers;
+}
+
+void dropResults(PGconn* connection)
+{
+    for (int i = 0; i < 64; ++i) {
+        PGresult* r = PQgetResult(connection);
+        if (!r)
+            break;
+        PQclear(r);
+    }
+}
+
+// Gives up a connection whose server does not answer, without a word to it (a cancel request would wait on the
+// same server): the socket is shut, so the connection reads its end and counts as broken and is never taken up
+// again. The server process ends once it runs again; what it had received by then (a COMMIT) it may still carry out.
+void cut(PGconn* connection)
+{
+    if (const int fd = PQsocket(connection); fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+    for (int i = 0; i < 64 && PQconsumeInput(connection) != 0; ++i) {
+    }
+    dropResults(connection);
+}
+
 } // namespace
+
+std::chrono::milliseconds pgAnswerWait()
+{
+    return std::chrono::milliseconds(g_answerWaitMs.load());
+}
+
+void setPgAnswerWait(std::chrono::milliseconds wait)
+{
+    g_answerWaitMs.store(std::max<qint64>(wait.count(), 1));
+}
+
+QString pgNoAnswerText(std::chrono::milliseconds waited)
+{
+    const QString seconds = QString::number(double(waited.count()) / 1000.0);
+    return QStringLiteral("The database server does not answer (no answer within %1 s)."
+                          "\r\n\r\n"
+                          "Der Datenbankserver antwortet nicht (keine Antwort innerhalb von %1 s).")
+        .arg(seconds);
+}
+
+PGresult* pgAwaitResult(PGconn* connection, std::chrono::steady_clock::time_point deadline, bool& timedOut)
+{
+    timedOut = false;
+    PGresult* last = nullptr;
+    auto giveUp = [&]() -> PGresult* {
+        PQclear(last);
+        silentServers().mark(connection);
+        cut(connection);
+        timedOut = true;
+        return nullptr;
+    };
+    for (;;) {
+        // A long statement may not have gone out whole; the server's answer is read meanwhile.
+        while (PQflush(connection) == 1) {
+            if (!socketReady(PQsocket(connection), POLLIN | POLLOUT, deadline))
+                return giveUp();
+            if (PQconsumeInput(connection) == 0)
+                break;
+        }
+        while (PQisBusy(connection)) {
+            if (!socketReady(PQsocket(connection), POLLIN, deadline))
+                return giveUp();
+            if (PQconsumeInput(connection) == 0)
+                break; // broken: the result below says why
+        }
+        PGresult* r = PQgetResult(connection);
+        if (!r) {
+            silentServers().lift(connection);
+            return last;
+        }
+        PQclear(last);
+        last = r;
+        if (PQstatus(connection) == CONNECTION_BAD) {
+            dropResults(connection);
+            return last;
+        }
+    }
+}
 
 std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString& error)
 {
@@ -36,17 +188,17 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     add("user", pg.user);
     add("password", pg.password);
     add("dbname", pg.dbname);
-    bool hasTimeout = false;
+    // libpq's own connect_timeout holds only for a connect that blocks; a shorter one given still shortens ours.
+    auto wait = pgAnswerWait();
     QString serverOptions = QStringLiteral("-c DateStyle=ISO"); // the dates are read in this form
     for (const auto& [key, value] : pg.options) {
-        hasTimeout = hasTimeout || key == QLatin1String("connect_timeout");
+        if (key == QLatin1String("connect_timeout") && value.trimmed().toInt() > 0)
+            wait = std::min<std::chrono::milliseconds>(wait, std::chrono::seconds(std::max(2, value.trimmed().toInt())));
         if (key == QLatin1String("options"))
             serverOptions += QLatin1Char(' ') + value;
         else if (key != QLatin1String("client_encoding"))
             add(key.toUtf8().constData(), value);
     }
-    if (!hasTimeout)
-        add("connect_timeout", QStringLiteral("10"));
     add("client_encoding", QStringLiteral("UTF8"));
     add("options", serverOptions);
     std::vector<const char*> keys;
@@ -57,14 +209,38 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* handle = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (handle && PQstatus(handle) == CONNECTION_OK) {
+    // Started and polled here, since a server that takes the connection but never answers would hold a blocking
+    // connect without end.
+    const auto started = std::chrono::steady_clock::now();
+    PGconn* handle = PQconnectStartParams(keys.data(), values.data(), 0);
+    bool late = false;
+    if (handle && PQstatus(handle) != CONNECTION_BAD) {
+        if (silentServers().silent(handle))
+            wait = std::min(wait, std::max<std::chrono::milliseconds>(pgAnswerWait() / 4, std::chrono::seconds(1)));
+        const auto deadline = started + wait;
+        PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+        while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
+            if (polled != PGRES_POLLING_ACTIVE
+                && !socketReady(PQsocket(handle), polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
+                late = true;
+                break;
+            }
+            polled = PQconnectPoll(handle);
+        }
+    }
+    if (late)
+        silentServers().mark(handle);
+    if (!late && handle && PQstatus(handle) == CONNECTION_OK && PQsetnonblocking(handle, 1) == 0) {
+        silentServers().lift(handle);
         // A server's notices ("already exists, skipping") are no failures and nobody reads them.
         PQsetNoticeProcessor(handle, [](void*, const char*) {}, nullptr);
         return std::unique_ptr<PgConnection>(new PgConnection(handle));
     }
-    error = handle ? scrubbed(QString::fromUtf8(PQerrorMessage(handle)).trimmed(), pg.password)
-                   : QStringLiteral("out of memory");
+    if (late)
+        error = pgNoAnswerText(wait);
+    else
+        error = handle ? scrubbed(QString::fromUtf8(PQerrorMessage(handle)).trimmed(), pg.password)
+                       : QStringLiteral("out of memory");
     if (error.isEmpty())
         error = QStringLiteral("Unable to connect");
     PQfinish(handle);
@@ -84,8 +260,11 @@ bool PgConnection::usable() const
     // is asked once. A recent one is taken as it is: the question would double the round trips of every call.
     if (std::chrono::steady_clock::now() - idleSince < kQuietTrust)
         return true;
-    PGresult* r = PQexec(m_handle, "SELECT 1");
-    const bool answered = PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (PQsendQuery(m_handle, "SELECT 1") == 0)
+        return false;
+    bool timedOut = false;
+    PGresult* r = pgAwaitResult(m_handle, std::chrono::steady_clock::now() + pgAnswerWait() / 4, timedOut);
+    const bool answered = r && PQresultStatus(r) == PGRES_TUPLES_OK;
     PQclear(r);
     return answered;
 }

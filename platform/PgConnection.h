@@ -16,10 +16,23 @@
 
 namespace cafe::dbdetail {
 
+// How long one round trip to the server (a connect, a statement with its rows) may take: a server that stops
+// answering (hung, stopped, its network gone) must end in an error, not in a program that waits without end.
+std::chrono::milliseconds pgAnswerWait();
+void setPgAnswerWait(std::chrono::milliseconds wait);
+// The text of a round trip that got no answer within `waited`, in English and German.
+QString pgNoAnswerText(std::chrono::milliseconds waited);
+
+// The results of the statement just sent on `connection` (in non-blocking mode), the last one as PQexec gives it;
+// waits until `deadline` at most. When the server has not answered by then the connection is cut (whether the
+// server carries out what it received is unknown), `timedOut` is set and the result is null.
+PGresult* pgAwaitResult(PGconn* connection, std::chrono::steady_clock::time_point deadline, bool& timedOut);
+
 class PgConnection {
 public:
-    // Connects; on failure `error` holds the server's or libpq's message (without the password) and the result
-    // is null.
+    // Connects within the answer wait (or the locator's shorter connect_timeout; a quarter of it, at least a second,
+    // to a server that left a round trip unanswered); on failure `error` holds the server's or libpq's message
+    // (without the password) and the result is null.
     static std::unique_ptr<PgConnection> connect(const PgParams& pg, QString& error);
     ~PgConnection() { PQfinish(m_handle); }
     PgConnection(const PgConnection&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/PgStatement.h"
 
 #include "platform/DbValues.h"
+#include "platform/PgConnection.h"
 
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
@@ -196,42 +197,6 @@ private:
 
 } // namespace
 
-PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values)
-    : m_connection(connection)
-{
-    const QByteArray text = values.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
-    if (values.isEmpty()) {
-        m_result = PQexec(m_connection, text.constData());
-    } else {
-        std::vector<QByteArray> held(values.size());
-        std::vector<const char*> pointers(values.size(), nullptr);
-        std::vector<int> lengths(values.size(), 0);
-        std::vector<int> formats(values.size(), 0);
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QVariant& v = values.at(i);
-            if (!v.isValid())
-                continue;
-            held[i] = paramText(v);
-            pointers[i] = held[i].constData();
-            lengths[i] = int(held[i].size());
-            formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
-        }
-        m_result = PQexecParams(m_connection, text.constData(), int(values.size()), nullptr, pointers.data(),
-            lengths.data(), formats.data(), 0);
-    }
-    const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
-    m_ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
-    if (!m_ok) {
-        // As Qt's driver gave it: the connection's message and the SQLSTATE in brackets.
-        m_errorText = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
-        if (m_result) {
-            m_errorCode = QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));
-            if (!m_errorCode.isEmpty())
-                m_errorText += QStringLiteral("(%1)").arg(m_errorCode);
-        }
-    }
-}
-
 namespace {
 
 // The values as libpq takes them: text, except binary data; an invalid value is NULL.
@@ -258,27 +223,49 @@ struct ParamArrays {
 
 } // namespace
 
+PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values)
+    : m_connection(connection)
+{
+    if (values.isEmpty()) {
+        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()));
+        return;
+    }
+    const ParamArrays params(values);
+    awaitAnswer(PQsendQueryParams(m_connection, numberedPlaceholders(sql).constData(), int(values.size()), nullptr,
+        params.pointers.data(), params.lengths.data(), params.formats.data(), 0));
+}
+
 PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount)
     : m_connection(connection)
 {
-    takeResult(PQprepare(m_connection, statement.name.constData(), numberedPlaceholders(sql).constData(), valueCount,
-        nullptr));
+    awaitAnswer(PQsendPrepare(m_connection, statement.name.constData(), numberedPlaceholders(sql).constData(),
+        valueCount, nullptr));
 }
 
 PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values)
     : m_connection(connection)
 {
     const ParamArrays params(values);
-    takeResult(PQexecPrepared(m_connection, statement.name.constData(), int(values.size()), params.pointers.data(),
-        params.lengths.data(), params.formats.data(), 0));
+    awaitAnswer(PQsendQueryPrepared(m_connection, statement.name.constData(), int(values.size()),
+        params.pointers.data(), params.lengths.data(), params.formats.data(), 0));
 }
 
-void PgStatement::takeResult(PGresult* result)
+void PgStatement::awaitAnswer(int sent)
 {
-    m_result = result;
+    bool timedOut = false;
+    const auto wait = pgAnswerWait();
+    if (sent != 0)
+        m_result = pgAwaitResult(m_connection, std::chrono::steady_clock::now() + wait, timedOut);
+    if (timedOut) {
+        // Whether the server ran it is unknown (a COMMIT cut here may have been written): a failure, never a success.
+        m_errorText = pgNoAnswerText(wait);
+        m_errorCode = QStringLiteral("08006");
+        return;
+    }
     const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
     m_ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
     if (!m_ok) {
+        // As Qt's driver gave it: the connection's message and the SQLSTATE in brackets.
         m_errorText = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
         if (m_result) {
             m_errorCode = QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));

@@ -50,8 +50,9 @@ public:
     const PGresult* result() const { return m_result; }
 
 private:
-    // Takes the result of an execution or preparation and its failure, if any.
-    void takeResult(PGresult* result);
+    // Takes the answer to what was just sent (nothing when `sent` is 0), within the answer wait, and its failure if
+    // any; a server that does not answer in time leaves the connection cut.
+    void awaitAnswer(int sent);
 
     PGconn* m_connection;
     PGresult* m_result = nullptr;

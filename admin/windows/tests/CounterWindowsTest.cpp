@@ -12,6 +12,8 @@
 #include "platform/Database.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/PausedPgServer.h"
+#include "testsupport/PgTestCluster.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/WaitFor.h"
 #include "CounterDatabase.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -155,6 +158,57 @@ TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
     EXPECT_EQ(unlockShown, 1);
     EXPECT_FALSE(counter.window().isEnabled());
     EXPECT_FALSE(counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"))->isEnabled());
+}
+
+// The counter on a cafe database on PostgreSQL, with one customer logged in.
+class CounterOnPostgreSQLTest : public test::CounterDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        if (!cafe::test::PgTestCluster::instance().ownCluster())
+            GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+        const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+        engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
+        ModGlobal::setDataBasePath(locator);
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+        Database db = Database::open(locator);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName) VALUES ('Muster', 'Max')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, AccountType, AccountAmount, CurrentRate, "
+                               "LoggedIn) VALUES (1, 'max1', 'FLAT', 12.5, 0.05, TRUE)"));
+    }
+};
+
+// A database server that stops answering: opening a list ends in the counter's error message within the answer
+// wait, the counter takes the next click, and once the server runs again the same list opens on a new connection.
+TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheListOpensOnceItRuns)
+{
+    CounterMain counter(prompter, clock);
+    counter.start();
+    auto* online = counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
+    ASSERT_NE(online, nullptr);
+    {
+        cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 2s, 60s);
+        // The engine's error, then the list's own word that it has nothing to show, as after any failed read.
+        prompter.answer(Answer::Ok).answer(Answer::Ok);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(online, Qt::LeftButton);
+        // Within the 30 s the default wait keeps to, scaled to this wait, and generous for a loaded machine.
+        EXPECT_LT(timer.elapsed(), 22000);
+        ASSERT_EQ(prompter.questions().size(), 2);
+        EXPECT_TRUE(prompter.questions().at(0).text.contains(QStringLiteral("Der Datenbankserver antwortet nicht")))
+            << prompter.questions().at(0).text.toStdString();
+    }
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(ModGlobal::getDataBasePath()));
+    if (counter.windows().isLoaded(QStringLiteral("frmAccounts")))
+        counter.window().mdiArea()->closeAllSubWindows();
+    QTest::mouseClick(online, Qt::LeftButton);
+    auto* list = counter.window().findChild<QTableView*>(QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 1);
+    prompter.expectEmpty();
+    EXPECT_EQ(prompter.questions().size(), 2);
 }
 
 } // namespace

@@ -433,8 +433,8 @@ TEST_P(KilledClientTest, TheNextStartEndsTheSessionAtItsLastBookedMinute)
 INSTANTIATE_TEST_SUITE_P(Backends, KilledClientTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
-// A database server that no longer answers (hung, or its network gone), with no limit on the wait for a
-// connection: the client that replaces a frozen one covers the screen with its lock screen before it waits on the
+// A database server that no longer answers (hung, or its network gone), without libpq's own limit on the wait for a
+// connection (the answer wait still ends each try): the client that replaces a frozen one covers the screen with its lock screen before it waits on the
 // database, and once the server is back the login window comes above it and takes the keyboard.
 TEST_F(LockScreenTest, WhileTheDatabaseIsAwayANewClientCoversTheScreenAndThenTakesLoginsAgain)
 {

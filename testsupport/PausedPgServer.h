@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "testsupport/PgTestCluster.h"
+#include "testsupport/WaitFor.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace cafe::test {
+
+// The test cluster's processes stopped (SIGSTOP) for the life of this object, or until resume(), with the data
+// tier's answer wait shortened to `answerWait` meanwhile, so that the test is quick. A watchdog goes on with them
+// after `watchdog` at the latest, so that a call that would wait on them without end comes back (and the test fails
+// on its outcome) instead of hanging, and a failing test never leaves a stopped server.
+class PausedPgServer {
+public:
+    PausedPgServer(PgTestCluster& cluster, std::chrono::milliseconds answerWait, std::chrono::seconds watchdog)
+        : m_cluster(cluster), m_answerWait(Database::answerWait())
+    {
+        m_cluster.pause();
+        Database::setAnswerWait(answerWait);
+        m_watchdog = std::thread([this, watchdog] {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, watchdog, [this] { return m_resumed; });
+            m_cluster.resume();
+        });
+    }
+    ~PausedPgServer() { resume(); }
+    PausedPgServer(const PausedPgServer&) = delete;
+    PausedPgServer& operator=(const PausedPgServer&) = delete;
+
+    // Goes on with the server and gives the answer wait back.
+    void resume()
+    {
+        if (!m_watchdog.joinable())
+            return;
+        {
+            const std::lock_guard guard(m_mutex);
+            m_resumed = true;
+        }
+        m_changed.notify_all();
+        m_watchdog.join();
+        Database::setAnswerWait(m_answerWait);
+    }
+
+    // Once the server runs again: whether a new connection to `locator` is answered. Its first connect may come
+    // late on a loaded machine, past the shortened connect to a server that left a round trip unanswered.
+    static bool answersAgain(const QString& locator)
+    {
+        return waitFor([&] {
+            try {
+                Database::open(locator).scalar(QStringLiteral("SELECT 1"));
+                return true;
+            } catch (const DbError&) {
+                return false;
+            }
+        }, ProgramWaitMs);
+    }
+
+private:
+    PgTestCluster& m_cluster;
+    std::chrono::milliseconds m_answerWait;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_resumed = false;
+    std::thread m_watchdog;
+};
+
+} // namespace cafe::test
