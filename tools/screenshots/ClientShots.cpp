@@ -103,6 +103,17 @@ QWidget* pictureOf(QWidget* window, QSize size = QSize())
     return still(*window);
 }
 
+// A message with its OK button, pictured and then answered.
+QWidget* okMessagePicture(Workstation& w, const MessageRequest& request)
+{
+    w.screens.showMessage(request, [](DialogAnswer) {});
+    DialogWindow* dialog = w.screens.openDialogs().constLast();
+    dialog->presenter().activated();
+    QWidget* picture = pictureOf(dialog);
+    dialog->presenter().pressOK();
+    return picture;
+}
+
 } // namespace
 
 // ZorvaneClient: the login window over the blocker, the user window, a message, the order and options windows.
@@ -166,27 +177,14 @@ void addClientShots(QList<Shot>& shots)
                   }});
     // The phone window's start on a workstation without telephone lines; a text that is no key shows as written.
     shots.append({QStringLiteral("client_phone_no_tapi"), [](const DemoCafe& demo) -> QWidget* {
-                      Workstation& w = workstation(demo);
-                      w.screens.showMessage(MessageRequest{QStringLiteral("Failed to negotiate TAPI version! Critical "
-                                                                          "Error!"),
-                                                true, false, QStringLiteral("CmdOK")},
-                          [](DialogAnswer) {});
-                      DialogWindow* dialog = w.screens.openDialogs().constLast();
-                      dialog->presenter().activated();
-                      QWidget* picture = pictureOf(dialog);
-                      dialog->presenter().pressOK();
-                      return picture;
+                      return okMessagePicture(workstation(demo),
+                          MessageRequest{QStringLiteral("Failed to negotiate TAPI version! Critical Error!"), true,
+                              false, QStringLiteral("CmdOK")});
                   }});
     shots.append({QStringLiteral("client_staff_door_closed"), [](const DemoCafe& demo) -> QWidget* {
-                      Workstation& w = workstation(demo);
-                      w.screens.showMessage(MessageRequest{QString::fromLatin1(LoginPresenter::noStaffPasswordKey), true, false,
-                                                QString()},
-                          [](DialogAnswer) {});
-                      DialogWindow* dialog = w.screens.openDialogs().constLast();
-                      dialog->presenter().activated();
-                      QWidget* picture = pictureOf(dialog);
-                      dialog->presenter().pressOK();
-                      return picture;
+                      return okMessagePicture(workstation(demo),
+                          MessageRequest{QString::fromLatin1(LoginPresenter::noStaffPasswordKey), true, false,
+                              QString()});
                   }});
     shots.append({QStringLiteral("client_orders"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);
