@@ -182,6 +182,8 @@ QByteArray SeatService::answer(const QByteArray& request)
         return endAll();
     if (verb == "BEGIN" && words.size() == 1) {
         m_locked = false;
+        // A guard round under way ends before the answer, so it cannot take the customer's first programs.
+        const std::lock_guard sweep(m_sweep);
         m_own.close();
         return "OK\n";
     }
@@ -303,7 +305,8 @@ void SeatService::guard()
     std::unique_lock sweep(m_sweep, std::try_to_lock);
     if (!sweep.owns_lock() || !m_locked || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return;
-    const auto spare = [this](qint64 pid) { return spares(pid); };
+    // Once the session begins, the round spares everything it has not ended yet.
+    const auto spare = [this](qint64 pid) { return !m_locked || spares(pid); };
     // While the desktop starts (its session scripts run before they become its lasting programs), its own are
     // only taken in; nobody can act yet, and the end of the first session ends what is not its own.
     const bool starting = m_own.open();
