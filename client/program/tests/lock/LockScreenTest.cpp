@@ -116,6 +116,20 @@ protected:
         }
         if (const qint64 client = clientPid(); client != 0)
             ::kill(static_cast<pid_t>(client), SIGKILL);
+        // A runner or client that another one started is no child of the test; left, it would hold the test's
+        // output open after the test ends and keep CTest waiting.
+        waitFor(
+            [&] {
+                bool none = true;
+                for (const QString& program : {QStringLiteral("ZorvaneRunner"), QStringLiteral("ZorvaneClient")}) {
+                    for (const qint64 pid : running(program, true)) {
+                        ::kill(static_cast<pid_t>(pid), SIGKILL);
+                        none = false;
+                    }
+                }
+                return none;
+            },
+            test::ProgramWaitMs);
         bond::setFolder(QString());
     }
 
@@ -194,10 +208,16 @@ protected:
     // The client programs of this test that run (a zombie has no program file and is not counted).
     QList<qint64> clients() const
     {
+        return running(QStringLiteral("ZorvaneClient"));
+    }
+    // `gone`: also those whose program file was removed while they ran.
+    QList<qint64> running(const QString& programName, bool gone = false) const
+    {
         QList<qint64> pids;
-        const QString program = QDir(binDir()).filePath(QStringLiteral("ZorvaneClient"));
+        const QString program = QDir(binDir()).filePath(programName);
         for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (QFile::symLinkTarget(QStringLiteral("/proc/") + name + QStringLiteral("/exe")) == program)
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/") + name + QStringLiteral("/exe"));
+            if (exe == program || (gone && exe == program + QStringLiteral(" (deleted)")))
                 pids.append(name.toLongLong());
         }
         return pids;
