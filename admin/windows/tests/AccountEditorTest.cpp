@@ -31,11 +31,34 @@ protected:
                 };
         };
     }
-    std::unique_ptr<NewAccount> editor(const QString& action)
+    // The editor for `action` in cafe CC, before the counter activates it.
+    std::unique_ptr<NewAccount> made(const QString& action)
     {
         auto a = std::make_unique<NewAccount>(presenterServices(), clock());
         a->setAction(action);
         a->setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
+        return a;
+    }
+    // A new account's window, its user name typed, and its money box.
+    struct NewAccountWindow {
+        explicit NewAccountWindow(std::unique_ptr<NewAccount> made)
+            : presenter(std::move(made)), window(*presenter),
+              money(window.findChild<QLineEdit*>(QStringLiteral("txtAddAmount")))
+        {
+        }
+        std::unique_ptr<NewAccount> presenter;
+        frmNewAccount window;
+        QLineEdit* money;
+    };
+    std::unique_ptr<NewAccountWindow> newAccountWindow(const QString& userName)
+    {
+        auto presenter = made(QStringLiteral("CreateAccount"));
+        presenter->setField(QStringLiteral("txtUserName"), userName);
+        return std::make_unique<NewAccountWindow>(std::move(presenter));
+    }
+    std::unique_ptr<NewAccount> editor(const QString& action)
+    {
+        auto a = made(action);
         a->Form_Activate();
         return a;
     }
@@ -328,12 +351,9 @@ TEST_P(AccountEditorTest, OneDayShowsTodayAndStoresTomorrowAndAClearedDateRemove
 
 TEST_P(AccountEditorTest, EnterInTheMoneyBoxSaves)
 {
-    NewAccount presenter(presenterServices(), clock());
-    presenter.setAction(QStringLiteral("CreateAccount"));
-    presenter.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
-    presenter.setField(QStringLiteral("txtUserName"), QStringLiteral("enter"));
-    frmNewAccount window(presenter);
-    auto* money = window.findChild<QLineEdit*>(QStringLiteral("txtAddAmount"));
+    const auto shown = newAccountWindow(QStringLiteral("enter"));
+    NewAccount& presenter = *shown->presenter;
+    QLineEdit* money = shown->money;
     ASSERT_NE(money, nullptr);
     money->selectAll();
     QTest::keyClicks(money, QStringLiteral("2,5"));
@@ -345,12 +365,8 @@ TEST_P(AccountEditorTest, EnterInTheMoneyBoxSaves)
 
 TEST_P(AccountEditorTest, ATopUpThatIsNoAmountIsNamedAndNotBookedAsTheLastReadableOne)
 {
-    NewAccount presenter(presenterServices(), clock());
-    presenter.setAction(QStringLiteral("CreateAccount"));
-    presenter.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
-    presenter.setField(QStringLiteral("txtUserName"), QStringLiteral("enter"));
-    frmNewAccount window(presenter);
-    auto* money = window.findChild<QLineEdit*>(QStringLiteral("txtAddAmount"));
+    const auto shown = newAccountWindow(QStringLiteral("enter"));
+    QLineEdit* money = shown->money;
     ASSERT_NE(money, nullptr);
     // "1.5" under de_DE passes through "1", which the total showed as 1,00.
     for (const auto& [typed, reason] : {std::pair{"1.5", "ist kein Betrag"}, std::pair{"-5", "nicht negativ"},

@@ -96,6 +96,18 @@ protected:
         QCoreApplication::processEvents();
     }
     QWidget* focused() { return QApplication::focusWidget(); }
+    // Shows a list and gives its window, the active one in the work area; null, and a failure, when it is not.
+    QMdiSubWindow* showList(const std::function<void()>& show, const char* form)
+    {
+        show();
+        activateMain();
+        QMdiSubWindow* sub = area()->activeSubWindow();
+        if (!sub || sub->widget()->objectName() != QLatin1String(form)) {
+            ADD_FAILURE() << form << " is not the active window";
+            return nullptr;
+        }
+        return sub;
+    }
     // The name of the menu a key opened, the menu closed again.
     QString popupAfter(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -171,11 +183,8 @@ TEST_F(KeyboardWindowTest, TabLeavesEveryListsGridAndCtrlF4ClosesTheList)
 {
     for (const ListCase& c : listCases) {
         SCOPED_TRACE(c.form);
-        c.show();
-        activateMain();
-        QMdiSubWindow* sub = area()->activeSubWindow();
+        QMdiSubWindow* sub = showList(c.show, c.form);
         ASSERT_NE(sub, nullptr);
-        ASSERT_EQ(sub->widget()->objectName(), QLatin1String(c.form));
         auto* grid = sub->widget()->findChild<QTableView*>();
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(focused(), grid) << "an opened list takes the keys";
@@ -755,11 +764,8 @@ TEST_F(KeyboardWindowTest, TheActiveWindowsAccessKeysWinOverTheMenuBarWhoseTitle
         clicks.clear();
         QWidget* target = &counter->window();
         if (c.show) {
-            c.show();
-            activateMain();
-            QMdiSubWindow* sub = area()->activeSubWindow();
+            QMdiSubWindow* sub = showList(c.show, c.form);
             ASSERT_NE(sub, nullptr);
-            ASSERT_EQ(sub->widget()->objectName(), QLatin1String(c.form));
             count(*sub);
             sub->widget()->findChild<QTableView*>()->setFocus();
             target = focused();
@@ -882,11 +888,8 @@ TEST_F(KeyboardWindowTest, EscClosesEveryList)
 {
     for (const ListCase& c : listCases) {
         SCOPED_TRACE(c.form);
-        c.show();
-        activateMain();
-        QMdiSubWindow* sub = area()->activeSubWindow();
+        QMdiSubWindow* sub = showList(c.show, c.form);
         ASSERT_NE(sub, nullptr);
-        ASSERT_EQ(sub->widget()->objectName(), QLatin1String(c.form));
         QTest::keyClick(focused(), Qt::Key_Escape);
         EXPECT_FALSE(counter->windows().isLoaded(QString::fromLatin1(c.form)));
         test::settle();
