@@ -18,26 +18,36 @@ DialogPresenter::DialogPresenter(QString formName, QString caption, Services ser
 
 namespace {
 
-// A refused amount says why, also where attempt shows a fixed text for other failures.
+// A refused amount says why, also where attempt shows a fixed text for other failures, and names the box that
+// holds it, so that the typing goes on there.
 class AmountRefused : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    AmountRefused(const QString& why, QString box)
+        : std::runtime_error(why.toStdString()), control(std::move(box))
+    {
+    }
+    QString control;
 };
+
+double amountIn(const QString& label, const QString& typed, TypedAmount::Sign sign, const QString& control)
+{
+    QString error;
+    const auto amount = TypedAmount::read(label, typed, sign, &error);
+    if (!amount)
+        throw AmountRefused(error, control);
+    return *amount;
+}
 
 } // namespace
 
 double DialogPresenter::typedAmount(const QString& control, const QString& label, TypedAmount::Sign sign) const
 {
-    return amountOf(label, text(control), sign);
+    return amountIn(label, text(control), sign, control);
 }
 
 double DialogPresenter::amountOf(const QString& label, const QString& typed, TypedAmount::Sign sign)
 {
-    QString error;
-    const auto amount = TypedAmount::read(label, typed, sign, &error);
-    if (!amount)
-        throw AmountRefused(error.toStdString());
-    return *amount;
+    return amountIn(label, typed, sign, QString());
 }
 
 void DialogPresenter::setField(const QString& control, const QVariant& value)
@@ -154,6 +164,9 @@ bool DialogPresenter::attempt(Icon icon, const std::function<void()>& body, cons
         return true;
     } catch (const AmountRefused& refused) {
         tell(QString::fromUtf8(refused.what()), icon);
+        // The focus is the window's state, not the presenter's: reading presenters stay const.
+        if (!refused.control.isEmpty())
+            const_cast<DialogPresenter*>(this)->setFocusTo(refused.control);
     } catch (const EngineError& error) {
         tell(fixedText.isEmpty() ? error.text() : fixedText, icon);
     } catch (const std::exception& error) {

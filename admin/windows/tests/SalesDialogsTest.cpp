@@ -309,17 +309,23 @@ TEST_P(SalesDialogsTest, TheWaitBoxAndItsSliderAgreeWhenTheStoredWaitIsOutsideTh
     }
 }
 
-TEST_P(SalesDialogsTest, AnEmptyRateIsRefusedAndTheProgramRunsOn)
+TEST_P(SalesDialogsTest, ARefusedRateKeepsTheProgramRunningAndTheTypingGoesOnInItsBox)
 {
     engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 1000, QString(), 5);
     int ended = 0;
     SetRate rates(presenterServices(), clock(), [&] { ++ended; });
     EXPECT_TRUE(rates.isChecked(QStringLiteral("optDynamicExponetial")));
-    rates.setField(QStringLiteral("txtCurrentRate"), QString());
-    prompter.answer(Answer::Yes).answer(Answer::Ok);
-    rates.cmdOK_Click();
-    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Aktueller Stundensatz: ")));
-    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+    for (const auto& [box, typed, label] : {std::tuple{"txtCurrentRate", "", "Aktueller Stundensatz: "},
+             std::tuple{"txtMaxRate", "4,5x", "Maximaler Stundensatz: "}}) {
+        const QString control = QString::fromLatin1(box);
+        rates.setField(control, QString::fromUtf8(typed));
+        prompter.answer(Answer::Yes).answer(Answer::Ok);
+        rates.cmdOK_Click();
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QString::fromUtf8(label))) << box;
+        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation) << box;
+        EXPECT_EQ(rates.focusControl(), control);
+        rates.setField(control, QStringLiteral("3"));
+    }
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(rates.completed());
 }
