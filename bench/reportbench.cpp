@@ -12,6 +12,7 @@
 #include "bench/ListBenchSupport.h"
 
 #include "admin/reports/ReportLayouts.h"
+#include "common/FreedMemory.h"
 #include "platform/Database.h"
 #include "platform/report/PdfReport.h"
 #include "platform/report/ReportLayout.h"
@@ -25,10 +26,7 @@
 #include <thread>
 
 #include <ctime>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <optional>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -123,12 +121,9 @@ double threadCpuMs()
 // PDF engine cost both alike.
 double barePdf(const report::ReportDocument& doc, int pages, const QString& path, bool keptMemory)
 {
-#ifdef __GLIBC__
-    if (keptMemory) {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    }
-#endif
+    std::optional<freedmemory::KeptForPages> kept;
+    if (keptMemory)
+        kept.emplace();
     QElapsedTimer t;
     t.start();
     QPdfWriter writer(path);
@@ -162,12 +157,6 @@ double barePdf(const report::ReportDocument& doc, int pages, const QString& path
     }
     painter.end();
     const double ms = msSince(t);
-#ifdef __GLIBC__
-    if (keptMemory) {
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    }
-#endif
     return ms;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "common/FreedMemory.h"
 #include "common/Regional.h"
 #include "platform/DatabaseState.h"
 #include "platform/DbLocator.h"
@@ -20,10 +21,6 @@
 
 #include <sqlite3.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -41,17 +38,6 @@ DbError::DbError(int number, QString text, QString nativeCode)
 }
 
 namespace {
-
-// A list of 100,000 rows takes some 100 MB in small pieces and gives them back when it is read again. glibc
-// returns freed memory at the top of its heap to the system at once, so every reload faulted it in again page by
-// page: over half the time of reading a large list. Up to this much freed memory stays for the next read.
-void keepFreedMemoryForReads()
-{
-#ifdef __GLIBC__
-    static const bool kept = [] { return mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024) == 1; }();
-    (void)kept;
-#endif
-}
 
 // Where a read-only connection waits while idle: apart from the others, so that no other open takes it up.
 QString readOnlyPoolKey(const QString& key)
@@ -91,7 +77,10 @@ bool Database::isPostgreSQLLocator(const QString& locator)
 
 Database Database::open(const QString& locator, OpenMode mode, const QStringList& postgresSettings)
 {
-    keepFreedMemoryForReads();
+    // A list of 100,000 rows takes some 100 MB in small pieces and gives them back when it is read again. glibc
+    // returned freed memory at the top of its heap to the system at once, so every reload faulted it in again page by
+    // page: over half the time of reading a large list.
+    freedmemory::keepForReads();
     auto state = std::make_unique<State>();
     state->locator = locator;
     PgParams pg;

@@ -1,14 +1,12 @@
 #include "platform/report/ReportLayout.h"
 
+#include "common/FreedMemory.h"
+
 #include <QPaintDevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace cafe::report {
 
@@ -35,29 +33,6 @@ constexpr int kMeasuredRows = 2000;
 // The body text's usual size, and the smallest it is made to fit a wide report on the page.
 constexpr double kBodyPoints = 9;
 constexpr double kSmallestPoints = 6.5;
-
-// Qt's PDF engine takes two buffers of 10 MB to compress each page; glibc gives them back to the system after every
-// page and faults them in anew for the next, which took longer than painting the page. While the pages are written,
-// freed memory stays with the program for the next page; afterwards glibc's usual limits hold again.
-class KeepFreedMemory {
-public:
-    KeepFreedMemory()
-    {
-#ifdef __GLIBC__
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
-    }
-    ~KeepFreedMemory()
-    {
-#ifdef __GLIBC__
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-    }
-    KeepFreedMemory(const KeepFreedMemory&) = delete;
-    KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
-};
 
 } // namespace
 
@@ -450,7 +425,9 @@ void ReportLayout::paintPage(int index, QPainter& painter)
 int ReportLayout::paint(QPaintDevice& device)
 {
     auto* paged = dynamic_cast<QPagedPaintDevice*>(&device);
-    const KeepFreedMemory kept;
+    // Qt's PDF engine takes two buffers of 10 MB to compress each page; glibc gave them back after every page and
+    // faulted them in anew for the next, which took longer than painting the page.
+    const freedmemory::KeptForPages kept;
     QPainter painter;
     if (!paged || !painter.begin(&device))
         return 0;
