@@ -13,6 +13,7 @@ void ValueColumnFit::reset(int columns)
 {
     m_columns = QList<Column>(columns);
     m_pending.clear();
+    m_latin1Advance.fill(-1);
     m_advance.clear();
 }
 
@@ -36,6 +37,9 @@ void ValueColumnFit::addRows(int first, int last)
 
 bool ValueColumnFit::takeSome(const QAbstractItemModel& model, const QFontMetrics& metrics, int padding, int cells)
 {
+    // No events run meanwhile, so the locale stays; the cells' texts and the judging of values need not look at
+    // it for each cell.
+    const Regional::FormsHold forms;
     const int rows = model.rowCount();
     while (!m_pending.isEmpty() && cells > 0) {
         Rows& range = m_pending.first();
@@ -75,13 +79,23 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
 qreal ValueColumnFit::advances(const QString& text, const QFontMetrics& metrics)
 {
     qreal sum = 0;
-    for (const QChar c : text) {
-        auto found = m_advance.constFind(c);
-        if (found == m_advance.cend())
-            found = m_advance.insert(c, QFontMetricsF(metrics).horizontalAdvance(c));
-        sum += *found;
-    }
+    for (const QChar c : text)
+        sum += advance(c, metrics);
     return sum;
+}
+
+qreal ValueColumnFit::advance(QChar c, const QFontMetrics& metrics)
+{
+    if (c.unicode() < m_latin1Advance.size()) {
+        qreal& known = m_latin1Advance[c.unicode()];
+        if (known < 0)
+            known = QFontMetricsF(metrics).horizontalAdvance(c);
+        return known;
+    }
+    auto found = m_advance.constFind(c);
+    if (found == m_advance.cend())
+        found = m_advance.insert(c, QFontMetricsF(metrics).horizontalAdvance(c));
+    return *found;
 }
 
 int ValueColumnFit::minimumWidth(int column) const

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QList>
 
+#include <array>
+
 class QAbstractItemModel;
 
 namespace cafe::admin {
@@ -57,11 +59,20 @@ private:
     // The cells of one row; how many were looked at.
     int takeRow(const QAbstractItemModel& model, int row, const QFontMetrics& metrics, int padding);
     qreal advances(const QString& text, const QFontMetrics& metrics);
+    qreal advance(QChar c, const QFontMetrics& metrics);
 
     static constexpr int cellsToJudge = 20;
     QList<Column> m_columns;
     QList<Rows> m_pending;
-    QHash<QChar, qreal> m_advance; // of the metrics given since the last reset
+    // Of the metrics given since the last reset: Latin-1 by index (-1 while unknown), the rest hashed.
+    static constexpr std::array<qreal, 256> unknownAdvances()
+    {
+        std::array<qreal, 256> advances{};
+        advances.fill(-1);
+        return advances;
+    }
+    std::array<qreal, 256> m_latin1Advance = unknownAdvances();
+    QHash<QChar, qreal> m_advance;
 };
 
 } // namespace cafe::admin
