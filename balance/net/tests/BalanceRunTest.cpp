@@ -100,6 +100,8 @@ TEST_F(BalanceRunTest, AStoppedFtpServerFailsTheRunAndTheNextRunWaitsUntilReset)
     });
     startAll();
     ASSERT_TRUE(allFinished());
+    // A's last lines can still be on their way to B when both runs have ended.
+    pumpUntil([&] { return atB.count(Msg::errorLine()) >= 2; }, 60s);
     EXPECT_FALSE(*a.finished);
     const QStringList log = logTexts(a);
     const qsizetype deleting = log.indexOf("Info   Deleting old Data from FTP Server");
