@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,35 @@ void cut(PGconn* connection)
     dropResults(connection);
 }
 
+// Polls a connection being made (a server that takes the connection but never answers would hold a blocking
+// connect without end); false when the deadline passed first.
+bool pollConnect(PGconn* handle, std::chrono::steady_clock::time_point deadline)
+{
+    PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+    while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
+        if (polled != PGRES_POLLING_ACTIVE
+            && !socketReady(PQsocket(handle), polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
+            return false;
+        polled = PQconnectPoll(handle);
+    }
+    return true;
+}
+
+// A quiet connection in non-blocking mode, or null when it could not be made by the deadline.
+PGconn* startConnection(const char* const* keys, const char* const* values,
+    std::chrono::steady_clock::time_point deadline)
+{
+    PGconn* handle = PQconnectStartParams(keys, values, 0);
+    if (handle && PQstatus(handle) != CONNECTION_BAD && pollConnect(handle, deadline)
+        && PQstatus(handle) == CONNECTION_OK && PQsetnonblocking(handle, 1) == 0) {
+        // A server's notices ("already exists, skipping") are no failures and nobody reads them.
+        PQsetNoticeProcessor(handle, [](void*, const char*) {}, nullptr);
+        return handle;
+    }
+    PQfinish(handle);
+    return nullptr;
+}
+
 } // namespace
 
 std::chrono::milliseconds pgAnswerWait()
@@ -136,42 +166,194 @@ QString pgNoAnswerText(std::chrono::milliseconds waited)
         .arg(seconds);
 }
 
-PGresult* pgAwaitResult(PGconn* connection, std::chrono::steady_clock::time_point deadline, bool& timedOut)
+namespace {
+
+// Reads what the server answers to the statement sent until every result is in (true, the last in `last`) or the
+// deadline passes (false); a later call goes on where this one stopped.
+bool readAnswer(PGconn* connection, std::chrono::steady_clock::time_point deadline, PGresult*& last)
 {
-    timedOut = false;
-    PGresult* last = nullptr;
-    auto giveUp = [&]() -> PGresult* {
-        PQclear(last);
-        silentServers().mark(connection);
-        cut(connection);
-        timedOut = true;
-        return nullptr;
-    };
     for (;;) {
         // A long statement may not have gone out whole; the server's answer is read meanwhile.
         while (PQflush(connection) == 1) {
             if (!socketReady(PQsocket(connection), POLLIN | POLLOUT, deadline))
-                return giveUp();
+                return false;
             if (PQconsumeInput(connection) == 0)
                 break;
         }
         while (PQisBusy(connection)) {
             if (!socketReady(PQsocket(connection), POLLIN, deadline))
-                return giveUp();
+                return false;
             if (PQconsumeInput(connection) == 0)
                 break; // broken: the result below says why
         }
         PGresult* r = PQgetResult(connection);
-        if (!r) {
-            silentServers().lift(connection);
-            return last;
-        }
+        if (!r)
+            return true;
         PQclear(last);
         last = r;
         if (PQstatus(connection) == CONNECTION_BAD) {
             dropResults(connection);
+            return true;
+        }
+    }
+}
+
+// The silence after which the server is asked whether it still works on a statement, and the time the question
+// over a second connection may take: a silent server ends the round trip within the answer wait, as long as that
+// is not so short that a loaded server could not answer the question.
+std::chrono::milliseconds quietWait(std::chrono::milliseconds wait)
+{
+    return wait * 2 / 3;
+}
+std::chrono::milliseconds checkWait(std::chrono::milliseconds wait)
+{
+    return std::max<std::chrono::milliseconds>(wait - quietWait(wait), std::chrono::seconds(2));
+}
+
+// Connections that ask a server whether another connection's statement still runs, kept by server, database and
+// user: asked seldom, but a server under load takes long to start a new one.
+class WorkChecks {
+public:
+    // Whether the server process behind `connection` is still at work on a statement (running, or waiting on a
+    // lock), asked within `wait`; false when the server does not say so in time.
+    bool stillWorking(PGconn* connection, std::chrono::milliseconds wait)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        const QString key = keyOf(connection);
+        PGconn* check = take(key);
+        if (!check)
+            check = connectLike(connection, deadline);
+        if (!check)
+            return false;
+        const QByteArray pid = QByteArray::number(PQbackendPID(connection));
+        const char* values[] = {pid.constData()};
+        PGresult* r = nullptr;
+        const bool answered = PQsendQueryParams(check,
+                                  "SELECT state = 'active' FROM pg_stat_activity WHERE pid = $1::int", 1, nullptr,
+                                  values, nullptr, nullptr, 0)
+                != 0
+            && readAnswer(check, deadline, r);
+        const bool working = answered && r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+            && PQgetvalue(r, 0, 0)[0] == 't';
+        PQclear(r);
+        if (answered && PQstatus(check) == CONNECTION_OK && PQtransactionStatus(check) == PQTRANS_IDLE)
+            giveBack(key, check);
+        else
+            finishCut(check);
+        return working;
+    }
+
+private:
+    static QString keyOf(PGconn* c)
+    {
+        auto text = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
+        return text(PQhost(c)) + u':' + text(PQport(c)) + u'/' + text(PQdb(c)) + u'/' + text(PQuser(c));
+    }
+
+    // A new connection with the settings `like` was made with.
+    static PGconn* connectLike(PGconn* like, std::chrono::steady_clock::time_point deadline)
+    {
+        PQconninfoOption* options = PQconninfo(like);
+        if (!options)
+            return nullptr;
+        std::vector<const char*> keys;
+        std::vector<const char*> values;
+        for (PQconninfoOption* o = options; o->keyword; ++o) {
+            if (o->val && *o->val) {
+                keys.push_back(o->keyword);
+                values.push_back(o->val);
+            }
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* check = startConnection(keys.data(), values.data(), deadline);
+        PQconninfoFree(options);
+        return check;
+    }
+
+    static void finishCut(PGconn* check)
+    {
+        cut(check);
+        PQfinish(check);
+    }
+
+    PGconn* take(const QString& key)
+    {
+        const std::lock_guard guard(m_mutex);
+        auto it = m_idle.find(key);
+        if (it == m_idle.end() || it->isEmpty())
+            return nullptr;
+        return it->takeLast();
+    }
+
+    void giveBack(const QString& key, PGconn* check)
+    {
+        const std::lock_guard guard(m_mutex);
+        QList<PGconn*>& idle = m_idle[key];
+        if (idle.size() < 2)
+            idle.append(check);
+        else
+            PQfinish(check);
+    }
+
+    std::mutex m_mutex;
+    QHash<QString, QList<PGconn*>> m_idle;
+};
+
+WorkChecks& workChecks()
+{
+    static WorkChecks* checks = new WorkChecks; // outlives every thread that still ends a call at exit
+    return *checks;
+}
+
+// Asks the server to stop what it runs for a connection given up on. The request waits on that server, which may
+// stand still, so it goes on its own: it reaches the server once the server runs again.
+void cancelOnServer(PGconn* connection)
+{
+    PGcancel* cancel = PQgetCancel(connection);
+    if (!cancel)
+        return;
+    std::thread([cancel] {
+        char error[256];
+        PQcancel(cancel, error, int(sizeof error));
+        PQfreeCancel(cancel);
+    }).detach();
+}
+
+} // namespace
+
+QString pgLockWaitText()
+{
+    return QStringLiteral("The database waits on a lock that another connection holds; the statement was given up. "
+                          "Please try again later."
+                          "\r\n\r\n"
+                          "Die Datenbank wartet auf eine Sperre, die eine andere Verbindung hält; die Anweisung wurde "
+                          "aufgegeben. Bitte später erneut versuchen.");
+}
+
+PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate)
+{
+    timedOut = false;
+    PGresult* last = nullptr;
+    const auto quiet = askWhenLate ? quietWait(wait) : wait;
+    for (;;) {
+        if (readAnswer(connection, std::chrono::steady_clock::now() + quiet, last)) {
+            silentServers().lift(connection);
             return last;
         }
+        if (askWhenLate && workChecks().stillWorking(connection, checkWait(wait)))
+            continue;
+        // An answer that came while the server was asked is still taken.
+        if (socketReady(PQsocket(connection), POLLIN, std::chrono::steady_clock::now() + std::chrono::milliseconds(1))
+            && PQconsumeInput(connection) != 0 && !PQisBusy(connection))
+            continue;
+        PQclear(last);
+        silentServers().mark(connection);
+        if (askWhenLate)
+            cancelOnServer(connection);
+        cut(connection);
+        timedOut = true;
+        return nullptr;
     }
 }
 
@@ -190,7 +372,11 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     add("dbname", pg.dbname);
     // libpq's own connect_timeout holds only for a connect that blocks; a shorter one given still shortens ours.
     auto wait = pgAnswerWait();
-    QString serverOptions = QStringLiteral("-c DateStyle=ISO"); // the dates are read in this form
+    // The dates are read in this form; the limits end a statement the server cannot finish in time with an error
+    // rather than holding the caller.
+    QString serverOptions = QStringLiteral("-c DateStyle=ISO -c statement_timeout=%1 -c lock_timeout=%2")
+                                .arg(kPgStatementTimeoutMs)
+                                .arg(kPgLockTimeoutMs);
     for (const auto& [key, value] : pg.options) {
         if (key == QLatin1String("connect_timeout") && value.trimmed().toInt() > 0)
             wait = std::min<std::chrono::milliseconds>(wait, std::chrono::seconds(std::max(2, value.trimmed().toInt())));
@@ -209,24 +395,13 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    // Started and polled here, since a server that takes the connection but never answers would hold a blocking
-    // connect without end.
     const auto started = std::chrono::steady_clock::now();
     PGconn* handle = PQconnectStartParams(keys.data(), values.data(), 0);
     bool late = false;
     if (handle && PQstatus(handle) != CONNECTION_BAD) {
         if (silentServers().silent(handle))
             wait = std::min(wait, std::max<std::chrono::milliseconds>(pgAnswerWait() / 4, std::chrono::seconds(1)));
-        const auto deadline = started + wait;
-        PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
-        while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
-            if (polled != PGRES_POLLING_ACTIVE
-                && !socketReady(PQsocket(handle), polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
-                late = true;
-                break;
-            }
-            polled = PQconnectPoll(handle);
-        }
+        late = !pollConnect(handle, started + wait);
     }
     if (late)
         silentServers().mark(handle);
@@ -263,7 +438,7 @@ bool PgConnection::usable() const
     if (PQsendQuery(m_handle, "SELECT 1") == 0)
         return false;
     bool timedOut = false;
-    PGresult* r = pgAwaitResult(m_handle, std::chrono::steady_clock::now() + pgAnswerWait() / 4, timedOut);
+    PGresult* r = pgAwaitResult(m_handle, pgAnswerWait() / 4, timedOut, false);
     const bool answered = r && PQresultStatus(r) == PGRES_TUPLES_OK;
     PQclear(r);
     return answered;

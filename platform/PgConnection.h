@@ -23,10 +23,20 @@ void setPgAnswerWait(std::chrono::milliseconds wait);
 // The text of a round trip that got no answer within `waited`, in English and German.
 QString pgNoAnswerText(std::chrono::milliseconds waited);
 
-// The results of the statement just sent on `connection` (in non-blocking mode), the last one as PQexec gives it;
-// waits until `deadline` at most. When the server has not answered by then the connection is cut (whether the
-// server carries out what it received is unknown), `timedOut` is set and the result is null.
-PGresult* pgAwaitResult(PGconn* connection, std::chrono::steady_clock::time_point deadline, bool& timedOut);
+// The text of a statement that waited on a lock held elsewhere until the server gave up, in English and German.
+QString pgLockWaitText();
+
+// How long the server works on one statement, and waits on a lock, before it gives up with an error. A caller's
+// own settings in the locator's options win.
+inline constexpr int kPgStatementTimeoutMs = 60000;
+inline constexpr int kPgLockTimeoutMs = 10000;
+
+// The results of the statement just sent on `connection` (in non-blocking mode), the last one as PQexec gives it.
+// A server that is busy is waited for: when it has been silent for most of `wait`, a second connection asks whether
+// the statement still runs there (`askWhenLate`). When the server does not answer, the connection is cut, the
+// statement cancelled on the server once that hears it (whether it carries out what it received is unknown),
+// `timedOut` is set and the result is null.
+PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate = true);
 
 class PgConnection {
 public:

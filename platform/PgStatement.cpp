@@ -255,7 +255,7 @@ void PgStatement::awaitAnswer(int sent)
     bool timedOut = false;
     const auto wait = pgAnswerWait();
     if (sent != 0)
-        m_result = pgAwaitResult(m_connection, std::chrono::steady_clock::now() + wait, timedOut);
+        m_result = pgAwaitResult(m_connection, wait, timedOut);
     if (timedOut) {
         // Whether the server ran it is unknown (a COMMIT cut here may have been written): a failure, never a success.
         m_errorText = pgNoAnswerText(wait);
@@ -269,6 +269,8 @@ void PgStatement::awaitAnswer(int sent)
         m_errorText = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
         if (m_result) {
             m_errorCode = QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));
+            if (m_errorCode == QLatin1String("55P03"))
+                m_errorText = pgLockWaitText();
             if (!m_errorCode.isEmpty())
                 m_errorText += QStringLiteral("(%1)").arg(m_errorCode);
         }
