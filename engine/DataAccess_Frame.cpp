@@ -5,6 +5,8 @@
 #include "schema/Schema.h"
 #include "engine/clsDataAccess.h"
 
+#include <optional>
+
 namespace cafe::KolmDataEngine {
 
 using namespace cafe::engine;
@@ -26,10 +28,19 @@ void clsDataAccess::TestConnection(const QString& DatabaseName)
     // names would not be found says why, so that a cafe does not run with broken look-ups.
     QString problem;
     ownErrorOnFailure(Err::ERR_CONNECTION_FAILED, [&] {
-        Database db = openDatabase(DatabaseName);
-        problem = keys::caseRulesProblem(db);
+        std::optional<Database> db;
+        QString noCafeDatabase;
+        try {
+            db.emplace(openDatabase(DatabaseName));
+        } catch (const EngineError& e) {
+            if (e.text() != engine::Schema::noCafeDatabaseText())
+                throw;
+            noCafeDatabase = e.text();
+            db.emplace(Database::open(DatabaseName));
+        }
+        problem = keys::caseRulesProblem(*db);
         if (problem.isEmpty())
-            problem = engine::Schema::upgradeNeeded(db);
+            problem = noCafeDatabase.isEmpty() ? engine::Schema::upgradeNeeded(*db) : noCafeDatabase;
     });
     if (!problem.isEmpty())
         raise(Err::ERR_CONNECTION_FAILED, errorText(Err::ERR_CONNECTION_FAILED) + QStringLiteral("\r\n\r\n") + problem);

@@ -519,6 +519,9 @@ QStringList Schema::upgradeAt(const QString& locator)
 
 namespace {
 
+// The key of the server-wide lock under which the indexes of an open are made.
+constexpr qint64 kIndexesAtOpenLock = 0x43616665496478; // "CafeIdx"
+
 // A user that may not change the tables, a read-only file or server, or a lock: the indexes wait for a later open.
 bool mayWaitForALaterOpen(const Database& db, const DbError& e)
 {
@@ -543,10 +546,23 @@ void Schema::addIndexesAtOpen(Database& db, const QString& locator)
     }
     try {
         const Holdings held = holdingsOf(db);
+        if (held.tables.isEmpty())
+            throw DbError(DbError::ConnectionFailed, noCafeDatabaseText());
+        QStringList missing;
         for (const IndexDef& i : indexes()) {
             if (i.madeAtOpen && i.madeOn(db.backend()) && held.hasTable(i.table) && !held.hasIndex(i.name))
-                db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                            .arg(i.name, i.table, i.columnsOn(db.backend())));
+                missing << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                               .arg(i.name, i.table, i.columnsOn(db.backend()));
+        }
+        if (!missing.isEmpty()) {
+            Transaction tx(db);
+            // Programs that open at once would each make the same index, and all but the first fail on its name:
+            // they take turns, and a later one finds the index made.
+            if (isPg(db))
+                db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kIndexesAtOpenLock));
+            for (const QString& sql : missing)
+                db.exec(sql);
+            tx.commit();
         }
     } catch (const DbError& e) {
         if (!mayWaitForALaterOpen(db, e))
@@ -555,6 +571,15 @@ void Schema::addIndexesAtOpen(Database& db, const QString& locator)
     }
     std::lock_guard lock(mutex);
     done.insert(locator);
+}
+
+QString Schema::noCafeDatabaseText()
+{
+    return QStringLiteral("The database holds no tables: it is no cafe database. Make one with "
+                          "\"createcafedb <database>\", or name the cafe's database."
+                          "\r\n\r\n"
+                          "Die Datenbank enthält keine Tabellen: sie ist keine Cafe-Datenbank. Mit "
+                          "\"createcafedb <Datenbank>\" wird eine angelegt, oder die Datenbank des Cafes angeben.");
 }
 
 QString Schema::upgradeNeeded(Database& db)

@@ -86,8 +86,10 @@ public:
     // Empty when the database is ready for the engines; otherwise what is missing and how to mend it.
     static QString upgradeNeeded(Database& db);
     // Makes the indexes an open may make (IndexDef::madeAtOpen) where their table lacks them; once per database
-    // and process. An index only speeds reads up, so one that cannot be made now is tried at a later open.
+    // and process. An index only speeds reads up, so one that cannot be made now is tried at a later open. A
+    // database that holds no table at all (an empty file) fails with noCafeDatabaseText().
     static void addIndexesAtOpen(Database& db, const QString& locator);
+    static QString noCafeDatabaseText();
     // PostgreSQL: refuses (errCaseRules) a database whose collation does not compare non-ASCII letters without
     // regard to case, which the citext columns rely on. SQLite: nothing to check.
     static void requireCaseRules(Database& db);

@@ -7,6 +7,7 @@
 #include "schema/NameKeys.h"
 #include "schema/Schema.h"
 #include "testsupport/RaisedError.h"
+#include "testsupport/WaitFor.h"
 #include "testsupport/engine/EngineFixture.h"
 
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -284,6 +287,70 @@ TEST_P(CaseAndIndexTest, AnOpenMakesTheMissingDateIndexes)
     for (const engine::IndexDef& i : Schema::indexes())
         EXPECT_EQ(hasIndex(o, i.name), i.madeOn(backend())) << i.name.toStdString();
     EXPECT_EQ(Schema::upgradeNeeded(o), QString());
+}
+
+// An empty database file (or server database) is named as no cafe database, with the command that makes one,
+// by the connection test and by the first operation on it.
+TEST_P(CaseAndIndexTest, AnEmptyDatabaseIsNamedAsNoCafeDatabase)
+{
+    const QString empty = freshLocator();
+    if (!isPostgreSQL()) {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString tested;
+    EXPECT_EQ(raisedBy([&] { engine().TestConnection(empty); }, &tested), 10);
+    QString read;
+    raisedBy([&] { engine().getUsersLoggedIn(empty, 0); }, &read);
+    for (const QString& text : {tested, read}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("no cafe database"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("createcafedb"))) << text.toStdString();
+    }
+}
+
+// Two programs that open an older database at once, while a third holds its tables, both open it.
+TEST_P(CaseAndIndexTest, TwoFirstOpensOfAnOlderDatabaseAtOnceBothSucceed)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "SQLite lets one writer at a time make the indexes";
+    const QString older = freshLocator();
+    Schema::createCafeDatabase(older, cafeId, cafeLongName());
+    Database holder = Database::open(older);
+    for (const engine::IndexDef& i : Schema::indexes()) {
+        if (i.madeAtOpen && i.madeOn(backend()))
+            holder.exec(QStringLiteral("DROP INDEX %1").arg(i.name));
+    }
+    Transaction held(holder);
+    for (const engine::IndexDef& i : Schema::indexes()) {
+        if (i.madeAtOpen && i.madeOn(backend()))
+            holder.exec(QStringLiteral("LOCK TABLE %1 IN ROW EXCLUSIVE MODE").arg(i.table));
+    }
+    QString failures;
+    std::mutex failed;
+    auto open = [&] {
+        try {
+            engine().TestConnection(older);
+        } catch (const std::exception& e) {
+            const std::lock_guard guard(failed);
+            failures += QString::fromUtf8(e.what()) + QLatin1Char('\n');
+        }
+    };
+    std::thread first(open);
+    std::thread second(open);
+    Database watcher = Database::open(older);
+    EXPECT_TRUE(waitFor([&] {
+        return watcher
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                          "AND datname = current_database()"))
+                   .toLongLong()
+            >= 2;
+    }, ProgramWaitMs));
+    held.rollback();
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, QString());
+    for (const engine::IndexDef& i : Schema::indexes())
+        EXPECT_EQ(hasIndex(watcher, i.name), i.madeOn(backend())) << i.name.toStdString();
 }
 
 TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
