@@ -9,6 +9,7 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "common/RegistryWriter.h"
+#include "common/SettingsStore.h"
 #include "schema/Schema.h"
 #include "schema/Translations.h"
 
@@ -101,6 +102,16 @@ void guarded(F&& step)
 const QString ClientSession::transferFailedText = QStringLiteral(
     "The Data transfer between Client and Server failed. Some application features will not work on this machine. "
     "Please contact the Administrator.");
+
+QString ClientSession::settingsWithoutDatabaseText()
+{
+    const QString file = QDir::toNativeSeparators(SettingsStore::fileOf(QString::fromLatin1(ClientApplication)));
+    const QFileInfo info(file);
+    const QString what = info.isFile() && info.isReadable()
+        ? QStringLiteral("The client's settings file %1 names no database (DataBaseName in the section [General]).")
+        : QStringLiteral("The client's settings file %1 cannot be read.");
+    return what.arg(file) + QStringLiteral(" Please contact the Administrator.");
+}
 
 struct ClientSession::LogoutJob {
     quint64 serial = 0;
@@ -219,7 +230,11 @@ void ClientSession::Main()
         if (copied)
             setClockFromLocalDatabase();
         else
-            m_services.screens.showError(ErrorRequest{transferFailedText, false, true, true}, [] {});
+            m_services.screens.showError(ErrorRequest{m_state.getDataBaseName().trimmed().isEmpty()
+                                                              ? settingsWithoutDatabaseText()
+                                                              : transferFailedText,
+                                             false, true, true},
+                [] {});
     });
     guarded([&] { lockWorkstation(); });
     guarded([&] { m_state.setScreenSaverSites(m_engine.engineGetScreenSaverSites()); });

@@ -110,6 +110,8 @@ public:
     void transferClientSettings();
 
     static const QString transferFailedText;
+    // Instead of the transfer's failure when the client's settings name no database: what is wrong with the file.
+    static QString settingsWithoutDatabaseText();
 
 private:
     struct LogoutJob;

@@ -2,6 +2,8 @@
 
 #include "platform/PasswordHash.h"
 
+#include <QFile>
+
 namespace cafe::client::test {
 namespace {
 
@@ -153,6 +155,34 @@ TEST_P(StartTest, FailedCopyShowsTheFixedTextThatStaysOpenAndLeavesTheClockAlone
     EXPECT_TRUE(platform.clockSet.isEmpty());
     // Start-up goes on.
     EXPECT_TRUE(screens.loginWindowVisible);
+}
+
+// A settings file that cannot be read or names no database is named as the cause, not the transfer.
+TEST_P(StartTest, SettingsWithoutADatabaseAreNamedAsTheCause)
+{
+    const QString file = SettingsStore::fileOf(QStringLiteral("ZorvaneClient"));
+    const struct {
+        const char* content; // none: no file at all
+        const char* says;
+    } cases[] = {
+        {"\x01\xff garbage [[[ = \n\x7f", "names no database"},
+        {nullptr, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        QFile::remove(file);
+        if (c.content) {
+            QFile garbage(file);
+            ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+            garbage.write(c.content);
+        }
+        screens.errors.clear();
+        session().Main();
+        ASSERT_EQ(screens.errors.size(), 1);
+        EXPECT_TRUE(screens.errors[0].text.contains(QString::fromLatin1(c.says))) << screens.errors[0].text.toStdString();
+        EXPECT_TRUE(screens.errors[0].text.contains(QDir::toNativeSeparators(file)));
+        EXPECT_TRUE(screens.errors[0].dontClose);
+    }
 }
 
 TEST_P(StartTest, LockDownWritesOnlyValuesOfExactlyOneInTheTablesOrderAndUnlockWritesFiveZeros)
