@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace cafe::balance {
 
@@ -301,7 +302,7 @@ void clsData::RebuildNetworkDatabase()
     }
 }
 
-void clsData::MergeNetworkData(const QString& peerCafeId)
+ReceivedRows clsData::MergeNetworkData(const QString& peerCafeId)
 {
     requireUsableCafeId(peerCafeId);
     QString localId;
@@ -312,7 +313,10 @@ void clsData::MergeNetworkData(const QString& peerCafeId)
     PeerFile peer(m_ctx.paths.transferFile(peerCafeId));
     Database network = openBalanceFile(m_ctx.paths.networkDatabase());
     Transaction tx(network);
+    ReceivedRows received;
     for (const BalanceTable table : {BalanceTable::Users, BalanceTable::Accounts}) {
+        qint64& taken = table == BalanceTable::Users ? received.users : received.accounts;
+        std::optional<qint64> firstRefused;
         const ResultTable rows = peer.readTable(tableName(table));
         const QStringList columns = balanceColumns(BalanceFileKind::Balance, table);
         for (const QString& c : columns) {
@@ -324,6 +328,8 @@ void clsData::MergeNetworkData(const QString& peerCafeId)
         const QString sql = insertStatement(tableName(table), QStringList(columns) << QStringLiteral("SourceCafe"));
         const QDateTime now = Clock::current().now();
         for (int r = 0; r < rows.rowCount(); ++r) {
+            const qint64 balanceId = valueOf(rows, r, QStringLiteral("BalanceID")).toLongLong();
+            taken = std::max(taken, balanceId);
             const QString targets = valueOf(rows, r, QStringLiteral("UpdateTargets")).toString();
             if (!targetsContain(targets, localId))
                 continue;
@@ -336,6 +342,7 @@ void clsData::MergeNetworkData(const QString& peerCafeId)
                     : QStringLiteral("user %1").arg(peerValue(valueOf(rows, r, QStringLiteral("ID"))));
                 log(Severity::error(),
                     QStringLiteral("Cafe %1 sent a row of %2 that was not applied: %3").arg(peerCafeId, row, refusal));
+                firstRefused = std::min(firstRefused.value_or(balanceId), balanceId);
                 continue;
             }
             QVariantList values;
@@ -348,8 +355,12 @@ void clsData::MergeNetworkData(const QString& peerCafeId)
                    << peerCafeId;
             network.exec(sql, values);
         }
+        // The peer offers a refused row again, in case this cafe takes it later (its clock set right).
+        if (firstRefused)
+            taken = std::min(taken, *firstRefused - 1);
     }
     tx.commit();
+    return received;
 }
 
 // ---- application ---------------------------------------------------------------------------------------
@@ -637,13 +648,18 @@ void clsData::setDateLastmodified(const QStringList& ids, const QString& locator
 
 // ---- clean-up ------------------------------------------------------------------------------------------
 
-void clsData::CleanUp(const QString& balanceFile, const QString& cafeId)
+void clsData::CleanUp(const QString& balanceFile, const QString& cafeId, const std::optional<ReceivedRows>& received)
 {
     Database db = openBalanceFile(balanceFile);
     Transaction tx(db);
     for (const BalanceTable table : {BalanceTable::Accounts, BalanceTable::Users}) {
-        const ResultTable rows =
-            db.query(QStringLiteral("SELECT BalanceID, UpdateTargets FROM %1 ORDER BY BalanceID").arg(tableName(table)));
+        const qint64 upTo = !received                        ? std::numeric_limits<qint64>::max()
+                            : table == BalanceTable::Accounts ? received->accounts
+                                                              : received->users;
+        const ResultTable rows = db.query(
+            QStringLiteral("SELECT BalanceID, UpdateTargets FROM %1 WHERE BalanceID <= ? ORDER BY BalanceID")
+                .arg(tableName(table)),
+            {upTo});
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QString targets = rows.value(r, 1).toString();
             if (targetsContain(targets, cafeId))

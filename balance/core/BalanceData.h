@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace cafe::balance {
 
@@ -39,6 +40,14 @@ struct NetworkCafe {
 // transactions, so a failed step leaves it as before.
 class ChangeOrigins;
 
+// How far a peer took the rows of this cafe's file: every row of the table with a BalanceID up to the mark was
+// taken (or was not addressed to it). A file's BalanceIDs only grow, so a mark names what the peer holds even when
+// it was given an older copy of the file.
+struct ReceivedRows {
+    qint64 users = 0;
+    qint64 accounts = 0;
+};
+
 class clsData {
 public:
     explicit clsData(const BalanceContext& context);
@@ -50,8 +59,10 @@ public:
     // Deletions, then the incoming accounts addressed to this cafe, from the network database.
     void BalanceProduction(const QString& production, const QString& networkFile);
     void BalanceDeleteNext(const QString& production, const QString& networkFile);
-    // Takes a served cafe off every target list of the balance file and removes the rows every cafe has served.
-    void CleanUp(const QString& balanceFile, const QString& cafeId);
+    // Takes a served cafe off every target list of the balance file (only off the rows it took, when `received`
+    // is given) and removes the rows every cafe has served.
+    void CleanUp(const QString& balanceFile, const QString& cafeId,
+                 const std::optional<ReceivedRows>& received = std::nullopt);
     void ClearProductionBalanceFlags(const QString& production);
     // Copies the marked rows into the balance file, addressed to the active peers, and writes the transfer file;
     // returns its path.
@@ -64,8 +75,9 @@ public:
     // objectType "Users", "Accounts" or "Network Cafes"; any other gives an empty result.
     ResultTable getProductionData(const QString& production, const QString& objectType);
     ResultTable getBalanceData(const QString& balanceFile, const QString& objectType);
-    // Merges the downloaded file of a peer into the network database, all or nothing.
-    void MergeNetworkData(const QString& peerCafeId);
+    // Merges the downloaded file of a peer into the network database, all or nothing; returns how far this cafe
+    // took the peer's rows (a refused row and those after it are not taken).
+    ReceivedRows MergeNetworkData(const QString& peerCafeId);
     // Makes the network database anew and empty; never fails.
     void RebuildNetworkDatabase();
     // targetType "Production DB" (IDs) or "Balance DB" (BalanceIDs); objectType "Users" or "Accounts".

@@ -317,8 +317,13 @@ sqlite3* handleOf(void* p)
 PeerFile::PeerFile(const QString& path)
     : m_path(path)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         fail(QStringLiteral("the file is missing"));
+    if (info.size() > maximumBytes)
+        fail(QStringLiteral("it holds %1 MB, more than the %2 MB a cafe's file may hold")
+                 .arg(QString::number(double(info.size()) / (1024 * 1024), 'f', 1))
+                 .arg(maximumBytes / (1024 * 1024)));
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     m_db = db;

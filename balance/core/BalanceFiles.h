@@ -91,7 +91,12 @@ void removeDatabaseFile(const QString& path);
 // A file from a peer, opened read-only, without trusting its schema. Tables are read with SELECT * only.
 class PeerFile {
 public:
-    // Throws BalanceError (badPeerFile) when the file is missing, no database, damaged, or lacks the two tables.
+    // The largest file taken from a peer: some 100,000 rows, several full balances of a large cafe. A larger one
+    // would hold the run for hours.
+    static constexpr qint64 maximumBytes = 16LL * 1024 * 1024;
+
+    // Throws BalanceError (badPeerFile) when the file is missing, larger than maximumBytes, no database, damaged,
+    // or lacks the two tables.
     explicit PeerFile(const QString& path);
     ~PeerFile();
     PeerFile(const PeerFile&) = delete;

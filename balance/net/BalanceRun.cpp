@@ -224,7 +224,7 @@ void BalanceRun::mergeAndApply()
     for (int i = 0; i < m_peers.connectionCount(); ++i) {
         const QString peerId = m_peers.connection(i).Cafe.CafeID;
         try {
-            m_data.MergeNetworkData(peerId);
+            m_peers.SendToCafe(i, Msg::received(m_data.MergeNetworkData(peerId)));
         } catch (...) {
             const Failure f = failureOf(std::current_exception());
             warning(peerId + QStringLiteral(": ") + f.source + QStringLiteral(": ") + f.description);
@@ -265,8 +265,15 @@ void BalanceRun::cleanUp()
             warning(QStringLiteral("An error has occured on Networkconnection to: ") + peer.Cafe.CafeID);
             continue;
         }
+        // Only what the peer says it took leaves its lists: a file it did not get, an older copy of it or a row it
+        // refused is offered again.
+        const std::optional<ReceivedRows> taken = Msg::receivedOf(peer.Messages);
+        if (!taken) {
+            warning(peer.Cafe.CafeID + QStringLiteral(": did not confirm the rows it took; they are offered again"));
+            continue;
+        }
         try {
-            m_data.CleanUp(m_program.paths().balanceDatabase(), peer.Cafe.CafeID);
+            m_data.CleanUp(m_program.paths().balanceDatabase(), peer.Cafe.CafeID, taken);
         } catch (...) {
             const Failure f = failureOf(std::current_exception());
             warning(peer.Cafe.CafeID + QStringLiteral(": ") + f.source + QStringLiteral(": ") + f.description);

@@ -7,6 +7,26 @@
 
 namespace cafe::balance {
 
+std::optional<ReceivedRows> Msg::receivedOf(const QStringList& messages)
+{
+    const QString prefix = received({}).section(u' ', 0, 0) + u' ';
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        if (!messages.at(i).startsWith(prefix))
+            continue;
+        const QStringList marks = messages.at(i).mid(prefix.size()).split(u' ');
+        bool usersOk = false;
+        bool accountsOk = false;
+        ReceivedRows taken;
+        if (marks.size() == 2) {
+            taken.users = marks.at(0).toLongLong(&usersOk);
+            taken.accounts = marks.at(1).toLongLong(&accountsOk);
+        }
+        if (usersOk && accountsOk)
+            return taken;
+    }
+    return std::nullopt;
+}
+
 using namespace std::chrono_literals;
 
 struct PeerProtocol::Barrier {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QUdpSocket;
@@ -42,6 +43,13 @@ inline QString errorFtpDownload() { return QStringLiteral(":ERROR_FTP_DOWNLOAD:"
 inline QString errorMerge() { return QStringLiteral(":ERROR_MERGE_DATABASE:"); }
 inline QString errorCleanUp() { return QStringLiteral(":ERROR_CLEAN_UP:"); }
 inline QString errorLine() { return QString(47, u'!'); }
+// Sent to a peer once its file is merged: how far its rows were taken. The peer keeps offering the rest.
+inline QString received(const ReceivedRows& taken)
+{
+    return QStringLiteral(":RECEIVED: %1 %2").arg(taken.users).arg(taken.accounts);
+}
+// The newest such message among a peer's messages; none when it sent none.
+std::optional<ReceivedRows> receivedOf(const QStringList& messages);
 } // namespace Msg
 
 // Socket states as the barrier and the cafes view read them: 0 closed, 1 open.

@@ -388,9 +388,14 @@ TEST_P(Application, ABadPeerFileMergesNothing)
             db.exec("CREATE VIEW Tbl_Accounts AS SELECT * FROM Real_Accounts");
         } else if (kind == 2) {
             QFile::remove(peerFile);
+        } else if (kind == 3) {
+            // A sound file, but past the size a cafe's file may have.
+            exchange(a, b, false);
+            QFile f(peerFile);
+            f.resize(PeerFile::maximumBytes + 1);
         }
     };
-    for (int kind : {1, 0, 2}) {
+    for (int kind : {1, 0, 2, 3}) {
         makeBad(kind);
         clsData data = b.data();
         data.RebuildNetworkDatabase();
@@ -399,6 +404,9 @@ TEST_P(Application, ABadPeerFileMergesNothing)
             ADD_FAILURE() << "merged a bad file, kind " << kind;
         } catch (const BalanceError& e) {
             EXPECT_EQ(e.number(), BalanceError::badPeerFile) << kind;
+            if (kind == 3)
+                EXPECT_EQ(e.description(), "The file ABalance.mdb cannot be merged: it holds 16.0 MB, more than the "
+                                           "16 MB a cafe's file may hold");
         }
         Database network = openBalanceFile(b.ctx->paths.networkDatabase());
         EXPECT_EQ(count(network, "SELECT COUNT(*) FROM Tbl_Accounts"), 0) << kind;

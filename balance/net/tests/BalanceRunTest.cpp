@@ -131,6 +131,58 @@ TEST_F(BalanceRunTest, AStoppedFtpServerFailsTheRunAndTheNextRunWaitsUntilReset)
     ASSERT_TRUE(pumpUntil([&] { return a.finished.has_value(); }, 300s));
 }
 
+// A row the peer refused (dated ahead of its clock) and rows it missed (its sender's upload left an older copy on
+// the server) are offered again until the peer has taken them: both cafes end with the same accounts.
+TEST_F(BalanceRunTest, ARefusedRowAndAnOldFileAreOfferedAgainUntilThePeerHasThem)
+{
+    timeout = 5;
+    NetCafe& a = addCafe(network()[0]);
+    NetCafe& b = addCafe(network()[1]);
+    for (NetCafe* cafe : {&a, &b}) {
+        cafe::Database db = cafe->db();
+        db.exec("UPDATE Tbl_NetworkCafes SET Active = ? WHERE CafeID = ?", {false, "C"});
+        cafe->program->LoadSettings();
+    }
+    const auto names = [this](NetCafe& cafe) {
+        cafe::Database db = cafe.db();
+        QStringList all;
+        for (const QList<QVariant>& row : db.query("SELECT UserName FROM Tbl_Accounts ORDER BY UserName").rowLists())
+            all << row.value(0).toString();
+        return all;
+    };
+    const auto runAll = [&] {
+        startAll();
+        ASSERT_TRUE(allFinished());
+        for (NetCafe* cafe : {&a, &b})
+            ASSERT_TRUE(*cafe->finished) << logTexts(*cafe).join("\n").toStdString();
+    };
+
+    addUserWithAccount(a, "anna");
+    addUserWithAccount(a, "late");
+    {
+        cafe::Database db = a.db();
+        db.exec("UPDATE Tbl_Accounts SET DateLastModified = ? WHERE UserName = ?",
+                {clock.now().addDays(2), "late"});
+    }
+    runAll();
+    EXPECT_EQ(names(b), QStringList{"anna"});
+
+    // The copy on the server stays the one of the first run; B's clock has reached the refused row meanwhile.
+    QTemporaryDir older;
+    ASSERT_TRUE(QFile::copy(a.program->paths().transferFile("A"), older.filePath("ABalance.mdb")));
+    ftpService.uploadInstead = older.filePath("ABalance.mdb");
+    addUserWithAccount(a, "fresh");
+    clock.set(clock.now().addDays(2));
+    runAll();
+    EXPECT_EQ(names(b), (QStringList{"anna", "late"}));
+
+    ftpService.uploadInstead.clear();
+    runAll();
+    EXPECT_EQ(names(b), names(a));
+    EXPECT_EQ(names(a), (QStringList{"anna", "fresh", "late"}));
+    EXPECT_EQ(cafe::balance::clsData(a.program->context()).getBalanceData(a.program->paths().balanceDatabase(), "Accounts").rowCount(), 0);
+}
+
 } // namespace
 
 namespace {

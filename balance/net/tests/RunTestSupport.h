@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,6 +26,16 @@ public:
     void start(const ftp::FtpSettings& settings, const ftp::FtpRequest& request, QObject* context, Done done) override
     {
         ++inFlight;
+        if (request.kind == ftp::FtpRequest::Kind::Upload && !uploadInstead.isEmpty()
+            && QFileInfo(request.localPath).fileName() == QFileInfo(uploadInstead).fileName()) {
+            ftp::FtpRequest other = request;
+            other.localPath = uploadInstead;
+            real.start(settings, other, context, [this, done](const ftp::FtpOutcome& outcome) {
+                --inFlight;
+                done(outcome);
+            });
+            return;
+        }
         const bool delayed = request.kind == ftp::FtpRequest::Kind::Upload && !delayUploadOf.isEmpty()
             && request.localPath.endsWith(delayUploadOf);
         real.start(settings, request, context, [this, done, delayed](const ftp::FtpOutcome& outcome) {
@@ -40,6 +51,8 @@ public:
     ftp::CurlFtpService real;
     int inFlight = 0;
     QString delayUploadOf;
+    // A file of the same name that goes to the server in place of the one a cafe uploads (an older copy).
+    QString uploadInstead;
     Clock* clock = nullptr;
     std::vector<std::unique_ptr<Timer>> held;
 };
