@@ -28,8 +28,8 @@ QString pgLockWaitText();
 
 // How long the server works on one statement, and waits on a lock, before it gives up with an error. A caller's
 // own settings in the locator's options win.
-inline constexpr int kPgStatementTimeoutMs = 60000;
-inline constexpr int kPgLockTimeoutMs = 10000;
+inline constexpr int kPgStatementTimeoutMs = 30000;
+inline constexpr int kPgLockTimeoutMs = 15000;
 
 // The results of the statement just sent on `connection` (in non-blocking mode), the last one as PQexec gives it.
 // A server that is busy is waited for: when it has been silent for most of `wait`, a second connection asks whether

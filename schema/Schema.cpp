@@ -557,9 +557,12 @@ void Schema::addIndexesAtOpen(Database& db, const QString& locator)
         if (!missing.isEmpty()) {
             Transaction tx(db);
             // Programs that open at once would each make the same index, and all but the first fail on its name:
-            // they take turns, and a later one finds the index made.
-            if (isPg(db))
+            // they take turns, and a later one finds the index made. An index on a large table may take longer
+            // than a statement may; it is built once.
+            if (isPg(db)) {
                 db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kIndexesAtOpenLock));
+                db.exec(QStringLiteral("SET LOCAL statement_timeout = 0"));
+            }
             for (const QString& sql : missing)
                 db.exec(sql);
             tx.commit();
