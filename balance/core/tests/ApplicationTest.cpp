@@ -404,9 +404,10 @@ TEST_P(Application, ABadPeerFileMergesNothing)
             ADD_FAILURE() << "merged a bad file, kind " << kind;
         } catch (const BalanceError& e) {
             EXPECT_EQ(e.number(), BalanceError::badPeerFile) << kind;
-            if (kind == 3)
+            if (kind == 3) {
                 EXPECT_EQ(e.description(), "The file ABalance.mdb cannot be merged: it holds 16.0 MB, more than the "
                                            "16 MB a cafe's file may hold");
+            }
         }
         Database network = openBalanceFile(b.ctx->paths.networkDatabase());
         EXPECT_EQ(count(network, "SELECT COUNT(*) FROM Tbl_Accounts"), 0) << kind;
