@@ -83,6 +83,19 @@ protected:
         }
     }
 
+    // A new cafe database without the indexes an open makes, as an older version made it.
+    QString olderDatabase()
+    {
+        const QString older = freshLocator();
+        Schema::createCafeDatabase(older, cafeId, cafeLongName());
+        Database o = Database::open(older);
+        for (const engine::IndexDef& i : Schema::indexes()) {
+            if (i.madeAtOpen && i.madeOn(backend()))
+                o.exec(QStringLiteral("DROP INDEX %1").arg(i.name));
+        }
+        return older;
+    }
+
     // An account made the way the engine makes it, and one written past the engine without a key.
     void addAccount(const QString& userName, bool throughEngine)
     {
@@ -272,14 +285,9 @@ TEST_P(CaseAndIndexTest, PostgreSQLEstimatesTheNewestPaymentsFromItsStatistics)
 // for an upgrade.
 TEST_P(CaseAndIndexTest, AnOpenMakesTheMissingDateIndexes)
 {
-    const QString older = freshLocator();
-    Schema::createCafeDatabase(older, cafeId, cafeLongName());
+    const QString older = olderDatabase();
     {
         Database o = Database::open(older);
-        for (const engine::IndexDef& i : Schema::indexes()) {
-            if (i.madeAtOpen && i.madeOn(backend()))
-                o.exec(QStringLiteral("DROP INDEX %1").arg(i.name));
-        }
         EXPECT_FALSE(Schema::upgradeNeeded(o).isEmpty());
     }
     engine().TestConnection(older);
@@ -313,13 +321,8 @@ TEST_P(CaseAndIndexTest, TwoFirstOpensOfAnOlderDatabaseAtOnceBothSucceed)
 {
     if (!isPostgreSQL())
         GTEST_SKIP() << "SQLite lets one writer at a time make the indexes";
-    const QString older = freshLocator();
-    Schema::createCafeDatabase(older, cafeId, cafeLongName());
+    const QString older = olderDatabase();
     Database holder = Database::open(older);
-    for (const engine::IndexDef& i : Schema::indexes()) {
-        if (i.madeAtOpen && i.madeOn(backend()))
-            holder.exec(QStringLiteral("DROP INDEX %1").arg(i.name));
-    }
     Transaction held(holder);
     for (const engine::IndexDef& i : Schema::indexes()) {
         if (i.madeAtOpen && i.madeOn(backend()))
