@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -207,7 +208,7 @@ std::chrono::milliseconds quietWait(std::chrono::milliseconds wait)
 }
 std::chrono::milliseconds checkWait(std::chrono::milliseconds wait)
 {
-    return std::max<std::chrono::milliseconds>(wait - quietWait(wait), std::chrono::seconds(2));
+    return std::max<std::chrono::milliseconds>(wait - quietWait(wait), std::chrono::seconds(4));
 }
 
 // Connections that ask a server whether another connection's statement still runs, kept by server, database and
@@ -220,30 +221,45 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + wait;
         const QString key = keyOf(connection);
-        PGconn* check = take(key);
-        if (!check)
-            check = connectLike(connection, deadline);
-        if (!check)
-            return false;
-        const QByteArray pid = QByteArray::number(PQbackendPID(connection));
-        const char* values[] = {pid.constData()};
-        PGresult* r = nullptr;
-        const bool answered = PQsendQueryParams(check,
-                                  "SELECT state = 'active' FROM pg_stat_activity WHERE pid = $1::int", 1, nullptr,
-                                  values, nullptr, nullptr, 0)
-                != 0
-            && readAnswer(check, deadline, r);
-        const bool working = answered && r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
-            && PQgetvalue(r, 0, 0)[0] == 't';
-        PQclear(r);
-        if (answered && PQstatus(check) == CONNECTION_OK && PQtransactionStatus(check) == PQTRANS_IDLE)
-            giveBack(key, check);
-        else
+        // A kept connection may have been ended by the server meanwhile: then a new one asks, in the same time.
+        PGconn* kept = take(key);
+        for (PGconn* check = kept;; check = nullptr) {
+            if (!check)
+                check = connectLike(connection, deadline);
+            if (!check)
+                return false;
+            const std::optional<bool> working = ask(check, PQbackendPID(connection), deadline);
+            if (working) {
+                giveBack(key, check);
+                return *working;
+            }
             finishCut(check);
-        return working;
+            if (!kept)
+                return false;
+            kept = nullptr;
+        }
     }
 
 private:
+    // Whether the server process `pid` runs a statement; none when `check` gave no usable answer by the deadline.
+    static std::optional<bool> ask(PGconn* check, int pid, std::chrono::steady_clock::time_point deadline)
+    {
+        const QByteArray pidText = QByteArray::number(pid);
+        const char* values[] = {pidText.constData()};
+        PGresult* r = nullptr;
+        if (PQsendQueryParams(check, "SELECT state = 'active' FROM pg_stat_activity WHERE pid = $1::int", 1, nullptr,
+                values, nullptr, nullptr, 0)
+                == 0
+            || !readAnswer(check, deadline, r) || !r || PQresultStatus(r) != PGRES_TUPLES_OK
+            || PQstatus(check) != CONNECTION_OK || PQtransactionStatus(check) != PQTRANS_IDLE) {
+            PQclear(r);
+            return std::nullopt;
+        }
+        const bool working = PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+        PQclear(r);
+        return working;
+    }
+
     static QString keyOf(PGconn* c)
     {
         auto text = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
