@@ -105,9 +105,9 @@ void dropResults(PGconn* connection)
     }
 }
 
-// Gives up a connection whose server does not answer, without a word to it (a cancel request would wait on the
-// same server): the socket is shut, so the connection reads its end and counts as broken and is never taken up
-// again. The server process ends once it runs again; what it had received by then (a COMMIT) it may still carry out.
+// Gives up a connection whose server does not answer, without waiting on it: the socket is shut, so the connection
+// reads its end and counts as broken and is never taken up again. What the server had received by then (a COMMIT)
+// it may still carry out once it runs again.
 void cut(PGconn* connection)
 {
     if (const int fd = PQsocket(connection); fd >= 0)
