@@ -5,7 +5,6 @@
 // desktop user's settings and ends that user's browser, through the seat helper.
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
-#include "platform/seat/SeatClient.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XTestDesk.h"
 
@@ -23,7 +22,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -31,7 +32,9 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +80,42 @@ int asUser(const User& user, const std::function<int()>& body)
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// One request to the seat helper, asked as the user (the helper answers the client's user alone); the answer as
+// it came, empty when there was none.
+QByteArray askAs(const User& user, const QByteArray& socket, const QByteArray& request)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket.constData(), std::min(size_t(socket.size()), sizeof address.sun_path - 1));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 || fd < 0
+            || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::write(fd, request.constData(), size_t(request.size())) != request.size() || ::write(fd, "\n", 1) != 1)
+            ::_exit(1);
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            if (::write(channel[1], buffer, size_t(n)) != n)
+                ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        answer.append(buffer, qsizetype(std::max<ssize_t>(n, 0)));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return answer;
 }
 
 // A process started under the user, with its own environment.
@@ -216,6 +255,8 @@ protected:
     QString grantDir() const { return dir.filePath(QStringLiteral("grant")); }
     QString grantFile() const { return grantDir() + QStringLiteral("/Xauthority"); }
     QString seatSocket() const { return dir.filePath(QStringLiteral("seat.sock")); }
+    // A request to the test's seat helper as the client's user.
+    QByteArray ask(const QByteArray& request) const { return askAs(clientUser, QFile::encodeName(seatSocket()), request); }
 
     // What the display manager's hook does at each start of the X server.
     bool grantDisplay()
@@ -352,7 +393,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
 
     // What the customer's user can do to the client in a session (the helper ends that user's programs under the
     // lock): nothing.
-    ASSERT_TRUE(cafe::SeatClient(seatSocket()).request("BEGIN").ok);
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
     const QByteArray iniPath = QFile::encodeName(ini);
     const QByteArray dataFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/Local.mdb"));
     const QByteArray newFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/mine"));
@@ -643,7 +684,7 @@ QList<qint64> processesOf(uid_t uid)
     return list;
 }
 
-TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDesktopsOwn)
+TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
 {
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
@@ -654,28 +695,24 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     const auto exeOf = [](qint64 pid) { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)); };
 
-    // The desktop's session bus, started before anyone logged in by a session script that runs a moment first (as
-    // the display manager's Xsession does): the start is left alone, and the bus stays.
+    // A session bus started under the lock, as a desktop's start would: kept, it would carry a customer's
+    // activation environment into the next session. It ends like anything else of that user.
     const bool haveBus = QFile::exists(QStringLiteral("/usr/bin/dbus-daemon"));
     QProcess bus;
     if (haveBus) {
-        startAs(bus, desk, QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), QStringLiteral("sleep 1; exec /usr/bin/dbus-daemon --session --nofork --address=unix:path=") + home + QStringLiteral("/bus")},
+        startAs(bus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus")},
             env);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home + QStringLiteral("/bus")); }, cafe::test::ProgramWaitMs));
+        ASSERT_TRUE(bus.waitForStarted(cafe::test::ProgramWaitMs));
+        EXPECT_TRUE(bus.waitForFinished(cafe::test::ProgramWaitMs));
     }
-    cafe::SeatClient seat(seatSocket());
-    const auto endAll = [&] {
-        std::optional<bool> ended;
-        seat.endDesktopPrograms([&](bool ok) { ended = ok; });
-        return QTest::qWaitFor([&] { return ended.has_value(); }, 60000) && *ended;
-    };
+    const auto endAll = [&] { return ask("ENDALL") == "OK\n"; };
     ASSERT_TRUE(endAll());
-    EXPECT_TRUE(seat.request("BEGIN").ok);
+    EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
 
     // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
     // that left its session, a chain that forks and lets the parent end over and over, and a session bus of his
-    // own with a library preloaded (the same program file as the desktop's).
+    // own with a library preloaded.
     const QString listener = dir.filePath(QStringLiteral("xinput"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), listener));
     ::chmod(QFile::encodeName(listener).constData(), 0755);
@@ -694,19 +731,39 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
             preloaded);
     for (QProcess* p : {&listening, &looping, &detached, &chain})
         ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
-    // And files: an autostart entry, a folder he shut himself out of, files in the shared temporary folders.
+    // And files: an autostart entry, a folder he shut himself out of in the home and one in /tmp, files in the
+    // shared temporary folders and /run/lock, a socket whose name holds a card number, a folder in place of the
+    // display manager's cookie, and a shared memory segment.
     const QString tag = deskName.mid(5);
     const QStringList written{home + QStringLiteral("/.config/openbox/autostart"), home + QStringLiteral("/shut/card"),
-        QStringLiteral("/tmp/zleft") + tag, QStringLiteral("/dev/shm/zleft") + tag};
+        home + QStringLiteral("/.Xauthority/keys"), QStringLiteral("/tmp/zleft") + tag, QStringLiteral("/dev/shm/zleft") + tag,
+        QStringLiteral("/run/lock/zleft") + tag, QStringLiteral("/tmp/zshut") + tag + QStringLiteral("/card")};
+    const QString socket = QStringLiteral("/tmp/zsock-4111111111111111-") + tag;
     const auto tidy = qScopeGuard([&] {
-        for (const QString& path : written.mid(2))
+        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("/tmp/zshut") + tag, socket});
+        for (const QString& path : written.mid(3))
             QFile::remove(path);
     });
     QProcess writing;
     startAs(writing, desk, QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
-        QStringLiteral("mkdir -p ~/.config/openbox ~/shut && for f in \"$@\"; do echo x > \"$f\" || exit 1; done && chmod 0 ~/shut"),
-        QStringLiteral("sh")} + written, env);
+        QStringLiteral("mkdir -p ~/.config/openbox ~/shut ~/.Xauthority /tmp/zshut%1 && for f in \"$@\"; do echo x > \"$f\" || exit 1; done && "
+                       "chmod 0 ~/shut /tmp/zshut%1 && "
+                       "perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or exit 1' %2 && "
+                       "perl -MIPC::SysV=IPC_PRIVATE,IPC_CREAT -e 'my $id = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600); "
+                       "defined $id or exit 1; print $id'").arg(tag, socket),
+        QStringLiteral("sh")} + written, env, QProcess::SeparateChannels);
     ASSERT_TRUE(writing.waitForFinished(cafe::test::ProgramWaitMs) && writing.exitCode() == 0);
+    const QByteArray segment = writing.readAllStandardOutput().trimmed();
+    const auto segmentExists = [&] {
+        QFile shm(QStringLiteral("/proc/sysvipc/shm"));
+        if (!shm.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : shm.readAll().split('\n'))
+            if (line.simplified().split(' ').value(1) == segment)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(segmentExists());
     const auto chainRuns = [&] {
         for (const qint64 pid : processesOf(desk.uid))
             if (exeOf(pid) == QStringLiteral("/usr/bin/perl"))
@@ -719,31 +776,22 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     EXPECT_EQ(listening.state(), QProcess::Running);
 
     EXPECT_TRUE(endAll());
-    const QList<qint64> left = processesOf(desk.uid);
-    for (const qint64 pid : left)
-        EXPECT_EQ(pid, bus.processId()) << pid << ' ' << exeOf(pid).toStdString();
-    if (haveBus) {
-        EXPECT_EQ(bus.state(), QProcess::Running);
-    }
+    for (const qint64 pid : processesOf(desk.uid))
+        ADD_FAILURE() << "left running: " << pid << ' ' << exeOf(pid).toStdString();
     for (const QString& path : written)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
+    for (const QString& path : {home + QStringLiteral("/shut"), home + QStringLiteral("/.Xauthority"), socket,
+             QStringLiteral("/tmp/zshut") + tag})
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(segmentExists());
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile"))); // the clean copy
 
-    // Under the lock, a program of the desktop user that starts (a planted timer, a process of the desktop's
-    // that runs the customer's code) is ended within moments, whatever its program file.
-    QProcess late, lateBus;
+    // Under the lock, a program of the desktop user that starts (a planted timer, whatever its program file) is
+    // ended within moments.
+    QProcess late;
     startAs(late, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
     ASSERT_TRUE(late.waitForStarted(cafe::test::ProgramWaitMs));
-    if (haveBus)
-        startAs(lateBus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus3")},
-            env);
     EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
-    if (haveBus) {
-        EXPECT_TRUE(lateBus.state() == QProcess::NotRunning || lateBus.waitForFinished(cafe::test::ProgramWaitMs));
-        EXPECT_EQ(bus.state(), QProcess::Running);
-    }
 }
 
 // The two ways in of a user who owns what the set-up touches: a link as the database's -wal (the counter's OS
