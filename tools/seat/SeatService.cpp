@@ -321,9 +321,15 @@ bool SeatService::spares(qint64 pid)
 {
     if (seat::descendsFrom(pid, ::getpid()))
         return true;
+    // A process is known by its id and its start, both read from /proc: started after the sweep's end, it is none
+    // of the customer's. The session's start is spared on its way to the socket: the display manager has just run
+    // it, and one round of the guard must not end it before it could connect.
     const quint64 start = seat::startOf(pid);
+    const quint64 way = quint64(::sysconf(_SC_CLK_TCK)) * 5;
+    const bool onItsWay = !m_config.sessionGate.isEmpty() && seat::ticksSinceBoot() - start < way
+        && seat::programOf(pid) == m_config.sessionGate && seat::startOf(pid) == start;
     const std::lock_guard lock(m_stateMutex);
-    return start >= m_sweptAt && m_waiting.count({pid, start}) > 0;
+    return start >= m_sweptAt && (onItsWay || m_waiting.count({pid, start}) > 0);
 }
 
 QByteArray SeatService::endAll()

@@ -41,6 +41,8 @@ struct SeatConfig {
     QString homeReset;
     // Where the desktop session's start waits for a customer (see SeatService); none when it is not waited for.
     QString desktopSocket;
+    // The program that waits there (ZorvaneSessionGate).
+    QString sessionGate;
     // The desktop user's subordinate id ranges, as useradd gives them.
     QString subuidFile = QStringLiteral("/etc/subuid");
 };
@@ -104,7 +106,8 @@ private:
     QByteArray begin();
     seat::UserIds desktopIds() const;
     // Whether the process is to stay under the lock: one this helper runs as the desktop user, or the desktop
-    // session's start waiting on the desktop socket, started after the last sweep.
+    // session's start waiting on the desktop socket (or, for a few seconds, on its way there), started after the
+    // last sweep.
     bool spares(qint64 pid);
     // Starts the reset unless one runs, and waits for it until the deadline; true once it has put everything back.
     bool awaitReset(seat::Deadline deadline);

@@ -255,6 +255,15 @@ protected:
     QString grantDir() const { return dir.filePath(QStringLiteral("grant")); }
     QString grantFile() const { return grantDir() + QStringLiteral("/Xauthority"); }
     QString seatSocket() const { return dir.filePath(QStringLiteral("seat.sock")); }
+    QString desktopSocket() const { return dir.filePath(QStringLiteral("desktop.sock")); }
+    // The desktop user's session as the display manager starts it: it waits on the desktop socket for a customer,
+    // then runs the window manager.
+    void startSession(QProcess& session, const QProcessEnvironment& env)
+    {
+        startAs(session, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/usr/bin/openbox"), QStringLiteral("--sm-disable")}, env,
+            QProcess::SeparateChannels);
+    }
     // A request to the test's seat helper as the client's user.
     QByteArray ask(const QByteArray& request) const { return askAs(clientUser, QFile::encodeName(seatSocket()), request); }
 
@@ -554,26 +563,32 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     deskEnv.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
-    QProcess windowManager;
-    startAs(windowManager, desk, QStringLiteral("/usr/bin/openbox"), {QStringLiteral("--sm-disable")}, deskEnv,
-        QProcess::SeparateChannels);
     // The test's own keys and looks come with the same cookie.
     qputenv("XAUTHORITY", QFile::encodeName(deskCookie));
     const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
     cafe::test::Desk screen(display);
     ASSERT_TRUE(screen.connected());
-    ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
-        cafe::test::ProgramWaitMs));
 
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
         QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
-        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--desktop-socket"), desktopSocket()}));
+    // The display manager's automatic login into the desktop user's session, which waits for a customer; a session
+    // that ended (the client's first ENDALL ends one that waited before) it starts again.
+    QProcess windowManager;
+    const auto displayManager = [&](QProcess& session) {
+        if (session.state() == QProcess::NotRunning)
+            startSession(session, deskEnv);
+    };
+    displayManager(windowManager);
+    const auto desktopRuns = [&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); };
     ASSERT_TRUE(startRunner());
     ASSERT_TRUE(screen.waitForLock(client));
     screen.logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
     ASSERT_TRUE(cafe::test::waitFor([&] { return loggedIn("anna"); }, cafe::test::ProgramWaitMs));
     ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.lockOf(client) && !screen.inputHeldElsewhere(); },
         cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(cafe::test::waitFor([&] { displayManager(windowManager); return desktopRuns(); }, cafe::test::ProgramWaitMs));
 
     // What the customer starts: a listener of every key pressed on the display (its output unbuffered, so that
     // nothing it heard is lost with it) and a program of his own.
@@ -638,12 +653,13 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     }));
     ASSERT_TRUE(screen.pressUntil(cafe::test::XK_Return, {}, [&] { return !screen.mapped(question); }));
 
-    // By the time the lock holds the keyboard again, the customer's programs are gone; the session is logged out
-    // with its minutes booked.
+    // By the time the lock holds the keyboard again, the customer's programs are gone, his desktop with them (its
+    // window manager would run his code: a restart action in his rc.xml); the session is logged out with its
+    // minutes booked.
     ASSERT_TRUE(screen.waitForLock(client));
     EXPECT_FALSE(cafe::test::processLives(listener.processId()));
     EXPECT_FALSE(cafe::test::processLives(game.processId()));
-    EXPECT_TRUE(windowManager.state() == QProcess::Running);
+    EXPECT_TRUE(windowManager.state() == QProcess::NotRunning || windowManager.waitForFinished(cafe::test::ProgramWaitMs));
     EXPECT_TRUE(cafe::test::waitFor([&] { return !QFile::exists(autostart) && !cutBuffer().contains("4111"); },
         cafe::test::ProgramWaitMs));
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/.profile"))); // the clean copy
@@ -652,17 +668,22 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     EXPECT_LT(amount, 5.0);
     EXPECT_EQ(open, 0);
 
-    // The next customer logs in; the listener heard none of his keys.
+    // The display manager logs the desktop user in again; that desktop starts only with the next customer, who
+    // logs in; the listener heard none of his keys.
+    QProcess nextDesktop;
+    displayManager(nextDesktop);
+    EXPECT_TRUE(cafe::test::waitFor([&] { return !desktopRuns(); }, cafe::test::ProgramWaitMs));
     screen.logIn(QStringLiteral("bert"), QStringLiteral("zimt7ling"));
     EXPECT_TRUE(cafe::test::waitFor([&] { return loggedIn("bert"); }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(cafe::test::waitFor([&] { displayManager(nextDesktop); return desktopRuns(); }, cafe::test::ProgramWaitMs));
     // All it wrote, also if it had lived on.
     listener.kill();
     listener.waitForFinished(cafe::test::ProgramWaitMs);
     const QList<int> keys = heard();
     for (const QChar typed : QStringLiteral("bertzimt7ling"))
         EXPECT_FALSE(keys.contains(screen.keycode(typed.unicode()))) << char(typed.unicode());
-    windowManager.kill();
-    windowManager.waitForFinished(cafe::test::ProgramWaitMs);
+    nextDesktop.kill();
+    nextDesktop.waitForFinished(cafe::test::ProgramWaitMs);
 }
 
 QList<qint64> processesOf(uid_t uid)
@@ -792,6 +813,208 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
     startAs(late, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
     ASSERT_TRUE(late.waitForStarted(cafe::test::ProgramWaitMs));
     EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
+}
+
+// The group a process is in, as a path below the cgroup v2 mount.
+QString groupOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cgroup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("0::"))
+            return QString::fromLocal8Bit(line.mid(3));
+    return {};
+}
+
+// The display manager's session for the desktop user waits under the lock (the guard spares it, nothing else) and
+// starts the desktop only once a customer's session begins, in a group of its own that the session's end ends whole.
+TEST_F(WorkstationUser, TheDesktopSessionWaitsUnderTheLockAndEndsWholeWithTheCustomer)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-socket"), desktopSocket()}));
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    const QString started = home + QStringLiteral("/started");
+    // The desktop forks one that leaves its session, and then runs on as another program (a window manager that
+    // restarts itself).
+    QProcess session;
+    startAs(session, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+            QStringLiteral("setsid sleep 600 & echo $$ > \"$HOME/started\"; exec env LD_PRELOAD=libc.so.6 sleep 600")},
+        env);
+    ASSERT_TRUE(session.waitForStarted(cafe::test::ProgramWaitMs));
+    QProcess late;
+    startAs(late, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
+    ASSERT_TRUE(late.waitForStarted(cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_EQ(session.state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(started));
+
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started) && processesOf(desk.uid).size() == 2; },
+        cafe::test::ProgramWaitMs));
+    const QString group = groupOf(session.processId());
+    EXPECT_TRUE(group.endsWith(QStringLiteral("/zorvane-desktop-%1/customer").arg(desk.uid))) << group.toStdString();
+    for (const qint64 pid : processesOf(desk.uid))
+        EXPECT_EQ(groupOf(pid), group) << pid;
+
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
+    EXPECT_TRUE(session.state() == QProcess::NotRunning || session.waitForFinished(cafe::test::ProgramWaitMs));
+}
+
+// Processes under one of the user's subordinate ids (a user namespace maps them) end with the session, and a
+// process that stops every other of the user, the sweep's own helper among them, stalls nothing.
+TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
+{
+    const auto rangeOf = [&]() -> QString {
+        QFile subuid(QStringLiteral("/etc/subuid"));
+        if (!subuid.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : subuid.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(':');
+            if (f.size() == 3 && QString::fromLocal8Bit(f[0]) == deskName)
+                return QStringLiteral("%1-%2").arg(f[1].toULongLong()).arg(f[1].toULongLong() + f[2].toULongLong() - 1);
+        }
+        return {};
+    };
+    const QString range = rangeOf();
+    if (range.isEmpty())
+        GTEST_SKIP() << "useradd gives no subordinate ids here";
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    EXPECT_TRUE(rangeOf().isEmpty()) << "the set-up left " << range.toStdString();
+    // Given again later (an administrator's useradd), the range is swept all the same.
+    ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("--add-subuids"), range, deskName}));
+    const uid_t hiddenId = uid_t(range.section(QLatin1Char('-'), 0, 0).toULongLong() + 1);
+    const User hidden{QString(), hiddenId, gid_t(hiddenId)};
+    const auto tidy = qScopeGuard([&] { endEveryProcessOf(hiddenId); });
+    ASSERT_TRUE(startSeatHelper());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/"));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+        QProcess listener, chain, stopper, other;
+        startAs(listener, hidden, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
+        startAs(chain, hidden, QStringLiteral("/usr/bin/perl"),
+            {QStringLiteral("-e"), QStringLiteral("while (1) { my $p = fork; exit 0 if $p; }")}, env);
+        startAs(other, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
+        startAs(stopper, desk, QStringLiteral("/usr/bin/perl"), {QStringLiteral("-e"), QStringLiteral("while (1) { kill 'STOP', -1 }")}, env);
+        for (QProcess* p : {&listener, &chain, &other, &stopper})
+            ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
+        EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n")) << round;
+        EXPECT_TRUE(processesOf(desk.uid).isEmpty()) << round;
+        EXPECT_TRUE(processesOf(hiddenId).isEmpty()) << round;
+    }
+}
+
+// A home of many files is put back whole, however long it takes, and no customer's session begins before; a
+// crowded /tmp (another user's entries) costs the reset little.
+TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    const QString tag = deskName.mid(5);
+    const QByteArray crowd = QFile::encodeName(QStringLiteral("/tmp/zcrowd") + tag);
+    const auto tidy = qScopeGuard([&] { runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(crowd)}); });
+    ASSERT_EQ(::mkdir(crowd.constData(), 01777), 0);
+    ASSERT_EQ(::chmod(crowd.constData(), 01777), 0);
+    for (int i = 0; i < 50000; ++i) {
+        const QByteArray name = crowd + "/f" + QByteArray::number(i);
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+
+    // 200,000 files in 200 folders, one of them shut, and a .bashrc that would record the next customer's keys.
+    constexpr int files = 200000;
+    const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("desk")));
+    ASSERT_EQ(asUser(desk,
+                  [&] {
+                      const QByteArray many = home + "/many";
+                      if (::mkdir(many.constData(), 0700) != 0)
+                          return 1;
+                      for (int d = 0; d < files / 1000; ++d) {
+                          const QByteArray folder = many + "/d" + QByteArray::number(d);
+                          if (::mkdir(folder.constData(), 0700) != 0)
+                              return 1;
+                          for (int f = 0; f < 1000; ++f) {
+                              const int fd = ::open((folder + "/f" + QByteArray::number(f)).constData(), O_CREAT | O_WRONLY, 0600);
+                              if (fd < 0)
+                                  return 1;
+                              ::close(fd);
+                          }
+                      }
+                      const QByteArray bashrc = home + "/.bashrc";
+                      const int fd = ::open(bashrc.constData(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+                      const bool written = fd >= 0 && ::write(fd, "xinput test-xi2 --root > ~/keys &\n", 34) == 34;
+                      ::close(fd);
+                      return written && ::chmod((many + "/d0").constData(), 0) == 0 ? 0 : 1;
+                  }),
+        0);
+
+    QByteArray answer = ask("ENDALL");
+    for (int tries = 0; answer != "OK\n" && tries < 40; ++tries) {
+        EXPECT_EQ(answer, QByteArray("NO the desktop user's files could not all be put back\n"));
+        EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
+        answer = ask("ENDALL");
+    }
+    EXPECT_EQ(answer, QByteArray("OK\n"));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(home + "/many")));
+    QFile bashrc(QFile::decodeName(home + "/.bashrc"));
+    EXPECT_FALSE(bashrc.open(QIODevice::ReadOnly) && bashrc.readAll().contains("xinput"));
+    EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+}
+
+// The set-up closes the desktop user's side doors: cron and at (others' lines stay), lingering, subordinate ids;
+// the display manager logs that user in automatically into the session that waits.
+TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoTheWaitingSession)
+{
+    const QString etc = dir.filePath(QStringLiteral("etc"));
+    const QString linger = dir.filePath(QStringLiteral("linger"));
+    ASSERT_TRUE(QDir().mkpath(etc + QStringLiteral("/lightdm")) && QDir().mkpath(etc + QStringLiteral("/sddm.conf.d"))
+        && QDir().mkpath(linger));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QByteArray name = deskName.toLocal8Bit();
+    ASSERT_TRUE(write(etc + QStringLiteral("/cron.deny"), "daemon\n"));
+    ASSERT_TRUE(write(etc + QStringLiteral("/cron.allow"), "daemon\n" + name + "\n"));
+    ASSERT_TRUE(write(linger + QLatin1Char('/') + deskName, ""));
+
+    QByteArray said;
+    EXPECT_FALSE(runSetup({QStringLiteral("--session"), QStringLiteral("sh -c 'true;id'")}, {}, &said));
+    ASSERT_TRUE(runSetup({QStringLiteral("--session"), QStringLiteral("startxfce4 --replace")},
+        {QStringLiteral("LINGER_DIR=") + linger}, &said));
+    EXPECT_EQ(read(etc + QStringLiteral("/cron.deny")), "daemon\n" + name + "\n");
+    EXPECT_EQ(read(etc + QStringLiteral("/at.deny")), name + "\n");
+    EXPECT_EQ(read(etc + QStringLiteral("/cron.allow")), QByteArray("daemon\n"));
+    EXPECT_FALSE(QFileInfo::exists(linger + QLatin1Char('/') + deskName));
+    for (const char* file : {"/etc/subuid", "/etc/subgid"})
+        EXPECT_FALSE(read(QString::fromLatin1(file)).contains("\n" + name + ":")) << file;
+
+    const QByteArray script = QFile::encodeName(prefix + QStringLiteral("/bin/zorvane-session"));
+    EXPECT_TRUE(read(QFile::decodeName(script)).contains("ZorvaneSessionGate' /run/zorvane/desktop.sock startxfce4 --replace"));
+    const QByteArray lightdm = read(etc + QStringLiteral("/lightdm/lightdm.conf.d/50-zorvane-client.conf"));
+    EXPECT_TRUE(lightdm.contains("autologin-user=" + name + "\n") && lightdm.contains("session-wrapper=" + script + "\n"))
+        << lightdm.constData();
+    const QByteArray sddm = read(etc + QStringLiteral("/sddm.conf.d/50-zorvane-client.conf"));
+    EXPECT_TRUE(sddm.contains("User=" + name + "\n") && sddm.contains("Relogin=true\n")
+        && sddm.contains("SessionCommand=" + script + "\n"))
+        << sddm.constData();
 }
 
 // The two ways in of a user who owns what the set-up touches: a link as the database's -wal (the counter's OS
