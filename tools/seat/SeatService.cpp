@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
@@ -343,7 +344,13 @@ QByteArray SeatService::endAll()
         const std::lock_guard lock(m_stateMutex);
         m_waiting.clear();
         m_clean = false;
+        ++m_endingAll;
     }
+    const auto ended = qScopeGuard([this] {
+        const std::lock_guard lock(m_stateMutex);
+        --m_endingAll;
+        m_resetDone.notify_all();
+    });
     QMetaObject::invokeMethod(this, [this] { dropWaiting(); }, Qt::QueuedConnection);
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
@@ -351,9 +358,9 @@ QByteArray SeatService::endAll()
     // The customer's group first (whatever forks in there ends at once), then every process of that user and its
     // subordinate ids left outside it: none is kept, the helper's own runs as that user but.
     const bool grouped = m_group.endAll(deadline);
-    const int ended = seat::endEveryProcessOf(desktopIds(), [](qint64 pid) { return seat::descendsFrom(pid, ::getpid()); },
+    const int swept = seat::endEveryProcessOf(desktopIds(), [](qint64 pid) { return seat::descendsFrom(pid, ::getpid()); },
         deadline);
-    if (!grouped || ended < 0) {
+    if (!grouped || swept < 0) {
         qWarning("ZorvaneSeat: some processes of %s could not be ended at the end of a session",
             qPrintable(m_config.desktopUser));
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
@@ -389,8 +396,14 @@ bool SeatService::awaitReset(seat::Deadline deadline)
 
 QByteArray SeatService::begin()
 {
+    const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
+    {
+        // An end of a session under way, and its reset, decide whether this one may begin.
+        std::unique_lock lock(m_stateMutex);
+        m_resetDone.wait_until(lock, deadline, [this] { return m_endingAll == 0 && !m_resetRunning; });
+    }
     // A guard round under way ends before the answer, so it cannot take the customer's first programs.
-    std::unique_lock sweep(m_sweep, std::chrono::steady_clock::now() + endAllDeadline);
+    std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("the helper is busy ending the desktop user's programs"));
     {

@@ -134,6 +134,7 @@ private:
     std::mutex m_stateMutex;
     std::condition_variable m_resetDone;
     bool m_resetRunning = false;
+    int m_endingAll = 0; // ENDALLs under way
     bool m_clean = false; // swept and put back since the last customer's session began
     quint64 m_sweptAt = 0; // in the ticks of seat::startOf
     std::set<std::pair<qint64, quint64>> m_waiting; // the desktop socket's callers, by id and start

@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <thread>
+
+#include <unistd.h>
 
 namespace cafe::seat {
 
@@ -27,17 +28,6 @@ QString cgroupMount()
     return {};
 }
 
-QString ownGroup()
-{
-    QFile file(QStringLiteral("/proc/self/cgroup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("0::"))
-            return QFile::decodeName(line.mid(3));
-    return {};
-}
-
 bool writeTo(const QString& path, const QByteArray& text)
 {
     QFile file(path);
@@ -54,10 +44,21 @@ bool populated(const QString& group)
 
 } // namespace
 
+QString groupOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cgroup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("0::"))
+            return QFile::decodeName(line.mid(3));
+    return {};
+}
+
 SessionGroup::SessionGroup(uid_t desktopUid)
 {
     const QString mount = cgroupMount();
-    const QString own = ownGroup();
+    const QString own = groupOf(::getpid());
     if (mount.isEmpty() || own.isEmpty() || !QFile::exists(mount + QStringLiteral("/cgroup.procs")))
         return;
     m_base = QDir::cleanPath(mount + own) + QStringLiteral("/zorvane-desktop-%1").arg(desktopUid);
@@ -91,6 +92,7 @@ bool SessionGroup::endAll(Deadline deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ended = QDir().rmdir(group) && ended;
     }
+    QDir().rmdir(m_base); // made again by the next customer's session
     return ended;
 }
 

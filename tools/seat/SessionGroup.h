@@ -10,6 +10,9 @@
 
 namespace cafe::seat {
 
+// The control group (v2) of a process, as a path below the hierarchy's mount; empty when it has none.
+QString groupOf(qint64 pid);
+
 // The customer's desktop session in a control group (cgroup v2) of its own, below the helper's: whatever it starts,
 // forked, detached, in namespaces of its own or under subordinate ids, stays in it (only root may move a process
 // out), and `cgroup.kill` ends it all at once, a process forked meanwhile included.

@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "testsupport/WaitFor.h"
+#include "tools/seat/SessionGroup.h"
 #include "testsupport/XTestDesk.h"
 
 #include <QDir>
@@ -196,6 +197,8 @@ protected:
                 continue;
             if (const auto user = lookUp(name)) {
                 endEveryProcessOf(user->uid);
+                // The group the test's helper made for the desktop user's sessions.
+                cafe::seat::SessionGroup(user->uid).endAll(std::chrono::steady_clock::now() + std::chrono::seconds(10));
                 runRoot(QStringLiteral("userdel"), {QStringLiteral("--force"), name});
             }
         }
@@ -282,7 +285,9 @@ protected:
             QStringList{QStringLiteral("--socket"), seatSocket(), QStringLiteral("--client-user"), clientName,
                 QStringLiteral("--desktop-user"), deskName}
                 + extra);
-        return QTest::qWaitFor([&] { return QFile::exists(seatSocket()); }, cafe::test::ProgramWaitMs);
+        // Answered once the socket is handed to the client's user.
+        return QTest::qWaitFor([&] { return QFileInfo(seatSocket()).ownerId() == clientUser.uid; },
+            cafe::test::ProgramWaitMs);
     }
 
     // The runner as its unit starts it, with the granted cookie; true once it has started the client.
@@ -641,9 +646,16 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     // Enter at the question).
     ASSERT_TRUE(cafe::test::waitFor([&] { return std::get<1>(account("anna")) < 5.0; }, 60000 + cafe::test::ProgramWaitMs));
     QList<xcb_window_t> before;
+    QRect shownAt;
     for (const cafe::test::Window& w : screen.windowsOf(client))
-        if (w.viewable)
+        if (w.viewable) {
             before.append(w.id);
+            shownAt = w.geometry;
+        }
+    // The desktop started after the client's window showed: the customer clicks it (in its margin, on no button)
+    // to give it the keyboard.
+    ASSERT_FALSE(shownAt.isEmpty());
+    screen.click(shownAt.x() + 3, shownAt.y() + 3);
     xcb_window_t question = 0;
     ASSERT_TRUE(screen.pressUntil('a', {cafe::test::XK_Alt_L}, [&] {
         for (const cafe::test::Window& w : screen.windowsOf(client))
@@ -656,7 +668,12 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     // By the time the lock holds the keyboard again, the customer's programs are gone, his desktop with them (its
     // window manager would run his code: a restart action in his rc.xml); the session is logged out with its
     // minutes booked.
-    ASSERT_TRUE(screen.waitForLock(client));
+    if (!screen.waitForLock(client)) {
+        fprintf(stderr, "DEBUG stacking %d held %d wm %d\n", int(screen.windowList("_NET_CLIENT_LIST_STACKING").size()), int(screen.inputHeldElsewhere()), int(desktopRuns()));
+        for (const cafe::test::Window& w : screen.windowsOf(client))
+            fprintf(stderr, "DEBUG window %x viewable %d %d,%d %dx%d\n", w.id, int(w.viewable), w.geometry.x(), w.geometry.y(), w.geometry.width(), w.geometry.height());
+        FAIL();
+    }
     EXPECT_FALSE(cafe::test::processLives(listener.processId()));
     EXPECT_FALSE(cafe::test::processLives(game.processId()));
     EXPECT_TRUE(windowManager.state() == QProcess::NotRunning || windowManager.waitForFinished(cafe::test::ProgramWaitMs));
@@ -727,7 +744,13 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
         ASSERT_TRUE(bus.waitForStarted(cafe::test::ProgramWaitMs));
         EXPECT_TRUE(bus.waitForFinished(cafe::test::ProgramWaitMs));
     }
-    const auto endAll = [&] { return ask("ENDALL") == "OK\n"; };
+    // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
+    const auto endAll = [&] {
+        QByteArray answer = ask("ENDALL");
+        for (int tries = 0; answer == "NO the desktop user's files could not all be put back\n" && tries < 20; ++tries)
+            answer = ask("ENDALL");
+        return answer == "OK\n";
+    };
     ASSERT_TRUE(endAll());
     EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
 
@@ -815,18 +838,6 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
     EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
 }
 
-// The group a process is in, as a path below the cgroup v2 mount.
-QString groupOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cgroup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("0::"))
-            return QString::fromLocal8Bit(line.mid(3));
-    return {};
-}
-
 // The display manager's session for the desktop user waits under the lock (the guard spares it, nothing else) and
 // starts the desktop only once a customer's session begins, in a group of its own that the session's end ends whole.
 TEST_F(WorkstationUser, TheDesktopSessionWaitsUnderTheLockAndEndsWholeWithTheCustomer)
@@ -857,10 +868,10 @@ TEST_F(WorkstationUser, TheDesktopSessionWaitsUnderTheLockAndEndsWholeWithTheCus
     ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started) && processesOf(desk.uid).size() == 2; },
         cafe::test::ProgramWaitMs));
-    const QString group = groupOf(session.processId());
+    const QString group = cafe::seat::groupOf(session.processId());
     EXPECT_TRUE(group.endsWith(QStringLiteral("/zorvane-desktop-%1/customer").arg(desk.uid))) << group.toStdString();
     for (const qint64 pid : processesOf(desk.uid))
-        EXPECT_EQ(groupOf(pid), group) << pid;
+        EXPECT_EQ(cafe::seat::groupOf(pid), group) << pid;
 
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     EXPECT_TRUE(processesOf(desk.uid).isEmpty());
@@ -898,7 +909,8 @@ TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
     env.insert(QStringLiteral("HOME"), QStringLiteral("/"));
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
 
-    for (int round = 0; round < 6; ++round) {
+    // The stopper catches the sweep's child in a round now and then: enough rounds that one of them does.
+    for (int round = 0; round < 20; ++round) {
         ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
         QProcess listener, chain, stopper, other;
         startAs(listener, hidden, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
