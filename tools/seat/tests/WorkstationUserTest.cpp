@@ -667,16 +667,15 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
 
     // By the time the lock holds the keyboard again, the customer's programs are gone, his desktop with them (its
     // window manager would run his code: a restart action in his rc.xml); the session is logged out with its
-    // minutes booked.
-    if (!screen.waitForLock(client)) {
-        fprintf(stderr, "DEBUG stacking %d held %d wm %d\n", int(screen.windowList("_NET_CLIENT_LIST_STACKING").size()), int(screen.inputHeldElsewhere()), int(desktopRuns()));
-        for (const cafe::test::Window& w : screen.windowsOf(client))
-            fprintf(stderr, "DEBUG window %x viewable %d %d,%d %dx%d\n", w.id, int(w.viewable), w.geometry.x(), w.geometry.y(), w.geometry.width(), w.geometry.height());
-        FAIL();
-    }
+    // minutes booked. The window manager, killed, left its lists on the root window, which the display manager's
+    // next X server would not have: the test's look at the screen goes by the root's own windows again.
+    EXPECT_TRUE(windowManager.state() == QProcess::NotRunning || windowManager.waitForFinished(cafe::test::ProgramWaitMs));
+    for (const char* left : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK"})
+        runRoot(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("-root"),
+            QStringLiteral("-remove"), QString::fromLatin1(left)});
+    ASSERT_TRUE(screen.waitForLock(client));
     EXPECT_FALSE(cafe::test::processLives(listener.processId()));
     EXPECT_FALSE(cafe::test::processLives(game.processId()));
-    EXPECT_TRUE(windowManager.state() == QProcess::NotRunning || windowManager.waitForFinished(cafe::test::ProgramWaitMs));
     EXPECT_TRUE(cafe::test::waitFor([&] { return !QFile::exists(autostart) && !cutBuffer().contains("4111"); },
         cafe::test::ProgramWaitMs));
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/.profile"))); // the clean copy
