@@ -127,9 +127,11 @@ void startAs(QProcess& process, const User& user, const QString& program, const 
     process.setWorkingDirectory(QStringLiteral("/"));
     process.setProcessChannelMode(channels);
     // setpriv execs the program itself, so the process's id is the program's.
+    // An id without a name (a subordinate one) has no groups to take.
     process.start(QStringLiteral("/usr/bin/setpriv"),
         QStringList{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
-            QStringLiteral("--init-groups"), QStringLiteral("--"), program}
+            user.name.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--init-groups"), QStringLiteral("--"),
+            program}
             + arguments);
 }
 
@@ -917,11 +919,21 @@ TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
             {QStringLiteral("-e"), QStringLiteral("while (1) { my $p = fork; exit 0 if $p; }")}, env);
         startAs(other, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
         startAs(stopper, desk, QStringLiteral("/usr/bin/perl"), {QStringLiteral("-e"), QStringLiteral("while (1) { kill 'STOP', -1 }")}, env);
-        for (QProcess* p : {&listener, &chain, &other, &stopper})
-            ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
+        // Each has taken its id (what is still root's then is none of the customer's).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<qint64> mine = processesOf(desk.uid);
+                const QList<qint64> hiddenOnes = processesOf(hiddenId);
+                return mine.contains(other.processId()) && mine.contains(stopper.processId())
+                    && hiddenOnes.contains(listener.processId()) && hiddenOnes.size() >= 2;
+            },
+            cafe::test::ProgramWaitMs))
+            << round;
         EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n")) << round;
         EXPECT_TRUE(processesOf(desk.uid).isEmpty()) << round;
         EXPECT_TRUE(processesOf(hiddenId).isEmpty()) << round;
+        for (QProcess* p : {&listener, &chain, &other, &stopper})
+            EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(cafe::test::ProgramWaitMs)) << round;
     }
 }
 
@@ -1099,7 +1111,8 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
         EXPECT_EQ(statOf(ini).st_uid, clientUser.uid);
         EXPECT_EQ(statOf(ini).st_mode & 07777, mode_t(0600));
         EXPECT_EQ(statOf(database).st_mode & 07777, mode_t(0660));
-        // No process of the desktop user may attach to another (the desktop's own) and run the customer's code.
+        // No process of the desktop user may attach to another (one the seat helper runs as that user) and run the
+        // customer's code.
         QFile sysctl(dir.filePath(QStringLiteral("etc/sysctl.d/50-zorvane-client.conf")));
         EXPECT_TRUE(sysctl.open(QIODevice::ReadOnly) && sysctl.readAll().contains("kernel.yama.ptrace_scope = 2"));
     }
