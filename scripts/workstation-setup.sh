@@ -2,7 +2,7 @@
 # Sets a workstation up so that the customer's desktop user can neither read the client's settings, nor write its
 # Local.mdb, nor signal the runner or the client: both run as an OS user of their own. Run as root:
 #
-#   scripts/workstation-setup.sh --desktop-user NAME --database LOCATOR [--display :0] [--no-start]
+#   scripts/workstation-setup.sh --desktop-user NAME --database LOCATOR [--display :0] [--session COMMAND] [--no-start]
 #
 # It creates the client's user (CLIENT_USER, default zorvane-client) with its folders under STATE (default
 # /var/lib/zorvane-client, mode 0700) and its settings (mode 0600), installs the built programs into PREFIX
@@ -10,6 +10,12 @@
 # display manager's hook that hands the X server's cookie to the client's user (GRANT_DIR, default
 # /run/zorvane-display). A database file is shared through the group DB_GROUP (default zorvane-db); a PostgreSQL
 # locator goes into the settings as it is. ETC (default /etc) is where the units, the rule and the hooks go.
+#
+# The desktop user is logged in automatically by the display manager (LightDM or SDDM) into zorvane-session, which
+# waits for the seat helper and starts the desktop (COMMAND, default openbox-session) only when a customer's session
+# begins. The set-up closes that user's side doors: cron and at are denied to it (cron.deny, at.deny), its jobs
+# and its lingering (LINGER_DIR, default /var/lib/systemd/linger) go, and so do its subordinate ids in
+# /etc/subuid and /etc/subgid, so that no process of it runs outside a customer's session.
 #
 # Files that other users own or can replace (the client's folders and settings, the database and its -wal and
 # -shm) are checked before they are touched and never followed through a link; what lies in the client's folders
@@ -27,12 +33,15 @@ HOME_TEMPLATE="${HOME_TEMPLATE:-$ETC/zorvane/desktop-home}"
 DESKTOP_USER=""
 DATABASE=""
 DISPLAY_NAME=":0"
+SESSION="openbox-session"
+LINGER_DIR="${LINGER_DIR:-/var/lib/systemd/linger}"
 START=yes
 while [ $# -gt 0 ]; do
   case "$1" in
     --desktop-user) DESKTOP_USER="$2"; shift 2 ;;
     --database) DATABASE="$2"; shift 2 ;;
     --display) DISPLAY_NAME="$2"; shift 2 ;;
+    --session) SESSION="$2"; shift 2 ;;
     --no-start) START=no; shift ;;
     *) echo "Unknown argument: $1" >&2; exit 2 ;;
   esac
@@ -42,9 +51,12 @@ done
 id -u "$DESKTOP_USER" >/dev/null 2>&1 || { echo "No user $DESKTOP_USER." >&2; exit 1; }
 [ "$(id -u "$DESKTOP_USER")" -ne 0 ] || { echo "The desktop user must not be root." >&2; exit 1; }
 [ "$CLIENT_USER" != "$DESKTOP_USER" ] || { echo "The client needs a user other than the desktop's." >&2; exit 1; }
-case "$DATABASE$DISPLAY_NAME" in
+case "$DATABASE$DISPLAY_NAME$SESSION" in
   *"
-"*) echo "A line break in the database locator or the display name is refused." >&2; exit 2 ;;
+"*) echo "A line break in the database locator, the display name or the session is refused." >&2; exit 2 ;;
+esac
+case "$SESSION" in
+  *[!A-Za-z0-9_./\ -]*|"") echo "The session is a command and its arguments, plain words only." >&2; exit 2 ;;
 esac
 
 refuse() {
@@ -182,16 +194,19 @@ fi
 fill() {
   sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
       -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" -e "s|@GRANT_DIR@|$GRANT_DIR|g" \
-      -e "s|@HOME_TEMPLATE@|$HOME_TEMPLATE|g" "$1"
+      -e "s|@HOME_TEMPLATE@|$HOME_TEMPLATE|g" -e "s|@SESSION@|$SESSION|g" "$1"
 }
 
 # The programs belong to root: neither the customer nor the client's user can replace what the runner starts.
 install -d -m 0755 "$PREFIX/bin"
-for p in ZorvaneClient ZorvaneRunner ZorvaneSeat; do
+for p in ZorvaneClient ZorvaneRunner ZorvaneSeat ZorvaneSessionGate; do
   install -m 0755 -o root -g root "build/bin/$p" "$PREFIX/bin/$p"
 done
 install -m 0755 -o root -g root scripts/staff-password.sh "$PREFIX/bin/zorvane-staff-password"
 install -m 0755 -o root -g root scripts/workstation/zorvane-home-reset "$PREFIX/bin/zorvane-home-reset"
+fill scripts/workstation/zorvane-session > "$PREFIX/bin/zorvane-session.new"
+chmod 0755 "$PREFIX/bin/zorvane-session.new"
+mv -f "$PREFIX/bin/zorvane-session.new" "$PREFIX/bin/zorvane-session"
 # The clean copy the desktop user's home is put back to after each customer (root's; the cafe adds the desktop's
 # own settings to it): made once from /etc/skel, never from the home a customer may have written.
 if [ ! -d "$HOME_TEMPLATE" ]; then
@@ -223,8 +238,8 @@ if [ -d "$ETC/polkit-1/rules.d" ] || [ -d /usr/share/polkit-1 ]; then
   install -d -m 0755 "$ETC/polkit-1/rules.d"
   fill scripts/workstation/50-zorvane-client.rules > "$ETC/polkit-1/rules.d/50-zorvane-client.rules"
 fi
-# Another process of the desktop user (the desktop's own session bus or window manager, which outlive a session)
-# must not be made to run the customer's code through ptrace: only root may attach.
+# What the seat helper runs as the desktop user during a session (a settings write) must not be made to run the
+# customer's code through ptrace: only root may attach.
 install -d -m 0755 "$ETC/sysctl.d"
 printf 'kernel.yama.ptrace_scope = 2\n' > "$ETC/sysctl.d/50-zorvane-client.conf"
 if [ "$START" = yes ]; then
@@ -237,11 +252,43 @@ fi
 install -d -m 0755 "$ETC/systemd/system"
 fill scripts/workstation/zorvane-seat.service > "$ETC/systemd/system/zorvane-seat.service"
 fill scripts/workstation/zorvane-runner.service > "$ETC/systemd/system/zorvane-runner.service"
+# The side doors by which a process of the desktop user would run outside a customer's session: cron and at jobs,
+# a service manager that lingers, and user namespaces that map its subordinate ids.
+deny() { # FILE: the desktop user is added, other lines stay
+  [ ! -L "$1" ] || refuse "$1 is a link"
+  [ -e "$1" ] || install -m 0644 /dev/null "$1"
+  grep -qxF "$DESKTOP_USER" "$1" || printf '%s\n' "$DESKTOP_USER" >> "$1"
+}
+for f in cron at; do
+  deny "$ETC/$f.deny"
+  # A user named in the allow list may, whatever the deny list says.
+  if [ -f "$ETC/$f.allow" ] && grep -qxF "$DESKTOP_USER" "$ETC/$f.allow"; then
+    sed -i "/^$DESKTOP_USER\$/d" "$ETC/$f.allow"
+  fi
+done
+if command -v crontab >/dev/null; then crontab -u "$DESKTOP_USER" -r 2>/dev/null || true; fi
+if command -v atq >/dev/null; then
+  for job in $(atq 2>/dev/null | awk -v u="$DESKTOP_USER" '$NF == u { print $1 }'); do atrm "$job"; done
+fi
+echo "cron and at are denied to $DESKTOP_USER ($ETC/cron.deny, $ETC/at.deny); its jobs are removed."
+if [ "$START" = yes ] && command -v loginctl >/dev/null && [ -d /run/systemd/system ]; then
+  loginctl disable-linger "$DESKTOP_USER" || true
+fi
+rm -f "$LINGER_DIR/$DESKTOP_USER"
+for kind in uid gid; do
+  [ -f "/etc/sub$kind" ] || continue
+  for range in $(awk -F: -v u="$DESKTOP_USER" -v id="$DESKTOP_UID" '$1 == u || $1 == id { print $2 "-" ($2 + $3 - 1) }' "/etc/sub$kind"); do
+    usermod --del-sub"$kind"s "$range" "$DESKTOP_USER"
+    echo "Removed the subordinate ${kind}s $range of $DESKTOP_USER (/etc/sub$kind): its user namespaces map no other ids."
+  done
+done
+
 # The customer's own session could take back a grant given from there: an earlier set-up's autostart entry goes.
 rm -f "$ETC/xdg/autostart/zorvane-xhost.desktop"
 
 # The display manager hands the X server's cookie over each time it starts the server, before anyone logs in.
 GRANT="$PREFIX/bin/zorvane-display-grant"
+SESSION_SCRIPT="$PREFIX/bin/zorvane-session"
 HOOKED=""
 # Adds the call before a script's closing "exit 0", or at its end.
 hook_script() {
@@ -255,15 +302,19 @@ hook_script() {
   fi
 }
 # The main file is read after the folder and wins: a script named there takes the hook's place.
-warn_overridden() { # FILE KEY
+warn_overridden() { # FILE KEY [ADVICE]
   if [ -f "$1" ] && grep -q "^[[:space:]]*$2[[:space:]]*=" "$1"; then
-    echo "$1 sets $2 and so overrides the hook: call $GRANT from that script, or take the line out." >&2
+    echo "$1 sets $2 and so overrides ${3:-the hook: call $GRANT from that script, or take the line out}." >&2
   fi
 }
 if [ -d "$ETC/lightdm" ]; then
   install -d -m 0755 "$ETC/lightdm/lightdm.conf.d"
-  printf '[Seat:*]\ndisplay-setup-script=%s\n' "$GRANT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
+  printf '[Seat:*]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=0\nsession-wrapper=%s\n' \
+    "$GRANT" "$DESKTOP_USER" "$SESSION_SCRIPT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
   warn_overridden "$ETC/lightdm/lightdm.conf" display-setup-script
+  for key in autologin-user session-wrapper; do
+    warn_overridden "$ETC/lightdm/lightdm.conf" "$key" "the set-up's: take the line out"
+  done
   HOOKED="$HOOKED lightdm"
 fi
 if [ -d "$ETC/gdm3" ]; then
@@ -275,8 +326,11 @@ if [ -d "$ETC/sddm.conf.d" ] || [ -f "$ETC/sddm.conf" ] || command -v sddm >/dev
   SETUP="$PREFIX/bin/zorvane-sddm-xsetup"
   printf '#!/bin/sh\n%s\n[ ! -x /usr/share/sddm/scripts/Xsetup ] || exec /usr/share/sddm/scripts/Xsetup\n' "$GRANT" > "$SETUP"
   chmod 0755 "$SETUP"
-  printf '[X11]\nDisplayCommand=%s\n' "$SETUP" > "$ETC/sddm.conf.d/50-zorvane-client.conf"
+  # Relogin: the desktop user is logged in again after each session's end, into a session that waits anew.
+  printf '[Autologin]\nUser=%s\nSession=%s\nRelogin=true\n[X11]\nDisplayCommand=%s\nSessionCommand=%s\n' \
+    "$DESKTOP_USER" "${XSESSION:-openbox.desktop}" "$SETUP" "$SESSION_SCRIPT" > "$ETC/sddm.conf.d/50-zorvane-client.conf"
   warn_overridden "$ETC/sddm.conf" DisplayCommand
+  for key in SessionCommand User; do warn_overridden "$ETC/sddm.conf" "$key" "the set-up's: take the line out"; done
   HOOKED="$HOOKED sddm"
 fi
 if [ -d "$ETC/X11/xdm" ]; then
@@ -284,6 +338,7 @@ if [ -d "$ETC/X11/xdm" ]; then
   XSETUP="$(sed -n 's/^DisplayManager[*.]\(_[0-9]*[*.]\)\{0,1\}setup:[[:space:]]*//p' "$ETC/X11/xdm/xdm-config" 2>/dev/null | tail -n 1)"
   hook_script "$ETC/X11/xdm/$(basename "${XSETUP:-Xsetup}")"
   HOOKED="$HOOKED xdm"
+  echo "XDM logs nobody in automatically, so the desktop user's session never starts there: use LightDM or SDDM." >&2
 fi
 if [ -n "$HOOKED" ]; then
   echo "Display manager hook installed for:$HOOKED (it takes effect from the X server's next start)."

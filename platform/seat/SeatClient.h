@@ -55,8 +55,9 @@ public:
     bool endProcess(qint64 pid, QString* error = nullptr);
     // Queued; true once queued, false for a value the desktop has no key for.
     bool applyKey(const QString& policyName, qint32 value);
-    // Queued after the keys before it: every program of the desktop user but the desktop's own ends. `done` runs
-    // on the calling thread with whether they all did.
+    // Queued after the keys before it: every program of the desktop user ends, the desktop's too, and that user's
+    // files are put back. `done` runs on the calling thread with whether all of it was done (the helper answers
+    // within its own deadline, inside `queuedLimit`).
     void endDesktopPrograms(std::function<void(bool)> done);
     // Queued: a customer's session begins, so the helper lets the desktop user's new programs run.
     void beginSession();

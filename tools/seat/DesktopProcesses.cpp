@@ -11,40 +11,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace cafe::seat {
 
-const QList<KeptProgram>& keptPrograms()
+bool UserIds::contains(uid_t id) const
 {
-    // Which of the processes that start with the desktop are its own; everything else of the desktop user ends.
-    static const QList<KeptProgram> list = {
-        {"/usr/lib/xorg/Xorg", "the X server itself, run as the desktop user where gdm3 starts it rootless"},
-        {"/usr/libexec/gdm-x-session", "gdm3's holder of the session's X server; its end ends the display"},
-        {"/usr/libexec/gnome-session-binary", "GNOME's session manager; its end logs the desktop out"},
-        {"/usr/bin/gnome-shell", "GNOME's window manager; the session fails without it"},
-        {"/usr/bin/openbox", "openbox, the window manager and last process of an openbox session"},
-        {"/usr/bin/dbus-daemon", "the session bus, through which the lock-down keys are written"},
-        {"/usr/bin/dbus-broker-launch", "the session bus where dbus-broker serves it"},
-        {"/usr/bin/dbus-broker", "the session bus where dbus-broker serves it"},
-        {"/usr/libexec/dconf-service", "writes the desktop user's settings, the lock-down keys among them"},
-        {"/usr/lib/systemd/systemd", "the user's service manager (and its sd-pam): the session bus, sound and the "
-                                     "settings service live in its group and end with it; the helper stops the "
-                                     "customer's timers and transient units in it first"},
-        {"/usr/bin/pipewire", "sound for the next customer"},
-        {"/usr/bin/pipewire-pulse", "sound for the next customer, as pipewire"},
-        {"/usr/bin/wireplumber", "pipewire's session manager"},
-        {"/usr/bin/pulseaudio", "sound where PulseAudio serves it"},
-    };
-    return list;
-}
-
-bool isKeptProgram(const QString& program)
-{
-    for (const KeptProgram& k : keptPrograms())
-        if (program == QLatin1String(k.path))
+    if (id == uid)
+        return true;
+    for (const auto& [first, count] : ranges)
+        if (id >= first && id - first < count)
             return true;
     return false;
+}
+
+UserIds UserIds::of(const QString& user, uid_t uid, gid_t gid, const QString& subuid)
+{
+    UserIds ids;
+    ids.uid = uid;
+    ids.gid = gid;
+    QFile file(subuid);
+    if (!file.open(QIODevice::ReadOnly))
+        return ids;
+    const QByteArray name = user.toLocal8Bit();
+    const QByteArray number = QByteArray::number(qulonglong(uid));
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(':');
+        bool firstOk = false;
+        bool countOk = false;
+        const qulonglong first = fields.value(1).toULongLong(&firstOk);
+        const qulonglong count = fields.value(2).toULongLong(&countOk);
+        if (fields.size() == 3 && (fields[0] == name || fields[0] == number) && firstOk && countOk && count > 0)
+            ids.ranges.append({uid_t(first), uid_t(count)});
+    }
+    return ids;
 }
 
 namespace {
@@ -63,26 +65,42 @@ QList<qint64> allPids()
 
 } // namespace
 
-bool runsAs(qint64 pid, uid_t uid)
+namespace {
+
+// The real, effective, saved and file-system user ids of a running process; none for a zombie or a gone one.
+QList<uid_t> idsOf(qint64 pid)
 {
+    QList<uid_t> ids;
     if (pid <= 1)
-        return false;
+        return ids;
     QFile file(QStringLiteral("/proc/%1/status").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bool mine = false;
+        return ids;
     for (const QByteArray& line : file.readAll().split('\n')) {
         if (line.startsWith("State:") && line.mid(6).trimmed().startsWith('Z'))
-            return false;
-        if (line.startsWith("Uid:")) {
-            const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
-            // real, effective, saved, file system
-            for (qsizetype i = 0; i < ids.size() && i < 2; ++i)
-                if (ids.at(i).toLongLong() == qint64(uid))
-                    mine = true;
-        }
+            return {};
+        if (line.startsWith("Uid:"))
+            for (const QByteArray& id : line.mid(4).simplified().split(' '))
+                ids.append(uid_t(id.toULongLong()));
     }
-    return mine;
+    return ids;
+}
+
+} // namespace
+
+bool runsAs(qint64 pid, uid_t uid)
+{
+    // real or effective: a set-user-id program the user started is his too
+    const QList<uid_t> ids = idsOf(pid);
+    return ids.mid(0, 2).contains(uid);
+}
+
+bool runsAsAny(qint64 pid, const UserIds& ids)
+{
+    for (const uid_t id : idsOf(pid))
+        if (ids.contains(id))
+            return true;
+    return false;
 }
 
 QString programOf(qint64 pid)
@@ -141,54 +159,6 @@ PidHandle askToEnd(qint64 pid, uid_t uid)
     return handle;
 }
 
-bool DesktopOwn::keeps(qint64 pid)
-{
-    const quint64 start = startOf(pid);
-    if (start == 0)
-        return false;
-    const std::lock_guard lock(m_mutex);
-    if (m_kept.contains({pid, start}))
-        return true;
-    if (!openLocked() || !isKeptProgram(programOf(pid)) || startOf(pid) != start)
-        return false;
-    if (m_kept.isEmpty())
-        m_firstSeen = std::chrono::steady_clock::now();
-    m_kept.insert({pid, start});
-    return true;
-}
-
-bool DesktopOwn::openLocked()
-{
-    if (m_open && !m_kept.isEmpty() && std::chrono::steady_clock::now() - m_firstSeen >= startTime)
-        m_open = false;
-    return m_open;
-}
-
-void DesktopOwn::close()
-{
-    const std::lock_guard lock(m_mutex);
-    m_open = false;
-}
-
-void DesktopOwn::forgetEnded()
-{
-    const std::lock_guard lock(m_mutex);
-    m_kept.removeIf([](const QPair<qint64, quint64>& id) { return startOf(id.first) != id.second; });
-}
-
-bool DesktopOwn::open()
-{
-    const std::lock_guard lock(m_mutex);
-    return openLocked();
-}
-
-void DesktopOwn::reopenIfGone()
-{
-    const std::lock_guard lock(m_mutex);
-    if (m_kept.isEmpty())
-        m_open = true;
-}
-
 namespace {
 
 // The fields of /proc/PID/stat after the name, from the state (field 3) on; none for a zombie.
@@ -228,7 +198,26 @@ quint64 startOf(qint64 pid)
     return statOf(pid).value(19).toULongLong(); // starttime, field 22
 }
 
-bool stopEveryProcessOf(uid_t uid, gid_t gid)
+quint64 ticksSinceBoot()
+{
+    // The start of a process counts from boot, in the ticks of the boot clock.
+    timespec now {};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    return quint64(now.tv_sec) * quint64(hz) + quint64(now.tv_nsec) / (1000000000ULL / quint64(hz));
+}
+
+namespace {
+
+std::chrono::milliseconds leftUntil(Deadline deadline)
+{
+    return std::max(std::chrono::milliseconds(0),
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+}
+
+} // namespace
+
+bool stopEveryProcessOf(uid_t uid, gid_t gid, Deadline deadline)
 {
     if (uid == 0)
         return false;
@@ -243,31 +232,52 @@ bool stopEveryProcessOf(uid_t uid, gid_t gid)
     }
     if (child < 0)
         return false;
+    // Once it has the user's id, the user's processes may stop or kill it: a stopped child is killed, never waited
+    // for, and a late one too.
+    const PidHandle handle(child);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t got = ::waitpid(child, &status, WUNTRACED | WNOHANG);
+        if (got == child && !WIFSTOPPED(status))
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (got < 0 && errno != EINTR)
+            return false;
+        const auto left = leftUntil(deadline);
+        if (got == child || left.count() == 0) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            return false;
+        }
+        // The handle turns readable when the child ends; a stop shows only to waitpid, looked at now and then.
+        handle.waitGone(std::min(left, std::chrono::milliseconds(20)));
     }
-    // A customer's process may kill the child once it has the user's ids; then nothing is known to be stopped.
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int endEveryProcessOf(uid_t uid, gid_t gid, const std::function<bool(qint64)>& keep, std::chrono::milliseconds limit)
+int endEveryProcessOf(const UserIds& ids, const std::function<bool(qint64)>& keep, Deadline deadline)
 {
-    using Steady = std::chrono::steady_clock;
-    const auto deadline = Steady::now() + limit;
     const qint64 self = ::getpid();
     int ended = 0;
     for (;;) {
-        const bool stopped = stopEveryProcessOf(uid, gid);
+        // Each id in use is stopped by a child of its own: kill(-1) reaches only the processes of the sender's id.
+        QList<uid_t> inUse{ids.uid};
+        for (const qint64 pid : allPids())
+            for (const uid_t id : idsOf(pid))
+                if (pid != self && ids.contains(id) && !inUse.contains(id))
+                    inUse.append(id);
+        bool stopped = true;
+        for (const uid_t id : inUse)
+            stopped = stopEveryProcessOf(id, ids.gid, deadline) && stopped;
         if (!stopped && ::geteuid() != 0)
             return -1; // never will be
         std::vector<PidHandle> round;
         std::vector<PidHandle> spared;
         for (const qint64 pid : allPids()) {
-            if (pid == self || !runsAs(pid, uid))
+            if (pid == self || !runsAsAny(pid, ids))
                 continue;
             PidHandle handle(pid);
             // Checked again once the pidfd is open: the checks are of the process signalled.
-            if (!handle.valid() || !runsAs(pid, uid) || !handle.alive())
+            if (!handle.valid() || !runsAsAny(pid, ids) || !handle.alive())
                 continue;
             if (keep(pid))
                 spared.push_back(std::move(handle));
@@ -286,26 +296,26 @@ int endEveryProcessOf(uid_t uid, gid_t gid, const std::function<bool(qint64)>& k
             return ended;
         }
         for (const PidHandle& handle : round) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+            const auto left = leftUntil(deadline);
             if (left.count() <= 0 || !handle.waitGone(left)) {
                 resume();
                 return -1;
             }
         }
-        if (Steady::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline) {
             resume();
             return -1;
         }
     }
 }
 
-bool anyProcessOf(uid_t uid, const std::function<bool(qint64)>& keep)
+bool anyProcessOf(const UserIds& ids, const std::function<bool(qint64)>& keep)
 {
     // Each one asked: `keep` may take one in.
     const qint64 self = ::getpid();
     bool any = false;
     for (const qint64 pid : allPids())
-        if (pid != self && runsAs(pid, uid) && !keep(pid))
+        if (pid != self && runsAsAny(pid, ids) && !keep(pid))
             any = true;
     return any;
 }

@@ -1,30 +1,33 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
+#include <QPair>
 #include <QString>
 
 #include <chrono>
 #include <functional>
-#include <mutex>
 
 #include <sys/types.h>
 
 namespace cafe::seat {
 
-// A program of the desktop session that keeps the display. Its program file alone keeps nothing (a customer can
-// run it with a library preloaded); it marks which of the processes that start while nobody could act yet are
-// the desktop's own (see DesktopOwn).
-struct KeptProgram {
-    const char* path;
-    const char* reason;
+// The ids a customer's processes may run under: the desktop user's own and the subordinate ranges given to that
+// user (a user namespace of his maps them), read anew for each sweep, since a range may be added at any time.
+struct UserIds {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    QList<QPair<uid_t, uid_t>> ranges; // first id and count
+
+    bool contains(uid_t id) const;
+    // From `subuid` (lines "NAME:FIRST:COUNT" or "UID:FIRST:COUNT").
+    static UserIds of(const QString& user, uid_t uid, gid_t gid, const QString& subuid = QStringLiteral("/etc/subuid"));
 };
-const QList<KeptProgram>& keptPrograms();
-bool isKeptProgram(const QString& program);
 
 // Whether the process runs as the user (its real or effective user id), read from its status, which a process
 // cannot hide the way an undumpable one hides the owner of its /proc folder. Zombies count as gone.
 bool runsAs(qint64 pid, uid_t uid);
+// Whether any of its real, effective, saved or file-system ids is one of `ids`.
+bool runsAsAny(qint64 pid, const UserIds& ids);
 // The program file of a process, without the " (deleted)" of a replaced file; empty when it cannot be read.
 QString programOf(qint64 pid);
 // The parent's id (0 when it cannot be read).
@@ -62,44 +65,23 @@ private:
 // SIGKILL after a grace, is invalid when it is not the user's process or could not be signalled.
 PidHandle askToEnd(qint64 pid, uid_t uid);
 
-// The desktop's own processes, by identity (id and start). They are taken in only while the desktop starts and
-// nobody can act: from the helper's start (before the display manager's) and after a sweep that found none of
-// them left, until a customer's session begins or `startTime` after the first of them was seen. A program of a
-// kept file started later, by a customer, is his.
-class DesktopOwn {
-public:
-    static constexpr std::chrono::seconds startTime{30};
+using Deadline = std::chrono::steady_clock::time_point;
 
-    // Whether the running process is one of the desktop's own; while open, one of a kept program file becomes one.
-    bool keeps(qint64 pid);
-    // A customer's session begins: nothing more is taken in.
-    void close();
-    // Before a sweep: forgets what ended.
-    void forgetEnded();
-    // After a sweep that left nothing but the desktop's own: with none of them left, the next desktop may start.
-    void reopenIfGone();
-    // Whether the desktop may be starting, so that its own are still taken in.
-    bool open();
+// Stops every process of the user id at once: a child of this process, with that id, sends SIGSTOP with kill(-1),
+// which reaches every process of that id in one call, also one forked meanwhile. False when it failed, also when
+// the child was stopped or killed by one of them or did not end by the deadline (it is killed then).
+bool stopEveryProcessOf(uid_t uid, gid_t gid, Deadline deadline);
 
-private:
-    std::mutex m_mutex;
-    QSet<QPair<qint64, quint64>> m_kept;
-    bool m_open = true;
-    std::chrono::steady_clock::time_point m_firstSeen;
-    bool openLocked(); // with m_mutex held
-};
+// Ends every process under `ids` but those `keep` names, race-free: each round stops them all first (the user's id
+// and each subordinate id in use), so none can start another between the listing and the signal, and ends with the
+// first round that finds, among the stopped, none but the kept (which then run on). Until `deadline`. The number
+// ended; -1 when some still ran at the deadline or they could not be stopped.
+int endEveryProcessOf(const UserIds& ids, const std::function<bool(qint64)>& keep, Deadline deadline);
 
-// Stops every process of the user at once: a child of this process, with the user's ids, sends SIGSTOP with
-// kill(-1), which reaches every process of that user in one call, also one forked meanwhile. False when it failed.
-bool stopEveryProcessOf(uid_t uid, gid_t gid);
+// Whether a process under `ids` runs that `keep` does not name; `keep` is asked about each.
+bool anyProcessOf(const UserIds& ids, const std::function<bool(qint64)>& keep);
 
-// Ends every process of the user but those `keep` names, race-free: each round stops them all first, so none can
-// start another between the listing and the signal, and ends with the first round that finds, among the stopped,
-// none but the kept (which then run on). For at most `limit`. The number ended; -1 when some still ran at the
-// limit or they could not be stopped.
-int endEveryProcessOf(uid_t uid, gid_t gid, const std::function<bool(qint64)>& keep, std::chrono::milliseconds limit);
-
-// Whether a process of the user runs that `keep` does not name; `keep` is asked about each.
-bool anyProcessOf(uid_t uid, const std::function<bool(qint64)>& keep);
+// Now, in the clock ticks of startOf.
+quint64 ticksSinceBoot();
 
 } // namespace cafe::seat

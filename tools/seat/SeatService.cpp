@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
@@ -28,44 +29,30 @@ namespace {
 
 constexpr qsizetype maxRequest = 256;
 // What a request may take before its caller is cut off, over the longest of the limits inside it.
-constexpr std::chrono::milliseconds answerLimit =
-    SeatService::endAllLimit + SeatService::keyLimit + SeatService::resetLimit + std::chrono::milliseconds(3000);
+constexpr std::chrono::milliseconds answerLimit = SeatService::endAllDeadline + std::chrono::milliseconds(3000);
 
 QByteArray no(const QString& reason)
 {
     return "NO " + reason.toUtf8() + '\n';
 }
 
-bool peerUid(qintptr descriptor, uid_t* uid)
+bool peer(qintptr descriptor, uid_t* uid, pid_t* pid = nullptr)
 {
     struct ucred cred {};
     socklen_t length = sizeof cred;
     if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
         return false;
     *uid = cred.uid;
+    if (pid)
+        *pid = cred.pid;
     return true;
 }
 
-} // namespace
-
-SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* parent)
-    : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this))
+// Listens at the path as root, and hands the socket to the one user who may open it.
+bool listenOn(QLocalServer* server, const QString& path, uid_t uid, gid_t gid, QString* error)
 {
-    connect(m_server, &QLocalServer::newConnection, this, &SeatService::serve);
-    m_pool.setMaxThreadCount(8);
-}
-
-SeatService::~SeatService()
-{
-    // A guard round still running uses what is about to go.
-    m_pool.clear();
-    m_pool.waitForDone();
-}
-
-bool SeatService::listen(const QString& path, QString* error)
-{
-    // Run as root: the socket's folder is written by this user alone, and what stands at the path is replaced only
-    // when it is a socket left from before, never a file or a link.
+    // The socket's folder is written by this user alone, and what stands at the path is replaced only when it is a
+    // socket left from before, never a file or a link.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     struct stat st {};
     if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
@@ -79,15 +66,45 @@ bool SeatService::listen(const QString& path, QString* error)
         return false;
     }
     QLocalServer::removeServer(path);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        *error = m_server->errorString();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        *error = server->errorString();
         return false;
     }
     const QByteArray name = QFile::encodeName(path);
-    // The client's user alone may open the socket; every caller is checked again all the same.
-    if (::chown(name.constData(), m_config.clientUid, m_config.clientGid) != 0 || ::chmod(name.constData(), 0600) != 0) {
-        *error = QStringLiteral("Cannot hand the socket %1 to the client's user").arg(path);
+    // Every caller is checked again all the same.
+    if (::chown(name.constData(), uid, gid) != 0 || ::chmod(name.constData(), 0600) != 0) {
+        *error = QStringLiteral("Cannot hand the socket %1 to its user").arg(path);
+        server->close();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* parent)
+    : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this)),
+      m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid)
+{
+    connect(m_server, &QLocalServer::newConnection, this, &SeatService::serve);
+    connect(m_desktopServer, &QLocalServer::newConnection, this, &SeatService::serveDesktop);
+    m_pool.setMaxThreadCount(8);
+}
+
+SeatService::~SeatService()
+{
+    // A guard round still running uses what is about to go.
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+bool SeatService::listen(const QString& path, QString* error)
+{
+    if (!listenOn(m_server, path, m_config.clientUid, m_config.clientGid, error))
+        return false;
+    if (!m_config.desktopSocket.isEmpty()
+        && !listenOn(m_desktopServer, m_config.desktopSocket, m_config.desktopUid, m_config.desktopGid, error)) {
         m_server->close();
         return false;
     }
@@ -107,7 +124,7 @@ void SeatService::serve()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         uid_t caller = 0;
-        if (!peerUid(socket->socketDescriptor(), &caller) || !admits(caller)) {
+        if (!peer(socket->socketDescriptor(), &caller) || !admits(caller)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -129,6 +146,59 @@ void SeatService::serve()
                 handle(guard);
         }, Qt::QueuedConnection);
     }
+}
+
+void SeatService::serveDesktop()
+{
+    while (QLocalSocket* socket = m_desktopServer->nextPendingConnection()) {
+        uid_t caller = 0;
+        pid_t pid = 0;
+        if (!peer(socket->socketDescriptor(), &caller, &pid) || caller != m_config.desktopUid || pid <= 1) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The caller is known by id and start: a later process that got its id is not the one that waits.
+        const quint64 start = seat::startOf(pid);
+        socket->setProperty("pid", qint64(pid));
+        socket->setProperty("start", start);
+        {
+            const std::lock_guard lock(m_stateMutex);
+            m_waiting.insert({pid, start});
+        }
+        connect(socket, &QObject::destroyed, this, [this, pid, start] {
+            const std::lock_guard lock(m_stateMutex);
+            m_waiting.erase({pid, start});
+        });
+        if (!m_locked)
+            releaseWaiting();
+    }
+}
+
+void SeatService::releaseWaiting()
+{
+    for (QLocalSocket* socket : m_desktopServer->findChildren<QLocalSocket*>()) {
+        if (socket->state() != QLocalSocket::ConnectedState || socket->property("released").toBool())
+            continue;
+        const qint64 pid = socket->property("pid").toLongLong();
+        // Into the customer's group before it may go on: all it starts is in there.
+        const bool adopted = seat::startOf(pid) == socket->property("start").toULongLong() && m_group.adopt(pid);
+        if (!adopted && !m_group.base().isEmpty()) {
+            qWarning("ZorvaneSeat: the desktop session %lld could not be moved into the customer's group", pid);
+            socket->abort();
+            continue;
+        }
+        socket->setProperty("released", true);
+        socket->write("GO\n");
+        socket->disconnectFromServer();
+    }
+}
+
+void SeatService::dropWaiting()
+{
+    for (QLocalSocket* socket : m_desktopServer->findChildren<QLocalSocket*>())
+        socket->abort();
 }
 
 void SeatService::handle(QLocalSocket* socket)
@@ -180,13 +250,8 @@ QByteArray SeatService::answer(const QByteArray& request)
         return endOne(words[1]);
     if (verb == "ENDALL" && words.size() == 1)
         return endAll();
-    if (verb == "BEGIN" && words.size() == 1) {
-        m_locked = false;
-        // A guard round under way ends before the answer, so it cannot take the customer's first programs.
-        const std::lock_guard sweep(m_sweep);
-        m_own.close();
-        return "OK\n";
-    }
+    if (verb == "BEGIN" && words.size() == 1)
+        return begin();
     if (verb == "KEY" && words.size() == 3)
         return writeKey(QString::fromLatin1(words[1]), words[2]);
     if (verb == "LOGOFF" && words.size() == 1)
@@ -248,33 +313,107 @@ bool SeatService::runAsDesktop(const QString& program, const QStringList& argume
     return true;
 }
 
+seat::UserIds SeatService::desktopIds() const
+{
+    return seat::UserIds::of(m_config.desktopUser, m_config.desktopUid, m_config.desktopGid, m_config.subuidFile);
+}
+
 bool SeatService::spares(qint64 pid)
 {
-    return m_own.keeps(pid) || seat::descendsFrom(pid, ::getpid());
+    if (seat::descendsFrom(pid, ::getpid()))
+        return true;
+    // A process is known by its id and its start, both read from /proc: started after the sweep's end, it is none
+    // of the customer's. The session's start is spared on its way to the socket: the display manager has just run
+    // it, and one round of the guard must not end it before it could connect.
+    const quint64 start = seat::startOf(pid);
+    const quint64 way = quint64(::sysconf(_SC_CLK_TCK)) * 5;
+    const bool onItsWay = !m_config.sessionGate.isEmpty() && seat::ticksSinceBoot() - start < way
+        && seat::programOf(pid) == m_config.sessionGate && seat::startOf(pid) == start;
+    const std::lock_guard lock(m_stateMutex);
+    return start >= m_sweptAt && (onItsWay || m_waiting.count({pid, start}) > 0);
 }
 
 QByteArray SeatService::endAll()
 {
     if (m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return no(QStringLiteral("no desktop user to act on"));
+    const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
     m_locked = true;
-    const std::lock_guard sweep(m_sweep);
-    m_own.forgetEnded();
-    // The user's service manager stays (the session bus and sound live in its group and would end with it); what
-    // it would start again for the customer (timers, path units, units made with systemd-run) stops first.
-    if (QFileInfo::exists(QStringLiteral("/run/user/%1/systemd").arg(m_config.desktopUid)))
-        runAsDesktop(QStringLiteral("/usr/bin/systemctl"),
-            {QStringLiteral("--user"), QStringLiteral("--no-block"), QStringLiteral("stop"), QStringLiteral("*.timer"),
-                QStringLiteral("*.path"), QStringLiteral("run-*")});
-    if (seat::endEveryProcessOf(m_config.desktopUid, m_config.desktopGid, [this](qint64 pid) { return spares(pid); },
-            endAllLimit) < 0) {
+    {
+        // A desktop session that waits now was started in the customer's session: it ends with the rest.
+        const std::lock_guard lock(m_stateMutex);
+        m_waiting.clear();
+        m_clean = false;
+        ++m_endingAll;
+    }
+    const auto ended = qScopeGuard([this] {
+        const std::lock_guard lock(m_stateMutex);
+        --m_endingAll;
+        m_resetDone.notify_all();
+    });
+    QMetaObject::invokeMethod(this, [this] { dropWaiting(); }, Qt::QueuedConnection);
+    std::unique_lock sweep(m_sweep, deadline);
+    if (!sweep.owns_lock())
+        return no(QStringLiteral("some processes of the desktop user could not be ended"));
+    // The customer's group first (whatever forks in there ends at once), then every process of that user and its
+    // subordinate ids left outside it: none is kept, the helper's own runs as that user but.
+    const bool grouped = m_group.endAll(deadline);
+    const int swept = seat::endEveryProcessOf(desktopIds(), [](qint64 pid) { return seat::descendsFrom(pid, ::getpid()); },
+        deadline);
+    if (!grouped || swept < 0) {
         qWarning("ZorvaneSeat: some processes of %s could not be ended at the end of a session",
             qPrintable(m_config.desktopUser));
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     }
-    m_own.reopenIfGone();
-    if (!resetHome())
+    {
+        const std::lock_guard lock(m_stateMutex);
+        m_sweptAt = seat::ticksSinceBoot();
+    }
+    sweep.unlock();
+    // The guard keeps the user's processes away while the files are put back.
+    if (!awaitReset(deadline))
         return no(QStringLiteral("the desktop user's files could not all be put back"));
+    return "OK\n";
+}
+
+bool SeatService::awaitReset(seat::Deadline deadline)
+{
+    std::unique_lock lock(m_stateMutex);
+    if (!m_resetRunning) {
+        m_resetRunning = true;
+        // Never cut at the answer's deadline: it goes on, and the next ENDALL waits for it.
+        m_pool.start([this] {
+            const bool ok = resetHome();
+            const std::lock_guard done(m_stateMutex);
+            m_resetRunning = false;
+            m_clean = ok;
+            m_resetDone.notify_all();
+        });
+    }
+    m_resetDone.wait_until(lock, deadline, [this] { return !m_resetRunning; });
+    return !m_resetRunning && m_clean;
+}
+
+QByteArray SeatService::begin()
+{
+    const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
+    {
+        // An end of a session under way, and its reset, decide whether this one may begin.
+        std::unique_lock lock(m_stateMutex);
+        m_resetDone.wait_until(lock, deadline, [this] { return m_endingAll == 0 && !m_resetRunning; });
+    }
+    // A guard round under way ends before the answer, so it cannot take the customer's first programs.
+    std::unique_lock sweep(m_sweep, deadline);
+    if (!sweep.owns_lock())
+        return no(QStringLiteral("the helper is busy ending the desktop user's programs"));
+    {
+        const std::lock_guard lock(m_stateMutex);
+        if (m_locked && (!m_clean || m_resetRunning))
+            return no(QStringLiteral("the desktop user's files are not put back"));
+        m_clean = false;
+    }
+    m_locked = false;
+    QMetaObject::invokeMethod(this, [this] { releaseWaiting(); }, Qt::QueuedConnection);
     return "OK\n";
 }
 
@@ -307,12 +446,10 @@ void SeatService::guard()
         return;
     // Once the session begins, the round spares everything it has not ended yet.
     const auto spare = [this](qint64 pid) { return !m_locked || spares(pid); };
-    // While the desktop starts (its session scripts run before they become its lasting programs), its own are
-    // only taken in; nobody can act yet, and the end of the first session ends what is not its own.
-    const bool starting = m_own.open();
-    if (!seat::anyProcessOf(m_config.desktopUid, spare) || starting)
+    const seat::UserIds ids = desktopIds();
+    if (!seat::anyProcessOf(ids, spare))
         return;
-    const int ended = seat::endEveryProcessOf(m_config.desktopUid, m_config.desktopGid, spare, endAllLimit);
+    const int ended = seat::endEveryProcessOf(ids, spare, std::chrono::steady_clock::now() + endAllDeadline);
     if (ended < 0)
         qWarning("ZorvaneSeat: programs of %s started under the lock could not be ended",
             qPrintable(m_config.desktopUser));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/SessionGroup.h"
 
 #include <QMap>
 #include <QObject>
@@ -10,7 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -35,6 +39,12 @@ struct SeatConfig {
     // the home is kept.
     QString homeTemplate;
     QString homeReset;
+    // Where the desktop session's start waits for a customer (see SeatService); none when it is not waited for.
+    QString desktopSocket;
+    // The program that waits there (ZorvaneSessionGate).
+    QString sessionGate;
+    // The desktop user's subordinate id ranges, as useradd gives them.
+    QString subuidFile = QStringLiteral("/etc/subuid");
 };
 
 // The seat helper, run as root: answers the client's user, one request per connection on a socket only that
@@ -43,15 +53,23 @@ struct SeatConfig {
 //   LIST            -> OK, then "<pid> <program>" per process of the desktop user, the program's name
 //                      percent-encoded (no blank, newline or NUL of a name reaches the answer)
 //   END <pid>       -> ends the process when it is the desktop user's
-//   ENDALL          -> ends every process of the desktop user but the desktop's own (see DesktopOwn), race-free,
-//                      and puts that user's home and temporary files back (the lock-down keys written again);
-//                      from then on, until BEGIN, any other process of that user is ended within a second (but
-//                      while the desktop starts, see DesktopOwn)
-//   BEGIN           -> a customer's session begins: the desktop user's programs may run
+//   ENDALL          -> ends every process of the desktop user and of its subordinate ids, no exception: the
+//                      customer's session group first, then a race-free sweep by user id; then, with none of them
+//                      running, puts that user's files back everywhere the user can write (the lock-down keys
+//                      written again). Answered within `endAllDeadline`; a reset still running then goes on and the
+//                      answer is NO, and the next ENDALL waits for it again. From then on, until BEGIN, any process
+//                      of that user is ended within a second, but the desktop session's start waiting on the
+//                      desktop socket
+//   BEGIN           -> a customer's session begins (NO while the files are not put back): the waiting desktop
+//                      session goes into the customer's group and is let go
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
 // Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
 // request within a few seconds is cut off.
+//
+// The desktop socket, which only the desktop user may open: the display manager's session for that user connects
+// and waits (zorvane-session); it is answered "GO" once a customer's session has begun, after it was moved into the
+// customer's group, so that everything the desktop starts is in it.
 class SeatService : public QObject {
     Q_OBJECT
 public:
@@ -64,41 +82,62 @@ public:
     // Puts the desktop user's home back to its clean copy (when one is configured); true when it was.
     bool resetHome();
     // Whether a caller of this user is answered at all.
-    bool admits(uid_t caller) const { return caller == m_config.clientUid || caller == 0; }
+    bool admits(uid_t caller) const { return caller == m_config.clientUid; }
 
     static constexpr std::chrono::milliseconds silentLimit{3000};
     static constexpr std::chrono::milliseconds keyLimit{3000};
     static constexpr std::chrono::milliseconds endGrace{2000};
-    static constexpr std::chrono::milliseconds endAllLimit{5000};
+    // Within the client's wait for the answer (SeatClient::queuedLimit).
+    static constexpr std::chrono::milliseconds endAllDeadline{12000};
     static constexpr std::chrono::milliseconds guardEvery{250};
-    static constexpr std::chrono::milliseconds resetLimit{5000};
+    // A reset that has not finished by then hangs (a file system that does not answer): it is ended and tried again.
+    static constexpr std::chrono::milliseconds resetLimit{600000};
 
 private:
     void serve();
+    void serveDesktop();
     void handle(QLocalSocket* socket);
     bool ownedByDesktop(qint64 pid) const;
     QByteArray endOne(const QByteArray& pid);
-    // Runs the program as the desktop user within the key limit; true when it succeeded.
+    // Runs the program as the desktop user within the limit; true when it succeeded.
     bool runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit = keyLimit);
     bool setKey(const QString& key, const QString& value);
     QByteArray endAll();
-    // Whether the process is to stay: the desktop's own, or one this helper runs as the desktop user.
+    QByteArray begin();
+    seat::UserIds desktopIds() const;
+    // Whether the process is to stay under the lock: one this helper runs as the desktop user, or the desktop
+    // session's start waiting on the desktop socket (or, for a few seconds, on its way there), started after the
+    // last sweep.
     bool spares(qint64 pid);
-    // While nobody is logged in: ends what the desktop user runs beyond the desktop's own.
+    // Starts the reset unless one runs, and waits for it until the deadline; true once it has put everything back.
+    bool awaitReset(seat::Deadline deadline);
+    // While nobody is logged in: ends what the desktop user runs but what `spares` names.
     void guard();
+    // On the helper's thread: lets the waiting desktop sessions go into the customer's group, or drops them all.
+    void releaseWaiting();
+    void dropWaiting();
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
 
     SeatConfig m_config;
     ProcessControl& m_processes;
     QLocalServer* m_server;
+    QLocalServer* m_desktopServer;
     QThreadPool m_pool;
-    seat::DesktopOwn m_own;
-    std::mutex m_sweep; // one sweep at a time
+    seat::SessionGroup m_group;
+    std::timed_mutex m_sweep; // one sweep at a time, never held past its deadline
     std::atomic<bool> m_locked{true}; // from the start: nobody is logged in before the client says so
     std::atomic<bool> m_guarding{false};
     std::mutex m_keysMutex;
     QMap<QString, QString> m_keys; // the lock-down keys written, written again into a home put back
+
+    std::mutex m_stateMutex;
+    std::condition_variable m_resetDone;
+    bool m_resetRunning = false;
+    int m_endingAll = 0; // ENDALLs under way
+    bool m_clean = false; // swept and put back since the last customer's session began
+    quint64 m_sweptAt = 0; // in the ticks of seat::startOf
+    std::set<std::pair<qint64, quint64>> m_waiting; // the desktop socket's callers, by id and start
 };
 
 } // namespace cafe

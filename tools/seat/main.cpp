@@ -14,7 +14,7 @@ namespace {
 int usage(const QString& text)
 {
     QTextStream(stderr) << text << "\nUsage: ZorvaneSeat --socket PATH --client-user NAME --desktop-user NAME "
-                                   "[--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
+                                   "[--desktop-socket PATH] [--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
     return 2;
 }
 
@@ -38,6 +38,8 @@ int main(int argc, char* argv[])
             config.desktopUser = value;
         else if (a == QLatin1String("--desktop-env"))
             config.desktopEnvironment << value;
+        else if (a == QLatin1String("--desktop-socket"))
+            config.desktopSocket = value;
         else if (a == QLatin1String("--home-template"))
             config.homeTemplate = value;
         else
@@ -62,6 +64,8 @@ int main(int argc, char* argv[])
     if (config.desktopUid == 0 || config.desktopUid == config.clientUid)
         return usage(QStringLiteral("The desktop user must be another user than root and the client's user."));
 
+    if (!config.desktopSocket.isEmpty())
+        config.sessionGate = QCoreApplication::applicationDirPath() + QStringLiteral("/ZorvaneSessionGate");
     if (!config.homeTemplate.isEmpty()) {
         config.homeReset = QCoreApplication::applicationDirPath() + QStringLiteral("/zorvane-home-reset");
         if (!QFileInfo(config.homeTemplate).isDir() || !QFileInfo(config.homeReset).isExecutable())
@@ -71,9 +75,11 @@ int main(int argc, char* argv[])
     cafe::SystemClock clock;
     cafe::LinuxProcessControl processes(clock);
     cafe::SeatService service(config, processes);
-    // Started before the display manager: a home the customer left after a sudden end (a reboot in a session) is
-    // put back before the desktop starts from it.
-    service.resetHome();
+    // Started before the display manager: what a customer left after a sudden end (a reboot in a session, a
+    // restart of this helper) ends and his files go before the next desktop starts.
+    const QByteArray swept = service.answer("ENDALL");
+    if (swept != "OK\n")
+        QTextStream(stderr) << "ZorvaneSeat: " << swept;
     QString error;
     if (!service.listen(socket, &error)) {
         QTextStream(stderr) << error << '\n';

@@ -40,7 +40,7 @@ TEST(SeatService, AnswersItsUserOnlyAndActsOnTheDesktopUserAlone)
     config.desktopUid = 4712; // no process of this machine runs under it
     SeatService service(config, processes);
     EXPECT_TRUE(service.admits(4711));
-    EXPECT_TRUE(service.admits(0));
+    EXPECT_FALSE(service.admits(0)); // a root process's ENDALL would put a paying customer's session under the lock
     EXPECT_FALSE(service.admits(4712));
     EXPECT_FALSE(service.admits(::getuid() == 0 ? 1 : ::getuid()));
 

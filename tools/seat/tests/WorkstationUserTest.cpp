@@ -5,8 +5,8 @@
 // desktop user's settings and ends that user's browser, through the seat helper.
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
-#include "platform/seat/SeatClient.h"
 #include "testsupport/WaitFor.h"
+#include "tools/seat/SessionGroup.h"
 #include "testsupport/XTestDesk.h"
 
 #include <QDir>
@@ -23,7 +23,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -31,7 +33,9 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +83,42 @@ int asUser(const User& user, const std::function<int()>& body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
 
+// One request to the seat helper, asked as the user (the helper answers the client's user alone); the answer as
+// it came, empty when there was none.
+QByteArray askAs(const User& user, const QByteArray& socket, const QByteArray& request)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket.constData(), std::min(size_t(socket.size()), sizeof address.sun_path - 1));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 || fd < 0
+            || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::write(fd, request.constData(), size_t(request.size())) != request.size() || ::write(fd, "\n", 1) != 1)
+            ::_exit(1);
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            if (::write(channel[1], buffer, size_t(n)) != n)
+                ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        answer.append(buffer, qsizetype(std::max<ssize_t>(n, 0)));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return answer;
+}
+
 // A process started under the user, with its own environment.
 void startAs(QProcess& process, const User& user, const QString& program, const QStringList& arguments,
     const QProcessEnvironment& env, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
@@ -87,9 +127,11 @@ void startAs(QProcess& process, const User& user, const QString& program, const 
     process.setWorkingDirectory(QStringLiteral("/"));
     process.setProcessChannelMode(channels);
     // setpriv execs the program itself, so the process's id is the program's.
+    // An id without a name (a subordinate one) has no groups to take.
     process.start(QStringLiteral("/usr/bin/setpriv"),
         QStringList{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
-            QStringLiteral("--init-groups"), QStringLiteral("--"), program}
+            user.name.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--init-groups"), QStringLiteral("--"),
+            program}
             + arguments);
 }
 
@@ -157,6 +199,8 @@ protected:
                 continue;
             if (const auto user = lookUp(name)) {
                 endEveryProcessOf(user->uid);
+                // The group the test's helper made for the desktop user's sessions.
+                cafe::seat::SessionGroup(user->uid).endAll(std::chrono::steady_clock::now() + std::chrono::seconds(10));
                 runRoot(QStringLiteral("userdel"), {QStringLiteral("--force"), name});
             }
         }
@@ -216,6 +260,17 @@ protected:
     QString grantDir() const { return dir.filePath(QStringLiteral("grant")); }
     QString grantFile() const { return grantDir() + QStringLiteral("/Xauthority"); }
     QString seatSocket() const { return dir.filePath(QStringLiteral("seat.sock")); }
+    QString desktopSocket() const { return dir.filePath(QStringLiteral("desktop.sock")); }
+    // The desktop user's session as the display manager starts it: it waits on the desktop socket for a customer,
+    // then runs the window manager.
+    void startSession(QProcess& session, const QProcessEnvironment& env)
+    {
+        startAs(session, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/usr/bin/openbox"), QStringLiteral("--sm-disable")}, env,
+            QProcess::SeparateChannels);
+    }
+    // A request to the test's seat helper as the client's user.
+    QByteArray ask(const QByteArray& request) const { return askAs(clientUser, QFile::encodeName(seatSocket()), request); }
 
     // What the display manager's hook does at each start of the X server.
     bool grantDisplay()
@@ -232,7 +287,9 @@ protected:
             QStringList{QStringLiteral("--socket"), seatSocket(), QStringLiteral("--client-user"), clientName,
                 QStringLiteral("--desktop-user"), deskName}
                 + extra);
-        return QTest::qWaitFor([&] { return QFile::exists(seatSocket()); }, cafe::test::ProgramWaitMs);
+        // Answered once the socket is handed to the client's user.
+        return QTest::qWaitFor([&] { return QFileInfo(seatSocket()).ownerId() == clientUser.uid; },
+            cafe::test::ProgramWaitMs);
     }
 
     // The runner as its unit starts it, with the granted cookie; true once it has started the client.
@@ -352,7 +409,7 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
 
     // What the customer's user can do to the client in a session (the helper ends that user's programs under the
     // lock): nothing.
-    ASSERT_TRUE(cafe::SeatClient(seatSocket()).request("BEGIN").ok);
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
     const QByteArray iniPath = QFile::encodeName(ini);
     const QByteArray dataFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/Local.mdb"));
     const QByteArray newFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/mine"));
@@ -513,26 +570,32 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     deskEnv.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
-    QProcess windowManager;
-    startAs(windowManager, desk, QStringLiteral("/usr/bin/openbox"), {QStringLiteral("--sm-disable")}, deskEnv,
-        QProcess::SeparateChannels);
     // The test's own keys and looks come with the same cookie.
     qputenv("XAUTHORITY", QFile::encodeName(deskCookie));
     const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
     cafe::test::Desk screen(display);
     ASSERT_TRUE(screen.connected());
-    ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
-        cafe::test::ProgramWaitMs));
 
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
         QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
-        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--desktop-socket"), desktopSocket()}));
+    // The display manager's automatic login into the desktop user's session, which waits for a customer; a session
+    // that ended (the client's first ENDALL ends one that waited before) it starts again.
+    QProcess windowManager;
+    const auto displayManager = [&](QProcess& session) {
+        if (session.state() == QProcess::NotRunning)
+            startSession(session, deskEnv);
+    };
+    displayManager(windowManager);
+    const auto desktopRuns = [&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); };
     ASSERT_TRUE(startRunner());
     ASSERT_TRUE(screen.waitForLock(client));
     screen.logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
     ASSERT_TRUE(cafe::test::waitFor([&] { return loggedIn("anna"); }, cafe::test::ProgramWaitMs));
     ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.lockOf(client) && !screen.inputHeldElsewhere(); },
         cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(cafe::test::waitFor([&] { displayManager(windowManager); return desktopRuns(); }, cafe::test::ProgramWaitMs));
 
     // What the customer starts: a listener of every key pressed on the display (its output unbuffered, so that
     // nothing it heard is lost with it) and a program of his own.
@@ -585,9 +648,16 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     // Enter at the question).
     ASSERT_TRUE(cafe::test::waitFor([&] { return std::get<1>(account("anna")) < 5.0; }, 60000 + cafe::test::ProgramWaitMs));
     QList<xcb_window_t> before;
+    QRect shownAt;
     for (const cafe::test::Window& w : screen.windowsOf(client))
-        if (w.viewable)
+        if (w.viewable) {
             before.append(w.id);
+            shownAt = w.geometry;
+        }
+    // The desktop started after the client's window showed: the customer clicks it (in its margin, on no button)
+    // to give it the keyboard.
+    ASSERT_FALSE(shownAt.isEmpty());
+    screen.click(shownAt.x() + 3, shownAt.y() + 3);
     xcb_window_t question = 0;
     ASSERT_TRUE(screen.pressUntil('a', {cafe::test::XK_Alt_L}, [&] {
         for (const cafe::test::Window& w : screen.windowsOf(client))
@@ -597,12 +667,17 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     }));
     ASSERT_TRUE(screen.pressUntil(cafe::test::XK_Return, {}, [&] { return !screen.mapped(question); }));
 
-    // By the time the lock holds the keyboard again, the customer's programs are gone; the session is logged out
-    // with its minutes booked.
+    // By the time the lock holds the keyboard again, the customer's programs are gone, his desktop with them (its
+    // window manager would run his code: a restart action in his rc.xml); the session is logged out with its
+    // minutes booked. The window manager, killed, left its lists on the root window, which the display manager's
+    // next X server would not have: the test's look at the screen goes by the root's own windows again.
+    EXPECT_TRUE(windowManager.state() == QProcess::NotRunning || windowManager.waitForFinished(cafe::test::ProgramWaitMs));
+    for (const char* left : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK"})
+        runRoot(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("-root"),
+            QStringLiteral("-remove"), QString::fromLatin1(left)});
     ASSERT_TRUE(screen.waitForLock(client));
     EXPECT_FALSE(cafe::test::processLives(listener.processId()));
     EXPECT_FALSE(cafe::test::processLives(game.processId()));
-    EXPECT_TRUE(windowManager.state() == QProcess::Running);
     EXPECT_TRUE(cafe::test::waitFor([&] { return !QFile::exists(autostart) && !cutBuffer().contains("4111"); },
         cafe::test::ProgramWaitMs));
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/.profile"))); // the clean copy
@@ -611,17 +686,22 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     EXPECT_LT(amount, 5.0);
     EXPECT_EQ(open, 0);
 
-    // The next customer logs in; the listener heard none of his keys.
+    // The display manager logs the desktop user in again; that desktop starts only with the next customer, who
+    // logs in; the listener heard none of his keys.
+    QProcess nextDesktop;
+    displayManager(nextDesktop);
+    EXPECT_TRUE(cafe::test::waitFor([&] { return !desktopRuns(); }, cafe::test::ProgramWaitMs));
     screen.logIn(QStringLiteral("bert"), QStringLiteral("zimt7ling"));
     EXPECT_TRUE(cafe::test::waitFor([&] { return loggedIn("bert"); }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(cafe::test::waitFor([&] { displayManager(nextDesktop); return desktopRuns(); }, cafe::test::ProgramWaitMs));
     // All it wrote, also if it had lived on.
     listener.kill();
     listener.waitForFinished(cafe::test::ProgramWaitMs);
     const QList<int> keys = heard();
     for (const QChar typed : QStringLiteral("bertzimt7ling"))
         EXPECT_FALSE(keys.contains(screen.keycode(typed.unicode()))) << char(typed.unicode());
-    windowManager.kill();
-    windowManager.waitForFinished(cafe::test::ProgramWaitMs);
+    nextDesktop.kill();
+    nextDesktop.waitForFinished(cafe::test::ProgramWaitMs);
 }
 
 QList<qint64> processesOf(uid_t uid)
@@ -643,7 +723,7 @@ QList<qint64> processesOf(uid_t uid)
     return list;
 }
 
-TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDesktopsOwn)
+TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
 {
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
@@ -654,28 +734,30 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     const auto exeOf = [](qint64 pid) { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)); };
 
-    // The desktop's session bus, started before anyone logged in by a session script that runs a moment first (as
-    // the display manager's Xsession does): the start is left alone, and the bus stays.
+    // A session bus started under the lock, as a desktop's start would: kept, it would carry a customer's
+    // activation environment into the next session. It ends like anything else of that user.
     const bool haveBus = QFile::exists(QStringLiteral("/usr/bin/dbus-daemon"));
     QProcess bus;
     if (haveBus) {
-        startAs(bus, desk, QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), QStringLiteral("sleep 1; exec /usr/bin/dbus-daemon --session --nofork --address=unix:path=") + home + QStringLiteral("/bus")},
+        startAs(bus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus")},
             env);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home + QStringLiteral("/bus")); }, cafe::test::ProgramWaitMs));
+        ASSERT_TRUE(bus.waitForStarted(cafe::test::ProgramWaitMs));
+        EXPECT_TRUE(bus.waitForFinished(cafe::test::ProgramWaitMs));
     }
-    cafe::SeatClient seat(seatSocket());
+    // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
     const auto endAll = [&] {
-        std::optional<bool> ended;
-        seat.endDesktopPrograms([&](bool ok) { ended = ok; });
-        return QTest::qWaitFor([&] { return ended.has_value(); }, 60000) && *ended;
+        QByteArray answer = ask("ENDALL");
+        for (int tries = 0; answer == "NO the desktop user's files could not all be put back\n" && tries < 20; ++tries)
+            answer = ask("ENDALL");
+        return answer == "OK\n";
     };
     ASSERT_TRUE(endAll());
-    EXPECT_TRUE(seat.request("BEGIN").ok);
+    EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
 
     // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
     // that left its session, a chain that forks and lets the parent end over and over, and a session bus of his
-    // own with a library preloaded (the same program file as the desktop's).
+    // own with a library preloaded.
     const QString listener = dir.filePath(QStringLiteral("xinput"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), listener));
     ::chmod(QFile::encodeName(listener).constData(), 0755);
@@ -694,19 +776,39 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
             preloaded);
     for (QProcess* p : {&listening, &looping, &detached, &chain})
         ASSERT_TRUE(p->waitForStarted(cafe::test::ProgramWaitMs));
-    // And files: an autostart entry, a folder he shut himself out of, files in the shared temporary folders.
+    // And files: an autostart entry, a folder he shut himself out of in the home and one in /tmp, files in the
+    // shared temporary folders and /run/lock, a socket whose name holds a card number, a folder in place of the
+    // display manager's cookie, and a shared memory segment.
     const QString tag = deskName.mid(5);
     const QStringList written{home + QStringLiteral("/.config/openbox/autostart"), home + QStringLiteral("/shut/card"),
-        QStringLiteral("/tmp/zleft") + tag, QStringLiteral("/dev/shm/zleft") + tag};
+        home + QStringLiteral("/.Xauthority/keys"), QStringLiteral("/tmp/zleft") + tag, QStringLiteral("/dev/shm/zleft") + tag,
+        QStringLiteral("/run/lock/zleft") + tag, QStringLiteral("/tmp/zshut") + tag + QStringLiteral("/card")};
+    const QString socket = QStringLiteral("/tmp/zsock-4111111111111111-") + tag;
     const auto tidy = qScopeGuard([&] {
-        for (const QString& path : written.mid(2))
+        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("/tmp/zshut") + tag, socket});
+        for (const QString& path : written.mid(3))
             QFile::remove(path);
     });
     QProcess writing;
     startAs(writing, desk, QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
-        QStringLiteral("mkdir -p ~/.config/openbox ~/shut && for f in \"$@\"; do echo x > \"$f\" || exit 1; done && chmod 0 ~/shut"),
-        QStringLiteral("sh")} + written, env);
+        QStringLiteral("mkdir -p ~/.config/openbox ~/shut ~/.Xauthority /tmp/zshut%1 && for f in \"$@\"; do echo x > \"$f\" || exit 1; done && "
+                       "chmod 0 ~/shut /tmp/zshut%1 && "
+                       "perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or exit 1' %2 && "
+                       "perl -MIPC::SysV=IPC_PRIVATE,IPC_CREAT -e 'my $id = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600); "
+                       "defined $id or exit 1; print $id'").arg(tag, socket),
+        QStringLiteral("sh")} + written, env, QProcess::SeparateChannels);
     ASSERT_TRUE(writing.waitForFinished(cafe::test::ProgramWaitMs) && writing.exitCode() == 0);
+    const QByteArray segment = writing.readAllStandardOutput().trimmed();
+    const auto segmentExists = [&] {
+        QFile shm(QStringLiteral("/proc/sysvipc/shm"));
+        if (!shm.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : shm.readAll().split('\n'))
+            if (line.simplified().split(' ').value(1) == segment)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(segmentExists());
     const auto chainRuns = [&] {
         for (const qint64 pid : processesOf(desk.uid))
             if (exeOf(pid) == QStringLiteral("/usr/bin/perl"))
@@ -719,31 +821,223 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheCustomerEndsButTheDes
     EXPECT_EQ(listening.state(), QProcess::Running);
 
     EXPECT_TRUE(endAll());
-    const QList<qint64> left = processesOf(desk.uid);
-    for (const qint64 pid : left)
-        EXPECT_EQ(pid, bus.processId()) << pid << ' ' << exeOf(pid).toStdString();
-    if (haveBus) {
-        EXPECT_EQ(bus.state(), QProcess::Running);
-    }
+    for (const qint64 pid : processesOf(desk.uid))
+        ADD_FAILURE() << "left running: " << pid << ' ' << exeOf(pid).toStdString();
     for (const QString& path : written)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
+    for (const QString& path : {home + QStringLiteral("/shut"), home + QStringLiteral("/.Xauthority"), socket,
+             QStringLiteral("/tmp/zshut") + tag})
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(segmentExists());
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile"))); // the clean copy
 
-    // Under the lock, a program of the desktop user that starts (a planted timer, a process of the desktop's
-    // that runs the customer's code) is ended within moments, whatever its program file.
-    QProcess late, lateBus;
+    // Under the lock, a program of the desktop user that starts (a planted timer, whatever its program file) is
+    // ended within moments.
+    QProcess late;
     startAs(late, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
     ASSERT_TRUE(late.waitForStarted(cafe::test::ProgramWaitMs));
-    if (haveBus)
-        startAs(lateBus, desk, QStringLiteral("/usr/bin/dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + home + QStringLiteral("/bus3")},
-            env);
     EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
-    if (haveBus) {
-        EXPECT_TRUE(lateBus.state() == QProcess::NotRunning || lateBus.waitForFinished(cafe::test::ProgramWaitMs));
-        EXPECT_EQ(bus.state(), QProcess::Running);
+}
+
+// The display manager's session for the desktop user waits under the lock (the guard spares it, nothing else) and
+// starts the desktop only once a customer's session begins, in a group of its own that the session's end ends whole.
+TEST_F(WorkstationUser, TheDesktopSessionWaitsUnderTheLockAndEndsWholeWithTheCustomer)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-socket"), desktopSocket()}));
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    const QString started = home + QStringLiteral("/started");
+    // The desktop forks one that leaves its session, and then runs on as another program (a window manager that
+    // restarts itself).
+    QProcess session;
+    startAs(session, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+            QStringLiteral("setsid sleep 600 & echo $$ > \"$HOME/started\"; exec env LD_PRELOAD=libc.so.6 sleep 600")},
+        env);
+    ASSERT_TRUE(session.waitForStarted(cafe::test::ProgramWaitMs));
+    QProcess late;
+    startAs(late, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
+    ASSERT_TRUE(late.waitForStarted(cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_EQ(session.state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(started));
+
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started) && processesOf(desk.uid).size() == 2; },
+        cafe::test::ProgramWaitMs));
+    const QString group = cafe::seat::groupOf(session.processId());
+    EXPECT_TRUE(group.endsWith(QStringLiteral("/zorvane-desktop-%1/customer").arg(desk.uid))) << group.toStdString();
+    for (const qint64 pid : processesOf(desk.uid))
+        EXPECT_EQ(cafe::seat::groupOf(pid), group) << pid;
+
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
+    EXPECT_TRUE(session.state() == QProcess::NotRunning || session.waitForFinished(cafe::test::ProgramWaitMs));
+}
+
+// Processes under one of the user's subordinate ids (a user namespace maps them) end with the session, and a
+// process that stops every other of the user, the sweep's own helper among them, stalls nothing.
+TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
+{
+    const auto rangeOf = [&]() -> QString {
+        QFile subuid(QStringLiteral("/etc/subuid"));
+        if (!subuid.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : subuid.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(':');
+            if (f.size() == 3 && QString::fromLocal8Bit(f[0]) == deskName)
+                return QStringLiteral("%1-%2").arg(f[1].toULongLong()).arg(f[1].toULongLong() + f[2].toULongLong() - 1);
+        }
+        return {};
+    };
+    const QString range = rangeOf();
+    if (range.isEmpty())
+        GTEST_SKIP() << "useradd gives no subordinate ids here";
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    EXPECT_TRUE(rangeOf().isEmpty()) << "the set-up left " << range.toStdString();
+    // Given again later (an administrator's useradd), the range is swept all the same.
+    ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("--add-subuids"), range, deskName}));
+    const uid_t hiddenId = uid_t(range.section(QLatin1Char('-'), 0, 0).toULongLong() + 1);
+    const User hidden{QString(), hiddenId, gid_t(hiddenId)};
+    const auto tidy = qScopeGuard([&] { endEveryProcessOf(hiddenId); });
+    ASSERT_TRUE(startSeatHelper());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/"));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+
+    // The stopper catches the sweep's child in a round now and then: enough rounds that one of them does.
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+        QProcess listener, chain, stopper, other;
+        startAs(listener, hidden, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
+        startAs(chain, hidden, QStringLiteral("/usr/bin/perl"),
+            {QStringLiteral("-e"), QStringLiteral("while (1) { my $p = fork; exit 0 if $p; }")}, env);
+        startAs(other, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
+        startAs(stopper, desk, QStringLiteral("/usr/bin/perl"), {QStringLiteral("-e"), QStringLiteral("while (1) { kill 'STOP', -1 }")}, env);
+        // Each has taken its id (what is still root's then is none of the customer's).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<qint64> mine = processesOf(desk.uid);
+                const QList<qint64> hiddenOnes = processesOf(hiddenId);
+                return mine.contains(other.processId()) && mine.contains(stopper.processId())
+                    && hiddenOnes.contains(listener.processId()) && hiddenOnes.size() >= 2;
+            },
+            cafe::test::ProgramWaitMs))
+            << round;
+        EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n")) << round;
+        EXPECT_TRUE(processesOf(desk.uid).isEmpty()) << round;
+        EXPECT_TRUE(processesOf(hiddenId).isEmpty()) << round;
+        for (QProcess* p : {&listener, &chain, &other, &stopper})
+            EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(cafe::test::ProgramWaitMs)) << round;
     }
+}
+
+// A home of many files is put back whole, however long it takes, and no customer's session begins before; a
+// crowded /tmp (another user's entries) costs the reset little.
+TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    const QString tag = deskName.mid(5);
+    const QByteArray crowd = QFile::encodeName(QStringLiteral("/tmp/zcrowd") + tag);
+    const auto tidy = qScopeGuard([&] { runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(crowd)}); });
+    ASSERT_EQ(::mkdir(crowd.constData(), 01777), 0);
+    ASSERT_EQ(::chmod(crowd.constData(), 01777), 0);
+    for (int i = 0; i < 50000; ++i) {
+        const QByteArray name = crowd + "/f" + QByteArray::number(i);
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+
+    // 200,000 files in 200 folders, one of them shut, and a .bashrc that would record the next customer's keys.
+    constexpr int files = 200000;
+    const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("desk")));
+    ASSERT_EQ(asUser(desk,
+                  [&] {
+                      const QByteArray many = home + "/many";
+                      if (::mkdir(many.constData(), 0700) != 0)
+                          return 1;
+                      for (int d = 0; d < files / 1000; ++d) {
+                          const QByteArray folder = many + "/d" + QByteArray::number(d);
+                          if (::mkdir(folder.constData(), 0700) != 0)
+                              return 1;
+                          for (int f = 0; f < 1000; ++f) {
+                              const int fd = ::open((folder + "/f" + QByteArray::number(f)).constData(), O_CREAT | O_WRONLY, 0600);
+                              if (fd < 0)
+                                  return 1;
+                              ::close(fd);
+                          }
+                      }
+                      const QByteArray bashrc = home + "/.bashrc";
+                      const int fd = ::open(bashrc.constData(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+                      const bool written = fd >= 0 && ::write(fd, "xinput test-xi2 --root > ~/keys &\n", 34) == 34;
+                      ::close(fd);
+                      return written && ::chmod((many + "/d0").constData(), 0) == 0 ? 0 : 1;
+                  }),
+        0);
+
+    QByteArray answer = ask("ENDALL");
+    for (int tries = 0; answer != "OK\n" && tries < 40; ++tries) {
+        EXPECT_EQ(answer, QByteArray("NO the desktop user's files could not all be put back\n"));
+        EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
+        answer = ask("ENDALL");
+    }
+    EXPECT_EQ(answer, QByteArray("OK\n"));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(home + "/many")));
+    QFile bashrc(QFile::decodeName(home + "/.bashrc"));
+    EXPECT_FALSE(bashrc.open(QIODevice::ReadOnly) && bashrc.readAll().contains("xinput"));
+    EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+}
+
+// The set-up closes the desktop user's side doors: cron and at (others' lines stay), lingering, subordinate ids;
+// the display manager logs that user in automatically into the session that waits.
+TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoTheWaitingSession)
+{
+    const QString etc = dir.filePath(QStringLiteral("etc"));
+    const QString linger = dir.filePath(QStringLiteral("linger"));
+    ASSERT_TRUE(QDir().mkpath(etc + QStringLiteral("/lightdm")) && QDir().mkpath(etc + QStringLiteral("/sddm.conf.d"))
+        && QDir().mkpath(linger));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QByteArray name = deskName.toLocal8Bit();
+    ASSERT_TRUE(write(etc + QStringLiteral("/cron.deny"), "daemon\n"));
+    ASSERT_TRUE(write(etc + QStringLiteral("/cron.allow"), "daemon\n" + name + "\n"));
+    ASSERT_TRUE(write(linger + QLatin1Char('/') + deskName, ""));
+
+    QByteArray said;
+    EXPECT_FALSE(runSetup({QStringLiteral("--session"), QStringLiteral("sh -c 'true;id'")}, {}, &said));
+    ASSERT_TRUE(runSetup({QStringLiteral("--session"), QStringLiteral("startxfce4 --replace")},
+        {QStringLiteral("LINGER_DIR=") + linger}, &said));
+    EXPECT_EQ(read(etc + QStringLiteral("/cron.deny")), "daemon\n" + name + "\n");
+    EXPECT_EQ(read(etc + QStringLiteral("/at.deny")), name + "\n");
+    EXPECT_EQ(read(etc + QStringLiteral("/cron.allow")), QByteArray("daemon\n"));
+    EXPECT_FALSE(QFileInfo::exists(linger + QLatin1Char('/') + deskName));
+    for (const char* file : {"/etc/subuid", "/etc/subgid"})
+        EXPECT_FALSE(read(QString::fromLatin1(file)).contains("\n" + name + ":")) << file;
+
+    const QByteArray script = QFile::encodeName(prefix + QStringLiteral("/bin/zorvane-session"));
+    EXPECT_TRUE(read(QFile::decodeName(script)).contains("ZorvaneSessionGate' /run/zorvane/desktop.sock startxfce4 --replace"));
+    const QByteArray lightdm = read(etc + QStringLiteral("/lightdm/lightdm.conf.d/50-zorvane-client.conf"));
+    EXPECT_TRUE(lightdm.contains("autologin-user=" + name + "\n") && lightdm.contains("session-wrapper=" + script + "\n"))
+        << lightdm.constData();
+    const QByteArray sddm = read(etc + QStringLiteral("/sddm.conf.d/50-zorvane-client.conf"));
+    EXPECT_TRUE(sddm.contains("User=" + name + "\n") && sddm.contains("Relogin=true\n")
+        && sddm.contains("SessionCommand=" + script + "\n"))
+        << sddm.constData();
 }
 
 // The two ways in of a user who owns what the set-up touches: a link as the database's -wal (the counter's OS
@@ -817,7 +1111,8 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
         EXPECT_EQ(statOf(ini).st_uid, clientUser.uid);
         EXPECT_EQ(statOf(ini).st_mode & 07777, mode_t(0600));
         EXPECT_EQ(statOf(database).st_mode & 07777, mode_t(0660));
-        // No process of the desktop user may attach to another (the desktop's own) and run the customer's code.
+        // No process of the desktop user may attach to another (one the seat helper runs as that user) and run the
+        // customer's code.
         QFile sysctl(dir.filePath(QStringLiteral("etc/sysctl.d/50-zorvane-client.conf")));
         EXPECT_TRUE(sysctl.open(QIODevice::ReadOnly) && sysctl.readAll().contains("kernel.yama.ptrace_scope = 2"));
     }
