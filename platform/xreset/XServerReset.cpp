@@ -300,13 +300,20 @@ void readScreen(Connection& x, State& s)
     }
 }
 
-// Every client that is neither this process's own nor one the baseline knew goes with all it made; so do the
-// resources of clients that closed down temporarily.
+bool processLives(qint64 pid)
+{
+    return pid > 0 && ::access(QByteArray("/proc/" + QByteArray::number(pid)).constData(), F_OK) == 0;
+}
+
+// Every client goes with all it made but this process's own and those of the baseline whose process still runs: a
+// client that closed down and kept its resources has no process, and is never kept, so a baseline taken again
+// (the client started anew) cannot keep what a customer left. So do the resources of clients that closed down
+// temporarily.
 void killClients(Connection& x, const State& base)
 {
     const qint64 own = ::getpid();
     for (const ClientMark& mark : clientsOf(x)) {
-        if (mark.pid == own || base.clients.contains(mark))
+        if (mark.pid == own || (base.clients.contains(mark) && processLives(mark.pid)))
             continue;
         xcb_kill_client(x.c, mark.base);
     }

@@ -8,8 +8,8 @@
 namespace cafe {
 
 // Puts the X server back to a state taken before any customer used it: what a program of the customer may leave
-// there outlives the program. Clients that are not this process's own and came after the state was taken are
-// killed, with their windows and resources (closed-down ones too); root-window properties that came since go, and
+// there outlives the program. Clients are killed with their windows and resources but this process's own and
+// those whose process ran when the state was taken and still runs (a closed-down client, which has none, always); root-window properties that came since go, and
 // the cut buffers always; the host access list, the keyboard and modifier mapping, the pointer's buttons, the XKB
 // locks, the input devices that were enabled, the screen saver and DPMS, the font path and the screen's size and
 // rotation (RandR) are set back. A server without one of the extensions skips what needs it.

@@ -106,6 +106,9 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
     const QString xinput = QStringLiteral("xinput");
     // A program of the desktop that ran before the workstation's start keeps its window.
     startWindow(QStringLiteral("desktop"), false);
+    // A window kept in the server by a program that ended before the start (a customer's, when the workstation's
+    // client was started anew during his session) goes all the same.
+    ASSERT_EQ(startWindow(QStringLiteral("kept from before"), true)->exitCode(), 0);
     XServerReset reset;
     QString error;
     ASSERT_TRUE(reset.takeBaseline(&error)) << error.toStdString();
@@ -188,6 +191,7 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
     EXPECT_TRUE(reset.reset(&error)) << error.toStdString();
     EXPECT_FALSE(windowNamed("left behind"));
     EXPECT_FALSE(windowNamed("still there"));
+    EXPECT_FALSE(windowNamed("kept from before"));
     EXPECT_TRUE(windowNamed("desktop"));
 }
 
