@@ -29,6 +29,7 @@
 #include <vector>
 #include <csignal>
 #include <memory>
+#include <optional>
 
 using namespace cafe;
 
@@ -208,6 +209,14 @@ protected:
     }
 
     qint64 startRunner() { return start(QStringLiteral("ZorvaneRunner")); }
+    // Starts the runner and waits for its client's lock; `client` gets the client's process.
+    std::optional<Lock> startToLock(qint64* client)
+    {
+        if (startRunner() <= 0 || !waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs))
+            return std::nullopt;
+        *client = clientPid();
+        return desk->waitForLock(*client);
+    }
     qint64 start(const QString& program, const QByteArray& display = {})
     {
         QProcess process;
@@ -279,10 +288,8 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
 {
     // Another program's window that Alt+Tab could bring forward.
     const xcb_window_t other = desk->window({.title = "Terminal", .instance = "xterm", .className = "XTerm"});
-    ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
-    const qint64 client = clientPid();
-    const auto lock = desk->waitForLock(client);
+    qint64 client = 0;
+    const auto lock = startToLock(&client);
     ASSERT_TRUE(lock);
     const QRect login = lock->login.geometry;
     EXPECT_NEAR(login.center().x(), 400, 2);
@@ -636,10 +643,8 @@ TEST_F(LockScreenTest, AtEachEndTheXServerForgetsTheCustomerAndAnEndNotPutBackKe
     const QStringList keys {QStringLiteral("-pke")};
     const QStringList property {QStringLiteral("-root"), QStringLiteral("CAFE_LEFT")};
 
-    ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
-    const qint64 client = clientPid();
-    const auto lock = desk->waitForLock(client);
+    qint64 client = 0;
+    const auto lock = startToLock(&client);
     ASSERT_TRUE(lock);
     const QRect login = lock->login.geometry;
     const auto loginShown = [&] {
