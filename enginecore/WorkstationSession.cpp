@@ -366,6 +366,13 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
     return open.rowCount();
 }
 
+void setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder)
+{
+    const keys::Match computerName = keys::computerNameIs(ComputerName);
+    db.exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ? WHERE ") + computerName.sql,
+        QVariantList {InOrder} + computerName.values);
+}
+
 void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock)
 {
     Transaction tx(db);

@@ -55,6 +55,9 @@ public:
     // Ends what a killed client of the computer left open, as UserLogout would have at its last booking; the
     // number of sessions ended.
     virtual int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) = 0;
+    // A workstation whose customer's desktop could not be put back takes itself out of use (Enabled false), so the
+    // counter sees it and no login is taken there, and back once it is put back.
+    virtual void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) = 0;
     // Destination is optional for the caller.
     double getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
         double& ProviderPriceForPrefix)

@@ -65,6 +65,8 @@ constexpr TranslationText texts[] = {
      "Starten Sie den Arbeitsplatz wie in der README beschrieben (scripts/run.sh client), um eines zu setzen."},
     {"MSG_LOGIN_NOT_CHECKED", "Your login cannot be checked at the moment. Please ask at the counter.",
      "Ihre Anmeldung kann gerade nicht geprüft werden. Bitte fragen Sie an der Theke."},
+    {"MSG_OUT_OF_ORDER", "This computer is out of order for the moment. Please ask at the counter.",
+     "Dieser Computer ist im Moment außer Betrieb. Bitte fragen Sie an der Theke."},
     {"MSG_PASSWORD_MISMATCH", "The two passwords do not match.", "Die beiden Passwörter stimmen nicht überein."},
     {"MSG_ORDER_CONFIRM", "Do you want to place this order?", "Möchten Sie diese Bestellung aufgeben?"},
     {"MSG_PRINT_WARNING", "This print job costs $. Do you want to print it?",

@@ -241,6 +241,14 @@ int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString&
     });
 }
 
+void clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder)
+{
+    seatRun([&] {
+        Database db = openServer(DatabaseName);
+        cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder);
+    });
+}
+
 void clsDataAccess::ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password)
 {
     withServer(DatabaseName, StatementTimeoutMs,

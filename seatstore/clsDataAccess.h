@@ -38,6 +38,7 @@ public:
     void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
+    void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
     void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override;
     QStringList getAvailableLanguages(const QString& DatabaseName) override;
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;

@@ -18,6 +18,7 @@
 #include "platform/session/LogindSessionControl.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "platform/windows/XcbWindowRegistry.h"
+#include "platform/xreset/XServerReset.h"
 #include "seatstore/Registration.h"
 #include "ui/WidgetPrompter.h"
 
@@ -220,6 +221,16 @@ int runClient(QApplication& app)
     ProcessControl& processes = seated ? static_cast<ProcessControl&>(seatProcesses) : ownProcesses;
     LockDownProvider& lockDown = seated ? static_cast<LockDownProvider&>(seatLockDown) : ownLockDown;
     SessionControl& sessionControl = seated ? static_cast<SessionControl&>(seatSession) : ownSession;
+    // What the customer's programs left in the X server goes at each end of them, back to how the first end (before
+    // any customer) found it. Only with the seat helper: as the desktop user itself the client ends none of them.
+    XServerReset xServer;
+    const auto resetXServer = [&xServer] {
+        QString error;
+        if (xServer.reset(&error))
+            return true;
+        QTextStream(stderr) << error << '\n';
+        return false;
+    };
     TimedatedTimeSetter timeSetter;
     // Linux has no TAPI: the workstation's telephone lines are those a line file beside the data configures; without
     // one it has none, and the phone window says so.
@@ -239,7 +250,9 @@ int runClient(QApplication& app)
         seated ? std::function<void(std::function<void(bool)>)>(
                      [&seat](std::function<void(bool)> done) { seat.endDesktopPrograms(std::move(done)); })
                : nullptr,
-        seated ? std::function<void()>([&seat] { seat.beginSession(); }) : nullptr});
+        seated ? std::function<void()>([&seat] { seat.beginSession(); }) : nullptr,
+        seated && QGuiApplication::platformName() == QLatin1String("xcb") ? std::function<bool()>(resetXServer)
+                                                                           : nullptr});
 
     WidgetScreens screens(WidgetScreens::Parts{clock, prompter, telephone, defaultPageViewFactory(), &lines,
         [&processes](const QString& program, const QStringList& arguments) {

@@ -108,18 +108,18 @@ bool WorkstationPlatform::terminateProcess(qint64 pid)
     return m_layers.processes.terminate(pid);
 }
 
-void WorkstationPlatform::endCustomerPrograms(std::function<void()> done)
+void WorkstationPlatform::endCustomerPrograms(std::function<void(bool)> done)
 {
     if (!m_layers.endDesktopPrograms) {
         if (done)
-            done();
+            done(true);
         return;
     }
-    // Whether all ended or not (a failure is logged where the helper's reason is known), the lock goes on: a helper
-    // that failed is no reason to keep the login closed.
-    m_layers.endDesktopPrograms([done](bool) {
+    // The X server is put back only with no program of the customer left to set it again.
+    m_layers.endDesktopPrograms([done, reset = m_layers.resetXServer](bool ended) {
+        const bool putBack = ended && (!reset || reset());
         if (done)
-            done();
+            done(putBack);
     });
 }
 

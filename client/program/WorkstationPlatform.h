@@ -25,6 +25,8 @@ public:
         // Through the seat helper; none where the client runs as the desktop user.
         std::function<void(std::function<void(bool)>)> endDesktopPrograms = {};
         std::function<void()> beginCustomerSession = {};
+        // Once the desktop user's programs are gone: what they left in the X server goes; false when it could not.
+        std::function<bool()> resetXServer = {};
     };
     explicit WorkstationPlatform(Layers layers) : m_layers(std::move(layers)) {}
 
@@ -43,7 +45,7 @@ public:
     quint64 findTopWindowOfProcess(qint64 pid) override;
     bool terminateProcessOfWindow(quint64 window) override;
     bool terminateProcess(qint64 pid) override;
-    void endCustomerPrograms(std::function<void()> done) override;
+    void endCustomerPrograms(std::function<void(bool)> done) override;
     void customerSessionBegins() override;
 
 private:

@@ -33,18 +33,39 @@ QString ClientEngine::shownText(const std::exception& error) const
     return shownText(engineError ? engineError->text() : QString::fromUtf8(error.what()));
 }
 
-int ClientEngine::closeLeftSessions(const QString& computerName, QString* error)
+namespace {
+
+// A call made apart from a session: its failure answers `failed` and the text fit for the screen.
+template <class T, class F>
+T answered(T failed, QString* error, F&& call)
 {
     try {
-        auto engine = createEngine();
-        return engine->closeLeftSessions(sessionsettings::dataBaseName(), computerName);
+        auto engine = ClientEngine::createEngine();
+        return call(*engine);
     } catch (const std::exception& failure) {
         if (error) {
             SessionState state;
             *error = ClientEngine(state).shownText(failure);
         }
-        return -1;
+        return failed;
     }
+}
+
+} // namespace
+
+int ClientEngine::closeLeftSessions(const QString& computerName, QString* error)
+{
+    return answered(-1, error, [&](WorkstationDataAccess& engine) {
+        return engine.closeLeftSessions(sessionsettings::dataBaseName(), computerName);
+    });
+}
+
+bool ClientEngine::setComputerInOrder(const QString& computerName, bool inOrder, QString* error)
+{
+    return answered(false, error, [&](WorkstationDataAccess& engine) {
+        engine.setComputerInOrder(sessionsettings::dataBaseName(), computerName, inOrder);
+        return true;
+    });
 }
 
 template <class T, class F>

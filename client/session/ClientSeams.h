@@ -46,6 +46,8 @@ public:
     virtual void setScreenBlockerMode(bool pages) = 0;
     virtual void showScreenBlocker() = 0;
     virtual void hideScreenBlocker() = 0;
+    // A line on the lock screen for whoever stands at it; empty: none.
+    virtual void setLockMessage(const QString& text) = 0;
 
     virtual void showLoginWindow() = 0;
     virtual void hideLoginWindow() = 0;
@@ -171,13 +173,13 @@ public:
     virtual bool terminateProcessOfWindow(quint64 window) = 0;
     virtual bool terminateProcess(qint64 pid) = 0;
 
-    // Ends every program the customer's desktop user runs, but the desktop's own, after the lock-down keys asked
-    // for before; `done` runs once they are gone (or the attempt is over). Nothing where the client runs as the
-    // desktop user itself.
-    virtual void endCustomerPrograms(std::function<void()> done)
+    // Ends every program the customer's desktop user runs and puts back what that user and the X server hold,
+    // after the lock-down keys asked for before; `done` runs once that is over, with whether all was put back (a
+    // late or missing answer is a no). Nothing where the client runs as the desktop user itself.
+    virtual void endCustomerPrograms(std::function<void(bool)> done)
     {
         if (done)
-            done();
+            done(true);
     }
     // A customer's session begins: the desktop user's programs may run until the next end of them.
     virtual void customerSessionBegins() {}

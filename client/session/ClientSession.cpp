@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 #include "common/Duration.h"
+#include "common/SettingsStore.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "common/RegistryWriter.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -181,13 +183,11 @@ bool isDatabaseFailure(const std::exception& error)
 
 } // namespace
 
-QString ClientSession::loginNotCheckedText() const
+QString ClientSession::builtInText(const QString& key) const
 {
-    const QString key = QStringLiteral("MSG_LOGIN_NOT_CHECKED");
     const QString text = messageText(m_state.getLanguageTable(), key);
     if (text != key)
         return text;
-    // A cafe database made before this text has none for it: the English one an installation writes.
     for (const engine::TranslationText& t : engine::clientTranslations())
         if (key == QLatin1String(t.key))
             return QString::fromUtf8(t.english);
@@ -245,18 +245,96 @@ void ClientSession::Main()
 
 void ClientSession::showLoginAfterCustomerPrograms()
 {
-    // Nothing the customer started may listen to the next login's keys: the login window takes input only once
-    // those programs are gone.
+    endCustomerPrograms(true);
+}
+
+namespace {
+
+// The computer's own note that it took itself out of use: a client started again puts it back in use, and no other.
+const QString outOfOrderSection = QStringLiteral("Workstation");
+const QString outOfOrderKey = QStringLiteral("OutOfOrder");
+
+bool toldOutOfOrder()
+{
+    return SettingsStore::readSetting(QString::fromLatin1(ClientApplication), outOfOrderSection, outOfOrderKey)
+        == QLatin1String("1");
+}
+
+void noteToldOutOfOrder(bool told)
+{
+    SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), outOfOrderSection, outOfOrderKey,
+        told ? QStringLiteral("1") : QString());
+}
+
+} // namespace
+
+void ClientSession::endCustomerPrograms(bool showLogin)
+{
+    // Nothing the customer started may listen to the next login's keys, nor may the next customer meet what he
+    // left: the login window takes input only once all of it is gone.
+    if (showLogin)
+        m_loginWanted = true;
+    ++m_endsPending;
     const quint64 serial = m_serial;
-    const auto show = once([this, serial] {
-        if (!m_sessionRunning && serial == m_serial)
-            guarded([&] { m_services.screens.showLoginWindow(); });
-    });
+    auto pending = std::make_shared<bool>(true);
+    const auto answered = [this, serial, pending](bool putBack) {
+        if (!std::exchange(*pending, false))
+            return;
+        customerProgramsEnded(serial, putBack);
+    };
     try {
-        m_services.platform.endCustomerPrograms(show);
+        m_services.platform.endCustomerPrograms(answered);
     } catch (...) {
-        show();
+        answered(false);
     }
+}
+
+void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
+{
+    --m_endsPending;
+    // A session that began meanwhile belongs to the next customer; its own end puts the desktop back again.
+    if (m_sessionRunning || serial != m_serial)
+        return;
+    if (!putBack) {
+        outOfOrder();
+        return;
+    }
+    if (m_endsPending > 0)
+        return;
+    if (std::exchange(m_outOfOrder, false))
+        guarded([&] { m_services.screens.setLockMessage(QString()); });
+    // Told at the counter before, by this client or one before it; a failed word is said at the next end again.
+    guarded([&] {
+        if (toldOutOfOrder() && ClientEngine::setComputerInOrder(getLocalComputerName(), true))
+            noteToldOutOfOrder(false);
+    });
+    if (std::exchange(m_loginWanted, false))
+        guarded([&] { m_services.screens.showLoginWindow(); });
+}
+
+void ClientSession::outOfOrder()
+{
+    // The login window never shows on a desktop that was not put back; the lock says why, and the counter sees it.
+    m_loginWanted = true;
+    guarded([&] { m_services.screens.hideLoginWindow(); });
+    if (!m_outOfOrder) {
+        m_outOfOrder = true;
+        m_retryWait = putBackRetryFirst;
+        guarded([&] { m_services.screens.setLockMessage(builtInText(QStringLiteral("MSG_OUT_OF_ORDER"))); });
+    }
+    guarded([&] {
+        if (!toldOutOfOrder() && ClientEngine::setComputerInOrder(getLocalComputerName(), false))
+            noteToldOutOfOrder(true);
+    });
+    if (m_retryQueued)
+        return;
+    m_retryQueued = true;
+    after(m_retryWait, [this] {
+        m_retryQueued = false;
+        if (m_outOfOrder && !m_sessionRunning)
+            endCustomerPrograms(true);
+    });
+    m_retryWait = std::min(m_retryWait * 2, putBackRetryLongest);
 }
 
 void ClientSession::lockWorkstation()
@@ -443,7 +521,7 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
         if (databaseFailed)
             qWarning("The login could not be checked: %s", qPrintable(m_engine.shownText(e)));
         guarded([&] { m_services.screens.setPointerBusy(false); });
-        const QString shown = databaseFailed ? loginNotCheckedText() : m_engine.shownText(e);
+        const QString shown = databaseFailed ? builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")) : m_engine.shownText(e);
         m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this, done] {
             m_state.setEngineError(true);
             done(QString());
@@ -744,7 +822,7 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
         unlockWorkstation();
         lockWorkstation();
         // Writing the keys may have started programs of the desktop user (its settings service); they end too.
-        guarded([&] { m_services.platform.endCustomerPrograms({}); });
+        endCustomerPrograms(false);
         guarded([&] { m_state.setScreenSaverSites(m_engine.engineGetScreenSaverSites()); });
         guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
     }

@@ -36,6 +36,9 @@ public:
     static constexpr std::chrono::milliseconds sessionCheckInterval{5000};
     static constexpr std::chrono::milliseconds retryWait{3000};
     static constexpr std::chrono::milliseconds browserPassPause{100};
+    // A desktop that could not be put back is tried again after these waits, each twice the one before.
+    static constexpr std::chrono::milliseconds putBackRetryFirst{5000};
+    static constexpr std::chrono::milliseconds putBackRetryLongest{60000};
 
     // `dataFolder` holds Local.mdb.
     ClientSession(ClientServices services, QString dataFolder);
@@ -77,6 +80,8 @@ public:
     // False (and nothing done) when no session is running; `then` runs once the logout has finished.
     bool doLogout(std::function<void()> then = {});
     bool isSessionRunning() const { return m_sessionRunning; }
+    // The customer's desktop could not be put back: the workstation stays locked until it is.
+    bool isOutOfOrder() const { return m_outOfOrder; }
 
     // ---- Accounting ----
     // The 60-second and the 1-second handlers, run by the session's timers.
@@ -131,9 +136,14 @@ private:
     void after(std::chrono::milliseconds wait, std::function<void()> step);
     void endAfterLogout();
     void showLoginAfterCustomerPrograms();
+    // Ends the customer's programs and puts the desktop back; `showLogin`: the login window shows after it.
+    void endCustomerPrograms(bool showLogin);
+    void customerProgramsEnded(quint64 serial, bool putBack);
+    void outOfOrder();
     void message(const QString& key);
-    // The plain text a customer sees when the login cannot be checked, in the chosen language.
-    QString loginNotCheckedText() const;
+    // The plain text of a message key in the chosen language; a cafe database made before the text has none for
+    // it, and the English one an installation writes is taken.
+    QString builtInText(const QString& key) const;
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
     void loginAnswered(const QString& userName, const QString& result);
@@ -179,6 +189,11 @@ private:
     int m_bookingKey = 0;    // the key of the session's last booking; each new booking takes the next
     std::optional<UnansweredBooking> m_unanswered;
     QString m_timeRemainingText;
+    int m_endsPending = 0;        // ends of the customer's programs asked for and not yet answered
+    bool m_loginWanted = false;   // the login window shows once they are answered and all was put back
+    bool m_outOfOrder = false;
+    bool m_retryQueued = false;
+    std::chrono::milliseconds m_retryWait = putBackRetryFirst;
 };
 
 } // namespace cafe::client

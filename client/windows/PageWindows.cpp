@@ -36,8 +36,25 @@ ScreenBlockerWindow::ScreenBlockerWindow(SessionState& state, Clock& clock, cons
     connect(&m_presenter, &BlockerPresenter::logoStepDue, this, [this] {
         m_logo->setGeometry(m_presenter.moveLogo(m_logo->geometry(), size()));
     });
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("lblLockMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    QFont font = m_message->font();
+    font.setPointSize(font.pointSize() * 2);
+    font.setBold(true);
+    m_message->setFont(font);
+    m_message->hide();
     m_presenter.load();
     centreLogo();
+}
+
+void ScreenBlockerWindow::setMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_message->setGeometry(0, 0, width(), m_message->heightForWidth(width()) + 40);
+    m_message->setVisible(!text.isEmpty());
+    m_message->raise();
 }
 
 ScreenBlockerWindow::~ScreenBlockerWindow()
@@ -76,6 +93,7 @@ void ScreenBlockerWindow::resizeEvent(QResizeEvent* event)
     if (m_page)
         m_page->widget()->setGeometry(rect());
     centreLogo();
+    setMessage(m_message->text());
     QWidget::resizeEvent(event);
 }
 

@@ -27,6 +27,8 @@ public:
     // Centres the logo, as the activation does.
     void centreLogo();
     QLabel* logo() const { return m_logo; }
+    // A line across the top for whoever stands at the lock; empty hides it.
+    void setMessage(const QString& text);
     PageView* pageView();
 
 Q_SIGNALS:
@@ -44,6 +46,7 @@ private:
     PageViewFactory m_pages;
     std::unique_ptr<PageView> m_page;
     QLabel* m_logo;
+    QLabel* m_message;
 };
 
 // frmDisplay: one page over the whole screen with a Close button below it.

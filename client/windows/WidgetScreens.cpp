@@ -126,6 +126,7 @@ ScreenBlockerWindow* WidgetScreens::ensureBlocker()
 {
     if (!m_blocker) {
         m_blocker = new ScreenBlockerWindow(m_session->state(), m_parts.clock, m_parts.pages);
+        m_blocker->setMessage(m_lockMessage);
         // A click on the page must not leave the login window under it while the workstation is locked.
         QObject::connect(m_blocker, &ScreenBlockerWindow::activated, m_blocker, [this] {
             if (m_login && m_login->isVisible()) {
@@ -206,6 +207,13 @@ void WidgetScreens::showScreenBlocker()
     blocker->setWindowState(oneScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
     blocker->show();
     blocker->centreLogo();
+}
+
+void WidgetScreens::setLockMessage(const QString& text)
+{
+    m_lockMessage = text;
+    if (m_blocker)
+        m_blocker->setMessage(text);
 }
 
 void WidgetScreens::hideScreenBlocker()

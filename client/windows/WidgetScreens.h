@@ -75,6 +75,7 @@ public:
     void setScreenBlockerMode(bool pages) override;
     void showScreenBlocker() override;
     void hideScreenBlocker() override;
+    void setLockMessage(const QString& text) override;
     void showLoginWindow() override;
     void hideLoginWindow() override;
     void clearLoginPassword() override;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<UserPresenter> m_userPresenter;
     std::unique_ptr<InputLock> m_inputLock;
     QPointer<ScreenBlockerWindow> m_blocker;
+    QString m_lockMessage;
     QPointer<LoginWindow> m_login;
     QPointer<UserWindow> m_user;
     QPointer<OptionsWindow> m_options;

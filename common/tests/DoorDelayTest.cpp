@@ -58,22 +58,33 @@ TEST(DoorDelay, ARestartWaitsOutWhatIsLeftAndNeverMoreThanTheLongestWait)
     clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(DoorDelay(clock, memory).waitSeconds(), 3);
 
+    // The wall clock set either way while the program was down changes nothing; another boot waits the whole wait.
     struct Case {
         qint64 clockMovedBySeconds;
+        QString boot;
         int wait;
     };
-    for (const Case c : {Case {-3600, 4}, Case {3600, 0}}) {
-        test::ManualClock later{QDateTime(QDate(2025, 3, 1), QTime(10, 0)).addSecs(1 + c.clockMovedBySeconds)};
-        EXPECT_EQ(DoorDelay(later, memory).waitSeconds(), c.wait) << c.clockMovedBySeconds;
+    const QString thisBoot = SettingsStore::readSetting(memory.application, memory.section, QStringLiteral("Boot"));
+    ASSERT_FALSE(thisBoot.isEmpty());
+    const QDateTime wallTime = clock.now();
+    for (const Case& c : {Case {-3600, thisBoot, 3}, Case {3600, thisBoot, 3}, Case {86400 * 365, thisBoot, 3},
+             Case {0, QStringLiteral("another boot"), 4}}) {
+        SettingsStore::saveSetting(memory.application, memory.section, QStringLiteral("Boot"), c.boot);
+        clock.set(wallTime.addSecs(c.clockMovedBySeconds));
+        EXPECT_EQ(DoorDelay(clock, memory).waitSeconds(), c.wait) << c.clockMovedBySeconds << ' ' << c.boot.toStdString();
     }
+    SettingsStore::saveSetting(memory.application, memory.section, QStringLiteral("Boot"), thisBoot);
+    clock.set(wallTime);
 
     {
         DoorDelay door(clock, memory);
         for (int i = 0; i < 5; ++i)
             door.failed();
     }
-    test::ManualClock setBack{QDateTime(QDate(2025, 2, 1), QTime(10, 0))};
-    EXPECT_EQ(DoorDelay(setBack, memory).waitSeconds(), DoorDelay::longestWait);
+    // A failure's time ahead of this boot's steady time cannot be: the whole wait, never more.
+    SettingsStore::saveSetting(memory.application, memory.section, QStringLiteral("LastFailure"),
+        QString::number(clock.steady().count() + 3600 * 1000));
+    EXPECT_EQ(DoorDelay(clock, memory).waitSeconds(), DoorDelay::longestWait);
 
     DoorDelay(clock, memory).opened();
     EXPECT_EQ(DoorDelay(clock, memory).waitSeconds(), 0);

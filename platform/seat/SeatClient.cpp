@@ -130,7 +130,7 @@ void SeatClient::endDesktopPrograms(std::function<void(bool)> done)
 {
     QObject* caller = m_caller.get();
     m_queue->start([this, caller, done] {
-        const seat::Answer answer = request("ENDALL", queuedLimit);
+        const seat::Answer answer = request("ENDALL", endAllLimit);
         const bool ok = answer.ok;
         if (!ok)
             qWarning("The customer's programs did not all end: %s", qPrintable(answer.reason));

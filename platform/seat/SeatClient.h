@@ -40,6 +40,8 @@ class SeatClient {
 public:
     static constexpr std::chrono::milliseconds waitLimit{1500};
     static constexpr std::chrono::milliseconds queuedLimit{15000};
+    // The end of the desktop user's programs puts that user's files back too, which takes long for a large home.
+    static constexpr std::chrono::milliseconds endAllLimit{180000};
 
     explicit SeatClient(QString socket = seat::socketPath());
     // Waits for what is still queued (the keys of an unlock at the end).
@@ -56,8 +58,8 @@ public:
     // Queued; true once queued, false for a value the desktop has no key for.
     bool applyKey(const QString& policyName, qint32 value);
     // Queued after the keys before it: every program of the desktop user ends, the desktop's too, and that user's
-    // files are put back. `done` runs on the calling thread with whether all of it was done (the helper answers
-    // within its own deadline, inside `queuedLimit`).
+    // files are put back. `done` runs on the calling thread with whether all of it was done; an answer that did not
+    // come within `endAllLimit` is a no.
     void endDesktopPrograms(std::function<void(bool)> done);
     // Queued: a customer's session begins, so the helper lets the desktop user's new programs run.
     void beginSession();

@@ -278,6 +278,27 @@ TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLas
                      .isEmpty());
 }
 
+// A workstation whose desktop could not be put back takes itself out of use, under its name in any letters, and
+// only itself; a login there is refused until it is back in use.
+TEST_P(SeatSessionTest, AWorkstationTakesItselfOutOfUseAndBackAgain)
+{
+    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
+    const qint64 pc2 = addComputer(QStringLiteral("PC2"));
+    setRate(0.02, 0.05, 0.03);
+    addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    const auto enabled = [&](qint64 id) {
+        return db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ID = ?"), {id}).toBool();
+    };
+    seat().setComputerInOrder(locator(), QStringLiteral("pc1"), false);
+    EXPECT_FALSE(enabled(pc1));
+    EXPECT_TRUE(enabled(pc2));
+    EXPECT_ANY_THROW(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1")));
+    seat().setComputerInOrder(locator(), QStringLiteral("PC1"), true);
+    EXPECT_TRUE(enabled(pc1));
+    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+                     .isEmpty());
+}
+
 // After the counter's log-out the workstation's booking books nothing and its own log-out keeps the counter's end.
 TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
 {

@@ -41,6 +41,15 @@ Runner::Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, Sessi
     m_unanswered->stop();
     m_endWait = clock.once(SessionEndLimit, [] {});
     m_endWait->stop();
+    m_clientEndLook = clock.every(CheckInterval, [this] { lookForClientEnd(); });
+    m_clientEndLook->stop();
+    m_clientEndWait = clock.once(ClientEndLimit, [this] {
+        QTextStream(stderr) << "ZorvaneRunner: ZorvaneClient has not ended within "
+                            << ClientEndLimit.count() / 1000 << " seconds of the runner's end\n";
+        m_clientEndLook->stop();
+        Q_EMIT closed();
+    });
+    m_clientEndWait->stop();
 }
 
 Runner::~Runner() = default;
@@ -54,6 +63,34 @@ void Runner::close()
     m_quiet->stop();
     m_unanswered->stop();
     m_endWait->stop();
+    Q_EMIT closed();
+}
+
+void Runner::terminate()
+{
+    if (m_closed)
+        return;
+    const qint64 living = livingClient();
+    m_closed = true;
+    m_check->stop();
+    m_quiet->stop();
+    m_unanswered->stop();
+    m_endWait->stop();
+    if (living == 0) {
+        Q_EMIT closed();
+        return;
+    }
+    m_processes.terminate(living);
+    m_clientEndLook->start();
+    m_clientEndWait->start();
+}
+
+void Runner::lookForClientEnd()
+{
+    if (livingClient() != 0)
+        return;
+    m_clientEndLook->stop();
+    m_clientEndWait->stop();
     Q_EMIT closed();
 }
 
@@ -236,8 +273,12 @@ int runRunner(QCoreApplication& app)
     const QString lockPath = QDir(runtime).filePath(QStringLiteral("ZorvaneRunner.lock"));
     QLockFile lock(lockPath);
     if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            return 0; // another runner already watches
+        if (lock.error() == QLockFile::LockFailedError) {
+            // Intended: the client starts a runner at each start, and one is enough.
+            QTextStream(stderr) << "ZorvaneRunner: another runner already watches the client (it holds " << lockPath
+                                << "); this one ends\n";
+            return 0;
+        }
         return fail(QStringLiteral("its lock %1 cannot be taken").arg(lockPath));
     }
 
@@ -248,8 +289,12 @@ int runRunner(QCoreApplication& app)
     bond::PresenceServer presence;
     presence.setAcceptsMessages(true);
     QString error;
-    if (!presence.listen(QString::fromLatin1(bond::RunnerName), &error))
-        return bond::isPresent(QString::fromLatin1(bond::RunnerName)) ? 0 : fail(error);
+    if (!presence.listen(QString::fromLatin1(bond::RunnerName), &error)) {
+        if (!bond::isPresent(QString::fromLatin1(bond::RunnerName)))
+            return fail(error);
+        QTextStream(stderr) << "ZorvaneRunner: another runner already watches the client; this one ends\n";
+        return 0;
+    }
 
     SystemClock clock;
     LinuxProcessControl processes(clock);
@@ -268,10 +313,10 @@ int runRunner(QCoreApplication& app)
     QObject::disconnect(early);
     // Direct: a close read during a look ends the watch before that look starts a client.
     QObject::connect(&presence, &bond::PresenceServer::closeRequested, &runner, &Runner::close);
-    QObject::connect(&termination, &bond::TerminationSignal::received, &runner, &Runner::close);
+    QObject::connect(&termination, &bond::TerminationSignal::received, &runner, &Runner::terminate);
     QObject::connect(&runner, &Runner::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (terminated)
-        return 0;
+        runner.terminate();
     return app.exec();
 }
 

@@ -43,6 +43,7 @@ public:
     static constexpr std::chrono::milliseconds QuietPeriod {5000};
     static constexpr std::chrono::milliseconds UnansweredLimit {30000};
     static constexpr std::chrono::milliseconds SessionEndLimit {20000};
+    static constexpr std::chrono::milliseconds ClientEndLimit {10000};
 
     Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, SessionEnd endSession, QString clientProgram,
            QStringList clientArguments = {}, std::chrono::milliseconds unansweredLimit = UnansweredLimit,
@@ -51,6 +52,9 @@ public:
 
     // Stops watching for good; no client is started afterwards.
     void close();
+    // Ended from outside: stops watching and ends the living client too, since nothing would watch it any more.
+    // `closed` comes once that client is gone, or after ClientEndLimit.
+    void terminate();
     bool isClosed() const { return m_closed; }
     int starts() const { return m_starts; }
 
@@ -63,6 +67,7 @@ private:
     void startClient();
     void quietEnded();
     void unansweredTooLong();
+    void lookForClientEnd();
 
     ProcessControl& m_processes;
     ClientProbe m_probe;
@@ -74,6 +79,8 @@ private:
     std::unique_ptr<Timer> m_quiet;
     std::unique_ptr<Timer> m_unanswered;
     std::unique_ptr<Timer> m_endWait;
+    std::unique_ptr<Timer> m_clientEndLook;
+    std::unique_ptr<Timer> m_clientEndWait;
     qint64 m_started = 0; // the last client this runner started, while it lives
     qint64 m_silentClient = 0;
     bool m_clientSeen = false;

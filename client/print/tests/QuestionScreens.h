@@ -48,6 +48,7 @@ public:
     void setScreenBlockerMode(bool) override {}
     void showScreenBlocker() override {}
     void hideScreenBlocker() override {}
+    void setLockMessage(const QString&) override {}
     void showLoginWindow() override {}
     void hideLoginWindow() override {}
     void clearLoginPassword() override {}

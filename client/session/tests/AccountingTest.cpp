@@ -317,7 +317,7 @@ TEST_P(AccountingTest, EveryEndOfASessionEndsTheCustomersProgramsBeforeTheLoginW
         platform.holdCustomerPrograms = false;
         for (auto& done : std::exchange(platform.heldEnds, {}))
             if (done)
-                done();
+                done(true);
         EXPECT_TRUE(screens.loginWindowVisible);
     }
 }
@@ -432,6 +432,106 @@ TEST_P(AccountingTest, SecondsTickDrivesTheTelephoneModes)
     setUseZorvaneAsTelClientSetting(false);
     clock().advance(1s); // the external program
     EXPECT_EQ(phone.events, (QStringList{"close:1", "close:0", "ownStep", "callFile", "externalStep"}));
+}
+
+} // namespace
+} // namespace cafe::client::test
+
+namespace cafe::client::test {
+namespace {
+
+class PutBackTest : public ClientSessionTest {
+protected:
+    bool computerEnabled()
+    {
+        return db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"),
+                       {QStringLiteral("PC1")})
+            .toBool();
+    }
+    // The virtual seconds (from now) at which the customer's programs were asked to end, over `span`.
+    QList<qint64> endsOver(std::chrono::seconds span)
+    {
+        QList<qint64> at;
+        int seen = platform.customerProgramEnds;
+        for (qint64 s = 1; s <= span.count(); ++s) {
+            clock().advance(1s);
+            if (platform.customerProgramEnds > seen)
+                at.append(s);
+            seen = platform.customerProgramEnds;
+            EXPECT_FALSE(screens.loginWindowVisible) << s;
+        }
+        return at;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Backends, PutBackTest,
+    ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
+
+// A desktop that was not put back (the seat helper failed, or its answer did not come) keeps the workstation
+// locked with a word on the lock screen, out of use at the counter, and is tried again until it is put back.
+TEST_P(PutBackTest, ADesktopNotPutBackKeepsTheLockTellsTheCounterAndIsTriedAgainUntilItIs)
+{
+    // A computer the staff took out of use stays so: only the client's own word is taken back.
+    db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ?"), {false});
+    session().Main();
+    EXPECT_TRUE(screens.loginWindowVisible);
+    EXPECT_FALSE(computerEnabled());
+    db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ?"), {true});
+
+    struct Case {
+        const char* way;
+        std::function<void()> end;
+    };
+    const qint64 account = addAccount(QStringLiteral("anna"), 5.0);
+    const Case cases[] = {
+        {"at the start", [this] {
+             platform.putBack = false;
+             session().Main();
+         }},
+        {"at a logout", [this] {
+             platform.putBack = true;
+             session().Main();
+             session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+             ASSERT_TRUE(session().isSessionRunning());
+             platform.putBack = false;
+             ASSERT_TRUE(session().doLogout());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        makeSession();
+        screens.loginWindowVisible = false;
+        c.end();
+        EXPECT_FALSE(session().isSessionRunning());
+        EXPECT_FALSE(screens.loginWindowVisible);
+        EXPECT_TRUE(screens.blockerVisible);
+        EXPECT_EQ(screens.lockMessage,
+            QStringLiteral("This computer is out of order for the moment. Please ask at the counter."));
+        EXPECT_TRUE(session().isOutOfOrder());
+        EXPECT_FALSE(computerEnabled());
+        // Tried again after 5, 10, 20, 40 and then every 60 seconds.
+        EXPECT_EQ(endsOver(300s), (QList<qint64> {5, 15, 35, 75, 135, 195, 255}));
+
+        platform.putBack = true;
+        EXPECT_TRUE(endsOver(14s).isEmpty()); // the next try comes at 315 seconds
+        clock().advance(1s);
+        EXPECT_TRUE(screens.loginWindowVisible);
+        EXPECT_TRUE(screens.lockMessage.isEmpty());
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_TRUE(computerEnabled());
+    }
+    EXPECT_FALSE(loggedIn(account));
+
+    // A client that ends while the computer is out of use: the next one that puts the desktop back takes its word
+    // back at the counter.
+    makeSession();
+    platform.putBack = false;
+    session().Main();
+    ASSERT_FALSE(computerEnabled());
+    makeSession();
+    platform.putBack = true;
+    session().Main();
+    EXPECT_TRUE(screens.loginWindowVisible);
+    EXPECT_TRUE(computerEnabled());
 }
 
 } // namespace

@@ -131,6 +131,10 @@ public:
     {
         return m_engine.closeLeftSessions(DatabaseName, ComputerName);
     }
+    void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override
+    {
+        m_engine.setComputerInOrder(DatabaseName, ComputerName, InOrder);
+    }
 
 private:
     KolmDataEngine::clsDataAccess m_engine;

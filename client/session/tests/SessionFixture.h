@@ -60,6 +60,8 @@ public:
     void setScreenBlockerMode(bool pages) override { blockerPages = pages; note(QStringLiteral("blockerMode")); }
     void showScreenBlocker() override { blockerVisible = true; note(QStringLiteral("showBlocker")); }
     void hideScreenBlocker() override { blockerVisible = false; note(QStringLiteral("hideBlocker")); }
+    QString lockMessage;
+    void setLockMessage(const QString& text) override { lockMessage = text; }
     void showLoginWindow() override { loginWindowVisible = true; note(QStringLiteral("showLogin")); }
     void hideLoginWindow() override { loginWindowVisible = false; note(QStringLiteral("hideLogin")); }
     void clearLoginPassword() override { note(QStringLiteral("clearPassword")); }
@@ -170,17 +172,18 @@ public:
     int customerProgramEnds = 0;
     int sessionBegins = 0; // each time the desktop user's programs may run again
     bool holdCustomerPrograms = false;
-    std::vector<std::function<void()>> heldEnds;
+    bool putBack = true; // the answer of each end that is not held
+    std::vector<std::function<void(bool)>> heldEnds;
 
     QString computerName() override { return name; }
     QString localIpAddress() override { return QStringLiteral("192.0.2.10"); }
-    void endCustomerPrograms(std::function<void()> done) override
+    void endCustomerPrograms(std::function<void(bool)> done) override
     {
         ++customerProgramEnds;
         if (holdCustomerPrograms)
             heldEnds.push_back(std::move(done));
         else if (done)
-            done();
+            done(putBack);
     }
     void customerSessionBegins() override { ++sessionBegins; }
     void startRunner() override { events << QStringLiteral("startRunner"); }

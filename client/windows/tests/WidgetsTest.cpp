@@ -432,7 +432,8 @@ TEST_P(ClientWidgetsTest, TheEndOfASessionTakesAnOpenOrderConfirmationAway)
     EXPECT_EQ(rows("Tbl_Orders"), 0);
 }
 
-// A client started again (its login window killed) keeps the door's wait, with the clock set back meanwhile too.
+// A client started again (its login window killed) keeps the door's wait, less the second that passed, with the
+// wall clock set back meanwhile too.
 TEST_P(ClientWidgetsTest, AClientStartedAgainKeepsTheDoorsWait)
 {
     {
@@ -444,7 +445,7 @@ TEST_P(ClientWidgetsTest, AClientStartedAgainKeepsTheDoorsWait)
     clock().advance(1s);
     clock().set(clock().now().addSecs(-3600));
     Windowed again(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
-    EXPECT_EQ(again.session.door().waitSeconds(), 30);
+    EXPECT_EQ(again.session.door().waitSeconds(), 29);
 }
 
 // The wait after a refused login is told below the boxes in full: the window had kept its size and cut the text.

@@ -183,6 +183,26 @@ TEST_F(RunnerSmokeTest, AStoppedClientIsNeverJoinedAndIsEndedBeforeTheNextStarts
     EXPECT_TRUE(alive(runner));
 }
 
+TEST_F(RunnerSmokeTest, ASecondRunnerSaysWhyItEndsAndASignalledRunnerEndsItsClient)
+{
+    const qint64 runner = start(QStringLiteral("ZorvaneRunner"));
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(waitFor([&] { return running(QStringLiteral("ZorvaneClient")).size() == 1
+                                     && bond::answers(QStringLiteral("ZorvaneClient"), 1000); }, test::ProgramWaitMs));
+    const qint64 client = running(QStringLiteral("ZorvaneClient")).at(0);
+
+    QProcess second;
+    second.setProcessEnvironment(environment(runtime.path()));
+    second.start(QDir(binDir()).filePath(QStringLiteral("ZorvaneRunner")), {});
+    ASSERT_TRUE(second.waitForFinished(test::ProgramWaitMs));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("another runner already watches the client"));
+
+    ::kill(static_cast<pid_t>(runner), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return !alive(client) && !alive(runner); }, test::ProgramWaitMs));
+    EXPECT_TRUE(running(QStringLiteral("ZorvaneClient")).isEmpty());
+}
+
 TEST_F(RunnerSmokeTest, ARunnerThatCannotListenFailsWithItsReasonAndStartsNoClient)
 {
     // A runtime folder whose socket path is longer than a local socket's name may be.

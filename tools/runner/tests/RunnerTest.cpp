@@ -136,6 +136,46 @@ TEST_F(RunnerTest, CloseWhileWatchingStartsNoClientAfterwards)
     EXPECT_TRUE(runFor(6000ms).isEmpty());
 }
 
+// A signal to the runner (its unit stopped) ends the client it watched, and the runner waits for that end, within a
+// limit; a client that does not end holds the runner no longer than that.
+TEST_F(RunnerTest, ASignalEndsTheWatchedClientAndTheRunnerEndsOnceItIsGone)
+{
+    struct Case {
+        bool clientEnds;
+        qint64 closedWithinMs;
+    };
+    for (const Case c : {Case {true, 1500}, Case {false, Runner::ClientEndLimit.count() + 10}}) {
+        SCOPED_TRACE(c.clientEnds);
+        clientPresent = true;
+        processes.terminated.clear();
+        auto runner = makeRunner();
+        QSignalSpy closed(runner.get(), &Runner::closed);
+        clock.advance(600ms);
+        const qint64 signalled = clock.elapsedMs();
+        runner->terminate();
+        EXPECT_EQ(processes.terminated, QList<qint64> {clientPid});
+        EXPECT_EQ(closed.count(), 0);
+        qint64 closedAt = -1;
+        runFor(1000ms);
+        if (c.clientEnds)
+            clientPresent = false;
+        runFor(Runner::ClientEndLimit + 1000ms, [&](qint64 at) {
+            if (closedAt < 0 && closed.count() > 0)
+                closedAt = at;
+        });
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_GE(closedAt - signalled, 1000);
+        EXPECT_LE(closedAt - signalled, c.closedWithinMs);
+        EXPECT_TRUE(processes.starts.isEmpty());
+    }
+    // No client lives: it ends at once.
+    clientPresent = false;
+    auto runner = makeRunner();
+    QSignalSpy closed(runner.get(), &Runner::closed);
+    runner->terminate();
+    EXPECT_EQ(closed.count(), 1);
+}
+
 TEST_F(RunnerTest, AClientThatLivesButDoesNotAnswerIsNeverJoinedByASecond)
 {
     auto runner = makeRunner();

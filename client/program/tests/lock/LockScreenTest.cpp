@@ -6,6 +6,7 @@
 #include "platform/PasswordHash.h"
 #include "platform/bond/Bond.h"
 #include "testsupport/PgTestCluster.h"
+#include "testsupport/LeftWindow.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XTestDesk.h"
 #include "testsupport/XvfbServer.h"
@@ -28,6 +29,7 @@
 #include <vector>
 #include <csignal>
 #include <memory>
+#include <optional>
 
 using namespace cafe;
 
@@ -45,6 +47,33 @@ using test::XK_Tab;
 
 const QString staffName = QStringLiteral("kasse");
 const QString staffPassword = QStringLiteral("tresen7");
+
+// A stand-in for the seat helper on a socket of the test's own: `answer` gives the first line of each request's
+// answer ("OK" unless it says otherwise).
+class FakeSeat {
+public:
+    explicit FakeSeat(const QString& path)
+    {
+        m_server.listen(path);
+        QObject::connect(&m_server, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                    if (!socket->canReadLine())
+                        return;
+                    const QByteArray request = socket->readLine().trimmed();
+                    socket->write((answer ? answer(request) : QByteArrayLiteral("OK")) + '\n');
+                    socket->disconnectFromServer();
+                });
+            }
+        });
+    }
+    QString path() const { return m_server.fullServerName(); }
+    std::function<QByteArray(const QByteArray&)> answer;
+
+private:
+    QLocalServer m_server;
+};
 
 class LockScreenTest : public ::testing::Test {
 protected:
@@ -180,6 +209,14 @@ protected:
     }
 
     qint64 startRunner() { return start(QStringLiteral("ZorvaneRunner")); }
+    // Starts the runner and waits for its client's lock; `client` gets the client's process.
+    std::optional<Lock> startToLock(qint64* client)
+    {
+        if (startRunner() <= 0 || !waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs))
+            return std::nullopt;
+        *client = clientPid();
+        return desk->waitForLock(*client);
+    }
     qint64 start(const QString& program, const QByteArray& display = {})
     {
         QProcess process;
@@ -201,8 +238,9 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-        if (!seatSocket.isEmpty())
-            env.insert(QStringLiteral("CAFE_SEAT_SOCKET"), seatSocket);
+        // Never the machine's own seat helper: a socket of the test's own, where none listens unless the test has one.
+        env.insert(QStringLiteral("CAFE_SEAT_SOCKET"),
+            seatSocket.isEmpty() ? work.filePath(QStringLiteral("no-seat.sock")) : seatSocket);
         return env;
     }
     // The client programs of this test that run (a zombie has no program file and is not counted).
@@ -250,10 +288,8 @@ TEST_F(LockScreenTest, TheWindowManagersKeysAndCloseRequestsLeaveTheLockAndACust
 {
     // Another program's window that Alt+Tab could bring forward.
     const xcb_window_t other = desk->window({.title = "Terminal", .instance = "xterm", .className = "XTerm"});
-    ASSERT_GT(startRunner(), 0);
-    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
-    const qint64 client = clientPid();
-    const auto lock = desk->waitForLock(client);
+    qint64 client = 0;
+    const auto lock = startToLock(&client);
     ASSERT_TRUE(lock);
     const QRect login = lock->login.geometry;
     EXPECT_NEAR(login.center().x(), 400, 2);
@@ -528,25 +564,16 @@ TEST_F(LockScreenTest, AServerGrabEndsTheSessionAndTheCustomersProgramsWithOneCl
 {
     xcb_connection_t* grabber = nullptr;
     int sweepsOfTheGrab = 0;
-    QLocalServer seat;
-    ASSERT_TRUE(seat.listen(work.filePath(QStringLiteral("seat.sock"))));
-    QObject::connect(&seat, &QLocalServer::newConnection, [&] {
-        while (QLocalSocket* socket = seat.nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [&, socket] {
-                if (!socket->canReadLine())
-                    return;
-                if (socket->readLine().trimmed() == "ENDALL" && grabber) {
-                    ++sweepsOfTheGrab;
-                    xcb_disconnect(grabber);
-                    grabber = nullptr;
-                }
-                socket->write("OK\n");
-                socket->disconnectFromServer();
-            });
+    FakeSeat seat(work.filePath(QStringLiteral("seat.sock")));
+    seat.answer = [&](const QByteArray& request) {
+        if (request == "ENDALL" && grabber) {
+            ++sweepsOfTheGrab;
+            xcb_disconnect(grabber);
+            grabber = nullptr;
         }
-    });
-    seatSocket = seat.fullServerName();
+        return QByteArrayLiteral("OK");
+    };
+    seatSocket = seat.path();
     const auto letGo = qScopeGuard([&] {
         if (grabber)
             xcb_disconnect(grabber);
@@ -581,6 +608,103 @@ TEST_F(LockScreenTest, AServerGrabEndsTheSessionAndTheCustomersProgramsWithOneCl
     most = std::max(most, clients().size());
     EXPECT_EQ(most, 1);
     EXPECT_FALSE(alive(client));
+}
+
+// What a customer's programs leave in the X server is gone when the next login shows: a window kept after its
+// program ended, over the lock; a root-window property; `xhost +`; two keys swapped. An end of the customer's
+// programs that the seat helper could not finish (its files not put back) keeps the lock up without the login
+// window, takes the computer out of use at the counter and is tried again until it is done.
+TEST_F(LockScreenTest, AtEachEndTheXServerForgetsTheCustomerAndAnEndNotPutBackKeepsTheLock)
+{
+    FakeSeat seat(work.filePath(QStringLiteral("seat.sock")));
+    bool putBack = true;
+    int ends = 0;
+    seat.answer = [&](const QByteArray& request) {
+        if (request != "ENDALL")
+            return QByteArrayLiteral("OK");
+        ++ends;
+        return putBack ? QByteArrayLiteral("OK") : QByteArrayLiteral("NO the desktop user's files could not all be put back");
+    };
+    seatSocket = seat.path();
+    // The customer's programs, and the tools that look, run on the test's display.
+    qputenv("DISPLAY", xvfb->display());
+    const auto output = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(test::ProgramWaitMs);
+        return p.readAllStandardOutput();
+    };
+    const auto computerEnabled = [&] {
+        return Database::open(cafe())
+            .scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"), {QHostInfo::localHostName()})
+            .toBool();
+    };
+    const QStringList hosts {};
+    const QStringList keys {QStringLiteral("-pke")};
+    const QStringList property {QStringLiteral("-root"), QStringLiteral("CAFE_LEFT")};
+
+    qint64 client = 0;
+    const auto lock = startToLock(&client);
+    ASSERT_TRUE(lock);
+    const QRect login = lock->login.geometry;
+    const auto loginShown = [&] {
+        const auto windows = desk->windowsOf(client);
+        return std::any_of(windows.begin(), windows.end(),
+            [&](const Window& w) { return w.viewable && w.geometry == login; });
+    };
+    const QByteArray hostsBefore = output(QStringLiteral("xhost"), hosts);
+    const QByteArray keysBefore = output(QStringLiteral("xmodmap"), keys);
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(waitFor([&] { return annaLoggedIn() && !desk->lockOf(client); }, test::ProgramWaitMs));
+
+    // The customer's programs.
+    QProcess left;
+    left.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--retained-window"), QStringLiteral("left behind")});
+    ASSERT_TRUE(left.waitForFinished(test::ProgramWaitMs));
+    ASSERT_EQ(left.exitCode(), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"),
+                  QStringLiteral("CAFE_LEFT"), QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("CAFE_LEFT"),
+                  QStringLiteral("4111 1111 1111 1111")}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xhost"), {QStringLiteral("+")}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode 38 = z Z"),
+                  QStringLiteral("-e"), QStringLiteral("keycode 52 = a A")}), 0);
+    ASSERT_TRUE(output(QStringLiteral("xprop"), property).contains('='));
+    ASSERT_NE(output(QStringLiteral("xhost"), hosts), hostsBefore);
+    ASSERT_NE(output(QStringLiteral("xmodmap"), keys), keysBefore);
+    xcb_connection_t* look = xcb_connect(xvfb->display().constData(), nullptr);
+    const auto closeLook = qScopeGuard([look] { xcb_disconnect(look); });
+    ASSERT_TRUE(test::rootHasWindowNamed(look, "left behind"));
+
+    // The counter ends the session; the helper cannot put the desktop back.
+    putBack = false;
+    const int endsBefore = ends;
+    {
+        Database db = Database::open(cafe());
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {false});
+    }
+    bool shownMeanwhile = false;
+    // The session's end asks twice (before and after the lock-down keys); the third is the first try again.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shownMeanwhile = shownMeanwhile || loginShown();
+            return ends >= endsBefore + 3 && !computerEnabled();
+        },
+        test::ProgramWaitMs));
+    EXPECT_FALSE(shownMeanwhile);
+    EXPECT_FALSE(loginShown());
+    savePicture(QStringLiteral("lock_out_of_order"));
+
+    putBack = true;
+    EXPECT_TRUE(waitFor([&] { return loginShown() && computerEnabled(); }, test::ProgramWaitMs));
+    EXPECT_FALSE(test::rootHasWindowNamed(look, "left behind"));
+    EXPECT_FALSE(output(QStringLiteral("xprop"), property).contains('='));
+    EXPECT_EQ(output(QStringLiteral("xhost"), hosts), hostsBefore);
+    EXPECT_EQ(output(QStringLiteral("xmodmap"), keys), keysBefore);
+    EXPECT_EQ(clientPid(), client);
+    // The next customer logs in.
+    ASSERT_TRUE(desk->waitForLock(client));
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
 }
 
 // A client that cannot open the display (its access taken back) ends the session its computer left open and fails
@@ -640,6 +764,8 @@ TEST_F(BareLockScreenTest, AfterAnErrorBoxTheKeyboardTypesIntoTheUserNameAgain)
 
 int main(int argc, char** argv)
 {
+    if (const int left = test::runLeftWindow(argc, argv); left >= 0)
+        return left;
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

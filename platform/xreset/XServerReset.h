@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace cafe {
+
+// Puts the X server back to a state taken before any customer used it: what a program of the customer may leave
+// there outlives the program. Clients are killed with their windows and resources but this process's own and
+// those whose process ran when the state was taken and still runs (a closed-down client, which has none, always); root-window properties that came since go, and
+// the cut buffers always; the host access list, the keyboard and modifier mapping, the pointer's buttons, the XKB
+// locks, the input devices that were enabled, the screen saver and DPMS, the font path and the screen's size and
+// rotation (RandR) are set back. A server without one of the extensions skips what needs it.
+class XServerReset {
+public:
+    // `display` empty: $DISPLAY.
+    explicit XServerReset(QByteArray display = {});
+    ~XServerReset();
+    XServerReset(const XServerReset&) = delete;
+    XServerReset& operator=(const XServerReset&) = delete;
+
+    bool takeBaseline(QString* error = nullptr);
+    bool hasBaseline() const;
+    // False, with the reason, when the server could not be reached or did not take what was sent.
+    bool reset(QString* error = nullptr);
+
+    struct State; // what is put back
+
+private:
+    QByteArray m_display;
+    std::unique_ptr<State> m_baseline;
+};
+
+} // namespace cafe
