@@ -127,8 +127,15 @@ void AccessKeyYield::follow(QWidget* focus)
     for (const QPointer<QAbstractButton>& b : std::as_const(m_buttons)) {
         if (!b)
             continue;
-        const QKeySequence own = QKeySequence::mnemonic(b->text());
-        const QKeySequence key = taken.contains(own) ? QKeySequence() : own;
+        const QVariant kept = b->property(designedTitle);
+        const QString designed = kept.isValid() ? kept.toString() : b->text();
+        const QKeySequence own = QKeySequence::mnemonic(designed);
+        const bool yields = !own.isEmpty() && taken.contains(own);
+        b->setProperty(designedTitle, yields ? QVariant(designed) : QVariant());
+        const QString shown = yields ? withoutAccessKey(designed) : designed;
+        if (b->text() != shown)
+            b->setText(shown); // sets the caption's key, which the next line decides
+        const QKeySequence key = yields ? QKeySequence() : own;
         if (b->shortcut() != key)
             b->setShortcut(key);
     }

@@ -20,6 +20,7 @@
 #include "platform/ObjectFactory.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -208,8 +209,8 @@ TEST_F(CustomerWindowsTest, AConvertedFlatGuestKeepsItsTypeRateExpiryAndPhoneRig
     prompter.expectEmpty();
 }
 
-// A new cafe knows only ACCOUNT, which cannot pay a top-up: leaving the payment dialog takes the top-up back,
-// while a minute booked meanwhile stays booked.
+// A new cafe knows only ACCOUNT, which cannot pay a top-up: the payment dialog offers no form and says why from the
+// start; leaving it takes the top-up back, while a minute booked meanwhile stays booked.
 TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
 {
     const int owner = customer(QStringLiteral("Anna"), QStringLiteral("Muster"));
@@ -226,7 +227,11 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
             type(editor, "txtAddAmount", QStringLiteral("10"));
             cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
                 paid = true;
-                prompter.answer(Answer::Ok); // error 230
+                QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
+                EXPECT_EQ(payment->findChild<QComboBox*>(QStringLiteral("txtPaymentMode"))->currentText(), QString());
+                EXPECT_EQ(payment->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+                    PaymentMode::selfPaymentText());
+                prompter.answer(Answer::Ok); // no such form
                 press(payment, "cmdOK");
                 hint = payment->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
                 db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.5")); // a minute
@@ -242,7 +247,7 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
         test::settle();
         EXPECT_TRUE(paid);
         EXPECT_EQ(prompter.questions().at(prompter.questions().size() - 1).text,
-            QStringLiteral("Die Bezahlung eines Accounts kann nicht vom Account selbst durchgeführt werden."));
+            QStringLiteral("Die angegebene Zahlungsart konnte nicht gefuinden werden"));
         EXPECT_EQ(hint, PaymentMode::selfPaymentText());
         EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 4.5);
         EXPECT_FALSE(db().scalar(QStringLiteral("SELECT AllowPhoneCalls FROM Tbl_Accounts")).toBool());

@@ -179,6 +179,24 @@ TEST_P(TouristAccountWindowTest, AnAmountThatCannotBeBookedIsNamedAndNothingIsSt
     }
 }
 
+// An amount refused after OK was pressed takes the keys back into its box, its text selected for the next try.
+TEST_P(TouristAccountWindowTest, ARefusedAmountTakesTheKeysBackFromOk)
+{
+    QLineEdit* amount = control<QLineEdit>("txtAccountAmount");
+    auto* ok = control<QPushButton>("cmdOK");
+    QApplication::setActiveWindow(window.get());
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("abc"));
+    ok->setFocus();
+    prompter.answer(Answer::Ok);
+    QTest::keyClick(ok, Qt::Key_Space);
+    test::settle();
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: ")));
+    EXPECT_EQ(QApplication::focusWidget(), amount);
+    EXPECT_EQ(amount->selectedText().toStdString(), "abc");
+}
+
 TEST_P(TouristAccountWindowTest, EscDeletesTheGuestTheCloseBoxKeepsIt)
 {
     window->close();

@@ -1,0 +1,95 @@
+// The counter's main window under a real window manager (openbox on a private X server of the tester's size),
+// which frames the window only after it is shown.
+#include "../CounterDatabase.h"
+
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/frmMain.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/XTestDesk.h"
+#include "testsupport/XvfbServer.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace cafe::admin {
+namespace {
+
+QByteArray g_display;
+
+class MainWindowFrameTest : public test::CounterDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        if (g_display.isEmpty())
+            GTEST_SKIP() << "needs Xvfb and openbox";
+        CounterDatabaseTest::SetUp();
+    }
+};
+
+TEST_F(MainWindowFrameTest, TheMainWindowWithItsFrameAndStatusBarFitsTheWorkArea)
+{
+    CounterMain counter(prompter, clock);
+    counter.start();
+    frmMain& window = counter.window();
+    const QRect area = window.screen()->availableGeometry();
+    ASSERT_EQ(area.size(), QSize(1280, 1024));
+    const auto statusBarShown = [&] {
+        const QStatusBar* bar = window.statusBar();
+        return area.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+    };
+    // The frame comes from the window manager, then the fit that takes it in: the work area's size, not a fixed one.
+    const auto fitsWhole = [&] {
+        const QRect frame = window.frameGeometry();
+        return frame != window.geometry() && area.contains(frame) && frame.height() > area.height() - 40
+            && frame.width() > area.width() - 40 && statusBarShown();
+    };
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return fitsWhole();
+        },
+        cafe::test::ProgramWaitMs))
+        << "frame " << window.frameGeometry().top() << ".." << window.frameGeometry().bottom() << " client "
+        << window.geometry().top() << ".." << window.geometry().bottom() << " width " << window.frameGeometry().width();
+}
+
+} // namespace
+} // namespace cafe::admin
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    cafe::test::XvfbServer xvfb("1280x1024x24");
+    QProcess openbox;
+    if (!xvfb.display().isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display()));
+        openbox.setProcessEnvironment(env);
+        openbox.setStandardOutputFile(QProcess::nullDevice());
+        openbox.setStandardErrorFile(QProcess::nullDevice());
+        openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (openbox.waitForStarted(cafe::test::ProgramWaitMs)) {
+            cafe::test::Desk desk(xvfb.display());
+            if (cafe::test::waitFor([&] { return !desk.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
+                    cafe::test::ProgramWaitMs))
+                cafe::admin::g_display = xvfb.display();
+        }
+    }
+    if (cafe::admin::g_display.isEmpty()) {
+        std::fprintf(stderr, "no Xvfb with openbox: the tests skip\n");
+    } else {
+        qputenv("DISPLAY", cafe::admin::g_display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    cafe::admin::test::testApp();
+    const int result = RUN_ALL_TESTS();
+    openbox.terminate();
+    openbox.waitForFinished(5000);
+    return result;
+}
