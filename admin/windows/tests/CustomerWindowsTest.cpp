@@ -258,6 +258,34 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
     prompter.expectEmpty();
 }
 
+// A top-up made from "Alle Accounts" shows in the list at once.
+TEST_F(CustomerWindowsTest, ATopUpFromTheAccountsListShowsItsNewBalanceThere)
+{
+    m_engine->createPaymentFormAs(0, path, QStringLiteral("Bar"), QString());
+    account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = list("frmAccounts");
+    ASSERT_NE(accounts, nullptr);
+    const auto balance = [&] { return accounts->list().cell(0, 6).text; };
+    EXPECT_EQ(balance(), QStringLiteral("5,00 €"));
+    accounts->list().setCurrentRow(0);
+    cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
+        type(editor, "txtAddAmount", QStringLiteral("10"));
+        cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
+            QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
+            press(payment, "cmdOK");
+        });
+        prompter.answer(Answer::Yes); // pay now
+        press(editor, "CmdSave");
+    });
+    call(QStringLiteral("frmAccounts.mnuEditSelected_Click"));
+    test::settle();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 15.0);
+    ASSERT_EQ(list("frmAccounts"), accounts);
+    EXPECT_EQ(balance(), QStringLiteral("15,00 €"));
+    prompter.expectEmpty();
+}
+
 TEST_F(CustomerWindowsTest, OneCustomerActionsTellWhatIsMissing)
 {
     customer(QStringLiteral("Anna"), QStringLiteral("Muster"));

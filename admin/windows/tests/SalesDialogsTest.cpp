@@ -350,9 +350,11 @@ TEST_P(SalesDialogsTest, ARefusedRateKeepsTheProgramRunningAndTheTypingGoesOnInI
              std::tuple{"txtMaxRate", "4,5x", "Maximaler Stundensatz: "}}) {
         const QString control = QString::fromLatin1(box);
         rates.setField(control, QString::fromUtf8(typed));
-        prompter.answer(Answer::Yes).answer(Answer::Ok);
+        const qsizetype asked = prompter.questions().size();
+        prompter.answer(Answer::Ok); // checked before the program asks to end
         rates.cmdOK_Click();
         EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QString::fromUtf8(label))) << box;
+        EXPECT_EQ(prompter.questions().size(), asked + 1) << "no question to end the program";
         EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation) << box;
         EXPECT_EQ(rates.focusControl(), control);
         rates.setField(control, QStringLiteral("3"));
