@@ -229,8 +229,10 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
                 paid = true;
                 QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
                 EXPECT_EQ(payment->findChild<QComboBox*>(QStringLiteral("txtPaymentMode"))->currentText(), QString());
-                EXPECT_EQ(payment->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
-                    PaymentMode::selfPaymentText());
+                auto* banner = payment->findChild<QLabel*>(QStringLiteral("lblMessage"));
+                EXPECT_EQ(banner->text(), PaymentMode::selfPaymentText());
+                QApplication::processEvents();
+                EXPECT_GE(banner->height(), banner->heightForWidth(banner->width())) << "the hint shows whole";
                 prompter.answer(Answer::Ok); // no such form
                 press(payment, "cmdOK");
                 hint = payment->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cafe::admin {
 namespace {
 
@@ -123,6 +125,18 @@ TEST_P(TouristAccountWindowTest, TheControlsCarryTheirNamesAndTheFilledValues)
     EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), "&Abbrechen");
     EXPECT_EQ(control<QLabel>("lblMessage")->text(), TouristAccountDialog::activateText());
     EXPECT_EQ(control<QLabel>("Label1")->text(), "Betrag");
+}
+
+// The banner is as high as its text needs, as in the other dialogs, and a label stands level with its box.
+TEST_P(TouristAccountWindowTest, TheBannerKeepsToItsTextAndTheAmountsLabelIsLevelWithItsBox)
+{
+    test::settle();
+    auto* banner = control<QWidget>("PicInfo");
+    const int needed = std::max(banner->sizeHint().height(), banner->heightForWidth(banner->width()));
+    EXPECT_LE(banner->height(), needed);
+    const QRect label = control<QLabel>("Label1")->geometry();
+    const QRect box = control<QLineEdit>("txtAccountAmount")->geometry();
+    EXPECT_NEAR(label.center().y(), box.center().y(), 2) << label.top() << " " << box.top();
 }
 
 TEST_P(TouristAccountWindowTest, EnterInTheAmountStoresPrintsTheTicketAndLeadsToThePayment)
