@@ -49,11 +49,7 @@ void addCounterShots(QList<Shot>& shots)
 {
     shots.append({QStringLiteral("counter_main_new_order"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
-                      QEventLoop polled; // the poll reads on the worker
-                      QObject::connect(&counter.presenter(), &admin::MainWindow::ordersPolled, &polled,
-                          &QEventLoop::quit);
-                      counter.presenter().TimerOrders_Timer();
-                      polled.exec();
+                      pollOrders(counter);
                       counter.presenter().TimerBlink_Timer();
                       return counterStill(counter, true);
                   }});

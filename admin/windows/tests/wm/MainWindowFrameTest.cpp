@@ -4,12 +4,10 @@
 
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/frmMain.h"
+#include "testsupport/ManagedDesk.h"
 #include "testsupport/WaitFor.h"
-#include "testsupport/XTestDesk.h"
-#include "testsupport/XvfbServer.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -65,22 +63,8 @@ TEST_F(MainWindowFrameTest, TheMainWindowWithItsFrameAndStatusBarFitsTheWorkArea
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    cafe::test::XvfbServer xvfb("1280x1024x24");
-    QProcess openbox;
-    if (!xvfb.display().isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display()));
-        openbox.setProcessEnvironment(env);
-        openbox.setStandardOutputFile(QProcess::nullDevice());
-        openbox.setStandardErrorFile(QProcess::nullDevice());
-        openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (openbox.waitForStarted(cafe::test::ProgramWaitMs)) {
-            cafe::test::Desk desk(xvfb.display());
-            if (cafe::test::waitFor([&] { return !desk.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
-                    cafe::test::ProgramWaitMs))
-                cafe::admin::g_display = xvfb.display();
-        }
-    }
+    cafe::test::ManagedDesk managed("1280x1024x24");
+    cafe::admin::g_display = managed.display();
     if (cafe::admin::g_display.isEmpty()) {
         std::fprintf(stderr, "no Xvfb with openbox: the tests skip\n");
     } else {
@@ -88,8 +72,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     cafe::admin::test::testApp();
-    const int result = RUN_ALL_TESTS();
-    openbox.terminate();
-    openbox.waitForFinished(5000);
-    return result;
+    return RUN_ALL_TESTS();
 }
