@@ -58,13 +58,16 @@ const QString paymentColumns = QStringLiteral(
     "SELECT p.ID, p.EmployeeID, p.UserID, e.LastName AS EmployeeLastName, e.FirstName AS EmployeeFirstName, "
     "%1, p.Amount, f.PaymentForm, p.PaymentDate, p.AccountID ");
 const QString customerNameColumns = QStringLiteral("u.LastName AS UserLastName, u.FirstName AS UserFirstName");
-const QString noCustomerNameColumns = QStringLiteral("'' AS UserLastName, '' AS UserFirstName");
+// An order paid at the desk has no customer: its names stay empty.
+const QString anyCustomerNameColumns =
+    QStringLiteral("COALESCE(u.LastName, '') AS UserLastName, COALESCE(u.FirstName, '') AS UserFirstName");
 const QString paymentJoins = QStringLiteral(
     "FROM ((Tbl_Payments p INNER JOIN Tbl_Users u ON p.UserID = u.ID) "
     "INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID) "
     "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID ");
-const QString paymentJoinsWithoutCustomer = QStringLiteral(
-    "FROM (Tbl_Payments p INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID) "
+const QString paymentJoinsAnyCustomer = QStringLiteral(
+    "FROM ((Tbl_Payments p LEFT JOIN Tbl_Users u ON p.UserID = u.ID) "
+    "INNER JOIN Tbl_Employees e ON p.EmployeeID = e.ID) "
     "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID ");
 const QString paymentsNewestFirst = QStringLiteral("ORDER BY p.PaymentDate DESC NULLS LAST, p.ID DESC");
 
@@ -641,7 +644,7 @@ QStringList clsDataAccess::getLastAccountPayments(const QString& DatabaseName, i
 QStringList clsDataAccess::getLastOrderPayments(const QString& DatabaseName, int SecurityLevel, int PaymentCount)
 {
     return guardedRead(QStringLiteral("ReadPayment"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return newestPayments(db, noCustomerNameColumns, paymentJoinsWithoutCustomer,
+        return newestPayments(db, anyCustomerNameColumns, paymentJoinsAnyCustomer,
             QStringLiteral("p.AccountID"), PaymentCount);
     });
 }

@@ -23,4 +23,22 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   export LOCPATH="$PWD/build/locale"
 fi
 export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 LANGUAGE=de
-QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/screenshots "$out"
+# Under a window manager (openbox, when installed), as at the counter: a window that does not fit its frame into the
+# screen shows in the pictures taken from the screen.
+export QT_QPA_PLATFORM=xcb
+exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+  wm=""
+  if command -v openbox >/dev/null 2>&1; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || [ $tries -ge 100 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+  fi
+  build/bin/screenshots "$1"
+  rc=$?
+  if [ -n "$wm" ]; then kill "$wm"; fi
+  exit $rc
+' screenshots "$out"

@@ -11,7 +11,7 @@ namespace cafe::test {
 // A private X server for a test: Xvfb picks a free display itself and tells its number on its output.
 class XvfbServer {
 public:
-    XvfbServer()
+    explicit XvfbServer(const char* screen = "800x600x24")
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
@@ -19,7 +19,7 @@ public:
         m_process.setProgram(xvfb);
         m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("800x600x24")});
+                                QString::fromLatin1(screen)});
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start();

@@ -1,6 +1,7 @@
 #include "admin/core/DialogPresenter.h"
 
 #include "admin/core/StatusPanel.h"
+#include "admin/core/modDataAccess.h"
 #include "platform/EngineError.h"
 
 #include <QMetaObject>
@@ -167,8 +168,10 @@ bool DialogPresenter::attempt(Icon icon, const std::function<void()>& body, cons
         // The focus is the window's state, not the presenter's: reading presenters stay const.
         if (!refused.control.isEmpty())
             const_cast<DialogPresenter*>(this)->setFocusTo(refused.control);
+    } catch (const modDataAccess::ReadShown&) {
+        // Told already.
     } catch (const EngineError& error) {
-        tell(fixedText.isEmpty() ? error.text() : fixedText, icon);
+        tell(fixedText.isEmpty() ? modDataAccess::shownText(error.text()) : fixedText, icon);
     } catch (const std::exception& error) {
         tell(fixedText.isEmpty() ? QString::fromUtf8(error.what()) : fixedText, icon);
     }

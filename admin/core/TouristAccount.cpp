@@ -189,6 +189,7 @@ void TouristAccountDialog::cmdOK_Click()
         &refused);
     if (!typed) {
         m_s.prompter.tell(refused, touristTitle, Icon::Critical);
+        Q_EMIT focusRequested(QStringLiteral("txtAccountAmount"));
         return;
     }
     const double amount = *typed;

@@ -103,6 +103,8 @@ Q_SIGNALS:
     void changed();
     void showRequested(bool modal);
     void hideRequested();
+    // A box refused what it holds: the keys go back there.
+    void focusRequested(const QString& control);
 
 private:
     void hide();

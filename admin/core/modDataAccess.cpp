@@ -49,10 +49,12 @@ private:
     bool m_on;
 };
 
+int g_listCommands = 0;
+
 void show(const QString& text)
 {
     if (g_prompter)
-        g_prompter->tell(text, modDataAccess::title(), Icon::Critical);
+        g_prompter->tell(modDataAccess::shownText(text), modDataAccess::title(), Icon::Critical);
     else
         qWarning("%s", qPrintable(text));
 }
@@ -110,14 +112,33 @@ QString path() { return ModGlobal::getDataBasePath(); }
 int level() { return ModGlobal::getLoggedInSecurityLevel(); }
 int currentComputer() { return ModGlobal::getCurrentComputerID().toInt(); }
 
+// A list read's failure: inside a list command it ends the command once reported.
+void failRead(Fail style, const EngineError& e)
+{
+    fail(style, e.number(), e.text());
+    if (g_listCommands > 0)
+        throw modDataAccess::ReadShown();
+}
+
 void intoRecordset(ResultTable& rs, Fail style, Wait wait, const std::function<void(DataAccessInterface&)>& body)
 {
     try {
         call(Fail::PassesOn, wait, body, Where::Worker);
     } catch (const EngineError& e) {
         rs = ResultTable(); // a failed read leaves nothing behind
-        fail(style, e.number(), e.text());
+        failRead(style, e);
     }
+}
+
+template <class F>
+auto readRecords(Fail style, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
+{
+    try {
+        return call(Fail::PassesOn, Wait::No, std::forward<F>(body), Where::Worker);
+    } catch (const EngineError& e) {
+        failRead(style, e);
+    }
+    return {};
 }
 
 } // namespace
@@ -125,6 +146,18 @@ void intoRecordset(ResultTable& rs, Fail style, Wait wait, const std::function<v
 void modDataAccess::setPrompter(Prompter* prompter) { g_prompter = prompter; }
 Prompter* modDataAccess::prompter() { return g_prompter; }
 void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourglass = std::move(hourglass); }
+
+QString modDataAccess::shownText(const QString& text)
+{
+    const qsizetype statement = text.indexOf(QLatin1String(" (statement: "));
+    if (statement < 0)
+        return text;
+    qWarning("%s", qPrintable(text));
+    return text.left(statement);
+}
+
+modDataAccess::ListCommandScope::ListCommandScope() { ++g_listCommands; }
+modDataAccess::ListCommandScope::~ListCommandScope() { --g_listCommands; }
 
 void modDataAccess::createRecordset(ResultTable& recordset) { recordset = ResultTable(); }
 void modDataAccess::closeRecordset(ResultTable& recordset) { recordset = ResultTable(); }
@@ -342,8 +375,7 @@ CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, No, e.getUsersWithNoAccount(pat
 #define CAFE_RECORDS(Type, Wrapper, style, ...)                                                            \
     Type modDataAccess::Wrapper()                                                                          \
     {                                                                                                      \
-        return call(                                                                                       \
-            Fail::style, Wait::No, [&](DataAccessInterface& e) { return __VA_ARGS__; }, Where::Worker);    \
+        return readRecords(Fail::style, [&](DataAccessInterface& e) { return __VA_ARGS__; });            \
     }
 
 CAFE_RECORDS(QStringList, dbGetUserByID, PassesOn, e.getUserByID(path(), level(), ModGlobal::getCurrentUserID()))

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,22 @@ public:
     static void setPrompter(Prompter* prompter);
     static Prompter* prompter();
     static void setHourglass(std::function<void(bool)> hourglass);
+
+    // A data failure's text as the staff see it: without the statement it ran, which goes to the log.
+    static QString shownText(const QString& text);
+    // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
+    // that the list stays as it was instead of being shown as empty.
+    struct ReadShown final : std::exception {
+        const char* what() const noexcept override { return "list read failed"; }
+    };
+    // While one lives, a list read that reports its failure throws ReadShown after the message.
+    class ListCommandScope {
+    public:
+        ListCommandScope();
+        ~ListCommandScope();
+        ListCommandScope(const ListCommandScope&) = delete;
+        ListCommandScope& operator=(const ListCommandScope&) = delete;
+    };
 
     // A recordset is a ResultTable owned by the caller.
     static void createRecordset(ResultTable& recordset);

@@ -51,6 +51,7 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
         if (pointerSet && s->hourglass)
             s->hourglass(false);
     };
+    modDataAccess::ListCommandScope listCommand;
     try {
         security = ObjectFactory::createSecurity(modGeneral::securityProgId(), ModGlobal::getServerName());
         if (frame & Recordset)
@@ -68,8 +69,10 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
             body(context);
         }
         restore();
+    } catch (const modDataAccess::ReadShown&) {
+        restore();
     } catch (const EngineError& error) {
-        s->prompter.tell(error.text(), generalTitle, Icon::Critical);
+        s->prompter.tell(modDataAccess::shownText(error.text()), generalTitle, Icon::Critical);
         restore();
     } catch (const std::exception& error) {
         s->prompter.tell(QString::fromUtf8(error.what()), generalTitle, Icon::Critical);

@@ -35,7 +35,7 @@ void showError(const QString& text)
 {
     Prompter* prompter = g_operationServices ? &g_operationServices->prompter : modDataAccess::prompter();
     if (prompter)
-        prompter->tell(text, operationsTitle, Icon::Critical);
+        prompter->tell(modDataAccess::shownText(text), operationsTitle, Icon::Critical);
 }
 
 // Runs a body and shows any failure in one critical box; nothing reaches the caller. False when it failed.
@@ -45,6 +45,7 @@ bool guarded(Body&& body)
     try {
         body();
         return true;
+    } catch (const modDataAccess::ReadShown&) {
     } catch (const EngineError& error) {
         showError(error.text());
     } catch (const std::exception& error) {

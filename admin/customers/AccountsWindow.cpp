@@ -82,6 +82,9 @@ void AccountsWindow::editEntry()
     modOperations::editCurrentAccount();
     if (self)
         deselectList();
+    // A top-up or a change shows in the list at once.
+    if (self)
+        refreshData(); // may close the window, and this object with it
 }
 
 void AccountsWindow::cmdOK_Click()

@@ -1,8 +1,11 @@
 #include "admin/sales/PaymentMode.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "common/Regional.h"
+
+#include <algorithm>
 
 namespace cafe::admin {
 
@@ -11,6 +14,11 @@ namespace {
 const QString amountBox = QStringLiteral("txtAmount");
 const QString formBox = QStringLiteral("txtPaymentMode");
 const QString cancelButton = QStringLiteral("cmdCancel");
+
+bool isAccountForm(const QString& form)
+{
+    return form.compare(QLatin1String("ACCOUNT"), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -44,8 +52,18 @@ QString PaymentMode::selfPaymentText()
 
 void PaymentMode::Form_Activate()
 {
-    setField(formBox, AdminSettings::readDefaultPaymentMode());
-    showHint(hintText());
+    // A top-up, and an order at the desk without a customer, have no account to pay from: ACCOUNT is not offered as
+    // their choice, but the first form the cafe added, or none while the cafe has none, with the hint that says why.
+    QString form = AdminSettings::readDefaultPaymentMode();
+    const bool accountRefused = getAction() == QLatin1String("PayAccount")
+        || (getAction() == QLatin1String("PayOrderOnDesk") && ModGlobal::getCurrentUserID() == 0);
+    if (accountRefused && isAccountForm(form)) {
+        const QStringList forms = items(formBox);
+        const auto added = std::find_if(forms.cbegin(), forms.cend(), [](const QString& f) { return !isAccountForm(f); });
+        form = added == forms.cend() ? QString() : *added;
+    }
+    setField(formBox, form);
+    showHint(form.isEmpty() && getAction() == QLatin1String("PayAccount") ? selfPaymentText() : hintText());
 }
 
 void PaymentMode::chkSpecialOffer_Click()
@@ -81,7 +99,7 @@ void PaymentMode::cmdOK_Click()
     }
     setControlVisible(cancelButton, true);
     setControlEnabled(cancelButton, true);
-    if (mode == QLatin1String("PayAccount") && text(formBox).toUpper() == QLatin1String("ACCOUNT"))
+    if (mode == QLatin1String("PayAccount") && isAccountForm(text(formBox)))
         showHint(selfPaymentText());
 }
 

@@ -82,21 +82,25 @@ void SetRate::cmdProgressiveRate_Click()
 
 void SetRate::cmdOK_Click()
 {
+    // The input is checked before the program asks to end: a refused box keeps the dialog open.
+    double minRate = 0, maxRate = 0, currentRate = 0, wait = 0, minimum = 0;
+    const bool typed = attempt(Icon::Exclamation, [&] {
+        minRate = typedAmount(QStringLiteral("txtMinRate"), QStringLiteral("Mindest Stundensatz")) / 60;
+        maxRate = typedAmount(QStringLiteral("txtMaxRate"), QStringLiteral("Maximaler Stundensatz")) / 60;
+        currentRate = typedAmount(QStringLiteral("txtCurrentRate"), QStringLiteral("Aktueller Stundensatz")) / 60;
+        wait = number(waitBox) * 1000;
+        minimum = typedAmount(
+            QStringLiteral("txtMinAmountForTouristAccount"), QStringLiteral("Minimum für Tourist Accounts"));
+        if (!std::isfinite(wait) || std::abs(wait) > 2147483647.0)
+            throw std::runtime_error(invalidInputText().toStdString());
+    });
+    if (!typed)
+        return;
     if (m_s.prompter.ask(Question{Icon::Exclamation, QStringLiteral("Zorvane"), restartQuestionText(),
             Buttons::YesNo, 0})
         != Answer::Yes)
         return;
     const bool stored = attempt(Icon::Exclamation, [&] {
-        const double minRate = typedAmount(QStringLiteral("txtMinRate"), QStringLiteral("Mindest Stundensatz")) / 60;
-        const double maxRate =
-            typedAmount(QStringLiteral("txtMaxRate"), QStringLiteral("Maximaler Stundensatz")) / 60;
-        const double currentRate =
-            typedAmount(QStringLiteral("txtCurrentRate"), QStringLiteral("Aktueller Stundensatz")) / 60;
-        const double wait = number(waitBox) * 1000;
-        const double minimum = typedAmount(
-            QStringLiteral("txtMinAmountForTouristAccount"), QStringLiteral("Minimum für Tourist Accounts"));
-        if (!std::isfinite(wait) || std::abs(wait) > 2147483647.0)
-            throw std::runtime_error(invalidInputText().toStdString());
         ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
             ->setRateAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), minRate, maxRate,
                 currentRate, int(std::lround(wait)),

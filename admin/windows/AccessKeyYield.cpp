@@ -33,6 +33,25 @@ QString withoutAccessKey(const QString& caption)
     return plain;
 }
 
+// A title's or button's caption while `taken` holds the keys of the window in front: the designed caption, or
+// without its & while its key is taken (the designed one is kept on the entry meanwhile).
+struct Caption {
+    QString shown;
+    QKeySequence key;
+    bool yields = false;
+};
+Caption captionAmong(QObject& entry, const QString& current, const QList<QKeySequence>& taken)
+{
+    const QVariant kept = entry.property(designedTitle);
+    const QString designed = kept.isValid() ? kept.toString() : current;
+    Caption c;
+    c.key = QKeySequence::mnemonic(designed);
+    c.yields = !c.key.isEmpty() && taken.contains(c.key);
+    entry.setProperty(designedTitle, c.yields ? QVariant(designed) : QVariant());
+    c.shown = c.yields ? withoutAccessKey(designed) : designed;
+    return c;
+}
+
 // Whether the object belongs to the window: a menu is a window of its own, so its owner is found by parents.
 bool belongsTo(const QObject* object, const QWidget* window)
 {
@@ -111,24 +130,21 @@ void AccessKeyYield::follow(QWidget* focus)
                 titles << QKeySequence::mnemonic(a->text());
                 continue;
             }
-            const QVariant kept = a->property(designedTitle);
-            const QString designed = kept.isValid() ? kept.toString() : a->text();
-            const QKeySequence key = QKeySequence::mnemonic(designed);
-            const bool yields = !key.isEmpty() && taken.contains(key);
-            a->setProperty(designedTitle, yields ? QVariant(designed) : QVariant());
-            const QString shown = yields ? withoutAccessKey(designed) : designed;
-            if (a->text() != shown)
-                a->setText(shown);
-            if (!yields && a->isVisible())
-                titles << key;
+            const Caption caption = captionAmong(*a, a->text(), taken);
+            if (a->text() != caption.shown)
+                a->setText(caption.shown);
+            if (!caption.yields && a->isVisible())
+                titles << caption.key;
         }
         taken << titles;
     }
     for (const QPointer<QAbstractButton>& b : std::as_const(m_buttons)) {
         if (!b)
             continue;
-        const QKeySequence own = QKeySequence::mnemonic(b->text());
-        const QKeySequence key = taken.contains(own) ? QKeySequence() : own;
+        const Caption caption = captionAmong(*b, b->text(), taken);
+        if (b->text() != caption.shown)
+            b->setText(caption.shown); // sets the caption's key, which the next line decides
+        const QKeySequence key = caption.yields ? QKeySequence() : caption.key;
         if (b->shortcut() != key)
             b->setShortcut(key);
     }

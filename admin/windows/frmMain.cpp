@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
@@ -155,16 +154,14 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     m_panels[1]->setMinimumWidth(220);
 
     connect(&m_presenter, &MainWindow::changed, this, &frmMain::refresh);
-    connect(&m_presenter, &MainWindow::placeRequested, this, [this](int left, int top, int width) {
-        move(left, top);
-        if (width <= 0)
-            return;
-        // As high as the screen's room below the top (without the desktop's panels), its frame included, so the
-        // work area holds the search whole on the counter's screen.
-        const QScreen* s = screen();
-        const QSize frame = frameGeometry().size() - size();
-        const int room = s ? s->availableGeometry().bottom() + 1 - frameGeometry().top() - frame.height() : height();
-        resize(width - frame.width(), room > 0 ? room : height());
+    // As high as the work area's room below the top, its frame included, so the work area holds the search whole
+    // on the counter's screen; as wide as asked.
+    auto* fit = new WorkAreaFit(*this);
+    connect(&m_presenter, &MainWindow::placeRequested, this, [this, fit](int left, int top, int width) {
+        if (width > 0)
+            fit->fit(QPoint(left, top), width);
+        else
+            move(left, top);
     });
     connect(&m_windows, &ListWindows::loaded, this, &frmMain::addListWindow);
     connect(&m_windows, &ListWindows::unloading, this, &frmMain::removeListWindow);

@@ -39,6 +39,12 @@ frmTouristAccount::frmTouristAccount(TouristAccountDialog& presenter, QWidget* p
         }
     });
     connect(&m_presenter, &TouristAccountDialog::hideRequested, this, [this] { done(QDialog::Accepted); });
+    connect(&m_presenter, &TouristAccountDialog::focusRequested, this, [this](const QString& control) {
+        if (QLineEdit* box = m_texts.value(control)) {
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+        }
+    });
     connect(this, &QDialog::rejected, this, [this] {
         if (m_presenter.isVisible())
             m_presenter.Form_Close();

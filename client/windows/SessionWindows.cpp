@@ -41,6 +41,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
+    // Return presses a focused button also outside a dialog, as Space does.
+    b->setAutoDefault(true);
     return b;
 }
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPrintDialog>
+#include <QToolBar>
 
 namespace cafe::report {
 
@@ -33,8 +34,12 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
     delete m_ui->pages;
     m_ui->pages = nullptr;
 
-    for (QAction* action : m_ui->toolBar->actions())
+    for (QAction* action : m_ui->toolBar->actions()) {
         action->setText(QCoreApplication::translate("QPrintPreviewDialog", action->text().toUtf8().constData()));
+        // Tab reaches the toolbar's buttons too, for a command whose key the staff do not know.
+        if (QWidget* button = m_ui->toolBar->widgetForAction(action); button && !action->isSeparator())
+            button->setFocusPolicy(Qt::TabFocus);
+    }
     // The staff print (or save the PDF) and turn the pages by keys as in any viewer.
     connect(m_ui->actionPrint, &QAction::triggered, this, &ReportPreview::print);
     connect(m_ui->actionFirstPage, &QAction::triggered, this, [this] { m_pages->setCurrentPage(1); });

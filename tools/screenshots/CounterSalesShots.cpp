@@ -49,7 +49,9 @@ admin::CounterMain& salesCounterOn(const DemoCafe& demo)
     addDemoSales(demo);
     logInToCounter(demo);
     admin::ModGlobal::setLoggedInEmployeeID(1);
-    return startLoggedInCounter();
+    admin::CounterMain& counter = startLoggedInCounter();
+    pollOrders(counter); // the main window counts the open orders the lists show
+    return counter;
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 
 namespace cafe::screenshots {
 
@@ -47,13 +49,26 @@ void addCounterShots(QList<Shot>& shots)
 {
     shots.append({QStringLiteral("counter_main_new_order"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
-                      QEventLoop polled; // the poll reads on the worker
-                      QObject::connect(&counter.presenter(), &admin::MainWindow::ordersPolled, &polled,
-                          &QEventLoop::quit);
-                      counter.presenter().TimerOrders_Timer();
-                      polled.exec();
+                      pollOrders(counter);
                       counter.presenter().TimerBlink_Timer();
                       return counterStill(counter, true);
+                  }});
+    // The main window as the screen shows it: with the frame of the window manager (when one runs) and nothing of
+    // what lies below the screen's edge, so a window taller than its work area shows.
+    shots.append({QStringLiteral("counter_main_on_screen"), [](const DemoCafe& demo) -> QWidget* {
+                      admin::CounterMain& counter = counterOn(demo);
+                      QWidget& window = counter.window();
+                      // Under a window manager: until it framed the window and the fit took the frame in; without
+                      // one the window stands as it is.
+                      if (QTest::qWaitForWindowExposed(&window, 5000))
+                          (void)QTest::qWaitFor(
+                              [&window] { return window.frameGeometry() != window.geometry(); }, 2000);
+                      QApplication::processEvents();
+                      QScreen* screen = window.screen();
+                      const QPixmap picture = screen ? screen->grabWindow(0) : window.grab();
+                      window.hide();
+                      counter.notice().hide();
+                      return pictureLabel(picture, &counter);
                   }});
     shots.append({QStringLiteral("counter_accounts"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);

@@ -43,6 +43,7 @@ admin::CounterMain& orderCounter(const DemoCafe& demo)
     logInToCounter(demo);
     addOpenOrder(demo);
     admin::CounterMain* counter = &startLoggedInCounter();
+    pollOrders(*counter); // the main window counts the open orders the list shows
     return *counter;
 }
 

@@ -7,6 +7,7 @@
 #include "client/windows/SessionWindows.h"
 #include "common/Regional.h"
 #include "platform/ResultTable.h"
+#include "schema/Translations.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "platform/windows/FakeWindowRegistry.h"
 
@@ -36,8 +37,15 @@ void addPhoneShots(QList<Shot>& shots)
         auto* w = new client::CallInfoWindow(phone.host());
         w->activate();
         w->setNumberInfo(QStringLiteral("0049301234567 ") + Regional::currencyText(0.12) + QStringLiteral("/min."));
-        w->setCallTime(client::PhoneHost::callTimeLabel(QString(), 95));
-        w->setCallCost(client::PhoneHost::callCostLabel(QString(), 0.12 / 60 * 100));
+        // With the call texts of a German cafe's table, as the workstation reads them.
+        const auto german = [](const char* key) {
+            for (const engine::TranslationText& t : engine::clientTranslations())
+                if (qstrcmp(t.key, key) == 0)
+                    return QString::fromUtf8(t.german);
+            return QString();
+        };
+        w->setCallTime(client::PhoneHost::callTimeLabel(german("CALL_TIME"), 95));
+        w->setCallCost(client::PhoneHost::callCostLabel(german("CALL_COST"), 0.12 / 60 * 95));
         return w;
     }});
     // frmPhoneInfo as the phone window's Price Info opens it.

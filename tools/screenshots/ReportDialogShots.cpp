@@ -2,6 +2,8 @@
 #include "tools/screenshots/Shot.h"
 #include "tools/screenshots/ShotSupport.h"
 
+#include "common/Regional.h"
+
 #include "admin/core/ListWindow.h"
 #include "admin/lists/ReportingPackagesFiller.h"
 #include "admin/windows/CounterMain.h"
@@ -39,8 +41,12 @@ QWidget* reportingDateShot(const DemoCafe& demo, const QString& action, const QS
     if (hideVariants)
         for (const char* control : {"Frame2", "Frame3", "optOrders", "optAccount", "optBoth", "optSums", "optDetailed"})
             presenter->setControlVisible(QString::fromLatin1(control), false);
-    presenter->setField(QStringLiteral("txtStartDate"), QStringLiteral("01.12.2004 00:00:00"));
-    presenter->setField(QStringLiteral("txtEndDate"), QStringLiteral("31.12.2004 23:59:59"));
+    // Last month, as the staff would choose it today.
+    const QDate month = QDate::currentDate().addMonths(-1);
+    const QDate first(month.year(), month.month(), 1);
+    presenter->setField(QStringLiteral("txtStartDate"), Regional::dateOnlyText(first) + QStringLiteral(" 00:00:00"));
+    presenter->setField(QStringLiteral("txtEndDate"),
+        Regional::dateOnlyText(first.addMonths(1).addDays(-1)) + QStringLiteral(" 23:59:59"));
     presenter->Form_Activate();
     auto* widget = new admin::frmReportingDate(*presenter, &counter.window());
     presenter->setParent(widget);
@@ -64,8 +70,9 @@ void addReportDialogShots(QList<Shot>& shots)
                       admin::CounterMain& counter = reportCounter(demo);
                       auto* presenter = new admin::reports::IpCallReport(
                           {shotPrompter(), counter.presenter(), nullptr}, reportServices());
-                      presenter->setField(QStringLiteral("txtCallStartDate"), QStringLiteral("24.12.2004 00:00:00"));
-                      presenter->setField(QStringLiteral("txtCallendDate"), QStringLiteral("24.12.2004 23:59:59"));
+                      const QString yesterday = Regional::dateOnlyText(QDate::currentDate().addDays(-1));
+                      presenter->setField(QStringLiteral("txtCallStartDate"), yesterday + QStringLiteral(" 00:00:00"));
+                      presenter->setField(QStringLiteral("txtCallendDate"), yesterday + QStringLiteral(" 23:59:59"));
                       presenter->setField(QStringLiteral("txtComputerName"), QStringLiteral("PC"));
                       presenter->Form_Activate();
                       auto* widget = new admin::frmIpCallReport(*presenter, &counter.window());

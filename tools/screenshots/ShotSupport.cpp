@@ -2,6 +2,7 @@
 
 #include "tools/screenshots/DemoCafe.h"
 
+#include "admin/core/MainWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QHash>
 #include <QLabel>
 
@@ -78,6 +80,14 @@ admin::CounterMain& startLoggedInCounter()
     new admin::CounterOperations(*counter, shotPrompter(), counter);
     counter->start();
     return *counter;
+}
+
+void pollOrders(admin::CounterMain& counter)
+{
+    QEventLoop polled; // the poll reads on the worker
+    QObject::connect(&counter.presenter(), &admin::MainWindow::ordersPolled, &polled, &QEventLoop::quit);
+    counter.presenter().TimerOrders_Timer();
+    polled.exec();
 }
 
 QWidget* modalStill(admin::CounterMain& counter, const std::function<void()>& command,

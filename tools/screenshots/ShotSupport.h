@@ -37,6 +37,8 @@ void logInToCounter(const DemoCafe& demo);
 // runs. startCounter logs in on the demo cafe first; startLoggedInCounter takes the login as it stands.
 admin::CounterMain& startCounter(const DemoCafe& demo);
 admin::CounterMain& startLoggedInCounter();
+// Polls the orders once, as the counter's timer does, so that the main window counts the open ones.
+void pollOrders(admin::CounterMain& counter);
 
 // The modal window that `command` opens, as the counter shows it, photographed the moment it is up (after
 // `prepare`) and closed; the counter goes with the picture.

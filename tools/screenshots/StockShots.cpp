@@ -2,6 +2,8 @@
 #include "tools/screenshots/Shot.h"
 #include "tools/screenshots/ShotSupport.h"
 
+#include "common/Regional.h"
+
 #include "admin/windows/frmNewStock.h"
 
 #include <QTabWidget>
@@ -20,7 +22,8 @@ QWidget* stockEditor(int tab)
     presenter->setField(QStringLiteral("txtSinglePrice"), QStringLiteral("1,5"));
     presenter->setField(QStringLiteral("txtDescription"), QStringLiteral("0,33 l Dose"));
     presenter->setField(QStringLiteral("txtQuantity"), QStringLiteral("10"));
-    presenter->setField(QStringLiteral("txtInputDate"), QStringLiteral("13.05.2004 09:15:00"));
+    presenter->setField(QStringLiteral("txtInputDate"),
+        Regional::dateText(QDateTime(QDate::currentDate(), QTime(9, 15))));
     presenter->Form_Activate();
     form->findChild<QTabWidget*>(QStringLiteral("TabStrip"))->setCurrentIndex(tab - 1);
     form->show();

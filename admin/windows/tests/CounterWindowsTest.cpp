@@ -180,7 +180,7 @@ protected:
 };
 
 // A database server that stops answering: opening a list ends in the counter's error message within the answer
-// wait, the counter takes the next click, and once the server runs again the same list opens on a new connection.
+// wait (and in no word of an empty cafe), the counter takes the next click, and once the server runs again the same list opens on a new connection.
 TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheListOpensOnceItRuns)
 {
     CounterMain counter(prompter, clock);
@@ -189,16 +189,18 @@ TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheLis
     ASSERT_NE(online, nullptr);
     {
         cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 2s, 60s);
-        // The engine's error, then the list's own word that it has nothing to show, as after any failed read.
-        prompter.answer(Answer::Ok).answer(Answer::Ok);
+        // The engine's error alone: no word that the cafe has nothing to show, and no statement.
+        prompter.answer(Answer::Ok);
         QElapsedTimer timer;
         timer.start();
         QTest::mouseClick(online, Qt::LeftButton);
         // Within the 30 s the default wait keeps to, scaled to this wait, and generous for a loaded machine.
         EXPECT_LT(timer.elapsed(), 22000);
-        ASSERT_EQ(prompter.questions().size(), 2);
-        EXPECT_TRUE(prompter.questions().at(0).text.contains(QStringLiteral("Der Datenbankserver antwortet nicht")))
-            << prompter.questions().at(0).text.toStdString();
+        ASSERT_EQ(prompter.questions().size(), 1);
+        const QString told = prompter.questions().at(0).text;
+        EXPECT_TRUE(told.contains(QStringLiteral("Der Datenbankserver antwortet nicht"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("statement")) || told.contains(QLatin1String("SELECT")))
+            << told.toStdString();
     }
     ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(ModGlobal::getDataBasePath()));
     if (counter.windows().isLoaded(QStringLiteral("frmAccounts")))
@@ -208,7 +210,7 @@ TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheLis
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->model()->rowCount(), 1);
     prompter.expectEmpty();
-    EXPECT_EQ(prompter.questions().size(), 2);
+    EXPECT_EQ(prompter.questions().size(), 1);
 }
 
 } // namespace

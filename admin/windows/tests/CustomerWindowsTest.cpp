@@ -20,6 +20,7 @@
 #include "platform/ObjectFactory.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -208,8 +209,8 @@ TEST_F(CustomerWindowsTest, AConvertedFlatGuestKeepsItsTypeRateExpiryAndPhoneRig
     prompter.expectEmpty();
 }
 
-// A new cafe knows only ACCOUNT, which cannot pay a top-up: leaving the payment dialog takes the top-up back,
-// while a minute booked meanwhile stays booked.
+// A new cafe knows only ACCOUNT, which cannot pay a top-up: the payment dialog offers no form and says why from the
+// start; leaving it takes the top-up back, while a minute booked meanwhile stays booked.
 TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
 {
     const int owner = customer(QStringLiteral("Anna"), QStringLiteral("Muster"));
@@ -226,7 +227,13 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
             type(editor, "txtAddAmount", QStringLiteral("10"));
             cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
                 paid = true;
-                prompter.answer(Answer::Ok); // error 230
+                QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
+                EXPECT_EQ(payment->findChild<QComboBox*>(QStringLiteral("txtPaymentMode"))->currentText(), QString());
+                auto* banner = payment->findChild<QLabel*>(QStringLiteral("lblMessage"));
+                EXPECT_EQ(banner->text(), PaymentMode::selfPaymentText());
+                QApplication::processEvents();
+                EXPECT_GE(banner->height(), banner->heightForWidth(banner->width())) << "the hint shows whole";
+                prompter.answer(Answer::Ok); // no such form
                 press(payment, "cmdOK");
                 hint = payment->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
                 db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.5")); // a minute
@@ -242,7 +249,7 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
         test::settle();
         EXPECT_TRUE(paid);
         EXPECT_EQ(prompter.questions().at(prompter.questions().size() - 1).text,
-            QStringLiteral("Die Bezahlung eines Accounts kann nicht vom Account selbst durchgeführt werden."));
+            QStringLiteral("Die angegebene Zahlungsart konnte nicht gefuinden werden"));
         EXPECT_EQ(hint, PaymentMode::selfPaymentText());
         EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 4.5);
         EXPECT_FALSE(db().scalar(QStringLiteral("SELECT AllowPhoneCalls FROM Tbl_Accounts")).toBool());
@@ -250,6 +257,34 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")), 0);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+    prompter.expectEmpty();
+}
+
+// A top-up made from "Alle Accounts" shows in the list at once.
+TEST_F(CustomerWindowsTest, ATopUpFromTheAccountsListShowsItsNewBalanceThere)
+{
+    m_engine->createPaymentFormAs(0, path, QStringLiteral("Bar"), QString());
+    account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = list("frmAccounts");
+    ASSERT_NE(accounts, nullptr);
+    const auto balance = [&] { return accounts->list().cell(0, 6).text; };
+    EXPECT_EQ(balance(), QStringLiteral("5,00 €"));
+    accounts->list().setCurrentRow(0);
+    cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
+        type(editor, "txtAddAmount", QStringLiteral("10"));
+        cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
+            QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
+            press(payment, "cmdOK");
+        });
+        prompter.answer(Answer::Yes); // pay now
+        press(editor, "CmdSave");
+    });
+    call(QStringLiteral("frmAccounts.mnuEditSelected_Click"));
+    test::settle();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 15.0);
+    ASSERT_EQ(list("frmAccounts"), accounts);
+    EXPECT_EQ(balance(), QStringLiteral("15,00 €"));
     prompter.expectEmpty();
 }
 

@@ -12,6 +12,8 @@
 #include "CounterDatabase.h"
 
 #include <QAction>
+#include <QMap>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +89,24 @@ TEST_F(MainMenuWindowTest, MenusToolbarsAndButtonsReachTheCommandsAndNothingWhil
     EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
     counter.presenter().setEnabled(true);
     prompter.expectEmpty();
+}
+
+// Within one menu no two entries share an access key, so each letter reaches its entry at the first press.
+TEST_F(MainMenuWindowTest, NoTwoEntriesOfAMenuShareAnAccessKey)
+{
+    CounterMain counter(prompter, clock);
+    counter.start();
+    for (const QMenu* menu : counter.window().menuBar()->findChildren<QMenu*>()) {
+        QMap<QKeySequence, QString> seen;
+        for (const QAction* action : menu->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(action->text());
+            if (key.isEmpty())
+                continue;
+            EXPECT_FALSE(seen.contains(key)) << menu->title().toStdString() << ": " << action->text().toStdString()
+                                             << " and " << seen.value(key).toStdString();
+            seen.insert(key, action->text());
+        }
+    }
 }
 
 TEST_F(MainMenuWindowTest, EveryWindowTheProgramOpensByFormNameIsRegistered)

@@ -127,21 +127,24 @@ TEST_F(PaymentsWindowTest, TheLastPaymentsShowInTheirDialogAloneWithEveryRow)
     prompter.expectEmpty();
 }
 
-TEST_F(PaymentsWindowTest, AnOrderPaymentPrintsTheOrderInvoice)
+TEST_F(PaymentsWindowTest, AnOrderPaymentNamesItsCustomerAndPrintsTheOrderInvoice)
 {
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     test::RecordingReports reports;
+    QString customer;
     counter.salesScreen().onModalShown = [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Letzte Buchungen für Bestellungen aller Mitarbeiter [2]"));
         ListModel& grid = counter.windows().window(QStringLiteral("frmPayments")).list();
         grid.setCurrentRow(0);
+        customer = grid.cell(0, 4).text;
         dialog.findChild<QPushButton*>(QStringLiteral("cmdPrintInvoice"))->click();
         dialog.reject(); // the close box
     };
     operations.dispatch().call(QStringLiteral("showLastOrderPayments"));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), int(orderPayment));
+    EXPECT_EQ(customer.toStdString(), "Muster Anna") << "named as in the top-ups' list";
     EXPECT_EQ(reports.calls, QStringList({"printOrderInvoiceByPayment()"}));
     EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmPayments")));
     prompter.expectEmpty();

@@ -79,6 +79,37 @@ TEST_P(SalesDialogsTest, ATopUpRefusesTheAccountAndUnknownFormsThenCancelLeavesW
     EXPECT_EQ(payments(), 0);
 }
 
+// What the dialog starts with, under the default form "Account": never a form its booking refuses (ACCOUNT for a
+// top-up and for a desk order without a customer) but the first form the cafe added, or none with the hint why.
+TEST_P(SalesDialogsTest, TheDialogStartsWithNoFormItsBookingRefuses)
+{
+    const QStringList fresh{QStringLiteral("ACCOUNT")};
+    const QStringList added{QStringLiteral("ACCOUNT"), QStringLiteral("Bar"), QStringLiteral("Karte")};
+    const struct {
+        const char* mode;
+        int user;
+        QStringList forms;
+        const char* chosen;
+        QString hint;
+    } cases[] = {
+        {"PayAccount", 0, fresh, "", PaymentMode::selfPaymentText()},
+        {"PayAccount", 0, added, "Bar", PaymentMode::hintText()},
+        {"PayOrderOnDesk", 0, added, "Bar", PaymentMode::hintText()},
+        {"PayOrderOnDesk", 7, added, "Account", PaymentMode::hintText()},
+        {"PayOrder", 7, added, "Account", PaymentMode::hintText()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ModGlobal::setCurrentUserID(c.user);
+        PaymentMode p(presenterServices());
+        p.setAction(QString::fromLatin1(c.mode));
+        p.setItems(QStringLiteral("txtPaymentMode"), c.forms);
+        p.Form_Activate();
+        EXPECT_EQ(p.text(QStringLiteral("txtPaymentMode")).toStdString(), c.chosen) << c.forms.size();
+        EXPECT_EQ(p.text(QStringLiteral("lblMessage")), c.hint);
+    }
+}
+
 TEST_P(SalesDialogsTest, AnOrderPaidFromTheAccountNeedsAnAccountWithEnoughMoney)
 {
     const qint64 user = insertRow(QStringLiteral("Tbl_Users"), {{"FirstName", "Anna"}, {"LastName", "Berg"}});
@@ -319,9 +350,11 @@ TEST_P(SalesDialogsTest, ARefusedRateKeepsTheProgramRunningAndTheTypingGoesOnInI
              std::tuple{"txtMaxRate", "4,5x", "Maximaler Stundensatz: "}}) {
         const QString control = QString::fromLatin1(box);
         rates.setField(control, QString::fromUtf8(typed));
-        prompter.answer(Answer::Yes).answer(Answer::Ok);
+        const qsizetype asked = prompter.questions().size();
+        prompter.answer(Answer::Ok); // checked before the program asks to end
         rates.cmdOK_Click();
         EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QString::fromUtf8(label))) << box;
+        EXPECT_EQ(prompter.questions().size(), asked + 1) << "no question to end the program";
         EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation) << box;
         EXPECT_EQ(rates.focusControl(), control);
         rates.setField(control, QStringLiteral("3"));

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cafe::admin {
 namespace {
 
@@ -125,6 +127,18 @@ TEST_P(TouristAccountWindowTest, TheControlsCarryTheirNamesAndTheFilledValues)
     EXPECT_EQ(control<QLabel>("Label1")->text(), "Betrag");
 }
 
+// The banner is as high as its text needs, as in the other dialogs, and a label stands level with its box.
+TEST_P(TouristAccountWindowTest, TheBannerKeepsToItsTextAndTheAmountsLabelIsLevelWithItsBox)
+{
+    test::settle();
+    auto* banner = control<QWidget>("PicInfo");
+    const int needed = std::max(banner->sizeHint().height(), banner->heightForWidth(banner->width()));
+    EXPECT_LE(banner->height(), needed);
+    const QRect label = control<QLabel>("Label1")->geometry();
+    const QRect box = control<QLineEdit>("txtAccountAmount")->geometry();
+    EXPECT_NEAR(label.center().y(), box.center().y(), 2) << label.top() << " " << box.top();
+}
+
 TEST_P(TouristAccountWindowTest, EnterInTheAmountStoresPrintsTheTicketAndLeadsToThePayment)
 {
     AdminSettings::writeTouristInfoHeader(QStringLiteral("Willkommen im Cafe Central"));
@@ -177,6 +191,24 @@ TEST_P(TouristAccountWindowTest, AnAmountThatCannotBeBookedIsNamedAndNothingIsSt
         EXPECT_TRUE(window->isVisible()) << c.typed;
         EXPECT_FALSE(QFileInfo::exists(pdf)) << c.typed;
     }
+}
+
+// An amount refused after OK was pressed takes the keys back into its box, its text selected for the next try.
+TEST_P(TouristAccountWindowTest, ARefusedAmountTakesTheKeysBackFromOk)
+{
+    QLineEdit* amount = control<QLineEdit>("txtAccountAmount");
+    auto* ok = control<QPushButton>("cmdOK");
+    QApplication::setActiveWindow(window.get());
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("abc"));
+    ok->setFocus();
+    prompter.answer(Answer::Ok);
+    QTest::keyClick(ok, Qt::Key_Space);
+    test::settle();
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: ")));
+    EXPECT_EQ(QApplication::focusWidget(), amount);
+    EXPECT_EQ(amount->selectedText().toStdString(), "abc");
 }
 
 TEST_P(TouristAccountWindowTest, EscDeletesTheGuestTheCloseBoxKeepsIt)

@@ -502,6 +502,24 @@ TEST_P(ClientWidgetsTest, TheSessionsWindowShowsTheNewSessionsPriceFromItsLogin)
     }
 }
 
+// Return on a focused button of the session window presses it, as Space does.
+TEST_P(ClientWidgetsTest, ReturnOnAFocusedButtonOfTheSessionWindowPressesIt)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showUserWindow();
+    UserWindow* user = w.widgets.userWindow();
+    ASSERT_TRUE(user);
+    auto* order = user->findChild<QPushButton*>(QStringLiteral("cmdOrder"));
+    ASSERT_TRUE(order);
+    order->disconnect(user); // whatever ordering does, the key reached the button
+    int pressed = 0;
+    QObject::connect(order, &QPushButton::clicked, [&pressed] { ++pressed; });
+    order->setFocus();
+    QTest::keyClick(order, Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+    w.widgets.hideUserWindow();
+}
+
 // OK is the password window's default button, and Enter in either box presses it: typing both passwords and Enter
 // had done nothing.
 TEST_P(ClientWidgetsTest, EnterInEitherPasswordBoxPressesOK)

@@ -229,9 +229,12 @@ TEST_P(PaymentListTest, RecordsAndSelections)
 
     EXPECT_EQ(column(engine().getLastAccountPayments(locator(), 16, 50), 0), QStringList{QString::number(topUp)});
 
+    // An order payment names its customer as a top-up does; one paid at the desk has none.
+    const qint64 deskPay = addPayment(0, 1.5, t.addSecs(180), 8, QVariant());
     const QStringList orderPayments = engine().getLastOrderPayments(locator(), 16, 50);
-    ASSERT_EQ(orderPayments.size(), 1);
-    EXPECT_EQ(fields(orderPayments[0]).value(4), " ");
+    ASSERT_EQ(orderPayments.size(), 2);
+    EXPECT_EQ(column(orderPayments, 0), (QStringList{QString::number(deskPay), QString::number(orderPay)}));
+    EXPECT_EQ(column(orderPayments, 4), (QStringList{" ", "Maier Anna"}));
 
     EXPECT_EQ(errorOf([&] { engine().getPaymentsForUser(locator(), 32, int(user)); }).number(), 70);
 }

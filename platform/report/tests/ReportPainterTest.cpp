@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolBar>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +255,30 @@ TEST_F(ReportPainterTest, ThePreviewTurnsItsPagesAndPrintsByKeys)
     poll.stop();
     EXPECT_TRUE(printDialog);
     EXPECT_TRUE(preview.isVisible()) << "a cancelled print leaves the preview open";
+}
+
+// Every command of the toolbar has a key, and Tab reaches its buttons from the pages.
+TEST_F(ReportPainterTest, EveryPreviewCommandHasAKeyAndTabReachesTheToolbar)
+{
+    ReportPreview preview(longReport(150));
+    preview.show();
+    QApplication::setActiveWindow(&preview); // the offscreen platform activates nothing itself
+    auto* bar = preview.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (const QAction* action : bar->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->shortcut().isEmpty()) << action->objectName().toStdString();
+        }
+    }
+    QSet<QString> reached;
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+        if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget()))
+            if (button->defaultAction())
+                reached << button->defaultAction()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(reached.contains(QStringLiteral("actionFitWidth")));
+    EXPECT_TRUE(reached.contains(QStringLiteral("actionFitPage")));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "admin/windows/frmPaymentMode.h"
 #include "common/Regional.h"
 #include "platform/Database.h"
+#include "platform/StatementFault.h"
 #include "testsupport/WaitFor.h"
 
 #include <QAbstractSpinBox>
@@ -720,10 +721,12 @@ TEST_F(KeyboardWindowTest, TheSearchsAccessKeysWinOverTheMainWindowsQuickButtons
     QTest::keyClick(focused(), Qt::Key_O, Qt::AltModifier);
     test::settle();
     EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(online->text().toStdString(), "Online Users") << "no underlined letter while it has no key";
     // Without the search the letter is the quick button's again.
     QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
     test::settle();
     activateMain();
+    EXPECT_EQ(online->text().toStdString(), "&Online Users");
     QTest::keyClick(&counter->window(), Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(cafe::test::waitFor([&clicks] { return clicks == 1; }, cafe::test::ProgramWaitMs));
     prompter.expectEmpty();
@@ -942,7 +945,7 @@ TEST_F(KeyboardWindowTest, ShiftF10OpensAListsPopupMenuAndTheOrdersCommandsHaveK
 TEST_F(KeyboardWindowTest, ThePaymentFormKeepsItsSpellingWhenTabLeavesTheBox)
 {
     PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
-    payment.setAction(QStringLiteral("PayAccount"));
+    payment.setAction(QStringLiteral("PayOrder")); // a customer's order, which his account may pay
     payment.addListItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
     payment.setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Account"));
     frmPaymentMode dialog(payment);
@@ -954,6 +957,103 @@ TEST_F(KeyboardWindowTest, ThePaymentFormKeepsItsSpellingWhenTabLeavesTheBox)
     EXPECT_EQ(form->currentText().toStdString(), "Account");
     EXPECT_EQ(payment.field(QStringLiteral("txtPaymentMode")).toString().toStdString(), "Account");
     dialog.hide();
+}
+
+// Whichever statement of a list's refresh (F5 shows the list again) fails, the list stays open with its rows, and
+// the message shows no SQL and does not call the cafe empty.
+TEST_F(KeyboardWindowTest, AFailedRefreshKeepsTheListAndShowsNoStatement)
+{
+    for (const ListCase& c : {ListCase{"frmAccounts", &modGeneral::showAllAccounts},
+             ListCase{"frmUsers", &modGeneral::showAllUsers}, ListCase{"frmEmployees", &modGeneral::showAllEmployees}}) {
+        SCOPED_TRACE(c.form);
+        QMdiSubWindow* sub = showList(c.show, c.form);
+        ASSERT_NE(sub, nullptr);
+        auto* grid = sub->widget()->findChild<QTableView*>();
+        const int rows = grid->model()->rowCount();
+        ASSERT_GT(rows, 0);
+        StatementFault::count(path);
+        c.show();
+        const int statements = StatementFault::counted();
+        StatementFault::disarm();
+        ASSERT_GT(statements, 0);
+        for (int k = 1; k <= statements; ++k) {
+            SCOPED_TRACE(k);
+            const qsizetype told = prompter.questions().size();
+            prompter.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+            {
+                StatementFaultScope fault(path, k);
+                c.show();
+            }
+            test::settle();
+            while (prompter.pending() > 0) // the messages' answers left over
+                prompter.ask(Question{Icon::None, QString(), QStringLiteral("-"), Buttons::Ok, 0});
+            ASSERT_TRUE(counter->windows().isLoaded(QString::fromLatin1(c.form)));
+            sub = area()->activeSubWindow();
+            ASSERT_NE(sub, nullptr);
+            EXPECT_TRUE(sub->isVisible());
+            EXPECT_EQ(sub->widget()->findChild<QTableView*>()->model()->rowCount(), rows);
+            for (qsizetype i = told; i < prompter.questions().size(); ++i) {
+                const QString text = prompter.questions().at(i).text;
+                EXPECT_FALSE(text.contains(QLatin1String("statement")) || text.contains(QLatin1String("SELECT")))
+                    << text.toStdString();
+                EXPECT_FALSE(text.startsWith(QLatin1String("Keine"))) << text.toStdString();
+            }
+        }
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        test::settle();
+    }
+}
+
+// A box refused on a page not shown comes forward with its page, the keys in it and its text selected.
+TEST_F(KeyboardWindowTest, ARefusedBoxOnAnotherPageComesForwardWithItsTextSelected)
+{
+    const struct {
+        const char* menu;
+        const char* form;
+        const char* box;
+        const char* typed;
+        int otherPage;
+    } cases[] = {
+        {"mnuClientConfig", "frmClientConfig", "txtColorPagePrice", "0.15", 0},
+        {"mnuNewAccount", "frmNewAccount", "txtAddAmount", "4.5", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        QString focus;
+        QString selected;
+        bool pageShown = false;
+        const auto open = [&] { counter->window().findChild<QAction*>(QString::fromLatin1(c.menu))->trigger(); };
+        const bool opened = whileOpen(QString::fromLatin1(c.form), open, [&](QDialog& d) {
+            if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("txtUserName")))
+                QTest::keyClicks(name, QStringLiteral("neu"));
+            auto* box = d.findChild<QLineEdit*>(QString::fromLatin1(c.box));
+            auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("TabStrip"));
+            ASSERT_TRUE(box && tabs);
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(box))
+                    tabs->setCurrentIndex(i);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            tabs->setCurrentIndex(c.otherPage);
+            ASSERT_FALSE(box->isVisible());
+            prompter.answer(Answer::Ok);
+            QTest::keyClick(focused() ? focused() : &d, Qt::Key_S, Qt::AltModifier);
+            // Alt+letter clicks the button once its pressed look has shown.
+            auto* save = d.findChild<QPushButton*>(QStringLiteral("CmdSave"));
+            cafe::test::waitFor([save] { return !save->isDown(); }, cafe::test::ProgramWaitMs);
+            QApplication::setActiveWindow(&d);
+            QCoreApplication::processEvents();
+            focus = focused() ? focused()->objectName() : QString();
+            selected = box->selectedText();
+            pageShown = box->isVisible();
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(pageShown);
+        EXPECT_EQ(focus.toStdString(), c.box);
+        EXPECT_EQ(selected.toStdString(), c.typed);
+        test::settle();
+    }
 }
 
 } // namespace

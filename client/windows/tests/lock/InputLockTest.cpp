@@ -2,9 +2,9 @@
 // lock get the keys, typed through XTest as from a keyboard.
 #include "client/windows/DialogWindows.h"
 #include "client/windows/InputLock.h"
+#include "testsupport/ManagedDesk.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XTestDesk.h"
-#include "testsupport/XvfbServer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -177,22 +177,8 @@ TEST_F(InputLockTest, TheOptionsKeepTheKeysAfterTheirListCloses)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    test::XvfbServer xvfb;
-    QProcess openbox;
-    if (!xvfb.display().isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display()));
-        openbox.setProcessEnvironment(env);
-        openbox.setStandardOutputFile(QProcess::nullDevice());
-        openbox.setStandardErrorFile(QProcess::nullDevice());
-        openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (openbox.waitForStarted(test::ProgramWaitMs)) {
-            test::Desk desk(xvfb.display());
-            if (test::waitFor([&] { return !desk.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
-                    test::ProgramWaitMs))
-                display = xvfb.display();
-        }
-    }
+    test::ManagedDesk managed;
+    display = managed.display();
     if (display.isEmpty()) {
         std::fprintf(stderr, "no Xvfb with openbox: the tests skip\n");
     } else {
@@ -200,8 +186,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
-    openbox.terminate();
-    openbox.waitForFinished(5000);
-    return result;
+    return RUN_ALL_TESTS();
 }
