@@ -2,8 +2,9 @@
 // beside the goal, medians over repetitions (the machine is shared and noisy, so only ratios compare between runs):
 //  - the payments list render (50,000 rows) from the engine's records to the first paint, against the same cells'
 //    texts shown through a plain table model and view;
-//  - each list read by the engine against one SELECT of the same rows typed for the bare sqlite3 API / libpq on a
-//    kept connection, each value read by its type and discarded; with the process's peak memory after it;
+//  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
+//    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
+//    discarded; the page faults per read of both; with the process's peak memory after it;
 //  - one booking against one bare UPDATE of the same row (libpq, autocommit) or UPDATE+COMMIT (sqlite3, WAL,
 //    synchronous FULL) on a kept connection;
 //  - 200 workstation programs (separate processes of benchworkstation) logging in and out on one SQLite file
@@ -17,6 +18,8 @@
 #include "bench/BookingFigure.h"
 #include "bench/ListBenchSupport.h"
 
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
 #include "platform/Database.h"
 #include "platform/WorkstationDataAccess.h"
 
@@ -126,6 +129,7 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     struct Read {
         const char* name;
         std::function<int(DataAccessInterface&)> call; // the rows read
+        std::function<int()> counter;                  // the same through the counter's worker; the rows read
         BareQuery anchor;
     };
     auto table = [](const std::function<void(ResultTable&)>& read) {
@@ -133,25 +137,33 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         read(rs);
         return rs.rowCount();
     };
+    using admin::modDataAccess;
     const std::vector<Read> lists{
         {"all accounts", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAccounts(locator, 0, rs, 0, false); }); },
-            anchors::accounts()},
+            [&] { return table(&modDataAccess::dbGetAllAccounts); }, anchors::accounts()},
         {"customers", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getUsers(locator, 0, rs); }); },
-            anchors::customers()},
+            [&] { return table(&modDataAccess::dbGetUsers); }, anchors::customers()},
         {"computer log", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getComputerLog(locator, 0, rs); }); },
-            anchors::computerLog()},
+            [&] { return table(&modDataAccess::dbGetComputerLog); }, anchors::computerLog()},
         {"orders", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAllOrders(locator, 0, rs); }); },
-            anchors::orders()},
+            [&] { return table(&modDataAccess::dbGetAllOrders); }, anchors::orders()},
         {"payments", [&](DataAccessInterface& e) { return int(e.getLastAccountPayments(locator, 0, payments).size()); },
+            [] { return int(modDataAccess::dbGetLastAccountPayments(payments).size()); },
             anchors::accountPayments(payments)},
     };
+    // The counter's path: its data access layer, which runs each read on its one worker thread.
+    admin::ModGlobal::setDataBasePath(locator);
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     Bare bare(locator, pg);
     for (const Read& read : lists) {
         if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
             continue;
         std::vector<double> engineMs;
+        std::vector<double> counterMs;
         std::vector<double> bareMs;
+        std::vector<double> engineFaults;
+        std::vector<double> counterFaults;
         int rows = 0;
         long long bareRows = 0;
         // One untimed read of each first: the server's caches and the rows' hint bits are then as a running cafe
@@ -159,11 +171,23 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         for (int r = -1; r < reps; ++r) {
             for (const bool engineFirst : {r % 2 == 0, r % 2 != 0}) {
                 if (engineFirst) {
+                    const long faults = minorFaults();
                     QElapsedTimer t;
                     t.start();
                     rows = read.call(*engine);
-                    if (r >= 0)
+                    if (r >= 0) {
                         engineMs.push_back(msSince(t));
+                        engineFaults.push_back(double(minorFaults() - faults));
+                    }
+                    const long counterFaultsBefore = minorFaults();
+                    t.restart();
+                    const int counterRows = read.counter();
+                    if (r >= 0) {
+                        counterMs.push_back(msSince(t));
+                        counterFaults.push_back(double(minorFaults() - counterFaultsBefore));
+                    }
+                    if (counterRows != rows)
+                        out << "  (the counter read " << counterRows << " rows, the engine " << rows << ")\n";
                 } else {
                     const double ms = anchorMs(bare, read.anchor, 1, &bareRows);
                     if (r >= 0)
@@ -171,8 +195,13 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
                 }
             }
         }
+        const QString goal = pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x");
         printRatio(out, backend + QStringLiteral(" read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
-            median(engineMs), median(bareMs), pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x"));
+            median(engineMs), median(bareMs), goal);
+        printRatio(out, backend + QStringLiteral(" counter's read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
+            median(counterMs), median(bareMs), goal);
+        out << "  page faults per read: the counter's worker " << median(counterFaults) << ", the engine called directly "
+            << median(engineFaults) << " (goal: the same within 10%)\n";
         if (rows != bareRows)
             out << "  (the engine read " << rows << " rows, the bare SELECT " << bareRows << ")\n";
         // The process's peak so far: a list read alone (--lists) gives its own.
