@@ -371,6 +371,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    anchorOutput() = &out;
     KolmDataEngine::registerClasses();
     const QStringList args = app.arguments();
     reps = intOption(args, QStringLiteral("--reps"), reps);
