@@ -5,8 +5,8 @@
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
 //    discarded; the page faults per read of both; with the process's peak memory after it;
-//  - one booking against one bare UPDATE of the same row (libpq, autocommit) or UPDATE+COMMIT (sqlite3, WAL,
-//    synchronous FULL) on a kept connection;
+//  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
+//    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL);
 //  - 200 workstation programs (separate processes of benchworkstation) logging in and out on one SQLite file
 //    beside a long read: failures and the time until the last is done, against 200 programs doing the same writes
 //    through the bare sqlite3 API;
@@ -106,19 +106,30 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
     BenchScreen screen(bench.windows());
     std::vector<double> shown;
     std::vector<double> bare;
-    for (int r = 0; r < reps; ++r) {
+    auto render = [&] {
         bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
         QCoreApplication::processEvents();
-        screen.keepCells = true;
         QElapsedTimer t;
         t.start();
         admin::renderPayments(list, bench.services(), screen);
-        shown.push_back(msSince(t));
-        screen.keepCells = false;
+        return msSince(t);
+    };
+    // The cells the window showed, collected once outside the timing.
+    screen.keepCells = true;
+    render();
+    screen.keepCells = false;
+    const std::vector<QStringList> cells = std::move(screen.cells);
+    for (int r = 0; r < reps; ++r) {
+        // Each goes first every other time.
+        if (r % 2 == 1)
+            bare.push_back(bareShowMs(cells));
+        shown.push_back(render());
         QCoreApplication::processEvents();
-        bare.push_back(bareShowMs(std::move(screen.cells)));
+        if (r % 2 == 0)
+            bare.push_back(bareShowMs(cells));
     }
-    out << "anchor: the same cells' texts in a plain table model, shown in a plain QTableView\n";
+    out << "anchor: the window's cell texts (collected before, untimed) in a plain QAbstractTableModel, shown in a "
+           "plain QTableView of 1000x600 until its first paint (bareShowMs)\n";
     printRatio(out, backend + QStringLiteral(" payments render (%1 rows), ms").arg(list.size()), median(shown),
         median(bare), QStringLiteral("<= 1.2x"));
 }
@@ -211,10 +222,27 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
 
 void bookingFigure(const QString& locator, const QString& backend, QTextStream& out)
 {
-    const qint64 account = Database::open(locator).scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_Accounts")).toLongLong();
-    const BookingMedians m = bookingMedians(locator, backend == QLatin1String("PostgreSQL"), account,
-        QStringLiteral("KolmDataEngine.clsDataAccess"), reps);
-    printRatio(out, backend + QStringLiteral(" booking, ms"), m.engineMs, m.bareMs, QStringLiteral("<= 1.3x"));
+    const bool pg = backend == QLatin1String("PostgreSQL");
+    out << "anchor: " << Bare::bookingAnchorText(pg) << "\n";
+    auto figure = [&](const QString& cafe, const QString& what) {
+        const qint64 account = Database::open(cafe).scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_Accounts")).toLongLong();
+        const BookingMedians m = bookingMedians(cafe, pg, account, QStringLiteral("KolmDataEngine.clsDataAccess"), reps);
+        printRatio(out, backend + QStringLiteral(" booking") + what + QStringLiteral(", ms"), m.engineMs, m.bareMs,
+            QStringLiteral("<= 1.3x"));
+    };
+    figure(locator, QString());
+    if (pg)
+        return;
+    // On disk fsync hides what the processor spends; in memory the engine's own cost shows.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/speedbench-XXXXXX"));
+    if (!memory.isValid()) {
+        out << "  (no tmpfs at /dev/shm: the booking in memory is left out)\n";
+        return;
+    }
+    const QString inMemory = memory.filePath(QStringLiteral("Cafe.db"));
+    engine::Schema::createCafeDatabase(inMemory, 1, QStringLiteral("Benchcafe"));
+    fill(inMemory);
+    figure(inMemory, QStringLiteral(" on tmpfs"));
 }
 
 // n programs started at once: each prints "ready", waits for a line, does its part and prints "ok" or why it failed.

@@ -1,7 +1,7 @@
 // The counter's telephone prefix and computer lists on 100,000 prefixes and 5,000 computers, through the whole
 // counter (main window, commands, engine, list window): the load from the command to the rows shown against one
 // SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection, the export of every computer name, and the delete of 1,000
-// selected prefixes with its one reload; the longest stall of the event loop and the peak memory, on SQLite and
+// selected prefixes against one bare set DELETE of as many; the longest stall of the event loop and the peak memory, on SQLite and
 // PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
 
@@ -84,6 +84,27 @@ private:
     qint64 m_worst = 0;
 };
 
+// The delete's anchor: as many of the next prefixes in the list's order deleted by one bare statement over the set of
+// their IDs in one transaction on the kept connection; its milliseconds.
+double bareSetDelete(Bare& kept, const QString& locator, int count)
+{
+    const ResultTable next = Database::open(locator).query(
+        QStringLiteral("SELECT ID FROM Tbl_IPPhone ORDER BY Description LIMIT %1").arg(count));
+    BareQuery remove{"DELETE FROM Tbl_IPPhone WHERE ID IN (", {}};
+    for (int row = 0; row < next.rowCount(); ++row) {
+        remove.sql += row ? ",?" : "?";
+        remove.values.emplace_back(next.value(row, 0).toLongLong());
+    }
+    remove.sql += ")";
+    *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_IPPhone WHERE ID IN (" << next.rowCount() << " IDs); COMMIT\n";
+    QElapsedTimer t;
+    t.start();
+    kept.begin();
+    kept.exec(remove);
+    kept.commit();
+    return msSince(t);
+}
+
 void run(const QString& locator, QTextStream& out)
 {
     QTemporaryDir settings;
@@ -142,7 +163,7 @@ void run(const QString& locator, QTextStream& out)
         counter.windows().window(QStringLiteral("frmPhoneNumbers")).list().setSelection(0, deleted - 1);
         const double deleteMs = measure(
             [&] { operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuDeleteSelected_Click")); });
-        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), 0, deleteMs);
+        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), bareSetDelete(kept, locator, deleted), deleteMs);
     }
     admin::modDataAccess::setPrompter(nullptr);
     admin::ModGlobal::clear();
