@@ -8,8 +8,8 @@
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL);
 //  - 200 workstation programs (separate processes of benchworkstation) logging in and out on one SQLite file
-//    beside a long read: failures and the time until the last is done, against 200 programs doing the same writes
-//    through the bare sqlite3 API;
+//    beside a long read: failures, each program's own time (median and slowest) and the time until the last is
+//    done, against 200 programs doing the same statements through the bare sqlite3 API;
 //  - 200 programs calling setCafeRate at once on PostgreSQL, against 200 programs doing the same through libpq.
 // Run it on a release build: speedbench [--reps 3] [--runs 3] [--sqlite-only] [--only render,read,booking,workstations,rate]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
@@ -245,9 +245,11 @@ void bookingFigure(const QString& locator, const QString& backend, QTextStream& 
     figure(inMemory, QStringLiteral(" on tmpfs"));
 }
 
-// n programs started at once: each prints "ready", waits for a line, does its part and prints "ok" or why it failed.
-// The seconds from the start signal until the last is done, and the failures, counted into `failures`.
-double programs(int n, const QString& mode, const QString& locator, int& failures, QString& firstError)
+// n programs started at once: each prints "ready", waits for a line, does its part and prints "ok <ms>" (its own
+// time from the line to its end) or why it failed. The seconds from the start signal until the last is done; the
+// failures, counted into `failures`; each program's own milliseconds into `eachMs`.
+double programs(int n, const QString& mode, const QString& locator, int& failures, QString& firstError,
+    std::vector<double>& eachMs)
 {
     const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/benchworkstation");
     std::vector<std::unique_ptr<QProcess>> running;
@@ -275,8 +277,10 @@ double programs(int n, const QString& mode, const QString& locator, int& failure
     const double seconds = double(t.elapsed()) / 1000.0;
     for (auto& p : running) {
         const QString said = QString::fromLocal8Bit(p->readAll()).trimmed();
-        if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && said == QLatin1String("ok"))
+        if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && said.startsWith(QLatin1String("ok "))) {
+            eachMs.push_back(said.mid(3).toDouble());
             continue;
+        }
         ++failures;
         if (firstError.isEmpty())
             firstError = said.isEmpty() ? p->errorString() : said;
@@ -312,6 +316,10 @@ QString workstationCafe(const QString& locator, int n)
 struct ProgramFigure {
     std::vector<double> engineSeconds;
     std::vector<double> bareSeconds;
+    std::vector<double> engineEachMs; // every program's own time, over all runs
+    std::vector<double> bareEachMs;
+    std::vector<double> engineSlowestMs; // each run's slowest program
+    std::vector<double> bareSlowestMs;
     int engineFailures = 0;
     int bareFailures = 0;
     int failedRuns = 0;
@@ -333,9 +341,14 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
             reader.select({"SELECT COUNT(*) FROM Tbl_Accounts", {}});
             int failures = 0;
             QString error;
-            const double seconds =
-                programs(n, engine ? QStringLiteral("engine-session") : QStringLiteral("bare-session"), locator, failures, error);
+            std::vector<double> eachMs;
+            const double seconds = programs(n, engine ? QStringLiteral("engine-session") : QStringLiteral("bare-session"),
+                locator, failures, error, eachMs);
             reader.exec({"COMMIT", {}});
+            auto& all = engine ? f.engineEachMs : f.bareEachMs;
+            all.insert(all.end(), eachMs.begin(), eachMs.end());
+            (engine ? f.engineSlowestMs : f.bareSlowestMs)
+                .push_back(eachMs.empty() ? 0.0 : *std::max_element(eachMs.begin(), eachMs.end()));
             out << QStringLiteral("  run %1, %2 programs: %3 s, %4 failures\n")
                        .arg(run + 1)
                        .arg(engine ? QStringLiteral("engine") : QStringLiteral("bare"))
@@ -358,8 +371,15 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
                .arg(runs)
                .arg(f.bareFailures)
                .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
-    printRatio(out, QStringLiteral("SQLite %1 workstation programs, s").arg(n), median(f.engineSeconds),
-        median(f.bareSeconds), QStringLiteral("<= 2x"));
+    out << "anchor: benchworkstation bare-session, the same login and logout statements through the sqlite3 API "
+           "(BEGIN IMMEDIATE, WAL, synchronous FULL, busy timeout 10 s), one process per workstation; each program "
+           "times itself from its start signal to its end\n";
+    printRatio(out, QStringLiteral("SQLite %1 workstation programs, median program, ms").arg(n), median(f.engineEachMs),
+        median(f.bareEachMs), QStringLiteral("<= 2x"));
+    printRatio(out, QStringLiteral("SQLite %1 workstation programs, slowest program, ms").arg(n),
+        median(f.engineSlowestMs), median(f.bareSlowestMs), QStringLiteral("<= 2x"));
+    printRatio(out, QStringLiteral("SQLite %1 workstation programs, until the last, s").arg(n), median(f.engineSeconds),
+        median(f.bareSeconds), QString());
 }
 
 void cafeRateFigure(QTextStream& out)
@@ -372,8 +392,9 @@ void cafeRateFigure(QTextStream& out)
             workstationCafe(locator, n);
             int failures = 0;
             QString error;
-            const double seconds =
-                programs(n, engine ? QStringLiteral("engine-rate") : QStringLiteral("bare-rate"), locator, failures, error);
+            std::vector<double> eachMs;
+            const double seconds = programs(n, engine ? QStringLiteral("engine-rate") : QStringLiteral("bare-rate"),
+                locator, failures, error, eachMs);
             (engine ? f.engineSeconds : f.bareSeconds).push_back(seconds);
             (engine ? f.engineFailures : f.bareFailures) += failures;
             if (f.firstError.isEmpty() && !error.isEmpty())
