@@ -6,6 +6,7 @@
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QMap>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,45 @@ TEST_F(ListBehaviourTest, AListWithASetDeleteTakesTheSelectedRowsInOneCallAndDro
             EXPECT_EQ(prompter.lastQuestion().text, c.told) << c.what;
         }
         prompter.expectEmpty();
+    }
+}
+
+// Rows taken out of a list: the others keep their cells; a run leaves as removed rows, so that a view keeps what it
+// measured of the rest, and only scattered rows reset the list.
+TEST(ListModelRows, ARunLeavesAsRemovedRowsAndScatteredRowsResetTheList)
+{
+    struct Case {
+        const char* what;
+        QList<int> rows;
+        QStringList left;
+        int resets;
+        QList<int> removedRange; // first and last row reported removed; empty: none
+    };
+    const Case cases[] = {
+        {"a run", {2, 1}, {"10", "13", "14"}, 0, {1, 2}},
+        {"scattered rows", {0, 3}, {"11", "12", "14"}, 1, {}},
+        {"rows outside the list", {-1, 5}, {"10", "11", "12", "13", "14"}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        ListModel model;
+        model.setColumns({{QStringLiteral("ID"), 500}});
+        model.setSource([](int row, int) { return Cell{QString::number(10 + row)}; });
+        model.setWrittenRows(5);
+        model.setSelection(1, 2);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.removeRows(c.rows);
+        QStringList left;
+        for (int row = 0; row < model.writtenRows(); ++row)
+            left << model.cell(row, 0).text;
+        EXPECT_EQ(left, c.left) << c.what;
+        EXPECT_EQ(resets.size(), c.resets) << c.what;
+        ASSERT_EQ(removed.size(), c.removedRange.isEmpty() ? 0 : 1) << c.what;
+        if (!c.removedRange.isEmpty()) {
+            EXPECT_EQ(removed[0][1].toInt(), c.removedRange[0]) << c.what;
+            EXPECT_EQ(removed[0][2].toInt(), c.removedRange[1]) << c.what;
+            EXPECT_EQ(model.currentRow(), -1) << c.what << ": the selection ends";
+        }
     }
 }
 
