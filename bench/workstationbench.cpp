@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QTimer>
 
+#include <utility>
+
 using namespace cafe;
 using namespace cafe::bench;
 
@@ -84,19 +86,22 @@ private:
     qint64 m_worst = 0;
 };
 
-// The delete's anchor: as many of the next prefixes in the list's order deleted by one bare statement over the set of
+// The delete's anchor: as many of the last prefixes in the list's order deleted by one bare statement over the set of
 // their IDs in one transaction on the kept connection; its milliseconds.
 double bareSetDelete(Bare& kept, const QString& locator, int count)
 {
+    // Past the rows the counter deletes next, which the list shows first.
     const ResultTable next = Database::open(locator).query(
-        QStringLiteral("SELECT ID FROM Tbl_IPPhone ORDER BY Description LIMIT %1").arg(count));
+        QStringLiteral("SELECT ID FROM Tbl_IPPhone ORDER BY Description DESC LIMIT %1").arg(count));
     BareQuery remove{"DELETE FROM Tbl_IPPhone WHERE ID IN (", {}};
     for (int row = 0; row < next.rowCount(); ++row) {
         remove.sql += row ? ",?" : "?";
         remove.values.emplace_back(next.value(row, 0).toLongLong());
     }
     remove.sql += ")";
-    *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_IPPhone WHERE ID IN (" << next.rowCount() << " IDs); COMMIT\n";
+    static bool said = false;
+    if (!std::exchange(said, true))
+        *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_IPPhone WHERE ID IN (" << next.rowCount() << " IDs); COMMIT\n";
     QElapsedTimer t;
     t.start();
     kept.begin();
@@ -160,10 +165,20 @@ void run(const QString& locator, QTextStream& out)
         });
         line("computer export", rows("frmComputers"), 0, exportMs);
 
-        counter.windows().window(QStringLiteral("frmPhoneNumbers")).list().setSelection(0, deleted - 1);
-        const double deleteMs = measure(
-            [&] { operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuDeleteSelected_Click")); });
-        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), bareSetDelete(kept, locator, deleted), deleteMs);
+        // The counter's delete of the first rows shown and the anchor's of the next take turns, each first every
+        // other time, so that neither finds the pages the other warmed; the medians of three.
+        std::vector<double> deleteMs;
+        std::vector<double> bareMs;
+        for (int turn = 0; turn < 3; ++turn) {
+            if (turn % 2 == 1)
+                bareMs.push_back(bareSetDelete(kept, locator, deleted));
+            counter.windows().window(QStringLiteral("frmPhoneNumbers")).list().setSelection(0, deleted - 1);
+            deleteMs.push_back(measure(
+                [&] { operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuDeleteSelected_Click")); }));
+            if (turn % 2 == 0)
+                bareMs.push_back(bareSetDelete(kept, locator, deleted));
+        }
+        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), median(bareMs), median(deleteMs));
     }
     admin::modDataAccess::setPrompter(nullptr);
     admin::ModGlobal::clear();
