@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,7 +40,12 @@ public:
         sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(m_db, 10000);
     }
-    ~BareSqlite() { sqlite3_close(m_db); }
+    ~BareSqlite()
+    {
+        for (const auto& kept : m_kept)
+            sqlite3_finalize(kept.second);
+        sqlite3_close(m_db);
+    }
     BareSqlite(const BareSqlite&) = delete;
     BareSqlite& operator=(const BareSqlite&) = delete;
 
@@ -98,11 +104,15 @@ public:
     void rollback() { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); }
 
 private:
+    // Each statement is prepared once and kept on the connection, as a program that repeats it would.
     sqlite3_stmt* prepare(const BareQuery& q)
     {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, q.sql.c_str(), int(q.sql.size()), &stmt, nullptr) != SQLITE_OK)
+        sqlite3_stmt*& stmt = m_kept[q.sql];
+        if (!stmt && sqlite3_prepare_v2(m_db, q.sql.c_str(), int(q.sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            m_kept.erase(q.sql);
             throw std::runtime_error(std::string("sqlite3_prepare_v2: ") + sqlite3_errmsg(m_db) + " in " + q.sql);
+        }
+        sqlite3_clear_bindings(stmt);
         for (std::size_t i = 0; i < q.values.size(); ++i) {
             const int at = int(i) + 1;
             const BareValue& v = q.values[i];
@@ -120,12 +130,13 @@ private:
 
     void finish(sqlite3_stmt* stmt, int rc)
     {
-        sqlite3_finalize(stmt);
+        sqlite3_reset(stmt);
         if (rc != SQLITE_DONE)
             throw std::runtime_error(std::string("sqlite3_step: ") + sqlite3_errmsg(m_db));
     }
 
     sqlite3* m_db = nullptr;
+    std::map<std::string, sqlite3_stmt*> m_kept;
     std::size_t m_sink = 0;
 };
 
@@ -196,7 +207,24 @@ private:
                 texts.emplace_back();
             values.push_back(std::holds_alternative<std::nullptr_t>(v) ? nullptr : texts.back().c_str());
         }
-        PGresult* r = PQexecParams(m_conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        PGresult* r = nullptr;
+        if (values.empty()) {
+            r = PQexecParams(m_conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        } else {
+            // A statement with values is prepared once and kept on the connection, as a program that repeats it would.
+            auto kept = m_kept.find(sql);
+            if (kept == m_kept.end()) {
+                const std::string name = "kept" + std::to_string(m_kept.size());
+                PGresult* prepared = PQprepare(m_conn, name.c_str(), sql.c_str(), int(values.size()), nullptr);
+                const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+                const std::string error = PQresultErrorMessage(prepared);
+                PQclear(prepared);
+                if (!ok)
+                    throw std::runtime_error("PQprepare: " + error + " in " + q.sql);
+                kept = m_kept.emplace(sql, name).first;
+            }
+            r = PQexecPrepared(m_conn, kept->second.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        }
         if (PQresultStatus(r) != expected && !(expected == PGRES_COMMAND_OK && PQresultStatus(r) == PGRES_TUPLES_OK)) {
             const std::string error = PQresultErrorMessage(r);
             PQclear(r);
@@ -206,6 +234,7 @@ private:
     }
 
     PGconn* m_conn;
+    std::map<std::string, std::string> m_kept; // statement -> its prepared name
     std::size_t m_sink = 0;
 };
 
@@ -236,9 +265,10 @@ public:
     static constexpr const char* bookingStatement = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
     static const char* bookingAnchorText(bool pg)
     {
-        return pg ? "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2 (libpq, autocommit)"
+        return pg ? "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2 (libpq, prepared once, "
+                    "autocommit)"
                   : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; COMMIT "
-                    "(sqlite3 API, WAL, synchronous FULL)";
+                    "(sqlite3 API, each statement prepared once, WAL, synchronous FULL)";
     }
     void book(long long account)
     {

@@ -72,6 +72,14 @@ inline long peakKilobytes()
     return usage.ru_maxrss;
 }
 
+// The process's minor page faults so far: memory the system maps in on its first touch.
+inline long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // A 10 ms timer whose lateness tells how long the event loop stood still.
 class StallMeter {
 public:

@@ -1,5 +1,6 @@
 // One workstation program of speedbench's many-process figures: started once per workstation, it sets itself up,
-// prints "ready", waits for a line on its standard input, does its part and prints "ok" or "failed: <why>".
+// prints "ready", waits for a line on its standard input, does its part and prints "ok <ms>" (its own milliseconds
+// from the line to the end of its part) or "failed: <why>".
 //   benchworkstation engine-session|bare-session LOCATOR N   log user<N> in on PC<N> and out again
 //   benchworkstation engine-rate|bare-rate LOCATOR N         recompute the cafe rate once
 // "engine-" goes through the workstation's engine; "bare-" does the same writes with the bare sqlite3 API / libpq
@@ -18,6 +19,7 @@
 
 #include <sodium.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -128,6 +130,7 @@ int main(int argc, char* argv[])
     std::cout << "ready" << std::endl;
     std::string go;
     std::getline(std::cin, go);
+    const auto start = std::chrono::steady_clock::now();
     try {
         if (mode == "engine-session")
             engineSession(locator, n);
@@ -146,6 +149,7 @@ int main(int argc, char* argv[])
         std::cout << "failed: " << e.what() << std::endl;
         return 1;
     }
-    std::cout << "ok" << std::endl;
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::cout << "ok " << took.count() << std::endl;
     return 0;
 }

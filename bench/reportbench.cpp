@@ -26,7 +26,6 @@
 #include <thread>
 
 #include <ctime>
-#include <optional>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -105,7 +104,7 @@ double msSince(QElapsedTimer& t)
     return ms;
 }
 
-const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 8, 11, 9, 10, 8};
+const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 8, 11, 10, 8};
 
 // The calling thread's processor time: beside busy loops, what the report costs rather than how long it waited.
 double threadCpuMs()
@@ -117,13 +116,11 @@ double threadCpuMs()
 
 // The PDF's anchor: the same cell texts, line by line, drawn with QPainter::drawText into a plain QPdfWriter at the
 // report's resolution and page size, on as many pages as the report; no headings, no measuring, no project code.
-// `keptMemory`: with glibc keeping freed memory as the report's painting has it, so that the page buffers of Qt's
-// PDF engine cost both alike.
-double barePdf(const report::ReportDocument& doc, int pages, const QString& path, bool keptMemory)
+// Both keep freed memory as the process does from its first database on, so that the page buffers of Qt's PDF
+// engine cost both alike.
+double barePdf(const report::ReportDocument& doc, int pages, const QString& path)
 {
-    std::optional<freedmemory::KeptForPages> kept;
-    if (keptMemory)
-        kept.emplace();
+    freedmemory::keepFreedMemory();
     QElapsedTimer t;
     t.start();
     QPdfWriter writer(path);
@@ -233,13 +230,12 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
          ReportRead::Statements::One},
     };
     out << "anchors: bare ms = the report's raw rows by one SELECT through the bare client library; bare pdf ms = the "
-           "document's cell texts drawn by QPainter::drawText into a plain QPdfWriter, 300 dpi, as many pages; bare kept = "
-           "the same with glibc keeping freed memory, as the report's painting does\n"
+           "document's cell texts drawn by QPainter::drawText into a plain QPdfWriter, 300 dpi, as many pages\n"
            "document ms = the report made from its rows; layout ms = its pages worked out; preview ms = the preview "
            "opened until its first page is painted; pdf cpu = the processor time of the pdf's thread; to preview = query + "
            "document + preview\n";
     out << tableLine({"report", "rows", "first ms", "query ms", "bare ms", "document ms", "layout ms", "pages",
-                      "preview ms", "pdf ms", "pdf cpu", "bare pdf ms", "bare kept", "to preview", "peak MB"},
+                      "preview ms", "pdf ms", "pdf cpu", "bare pdf ms", "to preview", "peak MB"},
                      widths)
         << Qt::flush;
     report::ReportDocument bigLog;
@@ -301,36 +297,31 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
         const int pages = report::ReportLayout(doc, device).pageCount();
         const double layoutMs = msSince(t);
         // The report's PDF and the bare loop take turns too.
-        std::vector<double> previewMs, pdfMs, pdfCpuMs, barePdfMs, keptPdfMs;
+        std::vector<double> previewMs, pdfMs, pdfCpuMs, barePdfMs;
         const QString barePath = dir.filePath(QStringLiteral("bare.pdf"));
         for (int r = 0; r < reps; ++r) {
             previewMs.push_back(previewFirstPage(doc));
-            if (r % 2 == 1) {
-                barePdfMs.push_back(barePdf(doc, pages, barePath, false));
-                keptPdfMs.push_back(barePdf(doc, pages, barePath, true));
-            }
+            if (r % 2 == 1)
+                barePdfMs.push_back(barePdf(doc, pages, barePath));
             const double cpu = threadCpuMs();
             t.restart();
             report::writeReportPdf(doc, dir.filePath(input.report + QStringLiteral(".pdf")));
             pdfMs.push_back(msSince(t));
             pdfCpuMs.push_back(threadCpuMs() - cpu);
-            if (r % 2 == 0) {
-                keptPdfMs.push_back(barePdf(doc, pages, barePath, true));
-                barePdfMs.push_back(barePdf(doc, pages, barePath, false));
-            }
+            if (r % 2 == 0)
+                barePdfMs.push_back(barePdf(doc, pages, barePath));
         }
         const double query = median(queryMs);
         const double anchor = median(bareMs);
         const double preview = median(previewMs);
         const double pdf = median(pdfMs);
         const double pdfAnchor = median(barePdfMs);
-        const double keptAnchor = median(keptPdfMs);
         out << tableLine({input.report, QString::number(rows), QString::number(firstMs, 'f', 0),
                           QString::number(query, 'f', 0), QString::number(anchor, 'f', 0),
                           QString::number(documentMs, 'f', 0), QString::number(layoutMs, 'f', 0),
                           QString::number(pages), QString::number(preview, 'f', 0), QString::number(pdf, 'f', 0),
                           QString::number(median(pdfCpuMs), 'f', 0),
-                          QString::number(pdfAnchor, 'f', 0), QString::number(keptAnchor, 'f', 0),
+                          QString::number(pdfAnchor, 'f', 0),
                           QString::number(query + documentMs + preview, 'f', 0),
                           QString::number(peakKilobytes() / 1024.0, 'f', 0)},
                          widths)
@@ -343,10 +334,9 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
                       .arg(each.back(), 0, 'f', 2)
                       .arg(query, 0, 'f', 0)
                       .arg(*std::max_element(queryMs.begin(), queryMs.end()), 0, 'f', 0);
-        ratios << QStringLiteral("%1 pdf/bare pdf %2, pdf/bare kept %3, %4 ms, longest %5 ms (goal <= 2000 beside 4 "
-                                 "busy loops per core); query, document and pdf together %6 ms")
-                      .arg(input.report, ratioText(pdf, pdfAnchor, QStringLiteral("<= 2x")),
-                           ratioText(pdf, keptAnchor, QStringLiteral("<= 2x")))
+        ratios << QStringLiteral("%1 pdf/bare pdf %2, %3 ms, longest %4 ms (goal <= 2000 beside 4 busy loops per core); "
+                                 "query, document and pdf together %5 ms")
+                      .arg(input.report, ratioText(pdf, pdfAnchor, QStringLiteral("<= 2x")))
                       .arg(pdf, 0, 'f', 0)
                       .arg(*std::max_element(pdfMs.begin(), pdfMs.end()), 0, 'f', 0)
                       .arg(query + documentMs + pdf, 0, 'f', 0);

@@ -239,7 +239,8 @@ public:
     }
 
     // N threads, each on its own kept connection, book their own row with a bare UPDATE+COMMIT as fast as they can:
-    // what the engine's bookings are held against.
+    // what the engine's bookings are held against. On SQLite they take turns at one lock, as the engine queues its
+    // writes, rather than fighting through SQLite's busy handler.
     Throughput bareKept(int n)
     {
         const QString locator = freshDatabase();
@@ -248,6 +249,7 @@ public:
         std::vector<std::vector<double>> latencies(n);
         std::latch start(n + 1);
         std::atomic<int> done{0};
+        std::mutex writer;
         std::vector<std::thread> threads;
         for (int i = 0; i < n; ++i) {
             threads.emplace_back([&, i] {
@@ -258,6 +260,9 @@ public:
                 start.arrive_and_wait();
                 for (int b = 0; b < bookingsPerSession; ++b) {
                     const auto t0 = Clock::now();
+                    std::unique_lock queued(writer, std::defer_lock);
+                    if (!m_backend.postgres)
+                        queued.lock();
                     try {
                         db.begin();
                         db.exec({update, {minutePrice, id}});
@@ -281,6 +286,12 @@ public:
         const Throughput result{done.load() / seconds, percentile(all, 0.99)};
         std::printf("%-10s N=%-4d bare UPDATE+COMMIT on kept connections: %8.1f/s   median %7.2f ms  p99 %7.2f ms\n",
             qPrintable(m_backend.name), n, result.perSecond, percentile(all, 0.5), result.p99);
+        std::printf("           anchor: %s\n",
+            m_backend.postgres ? "BEGIN; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2; COMMIT "
+                                 "(libpq, prepared once, one kept connection per thread)"
+                               : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; "
+                                 "COMMIT (sqlite3 API, prepared once, one kept connection per thread, the threads "
+                                 "queued at one lock)");
         std::fflush(stdout);
         return result;
     }

@@ -2,13 +2,14 @@
 // beside the goal, medians over repetitions (the machine is shared and noisy, so only ratios compare between runs):
 //  - the payments list render (50,000 rows) from the engine's records to the first paint, against the same cells'
 //    texts shown through a plain table model and view;
-//  - each list read by the engine against one SELECT of the same rows typed for the bare sqlite3 API / libpq on a
-//    kept connection, each value read by its type and discarded; with the process's peak memory after it;
-//  - one booking against one bare UPDATE of the same row (libpq, autocommit) or UPDATE+COMMIT (sqlite3, WAL,
-//    synchronous FULL) on a kept connection;
+//  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
+//    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
+//    discarded; the page faults per read of both; with the process's peak memory after it;
+//  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
+//    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL);
 //  - 200 workstation programs (separate processes of benchworkstation) logging in and out on one SQLite file
-//    beside a long read: failures and the time until the last is done, against 200 programs doing the same writes
-//    through the bare sqlite3 API;
+//    beside a long read: failures, each program's own time (median and slowest) and the time until the last is
+//    done, against 200 programs doing the same statements through the bare sqlite3 API;
 //  - 200 programs calling setCafeRate at once on PostgreSQL, against 200 programs doing the same through libpq.
 // Run it on a release build: speedbench [--reps 3] [--runs 3] [--sqlite-only] [--only render,read,booking,workstations,rate]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
@@ -17,6 +18,8 @@
 #include "bench/BookingFigure.h"
 #include "bench/ListBenchSupport.h"
 
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
 #include "platform/Database.h"
 #include "platform/WorkstationDataAccess.h"
 
@@ -103,19 +106,30 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
     BenchScreen screen(bench.windows());
     std::vector<double> shown;
     std::vector<double> bare;
-    for (int r = 0; r < reps; ++r) {
+    auto render = [&] {
         bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
         QCoreApplication::processEvents();
-        screen.keepCells = true;
         QElapsedTimer t;
         t.start();
         admin::renderPayments(list, bench.services(), screen);
-        shown.push_back(msSince(t));
-        screen.keepCells = false;
+        return msSince(t);
+    };
+    // The cells the window showed, collected once outside the timing.
+    screen.keepCells = true;
+    render();
+    screen.keepCells = false;
+    const std::vector<QStringList> cells = std::move(screen.cells);
+    for (int r = 0; r < reps; ++r) {
+        // Each goes first every other time.
+        if (r % 2 == 1)
+            bare.push_back(bareShowMs(cells));
+        shown.push_back(render());
         QCoreApplication::processEvents();
-        bare.push_back(bareShowMs(std::move(screen.cells)));
+        if (r % 2 == 0)
+            bare.push_back(bareShowMs(cells));
     }
-    out << "anchor: the same cells' texts in a plain table model, shown in a plain QTableView\n";
+    out << "anchor: the window's cell texts (collected before, untimed) in a plain QAbstractTableModel, shown in a "
+           "plain QTableView of 1000x600 until its first paint (bareShowMs)\n";
     printRatio(out, backend + QStringLiteral(" payments render (%1 rows), ms").arg(list.size()), median(shown),
         median(bare), QStringLiteral("<= 1.2x"));
 }
@@ -126,6 +140,7 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     struct Read {
         const char* name;
         std::function<int(DataAccessInterface&)> call; // the rows read
+        std::function<int()> counter;                  // the same through the counter's worker; the rows read
         BareQuery anchor;
     };
     auto table = [](const std::function<void(ResultTable&)>& read) {
@@ -133,25 +148,33 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         read(rs);
         return rs.rowCount();
     };
+    using admin::modDataAccess;
     const std::vector<Read> lists{
         {"all accounts", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAccounts(locator, 0, rs, 0, false); }); },
-            anchors::accounts()},
+            [&] { return table(&modDataAccess::dbGetAllAccounts); }, anchors::accounts()},
         {"customers", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getUsers(locator, 0, rs); }); },
-            anchors::customers()},
+            [&] { return table(&modDataAccess::dbGetUsers); }, anchors::customers()},
         {"computer log", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getComputerLog(locator, 0, rs); }); },
-            anchors::computerLog()},
+            [&] { return table(&modDataAccess::dbGetComputerLog); }, anchors::computerLog()},
         {"orders", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAllOrders(locator, 0, rs); }); },
-            anchors::orders()},
+            [&] { return table(&modDataAccess::dbGetAllOrders); }, anchors::orders()},
         {"payments", [&](DataAccessInterface& e) { return int(e.getLastAccountPayments(locator, 0, payments).size()); },
+            [] { return int(modDataAccess::dbGetLastAccountPayments(payments).size()); },
             anchors::accountPayments(payments)},
     };
+    // The counter's path: its data access layer, which runs each read on its one worker thread.
+    admin::ModGlobal::setDataBasePath(locator);
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     Bare bare(locator, pg);
     for (const Read& read : lists) {
         if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
             continue;
         std::vector<double> engineMs;
+        std::vector<double> counterMs;
         std::vector<double> bareMs;
+        std::vector<double> engineFaults;
+        std::vector<double> counterFaults;
         int rows = 0;
         long long bareRows = 0;
         // One untimed read of each first: the server's caches and the rows' hint bits are then as a running cafe
@@ -159,11 +182,23 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         for (int r = -1; r < reps; ++r) {
             for (const bool engineFirst : {r % 2 == 0, r % 2 != 0}) {
                 if (engineFirst) {
+                    const long faults = minorFaults();
                     QElapsedTimer t;
                     t.start();
                     rows = read.call(*engine);
-                    if (r >= 0)
+                    if (r >= 0) {
                         engineMs.push_back(msSince(t));
+                        engineFaults.push_back(double(minorFaults() - faults));
+                    }
+                    const long counterFaultsBefore = minorFaults();
+                    t.restart();
+                    const int counterRows = read.counter();
+                    if (r >= 0) {
+                        counterMs.push_back(msSince(t));
+                        counterFaults.push_back(double(minorFaults() - counterFaultsBefore));
+                    }
+                    if (counterRows != rows)
+                        out << "  (the counter read " << counterRows << " rows, the engine " << rows << ")\n";
                 } else {
                     const double ms = anchorMs(bare, read.anchor, 1, &bareRows);
                     if (r >= 0)
@@ -171,8 +206,13 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
                 }
             }
         }
+        const QString goal = pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x");
         printRatio(out, backend + QStringLiteral(" read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
-            median(engineMs), median(bareMs), pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x"));
+            median(engineMs), median(bareMs), goal);
+        printRatio(out, backend + QStringLiteral(" counter's read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
+            median(counterMs), median(bareMs), goal);
+        out << "  page faults per read: the counter's worker " << median(counterFaults) << ", the engine called directly "
+            << median(engineFaults) << " (goal: the same within 10%)\n";
         if (rows != bareRows)
             out << "  (the engine read " << rows << " rows, the bare SELECT " << bareRows << ")\n";
         // The process's peak so far: a list read alone (--lists) gives its own.
@@ -182,15 +222,34 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
 
 void bookingFigure(const QString& locator, const QString& backend, QTextStream& out)
 {
-    const qint64 account = Database::open(locator).scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_Accounts")).toLongLong();
-    const BookingMedians m = bookingMedians(locator, backend == QLatin1String("PostgreSQL"), account,
-        QStringLiteral("KolmDataEngine.clsDataAccess"), reps);
-    printRatio(out, backend + QStringLiteral(" booking, ms"), m.engineMs, m.bareMs, QStringLiteral("<= 1.3x"));
+    const bool pg = backend == QLatin1String("PostgreSQL");
+    out << "anchor: " << Bare::bookingAnchorText(pg) << "\n";
+    auto figure = [&](const QString& cafe, const QString& what) {
+        const qint64 account = Database::open(cafe).scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_Accounts")).toLongLong();
+        const BookingMedians m = bookingMedians(cafe, pg, account, QStringLiteral("KolmDataEngine.clsDataAccess"), reps);
+        printRatio(out, backend + QStringLiteral(" booking") + what + QStringLiteral(", ms"), m.engineMs, m.bareMs,
+            QStringLiteral("<= 1.3x"));
+    };
+    figure(locator, QString());
+    if (pg)
+        return;
+    // On disk fsync hides what the processor spends; in memory the engine's own cost shows.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/speedbench-XXXXXX"));
+    if (!memory.isValid()) {
+        out << "  (no tmpfs at /dev/shm: the booking in memory is left out)\n";
+        return;
+    }
+    const QString inMemory = memory.filePath(QStringLiteral("Cafe.db"));
+    engine::Schema::createCafeDatabase(inMemory, 1, QStringLiteral("Benchcafe"));
+    fill(inMemory);
+    figure(inMemory, QStringLiteral(" on tmpfs"));
 }
 
-// n programs started at once: each prints "ready", waits for a line, does its part and prints "ok" or why it failed.
-// The seconds from the start signal until the last is done, and the failures, counted into `failures`.
-double programs(int n, const QString& mode, const QString& locator, int& failures, QString& firstError)
+// n programs started at once: each prints "ready", waits for a line, does its part and prints "ok <ms>" (its own
+// time from the line to its end) or why it failed. The seconds from the start signal until the last is done; the
+// failures, counted into `failures`; each program's own milliseconds into `eachMs`.
+double programs(int n, const QString& mode, const QString& locator, int& failures, QString& firstError,
+    std::vector<double>& eachMs)
 {
     const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/benchworkstation");
     std::vector<std::unique_ptr<QProcess>> running;
@@ -218,8 +277,10 @@ double programs(int n, const QString& mode, const QString& locator, int& failure
     const double seconds = double(t.elapsed()) / 1000.0;
     for (auto& p : running) {
         const QString said = QString::fromLocal8Bit(p->readAll()).trimmed();
-        if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && said == QLatin1String("ok"))
+        if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && said.startsWith(QLatin1String("ok "))) {
+            eachMs.push_back(said.mid(3).toDouble());
             continue;
+        }
         ++failures;
         if (firstError.isEmpty())
             firstError = said.isEmpty() ? p->errorString() : said;
@@ -255,6 +316,10 @@ QString workstationCafe(const QString& locator, int n)
 struct ProgramFigure {
     std::vector<double> engineSeconds;
     std::vector<double> bareSeconds;
+    std::vector<double> engineEachMs; // every program's own time, over all runs
+    std::vector<double> bareEachMs;
+    std::vector<double> engineSlowestMs; // each run's slowest program
+    std::vector<double> bareSlowestMs;
     int engineFailures = 0;
     int bareFailures = 0;
     int failedRuns = 0;
@@ -276,9 +341,14 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
             reader.select({"SELECT COUNT(*) FROM Tbl_Accounts", {}});
             int failures = 0;
             QString error;
-            const double seconds =
-                programs(n, engine ? QStringLiteral("engine-session") : QStringLiteral("bare-session"), locator, failures, error);
+            std::vector<double> eachMs;
+            const double seconds = programs(n, engine ? QStringLiteral("engine-session") : QStringLiteral("bare-session"),
+                locator, failures, error, eachMs);
             reader.exec({"COMMIT", {}});
+            auto& all = engine ? f.engineEachMs : f.bareEachMs;
+            all.insert(all.end(), eachMs.begin(), eachMs.end());
+            (engine ? f.engineSlowestMs : f.bareSlowestMs)
+                .push_back(eachMs.empty() ? 0.0 : *std::max_element(eachMs.begin(), eachMs.end()));
             out << QStringLiteral("  run %1, %2 programs: %3 s, %4 failures\n")
                        .arg(run + 1)
                        .arg(engine ? QStringLiteral("engine") : QStringLiteral("bare"))
@@ -301,8 +371,15 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
                .arg(runs)
                .arg(f.bareFailures)
                .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
-    printRatio(out, QStringLiteral("SQLite %1 workstation programs, s").arg(n), median(f.engineSeconds),
-        median(f.bareSeconds), QStringLiteral("<= 2x"));
+    out << "anchor: benchworkstation bare-session, the same login and logout statements through the sqlite3 API "
+           "(BEGIN IMMEDIATE, WAL, synchronous FULL, busy timeout 10 s), one process per workstation; each program "
+           "times itself from its start signal to its end\n";
+    printRatio(out, QStringLiteral("SQLite %1 workstation programs, median program, ms").arg(n), median(f.engineEachMs),
+        median(f.bareEachMs), QStringLiteral("<= 2x"));
+    printRatio(out, QStringLiteral("SQLite %1 workstation programs, slowest program, ms").arg(n),
+        median(f.engineSlowestMs), median(f.bareSlowestMs), QStringLiteral("<= 2x"));
+    printRatio(out, QStringLiteral("SQLite %1 workstation programs, until the last, s").arg(n), median(f.engineSeconds),
+        median(f.bareSeconds), QString());
 }
 
 void cafeRateFigure(QTextStream& out)
@@ -315,8 +392,9 @@ void cafeRateFigure(QTextStream& out)
             workstationCafe(locator, n);
             int failures = 0;
             QString error;
-            const double seconds =
-                programs(n, engine ? QStringLiteral("engine-rate") : QStringLiteral("bare-rate"), locator, failures, error);
+            std::vector<double> eachMs;
+            const double seconds = programs(n, engine ? QStringLiteral("engine-rate") : QStringLiteral("bare-rate"),
+                locator, failures, error, eachMs);
             (engine ? f.engineSeconds : f.bareSeconds).push_back(seconds);
             (engine ? f.engineFailures : f.bareFailures) += failures;
             if (f.firstError.isEmpty() && !error.isEmpty())
@@ -342,6 +420,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    anchorOutput() = &out;
     KolmDataEngine::registerClasses();
     const QStringList args = app.arguments();
     reps = intOption(args, QStringLiteral("--reps"), reps);

@@ -1,7 +1,7 @@
 // The counter's telephone prefix and computer lists on 100,000 prefixes and 5,000 computers, through the whole
 // counter (main window, commands, engine, list window): the load from the command to the rows shown against one
 // SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection, the export of every computer name, and the delete of 1,000
-// selected prefixes with its one reload; the longest stall of the event loop and the peak memory, on SQLite and
+// selected prefixes against one bare set DELETE of as many; the longest stall of the event loop and the peak memory, on SQLite and
 // PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
 
@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QTimer>
+
+#include <utility>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -84,6 +86,30 @@ private:
     qint64 m_worst = 0;
 };
 
+// The delete's anchor: as many of the last prefixes in the list's order deleted by one bare statement over the set of
+// their IDs in one transaction on the kept connection; its milliseconds.
+double bareSetDelete(Bare& kept, const QString& locator, int count)
+{
+    // Past the rows the counter deletes next, which the list shows first.
+    const ResultTable next = Database::open(locator).query(
+        QStringLiteral("SELECT ID FROM Tbl_IPPhone ORDER BY Description DESC LIMIT %1").arg(count));
+    BareQuery remove{"DELETE FROM Tbl_IPPhone WHERE ID IN (", {}};
+    for (int row = 0; row < next.rowCount(); ++row) {
+        remove.sql += row ? ",?" : "?";
+        remove.values.emplace_back(next.value(row, 0).toLongLong());
+    }
+    remove.sql += ")";
+    static bool said = false;
+    if (!std::exchange(said, true))
+        *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_IPPhone WHERE ID IN (" << next.rowCount() << " IDs); COMMIT\n";
+    QElapsedTimer t;
+    t.start();
+    kept.begin();
+    kept.exec(remove);
+    kept.commit();
+    return msSince(t);
+}
+
 void run(const QString& locator, QTextStream& out)
 {
     QTemporaryDir settings;
@@ -139,10 +165,20 @@ void run(const QString& locator, QTextStream& out)
         });
         line("computer export", rows("frmComputers"), 0, exportMs);
 
-        counter.windows().window(QStringLiteral("frmPhoneNumbers")).list().setSelection(0, deleted - 1);
-        const double deleteMs = measure(
-            [&] { operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuDeleteSelected_Click")); });
-        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), 0, deleteMs);
+        // The counter's delete of the first rows shown and the anchor's of the next take turns, each first every
+        // other time, so that neither finds the pages the other warmed; the medians of three.
+        std::vector<double> deleteMs;
+        std::vector<double> bareMs;
+        for (int turn = 0; turn < 3; ++turn) {
+            if (turn % 2 == 1)
+                bareMs.push_back(bareSetDelete(kept, locator, deleted));
+            counter.windows().window(QStringLiteral("frmPhoneNumbers")).list().setSelection(0, deleted - 1);
+            deleteMs.push_back(measure(
+                [&] { operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuDeleteSelected_Click")); }));
+            if (turn % 2 == 0)
+                bareMs.push_back(bareSetDelete(kept, locator, deleted));
+        }
+        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), median(bareMs), median(deleteMs));
     }
     admin::modDataAccess::setPrompter(nullptr);
     admin::ModGlobal::clear();

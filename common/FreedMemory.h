@@ -1,22 +1,13 @@
 #pragma once
 
-// How much freed memory glibc keeps for the program rather than giving it back to the system, which would fault it
-// in again page by page at its next use. The settings are the process's, so they have one owner: one user's end
-// must not undo what another set.
+// How glibc keeps freed memory for the program rather than giving it back to the system, which would fault it in
+// again page by page at its next use. The settings are the process's: they are made once and never taken back.
 
 namespace cafe::freedmemory {
 
-// From now on up to 256 MB of freed memory stays for the next read of a large list.
-void keepForReads();
-
-// While one lives, blocks of up to 32 MB come from the heap as well and at least 64 MB of freed memory stays: Qt's PDF
-// engine takes two buffers of 10 MB for each page. When the last one ends, the standing limits hold again.
-class KeptForPages {
-public:
-    KeptForPages();
-    ~KeptForPages();
-    KeptForPages(const KeptForPages&) = delete;
-    KeptForPages& operator=(const KeptForPages&) = delete;
-};
+// From now on blocks of up to 32 MB come from the heap and up to 256 MB of freed memory stays there for the next
+// use: a read of 100,000 rows on the counter's worker and Qt's PDF page buffers of 10 MB take the same memory
+// again instead of mapping it anew. Calling it again changes nothing.
+void keepFreedMemory();
 
 } // namespace cafe::freedmemory

@@ -344,6 +344,14 @@ void clsDataAccess::deleteStockItemAs(int SecurityLevelWrite, const QString& Dat
     });
 }
 
+void clsDataAccess::deleteStockItemBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& IDCollection)
+{
+    deleteInSets(QStringLiteral("DeleteStockItem"), SecurityLevelWrite, DatabaseName, IDCollection,
+        {QStringLiteral("DELETE FROM Tbl_Stocks WHERE ID IN (%1)"),
+            QStringLiteral("DELETE FROM Tbl_WareHouse WHERE StockID IN (%1)")});
+}
+
 void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QString& PaymentForm, const QString& Description)
 {
@@ -515,19 +523,10 @@ void clsDataAccess::deleteOrderAs(int SecurityLevelWrite, const QString& Databas
 void clsDataAccess::deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QVariantList& IDCollection)
 {
-    run([&] { requireAction(QStringLiteral("DeleteOrder"), SecurityLevelWrite); });
-    QList<int> ids;
-    run([&] { ids = batchIds(IDCollection); });
-    withDatabase(DatabaseName, [&](Database& db) {
-        Transaction tx(db);
-        // A few statements over sets of orders: one statement per order made a batch of thousands crawl.
-        forChunks(ids, [&](const QVariantList& chunk) {
-            const QString in = placeholders(int(chunk.size()));
-            db.exec(QStringLiteral("DELETE FROM Tbl_Orders WHERE ID IN (%1)").arg(in), chunk);
-            db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID IN (%1)").arg(in), chunk);
-        });
-        tx.commit();
-    });
+    // A few statements over sets of orders: one statement per order made a batch of thousands crawl.
+    deleteInSets(QStringLiteral("DeleteOrder"), SecurityLevelWrite, DatabaseName, IDCollection,
+        {QStringLiteral("DELETE FROM Tbl_Orders WHERE ID IN (%1)"),
+            QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID IN (%1)")});
 }
 
 void clsDataAccess::deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID)

@@ -63,31 +63,6 @@ double priceFromText(const QString& text)
 
 
 // One statement per slice keeps within the backends' limits on bound values; all slices commit together.
-void deleteByIds(Database& db, const QString& table, const QVariantList& ids)
-{
-    constexpr qsizetype slice = 500;
-    Transaction tx(db);
-    for (qsizetype start = 0; start < ids.size(); start += slice) {
-        const QVariantList part = ids.mid(start, slice);
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(table, placeholders(int(part.size()))), part);
-    }
-    tx.commit();
-}
-
-// Asks first, then refuses a batch with an item that is no whole number before anything is opened.
-void deleteLogRows(int SecurityLevelWrite, const QString& DatabaseName, const QString& table, const QVariantList& items)
-{
-    run([&] {
-        requireAction(QStringLiteral("DeleteLog"), SecurityLevelWrite);
-        QVariantList ids;
-        for (int id : batchIds(items))
-            ids.append(id);
-        Database db = openDatabase(DatabaseName);
-        if (!ids.isEmpty())
-            deleteByIds(db, table, ids);
-    });
-}
-
 // A date-time text of the workstation, as its regional form writes it.
 QDateTime dateTimeFromText(const QString& text)
 {
@@ -277,6 +252,13 @@ void clsDataAccess::deleteComputerAs(int SecurityLevelWrite, const QString& Data
     });
 }
 
+void clsDataAccess::deleteComputerBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& IDCollection)
+{
+    deleteInSets(QStringLiteral("DeleteComputer"), SecurityLevelWrite, DatabaseName, IDCollection,
+        {QStringLiteral("DELETE FROM Tbl_Computer WHERE ID IN (%1)")});
+}
+
 // ---- Programs of a computer ---------------------------------------------------------------------------------
 
 QStringList clsDataAccess::getApplications(const QString& DatabaseName, int SecurityLevel, int ComputerID)
@@ -394,6 +376,13 @@ void clsDataAccess::deleteScreenSaverSiteAs(int SecurityLevelWrite, const QStrin
     });
 }
 
+void clsDataAccess::deleteScreenSaverSiteBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& IDCollection)
+{
+    deleteInSets(QStringLiteral("DeleteScreenSaverSite"), SecurityLevelWrite, DatabaseName, IDCollection,
+        {QStringLiteral("DELETE FROM Tbl_ScreenSaverSites WHERE ID IN (%1)")});
+}
+
 // ---- Telephone prefixes -------------------------------------------------------------------------------------
 
 QStringList clsDataAccess::getPhoneNumbers(const QString& DatabaseName, int SecurityLevel)
@@ -501,6 +490,13 @@ void clsDataAccess::deletePhoneNumberAs(int SecurityLevelWrite, const QString& D
     });
 }
 
+void clsDataAccess::deletePhoneNumberBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& IDCollection)
+{
+    deleteInSets(QStringLiteral("DeletePhoneNumber"), SecurityLevelWrite, DatabaseName, IDCollection,
+        {QStringLiteral("DELETE FROM Tbl_IPPhone WHERE ID IN (%1)")});
+}
+
 // ---- Logs ---------------------------------------------------------------------------------------------------
 
 void clsDataAccess::getIPCallLog(const QString& DatabaseName, int SecurityLevel, ResultTable& Log)
@@ -560,13 +556,15 @@ void clsDataAccess::WriteIpCallLog(const QString& DatabaseName, const QString& C
 void clsDataAccess::deleteIpCallLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QVariantList& IpCallLogCollection)
 {
-    deleteLogRows(SecurityLevelWrite, DatabaseName, QStringLiteral("Tbl_IpCallLog"), IpCallLogCollection);
+    deleteInSets(QStringLiteral("DeleteLog"), SecurityLevelWrite, DatabaseName, IpCallLogCollection,
+        {QStringLiteral("DELETE FROM Tbl_IpCallLog WHERE ID IN (%1)")});
 }
 
 void clsDataAccess::deleteComputerLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QVariantList& ComputerLogCollection)
 {
-    deleteLogRows(SecurityLevelWrite, DatabaseName, QStringLiteral("Tbl_ComputerLog"), ComputerLogCollection);
+    deleteInSets(QStringLiteral("DeleteLog"), SecurityLevelWrite, DatabaseName, ComputerLogCollection,
+        {QStringLiteral("DELETE FROM Tbl_ComputerLog WHERE ID IN (%1)")});
 }
 
 void clsDataAccess::ClearLog(int SecurityLevelWrite, const QString& DatabaseName, int LogType)

@@ -183,6 +183,14 @@ public:
         const QVariantList& AccountCollection, bool FlagDelete) override;
     void deleteStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID) override;
     void deletePaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, int PaymentFormID) override;
+    void deletePhoneNumberBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) override;
+    void deleteComputerBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) override;
+    void deleteScreenSaverSiteBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) override;
+    void deleteStockItemBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) override;
     void createComputerAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& ComputerName,
         const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD,
         bool Enabled) override;

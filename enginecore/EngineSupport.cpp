@@ -245,6 +245,25 @@ QString placeholders(int n)
     return marks.join(QLatin1Char(','));
 }
 
+void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& items,
+    const QStringList& statements)
+{
+    run([&] {
+        requireAction(action, SecurityLevelWrite);
+        const QList<int> ids = batchIds(items);
+        Database db = openDatabase(DatabaseName);
+        if (ids.isEmpty())
+            return;
+        Transaction tx(db);
+        forChunks(ids, [&](const QVariantList& chunk) {
+            const QString in = placeholders(int(chunk.size()));
+            for (const QString& statement : statements)
+                db.exec(statement.arg(in), chunk);
+        });
+        tx.commit();
+    });
+}
+
 void lockAgainstWriters(Database& db, const QString& table)
 {
     if (db.backend() == Database::Backend::PostgreSQL)

@@ -160,6 +160,12 @@ auto guardedRead(const QString& action, int SecurityLevel, const QString& Databa
     });
 }
 
+// Rows selected together, deleted by a few statements over sets of their IDs in one transaction: each statement
+// holds %1 where a chunk's IN list goes. Asks first, then refuses a batch with an item that is no whole number
+// before anything is opened.
+void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& items,
+    const QStringList& statements);
+
 // Operations that report every failure under their own number.
 template <class F>
 auto ownErrorOnFailure(ErrNumber number, F&& body) -> decltype(body())

@@ -254,6 +254,16 @@ public:
         const QVariantList& AccountCollection, bool FlagDelete) = 0;
     virtual void deleteStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID) = 0;
     virtual void deletePaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, int PaymentFormID) = 0;
+    // The rows a list deletes together, each as its delete above would and with the same permission, by a few
+    // statements over sets of IDs in one transaction; a batch with an item that is no whole number is refused whole.
+    virtual void deletePhoneNumberBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) = 0;
+    virtual void deleteComputerBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) = 0;
+    virtual void deleteScreenSaverSiteBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) = 0;
+    virtual void deleteStockItemBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) = 0;
     virtual void createComputerAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& ComputerName,
         const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD, bool Enabled) = 0;
     virtual void createPhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& Prefix,

@@ -77,10 +77,10 @@ bool Database::isPostgreSQLLocator(const QString& locator)
 
 Database Database::open(const QString& locator, OpenMode mode, const QStringList& postgresSettings)
 {
-    // A list of 100,000 rows takes some 100 MB in small pieces and gives them back when it is read again. glibc
-    // returned freed memory at the top of its heap to the system at once, so every reload faulted it in again page by
-    // page: over half the time of reading a large list.
-    freedmemory::keepForReads();
+    // A list of 100,000 rows takes some 100 MB and gives it back when it is read again. glibc returned freed memory
+    // to the system at once, so every reload faulted it in again page by page: over half the time of reading a large
+    // list.
+    freedmemory::keepFreedMemory();
     auto state = std::make_unique<State>();
     state->locator = locator;
     PgParams pg;

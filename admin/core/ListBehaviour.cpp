@@ -9,6 +9,10 @@
 #include "admin/core/modOperations.h"
 #include "common/Prompter.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace cafe::admin {
 
 ListBehaviour::ListBehaviour(ListWindow& window, Prompter& prompter, StatusPanel& status, ListCommands commands)
@@ -233,6 +237,10 @@ void ListBehaviour::CmdDelete_Click()
         tellNoEntrySelected(m_prompter);
         return;
     }
+    if (m_commands.removeSet) {
+        deleteAsSet(rows);
+        return;
+    }
     for (int row : rows) {
         m_window.list().setCurrentRow(row);
         // A row without an ID ends the deletion; the rows not reached stay and nothing is read again.
@@ -249,6 +257,40 @@ void ListBehaviour::CmdDelete_Click()
     }
     if (m_commands.refreshAfterDelete)
         cmdRefresh_Click();
+}
+
+void ListBehaviour::deleteAsSet(const QList<int>& rows)
+{
+    QVariantList ids;
+    QList<int> taken;
+    for (int row : rows) {
+        // As row by row: a row without an ID ends the walk, and the rows not reached stay.
+        const std::optional<int> id = rowId(row);
+        if (!id)
+            break;
+        if (m_commands.mayRemove && !m_commands.mayRemove(*id))
+            continue;
+        ids << *id;
+        taken << row;
+    }
+    if (ids.isEmpty() || !m_commands.removeSet(ids))
+        return;
+    // Reading 100,000 rows again to lose a thousand took seconds; the deleted ones leave the list as they are.
+    if (m_commands.refreshAfterDelete)
+        removeShownRows(taken);
+}
+
+void ListBehaviour::removeShownRows(const QList<int>& rows)
+{
+    const int before = m_window.list().writtenRows();
+    m_window.list().removeRows(rows);
+    static const QRegularExpression count(QStringLiteral(" \\[(\\d+)\\]$"));
+    const QString caption = m_window.caption();
+    const QRegularExpressionMatch shown = count.match(caption);
+    if (!shown.hasMatch())
+        return;
+    const int left = std::max(0, shown.captured(1).toInt() - (before - m_window.list().writtenRows()));
+    m_window.setCaption(caption.left(shown.capturedStart()) + QStringLiteral(" [%1]").arg(left));
 }
 
 } // namespace cafe::admin

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -33,6 +34,9 @@ struct ListCommands {
     std::function<void()> add{};
     std::function<void()> edit{};
     std::function<void()> remove{};
+    // The rows selected together deleted in one call by their IDs, as remove would one by one; whether they were
+    // deleted (a refusal was told). Null: remove runs row by row.
+    std::function<bool(const QVariantList& ids)> removeSet{};
     std::function<void()> refresh{};
     bool refreshAfterAdd = false;
     // Whether a delete may take the row of this ID; a refusal tells why and the walk goes on. Null: every row.
@@ -61,8 +65,8 @@ struct BatchWalk {
     QString waitText;
 };
 
-// The buttons, menu and activation of a list window: one-row edit, delete row by row (then one reload where
-// the list asks for it), select all, new, refresh, the hint on activation and its removal on unload.
+// The buttons, menu and activation of a list window: one-row edit, delete of the selected rows (as a set where the
+// list has one, leaving the list without reading it again; else row by row, then one reload where the list asks), select all, new, refresh, the hint on activation and its removal on unload.
 // It lives as long as the window: the program makes one as a child of each loaded list window.
 class ListBehaviour : public QObject {
     Q_OBJECT
@@ -113,6 +117,8 @@ protected:
     // The row's ID; tells `noneText` when the row has none.
     std::optional<int> rowId(int row, const QString& noneText = noEntrySelectedText());
     void freezeDrawing(bool frozen);
+    // Drops the rows from the list without reading it again; a count " [n]" ending the caption goes down with them.
+    void removeShownRows(const QList<int>& rows);
 
     ListWindow& m_window;
     Prompter& m_prompter;
@@ -122,6 +128,7 @@ protected:
 private:
     bool m_batchShown = false;
     void switchToolbars(bool activating);
+    void deleteAsSet(const QList<int>& rows);
 
     std::function<void(const QString&, bool)> m_setToolbarVisible;
     std::function<void(bool)> m_freeze;

@@ -107,7 +107,14 @@ void ListModel::removeRows(const QList<int>& rows)
         }
     if (count == 0)
         return;
-    beginResetModel();
+    // A run of rows (a selection) leaves as such: the view keeps what it measured of the other rows, where a
+    // reset would have it measure 100,000 rows again to drop a thousand.
+    const int first = int(removed.indexOf(true));
+    const bool run = removed.lastIndexOf(true) == first + count - 1;
+    if (run)
+        beginRemoveRows(QModelIndex(), first, first + count - 1);
+    else
+        beginResetModel();
     QList<int> kept;
     kept.reserve(m_rows - count);
     QList<int> shownAt(m_rows, -1);
@@ -126,7 +133,10 @@ void ListModel::removeRows(const QList<int>& rows)
     m_rows -= count;
     m_currentRow = -1;
     m_endRow = -1;
-    endResetModel();
+    if (run)
+        endRemoveRows();
+    else
+        endResetModel();
     Q_EMIT selectionChanged();
 }
 

@@ -534,6 +534,19 @@ CAFE_WRITE(dbDeleteStockItem, PassesOn, e.deleteStockItemAs(level(), path(), Mod
 CAFE_WRITE(dbDeleteApplication, PassesOn,
     e.deleteApplicationAs(level(), path(), ModGlobal::getCurrentApplicationID(), currentComputer()))
 CAFE_WRITE(dbDeleteBalanceDeleteNext, PassesOn, e.deleteBalanceDeleteNext(level(), path()))
+
+#define CAFE_WRITE_SET(Wrapper, ...)                                                                       \
+    void modDataAccess::Wrapper(const QVariantList& ids)                                                   \
+    {                                                                                                      \
+        call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; }, Where::Worker);      \
+    }
+
+CAFE_WRITE_SET(dbDeletePhoneNumbers, e.deletePhoneNumberBatchAs(level(), path(), ids))
+CAFE_WRITE_SET(dbDeleteComputers, e.deleteComputerBatchAs(level(), path(), ids))
+CAFE_WRITE_SET(dbDeleteScreenSaverSites, e.deleteScreenSaverSiteBatchAs(level(), path(), ids))
+CAFE_WRITE_SET(dbDeleteStockItems, e.deleteStockItemBatchAs(level(), path(), ids))
+
+#undef CAFE_WRITE_SET
 CAFE_WRITE(dbAssignAccount, PassesOn,
     e.assignAccount(level(), path(), ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID()))
 CAFE_WRITE(dbDeleteOrder, Reports, e.deleteOrderAs(level(), path(), ModGlobal::getCurrentOrderID()))

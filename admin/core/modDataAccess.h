@@ -161,6 +161,11 @@ public:
     static void dbDeleteEmployee();
     static void dbDeleteStockItem();
     static void dbDeleteApplication();
+    // The set forms for the rows a list deletes together: one engine call, one transaction.
+    static void dbDeletePhoneNumbers(const QVariantList& ids);
+    static void dbDeleteComputers(const QVariantList& ids);
+    static void dbDeleteScreenSaverSites(const QVariantList& ids);
+    static void dbDeleteStockItems(const QVariantList& ids);
     static void dbDeleteBalanceDeleteNext();
     static void dbAssignAccount();
     static bool dbDeleteOrderBatch(const QVariantList& orders);

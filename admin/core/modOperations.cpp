@@ -518,6 +518,26 @@ void modOperations::deleteCurrentPaymentForm()
     runCommand(QStringLiteral("DeletePaymentForm"), [] { modDataAccess::dbDeletePaymentForm(); });
 }
 
+bool modOperations::deletePhoneNumbers(const QVariantList& ids)
+{
+    return runCommand(QStringLiteral("DeletePhoneNumber"), [&] { modDataAccess::dbDeletePhoneNumbers(ids); });
+}
+
+bool modOperations::deleteComputers(const QVariantList& ids)
+{
+    return runCommand(QStringLiteral("DeleteComputer"), [&] { modDataAccess::dbDeleteComputers(ids); });
+}
+
+bool modOperations::deleteScreenSaverSites(const QVariantList& ids)
+{
+    return runCommand(QStringLiteral("DeleteScreenSaverSite"), [&] { modDataAccess::dbDeleteScreenSaverSites(ids); });
+}
+
+bool modOperations::deleteStockItems(const QVariantList& ids)
+{
+    return runCommand(QStringLiteral("DeleteStockItem"), [&] { modDataAccess::dbDeleteStockItems(ids); });
+}
+
 // ---- batch
 
 void modOperations::addRandomAccounts(double amount, int count)

@@ -92,6 +92,11 @@ public:
     static void deleteCurrentScreenSaverSite();
     static void deleteCurrentStockItem();
     static void deleteCurrentPaymentForm();
+    // The rows selected together, under the same permission as one: whether they were deleted (a refusal is told).
+    static bool deletePhoneNumbers(const QVariantList& ids);
+    static bool deleteComputers(const QVariantList& ids);
+    static bool deleteScreenSaverSites(const QVariantList& ids);
+    static bool deleteStockItems(const QVariantList& ids);
 
     // Guest accounts in a batch, with the progress window.
     static void addRandomAccounts(double amount, int count);

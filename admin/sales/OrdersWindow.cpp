@@ -12,7 +12,6 @@
 #include "common/CurrencySplit.h"
 #include "common/Prompter.h"
 
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -161,16 +160,9 @@ void OrdersWindow::CmdDelete_Click()
 
 void OrdersWindow::removeRows(const QList<int>& rows)
 {
-    m_window.list().removeRows(rows);
-    // The caption's count goes down with the rows; the view stays the customer's it was read for.
-    static const QRegularExpression count(QStringLiteral(" \\[(\\d+)\\]$"));
-    const QString caption = m_window.caption();
-    const QRegularExpressionMatch shown = count.match(caption);
-    if (!shown.hasMatch())
-        return;
+    // The view stays the customer's it was read for.
     const int viewCustomer = m_viewCustomer;
-    const int left = std::max(0, shown.captured(1).toInt() - int(rows.size()));
-    m_window.setCaption(caption.left(shown.capturedStart()) + QStringLiteral(" [%1]").arg(left));
+    removeShownRows(rows);
     m_viewCustomer = viewCustomer;
 }
 

@@ -20,6 +20,7 @@ ListCommands StockItemsList::commands()
     c.add = &modOperations::addStockItem;
     c.edit = &modOperations::editCurrentStockItem;
     c.remove = &modOperations::deleteCurrentStockItem;
+    c.removeSet = &modOperations::deleteStockItems;
     c.refresh = &modGeneral::showStockItems;
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;

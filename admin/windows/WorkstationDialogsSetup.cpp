@@ -40,6 +40,7 @@ ListSetup phoneNumbers()
     c.add = &modOperations::addPhoneNumber;
     c.edit = &modOperations::editCurrentPhoneNumber;
     c.remove = &modOperations::deleteCurrentPhoneNumber;
+    c.removeSet = &modOperations::deletePhoneNumbers;
     c.refresh = &modGeneral::showPhoneNumbers;
     c.toolbar = QStringLiteral("PhoneToolbar");
     c.keptToolbars = {QStringLiteral("PaymentFormToolbar"), QStringLiteral("ScreenSaverToolBar")};

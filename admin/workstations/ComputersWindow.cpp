@@ -30,6 +30,7 @@ ListCommands ComputersWindow::commands(ListWindow& window)
     c.add = &modOperations::addComputer;
     c.edit = &modOperations::editCurrentComputer;
     c.remove = &modOperations::deleteCurrentComputer;
+    c.removeSet = &modOperations::deleteComputers;
     c.refresh = [w = QPointer<ListWindow>(&window)] {
         if (!w)
             return;

@@ -31,6 +31,7 @@ ListCommands ScreenSaverWindow::commands()
     c.add = &modOperations::addScreenSaverSite;
     c.edit = &modOperations::editCurrentScreenSaverSite;
     c.remove = &modOperations::deleteCurrentScreenSaverSite;
+    c.removeSet = &modOperations::deleteScreenSaverSites;
     c.refresh = &modGeneral::showScreenSaverSites;
     // Also after a cancelled editor.
     c.refreshAfterAdd = true;

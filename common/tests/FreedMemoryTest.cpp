@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <sys/resource.h>
 #endif
 
 namespace cafe {
@@ -26,14 +29,58 @@ std::size_t heapAfterFreeingSmallBlocks()
     return mallinfo2().arena;
 }
 
-TEST(FreedMemory, PagesPaintedMeanwhileLeaveTheFreedMemoryOfReadsKept)
+TEST(FreedMemory, SmallBlocksGivenBackStayForTheNextRead)
 {
-    freedmemory::keepForReads();
-    {
-        const freedmemory::KeptForPages outer;
-        const freedmemory::KeptForPages inner;
-    }
+    freedmemory::keepFreedMemory();
+    freedmemory::keepFreedMemory();
     EXPECT_GT(heapAfterFreeingSmallBlocks(), std::size_t(30) * 1024 * 1024);
+}
+
+long threadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The page faults of taking, touching and freeing a block of `bytes` 20 times on the calling thread.
+long faultsOfReusedBlock(std::size_t bytes)
+{
+    const long before = threadFaults();
+    for (int i = 0; i < 20; ++i) {
+        auto* block = static_cast<char*>(std::malloc(bytes));
+        std::memset(block, i, bytes);
+        // Keeps the compiler from leaving out the block.
+        asm volatile("" : : "r"(block) : "memory");
+        std::free(block);
+    }
+    return threadFaults() - before;
+}
+
+// Memory given back is taken again without faulting it in anew: only the first use of a block may fault.
+TEST(FreedMemory, LargeBlocksGivenBackAreReusedWithoutFaults)
+{
+    freedmemory::keepFreedMemory();
+    struct Case {
+        const char* what;
+        std::size_t bytes;
+        bool onWorker;
+    };
+    const Case cases[] = {
+        {"a list's array on the main thread", std::size_t(1) << 20, false},
+        {"a list's array on a worker thread", std::size_t(1) << 20, true},
+        {"a PDF page buffer", std::size_t(10) << 20, false},
+        {"a read's large array on a worker thread", std::size_t(24) << 20, true},
+    };
+    for (const Case& c : cases) {
+        long faults = 0;
+        if (c.onWorker)
+            std::thread([&] { faults = faultsOfReusedBlock(c.bytes); }).join();
+        else
+            faults = faultsOfReusedBlock(c.bytes);
+        const long pagesOfOneUse = long(c.bytes / 4096);
+        EXPECT_LE(faults, pagesOfOneUse + 64) << c.what;
+    }
 }
 #endif
 

@@ -427,7 +427,7 @@ int ReportLayout::paint(QPaintDevice& device)
     auto* paged = dynamic_cast<QPagedPaintDevice*>(&device);
     // Qt's PDF engine takes two buffers of 10 MB to compress each page; glibc gave them back after every page and
     // faulted them in anew for the next, which took longer than painting the page.
-    const freedmemory::KeptForPages kept;
+    freedmemory::keepFreedMemory();
     QPainter painter;
     if (!paged || !painter.begin(&device))
         return 0;

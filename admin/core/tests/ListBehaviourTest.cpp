@@ -6,6 +6,7 @@
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QMap>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,97 @@ TEST_F(ListBehaviourTest, DeleteRunsRowByRowFromLowerToHigherThenReadsTheListOnc
             EXPECT_EQ(prompter.lastQuestion().text, c.told);
         }
         prompter.expectEmpty();
+    }
+}
+
+TEST_F(ListBehaviourTest, AListWithASetDeleteTakesTheSelectedRowsInOneCallAndDropsThemWithoutReadingAgain)
+{
+    struct Case {
+        const char* what;
+        QStringList ids;
+        int currentRow;
+        int endRow;
+        bool deleted;            // what the set delete answers
+        bool refreshAfterDelete;
+        QStringList log;
+        QStringList left;        // the IDs the list shows afterwards
+        QString told;            // besides the question
+    };
+    const QString none = noEntrySelectedText();
+    const QList<Case> cases{
+        {"the middle rows", {"11", "12", "13", "14"}, 1, 2, true, true, {"delete set 12,13"}, {"11", "14"}, {}},
+        {"selected upwards", {"11", "12", "13", "14"}, 3, 1, true, true, {"delete set 12,13,14"}, {"11"}, {}},
+        {"refused", {"11", "12", "13"}, 0, 2, false, true, {"delete set 11,12,13"}, {"11", "12", "13"}, {}},
+        {"an unreadable row ends the walk", {"11", "x", "13"}, 0, 2, true, true, {"delete set 11"}, {"x", "13"}, none},
+        {"an unreadable first row", {"x", "12"}, 0, 1, true, true, {}, {"x", "12"}, none},
+        {"a list that keeps them until refresh", {"11", "12"}, 0, 1, true, false, {"delete set 11,12"}, {"11", "12"}, {}},
+    };
+    for (const Case& c : cases) {
+        fill(c.ids);
+        window.list().setSelection(c.currentRow, c.endRow);
+        log.clear();
+        ListCommands commands = this->commands();
+        commands.refreshAfterDelete = c.refreshAfterDelete;
+        commands.removeSet = [&](const QVariantList& ids) {
+            QStringList texts;
+            for (const QVariant& id : ids)
+                texts << id.toString();
+            log << QStringLiteral("delete set ") + texts.join(QLatin1Char(','));
+            return c.deleted;
+        };
+        ListBehaviour behaviour(window, prompter, panels, commands);
+        prompter.answer(Answer::Yes);
+        if (!c.told.isEmpty())
+            prompter.answer(Answer::Ok);
+        behaviour.CmdDelete_Click();
+        EXPECT_EQ(log, c.log) << c.what;
+        QStringList left;
+        for (int row = 0; row < window.list().writtenRows(); ++row)
+            left << window.list().cell(row, 0).text;
+        EXPECT_EQ(left, c.left) << c.what;
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(prompter.lastQuestion().text, c.told) << c.what;
+        }
+        prompter.expectEmpty();
+    }
+}
+
+// Rows taken out of a list: the others keep their cells; a run leaves as removed rows, so that a view keeps what it
+// measured of the rest, and only scattered rows reset the list.
+TEST(ListModelRows, ARunLeavesAsRemovedRowsAndScatteredRowsResetTheList)
+{
+    struct Case {
+        const char* what;
+        QList<int> rows;
+        QStringList left;
+        int resets;
+        QList<int> removedRange; // first and last row reported removed; empty: none
+    };
+    const Case cases[] = {
+        {"a run", {2, 1}, {"10", "13", "14"}, 0, {1, 2}},
+        {"scattered rows", {0, 3}, {"11", "12", "14"}, 1, {}},
+        {"rows outside the list", {-1, 5}, {"10", "11", "12", "13", "14"}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        ListModel model;
+        model.setColumns({{QStringLiteral("ID"), 500}});
+        model.setSource([](int row, int) { return Cell{QString::number(10 + row)}; });
+        model.setWrittenRows(5);
+        model.setSelection(1, 2);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.removeRows(c.rows);
+        QStringList left;
+        for (int row = 0; row < model.writtenRows(); ++row)
+            left << model.cell(row, 0).text;
+        EXPECT_EQ(left, c.left) << c.what;
+        EXPECT_EQ(resets.size(), c.resets) << c.what;
+        ASSERT_EQ(removed.size(), c.removedRange.isEmpty() ? 0 : 1) << c.what;
+        if (!c.removedRange.isEmpty()) {
+            EXPECT_EQ(removed[0][1].toInt(), c.removedRange[0]) << c.what;
+            EXPECT_EQ(removed[0][2].toInt(), c.removedRange[1]) << c.what;
+            EXPECT_EQ(model.currentRow(), -1) << c.what << ": the selection ends";
+        }
     }
 }
 

@@ -46,7 +46,7 @@ protected:
     qint64 prefixes() { return Database::open(path).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_IPPhone")).toLongLong(); }
 };
 
-TEST_F(PhoneNumbersWindowTest, DeleteAtALevelThatMayNotShowsTheRefusalPerRowAndReadsTheListOnce)
+TEST_F(PhoneNumbersWindowTest, TheSelectedRowsGoTogetherAndLeaveTheListWithoutReadingItAgain)
 {
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
@@ -55,23 +55,28 @@ TEST_F(PhoneNumbersWindowTest, DeleteAtALevelThatMayNotShowsTheRefusalPerRowAndR
     ListWindow& list = counter.windows().window(QStringLiteral("frmPhoneNumbers"));
     QWidget* window = listWidget(counter);
     ASSERT_NE(window, nullptr);
+    // Written behind the list's back: a list read again would show it.
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, ProviderPricePerMinute, "
+                                             "Description) VALUES ('069', 0.1, 0.05, 'D Frankfurt')"));
 
+    // A level that may not: one refusal for the rows refused together, and every row stays.
     ModGlobal::setLoggedInSecurityLevel(4);
     list.list().setSelection(2, 0); // upward
-    prompter.answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
     click(window, "CmdDelete");
-    ASSERT_EQ(prompter.questions().size(), 4);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(prompter.questions()[i].text, modGeneral::actionDeniedText());
-    EXPECT_EQ(prefixes(), 3);
-    EXPECT_EQ(list.list().currentRow(), -1) << "read again: the header row is current";
+    ASSERT_EQ(prompter.questions().size(), 2);
+    EXPECT_EQ(prompter.questions()[1].text, modGeneral::actionDeniedText());
+    EXPECT_EQ(prefixes(), 4);
+    EXPECT_EQ(list.list().writtenRows(), 3);
     EXPECT_EQ(list.caption(), QStringLiteral("Vorwahlen [3]"));
 
     ModGlobal::setLoggedInSecurityLevel(0);
     list.list().setSelection(2, 1);
     prompter.answer(Answer::Yes);
     click(window, "CmdDelete");
+    EXPECT_EQ(prefixes(), 2);
     EXPECT_EQ(list.caption(), QStringLiteral("Vorwahlen [1]"));
+    ASSERT_EQ(list.list().writtenRows(), 1);
     EXPECT_EQ(list.list().cell(0, PhoneNumberColumns::Prefix).text, QStringLiteral("030"));
     prompter.expectEmpty();
 }

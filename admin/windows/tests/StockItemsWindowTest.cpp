@@ -82,12 +82,12 @@ TEST_F(StockItemsWindowTest, DeletingWalksEverySelectedRowWhateverTheDirectionAn
     call(operations, "mnuDeleteSelected_Click");
     EXPECT_EQ(stockNames().size(), 2) << "No keeps the item";
 
-    // A level that may not delete: each row is refused by the command, the next one is still tried.
+    // A level that may not delete: the rows are refused together, and told once.
     ModGlobal::setLoggedInSecurityLevel(8);
     list.list().setSelection(0, 3);
-    prompter.answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
     call(operations, "mnuDeleteSelected_Click");
-    ASSERT_EQ(prompter.questions().size(), 7);
+    ASSERT_EQ(prompter.questions().size(), 4);
     EXPECT_EQ(prompter.lastQuestion().text, modGeneral::actionDeniedText());
     EXPECT_EQ(stockNames().size(), 2);
 
