@@ -842,11 +842,17 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             requireFinite(Payment->amount, "Amount");
             if (isReservedPaymentForm(Payment->paymentForm))
                 raise(Err::ERR_SELF_PAYMENT);
+            requireWriteKey(Payment->key);
         }
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
+        // The first try of this top-up is stored: nothing is booked again, nor is a change of it refused.
+        if (const std::optional<int> stored = Payment ? claimWriteKey(db, Payment->key) : std::nullopt) {
+            tx.commit();
+            return *stored;
+        }
         const ResultTable stored = db.query(
             QStringLiteral("SELECT UserName, RootCafe, AccountType, LoggedIn, LastComputer, "
                            "AllowPhoneCalls, Enabled, DateExpiring FROM Tbl_Accounts WHERE ID = ?"),
@@ -890,6 +896,8 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         const int paymentId = Payment ? bookAccountPayment(db, AccountID, Payment->employeeID, Payment->paymentForm,
                                             Payment->amount, Payment->specialOffer)
                                       : 0;
+        if (Payment)
+            storeWriteResult(db, Payment->key, paymentId);
         tx.commit();
         return paymentId;
     });

@@ -216,7 +216,8 @@ public:
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override;
     int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice,
-        const QList<OrderLine>& Lines) override;
+        const QList<OrderLine>& Lines, const QString& WriteKey = {}) override;
+    int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) override;
     void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) override;
     void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
@@ -261,6 +262,8 @@ public:
         const QString& ComputerName) override;
     void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) override;
+    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+        int BookingKey, const QString& LoginDate) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,

@@ -50,6 +50,8 @@ struct TopUpPayment {
     QString paymentForm;
     double amount = 0;
     bool specialOffer = false;
+    // Made when the dialog opened: a retry with it books nothing again (empty: no key).
+    QString key;
 };
 
 // A line of an order taken at the counter: the goods, how many, and the line's total.
@@ -286,9 +288,12 @@ public:
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override = 0;
     // A done order of the counter with its lines and their goods taken off the stock, in one transaction: all of
-    // it is stored or nothing. Returns the order's ID.
+    // it is stored or nothing. Returns the order's ID. WriteKey, made when the dialog opened, is stored with the
+    // order: a retry with it stores nothing again and returns the first try's order.
     virtual int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
-        double TotalPrice, const QList<OrderLine>& Lines) = 0;
+        double TotalPrice, const QList<OrderLine>& Lines, const QString& WriteKey = {}) = 0;
+    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did.
+    virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) = 0;
     virtual void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
@@ -333,6 +338,8 @@ public:
         const QString& ComputerName) override = 0;
     void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) override = 0;
+    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+        int BookingKey, const QString& LoginDate) override = 0;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override = 0;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,

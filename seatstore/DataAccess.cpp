@@ -216,14 +216,30 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
     });
 }
 
-void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
+void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double /*AccountAmount*/,
     const QString& /*LoginDate*/)
 {
-    // The session's row is the newest of this account on this computer; the login time is not needed.
+    // The session's row is the newest of this account on this computer; the login time is not needed. The balance
+    // passed is not written back: a top-up made since the workstation's last booking would be lost.
     seatRun([&] {
-        requireFinite(AccountAmount, "AccountAmount");
         Database db = openServer(DatabaseName);
-        closeSession(db, AccountID, ComputerID, AccountAmount, std::nullopt, SessionClock(TimeSource::Server));
+        closeSession(db, AccountID, ComputerID, std::nullopt, SessionClock(TimeSource::Server));
+    });
+}
+
+double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+    int BookingKey, const QString& /*LoginDate*/)
+{
+    return seatRun([&] {
+        requireBookAmount(BookAmount);
+        requireBookingKey(BookingKey, ComputerID);
+        Database db = openServer(DatabaseName);
+        Transaction tx(db);
+        db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(BookingTimeoutMs));
+        const double balance = bookAndCloseSession(
+            db, AccountID, ComputerID, BookAmount, BookingKey, std::nullopt, SessionClock(TimeSource::Server));
+        tx.commit();
+        return balance;
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/BackgroundCall.h"
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modGeneral.h"
 #include "common/Prompter.h"
@@ -559,27 +560,36 @@ bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& payme
 
 namespace {
 
-modDataAccess::TopUpStore& pendingTopUp()
+// The top-up waiting for its payment, with the key its payment dialog books it under.
+struct PendingTopUp {
+    modDataAccess::TopUpStore store;
+    KeyedWrite write;
+};
+
+PendingTopUp& pendingTopUp()
 {
-    static modDataAccess::TopUpStore store;
-    return store;
+    static PendingTopUp pending;
+    return pending;
 }
 
 } // namespace
 
 void modDataAccess::setPendingTopUp(TopUpStore store)
 {
-    pendingTopUp() = std::move(store);
+    pendingTopUp() = PendingTopUp{std::move(store), KeyedWrite()};
 }
 
 bool modDataAccess::dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer)
 {
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         const int employee = ModGlobal::getLoggedInEmployeeID();
-        if (const TopUpStore store = pendingTopUp()) {
-            ModGlobal::setLastPaymentID(store(e, TopUpPayment{employee, paymentForm, amount, specialOffer}));
+        PendingTopUp& pending = pendingTopUp();
+        if (const TopUpStore store = pending.store) {
+            ModGlobal::setLastPaymentID(pending.write.run(e, g_prompter, [&] {
+                return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
+            }));
             // Booked: a second OK of the dialog books no second top-up.
-            pendingTopUp() = {};
+            pending.store = {};
             return true;
         }
         ModGlobal::setLastPaymentID(e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(),

@@ -137,6 +137,21 @@ TEST_P(AllOrNothingTest, Logout)
         [&] { return reported([&] { engine().UserLogout(locator(), int(account), int(computer), 4.25, loginDate); }); });
 }
 
+TEST_P(AllOrNothingTest, LogoutWithWhatIsOwed)
+{
+    const qint64 computer = addComputer(QStringLiteral("PC1"));
+    setRate();
+    const qint64 account = addAccount(QStringLiteral("anna"), 5.0);
+    const QString loginDate = RecordString::split(
+        engine().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Secret1"), QStringLiteral("PC1")))
+                                  .value(8);
+    ASSERT_FALSE(loginDate.isEmpty());
+    clock().advance(std::chrono::minutes(10));
+    expectAllOrNothing(sessionTables, [&] {
+        return reported([&] { engine().bookAndLogout(locator(), int(account), int(computer), 0.25, 3, loginDate); });
+    });
+}
+
 TEST_P(AllOrNothingTest, PaymentFromTheAccount)
 {
     const qint64 user = insertRow(QStringLiteral("Tbl_Users"), {{"FirstName", "Anna"}, {"LastName", "Maier"}});
@@ -164,7 +179,7 @@ TEST_P(AllOrNothingTest, TopUpWithItsPayment)
     edited.userName = QStringLiteral("anna2");
     expectAllOrNothing({QStringLiteral("Tbl_Accounts"), QStringLiteral("Tbl_Payments")}, [&] {
         return engine().changeAccountAs(8, locator(), int(account), opened, edited, QStringLiteral("Neu1"), 10.0,
-                   TopUpPayment{1, QStringLiteral("Bar"), 10.0, false})
+                   TopUpPayment{1, QStringLiteral("Bar"), 10.0, false, {}})
             > 0;
     });
 }
