@@ -211,6 +211,9 @@ public:
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled,
         int ExpiryDays = 0) override;
+    int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
+        const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
+        double CurrentRate, int ExpiryDays, int& UserID) override;
     int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,

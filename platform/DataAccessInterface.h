@@ -283,6 +283,11 @@ public:
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled,
         int ExpiryDays = 0) = 0;
+    // A guest's customer (the name as first and last name) and his account in one transaction: both are stored or
+    // neither. Returns the account's ID, the customer's in UserID.
+    virtual int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
+        const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
+        double CurrentRate, int ExpiryDays, int& UserID) = 0;
     int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,

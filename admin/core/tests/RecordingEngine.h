@@ -90,6 +90,7 @@ public:
     int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID, int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override { record(QStringLiteral("createOrderAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(UserID), QVariant(ComputerID), QVariant(EmployeeID), QVariant(PaymentFormID), QVariant(TotalPrice), QVariant(Done), QVariant(Payed)});  return result<int>(QStringLiteral("createOrderAs")); }
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID, int Quantity, double Price) override { record(QStringLiteral("createOrderDetailAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(OrderID), QVariant(StockID), QVariant(Quantity), QVariant(Price)});  return result<int>(QStringLiteral("createOrderDetailAs")); }
     int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice, const QList<OrderLine>& Lines, const QString& /*WriteKey*/) override { record(QStringLiteral("createCounterOrderAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(EmployeeID), QVariant(TotalPrice), QVariant(int(Lines.size()))});  return result<int>(QStringLiteral("createCounterOrderAs")); }
+    int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName, const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount, double CurrentRate, int ExpiryDays, int& UserID) override { record(QStringLiteral("createGuestAccountAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(UserName), QVariant(RootCafe), QVariant(Password), QVariant(AccountType), QVariant(AccountAmount), QVariant(CurrentRate), QVariant(ExpiryDays)}); fillOut(QStringLiteral("UserID"), UserID); return result<int>(QStringLiteral("createGuestAccountAs")); }
     int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) override { record(QStringLiteral("getStoredWrite"), {QVariant(DatabaseName), QVariant(WriteKey)});  return result<int>(QStringLiteral("getStoredWrite")); }
     void TestConnection(const QString& DatabaseName) override { record(QStringLiteral("TestConnection"), {QVariant(DatabaseName)});  }
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP, const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine, const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength, int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked, double ProviderPricePerSecond, double ProviderCallCost) override { record(QStringLiteral("WriteIpCallLog"), {QVariant(DatabaseName), QVariant(ComputerName), QVariant(ComputerIP), QVariant(UserName), QVariant(LastName), QVariant(FirstName), QVariant(PhoneLine), QVariant(CalledNumber), QVariant(StartOfcall), QVariant(EndOfcall), QVariant(CallLength), QVariant(ServerDelay), QVariant(PricePerSecond), QVariant(CostOfcall), QVariant(AccountAmountBooked), QVariant(ProviderPricePerSecond), QVariant(ProviderCallCost)});  }
@@ -242,6 +243,11 @@ private:
             out = script().outs.value(name);
     }
     static void fillOut(const QString&, double&) {}
+    static void fillOut(const QString& name, int& out)
+    {
+        if (script().outs.contains(name))
+            out = script().outs.value(name).toInt();
+    }
     template <class T>
     static T result(const QString& method)
     {
