@@ -168,7 +168,11 @@ void modDataAccess::dbSetEmployeeLogDateStart(int employeeID, const QString& dat
         });
     }
     call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.setEmployeeLogDateStart(path(), employeeID, dateStart); });
-    AdminSettings::writeOpenWorkTime(QString::number(employeeID) + QLatin1Char(';') + dateStart);
+    // Kept in a form that reads the same in every locale: the next start may run in another.
+    bool ok = false;
+    const QDateTime start = Regional::parseDateTime(dateStart, &ok);
+    AdminSettings::writeOpenWorkTime(
+        QString::number(employeeID) + QLatin1Char(';') + (ok ? start.toString(Qt::ISODate) : dateStart));
 }
 
 void modDataAccess::dbSetEmployeeLogDateEnd(int employeeID, const QString& dateEnd)

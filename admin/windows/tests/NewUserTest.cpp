@@ -11,6 +11,7 @@
 #include "engine/Registration.h"
 #include "schema/Schema.h"
 #include "platform/Database.h"
+#include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/WaitFor.h"
@@ -27,6 +28,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -114,6 +116,7 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
         {"SIGHUP", [](ZorvaneFlow&) { ::kill(::getpid(), SIGHUP); }, 4},
     };
     QVariant killedStart;
+    std::optional<cafe::test::LocaleGuard> locale;
     // An entry is found by its employee and start: each start at a time of its own.
     CurrentClockScope current(clock);
     for (const auto& ending : endings) {
@@ -136,6 +139,8 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
         Database db = Database::open(m_cafeDb);
         if (!ending.end) {
             killedStart = db.scalar(QStringLiteral("SELECT DateStart FROM Tbl_EmployeeLog WHERE DateEnd IS NULL"));
+            // The next start runs in a locale whose dates read otherwise.
+            locale.emplace(QLocale(QLocale::English, QLocale::UnitedStates));
             continue;
         }
         ending.end(flow);
