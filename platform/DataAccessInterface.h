@@ -61,6 +61,12 @@ struct OrderLine {
     double price = 0;
 };
 
+// The key under which an order's payment is stored: an order is paid once.
+inline QString orderPaymentKey(int OrderID)
+{
+    return QStringLiteral("order-payment-%1").arg(OrderID);
+}
+
 // The complete data engine in the order of its method table. The workstation's operations are repeated here
 // at their places so that the list reads as one table.
 class DataAccessInterface : public WorkstationDataAccess {
@@ -297,7 +303,8 @@ public:
     // order: a retry with it stores nothing again and returns the first try's order.
     virtual int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         double TotalPrice, const QList<OrderLine>& Lines, const QString& WriteKey = {}) = 0;
-    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did.
+    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did. An
+    // order's payment is stored under orderPaymentKey.
     virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) = 0;

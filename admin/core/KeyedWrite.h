@@ -14,6 +14,8 @@ namespace cafe::admin {
 class KeyedWrite {
 public:
     KeyedWrite();
+    // A write whose key is given by what it books (an order is paid once).
+    explicit KeyedWrite(QString key);
 
     const QString& key() const { return m_key; }
 

@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <exception>
+#include <optional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -547,11 +548,17 @@ void modDataAccess::dbProcessOrderForOrderDetail(double realAmount)
 bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
     const QString& mode, const std::function<void()>& showCancel)
 {
+    // The payment of one order, kept across the dialog's tries: OK again after a lost answer finds the first.
+    static std::optional<std::pair<int, KeyedWrite>> payment;
+    const int order = ModGlobal::getCurrentOrderID();
+    if (!payment || payment->first != order)
+        payment.emplace(order, KeyedWrite(orderPaymentKey(order)));
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-            ModGlobal::setLastPaymentID(e.processPaymentForOrder(level(), path(), ModGlobal::getCurrentOrderID(),
-                ModGlobal::getCurrentUserID(), ModGlobal::getLoggedInEmployeeID(), paymentForm, amount,
-                specialOffer));
+            ModGlobal::setLastPaymentID(payment->second.run(e, g_prompter, [&] {
+                return e.processPaymentForOrder(level(), path(), order, ModGlobal::getCurrentUserID(),
+                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer);
+            }));
             return true;
         });
     } catch (const EngineError& e) {
