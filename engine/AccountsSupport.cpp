@@ -89,4 +89,42 @@ int bookAccountPayment(Database& db, int AccountID, int EmployeeID, const QStrin
             AccountID, SpecialOffer}));
 }
 
+namespace {
+constexpr int WriteKeyLength = 64;
+} // namespace
+
+void requireWriteKey(const QString& key)
+{
+    if (key.size() > WriteKeyLength)
+        session::raiseInvalidArgument(QStringLiteral("WriteKey"));
+}
+
+std::optional<int> claimWriteKey(Database& db, const QString& key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    const int taken = db.exec(QStringLiteral("INSERT INTO Tbl_WriteKeys (WriteKey, DateStored) VALUES (?, ?) "
+                                             "ON CONFLICT (WriteKey) DO NOTHING"),
+        {key, cafe::Clock::current().now()});
+    if (taken == 1)
+        return std::nullopt;
+    return storedWrite(db, key).value_or(0);
+}
+
+void storeWriteResult(Database& db, const QString& key, qint64 id)
+{
+    if (!key.isEmpty())
+        db.exec(QStringLiteral("UPDATE Tbl_WriteKeys SET StoredID = ? WHERE WriteKey = ?"), {id, key});
+}
+
+std::optional<int> storedWrite(Database& db, const QString& key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    const ResultTable row = db.query(QStringLiteral("SELECT StoredID FROM Tbl_WriteKeys WHERE WriteKey = ?"), {key});
+    if (row.rowCount() == 0)
+        return std::nullopt;
+    return row.value(0, 0).toInt();
+}
+
 } // namespace cafe::engine

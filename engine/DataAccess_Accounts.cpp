@@ -239,6 +239,41 @@ std::optional<int> employeeLevel(Database& db, int EmployeeID)
     return level.isNull() ? 32 : level.toInt();
 }
 
+// A customer row; `values` as userValues gives them.
+qint64 insertUser(Database& db, QVariantList values)
+{
+    const QDateTime now = cafe::Clock::current().now();
+    values << now << now << yes();
+    return db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName, BirthDate, Gender, Country, City, Zip, "
+                                    "Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, DateCreated, "
+                                    "DateLastModified, BalanceNext) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        values);
+}
+
+// An account row, refused when its name is taken in its cafe; inside the caller's transaction.
+qint64 insertAccount(Database& db, const QString& UserName, const QString& RootCafe, const QString& hash,
+    const QString& AccountType, double AccountAmount, double CurrentRate, qint64 UserID, const QString& LastComputer,
+    bool AllowPhoneCalls, bool Enabled, int ExpiryDays)
+{
+    lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
+    const keys::Match name = keys::accountNameIs(UserName);
+    if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql + QStringLiteral(" AND RootCafe = ?"),
+              name.values + QVariantList{RootCafe})
+            .rowCount()
+        > 0)
+        raise(Err::ERR_ACCOUNT_EXISTS);
+    const QDateTime now = cafe::Clock::current().now();
+    // An expiry of 0 days means the account never expires; a negative one lies in the past.
+    const QVariant expiring = ExpiryDays != 0 ? QVariant(now.addDays(ExpiryDays)) : QVariant();
+    return db.insert(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, UserNameKey, RootCafe, PassWord, "
+                                    "AccountType, AccountAmount, LoggedIn, CurrentRate, DateCreated, DateExpiring, "
+                                    "LastComputer, AllowPhoneCalls, Enabled, DateLastModified, BalanceNext) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {UserID, UserName, keys::folded(UserName), RootCafe, hash, accountTypeSpelling(AccountType),
+            session::money(AccountAmount), no(), session::money(CurrentRate), now, expiring, LastComputer,
+            AllowPhoneCalls, Enabled, now, yes()});
+}
+
 } // namespace
 
 // ---- Employee login and working time ---------------------------------------------------------------------
@@ -715,14 +750,8 @@ void clsDataAccess::createUserAs(int SecurityLevelWrite, const QString& Database
     const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
 {
     guardedWrite(QStringLiteral("CreateUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QDateTime now = cafe::Clock::current().now();
-        QVariantList params = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
-            PhoneNumber, MobileNumber, EmailAddress, HomePage);
-        params << now << now << yes();
-        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName, BirthDate, Gender, Country, City, Zip, "
-                               "Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, DateCreated, "
-                               "DateLastModified, BalanceNext) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            params);
+        insertUser(db, userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
+                           MobileNumber, EmailAddress, HomePage));
     });
 }
 
@@ -842,11 +871,17 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             requireFinite(Payment->amount, "Amount");
             if (isReservedPaymentForm(Payment->paymentForm))
                 raise(Err::ERR_SELF_PAYMENT);
+            requireWriteKey(Payment->key);
         }
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
+        // The first try of this top-up is stored: nothing is booked again, nor is a change of it refused.
+        if (const std::optional<int> stored = Payment ? claimWriteKey(db, Payment->key) : std::nullopt) {
+            tx.commit();
+            return *stored;
+        }
         const ResultTable stored = db.query(
             QStringLiteral("SELECT UserName, RootCafe, AccountType, LoggedIn, LastComputer, "
                            "AllowPhoneCalls, Enabled, DateExpiring FROM Tbl_Accounts WHERE ID = ?"),
@@ -890,6 +925,8 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         const int paymentId = Payment ? bookAccountPayment(db, AccountID, Payment->employeeID, Payment->paymentForm,
                                             Payment->amount, Payment->specialOffer)
                                       : 0;
+        if (Payment)
+            storeWriteResult(db, Payment->key, paymentId);
         tx.commit();
         return paymentId;
     });
@@ -951,25 +988,34 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
-        lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
-        const keys::Match name = keys::accountNameIs(UserName);
-        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + name.sql + QStringLiteral(" AND RootCafe = ?"),
-                  name.values + QVariantList{RootCafe})
-                .rowCount()
-            > 0)
-            raise(Err::ERR_ACCOUNT_EXISTS);
-        const QDateTime now = cafe::Clock::current().now();
-        // An expiry of 0 days means the account never expires; a negative one lies in the past.
-        const QVariant expiring = ExpiryDays != 0 ? QVariant(now.addDays(ExpiryDays)) : QVariant();
-        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, UserNameKey, RootCafe, PassWord, "
-                               "AccountType, AccountAmount, LoggedIn, CurrentRate, DateCreated, DateExpiring, "
-                               "LastComputer, AllowPhoneCalls, Enabled, DateLastModified, BalanceNext) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {UserID, UserName, keys::folded(UserName), RootCafe, hash, accountTypeSpelling(AccountType),
-                session::money(AccountAmount), no(),
-                session::money(CurrentRate), now, expiring,
-                LastComputer, AllowPhoneCalls != 0, Enabled, now, yes()});
+        insertAccount(db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate, UserID, LastComputer,
+            AllowPhoneCalls != 0, Enabled, ExpiryDays);
         tx.commit();
+    });
+}
+
+int clsDataAccess::createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
+    const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
+    double CurrentRate, int ExpiryDays, int& UserID)
+{
+    return run([&] {
+        requireAction(QStringLiteral("CreateUser"), SecurityLevelWrite);
+        requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
+        requireFinite(AccountAmount, "AccountAmount");
+        requireFinite(CurrentRate, "CurrentRate");
+        requireAccountTextsFit(UserName, RootCafe, QString());
+        const QString hash = PasswordHash::hash(Password);
+        const QString none;
+        Database db = openDatabase(DatabaseName);
+        // A customer without his account is never left behind.
+        Transaction tx(db);
+        const qint64 user = insertUser(
+            db, userValues(UserName, UserName, none, none, none, none, none, none, none, none, none, none));
+        const qint64 account = insertAccount(
+            db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate, user, none, true, true, ExpiryDays);
+        tx.commit();
+        UserID = int(user);
+        return int(account);
     });
 }
 

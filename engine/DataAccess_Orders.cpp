@@ -488,19 +488,35 @@ int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& Da
 }
 
 int clsDataAccess::createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
-    double TotalPrice, const QList<OrderLine>& Lines)
+    double TotalPrice, const QList<OrderLine>& Lines, const QString& WriteKey)
 {
-    run([&] { requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite); });
+    run([&] {
+        requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite);
+        requireWriteKey(WriteKey);
+    });
     return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return *stored;
+        }
         const qint64 order = session::placeOrder(db, 0, 0, EmployeeID, 0, TotalPrice, true, false,
             session::SessionClock(session::TimeSource::Host));
         for (const OrderLine& line : Lines) {
             shared::insertOrderDetail(db, int(order), line.stockId, line.quantity, line.price);
             takeOffStock(db, line.stockId, line.quantity);
         }
+        storeWriteResult(db, WriteKey, order);
         tx.commit();
         return int(order);
+    });
+}
+
+int clsDataAccess::getStoredWrite(const QString& DatabaseName, const QString& WriteKey)
+{
+    return run([&] {
+        requireWriteKey(WriteKey);
+        return withDatabase(DatabaseName, [&](Database& db) { return storedWrite(db, WriteKey).value_or(0); });
     });
 }
 
@@ -597,6 +613,10 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
             QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
                            "OrderID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {UserID, EmployeeID, paymentFormId, session::money(Amount), paidAt, OrderID, SpecialOffer});
+        // The order is paid once; its key gives a retry after a lost answer the payment it made.
+        const QString key = orderPaymentKey(OrderID);
+        claimWriteKey(db, key);
+        storeWriteResult(db, key, paymentId);
         tx.commit();
         return int(paymentId);
     });

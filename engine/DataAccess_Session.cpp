@@ -427,16 +427,31 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
     });
 }
 
-void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
+void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double /*AccountAmount*/,
     const QString& LoginDate)
 {
+    // The balance the workstation passes is not written back: a top-up made since its last booking would be lost.
     run([&] {
         QDateTime loginTime;
         if (!parseLoginDate(LoginDate, &loginTime))
             throw ConversionError(LoginDate);
-        requireFinite(AccountAmount, "AccountAmount");
-        withDatabase(DatabaseName, [&](Database& db) {
-            closeSession(db, AccountID, ComputerID, AccountAmount, loginTime, SessionClock(TimeSource::Host));
+        withDatabase(DatabaseName,
+            [&](Database& db) { closeSession(db, AccountID, ComputerID, loginTime, SessionClock(TimeSource::Host)); });
+    });
+}
+
+double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+    int BookingKey, const QString& LoginDate)
+{
+    return run([&] {
+        QDateTime loginTime;
+        if (!parseLoginDate(LoginDate, &loginTime))
+            throw ConversionError(LoginDate);
+        requireBookAmount(BookAmount);
+        requireBookingKey(BookingKey, ComputerID);
+        return withDatabase(DatabaseName, [&](Database& db) {
+            return bookAndCloseSession(
+                db, AccountID, ComputerID, BookAmount, BookingKey, loginTime, SessionClock(TimeSource::Host));
         });
     });
 }

@@ -219,12 +219,16 @@ public:
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled,
         int ExpiryDays = 0) override;
+    int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
+        const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
+        double CurrentRate, int ExpiryDays, int& UserID) override;
     int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override;
     int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice,
-        const QList<OrderLine>& Lines) override;
+        const QList<OrderLine>& Lines, const QString& WriteKey = {}) override;
+    int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) override;
     void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) override;
     void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
@@ -269,6 +273,8 @@ public:
         const QString& ComputerName) override;
     void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) override;
+    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+        int BookingKey, const QString& LoginDate) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
     void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,

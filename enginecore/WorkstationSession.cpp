@@ -319,15 +319,15 @@ bool sessionOpen(Database& db, int AccountID, int ComputerID)
         > 0;
 }
 
-void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmount,
-    const std::optional<QDateTime>& loginTime, const SessionClock& clock)
+void closeSession(Database& db, int AccountID, int ComputerID, const std::optional<QDateTime>& loginTime,
+    const SessionClock& clock)
 {
     Transaction tx(db);
-    // After the counter's log-out the row is closed: the balance it left and its time stay.
+    // After the counter's log-out the row is closed: its time stays.
     SessionClock::exec(db,
-        QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = ?, DateLastModified = ?, "
-                       "BalanceNext = ? WHERE ID = ? AND ") + openSessionOn,
-        {money(AccountAmount), false, clock.now(), true, AccountID, AccountID, ComputerID});
+        QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ")
+            + openSessionOn,
+        {false, clock.now(), true, AccountID, AccountID, ComputerID});
     if (loginTime) {
         SessionClock::exec(db,
             QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? "
@@ -340,6 +340,17 @@ void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmo
             {clock.now(), AccountID, ComputerID});
     }
     tx.commit();
+}
+
+double bookAndCloseSession(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
+    const std::optional<QDateTime>& loginTime, const SessionClock& clock)
+{
+    Transaction tx(db);
+    double balance = 0.0;
+    bookPeriod(db, AccountID, BookAmount, balance, clock, UnbookableAccount::AnswerLoggedOut, ComputerID, BookingKey);
+    closeSession(db, AccountID, ComputerID, loginTime, clock);
+    tx.commit();
+    return balance;
 }
 
 int closeLeftSessions(Database& db, const QString& ComputerName, const SessionClock& clock)

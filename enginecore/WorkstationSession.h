@@ -76,10 +76,16 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
 // Whether the account is logged in with its session on the computer open.
 bool sessionOpen(Database& db, int AccountID, int ComputerID);
 
-// UserLogout: stores the balance, clears LoggedIn and closes the session's computer-log row in one
-// transaction. The row is the one opened at `loginTime`, or without it the newest of the account and computer.
-// A session the counter has ended already stays as the counter left it.
-void closeSession(Database& db, int AccountID, int ComputerID, double AccountAmount,
+// UserLogout: clears LoggedIn and closes the session's computer-log row in one transaction; the balance is left as
+// the bookings made it, so a top-up made at the counter since the last one stays. The row is the one opened at
+// `loginTime`, or without it the newest of the account and computer. A session the counter has ended already stays
+// as the counter left it.
+void closeSession(Database& db, int AccountID, int ComputerID, const std::optional<QDateTime>& loginTime,
+    const SessionClock& clock);
+
+// The workstation's log-out: books what the session still owes as a minute is booked (by difference, under its
+// key) and closes the session, in one transaction. Answers the balance as it stands after.
+double bookAndCloseSession(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
     const std::optional<QDateTime>& loginTime, const SessionClock& clock);
 
 // A workstation that starts ends what its computer left open (a client that was killed): each open computer-log

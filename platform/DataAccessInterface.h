@@ -50,6 +50,8 @@ struct TopUpPayment {
     QString paymentForm;
     double amount = 0;
     bool specialOffer = false;
+    // Made when the dialog opened: a retry with it books nothing again (empty: no key).
+    QString key;
 };
 
 // A line of an order taken at the counter: the goods, how many, and the line's total.
@@ -58,6 +60,12 @@ struct OrderLine {
     int quantity = 0;
     double price = 0;
 };
+
+// The key under which an order's payment is stored: an order is paid once.
+inline QString orderPaymentKey(int OrderID)
+{
+    return QStringLiteral("order-payment-%1").arg(OrderID);
+}
 
 // The complete data engine in the order of its method table. The workstation's operations are repeated here
 // at their places so that the list reads as one table.
@@ -291,14 +299,23 @@ public:
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled,
         int ExpiryDays = 0) = 0;
+    // A guest's customer (the name as first and last name) and his account in one transaction: both are stored or
+    // neither. Returns the account's ID, the customer's in UserID.
+    virtual int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
+        const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
+        double CurrentRate, int ExpiryDays, int& UserID) = 0;
     int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override = 0;
     // A done order of the counter with its lines and their goods taken off the stock, in one transaction: all of
-    // it is stored or nothing. Returns the order's ID.
+    // it is stored or nothing. Returns the order's ID. WriteKey, made when the dialog opened, is stored with the
+    // order: a retry with it stores nothing again and returns the first try's order.
     virtual int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
-        double TotalPrice, const QList<OrderLine>& Lines) = 0;
+        double TotalPrice, const QList<OrderLine>& Lines, const QString& WriteKey = {}) = 0;
+    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did. An
+    // order's payment is stored under orderPaymentKey.
+    virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) = 0;
     virtual void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
@@ -343,6 +360,8 @@ public:
         const QString& ComputerName) override = 0;
     void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) override = 0;
+    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+        int BookingKey, const QString& LoginDate) override = 0;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override = 0;
     void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override = 0;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,

@@ -36,8 +36,13 @@ public:
     virtual QStringList getStocks(const QString& DatabaseName, int SecurityLevel) = 0;
     virtual QStringList getScreenSaverSites(const QString& DatabaseName, int SecurityLevel) = 0;
     virtual QString setCafeRate(const QString& DatabaseName) = 0;
+    // Closes the session; AccountAmount is not written, the balance stays as the bookings left it.
     virtual void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) = 0;
+    // The workstation's log-out: books what is still owed as updateAccountFromClient books a minute (under its key)
+    // and closes the session as UserLogout does, in one transaction; answers the balance after.
+    virtual double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+        int BookingKey, const QString& LoginDate) = 0;
     virtual void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) = 0;
     virtual QStringList getAvailableLanguages(const QString& DatabaseName) = 0;
     virtual QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) = 0;

@@ -310,6 +310,11 @@ void addKeysAndIndexes(Database& db, QStringList* done)
         if (done)
             *done << QStringLiteral("added %1.%2").arg(a.table, a.column);
     }
+    if (held.hasTable(QStringLiteral("Tbl_Accounts")) && !held.hasTable(Schema::writeKeysTable)) {
+        db.exec(Schema::writeKeysStatement(db.backend()));
+        if (done)
+            *done << QStringLiteral("created table %1").arg(Schema::writeKeysTable);
+    }
     bool keysAdded = false;
     for (const KeyColumnDef& k : Schema::keyColumns()) {
         if (!held.hasTable(k.table) || hasColumn(db, k.table, k.column))
@@ -603,6 +608,8 @@ QString Schema::upgradeNeeded(Database& db)
         if (held.hasTable(k.table) && !hasColumn(db, k.table, k.column))
             missing << QStringLiteral("the column %1.%2").arg(k.table, k.column);
     }
+    if (held.hasTable(QStringLiteral("Tbl_Accounts")) && !held.hasTable(writeKeysTable))
+        missing << QStringLiteral("the table %1").arg(writeKeysTable);
     for (const IndexDef& i : indexes()) {
         if (i.madeOn(db.backend()) && held.hasTable(i.table) && !held.hasIndex(i.name))
             missing << QStringLiteral("the index %1").arg(i.name);
@@ -619,6 +626,18 @@ void Schema::requireCaseRules(Database& db)
     const QString problem = keys::caseRulesProblem(db);
     if (!problem.isEmpty())
         throw DbError(errCaseRules, problem);
+}
+
+const QString Schema::writeKeysTable = QStringLiteral("Tbl_WriteKeys");
+
+QString Schema::writeKeysStatement(Database::Backend backend)
+{
+    // The key is compared as it was made, with exact letter case; StoredID is what the write answered.
+    return backend == Database::Backend::PostgreSQL
+        ? QStringLiteral("CREATE TABLE Tbl_WriteKeys (WriteKey varchar(64) PRIMARY KEY, StoredID integer, "
+                         "DateStored timestamp(0))")
+        : QStringLiteral("CREATE TABLE Tbl_WriteKeys (WriteKey TEXT NOT NULL PRIMARY KEY COLLATE BINARY, "
+                         "StoredID INTEGER, DateStored DATETIME)");
 }
 
 const std::vector<TableDef>& Schema::localTables()

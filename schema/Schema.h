@@ -103,6 +103,10 @@ public:
     static const std::vector<KeyColumnDef>& keyColumns();
     static const std::vector<AddedColumnDef>& addedColumns();
     static const std::vector<TableDef>& localTables();
+    // The keys of the counter's writes of money, each stored with its write so that a retry books once; beside
+    // the 25 tables, which the cafes exchange, since a key means nothing to another cafe.
+    static const QString writeKeysTable;
+    static QString writeKeysStatement(Database::Backend backend);
     static QStringList tableNames();
     static QStringList localTableNames();
     // The type a column kind takes on a backend, e.g. for the balance files' tables.

@@ -39,6 +39,24 @@ auto sharedRead(const QString& DatabaseName, F&& body)
     return seatRun([&] { return withDatabase(serverLocator(DatabaseName), body); });
 }
 
+// A booking of the workstation: checked, then run in a transaction of its own under the booking's longer limit,
+// which holds for this transaction only, so the connection goes back to the pool with the usual one and every call
+// shares one locator (one pooled connection per workstation).
+template <class F>
+auto booking(const QString& DatabaseName, double BookAmount, int BookingKey, int ComputerID, F&& body)
+{
+    return seatRun([&] {
+        requireBookAmount(BookAmount);
+        requireBookingKey(BookingKey, ComputerID);
+        Database db = openServer(DatabaseName);
+        Transaction tx(db);
+        db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(BookingTimeoutMs));
+        const auto result = body(db);
+        tx.commit();
+        return result;
+    });
+}
+
 } // namespace
 
 QString clsDataAccess::getVersion()
@@ -201,29 +219,29 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
     double& ReturnAmount, int ComputerID, int BookingKey)
 {
     // An account that is not there answers as one the counter logged out.
-    return seatRun([&] {
-        requireBookAmount(BookAmount);
-        requireBookingKey(BookingKey, ComputerID);
-        // The booking's longer limit holds for this transaction only, so the connection goes back to the pool
-        // with the usual one and every call shares one locator (one pooled connection per workstation).
-        Database db = openServer(DatabaseName);
-        Transaction tx(db);
-        db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(BookingTimeoutMs));
-        const bool loggedIn = bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Server),
+    return booking(DatabaseName, BookAmount, BookingKey, ComputerID, [&](Database& db) {
+        return bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Server),
             UnbookableAccount::AnswerLoggedOut, ComputerID, BookingKey);
-        tx.commit();
-        return loggedIn;
     });
 }
 
-void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
+void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double /*AccountAmount*/,
     const QString& /*LoginDate*/)
 {
-    // The session's row is the newest of this account on this computer; the login time is not needed.
+    // The session's row is the newest of this account on this computer; the login time is not needed. The balance
+    // passed is not written back: a top-up made since the workstation's last booking would be lost.
     seatRun([&] {
-        requireFinite(AccountAmount, "AccountAmount");
         Database db = openServer(DatabaseName);
-        closeSession(db, AccountID, ComputerID, AccountAmount, std::nullopt, SessionClock(TimeSource::Server));
+        closeSession(db, AccountID, ComputerID, std::nullopt, SessionClock(TimeSource::Server));
+    });
+}
+
+double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+    int BookingKey, const QString& /*LoginDate*/)
+{
+    return booking(DatabaseName, BookAmount, BookingKey, ComputerID, [&](Database& db) {
+        return bookAndCloseSession(
+            db, AccountID, ComputerID, BookAmount, BookingKey, std::nullopt, SessionClock(TimeSource::Server));
     });
 }
 

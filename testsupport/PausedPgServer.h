@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/StatementObserver.h"
 #include "testsupport/PgTestCluster.h"
 #include "testsupport/WaitFor.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace cafe::test {
@@ -67,6 +69,65 @@ private:
     std::condition_variable m_changed;
     bool m_resumed = false;
     std::thread m_watchdog;
+};
+
+// Stops the test cluster as the COMMIT of the first transaction that sent a statement beginning with `marker` goes
+// out, so that the server holds the whole write and carries it out once it runs again, while its answer does not come
+// within `answerWait`. Watches this process's statements for its life.
+class PauseAtCommit {
+public:
+    PauseAtCommit(PgTestCluster& cluster, const QString& marker, std::chrono::milliseconds answerWait)
+    {
+        State& s = state();
+        const std::lock_guard guard(s.mutex);
+        s.cluster = &cluster;
+        s.marker = marker;
+        s.answerWait = answerWait;
+        s.markerSent = false;
+        StatementObserver::set(&PauseAtCommit::seen);
+    }
+    ~PauseAtCommit()
+    {
+        StatementObserver::set(nullptr);
+        resume();
+    }
+    PauseAtCommit(const PauseAtCommit&) = delete;
+    PauseAtCommit& operator=(const PauseAtCommit&) = delete;
+
+    bool paused() const
+    {
+        const std::lock_guard guard(state().mutex);
+        return state().paused.has_value();
+    }
+    void resume()
+    {
+        const std::lock_guard guard(state().mutex);
+        state().paused.reset();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        PgTestCluster* cluster = nullptr;
+        QString marker;
+        std::chrono::milliseconds answerWait{0};
+        bool markerSent = false;
+        std::optional<PausedPgServer> paused;
+    };
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+    static void seen(const QString& sql, const QVariantList&)
+    {
+        State& s = state();
+        const std::lock_guard guard(s.mutex);
+        if (sql.startsWith(s.marker))
+            s.markerSent = true;
+        else if (s.markerSent && !s.paused && sql == QLatin1String("COMMIT"))
+            s.paused.emplace(*s.cluster, s.answerWait, std::chrono::seconds(60));
+    }
 };
 
 } // namespace cafe::test

@@ -2,6 +2,7 @@
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/BackgroundCall.h"
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modGeneral.h"
 #include "common/Prompter.h"
@@ -13,6 +14,7 @@
 #include <QtGlobal>
 
 #include <exception>
+#include <optional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -200,7 +202,11 @@ void modDataAccess::dbSetEmployeeLogDateStart(int employeeID, const QString& dat
         });
     }
     call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.setEmployeeLogDateStart(path(), employeeID, dateStart); });
-    AdminSettings::writeOpenWorkTime(QString::number(employeeID) + QLatin1Char(';') + dateStart);
+    // Kept in a form that reads the same in every locale: the next start may run in another.
+    bool ok = false;
+    const QDateTime start = Regional::parseDateTime(dateStart, &ok);
+    AdminSettings::writeOpenWorkTime(
+        QString::number(employeeID) + QLatin1Char(';') + (ok ? start.toString(Qt::ISODate) : dateStart));
 }
 
 void modDataAccess::dbSetEmployeeLogDateEnd(int employeeID, const QString& dateEnd)
@@ -587,11 +593,17 @@ void modDataAccess::dbProcessOrderForOrderDetail(double realAmount)
 bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
     const QString& mode, const std::function<void()>& showCancel)
 {
+    // The payment of one order, kept across the dialog's tries: OK again after a lost answer finds the first.
+    static std::optional<std::pair<int, KeyedWrite>> payment;
+    const int order = ModGlobal::getCurrentOrderID();
+    if (!payment || payment->first != order)
+        payment.emplace(order, KeyedWrite(orderPaymentKey(order)));
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-            ModGlobal::setLastPaymentID(e.processPaymentForOrder(level(), path(), ModGlobal::getCurrentOrderID(),
-                ModGlobal::getCurrentUserID(), ModGlobal::getLoggedInEmployeeID(), paymentForm, amount,
-                specialOffer));
+            ModGlobal::setLastPaymentID(payment->second.run(e, g_prompter, [&] {
+                return e.processPaymentForOrder(level(), path(), order, ModGlobal::getCurrentUserID(),
+                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer);
+            }));
             return true;
         });
     } catch (const EngineError& e) {
@@ -604,27 +616,36 @@ bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& payme
 
 namespace {
 
-modDataAccess::TopUpStore& pendingTopUp()
+// The top-up waiting for its payment, with the key its payment dialog books it under.
+struct PendingTopUp {
+    modDataAccess::TopUpStore store;
+    KeyedWrite write;
+};
+
+PendingTopUp& pendingTopUp()
 {
-    static modDataAccess::TopUpStore store;
-    return store;
+    static PendingTopUp pending;
+    return pending;
 }
 
 } // namespace
 
 void modDataAccess::setPendingTopUp(TopUpStore store)
 {
-    pendingTopUp() = std::move(store);
+    pendingTopUp() = PendingTopUp{std::move(store), KeyedWrite()};
 }
 
 bool modDataAccess::dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer)
 {
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         const int employee = ModGlobal::getLoggedInEmployeeID();
-        if (const TopUpStore store = pendingTopUp()) {
-            ModGlobal::setLastPaymentID(store(e, TopUpPayment{employee, paymentForm, amount, specialOffer}));
+        PendingTopUp& pending = pendingTopUp();
+        if (const TopUpStore store = pending.store) {
+            ModGlobal::setLastPaymentID(pending.write.run(e, g_prompter, [&] {
+                return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
+            }));
             // Booked: a second OK of the dialog books no second top-up.
-            pendingTopUp() = {};
+            pending.store = {};
             return true;
         }
         ModGlobal::setLastPaymentID(e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(),

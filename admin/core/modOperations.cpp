@@ -740,13 +740,9 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
             userName = userName.toLower();
             password = password.toLower();
         }
-        const QString none;
-        engine->createUserAs(level, path, userName, userName, none, none, none, none, none, none, none, none, none,
-            none);
-        const int userID = engine->getUserID(path, userName, userName);
-        engine->createAccountAs(level, path, userName, cafeID, password, type, amount, rate, userID, none, 1, true,
-            AdminSettings::readTouristAccountExpiryDays());
-        const int accountID = engine->getAccountID(path, userName);
+        int userID = 0;
+        const int accountID = engine->createGuestAccountAs(level, path, userName, cafeID, password, type, amount, rate,
+            AdminSettings::readTouristAccountExpiryDays(), userID);
         ModGlobal::setCurrentAccountID(accountID);
         ModGlobal::setCurrentUserID(userID);
         created = true;

@@ -239,8 +239,10 @@ bool CounterOrder::placeOrder(double total)
                 int(Regional::roundHalfEven(numberOrThrow(line.quantity), 0)), numberOrThrow(line.total)});
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         // The order, its lines and their stock are stored together or not at all, so OK can simply be pressed again.
-        m_orderId = engine->createCounterOrderAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
-            ModGlobal::getLoggedInEmployeeID(), total, lines);
+        m_orderId = m_write.run(*engine, &m_s.prompter, [&] {
+            return engine->createCounterOrderAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
+                ModGlobal::getLoggedInEmployeeID(), total, lines, m_write.key());
+        });
         ModGlobal::setCurrentOrderID(m_orderId);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 
 #include <QList>
 
@@ -70,6 +71,8 @@ private:
     QList<Line> m_lines;
     int m_chosen = 0;
     int m_orderId = 0;
+    // The order's key, made as the dialog opens.
+    KeyedWrite m_write;
 };
 
 // A quantity box's text as a number: a sign typed before or after it is ignored; nullopt when it is none.

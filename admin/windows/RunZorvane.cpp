@@ -38,13 +38,18 @@ int runZorvane(QApplication& app)
     reports::CounterReports reports(reportViewer, prompter);
     ReportOperations::install(&reports);
     ZorvaneFlow flow(prompter, clock);
-    QObject::connect(&flow, &ZorvaneFlow::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    endWhenRequested(flow);
     flow.start();
     const int rc = app.exec();
     modDataAccess::setPrompter(nullptr);
     modDataAccess::setHourglass({});
     ReportOperations::install(nullptr);
     return rc;
+}
+
+void endWhenRequested(ZorvaneFlow& flow)
+{
+    QObject::connect(&flow, &ZorvaneFlow::quitRequested, &flow, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace cafe::admin

@@ -119,7 +119,6 @@ struct ClientSession::LogoutJob {
     quint64 serial = 0;
     qint32 accountID = 0;
     qint32 computerID = 0;
-    double balance = 0;
     QString loginDate;
     double cost = 0; // the pending call cost not yet in the account
     int key = 0;     // the key of the logout's own booking
@@ -740,7 +739,6 @@ bool ClientSession::doLogout(std::function<void()> then)
     job->serial = m_serial;
     job->accountID = m_state.getAccountID();
     job->computerID = m_state.getComputerID();
-    job->balance = m_state.getAccountBalance();
     job->loginDate = m_state.getLoginDate();
     job->mode = telephoneMode();
     guarded([&] { job->cost = m_services.telephone.takePendingCost(job->mode); });
@@ -772,43 +770,25 @@ void ClientSession::logoutTry(const std::shared_ptr<LogoutJob>& job, int tries)
 void ClientSession::logoutEngineCalls(LogoutJob& job)
 {
     const QString db = m_state.getDataBaseName();
-    // The pending call cost goes through the booking, which never overwrites a top-up made at the counter since
-    // the last minute; UserLogout then writes the amount the booking returned.
-    double amount = 0;
-    bool booked = false;
+    // The pending call cost is booked by difference with the session's end, under the logout's own key: a top-up
+    // made at the counter since the last minute stays, and a retry after a lost answer books nothing again.
     try {
         auto engine = ClientEngine::createEngine();
-        double returned = 0;
         // A booking whose answer was lost goes again with the call money it took, under its own key: that money is
         // booked only if the booking was not made, and the minute stays unbooked as after any failed booking.
         if (job.unanswered) {
+            double returned = 0;
             engine->updateAccountFromClient(
                 db, job.accountID, job.unanswered->callCost, returned, job.computerID, job.unanswered->key);
             job.unanswered.reset();
         }
-        engine->updateAccountFromClient(db, job.accountID, job.cost, returned, job.computerID, job.key);
-        amount = returned;
-        booked = true;
+        const double balance =
+            engine->bookAndLogout(db, job.accountID, job.computerID, job.cost, job.key, job.loginDate);
         job.cost = 0;
-        job.balance = returned;
-    } catch (...) {
-        const double owed = job.cost + (job.unanswered ? job.unanswered->callCost : 0.0);
-        amount = job.balance > 0 ? job.balance - owed : job.balance;
-    }
-    try {
-        auto engine = ClientEngine::createEngine();
-        engine->UserLogout(db, job.accountID, job.computerID, amount, job.loginDate);
-        if (!booked && job.balance > 0) {
-            job.cost = 0;
-            job.unanswered.reset();
-            job.balance = amount;
-        }
         if (job.serial == m_serial)
-            m_state.setAccountBalance(amount);
+            m_state.setAccountBalance(balance);
     } catch (...) {
         m_state.setEngineError(true);
-        if (booked && job.serial == m_serial)
-            m_state.setAccountBalance(amount);
     }
     m_engine.engineSetCafeRate();
 }
@@ -1032,7 +1012,7 @@ void ClientSession::updateAccount(double amount, bool retry)
         return;
     }
     m_unanswered.reset();
-    // Taken before any logout, so that UserLogout writes the balance after this minute.
+    // Taken before any logout, so that the screen shows the balance after this minute.
     m_state.setAccountBalance(returned);
     if (!loggedIn)
         doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });

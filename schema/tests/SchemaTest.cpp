@@ -61,8 +61,8 @@ qint64 rowCount(Database& db, const QString& table)
 
 void expectInstallationRows(Database& db, const QString& cafeId, const QString& longName)
 {
-    EXPECT_EQ(lowered(tablesIn(db)), lowered(cafeTables));
-    for (const QString& table : cafeTables) {
+    EXPECT_EQ(lowered(tablesIn(db)), lowered(cafeTables + QStringList{Schema::writeKeysTable}));
+    for (const QString& table : cafeTables + QStringList{Schema::writeKeysTable}) {
         const qint64 expected = table == "Tbl_PaymentForms" || table == "Tbl_NetworkCafes" ? 1
             : table == "Tbl_Translations"                                                 ? 2 * clientKeys.size()
                                                                                           : 0;

@@ -201,10 +201,10 @@ TEST_P(SeatSessionTest, BookingEdges)
     EXPECT_DOUBLE_EQ(balance, -1);
     EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1.0);
 
-    // The logout of the session open on computer 1 stores the workstation's balance as it is, negative too.
+    // The logout of the session open on computer 1 writes no balance of the workstation's, a negative one neither.
     insertRow(QStringLiteral("Tbl_ComputerLog"), {{"ComputerID", 1}, {"AccountID", id}, {"DateLoggedIn", QDateTime(QDate(2026, 3, 2), QTime(17, 0))}});
     seat().UserLogout(locator(), int(id), 1, -0.5, QString());
-    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), -0.5);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1.0);
     EXPECT_EQ(seat().getAccountAmount(locator(), int(id) + 100), 0.0);
 }
 
@@ -297,6 +297,44 @@ TEST_P(SeatSessionTest, AWorkstationTakesItselfOutOfUseAndBackAgain)
     EXPECT_TRUE(enabled(pc1));
     EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
                      .isEmpty());
+}
+
+// The counter tops the account up by 10 between the workstation's last booking and its log-out.
+TEST_P(SeatSessionTest, ALogoutKeepsATopUpMadeSinceTheLastBooking)
+{
+    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
+    setRate(0.02, 0.05, 0.03);
+    struct Case {
+        const char* name;
+        std::function<void(int id)> logout;
+        double balance;
+    };
+    const Case cases[] = {
+        {"the log-out hands back the balance its booking was answered",
+            [&](int id) { seat().UserLogout(locator(), id, int(pc1), 0.95, QString()); }, 10.95},
+        {"the log-out books what is owed, and its retry nothing",
+            [&](int id) {
+                seat().bookAndLogout(locator(), id, int(pc1), 0.05, 2, QString());
+                EXPECT_DOUBLE_EQ(seat().bookAndLogout(locator(), id, int(pc1), 0.05, 2, QString()), 10.90);
+            },
+            10.90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+        ASSERT_FALSE(
+            seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+                .isEmpty());
+        double balance = 0;
+        ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1), 1));
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount + 10 WHERE ID = ?"), {anna});
+        c.logout(int(anna));
+        EXPECT_NEAR(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), c.balance, 1e-9);
+        EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
+        EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).isNull());
+    }
 }
 
 // After the counter's log-out the workstation's booking books nothing and its own log-out keeps the counter's end.

@@ -8,6 +8,7 @@
 #include "admin/core/modOperations.h"
 #include "common/RecordString.h"
 #include "engine/Registration.h"
+#include "platform/StatementFault.h"
 #include "testsupport/engine/EngineFixture.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RecordingTicketPrinter.h"
@@ -160,6 +161,30 @@ TEST_P(OperationsDatabaseTest, AGuestSoldAtTheCounterLogsInWithThePrintedPasswor
     EXPECT_EQ(row.value(0, "DateExpiring").toDateTime().date(), fixedNow().date().addDays(30));
     EXPECT_FALSE(engine().UserLogin(locator(), printedName, printedPassword, "PC01").isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Users WHERE FirstName = LastName"), 1);
+}
+
+// The k-th statement of a guest's creation fails, for every k until one goes through: a failed creation leaves
+// neither its customer nor its account, as a counter killed between the two would.
+TEST_P(OperationsDatabaseTest, AGuestsCustomerAndAccountAreStoredTogetherOrNotAtAll)
+{
+    const auto rows = [this] {
+        return std::pair{count("SELECT COUNT(*) FROM Tbl_Users"), count("SELECT COUNT(*) FROM Tbl_Accounts")};
+    };
+    bool stored = false;
+    for (int k = 1; k < 200 && !stored; ++k) {
+        SCOPED_TRACE(k);
+        {
+            StatementFaultScope fault(locator(), k);
+            modOperations::createTouristAccount(5, false);
+            stored = !StatementFault::fired();
+        }
+        if (!stored) {
+            EXPECT_EQ(rows(), (std::pair<qint64, qint64>{0, 0}));
+        }
+    }
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(rows(), (std::pair<qint64, qint64>{1, 1}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Accounts a JOIN Tbl_Users u ON u.ID = a.UserID"), 1);
 }
 
 TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)

@@ -281,7 +281,7 @@ TEST_F(OperationsTest, BatchShowsItsProgressAndCreatesEachAccount)
     asLevel(0);
     M::addRandomAccounts(2.5, 3);
     EXPECT_EQ(progressLines, std::vector<QString>({"Account 1 von 3", "Account 2 von 3", "Account 3 von 3"}));
-    const auto created = callsOf("createAccountAs");
+    const auto created = callsOf("createGuestAccountAs");
     ASSERT_EQ(created.size(), 3u);
     for (const auto& c : created)
         EXPECT_EQ(c.args.at(6).toDouble(), 2.5) << "the same amount on every account";
@@ -298,7 +298,7 @@ TEST_F(OperationsTest, ACancelDuringTheSecondAccountFinishesItAndCreatesNoThird)
             progress.cmdCancel_Click();
     };
     M::addRandomAccounts(1, 3);
-    EXPECT_EQ(callsOf("createAccountAs").size(), 2u);
+    EXPECT_EQ(callsOf("createGuestAccountAs").size(), 2u);
     EXPECT_FALSE(progress.isVisible());
 }
 
@@ -311,12 +311,12 @@ TEST_F(OperationsTest, BatchIsRefusedAboveLevelFourAndRunsNoPassBelowOne)
         EXPECT_TRUE(refused());
         EXPECT_TRUE(progressLines.empty());
         EXPECT_FALSE(progress.isBusy());
-        EXPECT_TRUE(callsOf("createAccountAs").empty());
+        EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
     }
     asLevel(0);
     for (int count : {0, -2}) {
         M::addRandomAccounts(1, count);
-        EXPECT_TRUE(callsOf("createAccountAs").empty());
+        EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
         EXPECT_GE(progress.maximum(), progress.minimum());
     }
 }
@@ -335,36 +335,33 @@ TEST_F(OperationsTest, GuestNamesPasswordsTypesAndRates)
     asLevel(0);
     ModGlobal::setMaximumRate(3.0);
     M::createTouristAccount(0, false);
-    auto account = callsOf("createAccountAs").back().args;
+    auto account = callsOf("createGuestAccountAs").back().args;
     const QString name = account.at(2).toString();
     EXPECT_TRUE(QRegularExpression("^Tourist[1-9][0-9]{0,5}CC$").match(name).hasMatch()) << name.toStdString();
     EXPECT_TRUE(QRegularExpression("^[1-9B-Z]{6}$").match(account.at(4).toString()).hasMatch());
     EXPECT_EQ(account.at(3).toString(), "CC");
     EXPECT_EQ(account.at(5).toString(), "DYNAMIC");
     EXPECT_EQ(account.at(7).toDouble(), 0.0);
-    EXPECT_EQ(account.at(12).toInt(), 30);
-    const auto user = callsOf("createUserAs").back().args;
-    EXPECT_EQ(user.at(2).toString(), name);
-    EXPECT_EQ(user.at(3).toString(), name);
+    EXPECT_EQ(account.at(8).toInt(), 30);
 
     AdminSettings::writeTouristAccountAlwaysFlatRate(1);
     AdminSettings::writeTouristLowerCase(true);
     AdminSettings::writeRandomPWDLength(2); // too short: 6
     AdminSettings::writeTouristAccountExpiryDays(0);
     M::createTouristAccount(0, false);
-    account = callsOf("createAccountAs").back().args;
+    account = callsOf("createGuestAccountAs").back().args;
     EXPECT_TRUE(QRegularExpression("^tourist[1-9][0-9]{0,5}cc$").match(account.at(2).toString()).hasMatch());
     EXPECT_TRUE(QRegularExpression("^[1-9b-z]{6}$").match(account.at(4).toString()).hasMatch());
     EXPECT_EQ(account.at(5).toString(), "FLAT");
     EXPECT_DOUBLE_EQ(account.at(7).toDouble(), 0.05);
-    EXPECT_EQ(account.at(12).toInt(), 0);
+    EXPECT_EQ(account.at(8).toInt(), 0);
 
     AdminSettings::writeTouristAccountAlwaysFlatRate(2);
     AdminSettings::writeTouristLowerCase(false);
     AdminSettings::writeActivate8ChrRandomTouristUserName(true);
     AdminSettings::writeRandomPWDLength(10);
     M::createTouristAccount(0, false);
-    account = callsOf("createAccountAs").back().args;
+    account = callsOf("createGuestAccountAs").back().args;
     EXPECT_TRUE(QRegularExpression("^[1-9B-Z]{6}CC$").match(account.at(2).toString()).hasMatch());
     EXPECT_TRUE(QRegularExpression("^[1-9B-Z]{10}$").match(account.at(4).toString()).hasMatch());
     EXPECT_EQ(account.at(5).toString(), "DYNAMIC");
@@ -396,7 +393,7 @@ TEST_F(OperationsTest, AnEightCharacterCafeIdThatIsTakenStopsTheSearchAndCreates
     RecordingEngine::script().results.insert("existsAccount", true);
     M::createTouristAccount(0, true);
     EXPECT_EQ(callsOf("existsAccount").size(), 1000u);
-    EXPECT_TRUE(callsOf("createUserAs").empty());
+    EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
     EXPECT_EQ(prompter.texts(), QStringList{M::noFreeNameText()});
     EXPECT_EQ(prompter.asked.back().icon, Icon::Critical);
     EXPECT_TRUE(dialogs.loaded.empty());
@@ -404,25 +401,25 @@ TEST_F(OperationsTest, AnEightCharacterCafeIdThatIsTakenStopsTheSearchAndCreates
 
 TEST_F(OperationsTest, GuestAccountFromTheCounterOpensItsDialogWithTheGeneratedPassword)
 {
-    RecordingEngine::script().results.insert("getUserID", 41);
-    RecordingEngine::script().results.insert("getAccountID", 42);
+    RecordingEngine::script().outs.insert("UserID", "41");
+    RecordingEngine::script().results.insert("createGuestAccountAs", 42);
     for (int level : {8, 4}) {
         reset();
         asLevel(level);
         M::addTouristAccount();
         if (level == 8) {
             EXPECT_TRUE(refused());
-            EXPECT_TRUE(callsOf("createUserAs").empty());
+            EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
             continue;
         }
-        ASSERT_EQ(callsOf("createAccountAs").size(), 1u);
-        EXPECT_EQ(callsOf("createAccountAs")[0].args.at(6).toDouble(), 0.0);
+        ASSERT_EQ(callsOf("createGuestAccountAs").size(), 1u);
+        EXPECT_EQ(callsOf("createGuestAccountAs")[0].args.at(6).toDouble(), 0.0);
         EXPECT_EQ(ModGlobal::getCurrentAccountID(), 42);
         EXPECT_EQ(ModGlobal::getCurrentUserID(), 41);
         test::RecordingDialog* d = dialogs.get("frmTouristAccount");
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->shown && d->modal);
-        EXPECT_EQ(d->fields.value("txtPassword").toString(), callsOf("createAccountAs")[0].args.at(4).toString());
+        EXPECT_EQ(d->fields.value("txtPassword").toString(), callsOf("createGuestAccountAs")[0].args.at(4).toString());
     }
 }
 

@@ -8,8 +8,13 @@
 #include "common/Regional.h"
 #include "platform/StatementFault.h"
 #include "testsupport/LocaleGuard.h"
+#include "testsupport/PausedPgServer.h"
+#include "testsupport/PgTestCluster.h"
+#include "testsupport/WaitFor.h"
 
 #include <QSignalSpy>
+
+using namespace std::chrono_literals;
 
 namespace cafe::admin {
 namespace {
@@ -295,6 +300,37 @@ TEST_P(CounterOrderTest, AFailureAtAnyStatementStoresNothingAndOkAgainStoresTheO
     EXPECT_EQ(stock("Cola"), 8);
     EXPECT_EQ(stock("Cornflakes"), 4);
     EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 5.0);
+}
+
+// The server stops as the order's COMMIT goes out: it stores the order once it runs again, but the dialog has its
+// failure. OK again stores nothing more and says that the first try was stored.
+TEST_P(CounterOrderTest, OkAgainAfterTheServerWasPausedAtCommitStoresTheOrderOnce)
+{
+    if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    ModGlobal::setLoggedInSecurityLevel(2);
+    takeOrder([&](CounterOrder& o) {
+        add(o, "Cola", 2);
+        {
+            cafe::test::PauseAtCommit pause(
+                cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Orders"), 2s);
+            prompter.answer(Answer::Ok);
+            o.cmdOK_Click();
+            ASSERT_TRUE(pause.paused());
+            EXPECT_FALSE(o.completed());
+            EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+        }
+        ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+        ASSERT_TRUE(cafe::test::waitFor([&] { return count(QStringLiteral("Tbl_Orders")) == 1; },
+            cafe::test::ProgramWaitMs));
+        prompter.answer(Answer::Ok);
+        o.cmdOK_Click();
+        EXPECT_TRUE(o.completed());
+        EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+    });
+    EXPECT_NE(paymentDialog(), nullptr) << "then as after a success";
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 1);
+    EXPECT_EQ(stock("Cola"), 8);
 }
 
 CAFE_ENGINE_TEST_SUITE(CounterOrderTest);

@@ -1,5 +1,6 @@
 #include "admin/core/modDataAccess.h"
 #include "admin/core/ModGlobal.h"
+#include "admin/windows/RunZorvane.h"
 #include "admin/windows/ZorvaneFlow.h"
 #include "admin/windows/frmFirstRun.h"
 #include "admin/windows/frmLogin.h"
@@ -11,22 +12,26 @@
 #include "engine/Registration.h"
 #include "schema/Schema.h"
 #include "platform/Database.h"
+#include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/WaitFor.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -114,6 +119,7 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
         {"SIGHUP", [](ZorvaneFlow&) { ::kill(::getpid(), SIGHUP); }, 4},
     };
     QVariant killedStart;
+    std::optional<cafe::test::LocaleGuard> locale;
     // An entry is found by its employee and start: each start at a time of its own.
     CurrentClockScope current(clock);
     for (const auto& ending : endings) {
@@ -136,6 +142,8 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
         Database db = Database::open(m_cafeDb);
         if (!ending.end) {
             killedStart = db.scalar(QStringLiteral("SELECT DateStart FROM Tbl_EmployeeLog WHERE DateEnd IS NULL"));
+            // The next start runs in a locale whose dates read otherwise.
+            locale.emplace(QLocale(QLocale::English, QLocale::UnitedStates));
             continue;
         }
         ending.end(flow);
@@ -148,6 +156,36 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
     ASSERT_FALSE(killedStart.isNull());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DateEnd FROM Tbl_EmployeeLog WHERE DateStart = ?"), {killedStart}),
         killedStart);
+}
+
+// A dialog that keeps its close box shut, as a payment without its cancel button does.
+class ShutDialog final : public QDialog {
+public:
+    void reject() override {}
+};
+
+// SIGTERM while such a dialog runs modal: its loop and the program's end within seconds, and no dialog opened after
+// waits on the staff.
+TEST_F(NewUserTest, ASignalEndsTheProgramWhileAModalDialogKeepsItsCloseBoxShut)
+{
+    ZorvaneFlow flow(prompter, clock);
+    endWhenRequested(flow);
+    bool dialogsEnded = false;
+    QTimer::singleShot(0, &flow, [&] {
+        QTimer::singleShot(100, &flow, [] { ::kill(::getpid(), SIGTERM); });
+        ShutDialog payment;
+        payment.exec();
+        ShutDialog next;
+        next.exec();
+        dialogsEnded = true;
+    });
+    // A program that does not end is ended here, so that the test fails rather than hangs.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(9); });
+    watchdog.start(20000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(dialogsEnded);
 }
 
 } // namespace

@@ -16,11 +16,18 @@
 #include "admin/windows/frmSetRate.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "admin/core/KeyedWrite.h"
+#include "testsupport/PausedPgServer.h"
+#include "testsupport/PgTestCluster.h"
+#include "testsupport/WaitFor.h"
 
 #include <QLineEdit>
 #include <QSlider>
 
+#include <functional>
 #include <utility>
+
+using namespace std::chrono_literals;
 
 namespace cafe::admin {
 namespace {
@@ -136,6 +143,65 @@ TEST_P(SalesDialogsTest, AnOrderPaidFromTheAccountNeedsAnAccountWithEnoughMoney)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 6.0);
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Payed FROM Tbl_Orders")).toBool());
     EXPECT_EQ(payments(), 1);
+}
+
+// The server stops as the COMMIT of a payment goes out: it stores the payment once it runs again, but the dialog has
+// its failure. OK again books nothing more and says that the first try was stored.
+TEST_P(SalesDialogsTest, OkAgainAfterTheServerWasPausedAtCommitBooksThePaymentOnce)
+{
+    if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    form("Bar");
+    const int account = int(insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 100.0}}));
+    const QString path = locator();
+    struct Case {
+        const char* mode;
+        std::function<void()> open;
+        double balance;
+    };
+    const Case cases[] = {
+        {"PayAccount",
+            [&] {
+                ModGlobal::setCurrentAccountID(account);
+                modDataAccess::setPendingTopUp(
+                    [account, path](DataAccessInterface& e, const std::optional<TopUpPayment>& paid) {
+                        return e.changeAccountAs(0, path, account, {}, {}, {}, 10.0, paid);
+                    });
+            },
+            110.0},
+        {"PayOrderOnDesk",
+            [&] {
+                ModGlobal::setCurrentOrderID(int(insertRow(QStringLiteral("Tbl_Orders"),
+                    {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
+                        {"Done", true}, {"Payed", false}})));
+            },
+            110.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
+        c.open();
+        auto p = payment(QString::fromLatin1(c.mode), 10, QStringLiteral("Bar"));
+        {
+            cafe::test::PauseAtCommit pause(
+                cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Payments"), 2s);
+            prompter.answer(Answer::Ok);
+            p->cmdOK_Click();
+            ASSERT_TRUE(pause.paused());
+            EXPECT_FALSE(p->completed());
+        }
+        ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+        ASSERT_TRUE(cafe::test::waitFor([&] { return payments() == 1; }, cafe::test::ProgramWaitMs));
+        prompter.answer(Answer::Ok);
+        p->cmdOK_Click();
+        EXPECT_TRUE(p->completed());
+        EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+        EXPECT_EQ(payments(), 1);
+        EXPECT_EQ(ModGlobal::getLastPaymentID(), db().scalar(QStringLiteral("SELECT ID FROM Tbl_Payments")).toInt());
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), c.balance);
+        modDataAccess::setPendingTopUp({});
+    }
 }
 
 TEST_P(SalesDialogsTest, TheAmountIsLockedUntilASpecialOfferAndTextIsNoAmount)

@@ -232,6 +232,25 @@ TEST_P(AccountingTest, LogoutKeepsATopUpMadeAtTheCounterMeanwhile)
     EXPECT_DOUBLE_EQ(state().getAccountBalance(), 6.75);
 }
 
+// The logout's booking is refused (the server is not reached) after the counter topped the account up: nothing
+// the workstation knew of the balance is written, and the call money stays owed.
+TEST_P(AccountingTest, ARefusedLogoutKeepsATopUpMadeMeanwhile)
+{
+    CostTelephone phone;
+    makeSession(&phone);
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(60s);
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount + 5 WHERE ID = ?"), {account});
+    phone.pending[TelephoneMode::Own] = 0.30;
+    auto refuse = std::make_shared<int>(1);
+    LostAnswerEngine::Scope refused(std::make_shared<int>(0), refuse);
+    ASSERT_TRUE(session().doLogout());
+    EXPECT_EQ(*refuse, 0);
+    EXPECT_NEAR(amountOf(account), 6.75, 1e-9);
+    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.30);
+}
+
 TEST_P(AccountingTest, LogoutWithTheBookingFailingFallsBackToTheCachedBalanceLessTheCallCost)
 {
     CostTelephone phone;

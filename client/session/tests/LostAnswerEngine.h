@@ -10,18 +10,22 @@
 namespace cafe::client::test {
 
 // KolmDataEngine whose bookings are made but whose answers are lost, as when the connection drops after the commit:
-// the next `lose` bookings raise after the engine has booked.
+// the next `lose` bookings raise after the engine has booked. The next `refuse` bookings and log-outs raise before
+// anything is booked, as when the server is not reached.
 class LostAnswerEngine final : public WorkstationDataAccess {
 public:
-    explicit LostAnswerEngine(std::shared_ptr<int> lose) : m_lose(std::move(lose)) {}
+    explicit LostAnswerEngine(std::shared_ptr<int> lose, std::shared_ptr<int> refuse = std::make_shared<int>(0))
+        : m_lose(std::move(lose)), m_refuse(std::move(refuse))
+    {
+    }
 
     // Puts it in the data engine's place until the scope ends.
     class Scope {
     public:
-        explicit Scope(std::shared_ptr<int> lose)
+        explicit Scope(std::shared_ptr<int> lose, std::shared_ptr<int> refuse = std::make_shared<int>(0))
         {
             ObjectFactory::registerClass(QStringLiteral("KolmDataEngine.clsDataAccess"),
-                [lose] { return std::make_unique<LostAnswerEngine>(lose); });
+                [lose, refuse] { return std::make_unique<LostAnswerEngine>(lose, refuse); });
         }
         ~Scope() { KolmDataEngine::registerClasses(); }
         Scope(const Scope&) = delete;
@@ -31,6 +35,7 @@ public:
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount, double& ReturnAmount,
         int ComputerID, int BookingKey) override
     {
+        refuseIfDue();
         double returned = 0;
         const bool loggedIn =
             m_engine.updateAccountFromClient(DatabaseName, AccountID, BookAmount, returned, ComputerID, BookingKey);
@@ -93,6 +98,12 @@ public:
     {
         m_engine.UserLogout(DatabaseName, AccountID, ComputerID, AccountAmount, LoginDate);
     }
+    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
+        int BookingKey, const QString& LoginDate) override
+    {
+        refuseIfDue();
+        return m_engine.bookAndLogout(DatabaseName, AccountID, ComputerID, BookAmount, BookingKey, LoginDate);
+    }
     void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override
     {
         m_engine.getNetworkCafes(DatabaseName, Recordset);
@@ -137,8 +148,17 @@ public:
     }
 
 private:
+    void refuseIfDue()
+    {
+        if (*m_refuse > 0) {
+            --*m_refuse;
+            throw EngineError(-2147467259, QStringLiteral("The server is not reached"));
+        }
+    }
+
     KolmDataEngine::clsDataAccess m_engine;
     std::shared_ptr<int> m_lose;
+    std::shared_ptr<int> m_refuse;
 };
 
 } // namespace cafe::client::test

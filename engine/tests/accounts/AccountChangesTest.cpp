@@ -503,7 +503,7 @@ TEST_P(AccountChanges, EditorsBesideBookingsKeepEveryChange)
             edited.userName = e.userName;
             edited.loggedIn = e.loggedIn.value_or(opened.loggedIn);
             engine().changeAccountAs(8, locator(), int(id), opened, edited, {}, e.added,
-                e.added != 0 ? std::optional(TopUpPayment{1, "Bar", e.added, false}) : std::nullopt);
+                e.added != 0 ? std::optional(TopUpPayment{1, "Bar", e.added, false, {}}) : std::nullopt);
         };
         for (const char event : c.events) {
             switch (event) {
@@ -543,7 +543,7 @@ TEST_P(AccountChanges, ConcurrentTopUpsAndBookingsAddUp)
         threads.emplace_back([&] {
             KolmDataEngine::clsDataAccess engine;
             for (int i = 0; i < rounds; ++i)
-                engine.changeAccountAs(8, locator(), int(id), opened, opened, {}, 1.0, TopUpPayment{1, "Bar", 1.0, false});
+                engine.changeAccountAs(8, locator(), int(id), opened, opened, {}, 1.0, TopUpPayment{1, "Bar", 1.0, false, {}});
         });
     threads.emplace_back([&] {
         Database workstation = Database::open(locator());

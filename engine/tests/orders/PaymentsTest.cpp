@@ -211,6 +211,50 @@ protected:
     }
 };
 
+// A counter write of money with its key books once: the same key again stores nothing and answers the first try's
+// ID, another key books again, and a write without a key is not held back.
+TEST_P(PaymentTest, AKeyedTopUpAndCounterOrderBookOnce)
+{
+    const qint64 account = addAccount(addCustomer("Anna", "Muster"), 100.0);
+    const qint64 cola = addStock("Cola", 1.5, 10);
+    const AccountFields fields;
+    const auto topUp = [&](const QString& key) {
+        return engine().changeAccountAs(0, locator(), int(account), fields, fields, {}, 10.0,
+            TopUpPayment{int(employee), "Bar", 10.0, false, key});
+    };
+    const auto order = [&](const QString& key) {
+        return engine().createCounterOrderAs(0, locator(), int(employee), 3.0, {OrderLine{int(cola), 2, 3.0}}, key);
+    };
+    struct Case {
+        const char* name;
+        std::function<int(const QString&)> write;
+        std::function<qint64()> booked;
+    };
+    const Case cases[] = {
+        {"top-up with its payment", topUp, [&] { return count("Tbl_Payments"); }},
+        {"counter order with its stock", order, [&] { return count("Tbl_Orders"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = c.write("key-1");
+        EXPECT_GT(first, 0);
+        EXPECT_EQ(engine().getStoredWrite(locator(), "key-1"), first);
+        EXPECT_EQ(c.write("key-1"), first);
+        EXPECT_EQ(c.booked(), 1);
+        EXPECT_NE(c.write("key-2"), first);
+        EXPECT_EQ(c.booked(), 2);
+        c.write(QString());
+        c.write(QString());
+        EXPECT_EQ(c.booked(), 4);
+        EXPECT_EQ(engine().getStoredWrite(locator(), "key-3"), 0);
+        EXPECT_NE(errorOf([&] { c.write(QString(65, QLatin1Char('k'))); }).number(), 0);
+        EXPECT_EQ(c.booked(), 4);
+        db().exec("DELETE FROM Tbl_WriteKeys");
+    }
+    EXPECT_DOUBLE_EQ(balance(account), 140.0);
+    EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 2);
+}
+
 TEST_P(PaymentListTest, RecordsAndSelections)
 {
     const qint64 user = addCustomer("Anna", "Maier");

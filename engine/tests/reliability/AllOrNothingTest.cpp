@@ -127,14 +127,24 @@ TEST_P(AllOrNothingTest, Logout)
 {
     const qint64 computer = addComputer(QStringLiteral("PC1"));
     setRate();
-    const qint64 account = addAccount(QStringLiteral("anna"), 5.0);
-    const QString loginDate = RecordString::split(
-        engine().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Secret1"), QStringLiteral("PC1")))
-                                  .value(8);
-    ASSERT_FALSE(loginDate.isEmpty());
-    clock().advance(std::chrono::minutes(10));
-    expectAllOrNothing(sessionTables,
-        [&] { return reported([&] { engine().UserLogout(locator(), int(account), int(computer), 4.25, loginDate); }); });
+    const std::function<void(int, const QString&)> logouts[] = {
+        [&](int account, const QString& loginDate) {
+            engine().UserLogout(locator(), account, int(computer), 4.25, loginDate);
+        },
+        [&](int account, const QString& loginDate) {
+            engine().bookAndLogout(locator(), account, int(computer), 0.25, 3, loginDate);
+        },
+    };
+    for (const auto& logout : logouts) {
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        const qint64 account = addAccount(QStringLiteral("anna"), 5.0);
+        const QString loginDate = RecordString::split(engine().UserLogin(locator(), QStringLiteral("anna"),
+                                                          QStringLiteral("Secret1"), QStringLiteral("PC1")))
+                                      .value(8);
+        ASSERT_FALSE(loginDate.isEmpty());
+        clock().advance(std::chrono::minutes(10));
+        expectAllOrNothing(sessionTables, [&] { return reported([&] { logout(int(account), loginDate); }); });
+    }
 }
 
 TEST_P(AllOrNothingTest, PaymentFromTheAccount)
@@ -164,7 +174,7 @@ TEST_P(AllOrNothingTest, TopUpWithItsPayment)
     edited.userName = QStringLiteral("anna2");
     expectAllOrNothing({QStringLiteral("Tbl_Accounts"), QStringLiteral("Tbl_Payments")}, [&] {
         return engine().changeAccountAs(8, locator(), int(account), opened, edited, QStringLiteral("Neu1"), 10.0,
-                   TopUpPayment{1, QStringLiteral("Bar"), 10.0, false})
+                   TopUpPayment{1, QStringLiteral("Bar"), 10.0, false, {}})
             > 0;
     });
 }

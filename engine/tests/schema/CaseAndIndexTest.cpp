@@ -387,7 +387,7 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
     EXPECT_TRUE(text.contains("createcafedb --upgrade")) << text.toStdString();
 
     const QStringList done = Schema::upgradeAt(old);
-    EXPECT_FALSE(done.isEmpty());
+    EXPECT_TRUE(done.contains(QStringLiteral("created table Tbl_WriteKeys"))) << done.join('\n').toStdString();
     engine().TestConnection(old);
     EXPECT_TRUE(Schema::upgradeAt(old).isEmpty());
 

@@ -227,7 +227,7 @@ TEST_P(LoginTest, LoginDateCarriesTheTimeAtMidnightAndLogoutFindsItsRow)
         clock().set(midnight.addSecs(3600));
         engine().UserLogout(locator(), int(id), int(computerId), 4.25, loginDate);
         EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
-        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.25);
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).toDateTime(),
             midnight.addSecs(3600));
     }
@@ -240,7 +240,7 @@ TEST_P(LoginTest, LogoutWithAnotherSecondLeavesTheLogRowOpen)
     ASSERT_FALSE(login(a.userName, a.password).isEmpty());
     engine().UserLogout(locator(), int(id), int(computerId), -0.5, QStringLiteral("02.03.2026 17:30:01"));
     EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
-    EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), -0.5);
+    EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount);
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).isNull());
 }
 
@@ -476,6 +476,8 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
              EXPECT_DOUBLE_EQ(balance, 4.95) << "the balance as it stands";
          }},
         {"log-out", [&] { engine().UserLogout(locator(), int(id), int(computerId), 4.9, loginDate); }},
+        {"log-out with what is owed",
+            [&] { engine().bookAndLogout(locator(), int(id), int(computerId), 0.05, 7, loginDate); }},
     };
     for (const bool elsewhere : {false, true}) {
         if (elsewhere) {
@@ -540,6 +542,54 @@ TEST_P(LoginTest, ABookingKeyBooksOnceAndOnlyANewerKeyBooksAgain)
     double balance = -1;
     EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 4));
     EXPECT_DOUBLE_EQ(balance, 4.80);
+}
+
+// The counter tops the account up by 10 between the workstation's last booking and its log-out.
+TEST_P(LoginTest, ALogoutKeepsATopUpMadeSinceTheLastBooking)
+{
+    struct Case {
+        const char* name;
+        std::function<void(int id, const QString& loginDate)> logout;
+        double balance;
+    };
+    const Case cases[] = {
+        {"the log-out hands back the balance its booking was answered",
+            [&](int id, const QString& loginDate) {
+                engine().UserLogout(locator(), id, int(computerId), 4.95, loginDate);
+            },
+            14.95},
+        {"the booking failed: the log-out hands back the last balance less what is owed",
+            [&](int id, const QString& loginDate) {
+                engine().UserLogout(locator(), id, int(computerId), 4.90, loginDate);
+            },
+            14.95},
+        {"the log-out books what is owed",
+            [&](int id, const QString& loginDate) {
+                EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), id, int(computerId), 0.05, 2, loginDate), 14.90);
+            },
+            14.90},
+        {"the log-out is retried after a lost answer",
+            [&](int id, const QString& loginDate) {
+                engine().bookAndLogout(locator(), id, int(computerId), 0.05, 2, loginDate);
+                EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), id, int(computerId), 0.05, 2, loginDate), 14.90);
+            },
+            14.90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        const qint64 id = addAccount(anna);
+        const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+        double balance = -1;
+        ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount + 10 WHERE ID = ?"), {id});
+        c.logout(int(id), loginDate);
+        EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), c.balance, 1e-9);
+        EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+        EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).isNull());
+    }
 }
 
 TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowThen)

@@ -1,0 +1,43 @@
+#include "admin/core/KeyedWrite.h"
+
+#include "admin/core/ModGlobal.h"
+
+#include <QUuid>
+
+#include <utility>
+
+namespace cafe::admin {
+
+KeyedWrite::KeyedWrite()
+    : m_key(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+KeyedWrite::KeyedWrite(QString key)
+    : m_key(std::move(key))
+{
+}
+
+int KeyedWrite::run(DataAccessInterface& engine, Prompter* prompter, const std::function<int()>& write)
+{
+    if (m_triedBefore) {
+        if (const int stored = engine.getStoredWrite(ModGlobal::getDataBasePath(), m_key)) {
+            m_triedBefore = false;
+            if (prompter)
+                prompter->tell(firstTryStoredText(), QStringLiteral("Zorvane"), Icon::Information);
+            return stored;
+        }
+    }
+    m_triedBefore = true;
+    const int id = write();
+    m_triedBefore = false;
+    return id;
+}
+
+QString KeyedWrite::firstTryStoredText()
+{
+    return QStringLiteral("Die Antwort der Datenbank ging verloren, der erste Versuch wurde aber gespeichert. "
+                          "Er wird nicht noch einmal gebucht.");
+}
+
+} // namespace cafe::admin
