@@ -415,9 +415,13 @@ void copyClientSettings(Database& source, Database& target, const SessionClock& 
             QStringLiteral("DisclaimerPage"), QStringLiteral("RateDisplayString"), QStringLiteral("ShutDownWarning")};
         for (const QString& column : clientConfigColumns()) {
             const QVariant v = config.value(0, column);
-            if (v.isNull() && !textColumns.contains(column))
+            // The counter stores no shut-down time while the shut-down is off; the workstation reads none then.
+            if (v.isNull() && column == QLatin1String("ShutDownAt"))
+                configValues << v;
+            else if (v.isNull() && !textColumns.contains(column))
                 raiseInvalidUseOfNull();
-            configValues << (v.isNull() ? QVariant(QString()) : v);
+            else
+                configValues << (v.isNull() ? QVariant(QString()) : v);
         }
     }
     source.close();

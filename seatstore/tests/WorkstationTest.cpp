@@ -172,6 +172,23 @@ TEST_P(SeatWorkstationTest, SettingsTransferIntoTheLocalDatabase)
     EXPECT_EQ(target.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ClientConfig")).toLongLong(), 1);
 }
 
+// The counter stores no time while the shut-down is off; the workstation still gets its settings.
+TEST_P(SeatWorkstationTest, SettingsSavedWithoutAShutDownTimeTransfer)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("Local.mdb"));
+    engine::Schema::createLocalDatabase(local);
+    ASSERT_TRUE(engine().setClientConfig(locator(), 2, QStringLiteral("http://cafe/"), true, QStringLiteral("$"),
+        true, QStringLiteral("1"), QString(), QString(), false, 1, false));
+
+    ASSERT_TRUE(seat().TransferClientData(locator(), local));
+    Database target = Database::open(local);
+    const ResultTable config = target.query(QStringLiteral("SELECT ShutDownAt, DisclaimerPage FROM Tbl_ClientConfig"));
+    ASSERT_EQ(config.rowCount(), 1);
+    EXPECT_TRUE(config.value(0, 0).isNull());
+    EXPECT_EQ(config.value(0, 1).toString(), QStringLiteral("http://cafe/"));
+}
+
 TEST_P(SeatWorkstationTest, OrderWithTwoLines)
 {
     const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"),
