@@ -159,14 +159,32 @@ bool accountNameTaken(Database& db, const QString& userName, const QVariant& roo
         > 0;
 }
 
+// A customer or an employee is known by a first or a last name.
+void requirePersonName(const QString& FirstName, const QString& LastName)
+{
+    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
+        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
+}
+
+// An employee's texts, refused before anything is written when he would have no name or a text would not fit.
+void requireEmployeeTexts(const QString& FirstName, const QString& LastName, const QString& BirthDate,
+    const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
+    const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
+{
+    requirePersonName(FirstName, LastName);
+    session::requireTextFits("Tbl_Employees",
+        {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
+            {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
+            {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
+}
+
 // A customer's twelve fields as the statements bind them, refused before anything is written when the customer
 // would have no name or a text would not fit its column.
 QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
     const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
     const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
 {
-    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
-        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
+    requirePersonName(FirstName, LastName);
     session::requireTextFits("Tbl_Users",
         {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
             {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
@@ -186,6 +204,8 @@ QString accountTypeSpelling(const QString& type)
 
 void requireAccountTextsFit(const QString& UserName, const QString& RootCafe, const QString& LastComputer)
 {
+    // An account without a name would open a session for an empty login.
+    session::requireName("UserName", UserName);
     session::requireTextFits(
         "Tbl_Accounts", {{"UserName", UserName}, {"RootCafe", RootCafe}, {"LastComputer", LastComputer}});
 }
@@ -393,6 +413,8 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
     const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, int SecurityLevel)
 {
     run([&] {
+        requireEmployeeTexts(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
+            MobileNumber, EmailAddress, HomePage);
         requireAction(QStringLiteral("CreateEmployee"), SecurityLevelWrite);
         if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
             raise(Err::ERR_OPERATION_DENIED);
@@ -421,6 +443,8 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
     int SecurityLevel)
 {
     run([&] {
+        requireEmployeeTexts(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
+            MobileNumber, EmailAddress, HomePage);
         requireAction(QStringLiteral("EditEmployee"), SecurityLevelWrite);
         if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
             raise(Err::ERR_OPERATION_DENIED);

@@ -240,10 +240,24 @@ int clsDataAccess::countAllComputers(const QString& DatabaseName)
     });
 }
 
+namespace {
+
+// A workstation is found by its name: it needs one, and every text must fit its column.
+void requireComputerTexts(const QString& ComputerName, const QString& Processor, const QString& Clock,
+    const QString& Ram, const QString& HD)
+{
+    session::requireName("ComputerName", ComputerName);
+    session::requireTextFits("Tbl_Computer",
+        {{"ComputerName", ComputerName}, {"Processor", Processor}, {"Clock", Clock}, {"RAM", Ram}, {"HD", HD}});
+}
+
+} // namespace
+
 void clsDataAccess::createComputerAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QString& ComputerName, const QString& Processor, const QString& Clock, const QString& Ram,
     const QString& HD, bool Enabled)
 {
+    run([&] { requireComputerTexts(ComputerName, Processor, Clock, Ram, HD); });
     guardedWrite(QStringLiteral("CreateComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
@@ -261,6 +275,7 @@ void clsDataAccess::updateComputerAs(int SecurityLevelWrite, const QString& Data
     const QString& ComputerName, const QString& Processor, const QString& Clock, const QString& Ram,
     const QString& HD, bool Enabled)
 {
+    run([&] { requireComputerTexts(ComputerName, Processor, Clock, Ram, HD); });
     // No uniqueness check here: the editor may give a computer a name another one has.
     guardedWrite(QStringLiteral("EditComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         db.exec(QStringLiteral("UPDATE Tbl_Computer SET ComputerName = ?, ComputerNameKey = ?, Processor = ?, Clock = ?, "

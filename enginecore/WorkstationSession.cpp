@@ -502,6 +502,7 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
 qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID, double TotalPrice,
     bool Done, bool Payed, const SessionClock& clock)
 {
+    requireAmount(TotalPrice, "TotalPrice");
     return SessionClock::insert(db,
         QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, "
                        "Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 
 namespace cafe::test {
 namespace {
@@ -226,6 +227,26 @@ TEST_P(SeatWorkstationTest, OrderWithTwoLines)
     ASSERT_EQ(stocks.size(), 1);
     EXPECT_EQ(RecordString::split(stocks.first()),
         (QStringList{QString::number(stock), "Cola", "1,5", "0,33 l", "", ""}));
+}
+
+// A workstation's order line holds a sane number of pieces and its order a total within the money limit; nothing
+// else reaches the server's integer column or the counter's lists.
+TEST_P(SeatWorkstationTest, OrderQuantitiesAndTotalsOutsideTheirLimitsAreRefused)
+{
+    const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}});
+    const int order = seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, false, false);
+    for (const int quantity : {0, -1, 10001, std::numeric_limits<int>::max()})
+        EXPECT_EQ(errorOf([&] { seat().createOrderDetailAs(0, locator(), order, int(stock), quantity, 1.5); }).number(),
+            engine::session::ERR_INVALID_ARGUMENT)
+            << quantity;
+    for (const double total : {-1.0, 1000000.01, 149999999999998.0})
+        EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 7, 3, 0, 0, total, false, false); }).number(),
+            engine::session::ERR_INVALID_ARGUMENT)
+            << total;
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 1);
+    EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 0);
+    seat().createOrderDetailAs(0, locator(), order, int(stock), 10000, 15000);
+    EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 1);
 }
 
 TEST_P(SeatWorkstationTest, CallLogRow)
