@@ -12,6 +12,7 @@
 #include "admin/sales/OrdersWindow.h"
 #include "admin/windows/FormDialog.h"
 #include "admin/windows/frmNewOrder.h"
+#include "common/Regional.h"
 
 #include <QAction>
 #include <QTimer>
@@ -100,6 +101,48 @@ TEST_F(OrderWindowsTest, TheQuickSearchAndTheQuantityAnswerTheirKeys)
     EXPECT_EQ(count->text(), "1");
     QTest::keyClick(count, Qt::Key_X);
     EXPECT_EQ(count->text(), "1");
+}
+
+// Typed key by key as the staff type them: a fraction is refused, never read as 25, and so is a count past a line's
+// limit; the box keeps the focus for the next try.
+TEST_F(OrderWindowsTest, TheQuantityTakesWholeNumbersOfALinesLimitOnly)
+{
+    OrdersOnDesk window;
+    window.List().setSource([](int row, int column) {
+        return Cell{column == 1 ? QStringLiteral("Cola") : column == 0 ? QString::number(row + 1) : QStringLiteral("1,50 €")};
+    });
+    window.List().setWrittenRows(1);
+    test::RecordingPanels panels;
+    CounterOrder order({prompter, panels, nullptr}, window);
+    frmOrdersOnDesk dialog(order, window);
+    dialog.show();
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
+    auto* count = dialog.findChild<QLineEdit*>(QStringLiteral("txtQuantity"));
+    ASSERT_TRUE(box && count);
+    const struct {
+        const char* typed;
+        const char* line; // the line's Menge; empty: refused
+    } cases[] = {{"2,5", ""}, {"10001", ""}, {"99999999999999", ""}, {"0", ""}, {"10000", "10000"}, {"7", "7"}};
+    int lines = 0;
+    for (const auto& c : cases) {
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("co"));
+        count->selectAll();
+        QTest::keyClicks(count, QString::fromUtf8(c.typed));
+        if (!*c.line)
+            prompter.answer(Answer::Ok);
+        QTest::keyClick(count, Qt::Key_Return);
+        if (!*c.line) {
+            EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Menge: "))) << c.typed;
+            EXPECT_EQ(order.focusControl(), QStringLiteral("txtQuantity")) << c.typed;
+            EXPECT_EQ(window.ListOrder().writtenRows(), lines) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(window.ListOrder().writtenRows(), ++lines) << c.typed;
+        EXPECT_EQ(window.ListOrder().cell(lines - 1, 3).text, QString::fromUtf8(c.line));
+    }
+    EXPECT_EQ(order.text(QStringLiteral("lblTotalCost")), "Gesamt: " + Regional::currencyText(15010.5));
+    prompter.expectEmpty();
 }
 
 TEST_F(OrderWindowsTest, NewOrderOpensTheCounterOrderWhoseOkBooksTheOrder)
