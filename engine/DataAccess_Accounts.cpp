@@ -159,20 +159,14 @@ bool accountNameTaken(Database& db, const QString& userName, const QVariant& roo
         > 0;
 }
 
-// A customer or an employee is known by a first or a last name.
-void requirePersonName(const QString& FirstName, const QString& LastName)
+// A customer's or an employee's texts (`table` holds them), refused before anything is written when a text would
+// not fit its column. An employee may have no name (his login is then "."); a customer may not.
+void requirePersonTexts(const char* table, const QString& FirstName, const QString& LastName,
+    const QString& BirthDate, const QString& Gender, const QString& Country, const QString& City, const QString& ZIP,
+    const QString& Street, const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
+    const QString& HomePage)
 {
-    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
-        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
-}
-
-// An employee's texts, refused before anything is written when he would have no name or a text would not fit.
-void requireEmployeeTexts(const QString& FirstName, const QString& LastName, const QString& BirthDate,
-    const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
-    const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
-{
-    requirePersonName(FirstName, LastName);
-    session::requireTextFits("Tbl_Employees",
+    session::requireTextFits(table,
         {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
             {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
             {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
@@ -184,11 +178,10 @@ QVariantList userValues(const QString& FirstName, const QString& LastName, const
     const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
     const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
 {
-    requirePersonName(FirstName, LastName);
-    session::requireTextFits("Tbl_Users",
-        {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
-            {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
-            {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
+    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
+        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
+    requirePersonTexts("Tbl_Users", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
+        MobileNumber, EmailAddress, HomePage);
     return {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
         EmailAddress, HomePage};
 }
@@ -413,8 +406,8 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
     const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, int SecurityLevel)
 {
     run([&] {
-        requireEmployeeTexts(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
-            MobileNumber, EmailAddress, HomePage);
+        requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
+            PhoneNumber, MobileNumber, EmailAddress, HomePage);
         requireAction(QStringLiteral("CreateEmployee"), SecurityLevelWrite);
         if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
             raise(Err::ERR_OPERATION_DENIED);
@@ -443,8 +436,8 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
     int SecurityLevel)
 {
     run([&] {
-        requireEmployeeTexts(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
-            MobileNumber, EmailAddress, HomePage);
+        requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
+            PhoneNumber, MobileNumber, EmailAddress, HomePage);
         requireAction(QStringLiteral("EditEmployee"), SecurityLevelWrite);
         if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
             raise(Err::ERR_OPERATION_DENIED);

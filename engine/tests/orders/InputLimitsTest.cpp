@@ -144,11 +144,21 @@ TEST_P(InputLimitsTest, EmptyOrOverlongNamesAreRefusedOnEveryCreateAndChange)
             [&](const QString& n) { engine().updateComputerAs(0, locator(), int(pc), n, "", "", "", "", true); }},
         {"computer's processor", false,
             [&](const QString& n) { engine().createComputerAs(0, locator(), "PC02", n, "", "", "", true); }},
-        {"new employee", true, [&](const QString& n) { employeeAs(n, n, "", true); }},
-        {"changed employee", true, [&](const QString& n) { employeeAs(n, n, "", false); }},
+        {"new employee", false, [&](const QString& n) { employeeAs(n, n, "", true); }},
+        {"changed employee", false, [&](const QString& n) { employeeAs(n, n, "", false); }},
         {"employee's city", false, [&](const QString& n) { employeeAs("Max", "Lang", n, true); }},
+        {"computer's program", true, [&](const QString& n) { engine().createApplicationAs(0, locator(), n, "x", int(pc)); }},
+        {"advertising page", false, [&](const QString& n) { engine().createScreenSaverSite(0, locator(), n, 10, 10, true); }},
+        {"telephone prefix's destination", false,
+            [&](const QString& n) { engine().createPhoneNumberAs(0, locator(), "0049", "0,1", "0,05", n); }},
+        {"cafe's name", false,
+            [&](const QString& n) {
+                engine().createGeneralInformationAs(0, locator(), n, "", "", "", "", "", "", "", "", "", "", "", "",
+                    "", "", "");
+            }},
     };
-    const QStringList tables{"Tbl_Accounts", "Tbl_Stocks", "Tbl_PaymentForms", "Tbl_Computer", "Tbl_Employees"};
+    const QStringList tables{"Tbl_Accounts", "Tbl_Stocks", "Tbl_PaymentForms", "Tbl_Computer", "Tbl_Employees",
+        "Tbl_Application", "Tbl_ScreenSaverSites", "Tbl_IPPhone", "Tbl_CafeInformation"};
     QList<qint64> before;
     for (const QString& table : tables)
         before << count(table);
