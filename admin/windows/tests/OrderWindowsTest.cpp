@@ -46,6 +46,32 @@ protected:
                 {id, count});
         }
     }
+    // The counter-order dialog shown over goods of one price, without a database.
+    struct OrderDialog {
+        OrderDialog(Prompter& prompter, const QStringList& names, const QString& price)
+            : listed(list(window, names, price)), order({prompter, panels, nullptr}, window), dialog(order, window)
+        {
+            dialog.show();
+            box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
+            count = dialog.findChild<QLineEdit*>(QStringLiteral("txtQuantity"));
+        }
+        static bool list(OrdersOnDesk& window, const QStringList& names, const QString& price)
+        {
+            window.List().setSource([names, price](int row, int column) {
+                return Cell{column == 1 ? names.at(row) : column == 0 ? QString::number(row + 1) : price};
+            });
+            window.List().setWrittenRows(int(names.size()));
+            return true;
+        }
+        OrdersOnDesk window;
+        bool listed;
+        test::RecordingPanels panels;
+        CounterOrder order;
+        frmOrdersOnDesk dialog;
+        QLineEdit* box = nullptr;
+        QLineEdit* count = nullptr;
+    };
+
     int stock(const char* name)
     {
         return Database::open(path)
@@ -58,18 +84,10 @@ protected:
 
 TEST_F(OrderWindowsTest, TheQuickSearchAndTheQuantityAnswerTheirKeys)
 {
-    OrdersOnDesk window;
-    auto goods = std::make_shared<QStringList>(QStringList{"Cola", "Cornflakes", "Wasser"});
-    window.List().setSource([goods](int row, int column) {
-        return Cell{column == 1 ? goods->at(row) : column == 0 ? QString::number(row + 1) : QStringLiteral("1,00 €")};
-    });
-    window.List().setWrittenRows(3);
-    test::RecordingPanels panels;
-    CounterOrder order({prompter, panels, nullptr}, window);
-    frmOrdersOnDesk dialog(order, window);
-    dialog.show();
-    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
-    auto* count = dialog.findChild<QLineEdit*>(QStringLiteral("txtQuantity"));
+    OrderDialog shown(prompter, {"Cola", "Cornflakes", "Wasser"}, QStringLiteral("1,00 €"));
+    CounterOrder& order = shown.order;
+    QLineEdit* box = shown.box;
+    QLineEdit* count = shown.count;
     ASSERT_TRUE(box && count);
 
     QTest::keyClicks(box, QStringLiteral("co"));
@@ -107,17 +125,11 @@ TEST_F(OrderWindowsTest, TheQuickSearchAndTheQuantityAnswerTheirKeys)
 // limit; the box keeps the focus for the next try.
 TEST_F(OrderWindowsTest, TheQuantityTakesWholeNumbersOfALinesLimitOnly)
 {
-    OrdersOnDesk window;
-    window.List().setSource([](int row, int column) {
-        return Cell{column == 1 ? QStringLiteral("Cola") : column == 0 ? QString::number(row + 1) : QStringLiteral("1,50 €")};
-    });
-    window.List().setWrittenRows(1);
-    test::RecordingPanels panels;
-    CounterOrder order({prompter, panels, nullptr}, window);
-    frmOrdersOnDesk dialog(order, window);
-    dialog.show();
-    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
-    auto* count = dialog.findChild<QLineEdit*>(QStringLiteral("txtQuantity"));
+    OrderDialog shown(prompter, {"Cola"}, QStringLiteral("1,50 €"));
+    CounterOrder& order = shown.order;
+    OrdersOnDesk& window = shown.window;
+    QLineEdit* box = shown.box;
+    QLineEdit* count = shown.count;
     ASSERT_TRUE(box && count);
     const struct {
         const char* typed;
