@@ -590,6 +590,7 @@ void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QSt
     double RealAmount)
 {
     guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        session::requireAmount(RealAmount, "TotalPrice");
         if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {session::money(RealAmount), OrderID}) == 0)
             raise(Err::ERR_ORDER_NOT_FOUND);
     });

@@ -48,6 +48,8 @@ TEST_P(InputLimitsTest, QuantitiesAndTotalsOutsideTheirLimitsAreRefusedAndTheSto
         {"workstation order above the money limit",
             [&] { engine().createOrderAs(0, locator(), 0, 0, 0, 0, tooMuch, false, false); }},
         {"workstation order below nothing", [&] { engine().createOrderAs(0, locator(), 0, 0, 0, 0, -1, false, false); }},
+        {"processed order above the money limit",
+            [&] { engine().processOrderForOrderDetail(0, locator(), int(order), tooMuch); }},
         {"stock item of a level past the limit",
             [&] { engine().createStockItemAs(0, locator(), "Fanta", 1.5, "", 1000001, ""); }},
         {"stock item of a price below nothing", [&] { engine().createStockItemAs(0, locator(), "Fanta", -1, "", 1, ""); }},
@@ -67,6 +69,7 @@ TEST_P(InputLimitsTest, QuantitiesAndTotalsOutsideTheirLimitsAreRefusedAndTheSto
         EXPECT_EQ(errorOf(c.call).number(), ERR_INVALID_ARGUMENT);
     }
     EXPECT_EQ(count("Tbl_Orders"), 1) << "the fixture's only";
+    EXPECT_DOUBLE_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 4.5);
     EXPECT_EQ(count("Tbl_OrderDetail"), 0);
     EXPECT_EQ(count("Tbl_Stocks"), 1);
     EXPECT_EQ(stockLevel(), 100000);
