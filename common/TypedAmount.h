@@ -18,10 +18,22 @@ public:
         Any          // a booking that may give money back
     };
 
-    // The amount, or nothing with the reason in `error` (what was typed and what the box takes).
+    // Money is typed to the cent; a price per minute or per piece may take the four decimals a currency column
+    // holds.
+    static constexpr int moneyDecimals = 2;
+    static constexpr int priceDecimals = 4;
+
+    // The amount, or nothing with the reason in `error` (what was typed and what the box takes). Only the
+    // locale's plain form is read: no exponent, no plus sign, no more than `decimals` decimals, the group
+    // separator only between groups of three digits, the currency symbol before or after.
     static std::optional<double> read(const QString& text, Sign sign, QString* error = nullptr);
     // As read, for a box named by its label in the message.
-    static std::optional<double> read(const QString& label, const QString& text, Sign sign, QString* error);
+    static std::optional<double> read(const QString& label, const QString& text, Sign sign, QString* error,
+        int decimals = moneyDecimals);
+
+    // The reasons an amount is refused, for the engine's checks too.
+    static QString negativeText();
+    static QString tooLargeText();
 
     // True for a finite amount no larger than the maximum either way.
     static bool withinMaximum(double value);

@@ -159,6 +159,19 @@ bool accountNameTaken(Database& db, const QString& userName, const QVariant& roo
         > 0;
 }
 
+// A customer's or an employee's texts (`table` holds them), refused before anything is written when a text would
+// not fit its column. An employee may have no name (his login is then "."); a customer may not.
+void requirePersonTexts(const char* table, const QString& FirstName, const QString& LastName,
+    const QString& BirthDate, const QString& Gender, const QString& Country, const QString& City, const QString& ZIP,
+    const QString& Street, const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
+    const QString& HomePage)
+{
+    session::requireTextFits(table,
+        {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
+            {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
+            {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
+}
+
 // A customer's twelve fields as the statements bind them, refused before anything is written when the customer
 // would have no name or a text would not fit its column.
 QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
@@ -167,10 +180,8 @@ QVariantList userValues(const QString& FirstName, const QString& LastName, const
 {
     if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
         throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
-    session::requireTextFits("Tbl_Users",
-        {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
-            {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
-            {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
+    requirePersonTexts("Tbl_Users", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
+        MobileNumber, EmailAddress, HomePage);
     return {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
         EmailAddress, HomePage};
 }
@@ -186,6 +197,8 @@ QString accountTypeSpelling(const QString& type)
 
 void requireAccountTextsFit(const QString& UserName, const QString& RootCafe, const QString& LastComputer)
 {
+    // An account without a name would open a session for an empty login.
+    session::requireName("UserName", UserName);
     session::requireTextFits(
         "Tbl_Accounts", {{"UserName", UserName}, {"RootCafe", RootCafe}, {"LastComputer", LastComputer}});
 }
@@ -428,6 +441,8 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
     const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, int SecurityLevel)
 {
     run([&] {
+        requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
+            PhoneNumber, MobileNumber, EmailAddress, HomePage);
         requireAction(QStringLiteral("CreateEmployee"), SecurityLevelWrite);
         if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
             raise(Err::ERR_OPERATION_DENIED);
@@ -456,6 +471,8 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
     int SecurityLevel)
 {
     run([&] {
+        requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
+            PhoneNumber, MobileNumber, EmailAddress, HomePage);
         requireAction(QStringLiteral("EditEmployee"), SecurityLevelWrite);
         if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
             raise(Err::ERR_OPERATION_DENIED);

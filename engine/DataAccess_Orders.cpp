@@ -4,6 +4,8 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
+#include "common/TypedAmount.h"
+#include "common/TypedQuantity.h"
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/SharedReads.h"
@@ -27,8 +29,22 @@ namespace {
 
 void requireStockTextsFit(const QString& StockName, const QString& Description, const QString& InputDate)
 {
+    session::requireName("StockName", StockName);
     session::requireTextFits("Tbl_Stocks", {{"StockName", StockName}, {"Description", Description}});
     session::requireTextFits("Tbl_WareHouse", {{"InputDate", InputDate}});
+}
+
+// A stock item's price and level as an editor stores them.
+void requireStockValues(double SinglePrice, qint64 Quantity)
+{
+    session::requireAmount(SinglePrice, "SinglePrice");
+    session::requireQuantity(Quantity, -TypedQuantity::stockMaximum, TypedQuantity::stockMaximum, "Quantity");
+}
+
+void requirePaymentFormTexts(const QString& PaymentForm, const QString& Description)
+{
+    session::requireName("PaymentForm", PaymentForm);
+    session::requireTextFits("Tbl_PaymentForms", {{"PaymentForm", PaymentForm}, {"Description", Description}});
 }
 
 void takeOffStock(Database& db, int StockID, qint64 Quantity)
@@ -265,6 +281,7 @@ void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& Dat
 {
     guardedWrite(QStringLiteral("CreateStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         requireStockTextsFit(StockName, Description, InputDate);
+        requireStockValues(SinglePrice, Quantity);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
         if (!db.query(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = ?"), {StockName}).isEmpty())
@@ -284,6 +301,7 @@ void clsDataAccess::updateStockItemAs(int SecurityLevelWrite, const QString& Dat
 {
     guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         requireStockTextsFit(StockName, Description, LastInput);
+        requireStockValues(SinglePrice, Quantity);
         Transaction tx(db);
         db.exec(QStringLiteral("UPDATE Tbl_Stocks SET StockName = ?, SinglePrice = ?, Description = ? WHERE ID = ?"),
             {StockName, session::money(SinglePrice), Description, StockID});
@@ -300,6 +318,9 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
         requireFinite(Edited.singlePrice, "SinglePrice");
         requireFinite(Opened.singlePrice, "SinglePrice");
         requireStockTextsFit(Edited.stockName, Edited.description, Edited.lastInput);
+        session::requireAmount(Edited.singlePrice, "SinglePrice");
+        session::requireQuantity(
+            QuantityAdded, -2 * TypedQuantity::stockMaximum, 2 * TypedQuantity::stockMaximum, "Quantity");
     });
     guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
@@ -315,7 +336,8 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
         EditorChanges item;
         item.add(QStringLiteral("StockName"), Kind::Text, stored.value(0, "StockName"), Opened.stockName,
             Edited.stockName);
-        item.add(QStringLiteral("SinglePrice"), Kind::Number, stored.value(0, "SinglePrice"),
+        // At the four decimals the column keeps now: a price an older version stored with more is not a change.
+        item.add(QStringLiteral("SinglePrice"), Kind::Number, session::money(stored.value(0, "SinglePrice").toDouble()),
             session::money(Opened.singlePrice), session::money(Edited.singlePrice));
         item.add(QStringLiteral("Description"), Kind::Text, stored.value(0, "Description"), Opened.description,
             Edited.description);
@@ -326,10 +348,17 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
         if (!item.values().isEmpty())
             db.exec(QStringLiteral("UPDATE Tbl_Stocks SET ") + item.setClause().mid(2) + QStringLiteral(" WHERE ID = ?"),
                 item.values() + QVariantList{StockID});
-        // By difference, in the same statement: what orders took meanwhile stays taken.
-        db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = Quantity + ?") + warehouse.setClause()
-                + QStringLiteral(" WHERE StockID = ?"),
-            QVariantList{QuantityAdded} + warehouse.values() + QVariantList{StockID});
+        // By difference, in the same statement: what orders took meanwhile stays taken. The level it gives is kept
+        // within the stock's limit, so that no column wraps.
+        const int changed = db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = Quantity + ?") + warehouse.setClause()
+                + QStringLiteral(" WHERE StockID = ? AND Quantity + ? BETWEEN ? AND ?"),
+            QVariantList{QuantityAdded} + warehouse.values()
+                + QVariantList{StockID, QuantityAdded, -TypedQuantity::stockMaximum, TypedQuantity::stockMaximum});
+        if (changed == 0
+            && !db.query(QStringLiteral("SELECT StockID FROM Tbl_WareHouse WHERE StockID = ?"), {StockID}).isEmpty())
+            throw EngineError(session::ERR_INVALID_ARGUMENT,
+                QStringLiteral("Quantity: ")
+                    + TypedQuantity::outOfRangeText(-TypedQuantity::stockMaximum, TypedQuantity::stockMaximum));
         tx.commit();
     });
 }
@@ -356,6 +385,7 @@ void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& D
     const QString& PaymentForm, const QString& Description)
 {
     run([&] {
+        requirePaymentFormTexts(PaymentForm, Description);
         if (isReservedPaymentForm(PaymentForm))
             raise(Err::ERR_RESERVED_KEYWORD);
     });
@@ -375,6 +405,7 @@ void clsDataAccess::updatePaymentFormAs(int SecurityLevelWrite, const QString& D
     const QString& PaymentForm, const QString& Description)
 {
     run([&] {
+        requirePaymentFormTexts(PaymentForm, Description);
         if (isReservedPaymentForm(PaymentForm))
             raise(Err::ERR_RESERVED_KEYWORD);
     });
@@ -494,6 +525,13 @@ int clsDataAccess::createCounterOrderAs(int SecurityLevelWrite, const QString& D
         requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite);
         requireWriteKey(WriteKey);
     });
+    run([&] {
+        session::requireAmount(TotalPrice, "TotalPrice");
+        for (const OrderLine& line : Lines) {
+            session::requireQuantity(line.quantity, 1, TypedQuantity::lineMaximum, "Quantity");
+            session::requireAmount(line.price, "Price");
+        }
+    });
     return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
@@ -570,6 +608,7 @@ void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QSt
     double RealAmount)
 {
     guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        session::requireAmount(RealAmount, "TotalPrice");
         if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {session::money(RealAmount), OrderID}) == 0)
             raise(Err::ERR_ORDER_NOT_FOUND);
     });

@@ -141,6 +141,12 @@ void clsDataAccess::createGeneralInformationAs(int SecurityLevelWrite, const QSt
     const QString& TaxText4)
 {
     guardedWrite(QStringLiteral("EditGeneralInformation"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        session::requireTextFits("Tbl_CafeInformation",
+            {{"CafeName", CafeName}, {"OwnerName", OwnerName}, {"OpeningTimeStart", OpeningTimeStart},
+                {"OpeningTimeEnd", OpeningTimeEnd}, {"Country", Country}, {"City", City}, {"Zip", ZIP},
+                {"Street", Street}, {"PhoneNumber", PhoneNumber}, {"FaxNumber", FaxNumber},
+                {"EmailAddress", EmailAddress}, {"HomePage", HomePage}, {"TaxText1", TaxText1},
+                {"TaxText2", TaxText2}, {"TaxText3", TaxText3}, {"TaxText4", TaxText4}});
         // Replaced as a whole: a failed insert keeps the old row.
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Tbl_CafeInformation"));
@@ -158,6 +164,8 @@ void clsDataAccess::createReportingPackagesAs(int SecurityLevelWrite, const QStr
     const QStringList& Packages)
 {
     guardedWrite(QStringLiteral("LoadReportingPackage"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        for (const QString& package : Packages)
+            session::requireTextFits("Tbl_ReportingPackages", {{"PackageName", package}, {"PackageExeFile", package}});
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Tbl_ReportingPackages"));
         for (const QString& package : Packages)
@@ -215,10 +223,37 @@ int clsDataAccess::countAllComputers(const QString& DatabaseName)
     });
 }
 
+namespace {
+
+// A program is listed by its name; its texts fit their columns.
+void requireApplicationTexts(const QString& AppName, const QString& AppExeName)
+{
+    session::requireName("AppName", AppName);
+    session::requireTextFits("Tbl_Application", {{"AppName", AppName}, {"AppExeName", AppExeName}});
+}
+
+// An advertising page's address fits its column (its dialog refuses an empty one).
+void requireSiteAddress(const QString& URL)
+{
+    session::requireTextFits("Tbl_ScreenSaverSites", {{"URL", URL}});
+}
+
+// A workstation is found by its name: it needs one, and every text must fit its column.
+void requireComputerTexts(const QString& ComputerName, const QString& Processor, const QString& Clock,
+    const QString& Ram, const QString& HD)
+{
+    session::requireName("ComputerName", ComputerName);
+    session::requireTextFits("Tbl_Computer",
+        {{"ComputerName", ComputerName}, {"Processor", Processor}, {"Clock", Clock}, {"RAM", Ram}, {"HD", HD}});
+}
+
+} // namespace
+
 void clsDataAccess::createComputerAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QString& ComputerName, const QString& Processor, const QString& Clock, const QString& Ram,
     const QString& HD, bool Enabled)
 {
+    run([&] { requireComputerTexts(ComputerName, Processor, Clock, Ram, HD); });
     guardedWrite(QStringLiteral("CreateComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
@@ -236,6 +271,7 @@ void clsDataAccess::updateComputerAs(int SecurityLevelWrite, const QString& Data
     const QString& ComputerName, const QString& Processor, const QString& Clock, const QString& Ram,
     const QString& HD, bool Enabled)
 {
+    run([&] { requireComputerTexts(ComputerName, Processor, Clock, Ram, HD); });
     // No uniqueness check here: the editor may give a computer a name another one has.
     guardedWrite(QStringLiteral("EditComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         db.exec(QStringLiteral("UPDATE Tbl_Computer SET ComputerName = ?, ComputerNameKey = ?, Processor = ?, Clock = ?, "
@@ -286,6 +322,7 @@ void clsDataAccess::createApplicationAs(int SecurityLevelWrite, const QString& D
     const QString& AppName, const QString& AppExeName, int ComputerID)
 {
     guardedWrite(QStringLiteral("CreateApplication"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        requireApplicationTexts(AppName, AppExeName);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Application"));
         refuseIfFound(db, Err::ERR_APPLICATION_EXISTS,
@@ -302,6 +339,7 @@ void clsDataAccess::updateApplicationAs(int SecurityLevelWrite, const QString& D
 {
     // ComputerID only selects the row: a program is never moved to another computer.
     guardedWrite(QStringLiteral("EditApplication"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        requireApplicationTexts(AppName, AppExeName);
         db.exec(QStringLiteral("UPDATE Tbl_Application SET AppName = ?, AppExeName = ? WHERE ID = ? AND ComputerID = ?"),
             {AppName, AppExeName, ApplicationID, ComputerID});
     });
@@ -340,6 +378,7 @@ void clsDataAccess::createScreenSaverSite(int SecurityLevelWrite, const QString&
     int DisplayTime, int UserTimeOut, bool Enabled)
 {
     guardedWrite(QStringLiteral("CreateScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        requireSiteAddress(URL);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_ScreenSaverSites"));
         refuseIfFound(db, Err::ERR_SCREENSAVER_SITE_EXISTS,
@@ -355,6 +394,7 @@ void clsDataAccess::updateScreenSaverSiteAs(int SecurityLevelWrite, const QStrin
     int ScreenSaverSiteID, const QString& URL, int DisplayTime, int UserTimeOut, bool Enabled)
 {
     guardedWrite(QStringLiteral("EditScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        requireSiteAddress(URL);
         db.exec(QStringLiteral("UPDATE Tbl_ScreenSaverSites SET URL = ?, DisplayTime = ?, UserTimeOut = ?, Enable = ? "
                                "WHERE ID = ?"),
             {URL, DisplayTime, UserTimeOut, Enabled, ScreenSaverSiteID});
@@ -452,6 +492,7 @@ void clsDataAccess::createPhoneNumberAs(int SecurityLevelWrite, const QString& D
     const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description)
 {
     guardedWrite(QStringLiteral("CreatePhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        session::requireTextFits("Tbl_IPPhone", {{"Prefix", Prefix}, {"Description", Description}});
         const double price = session::money(priceFromText(PricePerMinute));
         const double providerPrice = session::money(priceFromText(ProviderPricePerMinute));
         Transaction tx(db);
@@ -470,6 +511,7 @@ void clsDataAccess::updatePhoneNumberAs(int SecurityLevelWrite, const QString& D
     const QString& Description)
 {
     guardedWrite(QStringLiteral("EditPhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        session::requireTextFits("Tbl_IPPhone", {{"Prefix", Prefix}, {"Description", Description}});
         const double price = session::money(priceFromText(PricePerMinute));
         const double providerPrice = session::money(priceFromText(ProviderPricePerMinute));
         Transaction tx(db);

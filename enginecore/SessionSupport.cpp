@@ -1,6 +1,8 @@
 #include "enginecore/SessionSupport.h"
 
 #include "common/Regional.h"
+#include "common/TypedAmount.h"
+#include "common/TypedQuantity.h"
 #include "platform/EngineError.h"
 #include "schema/Schema.h"
 
@@ -54,6 +56,32 @@ void requireTextFits(const char* table, std::initializer_list<std::pair<const ch
                     .arg(text.size())
                     .arg(length));
     }
+}
+
+void requireName(const char* column, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        throw EngineError(ERR_INVALID_ARGUMENT,
+            QStringLiteral("%1 darf nicht leer sein; bitte geben Sie einen Namen ein.").arg(QString::fromLatin1(column)));
+}
+
+void requireQuantity(qint64 quantity, int minimum, int maximum, const char* column)
+{
+    if (quantity < minimum || quantity > maximum)
+        throw EngineError(ERR_INVALID_ARGUMENT,
+            QString::fromLatin1(column) + QStringLiteral(": ") + TypedQuantity::outOfRangeText(minimum, maximum));
+}
+
+void requireAmount(double value, const char* column, bool mayBeNegative)
+{
+    requireFinite(value, column);
+    QString why;
+    if (!mayBeNegative && value < 0)
+        why = TypedAmount::negativeText();
+    else if (!TypedAmount::withinMaximum(value))
+        why = TypedAmount::tooLargeText();
+    if (!why.isEmpty())
+        throw EngineError(ERR_INVALID_ARGUMENT, QString::fromLatin1(column) + QStringLiteral(": ") + why);
 }
 
 double money(double value)

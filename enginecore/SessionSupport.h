@@ -33,6 +33,14 @@ void requireFinite(double value, const char* name);
 // Refuses, before anything is written, a text longer than its column of the table holds, naming the column.
 void requireTextFits(const char* table, std::initializer_list<std::pair<const char*, QString>> texts);
 
+// Refuses, before anything is written, a text left empty (or blank) where the row needs a name, naming the column.
+void requireName(const char* column, const QString& text);
+// Refuses a number of pieces outside `minimum` to `maximum` (TypedQuantity's limits), naming the column.
+void requireQuantity(qint64 quantity, int minimum, int maximum, const char* column);
+// Refuses an amount of money that no cafe books (beyond TypedAmount's maximum either way, or below nothing where
+// the column takes none), naming the column.
+void requireAmount(double value, const char* column, bool mayBeNegative = false);
+
 // Amounts of money are kept to four decimals, as a currency column holds them: a value bound for a money column,
 // and the SQL form for one computed in the statement.
 double money(double value);

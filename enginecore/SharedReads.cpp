@@ -5,6 +5,7 @@
 
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "common/TypedQuantity.h"
 
 #include <cmath>
 
@@ -137,6 +138,9 @@ QStringList language(Database& db, const QString& LanguageDef)
 
 qint64 insertOrderDetail(Database& db, int OrderID, int StockID, int Quantity, double Price)
 {
+    // A line is a number of pieces and what they cost: no wrapped or negative count reaches the stock.
+    session::requireQuantity(Quantity, 1, TypedQuantity::lineMaximum, "Quantity");
+    session::requireAmount(Price, "Price");
     return db.insert(
         QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, ?, ?, ?)"),
         {OrderID, StockID, Quantity, session::money(Price)});

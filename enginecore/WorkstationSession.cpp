@@ -433,9 +433,13 @@ void copyClientSettings(Database& source, Database& target, const SessionClock& 
             QStringLiteral("DisclaimerPage"), QStringLiteral("RateDisplayString"), QStringLiteral("ShutDownWarning")};
         for (const QString& column : clientConfigColumns()) {
             const QVariant v = config.value(0, column);
-            if (v.isNull() && !textColumns.contains(column))
+            // The counter stores no shut-down time while the shut-down is off; the workstation reads none then.
+            if (v.isNull() && column == QLatin1String("ShutDownAt"))
+                configValues << v;
+            else if (v.isNull() && !textColumns.contains(column))
                 raiseInvalidUseOfNull();
-            configValues << (v.isNull() ? QVariant(QString()) : v);
+            else
+                configValues << (v.isNull() ? QVariant(QString()) : v);
         }
     }
     source.close();
@@ -516,6 +520,7 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
 qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID, double TotalPrice,
     bool Done, bool Payed, const SessionClock& clock)
 {
+    requireAmount(TotalPrice, "TotalPrice");
     return SessionClock::insert(db,
         QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, "
                        "Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

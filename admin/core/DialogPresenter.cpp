@@ -2,6 +2,7 @@
 
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
+#include "common/TypedQuantity.h"
 #include "platform/EngineError.h"
 
 #include <QMetaObject>
@@ -19,7 +20,7 @@ DialogPresenter::DialogPresenter(QString formName, QString caption, Services ser
 
 namespace {
 
-// A refused amount says why, also where attempt shows a fixed text for other failures, and names the box that
+// A refused amount (or quantity or name) says why, also where attempt shows a fixed text for other failures, and names the box that
 // holds it, so that the typing goes on there.
 class AmountRefused : public std::runtime_error {
 public:
@@ -30,10 +31,11 @@ public:
     QString control;
 };
 
-double amountIn(const QString& label, const QString& typed, TypedAmount::Sign sign, const QString& control)
+double amountIn(
+    const QString& label, const QString& typed, TypedAmount::Sign sign, const QString& control, int decimals)
 {
     QString error;
-    const auto amount = TypedAmount::read(label, typed, sign, &error);
+    const auto amount = TypedAmount::read(label, typed, sign, &error, decimals);
     if (!amount)
         throw AmountRefused(error, control);
     return *amount;
@@ -41,14 +43,32 @@ double amountIn(const QString& label, const QString& typed, TypedAmount::Sign si
 
 } // namespace
 
-double DialogPresenter::typedAmount(const QString& control, const QString& label, TypedAmount::Sign sign) const
+double DialogPresenter::typedAmount(
+    const QString& control, const QString& label, TypedAmount::Sign sign, int decimals) const
 {
-    return amountIn(label, text(control), sign, control);
+    return amountIn(label, text(control), sign, control, decimals);
 }
 
 double DialogPresenter::amountOf(const QString& label, const QString& typed, TypedAmount::Sign sign)
 {
-    return amountIn(label, typed, sign, QString());
+    return amountIn(label, typed, sign, QString(), TypedAmount::moneyDecimals);
+}
+
+int DialogPresenter::typedQuantity(const QString& control, const QString& label, int minimum, int maximum) const
+{
+    QString error;
+    const auto quantity = TypedQuantity::read(label, text(control), minimum, maximum, &error);
+    if (!quantity)
+        throw AmountRefused(error, control);
+    return *quantity;
+}
+
+QString DialogPresenter::typedName(const QString& control, const QString& label) const
+{
+    const QString typed = text(control);
+    if (typed.trimmed().isEmpty())
+        throw AmountRefused(label + QStringLiteral(": Bitte geben Sie einen Namen ein."), control);
+    return typed;
 }
 
 void DialogPresenter::setField(const QString& control, const QVariant& value)

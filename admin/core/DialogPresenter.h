@@ -107,7 +107,11 @@ protected:
     void tell(const QString& text, Icon icon) const;
     // The amount in a money box; a box that holds none throws the reason, led by the box's label, for attempt.
     double typedAmount(const QString& control, const QString& label,
-        TypedAmount::Sign sign = TypedAmount::Sign::NotNegative) const;
+        TypedAmount::Sign sign = TypedAmount::Sign::NotNegative, int decimals = TypedAmount::moneyDecimals) const;
+    // The whole number of pieces in a box, from `minimum` to `maximum`; refused as typedAmount refuses.
+    int typedQuantity(const QString& control, const QString& label, int minimum, int maximum) const;
+    // The text of a box that names something: refused when it is empty (the window keeps it to its column).
+    QString typedName(const QString& control, const QString& label) const;
     // The same for an amount typed elsewhere (a cell of a list).
     static double amountOf(
         const QString& label, const QString& typed, TypedAmount::Sign sign = TypedAmount::Sign::NotNegative);

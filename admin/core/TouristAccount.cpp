@@ -198,6 +198,11 @@ void TouristAccountDialog::cmdOK_Click()
         return;
     }
     const QString userName = field(QStringLiteral("txtUserName")).toString();
+    // An account without a name would be stored with its money and open a session for an empty login.
+    if (userName.trimmed().isEmpty()) {
+        m_s.prompter.tell(QStringLiteral("Username: Bitte geben Sie einen Namen ein."), touristTitle, Icon::Critical);
+        return;
+    }
     const QString password = field(QStringLiteral("txtPassword")).toString();
     const QString expiryShown = field(QStringLiteral("txtExpiryDate")).toString();
     AccountFields edited = m_opened->fields;

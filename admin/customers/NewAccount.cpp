@@ -85,6 +85,12 @@ QString NewAccount::pricingFailedText()
     return QStringLiteral("Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten.");
 }
 
+QString NewAccount::emptyBalanceQuestionText()
+{
+    return QStringLiteral("Wollen Sie den Kontostand dieses Accounts wirklich auf %1 setzen?")
+        .arg(Regional::currencyText(0));
+}
+
 void NewAccount::Form_Activate()
 {
     TabStrip_Click();
@@ -97,8 +103,8 @@ void NewAccount::onChange(const QString& control)
     if (control == QLatin1String("TabStrip")) {
         TabStrip_Click();
     } else if (control == addAmountBox) {
-        if (const auto added = numberIn(text(addAmountBox)))
-            setField(amountBox, Regional::currencyText(*added + m_loadedAmount));
+        const auto added = TypedAmount::read(text(addAmountBox), TypedAmount::Sign::NotNegative);
+        setField(amountBox, added ? Regional::currencyText(*added + m_loadedAmount) : unreadableTotalText());
     } else if (control == minutesBox) {
         txtMinutes_Change();
     } else if (control == expiryDaysBox) {
@@ -219,6 +225,7 @@ void NewAccount::txtAddAmount_KeyPress(int key)
 void NewAccount::setLoadedAmount(double amount)
 {
     m_loadedAmount = amount;
+    m_openedAmount = amount;
     // The filler hands over the balance last: the form now shows the account as it was opened.
     try {
         m_opened = fieldsOnForm(amount);
@@ -256,6 +263,7 @@ AccountFields NewAccount::fieldsOnForm(double total) const
 bool NewAccount::read(double& total, AccountFields& edited, int& days) const
 {
     return attempt(Icon::Critical, [&] {
+        typedName(QStringLiteral("txtUserName"), QStringLiteral("Username"));
         const QString daysText = text(expiryDaysBox).trimmed();
         days = daysText.isEmpty() ? 0 : int(requiredNumber(numberIn(daysText)));
         // The total follows the top-up box only while that holds an amount: one it cannot read would leave the
@@ -284,8 +292,14 @@ void NewAccount::CmdSave_Click()
     const QString path = ModGlobal::getDataBasePath();
     QString password = text(QStringLiteral("txtPassWord"));
     AccountFields opened = m_opened;
-    double added = total - m_loadedAmount;
-    const bool topUp = Regional::currencyText(total) != Regional::currencyText(m_loadedAmount);
+    double added = total - m_openedAmount;
+    const bool topUp = Regional::currencyText(total) != Regional::currencyText(m_openedAmount);
+    if (getAction() == QLatin1String("EditAccount") && topUp
+        && Regional::currencyText(total) == Regional::currencyText(0)
+        && m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), emptyBalanceQuestionText(),
+               Buttons::YesNo, 1})
+            != Answer::Yes)
+        return;
     if (getAction() == QLatin1String("CreateAccount")) {
         // Created without money; the money follows as a top-up of its own, stored with its payment.
         const bool created = attempt(Icon::Critical, [&] {
@@ -330,6 +344,7 @@ void NewAccount::Form_Unload()
 {
     clearHint();
     clearBooking();
+    m_openedAmount = 0;
 }
 
 } // namespace cafe::admin

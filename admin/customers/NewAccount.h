@@ -20,6 +20,9 @@ public:
     static QString hintText();
     static QString paymentQuestionText();
     static QString pricingFailedText();
+    static QString emptyBalanceQuestionText();
+    // What "Gesamtbetrag" shows while "Geldbetrag hinzufügen" holds no amount: no total that would not be stored.
+    static QString unreadableTotalText() { return QStringLiteral("—"); }
 
     void setLoadedRate(double rate) override { m_loadedRate = rate; }
     void setLoadedAmount(double amount) override;
@@ -58,7 +61,11 @@ private:
     bool read(double& total, AccountFields& edited, int& days) const;
 
     Clock& m_clock;
+    // The base of the totals the form shows; "Löschen" sets it to nothing.
     double m_loadedAmount = 0;
+    // The balance the editor opened with: a save stores the shown total as its difference from this, so that
+    // minutes booked meanwhile stay booked and "Löschen" empties the balance.
+    double m_openedAmount = 0;
     double m_loadedRate = 0;
     // What the editor showed when it opened: a save writes only what differs from it.
     AccountFields m_opened;

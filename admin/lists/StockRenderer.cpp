@@ -98,7 +98,8 @@ FillOutcome fillStockItem(const QStringList& items, FieldForm& dialog, RenderSer
             return FillOutcome::Failed;
         }
         dialog.setField(QStringLiteral("txtStockName"), f.at(1));
-        dialog.setField(QStringLiteral("txtSinglePrice"), Regional::numberText(*price));
+        // At the four decimals its column keeps: an older version stored some with more, which no box takes.
+        dialog.setField(QStringLiteral("txtSinglePrice"), Regional::numberText(Regional::roundHalfEven(*price, 4)));
         dialog.setField(QStringLiteral("txtDescription"), f.at(3));
         dialog.setField(QStringLiteral("txtQuantity"), Regional::integerText(*quantity));
         dialog.setField(QStringLiteral("txtInputDate"), f.at(5));

@@ -8,11 +8,13 @@
 #include "common/ConversionError.h"
 #include "common/CurrencySplit.h"
 #include "common/Regional.h"
+#include "common/TypedQuantity.h"
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 namespace cafe::admin {
 
@@ -32,13 +34,26 @@ double numberOrThrow(const QString& text)
 
 } // namespace
 
-std::optional<double> quantityOf(const QString& text)
+namespace {
+
+// The keypad's plus and minus land in the box beside the number; the quantity is the number without them.
+QString withoutSign(const QString& text)
 {
     QString t = text.trimmed();
     if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
         t.remove(0, 1);
     else if (t.endsWith(QLatin1Char('+')) || t.endsWith(QLatin1Char('-')))
         t.chop(1);
+    return t.trimmed();
+}
+
+const QString quantityLabel = QStringLiteral("Menge");
+
+} // namespace
+
+std::optional<double> quantityOf(const QString& text)
+{
+    const QString t = withoutSign(text);
     bool ok = false;
     const double value = Regional::parseNumber(t.trimmed(), &ok);
     if (!ok || t.trimmed().isEmpty())
@@ -138,10 +153,13 @@ void CounterOrder::txtQuantity_KeyPress(int keyAscii)
 
 void CounterOrder::txtQuantity_KeyUp(int keyCode)
 {
-    const std::optional<double> typed = quantityOf(text(quantityBox));
+    // Only a whole number is written back: "2," on its way to "2,5" stays as typed, so that the fraction is
+    // refused when the line is added rather than read as 25.
+    const std::optional<int> typed = TypedQuantity::read(
+        QString(), withoutSign(text(quantityBox)), 0, TypedQuantity::lineMaximum);
     if (!typed)
         return;
-    qint64 quantity = qint64(Regional::roundHalfEven(std::abs(*typed), 0));
+    qint64 quantity = *typed;
     if (keyCode == 109 && quantity > 1)
         --quantity;
     else if (keyCode == 107)
@@ -166,6 +184,16 @@ void CounterOrder::cmdAdd_Click()
     const ListModel& goods = m_window.List();
     const int row = m_chosen - 1;
     Line line{goods.cell(row, 0).text, goods.cell(row, 1).text, goods.cell(row, 2).text, text(quantityBox), {}};
+    // A line of more pieces than a cafe sells, or of a fraction, is refused at the box before it is listed.
+    const bool counted = attempt(Icon::Exclamation, [&] {
+        const int quantity = typedQuantity(quantityBox, quantityLabel, 1, TypedQuantity::lineMaximum);
+        line.quantity = Regional::integerText(quantity);
+        const double total = Regional::roundHalfEven(quantity * currencyAmountOf(line.price), 2);
+        if (!TypedAmount::withinMaximum(total + linesTotal()))
+            throw std::runtime_error(TypedAmount::tooLargeText().toStdString());
+    });
+    if (!counted)
+        return;
     try {
         const std::optional<double> quantity = quantityOf(line.quantity);
         if (!quantity)

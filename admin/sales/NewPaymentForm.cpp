@@ -21,9 +21,9 @@ QString NewPaymentForm::hintText()
 
 void NewPaymentForm::cmdOK_Click()
 {
-    const QString name = text(QStringLiteral("txtPaymentForm"));
     const QString description = text(QStringLiteral("txtDescription"));
     const bool saved = attempt(Icon::Critical, [&] {
+        const QString name = typedName(QStringLiteral("txtPaymentForm"), QStringLiteral("Zahlungsart"));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         if (getAction() == QLatin1String("CreatePaymentForm")) {

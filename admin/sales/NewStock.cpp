@@ -6,6 +6,7 @@
 #include "common/Clock.h"
 #include "common/ConversionError.h"
 #include "common/Regional.h"
+#include "common/TypedQuantity.h"
 #include "platform/ObjectFactory.h"
 
 #include <cmath>
@@ -79,8 +80,10 @@ void NewStock::setAction(const QString& action)
 
 StockFields NewStock::fieldsOnForm() const
 {
-    return StockFields{text(QStringLiteral("txtStockName")),
-        typedAmount(QStringLiteral("txtSinglePrice"), QStringLiteral("Verkaufspreis")),
+    // A price per piece may keep the four decimals its column holds.
+    return StockFields{typedName(QStringLiteral("txtStockName"), QStringLiteral("Warenname")),
+        typedAmount(QStringLiteral("txtSinglePrice"), QStringLiteral("Verkaufspreis"), TypedAmount::Sign::NotNegative,
+            TypedAmount::priceDecimals),
         text(QStringLiteral("txtDescription")), text(QStringLiteral("txtInputDate"))};
 }
 
@@ -88,7 +91,8 @@ void NewStock::CmdSave_Click()
 {
     const bool saved = attempt(Icon::Exclamation, [&] {
         const StockFields edited = fieldsOnForm();
-        const int count = quantity(text(QStringLiteral("txtQuantity")));
+        const int count = typedQuantity(QStringLiteral("txtQuantity"), QStringLiteral("Menge"),
+            -TypedQuantity::stockMaximum, TypedQuantity::stockMaximum);
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         if (getAction() == QLatin1String("CreateStockItem")) {

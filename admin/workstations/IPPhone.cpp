@@ -43,9 +43,11 @@ void IPPhone::cmdOK_Click()
     const bool saved = attempt(Icon::Critical, [&] {
         // The engine takes the prices as plain numbers in text; they are read here as every typed amount is.
         const QString price = Regional::numberText(
-            typedAmount(QStringLiteral("txtPricePerMinute"), QStringLiteral("Kundenpreis pro Minute")));
+            typedAmount(QStringLiteral("txtPricePerMinute"), QStringLiteral("Kundenpreis pro Minute"),
+                TypedAmount::Sign::NotNegative, TypedAmount::priceDecimals));
         const QString providerPrice = Regional::numberText(
-            typedAmount(QStringLiteral("txtProviderPricePerMinute"), QStringLiteral("Providerpreis pro Minute")));
+            typedAmount(QStringLiteral("txtProviderPricePerMinute"), QStringLiteral("Providerpreis pro Minute"),
+                TypedAmount::Sign::NotNegative, TypedAmount::priceDecimals));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         if (getAction() == create) {

@@ -34,6 +34,8 @@ void NewComputer::CmdSave_Click()
         t << text(QString::fromLatin1(box));
     const bool enabled = isChecked(QStringLiteral("chkActivateComputer"));
     const bool saved = attempt(Icon::Critical, [&] {
+        // A workstation finds its row by this name.
+        typedName(QStringLiteral("txtComputerName"), QStringLiteral("Computername"));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         if (getAction() == QLatin1String("CreateComputer")) {

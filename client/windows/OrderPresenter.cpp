@@ -3,6 +3,7 @@
 #include "client/windows/Guarded.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "common/TypedQuantity.h"
 
 #include <cmath>
 
@@ -64,7 +65,7 @@ QString OrderPresenter::checkedQuantity(const QString& text)
 {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok || value < 1 || value > 1000000)
+    if (!ok || value < 1 || value > TypedQuantity::lineMaximum)
         return QStringLiteral("1");
     return text;
 }

@@ -60,6 +60,29 @@ INSTANTIATE_TEST_SUITE_P(Amounts, TypedAmountTest, ::testing::Values(
     AmountCase{"en_US", "$1,234.50", Sign::NotNegative, 1234.5},
     AmountCase{"en_US", "1,5", Sign::NotNegative, std::nullopt, QStringLiteral("wie 1.5")},
     AmountCase{"en_US", "-0.01", Sign::NotNegative, std::nullopt, negative},
-    AmountCase{"en_US", "1e308", Sign::Any, std::nullopt, tooLarge}));
+    AmountCase{"en_US", "1e308", Sign::Any, std::nullopt, notAnAmount},
+    // only the locale's plain form: no exponent, no plus, no third decimal, groups of three
+    AmountCase{"de_DE", "1e5", Sign::NotNegative, std::nullopt, notAnAmount},
+    AmountCase{"de_DE", "1e-3", Sign::NotNegative, std::nullopt, notAnAmount},
+    AmountCase{"de_DE", "1,005", Sign::NotNegative, std::nullopt, notAnAmount},
+    AmountCase{"de_DE", "+5", Sign::Any, std::nullopt, notAnAmount},
+    AmountCase{"de_DE", "5-", Sign::Any, std::nullopt, notAnAmount},
+    AmountCase{"de_DE", "1.23,5", Sign::NotNegative, std::nullopt, notAnAmount},
+    AmountCase{"de_DE", "1.500", Sign::NotNegative, 1500.0},
+    AmountCase{"de_DE", QString::fromUtf8("-1.234,50 €"), Sign::Any, -1234.5},
+    AmountCase{"en_US", "1,005", Sign::NotNegative, 1005.0},
+    AmountCase{"en_US", "1.005", Sign::NotNegative, std::nullopt, notAnAmount}));
+
+// A price per minute or per piece keeps the four decimals its column holds, and no more.
+TEST(TypedPriceTest, TakesFourDecimalsWhereAskedForAndNoFifth)
+{
+    cafe::test::LocaleGuard guard("de_DE");
+    EXPECT_EQ(TypedAmount::read(QString(), QStringLiteral("0,0125"), Sign::NotNegative, nullptr,
+                  TypedAmount::priceDecimals),
+        0.0125);
+    EXPECT_FALSE(TypedAmount::read(QString(), QStringLiteral("0,01254"), Sign::NotNegative, nullptr,
+        TypedAmount::priceDecimals));
+    EXPECT_FALSE(TypedAmount::read(QStringLiteral("0,012"), Sign::NotNegative));
+}
 
 } // namespace

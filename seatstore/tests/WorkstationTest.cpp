@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 
 namespace cafe::test {
 namespace {
@@ -172,6 +173,23 @@ TEST_P(SeatWorkstationTest, SettingsTransferIntoTheLocalDatabase)
     EXPECT_EQ(target.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ClientConfig")).toLongLong(), 1);
 }
 
+// The counter stores no time while the shut-down is off; the workstation still gets its settings.
+TEST_P(SeatWorkstationTest, SettingsSavedWithoutAShutDownTimeTransfer)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("Local.mdb"));
+    engine::Schema::createLocalDatabase(local);
+    ASSERT_TRUE(engine().setClientConfig(locator(), 2, QStringLiteral("http://cafe/"), true, QStringLiteral("$"),
+        true, QStringLiteral("1"), QString(), QString(), false, 1, false));
+
+    ASSERT_TRUE(seat().TransferClientData(locator(), local));
+    Database target = Database::open(local);
+    const ResultTable config = target.query(QStringLiteral("SELECT ShutDownAt, DisclaimerPage FROM Tbl_ClientConfig"));
+    ASSERT_EQ(config.rowCount(), 1);
+    EXPECT_TRUE(config.value(0, 0).isNull());
+    EXPECT_EQ(config.value(0, 1).toString(), QStringLiteral("http://cafe/"));
+}
+
 TEST_P(SeatWorkstationTest, OrderWithTwoLines)
 {
     const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"),
@@ -209,6 +227,26 @@ TEST_P(SeatWorkstationTest, OrderWithTwoLines)
     ASSERT_EQ(stocks.size(), 1);
     EXPECT_EQ(RecordString::split(stocks.first()),
         (QStringList{QString::number(stock), "Cola", "1,5", "0,33 l", "", ""}));
+}
+
+// A workstation's order line holds a sane number of pieces and its order a total within the money limit; nothing
+// else reaches the server's integer column or the counter's lists.
+TEST_P(SeatWorkstationTest, OrderQuantitiesAndTotalsOutsideTheirLimitsAreRefused)
+{
+    const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}});
+    const int order = seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, false, false);
+    for (const int quantity : {0, -1, 10001, std::numeric_limits<int>::max()})
+        EXPECT_EQ(errorOf([&] { seat().createOrderDetailAs(0, locator(), order, int(stock), quantity, 1.5); }).number(),
+            engine::session::ERR_INVALID_ARGUMENT)
+            << quantity;
+    for (const double total : {-1.0, 1000000.01, 149999999999998.0})
+        EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 7, 3, 0, 0, total, false, false); }).number(),
+            engine::session::ERR_INVALID_ARGUMENT)
+            << total;
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 1);
+    EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 0);
+    seat().createOrderDetailAs(0, locator(), order, int(stock), 10000, 15000);
+    EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 1);
 }
 
 TEST_P(SeatWorkstationTest, CallLogRow)

@@ -207,6 +207,32 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)
     EXPECT_TRUE(dialogs.others.get("frmPaymentMode")->shown);
 }
 
+// A guest whose "Username" was cleared is refused at OK: no account without a name holds money or opens a session.
+TEST_P(OperationsDatabaseTest, AGuestWithoutANameIsRefusedAndBooksNothing)
+{
+    ModGlobal::setLoggedInSecurityLevel(4);
+    dialogs.makeGuest = [this] {
+        auto d = std::make_unique<TouristAccountDialog>(
+            TouristAccountDialog::Services{prompter, printer, panels, dialogs});
+        d->whileModal = [](TouristAccountDialog& guest) {
+            for (const char* name : {"", "   "}) {
+                guest.setField("txtUserName", QString::fromLatin1(name));
+                guest.setField("txtAccountAmount", QStringLiteral("5,00 €"));
+                guest.cmdOK_Click();
+            }
+            guest.cmdCancel_Click();
+        };
+        return d;
+    };
+    modOperations::addTouristAccount();
+    EXPECT_EQ(prompter.texts().filter(QStringLiteral("Username: Bitte geben Sie einen Namen ein.")).size(), 2)
+        << prompter.texts().join('\n').toStdString();
+    EXPECT_EQ(dialogs.others.get("frmPaymentMode"), nullptr);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Accounts WHERE TRIM(UserName) = ''"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Payments"), 0);
+    EXPECT_TRUE(printer.documents.empty());
+}
+
 TEST_P(OperationsDatabaseTest, AbbrechenRemovesTheNewGuestWhateverBalanceDeleteSays)
 {
     AdminSettings::writeBalanceDelete(true);

@@ -112,8 +112,8 @@ TEST_F(CounterOrderInputTest, TheQuantityStaysAWholeNumberOfAtLeastOneOnTheKeypa
         const char* typed;
         int key;
         const char* shown;
-    } cases[] = {{"3+", 107, "4"}, {"1-", 109, "1"}, {"5", 109, "4"}, {"-2,5", 50, "2"}, {"3,5", 51, "4"},
-        {"abc", 65, "1"}, {"", 8, "1"}};
+    } cases[] = {{"3+", 107, "4"}, {"1-", 109, "1"}, {"5", 109, "4"}, {"-2", 50, "2"}, {"2,", 188, "2,"},
+        {"-2,5", 53, "-2,5"}, {"abc", 65, "1"}, {"", 8, "1"}};
     for (const auto& c : cases) {
         order->setField(quantity, QString::fromUtf8(c.typed));
         order->txtQuantity_KeyUp(c.key);

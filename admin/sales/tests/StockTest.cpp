@@ -139,7 +139,8 @@ TEST_F(StockTest, APriceOrQuantityThatIsNoNumberStoresNothing)
     };
     for (const Case& c : {Case{"abc", "3", "Verkaufspreis: \"abc\" ist kein Betrag"},
              Case{"-1,50", "3", "Verkaufspreis: Der Betrag darf nicht negativ sein."},
-             Case{"1,50", "drei", "Typen unverträglich"}}) {
+             Case{"1,50", "drei", "Menge: \"drei\" ist keine ganze Zahl."},
+             Case{"1,50", "2,5", "Menge: \"2,5\" ist keine ganze Zahl."}}) {
         const auto& [price, count, refusal] = c;
         SCOPED_TRACE(price);
         NewStock& d = editor("CreateStockItem");

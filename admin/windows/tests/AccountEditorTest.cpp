@@ -7,6 +7,7 @@
 #include "common/Regional.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace cafe::admin {
@@ -381,6 +382,96 @@ TEST_P(AccountEditorTest, ATopUpThatIsNoAmountIsNamedAndNotBookedAsTheLastReadab
         EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 0) << typed;
         EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr) << typed;
     }
+}
+
+// "Löschen" and a total typed after it store the shown total as the difference from the balance the editor opened
+// with, paid back through the payment dialog; a minute booked meanwhile stays booked, and emptying is asked first.
+TEST_P(AccountEditorTest, ClearingStoresTheShownTotalAfterAQuestion)
+{
+    struct Case {
+        const char* name;
+        const char* typed; // after "Löschen"; empty: nothing typed
+        std::optional<Answer> emptying; // the answer to the question before the balance is emptied; none: not asked
+        double stored;
+        std::optional<double> handed; // to the payment dialog; none: the dialog is not opened
+    };
+    const Case cases[] = {
+        {"cleared", "", Answer::Yes, -0.05, -10.60},
+        {"cleared and kept after all", "", Answer::No, 10.55, std::nullopt},
+        {"cleared and 5 typed", "5", std::nullopt, 4.95, -5.60},
+    };
+    ModGlobal::setLoggedInSecurityLevel(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
+        dialogs.loaded.clear();
+        auto presenter = existing(10.60);
+        frmNewAccount window(*presenter);
+        // The workstation books a minute while the editor is open.
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.05"));
+        window.findChild<QPushButton*>(QStringLiteral("cmdReset"))->click();
+        EXPECT_EQ(presenter->text(QStringLiteral("txtAmount")), Regional::currencyText(0));
+        if (*c.typed) {
+            QLineEdit* money = window.findChild<QLineEdit*>(QStringLiteral("txtAddAmount"));
+            money->selectAll();
+            QTest::keyClicks(money, QString::fromUtf8(c.typed));
+        }
+        const int asked = int(prompter.questions().size());
+        if (c.emptying)
+            prompter.answer(*c.emptying);
+        window.findChild<QPushButton*>(QStringLiteral("CmdSave"))->click();
+        EXPECT_EQ(int(prompter.questions().size()) - asked, c.emptying ? 1 : 0);
+        if (c.emptying) {
+            EXPECT_EQ(prompter.lastQuestion().text, NewAccount::emptyBalanceQuestionText());
+        }
+        EXPECT_NEAR(stored("AccountAmount").toDouble(), c.stored, 1e-9);
+        test::RecordingDialog* payment = dialogs.get("frmPaymentMode");
+        ASSERT_EQ(payment != nullptr, c.handed.has_value());
+        if (payment) {
+            EXPECT_NEAR(payment->fields.value("amount").toDouble(), *c.handed, 1e-9);
+        }
+        EXPECT_EQ(presenter->completed(), c.handed.has_value());
+    }
+}
+
+TEST_P(AccountEditorTest, AnAccountWithoutANameIsRefusedAtItsBox)
+{
+    ModGlobal::setLoggedInSecurityLevel(4);
+    auto created = editor(QStringLiteral("CreateAccount"));
+    created->setField(QStringLiteral("txtAddAmount"), QStringLiteral("5"));
+    auto edited = existing(5.0);
+    for (NewAccount* a : {created.get(), edited.get()}) {
+        a->setField(QStringLiteral("txtUserName"), QStringLiteral("  "));
+        prompter.answer(Answer::Ok);
+        a->CmdSave_Click();
+        EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Username: Bitte geben Sie einen Namen ein."));
+        EXPECT_EQ(a->focusControl(), QStringLiteral("txtUserName"));
+        EXPECT_FALSE(a->completed());
+    }
+    EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 1);
+    EXPECT_EQ(stored("UserName").toString(), QStringLiteral("anna"));
+    EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr);
+}
+
+// While the top-up box holds no amount the total shows none, rather than the total of the last readable text.
+TEST_P(AccountEditorTest, TheTotalShowsNoneWhileTheTopUpCannotBeRead)
+{
+    auto presenter = existing(10.60);
+    frmNewAccount window(*presenter);
+    QLineEdit* money = window.findChild<QLineEdit*>(QStringLiteral("txtAddAmount"));
+    QLineEdit* total = window.findChild<QLineEdit*>(QStringLiteral("txtAmount"));
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(total, nullptr);
+    for (const char* typed : {"1.5", "abc", "+", "1,005", "1e3", ""}) {
+        money->selectAll();
+        QTest::keyClick(money, Qt::Key_Backspace);
+        QTest::keyClicks(money, QString::fromUtf8(typed));
+        EXPECT_EQ(total->text(), NewAccount::unreadableTotalText()) << typed;
+    }
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("1,5"));
+    EXPECT_EQ(total->text(), Regional::currencyText(12.10));
 }
 
 CAFE_ENGINE_TEST_SUITE(AccountEditorTest);

@@ -12,6 +12,7 @@
 #include "admin/sales/OrdersWindow.h"
 #include "admin/windows/FormDialog.h"
 #include "admin/windows/frmNewOrder.h"
+#include "common/Regional.h"
 
 #include <QAction>
 #include <QTimer>
@@ -45,6 +46,32 @@ protected:
                 {id, count});
         }
     }
+    // The counter-order dialog shown over goods of one price, without a database.
+    struct OrderDialog {
+        OrderDialog(Prompter& prompter, const QStringList& names, const QString& price)
+            : listed(list(window, names, price)), order({prompter, panels, nullptr}, window), dialog(order, window)
+        {
+            dialog.show();
+            box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
+            count = dialog.findChild<QLineEdit*>(QStringLiteral("txtQuantity"));
+        }
+        static bool list(OrdersOnDesk& window, const QStringList& names, const QString& price)
+        {
+            window.List().setSource([names, price](int row, int column) {
+                return Cell{column == 1 ? names.at(row) : column == 0 ? QString::number(row + 1) : price};
+            });
+            window.List().setWrittenRows(int(names.size()));
+            return true;
+        }
+        OrdersOnDesk window;
+        bool listed;
+        test::RecordingPanels panels;
+        CounterOrder order;
+        frmOrdersOnDesk dialog;
+        QLineEdit* box = nullptr;
+        QLineEdit* count = nullptr;
+    };
+
     int stock(const char* name)
     {
         return Database::open(path)
@@ -57,18 +84,10 @@ protected:
 
 TEST_F(OrderWindowsTest, TheQuickSearchAndTheQuantityAnswerTheirKeys)
 {
-    OrdersOnDesk window;
-    auto goods = std::make_shared<QStringList>(QStringList{"Cola", "Cornflakes", "Wasser"});
-    window.List().setSource([goods](int row, int column) {
-        return Cell{column == 1 ? goods->at(row) : column == 0 ? QString::number(row + 1) : QStringLiteral("1,00 €")};
-    });
-    window.List().setWrittenRows(3);
-    test::RecordingPanels panels;
-    CounterOrder order({prompter, panels, nullptr}, window);
-    frmOrdersOnDesk dialog(order, window);
-    dialog.show();
-    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
-    auto* count = dialog.findChild<QLineEdit*>(QStringLiteral("txtQuantity"));
+    OrderDialog shown(prompter, {"Cola", "Cornflakes", "Wasser"}, QStringLiteral("1,00 €"));
+    CounterOrder& order = shown.order;
+    QLineEdit* box = shown.box;
+    QLineEdit* count = shown.count;
     ASSERT_TRUE(box && count);
 
     QTest::keyClicks(box, QStringLiteral("co"));
@@ -100,6 +119,42 @@ TEST_F(OrderWindowsTest, TheQuickSearchAndTheQuantityAnswerTheirKeys)
     EXPECT_EQ(count->text(), "1");
     QTest::keyClick(count, Qt::Key_X);
     EXPECT_EQ(count->text(), "1");
+}
+
+// Typed key by key as the staff type them: a fraction is refused, never read as 25, and so is a count past a line's
+// limit; the box keeps the focus for the next try.
+TEST_F(OrderWindowsTest, TheQuantityTakesWholeNumbersOfALinesLimitOnly)
+{
+    OrderDialog shown(prompter, {"Cola"}, QStringLiteral("1,50 €"));
+    CounterOrder& order = shown.order;
+    OrdersOnDesk& window = shown.window;
+    QLineEdit* box = shown.box;
+    QLineEdit* count = shown.count;
+    ASSERT_TRUE(box && count);
+    const struct {
+        const char* typed;
+        const char* line; // the line's Menge; empty: refused
+    } cases[] = {{"2,5", ""}, {"10001", ""}, {"99999999999999", ""}, {"0", ""}, {"10000", "10000"}, {"7", "7"}};
+    int lines = 0;
+    for (const auto& c : cases) {
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("co"));
+        count->selectAll();
+        QTest::keyClicks(count, QString::fromUtf8(c.typed));
+        if (!*c.line)
+            prompter.answer(Answer::Ok);
+        QTest::keyClick(count, Qt::Key_Return);
+        if (!*c.line) {
+            EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Menge: "))) << c.typed;
+            EXPECT_EQ(order.focusControl(), QStringLiteral("txtQuantity")) << c.typed;
+            EXPECT_EQ(window.ListOrder().writtenRows(), lines) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(window.ListOrder().writtenRows(), ++lines) << c.typed;
+        EXPECT_EQ(window.ListOrder().cell(lines - 1, 3).text, QString::fromUtf8(c.line));
+    }
+    EXPECT_EQ(order.text(QStringLiteral("lblTotalCost")), "Gesamt: " + Regional::currencyText(15010.5));
+    prompter.expectEmpty();
 }
 
 TEST_F(OrderWindowsTest, NewOrderOpensTheCounterOrderWhoseOkBooksTheOrder)

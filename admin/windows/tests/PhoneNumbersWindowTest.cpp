@@ -97,16 +97,23 @@ TEST_F(PhoneNumbersWindowTest, EditRightAfterFillingAsksForAnEntryAndAnEditWrite
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Bitte wählen Sie einen Eintrag aus der Liste."));
 
     // The editor opens modal: type into it and save once it is up.
-    cafe::test::whenModal<frmIPPhone>([](frmIPPhone* dialog) {
+    // A fifth decimal, which the column would drop, is refused; four are stored.
+    cafe::test::whenModal<frmIPPhone>([&](frmIPPhone* dialog) {
         auto* price = dialog->findChild<QLineEdit*>(QStringLiteral("txtPricePerMinute"));
         EXPECT_EQ(price->text(), QStringLiteral("0,2"));
-        price->selectAll();
-        QTest::keyClicks(price, QStringLiteral("0,123456"));
-        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        for (const char* typed : {"0,12345", "0,1235"}) {
+            price->selectAll();
+            QTest::keyClicks(price, QString::fromLatin1(typed));
+            if (QLatin1String(typed) == QLatin1String("0,12345"))
+                prompter.answer(Answer::Ok);
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        }
     });
     list.list().setCurrentRow(1);
     operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuEditSelected_Click"));
-    EXPECT_EQ(list.list().cell(1, PhoneNumberColumns::PricePerMinute).text, QStringLiteral("0,123456"));
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Kundenpreis pro Minute: \"0,12345\"")))
+        << prompter.lastQuestion().text.toStdString();
+    EXPECT_EQ(list.list().cell(1, PhoneNumberColumns::PricePerMinute).text, QStringLiteral("0,1235"));
     EXPECT_NEAR(Database::open(path)
                     .scalar(QStringLiteral("SELECT PricePerMinute FROM Tbl_IPPhone WHERE Prefix = '089'"))
                     .toDouble(),

@@ -7,6 +7,7 @@
 #include "admin/lists/SalesLists.h"
 #include "admin/lists/SalesRenderers.h"
 #include "admin/sales/NewPaymentForm.h"
+#include "admin/sales/NewStock.h"
 #include "admin/sales/PaymentFormsWindow.h"
 #include "admin/sales/PaymentMode.h"
 #include "admin/sales/ProgressiveRate.h"
@@ -288,6 +289,51 @@ TEST_P(SalesDialogsTest, TheReservedNameAndDuplicatesAreRefusedButARenameToAnExi
         "Sie haben ein reserviertes Schlüsselwort verwendet. Dies ist leider nicht erlaubt.");
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_PaymentForms WHERE PaymentForm = 'Karte'")).toInt(),
         2);
+}
+
+// A payment form or goods without a name, a stock level that is no whole number and a price past the four decimals
+// its column keeps are refused at their box; nothing is stored.
+TEST_P(SalesDialogsTest, TheSalesEditorsRefuseANamelessOrMistypedEntryAtItsBox)
+{
+    const qint64 bar = form("Bar");
+    ModGlobal::setCurrentPaymentFormID(int(bar));
+    struct Case {
+        const char* action;
+        const char* box;
+        const char* typed;
+        const char* told;
+    };
+    for (const Case& c : {Case{"CreatePaymentForm", "txtPaymentForm", "", "Zahlungsart: Bitte geben Sie einen Namen ein."},
+             Case{"EditPaymentForm", "txtPaymentForm", "  ", "Zahlungsart: Bitte geben Sie einen Namen ein."},
+             Case{"CreateStockItem", "txtStockName", " ", "Warenname: Bitte geben Sie einen Namen ein."},
+             Case{"CreateStockItem", "txtQuantity", "2,5", "Menge: \"2,5\" ist keine ganze Zahl."},
+             Case{"CreateStockItem", "txtQuantity", "1000001", "Menge: Die Menge muss eine ganze Zahl von"},
+             Case{"CreateStockItem", "txtSinglePrice", "1,23456", "Verkaufspreis: \"1,23456\" ist kein Betrag."}}) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.box + " " + c.typed);
+        const bool stock = QLatin1String(c.action) == QLatin1String("CreateStockItem");
+        std::unique_ptr<DialogPresenter> editor;
+        if (stock) {
+            editor = std::make_unique<NewStock>(presenterServices());
+            editor->setField(QStringLiteral("txtStockName"), QStringLiteral("Cola"));
+            editor->setField(QStringLiteral("txtSinglePrice"), QStringLiteral("1,2346"));
+            editor->setField(QStringLiteral("txtQuantity"), QStringLiteral("10"));
+        } else {
+            editor = std::make_unique<NewPaymentForm>(presenterServices());
+        }
+        editor->setAction(QString::fromLatin1(c.action));
+        editor->setField(QString::fromLatin1(c.box), QString::fromUtf8(c.typed));
+        prompter.answer(Answer::Ok);
+        if (stock)
+            static_cast<NewStock&>(*editor).CmdSave_Click();
+        else
+            static_cast<NewPaymentForm&>(*editor).cmdOK_Click();
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QString::fromUtf8(c.told)))
+            << prompter.lastQuestion().text.toStdString();
+        EXPECT_EQ(editor->focusControl(), QString::fromLatin1(c.box));
+        EXPECT_FALSE(editor->completed());
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_PaymentForms")).toInt(), 2) << "ACCOUNT and Bar";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Stocks")).toInt(), 0);
 }
 
 class PaymentFormsListTest : public SalesDialogsTest {

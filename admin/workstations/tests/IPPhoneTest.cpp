@@ -91,11 +91,11 @@ TEST_P(IPPhoneTest, AnEditWritesTheTypedTextsIntoTheRowOfThePrefixListOnly)
 {
     editBerlin(QStringLiteral("frmPhoneNumbers"), [](IPPhone& d) {
         d.setField(QStringLiteral("txtPrefix"), QStringLiteral("0301"));
-        d.setField(QStringLiteral("txtPricePerMinute"), QStringLiteral("0,123456"));
+        d.setField(QStringLiteral("txtPricePerMinute"), QStringLiteral("0,1230"));
         d.setField(QStringLiteral("txtDescription"), QStringLiteral("Mobil D'land"));
     });
     EXPECT_EQ(listCell(PhoneNumberColumns::Prefix), "0301");
-    EXPECT_EQ(listCell(PhoneNumberColumns::PricePerMinute), "0,123456") << "as typed, not rounded";
+    EXPECT_EQ(listCell(PhoneNumberColumns::PricePerMinute), "0,1230") << "as typed, not written anew";
     EXPECT_EQ(listCell(PhoneNumberColumns::ProviderPricePerMinute), "0,05");
     EXPECT_EQ(listCell(PhoneNumberColumns::Description), "Mobil D'land");
     EXPECT_EQ(listCell(PhoneNumberColumns::ID), QString::number(berlin));

@@ -55,13 +55,22 @@ TEST_P(NewComputerTest, ADuplicateNameShowsError110AndKeepsTheTypedValues)
     EXPECT_EQ(count(QStringLiteral("Tbl_Computer")), 1);
 }
 
-TEST_P(NewComputerTest, FiveEmptyTextsAndAClearedBoxAreSavedAsTyped)
+// A workstation finds its row by its name: an empty one is refused at its box; the other texts may stay empty.
+TEST_P(NewComputerTest, AnEmptyNameIsRefusedAndEmptyOtherTextsAndAClearedBoxAreSavedAsTyped)
 {
     NewComputer dialog(services(), windows);
     dialog.setAction(QStringLiteral("CreateComputer"));
+    prompter.answer(Answer::Ok);
+    dialog.CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Computername: Bitte geben Sie einen Namen ein."));
+    EXPECT_EQ(dialog.focusControl(), QStringLiteral("txtComputerName"));
+    EXPECT_FALSE(dialog.completed());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Computer WHERE ComputerName = ''")).toInt(), 0);
+
+    dialog.setField(QStringLiteral("txtComputerName"), QStringLiteral("PC09"));
     dialog.CmdSave_Click();
     EXPECT_TRUE(dialog.completed());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Computer WHERE ComputerName = '' AND "
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Computer WHERE ComputerName = 'PC09' AND "
                                          "Processor = '' AND HD = '' AND Enabled = ?"),
                   {false})
                   .toInt(),

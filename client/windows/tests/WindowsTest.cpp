@@ -197,7 +197,8 @@ TEST(OrderPresenter, QuantitiesAreWholeNumbersOfAtLeastOne)
     const struct {
         const char* typed;
         const char* kept;
-    } cases[] = {{"3", "3"}, {"abc", "1"}, {"0", "1"}, {"-2", "1"}, {"2.5", "1"}, {"", "1"}};
+    } cases[] = {{"3", "3"}, {"abc", "1"}, {"0", "1"}, {"-2", "1"}, {"2.5", "1"}, {"", "1"}, {"10000", "10000"},
+        {"10001", "1"}};
     for (const auto& c : cases)
         EXPECT_EQ(OrderPresenter::checkedQuantity(QString::fromUtf8(c.typed)), QString::fromUtf8(c.kept)) << c.typed;
     EXPECT_EQ(OrderPresenter::minus(QStringLiteral("1")), QStringLiteral("1"));

@@ -191,6 +191,24 @@ TEST_P(ConfigTest, TransferCopiesBothTables)
     EXPECT_DOUBLE_EQ(config.value(0, QStringLiteral("RateDisplayBase")).toDouble(), 2.5);
 }
 
+// The counter stores no time while the shut-down is off; the workstation still gets every other setting.
+TEST_P(ConfigTest, TransferCarriesSettingsSavedWithoutAShutDownTime)
+{
+    ASSERT_TRUE(engine().setClientConfig(locator(), 2, QStringLiteral("http://cafe/hinweis"), true,
+        QStringLiteral("$ € = § Min"), false, QStringLiteral("2,5"), QString(), QString(), false, 1, true));
+    ASSERT_TRUE(db().scalar(QStringLiteral("SELECT ShutDownAt FROM Tbl_ClientConfig")).isNull());
+    const QString target = localDatabase();
+
+    ASSERT_TRUE(engine().TransferClientData(locator(), target));
+    Database local = Database::open(target);
+    const ResultTable config = local.query(QStringLiteral("SELECT * FROM Tbl_ClientConfig"));
+    ASSERT_EQ(config.rowCount(), 1);
+    EXPECT_TRUE(config.value(0, QStringLiteral("ShutDownAt")).isNull());
+    EXPECT_FALSE(config.value(0, QStringLiteral("ShutDownActivate")).toBool());
+    EXPECT_EQ(config.value(0, QStringLiteral("DisclaimerPage")).toString(), QStringLiteral("http://cafe/hinweis"));
+    EXPECT_TRUE(config.value(0, QStringLiteral("BookCallsOnly")).toBool());
+}
+
 TEST_P(ConfigTest, TransferFromEmptyTablesGivesDefaultsAndNoConfig)
 {
     const QString target = localDatabase();
