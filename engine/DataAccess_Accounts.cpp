@@ -883,7 +883,12 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
         for (double value : {AmountAdded, Opened.currentRate, Edited.currentRate})
             requireFinite(value, "AccountAmount");
-        requireAccountTextsFit(Edited.userName, QString(), Edited.lastComputer);
+        // The name is written, and so checked, only when the employee changed it: an account stored nameless by an
+        // earlier version can still be topped up.
+        if (Edited.userName != Opened.userName)
+            requireAccountTextsFit(Edited.userName, QString(), Edited.lastComputer);
+        else
+            session::requireTextFits("Tbl_Accounts", {{"LastComputer", Edited.lastComputer}});
         if (Payment) {
             requireFinite(Payment->amount, "Amount");
             if (isReservedPaymentForm(Payment->paymentForm))
