@@ -147,6 +147,9 @@ void AccessKeyYield::follow(QWidget* focus)
         const QKeySequence key = caption.yields ? QKeySequence() : caption.key;
         if (b->shortcut() != key)
             b->setShortcut(key);
+        // Two buttons of one letter would only pass the focus between them: the first keeps it.
+        if (!key.isEmpty())
+            taken << key;
     }
     m_following = false;
 }

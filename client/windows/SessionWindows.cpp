@@ -46,11 +46,12 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text)
     return b;
 }
 
-QLabel* picture(QWidget* parent, const QString& name, int width, int height)
+// As wide as the layout gives, so that it lines up with the window's other parts.
+QLabel* picture(QWidget* parent, const QString& name, int height)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    l->setPixmap(bannerPicture(width, height));
+    bannerAcross(l, height);
     return l;
 }
 
@@ -304,11 +305,12 @@ PasswordWindow::PasswordWindow(ClientSession& session, ClientScreens& screens, Q
     grid->addWidget(cancel, 2, 2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(picture(this, QStringLiteral("PicTopic"), 340, 40));
+    layout->addWidget(picture(this, QStringLiteral("PicTopic"), 40));
     layout->addWidget(message);
     layout->addWidget(frame);
-    auto* info = picture(this, QStringLiteral("PicInfo"), 340, 10);
+    auto* info = picture(this, QStringLiteral("PicInfo"), 10);
     layout->addWidget(info);
+    setMinimumWidth(340);
     message->setContentsMargins(8, 4, 8, 0);
 
     connect(ok, &QPushButton::clicked, this, [this, newPassword, confirm] {
@@ -494,11 +496,11 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
     auto* info = label(this, QStringLiteral("lblInfo"), QString());
     auto* close = button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(picture(this, QStringLiteral("PicTopic"), 420, 36));
+    layout->addWidget(picture(this, QStringLiteral("PicTopic"), 36));
     layout->addWidget(m_list);
     layout->addWidget(info);
     layout->addWidget(close, 0, Qt::AlignRight);
-    layout->addWidget(picture(this, QStringLiteral("PicInfo"), 420, 8));
+    layout->addWidget(picture(this, QStringLiteral("PicInfo"), 8));
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     escapePresses(this, close);
     resize(460, 420);

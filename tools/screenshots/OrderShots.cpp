@@ -22,7 +22,8 @@ namespace cafe::screenshots {
 
 namespace {
 
-// An open order of three lines from the first customer at the first computer, the oldest one, once per demo cafe.
+// An open order of three lines from the first customer at the first computer, the demo day's first, once per demo
+// cafe.
 void addOpenOrder(const DemoCafe& demo)
 {
     Database db = Database::open(demo.locator());
@@ -31,7 +32,7 @@ void addOpenOrder(const DemoCafe& demo)
     const qint64 order = db.insert(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, "
                                                   "PaymentFormID, TotalPrice, Done, Payed, DatePlaced) VALUES "
                                                   "(1, 1, 0, 0, 5.4, ?, ?, ?)"),
-        {false, false, QDateTime(QDate(2020, 1, 1), QTime(8, 0))});
+        {false, false, QDateTime(QDate(2026, 3, 14), QTime(8, 0))});
     db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, 1, 2, 3.6), "
                            "(?, 2, 1, 1.5), (?, 3, 3, 0.3)"),
         {order, order, order});

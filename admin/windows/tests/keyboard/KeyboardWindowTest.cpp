@@ -732,6 +732,31 @@ TEST_F(KeyboardWindowTest, TheSearchsAccessKeysWinOverTheMainWindowsQuickButtons
     prompter.expectEmpty();
 }
 
+// Two quick buttons of one letter that neither the window nor the bar takes: the first presses at the first key, the
+// second shows no underlined letter.
+TEST_F(KeyboardWindowTest, OfTwoQuickButtonsOfOneLetterTheFirstHasTheKey)
+{
+    QMap<QString, int> clicks;
+    for (const char* name : {"cmdManageUser", "cmdNewUser"}) {
+        auto* b = counter->window().findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr);
+        b->disconnect(); // their own work is not what is looked at here
+        QObject::connect(b, &QPushButton::clicked, [&clicks, b] { ++clicks[b->objectName()]; });
+    }
+    QMdiSubWindow* sub = showList(&modGeneral::showAllUsers, "frmUsers");
+    ASSERT_NE(sub, nullptr);
+    sub->widget()->findChild<QTableView*>()->setFocus();
+    test::settle();
+    QTest::keyClick(focused(), Qt::Key_U, Qt::AltModifier);
+    EXPECT_TRUE(cafe::test::waitFor([&clicks] { return clicks.value(QStringLiteral("cmdManageUser")) == 1; },
+        cafe::test::ProgramWaitMs));
+    test::settle();
+    EXPECT_EQ(clicks.value(QStringLiteral("cmdNewUser")), 0);
+    EXPECT_EQ(counter->window().findChild<QPushButton*>(QStringLiteral("cmdNewUser"))->text().toStdString(),
+        "Neuer User");
+    prompter.expectEmpty();
+}
+
 // Every access key of the active window wins over the main window's menu titles and quick buttons; where the
 // window has no such key the menu title's works, before a quick button of the same letter; all at the first press.
 TEST_F(KeyboardWindowTest, TheActiveWindowsAccessKeysWinOverTheMenuBarWhoseTitlesWinOverTheQuickButtons)
