@@ -501,6 +501,7 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
     layout->addWidget(info);
     layout->addWidget(close, 0, Qt::AlignRight);
     layout->addWidget(picture(this, QStringLiteral("PicInfo"), 8));
+    setMinimumWidth(420);
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     escapePresses(this, close);
     resize(460, 420);
