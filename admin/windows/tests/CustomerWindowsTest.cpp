@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -340,6 +341,59 @@ TEST_F(CustomerWindowsTest, LogoutTakesEveryAccountOfTheSelectedCustomers)
     EXPECT_FALSE(progress().isBusy());
     EXPECT_EQ(users->list().selectedRows(), QList<int>{});
     prompter.expectEmpty();
+}
+
+// A log-out made in the users list: "Eingeloggte User" open beside it drops the customer without taking the focus,
+// keeps its selection on the rows left, and stays open when nobody is left.
+TEST_F(CustomerWindowsTest, TheOnlineUsersBesideFollowALogOutMadeInTheUsersList)
+{
+    const struct {
+        const char* loggedOut;
+        QStringList left;
+    } cases[] = {{"Anna", {QStringLiteral("bert")}}, {"Anna Bert", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loggedOut);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+        account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"), true);
+        account(customer(QStringLiteral("Bert"), QStringLiteral("Zweier")), QStringLiteral("bert"), true);
+        modGeneral::showLoggedInUsers();
+        QPointer<ListWindow> online = list("frmAccounts");
+        ASSERT_NE(online, nullptr);
+        const auto names = [&] {
+            QStringList shown;
+            for (int row = 0; row < online->list().writtenRows(); ++row)
+                shown << online->list().cell(row, 3).text;
+            return shown;
+        };
+        const int bert = int(names().indexOf(QStringLiteral("bert")));
+        online->list().setCurrentRow(bert);
+        modGeneral::showAllUsers();
+        ListWindow* users = list("frmUsers");
+        ASSERT_NE(users, nullptr);
+        for (int row = 0; row < users->list().writtenRows(); ++row)
+            if (QString::fromLatin1(c.loggedOut).contains(users->list().cell(row, 2).text))
+                users->list().setSelection(users->list().currentRow() < 0 ? row : users->list().currentRow(), row);
+        auto* usersWindow = m_counter->window().findChild<QWidget*>(QStringLiteral("frmUsers"));
+        ASSERT_NE(usersWindow, nullptr);
+        // The main window's focus child: the progress window of a batch takes the activation on this platform.
+        const auto focusInUsers = [&] { return usersWindow->isAncestorOf(m_counter->window().focusWidget()); };
+        ASSERT_TRUE(focusInUsers());
+
+        prompter.answer(Answer::Yes);
+        call(QStringLiteral("frmUsers.mnuLogout_Click"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return online && names() == c.left; }, 30000));
+        ASSERT_NE(online, nullptr) << "the emptied view stays open";
+        EXPECT_EQ(names().join(u' ').toStdString(), c.left.join(u' ').toStdString());
+        EXPECT_TRUE(online->caption().startsWith(QStringLiteral("Eingeloggte User [%1]").arg(c.left.size())))
+            << online->caption().toStdString();
+        EXPECT_TRUE(focusInUsers()) << "the focus stays in the users list";
+        EXPECT_EQ(online->list().selectedRows(), c.left.isEmpty() ? QList<int>{} : QList<int>{0});
+        prompter.expectEmpty();
+        m_counter->windows().unload(QStringLiteral("frmAccounts"));
+        m_counter->windows().unload(QStringLiteral("frmUsers"));
+        test::settle();
+    }
 }
 
 TEST_F(CustomerWindowsTest, ACancelledDeletionDeletesWhatWasCollectedAndRefusedRowsComeBack)
