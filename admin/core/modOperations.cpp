@@ -663,7 +663,7 @@ void modOperations::exportToTextFile(const QStringList& items, const QString& fi
 
 void modOperations::bookCurrentAccount()
 {
-    runCommand(QStringLiteral("EditAccount"), [] {
+    runAccountChange(QStringLiteral("EditAccount"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account buchen"));
         if (!filled(fillers().fillAccount(modDataAccess::dbGetAccountByID(), d)))

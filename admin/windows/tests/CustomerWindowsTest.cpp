@@ -94,6 +94,19 @@ protected:
         if (loggedIn)
             db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE UserName = ?"), {true, name});
     }
+    // The account editor to come tops up 10 and has it paid in the payment dialog.
+    void paidTopUpOfTen()
+    {
+        cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
+            type(editor, "txtAddAmount", QStringLiteral("10"));
+            cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
+                QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
+                press(payment, "cmdOK");
+            });
+            prompter.answer(Answer::Yes); // pay now
+            press(editor, "CmdSave");
+        });
+    }
     Database db() { return Database::open(path); }
     qint64 rows(const QString& sql) { return db().scalar(sql).toLongLong(); }
     void call(const QString& method) { m_operations->dispatch().call(method); }
@@ -272,20 +285,34 @@ TEST_F(CustomerWindowsTest, ATopUpFromTheAccountsListShowsItsNewBalanceThere)
     const auto balance = [&] { return accounts->list().cell(0, 6).text; };
     EXPECT_EQ(balance(), QStringLiteral("5,00 €"));
     accounts->list().setCurrentRow(0);
-    cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
-        type(editor, "txtAddAmount", QStringLiteral("10"));
-        cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
-            QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
-            press(payment, "cmdOK");
-        });
-        prompter.answer(Answer::Yes); // pay now
-        press(editor, "CmdSave");
-    });
+    paidTopUpOfTen();
     call(QStringLiteral("frmAccounts.mnuEditSelected_Click"));
     test::settle();
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 15.0);
     ASSERT_EQ(list("frmAccounts"), accounts);
     EXPECT_EQ(balance(), QStringLiteral("15,00 €"));
+    prompter.expectEmpty();
+}
+
+// A top-up booked from the users list shows in "Alle Accounts" open beside it, the focus left in the users list.
+TEST_F(CustomerWindowsTest, ATopUpFromTheUsersListShowsInTheAccountsListBeside)
+{
+    m_engine->createPaymentFormAs(0, path, QStringLiteral("Bar"), QString());
+    account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
+    modGeneral::showAllAccounts();
+    QPointer<ListWindow> accounts = list("frmAccounts");
+    ASSERT_NE(accounts, nullptr);
+    const auto balance = [&] { return accounts ? accounts->list().cell(0, 6).text : QString(); };
+    EXPECT_EQ(balance(), QStringLiteral("5,00 €"));
+    modGeneral::showAllUsers();
+    list("frmUsers")->list().setCurrentRow(0);
+    auto* usersWindow = m_counter->window().findChild<QWidget*>(QStringLiteral("frmUsers"));
+    ASSERT_TRUE(usersWindow->isAncestorOf(m_counter->window().focusWidget()));
+    paidTopUpOfTen();
+    call(QStringLiteral("frmUsers.editAccount"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return balance() == QStringLiteral("15,00 €"); }, 30000));
+    EXPECT_EQ(balance().toStdString(), "15,00 €");
+    EXPECT_TRUE(usersWindow->isAncestorOf(m_counter->window().focusWidget()));
     prompter.expectEmpty();
 }
 
