@@ -9,6 +9,7 @@
 #include "admin/core/modOperations.h"
 #include "common/Prompter.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -92,6 +93,35 @@ void ListBehaviour::mnuAddNew_Click()
 void ListBehaviour::cmdRefresh_Click()
 {
     m_commands.refresh();
+}
+
+void ListBehaviour::followAccountChange(ListWindow* window)
+{
+    const ListBehaviour* behaviour = of(window);
+    if (!behaviour || !behaviour->m_commands.followsAccounts || !behaviour->m_commands.refresh || !window->isShown())
+        return;
+    const std::function<void()> refresh = behaviour->m_commands.refresh;
+    // Rows are found again by their ID: the read may add, drop and reorder rows.
+    const QString current = window->list().cell(window->list().currentRow(), 0).text;
+    const QString end = window->list().cell(window->list().selectionEndRow(), 0).text;
+    QPointer<ListWindow> shown(window);
+    window->setFollowing(true);
+    refresh();
+    if (!shown)
+        return;
+    shown->setFollowing(false);
+    ListModel& list = shown->list();
+    const auto rowOf = [&list](const QString& id) {
+        for (int row = 0; !id.isEmpty() && row < list.writtenRows(); ++row)
+            if (list.cell(row, 0).text == id)
+                return row;
+        return -1;
+    };
+    const int from = rowOf(current);
+    if (from < 0)
+        return;
+    const int to = rowOf(end);
+    list.setSelection(from, to < 0 ? from : to);
 }
 
 std::optional<int> ListBehaviour::rowId(int row, const QString& noneText)

@@ -38,6 +38,8 @@ struct ListCommands {
     // deleted (a refusal was told). Null: remove runs row by row.
     std::function<bool(const QVariantList& ids)> removeSet{};
     std::function<void()> refresh{};
+    // The list shows accounts: it is read again after a log-out, top-up or payment made in any window.
+    bool followsAccounts = false;
     bool refreshAfterAdd = false;
     // Whether a delete may take the row of this ID; a refusal tells why and the walk goes on. Null: every row.
     std::function<bool(int id)> mayRemove{};
@@ -95,6 +97,11 @@ public:
     virtual void CmdDelete_Click();
     // Clears the selection of every row.
     void deselectList();
+
+    // Reads a shown list that follows accounts again after such a change made in another window: it stays where it
+    // is without taking the focus and keeps its selection on the rows still listed. The window may close meanwhile,
+    // and its behaviour with it.
+    static void followAccountChange(ListWindow* window);
 
 protected:
     // Walks the rows for a batch; the progress window stays up with the wait text until endBatch.

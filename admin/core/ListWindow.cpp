@@ -49,6 +49,8 @@ void ListWindow::setEnabled(bool enabled)
 
 void ListWindow::show()
 {
+    if (m_following && m_shown)
+        return;
     m_shown = true;
     Q_EMIT showRequested(false);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 namespace cafe::admin {
 
@@ -54,6 +55,11 @@ public:
     void showModal();
     bool isShown() const { return m_shown; }
 
+    // While it is read again after a change made elsewhere: a show leaves an open window where it stands, without
+    // the focus; a renderer may keep a view that found nothing open and empty instead of closing it.
+    void setFollowing(bool following) { m_following = following; }
+    bool isFollowing() const { return m_following; }
+
 Q_SIGNALS:
     void captionChanged(const QString& caption);
     void displayBlocked(bool blocked);
@@ -72,6 +78,7 @@ private:
     bool m_blocked = false;
     bool m_shown = false;
     bool m_enabled = true;
+    bool m_following = false;
     ListModel m_list;
     QHash<QString, bool> m_switches;
 };
@@ -86,6 +93,7 @@ public:
 
     ListWindow& window(const QString& formName);
     ListWindow* find(const QString& formName) const;
+    QStringList formNames() const { return m_windows.keys(); }
     bool isLoaded(const QString& formName) const { return find(formName) != nullptr; }
     // Hides and unloads the window; holders of a QPointer see it gone.
     void unload(const QString& formName);

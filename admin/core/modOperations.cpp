@@ -65,6 +65,22 @@ bool runCommand(const QString& action, Body&& body)
     });
 }
 
+void tellAccountsChanged()
+{
+    if (g_operationServices && g_operationServices->accountsChanged)
+        g_operationServices->accountsChanged();
+}
+
+// A command that changes accounts: once it ran, the lists showing them are told.
+template <class Body>
+bool runAccountChange(const QString& action, Body&& body)
+{
+    const bool ran = runCommand(action, std::forward<Body>(body));
+    if (ran)
+        tellAccountsChanged();
+    return ran;
+}
+
 EditorDialog& dialog(const QString& formName)
 {
     return g_operationServices->dialogs.dialog(formName);
@@ -228,7 +244,8 @@ void modOperations::addAccount()
 
 void modOperations::editCurrentAccount()
 {
-    runCommand(QStringLiteral("EditAccount"), [] {
+    // A top-up the level-0 employee books unpaid is stored by the editor itself.
+    runAccountChange(QStringLiteral("EditAccount"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account bearbeiten"));
         if (!filled(fillers().fillAccount(modDataAccess::dbGetAccountByID(), d)))
@@ -412,7 +429,10 @@ bool modOperations::showPaymentMode(double amount)
     try {
         if (d) {
             d->show(true);
-            return d->completed();
+            const bool paid = d->completed();
+            if (paid)
+                tellAccountsChanged();
+            return paid;
         }
     } catch (...) {
     }
@@ -449,17 +469,17 @@ bool modOperations::deleteAccounts(bool flagDelete, const QVariantList* accounts
 
 void modOperations::logoutAccounts(const QVariantList* accounts)
 {
-    runCommand(QStringLiteral("EditAccount"), [&] { modDataAccess::dbLogoutAccounts(accounts); });
+    runAccountChange(QStringLiteral("EditAccount"), [&] { modDataAccess::dbLogoutAccounts(accounts); });
 }
 
 void modOperations::logoutCurrentUser()
 {
-    runCommand(QStringLiteral("EditAccount"), [] { modDataAccess::dbUpdateUserLogout(); });
+    runAccountChange(QStringLiteral("EditAccount"), [] { modDataAccess::dbUpdateUserLogout(); });
 }
 
 void modOperations::logoutUsers(const QVariantList& users)
 {
-    runCommand(QStringLiteral("EditAccount"), [&] {
+    runAccountChange(QStringLiteral("EditAccount"), [&] {
         for (const QVariant& user : users) {
             ModGlobal::setCurrentUserID(user.toInt());
             modDataAccess::dbUpdateUserLogout();
@@ -643,7 +663,7 @@ void modOperations::exportToTextFile(const QStringList& items, const QString& fi
 
 void modOperations::bookCurrentAccount()
 {
-    runCommand(QStringLiteral("EditAccount"), [] {
+    runAccountChange(QStringLiteral("EditAccount"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account buchen"));
         if (!filled(fillers().fillAccount(modDataAccess::dbGetAccountByID(), d)))

@@ -31,6 +31,8 @@ struct OperationServices {
     TicketPrinter& printer;
     // Lets the interface take pending events (a click on the progress window's cancel button).
     std::function<void()> processEvents;
+    // Told after accounts changed (a log-out, a top-up, a payment), so that open lists showing them follow.
+    std::function<void()> accountsChanged{};
 };
 
 // The counter's commands that open editors and dialogs, delete, log out and assign, create guest accounts,

@@ -29,6 +29,7 @@ AccountsWindow::AccountsWindow(ListWindow& window, Prompter& prompter, StatusPan
     m_commands.takeId = &ModGlobal::setCurrentAccountID;
     m_commands.edit = &modOperations::editCurrentAccount;
     m_commands.refresh = [this] { refreshData(); };
+    m_commands.followsAccounts = true;
     m_commands.toolbar = QStringLiteral("AccountToolbar");
     m_commands.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
     m_commands.menuInMenuBar = true;

@@ -137,6 +137,14 @@ Cell accountsCell(const ResultTable& accounts, int row, int column)
 void renderAccounts(ResultTable& accounts, RenderServices& services)
 {
     if (accounts.isEmpty()) {
+        // Read again after a change made elsewhere, the list says that nothing is left instead of closing under a
+        // message over the window the cashier works in.
+        if (ListWindow* following = services.windows.find(formName); following && following->isFollowing()) {
+            following->list().setSource(nullptr);
+            const QDateTime now = services.clock.now();
+            following->setCaption(countedCaption(following->caption(), 0, &now));
+            return;
+        }
         services.prompter.tell(QStringLiteral("Keine Accounts zum anzeigen."), programTitle(), Icon::Information);
         services.windows.unload(formName);
         return;

@@ -3,6 +3,7 @@
 #include "admin/core/AboutPresenter.h"
 #include "admin/core/ReportOperations.h"
 #include "admin/core/TouristAccount.h"
+#include "admin/windows/AccountListsFollow.h"
 #include "admin/windows/CounterDialogsSetup.h"
 #include "admin/windows/AreaSetups.h"
 #include "admin/windows/CounterMain.h"
@@ -94,8 +95,10 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
       m_fillers(prompter),
       m_services{prompter, m_dialogs, m_fillers, counter.progress(), counter.presenter(), m_printer,
           [] { QCoreApplication::processEvents(); }},
+      m_follow(new AccountListsFollow(counter, this)),
       m_menus(m_dispatch, prompter, [&counter] { return counter.presenter().isEnabled(); })
 {
+    m_services.accountsChanged = [this] { m_follow->changed(); };
     modOperations::setServices(&m_services);
     QWidget* main = &counter.window();
     m_dialogs.registerDialog(TouristAccountDialog::formNameText(), [this, &prompter, main] {

@@ -18,6 +18,7 @@ class Prompter;
 
 namespace cafe::admin {
 
+class AccountListsFollow;
 class CounterMain;
 
 // The fillers of the program's dialogs. The guest account's is here; the others are set by the windows that
@@ -91,6 +92,7 @@ private:
     ProgramDialogs m_dialogs;
     ProgramFillers m_fillers;
     OperationServices m_services;
+    AccountListsFollow* m_follow;
     CommandDispatch m_dispatch;
     MainMenus m_menus;
 };

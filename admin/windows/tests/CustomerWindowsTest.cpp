@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +93,19 @@ protected:
             5.0, 0, owner, QString(), 0, true);
         if (loggedIn)
             db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE UserName = ?"), {true, name});
+    }
+    // The account editor to come tops up 10 and has it paid in the payment dialog.
+    void paidTopUpOfTen()
+    {
+        cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
+            type(editor, "txtAddAmount", QStringLiteral("10"));
+            cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
+                QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
+                press(payment, "cmdOK");
+            });
+            prompter.answer(Answer::Yes); // pay now
+            press(editor, "CmdSave");
+        });
     }
     Database db() { return Database::open(path); }
     qint64 rows(const QString& sql) { return db().scalar(sql).toLongLong(); }
@@ -271,20 +285,34 @@ TEST_F(CustomerWindowsTest, ATopUpFromTheAccountsListShowsItsNewBalanceThere)
     const auto balance = [&] { return accounts->list().cell(0, 6).text; };
     EXPECT_EQ(balance(), QStringLiteral("5,00 €"));
     accounts->list().setCurrentRow(0);
-    cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
-        type(editor, "txtAddAmount", QStringLiteral("10"));
-        cafe::test::whenModal<frmPaymentMode>([&](frmPaymentMode* payment) {
-            QApplication::setActiveWindow(payment); // the offscreen platform activates nothing itself
-            press(payment, "cmdOK");
-        });
-        prompter.answer(Answer::Yes); // pay now
-        press(editor, "CmdSave");
-    });
+    paidTopUpOfTen();
     call(QStringLiteral("frmAccounts.mnuEditSelected_Click"));
     test::settle();
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 15.0);
     ASSERT_EQ(list("frmAccounts"), accounts);
     EXPECT_EQ(balance(), QStringLiteral("15,00 €"));
+    prompter.expectEmpty();
+}
+
+// A top-up booked from the users list shows in "Alle Accounts" open beside it, the focus left in the users list.
+TEST_F(CustomerWindowsTest, ATopUpFromTheUsersListShowsInTheAccountsListBeside)
+{
+    m_engine->createPaymentFormAs(0, path, QStringLiteral("Bar"), QString());
+    account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
+    modGeneral::showAllAccounts();
+    QPointer<ListWindow> accounts = list("frmAccounts");
+    ASSERT_NE(accounts, nullptr);
+    const auto balance = [&] { return accounts ? accounts->list().cell(0, 6).text : QString(); };
+    EXPECT_EQ(balance(), QStringLiteral("5,00 €"));
+    modGeneral::showAllUsers();
+    list("frmUsers")->list().setCurrentRow(0);
+    auto* usersWindow = m_counter->window().findChild<QWidget*>(QStringLiteral("frmUsers"));
+    ASSERT_TRUE(usersWindow->isAncestorOf(m_counter->window().focusWidget()));
+    paidTopUpOfTen();
+    call(QStringLiteral("frmUsers.editAccount"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return balance() == QStringLiteral("15,00 €"); }, 30000));
+    EXPECT_EQ(balance().toStdString(), "15,00 €");
+    EXPECT_TRUE(usersWindow->isAncestorOf(m_counter->window().focusWidget()));
     prompter.expectEmpty();
 }
 
@@ -340,6 +368,59 @@ TEST_F(CustomerWindowsTest, LogoutTakesEveryAccountOfTheSelectedCustomers)
     EXPECT_FALSE(progress().isBusy());
     EXPECT_EQ(users->list().selectedRows(), QList<int>{});
     prompter.expectEmpty();
+}
+
+// A log-out made in the users list: "Eingeloggte User" open beside it drops the customer without taking the focus,
+// keeps its selection on the rows left, and stays open when nobody is left.
+TEST_F(CustomerWindowsTest, TheOnlineUsersBesideFollowALogOutMadeInTheUsersList)
+{
+    const struct {
+        const char* loggedOut;
+        QStringList left;
+    } cases[] = {{"Anna", {QStringLiteral("bert")}}, {"Anna Bert", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loggedOut);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+        account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"), true);
+        account(customer(QStringLiteral("Bert"), QStringLiteral("Zweier")), QStringLiteral("bert"), true);
+        modGeneral::showLoggedInUsers();
+        QPointer<ListWindow> online = list("frmAccounts");
+        ASSERT_NE(online, nullptr);
+        const auto names = [&] {
+            QStringList shown;
+            for (int row = 0; row < online->list().writtenRows(); ++row)
+                shown << online->list().cell(row, 3).text;
+            return shown;
+        };
+        const int bert = int(names().indexOf(QStringLiteral("bert")));
+        online->list().setCurrentRow(bert);
+        modGeneral::showAllUsers();
+        ListWindow* users = list("frmUsers");
+        ASSERT_NE(users, nullptr);
+        for (int row = 0; row < users->list().writtenRows(); ++row)
+            if (QString::fromLatin1(c.loggedOut).contains(users->list().cell(row, 2).text))
+                users->list().setSelection(users->list().currentRow() < 0 ? row : users->list().currentRow(), row);
+        auto* usersWindow = m_counter->window().findChild<QWidget*>(QStringLiteral("frmUsers"));
+        ASSERT_NE(usersWindow, nullptr);
+        // The main window's focus child: the progress window of a batch takes the activation on this platform.
+        const auto focusInUsers = [&] { return usersWindow->isAncestorOf(m_counter->window().focusWidget()); };
+        ASSERT_TRUE(focusInUsers());
+
+        prompter.answer(Answer::Yes);
+        call(QStringLiteral("frmUsers.mnuLogout_Click"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return online && names() == c.left; }, 30000));
+        ASSERT_NE(online, nullptr) << "the emptied view stays open";
+        EXPECT_EQ(names().join(u' ').toStdString(), c.left.join(u' ').toStdString());
+        EXPECT_TRUE(online->caption().startsWith(QStringLiteral("Eingeloggte User [%1]").arg(c.left.size())))
+            << online->caption().toStdString();
+        EXPECT_TRUE(focusInUsers()) << "the focus stays in the users list";
+        EXPECT_EQ(online->list().selectedRows(), c.left.isEmpty() ? QList<int>{} : QList<int>{0});
+        prompter.expectEmpty();
+        m_counter->windows().unload(QStringLiteral("frmAccounts"));
+        m_counter->windows().unload(QStringLiteral("frmUsers"));
+        test::settle();
+    }
 }
 
 TEST_F(CustomerWindowsTest, ACancelledDeletionDeletesWhatWasCollectedAndRefusedRowsComeBack)
