@@ -151,7 +151,11 @@ in_customer_group() {
   done
 }
 # Every process of the desktop user is a session that waits: nothing of the customer is left.
-only_gates() { [ "$(pgrep -U "$DESKTOP" | sort)" = "$(gates | sort)" ]; }
+# Ended processes that no init reaps (a container's first process may not) run no more and do not count.
+running() { ps -o pid=,stat= -U "$DESKTOP" | awk '$2 !~ /^Z/ { print $1 }' | sort; }
+only_gates() {
+  [ "$(running)" = "$(gates | sort)" ] || { ps -o pid,ppid,lstart,args -U "$DESKTOP"; return 1; }
+}
 server_pid() { pgrep -f "^Xvfb $DISPLAY_NAME " | head -n 1; }
 plant() {
   setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- sh -c \
