@@ -65,6 +65,7 @@ cleanup() {
     for p in $(pgrep -U "$u"); do kill -KILL "$p" 2>/dev/null; done
     userdel --remove "$u" 2>/dev/null
   done
+  rm -rf "/var/lib/lightdm-data/$DESKTOP"
   # The customer's groups, below the helper's, are gone with the helper's ENDALL; what a cut-off run left goes too.
   [ ! -d "$GROUP" ] || find "$GROUP" -depth -type d -exec rmdir {} \; 2>/dev/null
   rm -rf "$WORK"
