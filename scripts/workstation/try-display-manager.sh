@@ -5,7 +5,8 @@
 # helper started as its unit starts it (in a group of its own, on sockets in a temporary folder). Standing in for
 # the client, it sends BEGIN and ENDALL twice and checks that under the lock no desktop runs and the session waits,
 # that a customer's desktop runs in the helper's group, that after ENDALL no process of the customer is left and
-# his files are gone, and that the display manager logs the desktop user in again into a session that waits.
+# his files are gone, and that the display manager's session stays (the same waiting process, the same X server,
+# no greeter) while each customer gets a fresh desktop.
 # Run as root from a built tree, with the display manager, xvfb, openbox and python3 installed (none of them is the
 # project's):
 #
@@ -158,6 +159,9 @@ only_gates() {
   [ "$(running)" = "$(gates | sort)" ] || { ps -o pid,ppid,lstart,args -U "$DESKTOP"; return 1; }
 }
 server_pid() { pgrep -f "^Xvfb $DISPLAY_NAME " | head -n 1; }
+no_greeter() { ! pgrep -f greeter >/dev/null; }
+same_gate() { [ "$(gates)" = "$GATE" ]; }
+fresh_desktop() { for p in $(desktop_pids); do case " $LAST_DESKTOP " in *" $p "*) return 1 ;; esac; done; }
 plant() {
   setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- sh -c \
     "touch '$HOME_DIR/.planted' /tmp/.zorvane-try-planted-$$; setsid sleep 100000 </dev/null >/dev/null 2>&1 &"
@@ -181,6 +185,10 @@ esac
 # The client, once it runs on the display, ends what a customer may have left before it shows the lock.
 check "the display manager's session waits on the helper" wait_for gate_waits
 check "the client's first ENDALL is answered OK" answers_ok ENDALL
+check "the display manager's session waits on the helper after it" wait_for gate_waits
+GATE="$(gates)"
+LAST_DESKTOP=""
+echo "note: the display manager's session waits as $GATE"
 for round in 1 2; do
   echo "Customer $round:"
   check "the display manager's session waits on the helper" wait_for gate_waits
@@ -189,14 +197,16 @@ for round in 1 2; do
   check "the client's BEGIN is answered OK" answers_ok BEGIN
   check "the desktop starts" wait_for desktop_runs
   check "the desktop runs in the customer's group below the helper's" in_customer_group
+  check "the desktop is a fresh one" fresh_desktop
+  LAST_DESKTOP="$LAST_DESKTOP $(desktop_pids | tr '\n' ' ')"
   plant
   check "the client's ENDALL is answered OK" answers_ok ENDALL
   check "no process of the customer is left" only_gates
   check "the customer's files are gone" planted_gone
-  check "the display manager logs the desktop user in again" wait_for gate_waits
+  check "the display manager's session was kept" same_gate
+  check "no greeter shows" no_greeter
   check "no desktop runs" no_desktop
-  if [ "$(server_pid)" = "$server" ]; then echo "note: the X server ($server) runs on"; else
-    echo "note: the X server was started anew ($server, now $(server_pid))"; fi
+  check "the X server runs on" [ "$(server_pid)" = "$server" ]
 done
 echo "The display manager's log: $WORK/dm.log, the helper's: $WORK/seat.log (removed at the end)"
 [ "$FAILED" -eq 0 ] || { echo "--- helper:"; cat "$WORK/seat.log"; echo "--- $DM:"; tail -n 40 "$WORK/dm.log"; }
