@@ -188,8 +188,6 @@ if getent group lpadmin >/dev/null; then
   usermod -a -G lpadmin "$CLIENT_USER"
 fi
 [ "$START" = no ] || command -v xauth >/dev/null || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q xauth
-# xprop: the cut buffers of the root window go at the end of each session.
-[ "$START" = no ] || command -v xprop >/dev/null || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q x11-utils
 
 fill() {
   sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \

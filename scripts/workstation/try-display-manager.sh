@@ -1,68 +1,93 @@
 #!/bin/sh
-# Tries the display manager's hook for real on a machine without a screen or systemd (a container, a VM): runs
-# LightDM, XDM or SDDM as root in the foreground on a private system bus, with Xvfb standing in for Xorg, logs a
-# throw-away customer in, and checks that the client's user reaches the display through the grant and keeps it
-# against the customer's `xhost -SI:localuser:...` and `xhost -`, also after a log-out restarts the X server.
-# Run as root after `workstation-setup.sh ... --display :N --no-start` (its hook and the display manager's
-# configuration are what is tried), with the display manager, xvfb, x11-xserver-utils, x11-apps, xdotool and
-# openbox installed (none of them is the project's):
+# Tries the desktop user's automatic login for real on a machine without a screen or systemd (a container, a VM):
+# runs LightDM or SDDM as root in the foreground on a private system bus, with Xvfb standing in for Xorg, with the
+# lines the set-up writes for that display manager, a throw-away desktop user and client user, and the built seat
+# helper started as its unit starts it (in a group of its own, on sockets in a temporary folder). Standing in for
+# the client, it sends BEGIN and ENDALL twice and checks that under the lock no desktop runs and the session waits,
+# that a customer's desktop runs in the helper's group, that after ENDALL no process of the customer is left and
+# his files are gone, and that the display manager's session stays (the same waiting process, the same X server,
+# no greeter) while each customer gets a fresh desktop.
+# Run as root from a built tree, with the display manager, xvfb, openbox and python3 installed (none of them is the
+# project's):
 #
-#   scripts/workstation/try-display-manager.sh lightdm|xdm|sddm
+#   scripts/workstation/try-display-manager.sh lightdm|sddm
 #
-# It leaves the machine as it found it: its configuration files, user, bus and processes go at the end.
+# It leaves the machine as it found it: its configuration file, users, bus, groups and processes go at the end.
 set -eu
 DM="${1:-}"
-PREFIX="${PREFIX:-/opt/zorvane}"
-CLIENT_USER="${CLIENT_USER:-zorvane-client}"
-GRANT_DIR="${GRANT_DIR:-/run/zorvane-display}"
-case "$DM" in lightdm|xdm|sddm) ;; *) echo "Usage: $0 lightdm|xdm|sddm" >&2; exit 2 ;; esac
+cd "$(dirname "$0")/../.."
+BUILT="${BUILT:-build/bin}"
+DISPLAY_NAME="${DISPLAY_NAME:-:57}"
+NUMBER="${DISPLAY_NAME#:}"
+case "$DM" in lightdm|sddm) ;; *) echo "Usage: $0 lightdm|sddm" >&2; exit 2 ;; esac
 [ "$(id -u)" -eq 0 ] || { echo "Run this as root." >&2; exit 1; }
-for t in "$DM" Xvfb dbus-daemon xauth xhost xdpyinfo xlsclients xlogo xdotool openbox-session setpriv; do
+for t in "$DM" Xvfb dbus-daemon openbox-session setpriv /usr/bin/python3; do
   command -v "$t" >/dev/null || { echo "Missing: $t" >&2; exit 1; }
 done
-HOOK="$PREFIX/bin/zorvane-display-grant"
-[ -x "$HOOK" ] || { echo "No $HOOK: run workstation-setup.sh first." >&2; exit 1; }
-id -u "$CLIENT_USER" >/dev/null 2>&1 || { echo "No user $CLIENT_USER: run workstation-setup.sh first." >&2; exit 1; }
-DISPLAY_NAME="$(sed -n "s/^WANTED='\(:[0-9]*\)'$/\1/p" "$HOOK")"
-NUMBER="${DISPLAY_NAME#:}"
-[ -n "$NUMBER" ] || { echo "$HOOK names no display." >&2; exit 1; }
+for p in ZorvaneSeat ZorvaneSessionGate; do
+  [ -x "$BUILT/$p" ] || { echo "No $BUILT/$p: build it first." >&2; exit 1; }
+done
 [ ! -e "/tmp/.X$NUMBER-lock" ] && [ ! -e "/tmp/.X11-unix/X$NUMBER" ] ||
-  { echo "Display $DISPLAY_NAME is taken: run workstation-setup.sh with another --display." >&2; exit 1; }
+  { echo "Display $DISPLAY_NAME is taken: give another DISPLAY_NAME." >&2; exit 1; }
+CGROUPS="$(awk '$9 == "cgroup2" { print $5; exit }' /proc/self/mountinfo)"
+[ -n "$CGROUPS" ] || { echo "No cgroup v2 mounted." >&2; exit 1; }
 case "$DM" in
   lightdm) TRIAL=/etc/lightdm/lightdm.conf.d/10-zorvane-try.conf ;;
   sddm) TRIAL=/etc/sddm.conf.d/10-zorvane-try.conf ;;
-  xdm) TRIAL="" ;;
 esac
-[ -z "$TRIAL" ] || [ ! -e "$TRIAL" ] || { echo "$TRIAL exists: a trial runs, or was cut off (remove it)." >&2; exit 1; }
+install -d -m 0755 "$(dirname "$TRIAL")"
+[ ! -e "$TRIAL" ] || { echo "$TRIAL exists: a trial runs, or was cut off (remove it)." >&2; exit 1; }
 
 WORK="$(mktemp -d /tmp/zorvane-try.XXXXXX)"
 chmod 0755 "$WORK"
-CUSTOMER="ztry$$"
-PASSWORD="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
-BUS="" DMPID=""
+DESKTOP="ztry$$d"
+CLIENT="ztry$$c"
+GROUP="$CGROUPS/zorvane-try-$$"
+BUS="" DMPID="" SEAT=""
 cleanup() {
   trap '' INT TERM
   set +e
   if [ -n "$DMPID" ]; then
     kill "$DMPID" 2>/dev/null
     while kill -0 "$DMPID" 2>/dev/null; do sleep 0.2; done
-    # What the display manager left in its session (LightDM's greeter session keeps on).
+    # What the display manager left in its session.
     for p in $(ps -o pid= -s "$DMPID"); do kill -KILL "$p" 2>/dev/null; done
   fi
-  [ -z "$BUS" ] || kill "$BUS" 2>/dev/null
-  [ -z "$TRIAL" ] || rm -f "$TRIAL"
-  if id -u "$CUSTOMER" >/dev/null 2>&1; then
-    for p in $(pgrep -U "$CUSTOMER"); do kill -KILL "$p" 2>/dev/null; done
-    userdel --remove "$CUSTOMER" 2>/dev/null
+  if [ -n "$SEAT" ]; then
+    kill "$SEAT" 2>/dev/null
+    while kill -0 "$SEAT" 2>/dev/null; do sleep 0.2; done
   fi
+  [ -z "$BUS" ] || kill "$BUS" 2>/dev/null
+  rm -f "$TRIAL"
+  # Xvfb ended by force leaves its lock.
+  pgrep -f "^Xvfb $DISPLAY_NAME " >/dev/null || rm -f "/tmp/.X$NUMBER-lock" "/tmp/.X11-unix/X$NUMBER"
+  for u in "$DESKTOP" "$CLIENT"; do
+    id -u "$u" >/dev/null 2>&1 || continue
+    for p in $(pgrep -U "$u"); do kill -KILL "$p" 2>/dev/null; done
+    userdel --remove "$u" 2>/dev/null
+  done
+  rm -rf "/var/lib/lightdm-data/$DESKTOP"
+  # The customer's groups, below the helper's, are gone with the helper's ENDALL; what a cut-off run left goes too.
+  [ ! -d "$GROUP" ] || find "$GROUP" -depth -type d -exec rmdir {} \; 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-useradd --create-home --shell /bin/sh "$CUSTOMER"
-printf '%s:%s\n' "$CUSTOMER" "$PASSWORD" | chpasswd
+useradd --create-home --shell /bin/sh "$DESKTOP"
+useradd --system --no-create-home --shell /usr/sbin/nologin "$CLIENT"
+DESKTOP_UID="$(id -u "$DESKTOP")"
+HOME_DIR="$(getent passwd "$DESKTOP" | cut -d: -f6)"
 
-# Xorg's stand-in: what the display manager passes, less the console's arguments, on the display set up.
+# The programs as the set-up installs them: root's, side by side, the session script naming this trial's socket.
+install -d -m 0755 "$WORK/bin" "$WORK/run"
+install -m 0755 "$BUILT/ZorvaneSeat" "$BUILT/ZorvaneSessionGate" scripts/workstation/zorvane-home-reset "$WORK/bin"
+sed -e "s|@PREFIX@|$WORK|g" -e "s|/run/zorvane/desktop.sock|$WORK/run/desktop.sock|g" -e "s|@SESSION@|openbox-session|g" \
+  scripts/workstation/zorvane-session > "$WORK/bin/zorvane-session"
+chmod 0755 "$WORK/bin/zorvane-session"
+install -d -m 0755 "$WORK/template"
+cp -R /etc/skel/. "$WORK/template"
+
+# Xorg's stand-in: what the display manager passes, less the console's arguments, on the trial's display.
 cat > "$WORK/X" <<EOF
 #!/bin/sh
 printf '%s\n' "\$*" >> "$WORK/x-arguments"
@@ -76,6 +101,14 @@ exec Xvfb "\$@" -screen 0 1024x768x24
 EOF
 chmod 0755 "$WORK/X"
 
+# The seat helper as its unit starts it: in a group of its own (Delegate=yes), before the display manager.
+mkdir "$GROUP"
+sh -c 'echo $$ > "$1/cgroup.procs" && shift && exec "$@"' - "$GROUP" "$WORK/bin/ZorvaneSeat" \
+  --socket "$WORK/run/seat.sock" --client-user "$CLIENT" --desktop-user "$DESKTOP" \
+  --desktop-socket "$WORK/run/desktop.sock" --home-template "$WORK/template" --desktop-env "DISPLAY=$DISPLAY_NAME" \
+  > "$WORK/seat.log" 2>&1 &
+SEAT=$!
+
 # The display managers find logind, accounts and themselves on the system bus: a private one, so that nothing
 # else on the machine sees it.
 mkdir "$WORK/bus"
@@ -85,79 +118,97 @@ BUS=$!
 until [ -s "$WORK/bus/address" ]; do kill -0 "$BUS" || exit 1; sleep 0.1; done
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/bus/socket"
 
-case "$DM" in
-  lightdm)
-    printf '[LightDM]\nminimum-display-number=%s\n[Seat:*]\nxserver-command=%s\nautologin-user=%s\nautologin-session=openbox\n' \
-      "$NUMBER" "$WORK/X" "$CUSTOMER" > "$TRIAL"
-    setsid lightdm > "$WORK/dm.log" 2>&1 & DMPID=$! ;;
-  sddm)
-    printf '[Autologin]\nUser=%s\nSession=openbox\n[X11]\nServerPath=%s\n' "$CUSTOMER" "$WORK/X" > "$TRIAL"
-    setsid sddm > "$WORK/dm.log" 2>&1 & DMPID=$! ;;
-  xdm)
-    # A copy of the system's configuration whose only server is the stand-in; Xsetup and the rest are the system's.
-    sed -e "s|^DisplayManager.servers:.*|DisplayManager.servers: $WORK/Xservers|" \
-      -e "s|^DisplayManager.errorLogFile:.*|DisplayManager.errorLogFile: $WORK/dm.log|" \
-      -e "s|^DisplayManager.pidFile:.*|DisplayManager.pidFile: $WORK/xdm.pid|" /etc/X11/xdm/xdm-config > "$WORK/xdm-config"
-    printf '%s local %s %s vt7 -nolisten tcp\n' "$DISPLAY_NAME" "$WORK/X" "$DISPLAY_NAME" > "$WORK/Xservers"
-    setsid xdm -nodaemon -config "$WORK/xdm-config" > /dev/null 2>&1 & DMPID=$! ;;
-esac
-
-GRANT="$GRANT_DIR/Xauthority"
 FAILED=0
 check() { # WHAT, then a command that succeeds when it holds
   what="$1"; shift
   if "$@"; then echo "held: $what"; else echo "FAILED: $what"; FAILED=1; fi
 }
-CLIENT_ENV="env -i PATH=/usr/bin:/bin DISPLAY=$DISPLAY_NAME XAUTHORITY=$GRANT"
-# shellcheck disable=SC2086 # the environment is separate words
-as_client() { setpriv --reuid="$CLIENT_USER" --regid="$CLIENT_USER" --init-groups -- $CLIENT_ENV "$@"; }
-as_customer() { setpriv --reuid="$CUSTOMER" --regid="$CUSTOMER" --init-groups -- env -i PATH=/usr/bin:/bin HOME="/home/$CUSTOMER" DISPLAY="$DISPLAY_NAME" XAUTHORITY="/home/$CUSTOMER/.Xauthority" "$@"; }
-# Waits up to two minutes for a command to succeed.
+# Waits up to a minute for a command to succeed.
 wait_for() {
   i=0
   until "$@" >/dev/null 2>&1; do
     i=$((i + 1)); [ "$i" -lt 600 ] || return 1
-    kill -0 "$DMPID" 2>/dev/null || return 1
+    { [ -z "$DMPID" ] || kill -0 "$DMPID"; } 2>/dev/null && kill -0 "$SEAT" 2>/dev/null || return 1
     sleep 0.2
   done
 }
-server_auth() { sed -n 's/.* -auth \([^ ]*\).*/\1/p' "$WORK/x-arguments" | tail -n 1; }
-grant_changed() { [ -f "$GRANT" ] && [ "$(stat -c %Y.%i "$GRANT")" != "$1" ]; }
-session_runs() { pgrep -u "$CUSTOMER" -x openbox; }
-grant_is_safe() { [ "$(stat -c '%U %a %h %F' "$GRANT")" = "$CLIENT_USER 400 1 regular file" ]; }
-customer_cannot_read() { ! as_customer cat "$GRANT" >/dev/null 2>&1; }
-client_reaches() { as_client xdpyinfo >/dev/null 2>&1; }
-logo_shown() { as_client xlsclients 2>/dev/null | grep -q xlogo; }
-customer_revokes() { as_customer xhost -SI:localuser:"$CLIENT_USER" >/dev/null && as_customer xhost - >/dev/null; }
-type_at_greeter() { DISPLAY="$DISPLAY_NAME" XAUTHORITY="$(server_auth)" xdotool "$@"; }
+# The client's request on the seat socket, as the client's user; prints the answer.
+ask() {
+  setpriv --reuid="$CLIENT" --regid="$CLIENT" --init-groups -- env -i /usr/bin/python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.sendall(sys.argv[2].encode() + b"\n")
+print(s.makefile().read().strip())' "$WORK/run/seat.sock" "$1"
+}
+helper_listens() { [ -S "$WORK/run/seat.sock" ] && [ -S "$WORK/run/desktop.sock" ]; }
+gates() { pgrep -U "$DESKTOP" -f "^$WORK/bin/ZorvaneSessionGate "; }
+gate_waits() { [ -n "$(gates)" ]; }
+desktop_pids() { pgrep -U "$DESKTOP" -x openbox; }
+desktop_runs() { [ -n "$(desktop_pids)" ]; }
+no_desktop() { [ -z "$(desktop_pids)" ]; }
+in_customer_group() {
+  for p in $(desktop_pids); do
+    grep -q "^0::.*/zorvane-try-$$/zorvane-desktop-$DESKTOP_UID/customer\$" "/proc/$p/cgroup" || return 1
+  done
+}
+# Every process of the desktop user is a session that waits: nothing of the customer is left.
+# Ended processes that no init reaps (a container's first process may not) run no more and do not count.
+running() { ps -o pid=,stat= -U "$DESKTOP" | awk '$2 !~ /^Z/ { print $1 }' | sort; }
+only_gates() {
+  [ "$(running)" = "$(gates | sort)" ] || { ps -o pid,ppid,lstart,args -U "$DESKTOP"; return 1; }
+}
+server_pid() { pgrep -f "^Xvfb $DISPLAY_NAME " | head -n 1; }
+no_greeter() { ! pgrep -f greeter >/dev/null; }
+same_gate() { [ "$(gates)" = "$GATE" ]; }
+fresh_desktop() { for p in $(desktop_pids); do case " $LAST_DESKTOP " in *" $p "*) return 1 ;; esac; done; }
+plant() {
+  setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- sh -c \
+    "touch '$HOME_DIR/.planted' /tmp/.zorvane-try-planted-$$; setsid sleep 100000 </dev/null >/dev/null 2>&1 &"
+}
+planted_gone() { [ ! -e "$HOME_DIR/.planted" ] && [ ! -e "/tmp/.zorvane-try-planted-$$" ]; }
+answers_ok() { answer="$(ask "$1")"; [ "$answer" = OK ] || { echo "($1: $answer)"; return 1; }; }
 
-before="$(stat -c %Y.%i "$GRANT" 2>/dev/null || echo none)"
-check "the display manager ran the hook, which handed the cookie over" wait_for grant_changed "$before"
-if [ "$DM" = xdm ]; then
-  # No automatic login in XDM: the customer types at its greeter.
-  wait_for client_reaches
-  type_at_greeter type --delay 20 "$CUSTOMER" && type_at_greeter key Return && sleep 0.5 &&
-    type_at_greeter type --delay 20 "$PASSWORD" && type_at_greeter key Return
-fi
-check "the customer's session started" wait_for session_runs
-check "the grant is $CLIENT_USER's, mode 0400, one name, no link" grant_is_safe
-check "the customer cannot read the grant" customer_cannot_read
-check "$CLIENT_USER reaches the display" client_reaches
-# shellcheck disable=SC2086
-setpriv --reuid="$CLIENT_USER" --regid="$CLIENT_USER" --init-groups -- $CLIENT_ENV xlogo -geometry 40x40+0+0 >/dev/null 2>&1 &
-LOGO=$!
-check "a program of $CLIENT_USER is on the display" wait_for logo_shown
-as_customer xhost +SI:localuser:"$CLIENT_USER" > /dev/null 2>&1 || true
-check "the customer's xhost -SI:localuser:$CLIENT_USER and xhost - ran" customer_revokes
-check "$CLIENT_USER still reaches the display" client_reaches
-check "its program is still on the display" logo_shown
-kill "$LOGO" 2>/dev/null || true
+check "the seat helper listens" wait_for helper_listens
+case "$DM" in
+  lightdm)
+    # The set-up's lines, and the trial's X server on its own display.
+    printf '[LightDM]\nminimum-display-number=%s\n[Seat:*]\nxserver-command=%s\nautologin-user=%s\nautologin-user-timeout=0\nsession-wrapper=%s\n' \
+      "$NUMBER" "$WORK/X" "$DESKTOP" "$WORK/bin/zorvane-session" > "$TRIAL"
+    setsid lightdm > "$WORK/dm.log" 2>&1 & DMPID=$! ;;
+  sddm)
+    printf '[Autologin]\nUser=%s\nSession=openbox.desktop\nRelogin=true\n[X11]\nServerPath=%s\nSessionCommand=%s\n' \
+      "$DESKTOP" "$WORK/X" "$WORK/bin/zorvane-session" > "$TRIAL"
+    setsid sddm > "$WORK/dm.log" 2>&1 & DMPID=$! ;;
+esac
 
-# The customer logs out: the display manager starts the X server anew, with a new cookie, and runs the hook again.
-before="$(stat -c %Y.%i "$GRANT")"
-for p in $(pgrep -u "$CUSTOMER" -x openbox); do kill "$p"; done
-check "after the log-out the hook handed the new server's cookie over" wait_for grant_changed "$before"
-check "$CLIENT_USER reaches the new server" wait_for client_reaches
-echo "The display manager's log: $WORK/dm.log (removed at the end); X server arguments: $(tail -n 1 "$WORK/x-arguments")"
-[ "$FAILED" -eq 0 ] && echo "$DM: every check held." || echo "$DM: some checks failed."
+# The client, once it runs on the display, ends what a customer may have left before it shows the lock.
+check "the display manager's session waits on the helper" wait_for gate_waits
+check "the client's first ENDALL is answered OK" answers_ok ENDALL
+check "the display manager's session waits on the helper after it" wait_for gate_waits
+GATE="$(gates)"
+LAST_DESKTOP=""
+echo "note: the display manager's session waits as $GATE"
+for round in 1 2; do
+  echo "Customer $round:"
+  check "the display manager's session waits on the helper" wait_for gate_waits
+  check "under the lock no desktop runs" no_desktop
+  server="$(server_pid)"
+  check "the client's BEGIN is answered OK" answers_ok BEGIN
+  check "the desktop starts" wait_for desktop_runs
+  check "the desktop runs in the customer's group below the helper's" in_customer_group
+  check "the desktop is a fresh one" fresh_desktop
+  LAST_DESKTOP="$LAST_DESKTOP $(desktop_pids | tr '\n' ' ')"
+  plant
+  check "the client's ENDALL is answered OK" answers_ok ENDALL
+  check "no process of the customer is left" only_gates
+  check "the customer's files are gone" planted_gone
+  check "the display manager's session was kept" same_gate
+  check "no greeter shows" no_greeter
+  check "no desktop runs" no_desktop
+  check "the X server runs on" [ "$(server_pid)" = "$server" ]
+done
+echo "The display manager's log: $WORK/dm.log, the helper's: $WORK/seat.log (removed at the end)"
+[ "$FAILED" -eq 0 ] || { echo "--- helper:"; cat "$WORK/seat.log"; echo "--- $DM:"; tail -n 40 "$WORK/dm.log"; }
+[ "$FAILED" -eq 0 ] && echo "$DM $("$DM" --version 2>&1 | head -n 1): every check held." || echo "$DM: some checks failed."
 exit "$FAILED"

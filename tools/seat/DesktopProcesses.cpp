@@ -95,6 +95,12 @@ bool runsAs(qint64 pid, uid_t uid)
     return ids.mid(0, 2).contains(uid);
 }
 
+bool runsAsRoot(qint64 pid)
+{
+    const QList<uid_t> ids = idsOf(pid);
+    return !ids.isEmpty() && ids.first() == 0;
+}
+
 bool runsAsAny(qint64 pid, const UserIds& ids)
 {
     for (const uid_t id : idsOf(pid))

@@ -26,6 +26,9 @@ struct UserIds {
 // Whether the process runs as the user (its real or effective user id), read from its status, which a process
 // cannot hide the way an undumpable one hides the owner of its /proc folder. Zombies count as gone.
 bool runsAs(qint64 pid, uid_t uid);
+// Whether the process was started by root and still runs as root (its real user id is 0): a set-user-id program
+// the user started is not.
+bool runsAsRoot(qint64 pid);
 // Whether any of its real, effective, saved or file-system ids is one of `ids`.
 bool runsAsAny(qint64 pid, const UserIds& ids);
 // The program file of a process, without the " (deleted)" of a replaced file; empty when it cannot be read.

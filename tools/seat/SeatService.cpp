@@ -169,8 +169,11 @@ void SeatService::serveDesktop()
         }
         connect(socket, &QObject::destroyed, this, [this, pid, start] {
             const std::lock_guard lock(m_stateMutex);
-            m_waiting.erase({pid, start});
+            // The gate calls again with the same id and start while its last call is still being closed.
+            if (const auto it = m_waiting.find({pid, start}); it != m_waiting.end())
+                m_waiting.erase(it);
         });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { adoptChild(socket); });
         if (!m_locked)
             releaseWaiting();
     }
@@ -178,27 +181,54 @@ void SeatService::serveDesktop()
 
 void SeatService::releaseWaiting()
 {
+    // One desktop per customer, started by the display manager's gate alone.
+    const std::pair<qint64, quint64> theGate = gate();
+    {
+        const std::lock_guard lock(m_stateMutex);
+        if (m_released || theGate.first == 0)
+            return;
+    }
     for (QLocalSocket* socket : m_desktopServer->findChildren<QLocalSocket*>()) {
-        if (socket->state() != QLocalSocket::ConnectedState || socket->property("released").toBool())
+        if (socket->state() != QLocalSocket::ConnectedState || socket->property("pid").toLongLong() != theGate.first
+            || socket->property("start").toULongLong() != theGate.second)
             continue;
-        const qint64 pid = socket->property("pid").toLongLong();
-        // Into the customer's group before it may go on: all it starts is in there.
-        const bool adopted = seat::startOf(pid) == socket->property("start").toULongLong() && m_group.adopt(pid);
-        if (!adopted && !m_group.base().isEmpty()) {
-            qWarning("ZorvaneSeat: the desktop session %lld could not be moved into the customer's group", pid);
-            socket->abort();
-            continue;
+        {
+            const std::lock_guard lock(m_stateMutex);
+            m_released = true;
         }
         socket->setProperty("released", true);
         socket->write("GO\n");
-        socket->disconnectFromServer();
+        return;
     }
 }
 
-void SeatService::dropWaiting()
+void SeatService::adoptChild(QLocalSocket* socket)
 {
-    for (QLocalSocket* socket : m_desktopServer->findChildren<QLocalSocket*>())
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxRequest)
+            socket->abort();
+        return;
+    }
+    const QList<QByteArray> words = socket->readLine(maxRequest + 1).trimmed().split(' ');
+    const qint64 gatePid = socket->property("pid").toLongLong();
+    bool ok = false;
+    const qint64 child = words.value(1).toLongLong(&ok);
+    // Only the gate let go, about its own child running as the desktop user, which goes into the customer's group
+    // before it may go on: all it starts is in there.
+    const bool adopted = socket->property("released").toBool() && !socket->property("adopted").toBool()
+        && words.size() == 2 && words[0] == "CHILD" && ok && child > 1 && !m_locked
+        && seat::startOf(gatePid) == socket->property("start").toULongLong() && seat::parentOf(child) == gatePid
+        && ownedByDesktop(child) && (m_group.adopt(child) || m_group.base().isEmpty());
+    if (!adopted) {
+        qWarning("ZorvaneSeat: the desktop %lld of the gate %lld could not be moved into the customer's group", child,
+            gatePid);
+        const std::lock_guard lock(m_stateMutex);
+        m_released = false;
         socket->abort();
+        return;
+    }
+    socket->setProperty("adopted", true);
+    socket->write("OK\n");
 }
 
 void SeatService::handle(QLocalSocket* socket)
@@ -318,19 +348,52 @@ seat::UserIds SeatService::desktopIds() const
     return seat::UserIds::of(m_config.desktopUser, m_config.desktopUid, m_config.desktopGid, m_config.subuidFile);
 }
 
-bool SeatService::spares(qint64 pid)
+bool SeatService::startedByTheDisplayManager(qint64 pid) const
+{
+    // The display manager's session process, root's, forks the desktop user's session; a process the customer
+    // starts has a parent of his (or init, once that ended), and is in his group.
+    const qint64 parent = seat::parentOf(pid);
+    return parent > 1 && seat::runsAsRoot(parent) && !m_group.holds(pid);
+}
+
+std::pair<qint64, quint64> SeatService::gate()
+{
+    if (m_config.desktopSocket.isEmpty())
+        return {0, 0};
+    // The gate known from its last call counts too: between two calls, its child just ended, it is on none.
+    std::multiset<std::pair<qint64, quint64>> waiting;
+    {
+        const std::lock_guard lock(m_stateMutex);
+        waiting = m_waiting;
+        if (m_gate.first != 0)
+            waiting.insert(m_gate);
+    }
+    std::pair<qint64, quint64> found{0, 0};
+    for (const auto& [pid, start] : waiting)
+        if ((found.first == 0 || start < found.second) && seat::startOf(pid) == start
+            && startedByTheDisplayManager(pid))
+            found = {pid, start};
+    const std::lock_guard lock(m_stateMutex);
+    m_gate = found;
+    return found;
+}
+
+bool SeatService::spares(qint64 pid, const std::pair<qint64, quint64>& gate)
 {
     if (seat::descendsFrom(pid, ::getpid()))
         return true;
-    // A process is known by its id and its start, both read from /proc: started after the sweep's end, it is none
-    // of the customer's. The session's start is spared on its way to the socket: the display manager has just run
-    // it, and one round of the guard must not end it before it could connect.
+    // A process is known by its id and its start, both read from /proc.
     const quint64 start = seat::startOf(pid);
+    if (gate.first == pid && gate.second == start)
+        return true;
+    // The display manager's session is spared on its way to the socket, a few seconds after the sweep's end at
+    // most: one round of the guard must not end it before it could connect.
     const quint64 way = quint64(::sysconf(_SC_CLK_TCK)) * 5;
-    const bool onItsWay = !m_config.sessionGate.isEmpty() && seat::ticksSinceBoot() - start < way
-        && seat::programOf(pid) == m_config.sessionGate && seat::startOf(pid) == start;
+    if (m_config.desktopSocket.isEmpty() || seat::ticksSinceBoot() - start >= way || !startedByTheDisplayManager(pid)
+        || seat::startOf(pid) != start)
+        return false;
     const std::lock_guard lock(m_stateMutex);
-    return start >= m_sweptAt && (onItsWay || m_waiting.count({pid, start}) > 0);
+    return start >= m_sweptAt;
 }
 
 QByteArray SeatService::endAll()
@@ -340,10 +403,9 @@ QByteArray SeatService::endAll()
     const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
     m_locked = true;
     {
-        // A desktop session that waits now was started in the customer's session: it ends with the rest.
         const std::lock_guard lock(m_stateMutex);
-        m_waiting.clear();
         m_clean = false;
+        m_released = false;
         ++m_endingAll;
     }
     const auto ended = qScopeGuard([this] {
@@ -351,14 +413,18 @@ QByteArray SeatService::endAll()
         --m_endingAll;
         m_resetDone.notify_all();
     });
-    QMetaObject::invokeMethod(this, [this] { dropWaiting(); }, Qt::QueuedConnection);
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     // The customer's group first (whatever forks in there ends at once), then every process of that user and its
-    // subordinate ids left outside it: none is kept, the helper's own runs as that user but.
+    // subordinate ids left outside it: none is kept, but the helper's own runs as that user and the display
+    // manager's gate (stopped with the rest, and let go on).
     const bool grouped = m_group.endAll(deadline);
-    const int swept = seat::endEveryProcessOf(desktopIds(), [](qint64 pid) { return seat::descendsFrom(pid, ::getpid()); },
+    const std::pair<qint64, quint64> theGate = gate();
+    const int swept = seat::endEveryProcessOf(desktopIds(),
+        [&](qint64 pid) {
+            return seat::descendsFrom(pid, ::getpid()) || (pid == theGate.first && seat::startOf(pid) == theGate.second);
+        },
         deadline);
     if (!grouped || swept < 0) {
         qWarning("ZorvaneSeat: some processes of %s could not be ended at the end of a session",
@@ -445,7 +511,8 @@ void SeatService::guard()
     if (!sweep.owns_lock() || !m_locked || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return;
     // Once the session begins, the round spares everything it has not ended yet.
-    const auto spare = [this](qint64 pid) { return !m_locked || spares(pid); };
+    const std::pair<qint64, quint64> theGate = gate();
+    const auto spare = [&](qint64 pid) { return !m_locked || spares(pid, theGate); };
     const seat::UserIds ids = desktopIds();
     if (!seat::anyProcessOf(ids, spare))
         return;

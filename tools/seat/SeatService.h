@@ -41,8 +41,6 @@ struct SeatConfig {
     QString homeReset;
     // Where the desktop session's start waits for a customer (see SeatService); none when it is not waited for.
     QString desktopSocket;
-    // The program that waits there (ZorvaneSessionGate).
-    QString sessionGate;
     // The desktop user's subordinate id ranges, as useradd gives them.
     QString subuidFile = QStringLiteral("/etc/subuid");
 };
@@ -58,18 +56,21 @@ struct SeatConfig {
 //                      running, puts that user's files back everywhere the user can write (the lock-down keys
 //                      written again). Answered within `endAllDeadline`; a reset still running then goes on and the
 //                      answer is NO, and the next ENDALL waits for it again. From then on, until BEGIN, any process
-//                      of that user is ended within a second, but the desktop session's start waiting on the
-//                      desktop socket
-//   BEGIN           -> a customer's session begins (NO while the files are not put back): the waiting desktop
-//                      session goes into the customer's group and is let go
+//                      of that user is ended within a second, but the display manager's gate (see below)
+//   BEGIN           -> a customer's session begins (NO while the files are not put back): the gate's child, the
+//                      customer's desktop, goes into the customer's group and is let go
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
 // Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
 // request within a few seconds is cut off.
 //
-// The desktop socket, which only the desktop user may open: the display manager's session for that user connects
-// and waits (zorvane-session); it is answered "GO" once a customer's session has begun, after it was moved into the
-// customer's group, so that everything the desktop starts is in it.
+// The desktop socket, which only the desktop user may open: the display manager's session for that user, the gate
+// (zorvane-session), connects and waits; it is answered "GO" once a customer's session has begun, forks the desktop
+// and tells "CHILD <pid>"; the child, once found to be the gate's own and moved into the customer's group, is let go
+// with "OK", so that everything the desktop starts is in that group. The gate stays connected while its child runs
+// and waits anew for the next customer. It is the one process of the desktop user that outlives a customer: the
+// one on the socket outside the customer's group whose parent is a root process other than init (the display
+// manager's session); one the customer starts is in his group and ends with it.
 class SeatService : public QObject {
     Q_OBJECT
 public:
@@ -105,17 +106,22 @@ private:
     QByteArray endAll();
     QByteArray begin();
     seat::UserIds desktopIds() const;
-    // Whether the process is to stay under the lock: one this helper runs as the desktop user, or the desktop
-    // session's start waiting on the desktop socket (or, for a few seconds, on its way there), started after the
-    // last sweep.
-    bool spares(qint64 pid);
+    // Whether the process is to stay under the lock: one this helper runs as the desktop user, the gate, or, for a
+    // few seconds after its start, the display manager's session on its way to become the gate.
+    bool spares(qint64 pid, const std::pair<qint64, quint64>& gate);
+    // The display manager's gate by id and start ({0, 0} when there is none): of the processes on the desktop
+    // socket outside the customer's group whose parent is a root process but init (or the one last found so), the
+    // first started.
+    std::pair<qint64, quint64> gate();
+    bool startedByTheDisplayManager(qint64 pid) const;
+    // The gate's child: let go once it is the gate's own and in the customer's group.
+    void adoptChild(QLocalSocket* socket);
     // Starts the reset unless one runs, and waits for it until the deadline; true once it has put everything back.
     bool awaitReset(seat::Deadline deadline);
     // While nobody is logged in: ends what the desktop user runs but what `spares` names.
     void guard();
-    // On the helper's thread: lets the waiting desktop sessions go into the customer's group, or drops them all.
+    // On the helper's thread: lets the display manager's gate start the customer's desktop.
     void releaseWaiting();
-    void dropWaiting();
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
 
@@ -137,7 +143,9 @@ private:
     int m_endingAll = 0; // ENDALLs under way
     bool m_clean = false; // swept and put back since the last customer's session began
     quint64 m_sweptAt = 0; // in the ticks of seat::startOf
-    std::set<std::pair<qint64, quint64>> m_waiting; // the desktop socket's callers, by id and start
+    std::multiset<std::pair<qint64, quint64>> m_waiting; // the desktop socket's callers, by id and start
+    std::pair<qint64, quint64> m_gate{0, 0}; // the display manager's gate as last found
+    bool m_released = false; // a desktop was let go for this customer
 };
 
 } // namespace cafe

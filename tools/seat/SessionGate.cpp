@@ -2,16 +2,23 @@
 //
 //   ZorvaneSessionGate SOCKET COMMAND [ARGUMENT]...
 //
-// waits on the seat helper's desktop socket until a customer's session begins, then runs the desktop in its place
-// (same process, so the helper's group holds all it starts). An end of the helper ends the wait: the display
-// manager then starts the session again, which waits anew.
+// stays for as long as the display manager's session, across customers: it waits on the seat helper's desktop
+// socket until a customer's session begins, forks the customer's desktop, which waits until the helper has moved it
+// into the customer's group, and waits for it to end (the group's end ends it) before it waits for the next
+// customer. It runs nothing of the customer's itself: all he starts descends from the child, in his group.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <string>
 
 namespace {
 
@@ -30,6 +37,74 @@ int connectTo(const char* path)
     return -1;
 }
 
+// One line from the helper; empty when it closed the connection.
+std::string lineFrom(int fd)
+{
+    std::string line;
+    char c = 0;
+    while (line.size() < 64) {
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return {};
+        line += c;
+        if (c == '\n')
+            return line;
+    }
+    return {};
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// One customer's desktop: started once the helper has it in the customer's group; waited for until it ends.
+void runDesktop(int fd, char* command[])
+{
+    int held[2];
+    if (::pipe2(held, O_CLOEXEC) != 0)
+        return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(held[1]);
+        char go = 0;
+        ssize_t n = 0;
+        while ((n = ::read(held[0], &go, 1)) < 0 && errno == EINTR) {
+        }
+        if (n != 1)
+            ::_exit(1);
+        ::execvp(command[0], command);
+        std::fprintf(stderr, "ZorvaneSessionGate: %s: %s\n", command[0], std::strerror(errno));
+        ::_exit(127);
+    }
+    ::close(held[0]);
+    if (child < 0) {
+        ::close(held[1]);
+        return;
+    }
+    const bool letGo = writeAll(fd, "CHILD " + std::to_string(child) + "\n") && lineFrom(fd) == "OK\n"
+        && writeAll(held[1], "x");
+    if (!letGo)
+        ::kill(child, SIGKILL);
+    ::close(held[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!letGo)
+        ::sleep(1); // asked again, not at once
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -38,29 +113,23 @@ int main(int argc, char* argv[])
         std::fputs("Usage: ZorvaneSessionGate SOCKET COMMAND [ARGUMENT]...\n", stderr);
         return 2;
     }
-    // The helper starts before the display manager; after a restart of it the socket is back within moments.
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < 60; ++tries)
-        if ((fd = connectTo(argv[1])) < 0)
-            ::sleep(1);
-    if (fd < 0) {
-        std::fprintf(stderr, "ZorvaneSessionGate: no seat helper at %s\n", argv[1]);
-        return 1;
-    }
-    char answer[4] = {};
-    size_t got = 0;
-    while (got < 3) {
-        const ssize_t n = ::read(fd, answer + got, 3 - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    // It lives across customers: none of them may read or write its memory, its files or its environment.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    for (;;) {
+        // The helper starts before the display manager; after a restart of it the socket is back within moments.
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 60; ++tries)
+            if ((fd = connectTo(argv[1])) < 0)
+                ::sleep(1);
+        if (fd < 0) {
+            std::fprintf(stderr, "ZorvaneSessionGate: no seat helper at %s\n", argv[1]);
             return 1;
-        got += size_t(n);
+        }
+        const std::string answer = lineFrom(fd);
+        if (answer == "GO\n")
+            runDesktop(fd, argv + 2);
+        else
+            ::sleep(1); // the helper went away or refused: asked again, not at once
+        ::close(fd);
     }
-    ::close(fd);
-    if (std::strcmp(answer, "GO\n") != 0)
-        return 1;
-    ::execvp(argv[2], argv + 2);
-    std::fprintf(stderr, "ZorvaneSessionGate: %s: %s\n", argv[2], std::strerror(errno));
-    return 127;
 }

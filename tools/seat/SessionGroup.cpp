@@ -61,6 +61,7 @@ SessionGroup::SessionGroup(uid_t desktopUid)
     const QString own = groupOf(::getpid());
     if (mount.isEmpty() || own.isEmpty() || !QFile::exists(mount + QStringLiteral("/cgroup.procs")))
         return;
+    m_mount = mount;
     m_base = QDir::cleanPath(mount + own) + QStringLiteral("/zorvane-desktop-%1").arg(desktopUid);
 }
 
@@ -72,6 +73,13 @@ bool SessionGroup::adopt(qint64 pid)
     const QString group = m_base + QStringLiteral("/customer");
     QDir().mkpath(group);
     return writeTo(group + QStringLiteral("/cgroup.procs"), QByteArray::number(pid));
+}
+
+bool SessionGroup::holds(qint64 pid) const
+{
+    const QString group = groupOf(pid);
+    return !m_base.isEmpty() && !group.isEmpty()
+        && QDir::cleanPath(m_mount + group).startsWith(m_base + QLatin1Char('/'));
 }
 
 bool SessionGroup::endAll(Deadline deadline)

@@ -25,12 +25,15 @@ public:
     QString base() const { return m_base; }
     // Moves the process into the customer's group, made when it is missing; false when it could not be.
     bool adopt(qint64 pid);
+    // Whether the process is in one of the desktop user's groups.
+    bool holds(qint64 pid) const;
     // Kills everything in the desktop user's groups, waits until they are empty and removes them, until `deadline`.
     // True when none is left (also when there is no cgroup v2 to use: the sweep by user id has the last word).
     bool endAll(Deadline deadline);
 
 private:
     QString m_base;
+    QString m_mount;
     std::mutex m_mutex;
 };
 

@@ -64,8 +64,6 @@ int main(int argc, char* argv[])
     if (config.desktopUid == 0 || config.desktopUid == config.clientUid)
         return usage(QStringLiteral("The desktop user must be another user than root and the client's user."));
 
-    if (!config.desktopSocket.isEmpty())
-        config.sessionGate = QCoreApplication::applicationDirPath() + QStringLiteral("/ZorvaneSessionGate");
     if (!config.homeTemplate.isEmpty()) {
         config.homeReset = QCoreApplication::applicationDirPath() + QStringLiteral("/zorvane-home-reset");
         if (!QFileInfo(config.homeTemplate).isDir() || !QFileInfo(config.homeReset).isExecutable())

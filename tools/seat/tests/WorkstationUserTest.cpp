@@ -269,6 +269,21 @@ protected:
             {desktopSocket(), QStringLiteral("/usr/bin/openbox"), QStringLiteral("--sm-disable")}, env,
             QProcess::SeparateChannels);
     }
+    // A set-up workstation whose helper has a desktop socket, and what the desktop user's programs run with.
+    bool startWaitingSeat()
+    {
+        if (!runSetup())
+            return false;
+        clientUser = *lookUp(clientName);
+        return startSeatHelper({QStringLiteral("--desktop-socket"), desktopSocket()});
+    }
+    QProcessEnvironment deskEnvironment() const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("desk")));
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        return env;
+    }
     // A request to the test's seat helper as the client's user.
     QByteArray ask(const QByteArray& request) const { return askAs(clientUser, QFile::encodeName(seatSocket()), request); }
 
@@ -580,14 +595,9 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
         QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
         QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
         QStringLiteral("--desktop-socket"), desktopSocket()}));
-    // The display manager's automatic login into the desktop user's session, which waits for a customer; a session
-    // that ended (the client's first ENDALL ends one that waited before) it starts again.
-    QProcess windowManager;
-    const auto displayManager = [&](QProcess& session) {
-        if (session.state() == QProcess::NotRunning)
-            startSession(session, deskEnv);
-    };
-    displayManager(windowManager);
+    // The display manager's automatic login into the desktop user's session, which waits for each customer in turn.
+    QProcess gate;
+    startSession(gate, deskEnv);
     const auto desktopRuns = [&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); };
     ASSERT_TRUE(startRunner());
     ASSERT_TRUE(screen.waitForLock(client));
@@ -595,7 +605,8 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     ASSERT_TRUE(cafe::test::waitFor([&] { return loggedIn("anna"); }, cafe::test::ProgramWaitMs));
     ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.lockOf(client) && !screen.inputHeldElsewhere(); },
         cafe::test::ProgramWaitMs));
-    ASSERT_TRUE(cafe::test::waitFor([&] { displayManager(windowManager); return desktopRuns(); }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(cafe::test::waitFor(desktopRuns, cafe::test::ProgramWaitMs));
+    const qint64 firstDesktop = pidOf(QStringLiteral("openbox"), desk.uid);
 
     // What the customer starts: a listener of every key pressed on the display (its output unbuffered, so that
     // nothing it heard is lost with it) and a program of his own.
@@ -671,7 +682,7 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     // window manager would run his code: a restart action in his rc.xml); the session is logged out with its
     // minutes booked. The window manager, killed, left its lists on the root window, which the display manager's
     // next X server would not have: the test's look at the screen goes by the root's own windows again.
-    EXPECT_TRUE(windowManager.state() == QProcess::NotRunning || windowManager.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(cafe::test::waitFor([&] { return !cafe::test::processLives(firstDesktop); }, cafe::test::ProgramWaitMs));
     for (const char* left : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK"})
         runRoot(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("-root"),
             QStringLiteral("-remove"), QString::fromLatin1(left)});
@@ -686,22 +697,28 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     EXPECT_LT(amount, 5.0);
     EXPECT_EQ(open, 0);
 
-    // The display manager logs the desktop user in again; that desktop starts only with the next customer, who
-    // logs in; the listener heard none of his keys.
-    QProcess nextDesktop;
-    displayManager(nextDesktop);
-    EXPECT_TRUE(cafe::test::waitFor([&] { return !desktopRuns(); }, cafe::test::ProgramWaitMs));
+    // The display manager's session stayed; a fresh desktop starts only with the next customer, who logs in; the
+    // listener heard none of his keys.
+    EXPECT_EQ(gate.state(), QProcess::Running);
+    EXPECT_FALSE(desktopRuns());
     screen.logIn(QStringLiteral("bert"), QStringLiteral("zimt7ling"));
     EXPECT_TRUE(cafe::test::waitFor([&] { return loggedIn("bert"); }, cafe::test::ProgramWaitMs));
-    EXPECT_TRUE(cafe::test::waitFor([&] { displayManager(nextDesktop); return desktopRuns(); }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(cafe::test::waitFor(desktopRuns, cafe::test::ProgramWaitMs));
+    EXPECT_NE(pidOf(QStringLiteral("openbox"), desk.uid), firstDesktop);
     // All it wrote, also if it had lived on.
     listener.kill();
     listener.waitForFinished(cafe::test::ProgramWaitMs);
     const QList<int> keys = heard();
     for (const QChar typed : QStringLiteral("bertzimt7ling"))
         EXPECT_FALSE(keys.contains(screen.keycode(typed.unicode()))) << char(typed.unicode());
-    nextDesktop.kill();
-    nextDesktop.waitForFinished(cafe::test::ProgramWaitMs);
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+QByteArray fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QList<qint64> processesOf(uid_t uid)
@@ -839,44 +856,94 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
     EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
 }
 
-// The display manager's session for the desktop user waits under the lock (the guard spares it, nothing else) and
-// starts the desktop only once a customer's session begins, in a group of its own that the session's end ends whole.
+// The display manager's session for the desktop user waits under the lock (the guard spares it, on its way to the
+// gate too, nothing else) and starts each customer's desktop in a group of its own that the session's end ends whole.
 TEST_F(WorkstationUser, TheDesktopSessionWaitsUnderTheLockAndEndsWholeWithTheCustomer)
 {
-    ASSERT_TRUE(runSetup());
-    clientUser = *lookUp(clientName);
-    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-socket"), desktopSocket()}));
+    ASSERT_TRUE(startWaitingSeat());
     const QString home = dir.filePath(QStringLiteral("desk"));
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    QProcessEnvironment env = deskEnvironment();
     const QString started = home + QStringLiteral("/started");
-    // The desktop forks one that leaves its session, and then runs on as another program (a window manager that
-    // restarts itself).
+    const QString onward = home + QStringLiteral("/onward");
+    // The display manager's session runs a script before it becomes the gate; the desktop forks one that leaves its
+    // session, and then runs on as another program (a window manager that restarts itself).
     QProcess session;
-    startAs(session, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
-        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+    startAs(session, desk, QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("while [ ! -e \"$HOME/onward\" ]; do sleep 0.05; done; exec \"$@\""),
+            QStringLiteral("sh"), prefix + QStringLiteral("/bin/ZorvaneSessionGate"), desktopSocket(), QStringLiteral("/bin/sh"),
+            QStringLiteral("-c"),
             QStringLiteral("setsid sleep 600 & echo $$ > \"$HOME/started\"; exec env LD_PRELOAD=libc.so.6 sleep 600")},
         env);
     ASSERT_TRUE(session.waitForStarted(cafe::test::ProgramWaitMs));
-    QProcess late;
-    startAs(late, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
-    ASSERT_TRUE(late.waitForStarted(cafe::test::ProgramWaitMs));
-    EXPECT_TRUE(late.waitForFinished(cafe::test::ProgramWaitMs));
+    // A program started under the lock (by one of the desktop user's, as anything the customer left would be) ends
+    // within moments; the shell around it, which the test's root process started, goes on once it has.
+    const auto startedUnderTheLockEnds = [&] {
+        QProcess late;
+        startAs(late, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("/bin/sleep 600; true")}, env);
+        return late.waitForStarted(cafe::test::ProgramWaitMs) && late.waitForFinished(cafe::test::ProgramWaitMs);
+    };
+    EXPECT_TRUE(startedUnderTheLockEnds());
+    EXPECT_EQ(session.state(), QProcess::Running);
+    QFile(onward).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(session.processId()))).fileName() == QStringLiteral("ZorvaneSessionGate"); },
+        cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(startedUnderTheLockEnds());
     EXPECT_EQ(session.state(), QProcess::Running);
     EXPECT_FALSE(QFile::exists(started));
 
     ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started) && processesOf(desk.uid).size() == 2; },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started) && processesOf(desk.uid).size() == 3; },
         cafe::test::ProgramWaitMs));
-    const QString group = cafe::seat::groupOf(session.processId());
+    const QString group = cafe::seat::groupOf(fileText(started).trimmed().toLongLong());
     EXPECT_TRUE(group.endsWith(QStringLiteral("/zorvane-desktop-%1/customer").arg(desk.uid))) << group.toStdString();
-    for (const qint64 pid : processesOf(desk.uid))
-        EXPECT_EQ(cafe::seat::groupOf(pid), group) << pid;
+    for (const qint64 pid : processesOf(desk.uid)) {
+        if (pid != session.processId()) {
+            EXPECT_EQ(cafe::seat::groupOf(pid), group) << pid;
+        }
+    }
+    EXPECT_NE(cafe::seat::groupOf(session.processId()), group);
 
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
-    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
-    EXPECT_TRUE(session.state() == QProcess::NotRunning || session.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_EQ(processesOf(desk.uid), QList<qint64>{session.processId()});
+    EXPECT_EQ(session.state(), QProcess::Running);
+    session.kill();
+    session.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The display manager's gate lives across customers, each of whom gets a desktop of his own; a gate the customer
+// starts himself in his session is his, gets no desktop and ends with the rest.
+TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersOwnGateDoesNot)
+{
+    ASSERT_TRUE(startWaitingSeat());
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    QProcessEnvironment env = deskEnvironment();
+    env.insert(QStringLiteral("GATE"), prefix + QStringLiteral("/bin/ZorvaneSessionGate"));
+    env.insert(QStringLiteral("SOCKET"), desktopSocket());
+    const QString started = home + QStringLiteral("/started");
+    // Each desktop writes its id down and starts a gate of its own, which would start the same desktop again.
+    const QString desktop = QStringLiteral("echo $$ >> \"$HOME/started\"; \"$GATE\" \"$SOCKET\" /bin/sh -c \"$0\" \"$0\" & exec sleep 600");
+    QProcess gate;
+    startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"), desktop, desktop}, env);
+    ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
+    const auto desktops = [&] { return QString::fromLatin1(fileText(started)).split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
+
+    QList<qint64> before;
+    for (int customer = 1; customer <= 2; ++customer) {
+        ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n")) << customer;
+        // The gate, the desktop and the customer's gate.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktops().size() == customer && processesOf(desk.uid).size() == 3; },
+            cafe::test::ProgramWaitMs)) << customer;
+        for (const qint64 pid : before)
+            EXPECT_FALSE(processesOf(desk.uid).contains(pid)) << customer << ' ' << pid;
+        before = processesOf(desk.uid);
+        before.removeAll(gate.processId());
+        EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n")) << customer;
+        EXPECT_EQ(processesOf(desk.uid), QList<qint64>{gate.processId()}) << customer;
+        EXPECT_EQ(desktops().size(), customer);
+    }
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
 }
 
 // Processes under one of the user's subordinate ids (a user namespace maps them) end with the session, and a
