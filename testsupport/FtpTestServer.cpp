@@ -95,7 +95,10 @@ void FtpTestServer::start()
         while (waited.elapsed() < ProgramWaitMs && m_process->state() == QProcess::Running) {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-            if (socket.waitForConnected(1000))
+            // Up is an FTP greeting while our server still runs: on a busy machine another program may have taken
+            // the port between the probe and the server's bind, and then this server ends at once.
+            if (socket.waitForConnected(1000) && socket.waitForReadyRead(ProgramWaitMs)
+                && socket.readAll().startsWith("220") && !m_process->waitForFinished(100))
                 return;
             QThread::msleep(30);
         }
