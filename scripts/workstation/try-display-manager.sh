@@ -35,6 +35,8 @@ case "$DM" in
   lightdm) TRIAL=/etc/lightdm/lightdm.conf.d/10-zorvane-try.conf ;;
   sddm) TRIAL=/etc/sddm.conf.d/10-zorvane-try.conf ;;
 esac
+TRIAL_DIR=""
+[ -d "$(dirname "$TRIAL")" ] || TRIAL_DIR="$(dirname "$TRIAL")"
 install -d -m 0755 "$(dirname "$TRIAL")"
 [ ! -e "$TRIAL" ] || { echo "$TRIAL exists: a trial runs, or was cut off (remove it)." >&2; exit 1; }
 
@@ -59,6 +61,7 @@ cleanup() {
   fi
   [ -z "$BUS" ] || kill "$BUS" 2>/dev/null
   rm -f "$TRIAL"
+  [ -z "$TRIAL_DIR" ] || rmdir "$TRIAL_DIR"
   # Xvfb ended by force leaves its lock.
   pgrep -f "^Xvfb $DISPLAY_NAME " >/dev/null || rm -f "/tmp/.X$NUMBER-lock" "/tmp/.X11-unix/X$NUMBER"
   for u in "$DESKTOP" "$CLIENT"; do
@@ -210,5 +213,7 @@ for round in 1 2; do
 done
 echo "The display manager's log: $WORK/dm.log, the helper's: $WORK/seat.log (removed at the end)"
 [ "$FAILED" -eq 0 ] || { echo "--- helper:"; cat "$WORK/seat.log"; echo "--- $DM:"; tail -n 40 "$WORK/dm.log"; }
-[ "$FAILED" -eq 0 ] && echo "$DM $("$DM" --version 2>&1 | head -n 1): every check held." || echo "$DM: some checks failed."
+# SDDM knows no --version: it would start a second daemon.
+VERSION="$(dpkg-query -W -f '${Version}' "$DM" 2>/dev/null || true)"
+[ "$FAILED" -eq 0 ] && echo "$DM $VERSION: every check held." || echo "$DM $VERSION: some checks failed."
 exit "$FAILED"
