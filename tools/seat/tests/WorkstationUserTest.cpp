@@ -1051,17 +1051,27 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
                   }),
         0);
 
+    // The reset goes on after a late answer: until it has ended no session begins, and the one that then begins
+    // finds the home put back.
+    bool begun = false;
     QByteArray answer = ask("ENDALL");
     for (int tries = 0; answer != "OK\n" && tries < 40; ++tries) {
         EXPECT_EQ(answer, QByteArray("NO the desktop user's files could not all be put back\n"));
-        EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
+        const QByteArray begin = ask("BEGIN");
+        if (begin == "OK\n") {
+            begun = true;
+            break;
+        }
+        EXPECT_EQ(begin, QByteArray("NO the desktop user's files are not put back\n"));
         answer = ask("ENDALL");
     }
-    EXPECT_EQ(answer, QByteArray("OK\n"));
+    EXPECT_TRUE(begun || answer == "OK\n");
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(home + "/many")));
     QFile bashrc(QFile::decodeName(home + "/.bashrc"));
     EXPECT_FALSE(bashrc.open(QIODevice::ReadOnly) && bashrc.readAll().contains("xinput"));
-    EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    if (!begun) {
+        EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    }
 }
 
 // The set-up closes the desktop user's side doors: cron and at (others' lines stay), lingering, subordinate ids;
