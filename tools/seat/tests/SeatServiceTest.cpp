@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -311,9 +312,24 @@ TEST(SeatClient, TheKeysOfTheUnlockAreWrittenBeforeTheDesktopSessionEnds)
 // the helper, which answers others meanwhile and gives up on the key within its limit.
 TEST(SeatService, ASilentSessionBusHoldsUpNeitherTheHelperNorForLong)
 {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() != 0 || !nobody || !QFile::exists(QStringLiteral("/usr/bin/gsettings")))
-        GTEST_SKIP() << "needs root, the user nobody and gsettings";
+    if (::geteuid() != 0 || !QFile::exists(QStringLiteral("/usr/bin/gsettings"))
+        || !QFile::exists(QStringLiteral("/usr/sbin/useradd")))
+        GTEST_SKIP() << "needs root, useradd and gsettings";
+    // A user of its own: the helper's guard ends every process of the desktop user, and a shared one such as
+    // nobody runs other tests' servers.
+    const QString name = QStringLiteral("zbus%1").arg(::getpid());
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(run(QStringLiteral("/usr/sbin/useradd"),
+        {QStringLiteral("--no-create-home"), QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), name}));
+    const auto removed = qScopeGuard([&] { run(QStringLiteral("/usr/sbin/userdel"), {QStringLiteral("--force"), name}); });
+    const passwd* user = ::getpwnam(name.toLocal8Bit().constData());
+    ASSERT_NE(user, nullptr);
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
@@ -327,9 +343,9 @@ TEST(SeatService, ASilentSessionBusHoldsUpNeitherTheHelperNorForLong)
     });
 
     SeatConfig config = ownUserConfig();
-    config.desktopUser = QStringLiteral("nobody");
-    config.desktopUid = nobody->pw_uid;
-    config.desktopGid = nobody->pw_gid;
+    config.desktopUser = name;
+    config.desktopUid = uid;
+    config.desktopGid = gid;
     config.desktopHome = dir.path();
     config.desktopEnvironment = {QStringLiteral("GSETTINGS_BACKEND=dconf"),
         QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + bus.fullServerName()};
