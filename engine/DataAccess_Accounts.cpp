@@ -524,6 +524,34 @@ void clsDataAccess::deleteEmployeeAs(int SecurityLevelWrite, const QString& Data
     });
 }
 
+void clsDataAccess::deleteEmployeeBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& IDCollection)
+{
+    auto refusals = [SecurityLevelWrite](Database& db, const QList<int>& ids) {
+        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
+        qint64 fullRightsTaken = 0;
+        forChunks(ids, [&](const QVariantList& chunk) {
+            const ResultTable levels = db.query(
+                QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID IN (%1)").arg(placeholders(int(chunk.size()))),
+                chunk);
+            for (int row = 0; row < levels.rowCount(); ++row) {
+                const QVariant stored = levels.value(row, 0);
+                const int level = stored.isNull() ? 32 : stored.toInt();
+                if (!mayActOnLevel(SecurityLevelWrite, level))
+                    raise(Err::ERR_OPERATION_DENIED);
+                fullRightsTaken += level == 0 ? 1 : 0;
+            }
+        });
+        // Someone must keep every right, as one row's delete keeps the last of them.
+        if (fullRightsTaken > 0
+            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong()
+                <= fullRightsTaken)
+            raise(Err::ERR_OPERATION_DENIED);
+    };
+    deleteInSets(QStringLiteral("DeleteEmployee"), SecurityLevelWrite, DatabaseName, IDCollection,
+        {QStringLiteral("DELETE FROM Tbl_Employees WHERE ID IN (%1)")}, refusals);
+}
+
 void clsDataAccess::deleteEmployeeLogAs(int SecurityLevelWrite, const QString& DatabaseName)
 {
     guardedWrite(QStringLiteral("DeleteEmployeeLog"), SecurityLevelWrite, DatabaseName,

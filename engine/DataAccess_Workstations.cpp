@@ -354,6 +354,13 @@ void clsDataAccess::deleteApplicationAs(int SecurityLevelWrite, const QString& D
     });
 }
 
+void clsDataAccess::deleteApplicationBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+    const QVariantList& IDCollection, int ComputerID)
+{
+    deleteInSets(QStringLiteral("DeleteApplication"), SecurityLevelWrite, DatabaseName, IDCollection,
+        {QStringLiteral("DELETE FROM Tbl_Application WHERE ComputerID = ? AND ID IN (%1)")}, {}, {ComputerID});
+}
+
 // ---- Advertising pages --------------------------------------------------------------------------------------
 
 QStringList clsDataAccess::getScreenSaverSites(const QString& DatabaseName, int SecurityLevel)

@@ -191,6 +191,12 @@ public:
         const QVariantList& IDCollection) override;
     void deleteStockItemBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) override;
+    void deleteApplicationBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection, int ComputerID) override;
+    void deletePaymentFormBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) override;
+    void deleteEmployeeBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) override;
     void createComputerAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& ComputerName,
         const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD,
         bool Enabled) override;

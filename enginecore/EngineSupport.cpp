@@ -246,7 +246,7 @@ QString placeholders(int n)
 }
 
 void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& items,
-    const QStringList& statements)
+    const QStringList& statements, const SetCheck& check, const QVariantList& leading)
 {
     run([&] {
         requireAction(action, SecurityLevelWrite);
@@ -255,10 +255,12 @@ void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& 
         if (ids.isEmpty())
             return;
         Transaction tx(db);
+        if (check)
+            check(db, ids);
         forChunks(ids, [&](const QVariantList& chunk) {
             const QString in = placeholders(int(chunk.size()));
             for (const QString& statement : statements)
-                db.exec(statement.arg(in), chunk);
+                db.exec(statement.arg(in), leading + chunk);
         });
         tx.commit();
     });

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace cafe::engine {
@@ -160,11 +161,15 @@ auto guardedRead(const QString& action, int SecurityLevel, const QString& Databa
     });
 }
 
+// What a set delete refuses for its rows, asked inside its transaction before anything is deleted: it raises to
+// refuse the whole set, as the rows' own delete would refuse one of them.
+using SetCheck = std::function<void(Database& db, const QList<int>& ids)>;
+
 // Rows selected together, deleted by a few statements over sets of their IDs in one transaction: each statement
-// holds %1 where a chunk's IN list goes. Asks first, then refuses a batch with an item that is no whole number
-// before anything is opened.
+// holds %1 where a chunk's IN list goes, after the `leading` values it binds first. Asks first, then refuses a
+// batch with an item that is no whole number before anything is opened.
 void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& items,
-    const QStringList& statements);
+    const QStringList& statements, const SetCheck& check = {}, const QVariantList& leading = {});
 
 // Operations that report every failure under their own number.
 template <class F>

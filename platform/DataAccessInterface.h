@@ -272,6 +272,15 @@ public:
         const QVariantList& IDCollection) = 0;
     virtual void deleteStockItemBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) = 0;
+    // The programs of one computer.
+    virtual void deleteApplicationBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection, int ComputerID) = 0;
+    // A set holding a reserved form, or a person above the writer's level or the last ones with every right, is
+    // refused whole, with the error that row's own delete gives.
+    virtual void deletePaymentFormBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) = 0;
+    virtual void deleteEmployeeBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
+        const QVariantList& IDCollection) = 0;
     virtual void createComputerAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& ComputerName,
         const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD, bool Enabled) = 0;
     virtual void createPhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& Prefix,

@@ -300,6 +300,9 @@ void ListBehaviour::deleteAsSet(const QList<int>& rows)
             break;
         if (m_commands.mayRemove && !m_commands.mayRemove(*id))
             continue;
+        // The row's other IDs (a program's computer) are taken as one row's delete takes them.
+        if (!takeRow(row))
+            break;
         ids << *id;
         taken << row;
     }

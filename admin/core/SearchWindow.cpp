@@ -9,6 +9,8 @@
 #include "admin/core/modOperations.h"
 #include "platform/ObjectFactory.h"
 
+#include <functional>
+
 namespace cafe::admin {
 
 namespace {
@@ -288,33 +290,36 @@ void SearchWindow::mnuDeleteSelected_Click()
         return;
     }
     const bool flagDelete = AdminSettings::readBalanceDelete();
+    // The rows of a tab go together in one call, as the lists delete them.
+    std::function<bool(const QVariantList&)> removeSet;
+    if (m_context == QLatin1String("User"))
+        removeSet = [flagDelete](const QVariantList& ids) { return modOperations::deleteUsers(flagDelete, &ids); };
+    else if (m_context == QLatin1String("Account"))
+        removeSet = [flagDelete](const QVariantList& ids) { return modOperations::deleteAccounts(flagDelete, &ids); };
+    else if (m_context == QLatin1String("Mitarbeiter"))
+        removeSet = &modOperations::deleteEmployees;
+    else if (m_context == QLatin1String("Computer"))
+        removeSet = &modOperations::deleteComputers;
     // Lower to higher row whichever way the selection was made; a row without an ID ends the walk.
+    QVariantList ids;
     for (int row : rows) {
         grid().setCurrentRow(row);
         const std::optional<int> id = rowId(row);
         if (!id)
-            return;
+            break;
         selectRow();
-        if (m_context == QLatin1String("User")) {
-            ModGlobal::setCurrentUserID(*id);
-            modOperations::deleteUsers(flagDelete, nullptr);
-        } else if (m_context == QLatin1String("Account")) {
-            ModGlobal::setCurrentAccountID(*id);
-            modOperations::deleteAccounts(flagDelete, nullptr);
-        } else if (m_context == QLatin1String("Mitarbeiter")) {
-            if (*id == ModGlobal::getLoggedInEmployeeID()) {
-                tell(ownEmployeeRowText(), Icon::Critical);
-                continue;
-            }
-            ModGlobal::setCurrentEmployeeID(*id);
-            modOperations::deleteCurrentEmployee();
-        } else if (m_context == QLatin1String("Computer")) {
-            takeComputer(*id);
-            modOperations::deleteCurrentComputer();
-        } else {
+        if (!removeSet) {
             tell(notPossibleText(), Icon::Exclamation);
+            continue;
         }
+        if (m_context == QLatin1String("Mitarbeiter") && *id == ModGlobal::getLoggedInEmployeeID()) {
+            tell(ownEmployeeRowText(), Icon::Critical);
+            continue;
+        }
+        ids << *id;
     }
+    if (!ids.isEmpty())
+        removeSet(ids);
 }
 
 void SearchWindow::mnuLogoutSelected_Click()

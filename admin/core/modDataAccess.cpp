@@ -551,6 +551,9 @@ CAFE_WRITE_SET(dbDeletePhoneNumbers, e.deletePhoneNumberBatchAs(level(), path(),
 CAFE_WRITE_SET(dbDeleteComputers, e.deleteComputerBatchAs(level(), path(), ids))
 CAFE_WRITE_SET(dbDeleteScreenSaverSites, e.deleteScreenSaverSiteBatchAs(level(), path(), ids))
 CAFE_WRITE_SET(dbDeleteStockItems, e.deleteStockItemBatchAs(level(), path(), ids))
+CAFE_WRITE_SET(dbDeleteApplications, e.deleteApplicationBatchAs(level(), path(), ids, currentComputer()))
+CAFE_WRITE_SET(dbDeletePaymentForms, e.deletePaymentFormBatchAs(level(), path(), ids))
+CAFE_WRITE_SET(dbDeleteEmployees, e.deleteEmployeeBatchAs(level(), path(), ids))
 
 #undef CAFE_WRITE_SET
 CAFE_WRITE(dbAssignAccount, PassesOn,

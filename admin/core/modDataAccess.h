@@ -166,6 +166,10 @@ public:
     static void dbDeleteComputers(const QVariantList& ids);
     static void dbDeleteScreenSaverSites(const QVariantList& ids);
     static void dbDeleteStockItems(const QVariantList& ids);
+    // The programs of the current computer.
+    static void dbDeleteApplications(const QVariantList& ids);
+    static void dbDeletePaymentForms(const QVariantList& ids);
+    static void dbDeleteEmployees(const QVariantList& ids);
     static void dbDeleteBalanceDeleteNext();
     static void dbAssignAccount();
     static bool dbDeleteOrderBatch(const QVariantList& orders);

@@ -558,6 +558,21 @@ bool modOperations::deleteStockItems(const QVariantList& ids)
     return runCommand(QStringLiteral("DeleteStockItem"), [&] { modDataAccess::dbDeleteStockItems(ids); });
 }
 
+bool modOperations::deleteApplications(const QVariantList& ids)
+{
+    return runCommand(QStringLiteral("DeleteApplication"), [&] { modDataAccess::dbDeleteApplications(ids); });
+}
+
+bool modOperations::deletePaymentForms(const QVariantList& ids)
+{
+    return runCommand(QStringLiteral("DeletePaymentForm"), [&] { modDataAccess::dbDeletePaymentForms(ids); });
+}
+
+bool modOperations::deleteEmployees(const QVariantList& ids)
+{
+    return runCommand(QStringLiteral("DeleteEmployee"), [&] { modDataAccess::dbDeleteEmployees(ids); });
+}
+
 // ---- batch
 
 void modOperations::addRandomAccounts(double amount, int count)

@@ -99,6 +99,9 @@ public:
     static bool deleteComputers(const QVariantList& ids);
     static bool deleteScreenSaverSites(const QVariantList& ids);
     static bool deleteStockItems(const QVariantList& ids);
+    static bool deleteApplications(const QVariantList& ids);
+    static bool deletePaymentForms(const QVariantList& ids);
+    static bool deleteEmployees(const QVariantList& ids);
 
     // Guest accounts in a batch, with the progress window.
     static void addRandomAccounts(double amount, int count);

@@ -25,6 +25,7 @@ ListCommands PaymentFormsWindow::commands()
     c.add = &modOperations::addPaymentForm;
     c.edit = &modOperations::editCurrentPaymentForm;
     c.remove = &modOperations::deleteCurrentPaymentForm;
+    c.removeSet = &modOperations::deletePaymentForms;
     c.refresh = &modGeneral::showPaymentForms;
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;

@@ -40,6 +40,7 @@ ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter)
     c.add = &modOperations::addEmployee;
     c.edit = &modOperations::editCurrentEmployee;
     c.remove = &modOperations::deleteCurrentEmployee;
+    c.removeSet = &modOperations::deleteEmployees;
     c.refresh = [w = QPointer<ListWindow>(&window)] {
         if (!w)
             return;

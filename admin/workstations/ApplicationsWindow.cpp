@@ -22,6 +22,7 @@ ListCommands ApplicationsWindow::commands()
     c.add = &modOperations::addApplication;
     c.edit = &modOperations::editCurrentApplication;
     c.remove = &modOperations::deleteCurrentApplication;
+    c.removeSet = &modOperations::deleteApplications;
     // The computer current at that moment, which the computer list may have changed since.
     c.refresh = &modGeneral::showApplications;
     c.refreshAfterAdd = true;

@@ -174,6 +174,50 @@ TEST(ListModelRows, ARunLeavesAsRemovedRowsAndScatteredRowsResetTheList)
     }
 }
 
+TEST_F(ListBehaviourTest, ASetDeleteTakesTheRowsOtherIdsAsOneRowsDeleteDoes)
+{
+    // A program's list: its ID and its computer's.
+    struct Case {
+        QStringList computers;
+        QStringList log;
+        QString told;
+    };
+    const QList<Case> cases{
+        {{"7", "7"}, {"delete set 11,12 on 7"}, {}},
+        {{"7", "x"}, {"delete set 11 on 7"}, noEntrySelectedText()},
+        {{"x", "7"}, {}, noEntrySelectedText()},
+    };
+    for (const Case& c : cases) {
+        ListModel& grid = window.list();
+        grid.setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Computer"), 1000}});
+        const QStringList ids{"11", "12"};
+        grid.setSource([ids, c](int row, int column) { return Cell{(column == 0 ? ids : c.computers).value(row)}; });
+        grid.setWrittenRows(2);
+        grid.setSelection(0, 1);
+        log.clear();
+        int computer = 0;
+        ListCommands commands = this->commands();
+        commands.moreIds = {{1, [&computer](int id) { computer = id; }}};
+        commands.removeSet = [&](const QVariantList& taken) {
+            QStringList texts;
+            for (const QVariant& id : taken)
+                texts << id.toString();
+            log << QStringLiteral("delete set %1 on %2").arg(texts.join(QLatin1Char(','))).arg(computer);
+            return true;
+        };
+        ListBehaviour behaviour(window, prompter, panels, commands);
+        prompter.answer(Answer::Yes);
+        if (!c.told.isEmpty())
+            prompter.answer(Answer::Ok);
+        behaviour.CmdDelete_Click();
+        EXPECT_EQ(log, c.log) << c.computers.join(',').toStdString();
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(prompter.lastQuestion().text, c.told);
+        }
+        prompter.expectEmpty();
+    }
+}
+
 TEST_F(ListBehaviourTest, NoToTheQuestionDeletesNothing)
 {
     fill({"11"});

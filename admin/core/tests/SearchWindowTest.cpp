@@ -6,6 +6,7 @@
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/SearchWindow.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "common/RecordString.h"
 #include "engine/Registration.h"
@@ -137,6 +138,36 @@ TEST_P(SearchWindowTest, AnEmptiedFieldSearchesNothingForCustomersAndEverythingF
     EXPECT_EQ(searches, 2);
     EXPECT_EQ(grid().writtenRows(), 2);
     prompter.expectEmpty();
+}
+
+TEST_P(SearchWindowTest, TheFoundRowsGoTogetherARefusalIsToldOnceAndKeepsThemAll)
+{
+    struct Case {
+        int tab;
+        const char* table;
+    };
+    for (const Case& c : {Case{4, "Tbl_Computer"}, Case{1, "Tbl_Users"}}) {
+        SCOPED_TRACE(c.table);
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(c.table));
+        SearchWindow& found = open(c.tab);
+        found.cmdSearch_Click();
+        ASSERT_EQ(grid().writtenRows(), 2);
+        ModGlobal::setLoggedInSecurityLevel(8);
+        found.mnSelectAll_Click();
+        const qsizetype asked = prompter.questions().size();
+        prompter.answer(Answer::Yes).answer(Answer::Ok);
+        found.mnuDeleteSelected_Click();
+        EXPECT_EQ(prompter.questions().size(), asked + 2);
+        EXPECT_EQ(prompter.lastQuestion().text, modGeneral::actionDeniedText());
+        EXPECT_EQ(db().scalar(count).toInt(), 2);
+
+        ModGlobal::setLoggedInSecurityLevel(0);
+        found.mnSelectAll_Click();
+        prompter.answer(Answer::Yes);
+        found.mnuDeleteSelected_Click();
+        EXPECT_EQ(db().scalar(count).toInt(), 0);
+        prompter.expectEmpty();
+    }
 }
 
 TEST_P(SearchWindowTest, ActionsAnswerByTheTabAndTheChosenRow)

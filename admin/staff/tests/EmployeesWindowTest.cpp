@@ -51,6 +51,23 @@ TEST_P(EmployeesWindowTest, DeletingSparesTheOwnRowOnceWhicheverWayTheRowsWereSe
     }
 }
 
+TEST_P(EmployeesWindowTest, ARowAboveTheWritersLevelKeepsTheRowsSelectedWithItAndIsToldOnce)
+{
+    logInAs(1);
+    EmployeesWindow list(window, prompter, panels);
+    window.list().setSelection(0, 3);
+    prompter.answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok);
+    list.CmdDelete_Click();
+    ASSERT_EQ(prompter.questions().size(), 3);
+    EXPECT_EQ(prompter.questions()[1].text, EmployeesWindow::ownRowText());
+    // The engine's refusal for Anna, above the writer's level.
+    EXPECT_TRUE(prompter.questions()[2].text.startsWith(
+        QStringLiteral("Zugriff verweigert! Sie haben nicht genügend Rechte")))
+        << prompter.questions()[2].text.toStdString();
+    EXPECT_EQ(remaining(), QStringList({"Anna", "Bert", "Cora", "Dirk"}));
+    prompter.expectEmpty();
+}
+
 TEST_P(EmployeesWindowTest, OneEmployeeActionsTakeOneRowAndAskTheirOwnRights)
 {
     EmployeesWindow list(window, prompter, panels);

@@ -390,6 +390,34 @@ TEST_P(PaymentFormsListTest, UpwardAndDownwardSelectionsDeleteTheSameRowsAndAcco
     EXPECT_TRUE(names().contains("ACCOUNT"));
 }
 
+TEST_P(PaymentFormsListTest, ARefusedRowKeepsTheRowsSelectedWithItAndIsToldOnce)
+{
+    // Rows by name: ACCOUNT, Bar, Gutschein, Karte, Scheck.
+    struct Case {
+        const char* what;
+        int level;
+        int from, to;
+        QString told;
+    };
+    const QList<Case> cases{
+        {"the reserved row among them", 0, 0, 2, {}},
+        {"a level that may not", 4, 1, 3, modGeneral::actionDeniedText()},
+    };
+    for (const Case& c : cases) {
+        ModGlobal::setLoggedInSecurityLevel(c.level);
+        window->list().setSelection(c.from, c.to);
+        const qsizetype asked = prompter.questions().size();
+        prompter.answer(Answer::Yes).answer(Answer::Ok);
+        list->CmdDelete_Click();
+        ASSERT_EQ(prompter.questions().size(), asked + 2) << c.what;
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(prompter.lastQuestion().text, c.told) << c.what;
+        }
+        EXPECT_EQ(names(), QStringList({"ACCOUNT", "Bar", "Gutschein", "Karte", "Scheck"})) << c.what;
+        prompter.expectEmpty();
+    }
+}
+
 TEST_P(PaymentFormsListTest, EditTakesOneRowOnly)
 {
     ListModel& grid = window->list();
