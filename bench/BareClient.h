@@ -5,6 +5,7 @@
 // read by its type and thrown away. "?" placeholders serve both backends.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -270,6 +271,30 @@ public:
                   : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; COMMIT "
                     "(sqlite3 API, each statement prepared once, WAL, synchronous FULL)";
     }
+    // The same minute's booking as the engine's on SQLite: its two statements, typed here, each prepared once, in
+    // one BEGIN IMMEDIATE .. COMMIT. The session's row is marked under the booking's key, then the balance booked
+    // by difference.
+    static constexpr const char* sessionMarkStatement =
+        "UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ? WHERE AccountID = ? AND ComputerID = ? "
+        "AND DateLoggedOut IS NULL AND (LastBookingKey IS NULL OR LastBookingKey < ?) AND EXISTS (SELECT 1 FROM "
+        "Tbl_Accounts a WHERE a.ID = ? AND a.LoggedIn = TRUE AND a.AccountAmount IS NOT NULL)";
+    static constexpr const char* keyedBookStatement =
+        "UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN ROUND(CAST(AccountAmount - ? "
+        "AS NUMERIC), 4) ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?";
+    static constexpr const char* keyedBookingAnchorText =
+        "BEGIN IMMEDIATE; UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ? WHERE <the open session, "
+        "an older key, the account logged in>; UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= "
+        "0 THEN ROUND(..) ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?; COMMIT (sqlite3 API, each "
+        "statement prepared once, WAL, synchronous FULL)";
+    void bookKeyed(long long account, long long computer, long long key)
+    {
+        const std::string now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+        m_sqlite->begin();
+        if (m_sqlite->exec({sessionMarkStatement, {now, key, account, computer, key, account}}) > 0)
+            m_sqlite->exec({keyedBookStatement, {0.01, 0.01, now, 1LL, account}});
+        m_sqlite->commit();
+    }
+
     void book(long long account)
     {
         const BareQuery update{bookingStatement, {0.01, account}};

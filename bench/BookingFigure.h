@@ -2,7 +2,8 @@
 
 // The booking figure of speedbench and sessionbench, measured one way in both: one engine booking (a new engine
 // object, as the workstation client makes it) against one bare booking of the same row on a kept connection
-// (Bare::book). The two take turns, each first every other time, and nothing else runs between them: a connection
+// (Bare::book), and on SQLite the engine's own two statements on that connection (Bare::bookKeyed). They take
+// turns, each first in its turn, and nothing else runs between them: a connection
 // opened and closed beside them (a server process starting and ending) slowed whichever came next by a third or more.
 
 #include "bench/BareClient.h"
@@ -10,6 +11,7 @@
 #include "platform/ObjectFactory.h"
 #include "platform/WorkstationDataAccess.h"
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +20,8 @@ namespace cafe::bench {
 struct BookingMedians {
     double engineMs = 0;
     double bareMs = 0;
+    // SQLite: the engine's own two statements on a kept connection (Bare::bookKeyed); 0 on PostgreSQL.
+    double sameStatementsMs = 0;
 };
 
 // The account logged in on a computer with its session's log row open, as a workstation's booking finds it; the
@@ -56,24 +60,30 @@ inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 acc
         bare.book(account);
         return msSince(t);
     };
-    std::vector<double> engineMedians;
-    std::vector<double> bareMedians;
+    // The keys go on from the engine's, so that each of these books too.
+    auto sameStatements = [&] {
+        QElapsedTimer t;
+        t.start();
+        bare.bookKeyed(account, computer, ++key);
+        return msSince(t);
+    };
+    using Side = std::function<double()>;
+    std::vector<Side> sides{engineBooking, bareBooking};
+    if (!pg)
+        sides.push_back(sameStatements);
+    std::vector<std::vector<double>> medians(sides.size());
     for (int r = 0; r < reps; ++r) {
-        std::vector<double> engineMs;
-        std::vector<double> bareMs;
-        for (int i = 0; i < rounds; ++i) {
-            if (i % 2 == 0) {
-                engineMs.push_back(engineBooking());
-                bareMs.push_back(bareBooking());
-            } else {
-                bareMs.push_back(bareBooking());
-                engineMs.push_back(engineBooking());
+        std::vector<std::vector<double>> ms(sides.size());
+        for (int i = 0; i < rounds; ++i)
+            for (std::size_t k = 0; k < sides.size(); ++k) {
+                // Each side first in turn.
+                const std::size_t side = (std::size_t(i) + k) % sides.size();
+                ms[side].push_back(sides[side]());
             }
-        }
-        engineMedians.push_back(median(engineMs));
-        bareMedians.push_back(median(bareMs));
+        for (std::size_t side = 0; side < sides.size(); ++side)
+            medians[side].push_back(median(ms[side]));
     }
-    return {median(engineMedians), median(bareMedians)};
+    return {median(medians[0]), median(medians[1]), pg ? 0.0 : median(medians[2])};
 }
 
 } // namespace cafe::bench
