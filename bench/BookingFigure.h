@@ -44,6 +44,9 @@ inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 acc
 {
     const int computer = openSessionFor(locator, account);
     Bare bare(locator, pg);
+    // A connection of its own: one that has just written itself finds its pages still current, one after another
+    // connection's commit reads them again, and each side must meet the same.
+    Bare same(locator, pg);
     int key = 0;
     auto engineBooking = [&] {
         QElapsedTimer t;
@@ -64,7 +67,7 @@ inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 acc
     auto sameStatements = [&] {
         QElapsedTimer t;
         t.start();
-        bare.bookKeyed(account, computer, ++key);
+        same.bookKeyed(account, computer, ++key);
         return msSince(t);
     };
     using Side = std::function<double()>;
