@@ -39,6 +39,8 @@
 #include <cstdio>
 #include <functional>
 #include <latch>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -238,9 +240,48 @@ public:
         return {bookings.load() / seconds, percentile(all, 0.99)};
     }
 
+    // Writers served in the order they came, each turn handed to the first waiter alone. A plain mutex lets the
+    // thread that has just written take it again before the woken one runs: a few threads wrote many times in a row,
+    // which the engine's queue does not allow, and the anchor ran up to twice the engine's rate at 200.
+    class TurnQueue {
+    public:
+        void acquire()
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_held && m_waiting.empty()) {
+                m_held = true;
+                return;
+            }
+            Waiter self;
+            m_waiting.push_back(&self);
+            self.cv.wait(lock, [&] { return self.granted; });
+        }
+        void release()
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_waiting.empty()) {
+                m_held = false;
+                return;
+            }
+            Waiter* next = m_waiting.front();
+            m_waiting.pop_front();
+            next->granted = true;
+            next->cv.notify_one();
+        }
+
+    private:
+        struct Waiter {
+            std::condition_variable cv;
+            bool granted = false;
+        };
+        std::mutex m_mutex;
+        bool m_held = false;
+        std::deque<Waiter*> m_waiting;
+    };
+
     // N threads, each on its own kept connection, book their own row with a bare UPDATE+COMMIT as fast as they can:
-    // what the engine's bookings are held against. On SQLite they take turns at one lock, as the engine queues its
-    // writes, rather than fighting through SQLite's busy handler.
+    // what the engine's bookings are held against. On SQLite they take turns in the order they came, as the engine
+    // queues its writes, rather than fighting through SQLite's busy handler.
     Throughput bareKept(int n)
     {
         const QString locator = freshDatabase();
@@ -249,7 +290,7 @@ public:
         std::vector<std::vector<double>> latencies(n);
         std::latch start(n + 1);
         std::atomic<int> done{0};
-        std::mutex writer;
+        TurnQueue writer;
         std::vector<std::thread> threads;
         for (int i = 0; i < n; ++i) {
             threads.emplace_back([&, i] {
@@ -260,9 +301,8 @@ public:
                 start.arrive_and_wait();
                 for (int b = 0; b < bookingsPerSession; ++b) {
                     const auto t0 = Clock::now();
-                    std::unique_lock queued(writer, std::defer_lock);
                     if (!m_backend.postgres)
-                        queued.lock();
+                        writer.acquire();
                     try {
                         db.begin();
                         db.exec({update, {minutePrice, id}});
@@ -271,6 +311,8 @@ public:
                     } catch (const std::runtime_error&) {
                         db.rollback();
                     }
+                    if (!m_backend.postgres)
+                        writer.release();
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
             });
@@ -291,7 +333,7 @@ public:
                                  "(libpq, prepared once, one kept connection per thread)"
                                : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; "
                                  "COMMIT (sqlite3 API, prepared once, one kept connection per thread, the threads "
-                                 "queued at one lock)");
+                                 "served in the order they came at one lock)");
         std::fflush(stdout);
         return result;
     }
