@@ -242,7 +242,7 @@ public:
 
     // Writers served in the order they came, each turn handed to the first waiter alone. A plain mutex lets the
     // thread that has just written take it again before the woken one runs: a few threads wrote many times in a row,
-    // which the engine's queue does not allow, and the anchor ran up to twice the engine's rate at 200.
+    // which the engine's queue does not allow, and the anchor ran two to three times the engine's rate at 200.
     class TurnQueue {
     public:
         void acquire()
