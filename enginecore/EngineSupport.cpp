@@ -11,6 +11,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <algorithm>
+
 namespace cafe::engine {
 
 QString errorText(ErrNumber number)
@@ -250,7 +252,10 @@ void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& 
 {
     run([&] {
         requireAction(action, SecurityLevelWrite);
-        const QList<int> ids = batchIds(items);
+        // Each row once, so that a check counting rows (the last with every right) counts a row named twice once.
+        QList<int> ids = batchIds(items);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         Database db = openDatabase(DatabaseName);
         if (ids.isEmpty())
             return;

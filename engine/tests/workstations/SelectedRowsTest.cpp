@@ -149,8 +149,12 @@ TEST_P(SelectedRows, ARowThatItsOwnDeleteRefusesKeepsTheWholeSet)
         EXPECT_EQ(count(QStringLiteral("Tbl_PaymentForms")), forms);
         EXPECT_EQ(count(QStringLiteral("Tbl_Employees")), people);
     }
-    // Within the rules the same sets go: one with every right is left, and a writer of level 2 takes his equals.
-    engine().deleteEmployeeBatchAs(0, locator(), fullRights + QVariantList{clerk});
+    // Within the rules the same sets go: one with every right is left, and a writer of level 2 takes his equals. A
+    // row named twice, in two chunks, counts once.
+    QVariantList twice = fullRights;
+    for (int i = 0; i < 500; ++i)
+        twice << 900000 + i;
+    engine().deleteEmployeeBatchAs(0, locator(), twice + fullRights + QVariantList{clerk});
     engine().deleteEmployeeBatchAs(2, locator(), {deputy});
     EXPECT_EQ(count(QStringLiteral("Tbl_Employees")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID FROM Tbl_Employees")).toLongLong(), boss);
