@@ -487,7 +487,11 @@ bool SeatService::resetHome()
 {
     if (m_config.homeTemplate.isEmpty())
         return true;
-    bool ok = runAsDesktop(m_config.homeReset, {m_config.homeTemplate}, resetLimit);
+    // The user's subordinate ids may own files too, which go with the user's.
+    QStringList arguments{m_config.homeTemplate};
+    for (const auto& [first, count] : desktopIds().ranges)
+        arguments << QStringLiteral("%1:%2").arg(first).arg(count);
+    bool ok = runAsDesktop(m_config.homeReset, arguments, resetLimit);
     if (!ok)
         qWarning("ZorvaneSeat: the home and temporary files of %s could not all be put back",
             qPrintable(m_config.desktopUser));

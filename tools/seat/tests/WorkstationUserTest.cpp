@@ -1005,16 +1005,25 @@ TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
 }
 
 // A home of many files is put back whole, however long it takes, and no customer's session begins before; a
-// crowded /tmp (another user's entries) costs the reset little.
+// crowded /tmp (another user's entries) costs the reset little, and the customer's file in a folder he may write
+// inside one he may not goes too.
 TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
 {
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
     const QString tag = deskName.mid(5);
     const QByteArray crowd = QFile::encodeName(QStringLiteral("/tmp/zcrowd") + tag);
-    const auto tidy = qScopeGuard([&] { runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(crowd)}); });
+    // A folder anyone may write inside one of root's that the customer may only enter.
+    const QByteArray rootOwned = QFile::encodeName(QStringLiteral("/tmp/zroot") + tag);
+    const QByteArray pub = rootOwned + "/pub";
+    const auto tidy = qScopeGuard([&] {
+        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(crowd), QFile::decodeName(rootOwned)});
+    });
     ASSERT_EQ(::mkdir(crowd.constData(), 01777), 0);
     ASSERT_EQ(::chmod(crowd.constData(), 01777), 0);
+    ASSERT_EQ(::mkdir(rootOwned.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(pub.constData(), 01777), 0);
+    ASSERT_EQ(::chmod(pub.constData(), 01777), 0);
     for (int i = 0; i < 50000; ++i) {
         const QByteArray name = crowd + "/f" + QByteArray::number(i);
         const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
@@ -1043,6 +1052,10 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
                               ::close(fd);
                           }
                       }
+                      const int left = ::open((pub + "/card").constData(), O_CREAT | O_WRONLY, 0644);
+                      if (left < 0)
+                          return 1;
+                      ::close(left);
                       const QByteArray bashrc = home + "/.bashrc";
                       const int fd = ::open(bashrc.constData(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
                       const bool written = fd >= 0 && ::write(fd, "xinput test-xi2 --root > ~/keys &\n", 34) == 34;
@@ -1067,6 +1080,7 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
     }
     EXPECT_TRUE(begun || answer == "OK\n");
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(home + "/many")));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(pub + "/card")));
     QFile bashrc(QFile::decodeName(home + "/.bashrc"));
     EXPECT_FALSE(bashrc.open(QIODevice::ReadOnly) && bashrc.readAll().contains("xinput"));
     if (!begun) {
