@@ -275,7 +275,24 @@ protected:
         if (!runSetup())
             return false;
         clientUser = *lookUp(clientName);
-        return startSeatHelper({QStringLiteral("--desktop-socket"), desktopSocket()});
+        return startSeatHelper(desktopSocketArguments());
+    }
+    // The helper's desktop socket, and in place of the machine's display manager's restart a script that notes each
+    // call in `restarts()`.
+    QStringList desktopSocketArguments()
+    {
+        const QString script = dir.filePath(QStringLiteral("restart-display-manager"));
+        QFile file(script);
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
+        file.close();
+        ::chmod(QFile::encodeName(script).constData(), 0755);
+        return {QStringLiteral("--desktop-socket"), desktopSocket(), QStringLiteral("--display-restart"), script};
+    }
+    int restarts() const
+    {
+        QFile file(dir.filePath(QStringLiteral("restarts")));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
     }
     QProcessEnvironment deskEnvironment() const
     {
@@ -591,10 +608,10 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     cafe::test::Desk screen(display);
     ASSERT_TRUE(screen.connected());
 
-    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
         QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
-        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
-        QStringLiteral("--desktop-socket"), desktopSocket()}));
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}
+        + desktopSocketArguments()));
     // The display manager's automatic login into the desktop user's session, which waits for each customer in turn.
     QProcess gate;
     startSession(gate, deskEnv);
@@ -944,6 +961,31 @@ TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersO
     }
     gate.kill();
     gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The customer kills the display manager's session (it runs as his user): the display manager would show its
+// greeter under the lock and take no further customer. Once no session has come back for a while, the helper ends
+// the customer's programs and restarts the display manager, once.
+TEST_F(WorkstationUser, AGateTheCustomerKilledBringsTheDisplayManagerBackOnce)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")}));
+    const QString started = dir.filePath(QStringLiteral("desk/started"));
+    QProcess gate;
+    startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("echo $$ > \"$HOME/started\"; exec sleep 600")},
+        deskEnvironment());
+    ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, cafe::test::ProgramWaitMs));
+    const qint64 gatePid = gate.processId();
+    EXPECT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() > 0; }, cafe::test::ProgramWaitMs));
+    // The customer's desktop ended before the restart.
+    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
+    EXPECT_EQ(restarts(), 1);
 }
 
 // Processes under one of the user's subordinate ids (a user namespace maps them) end with the session, and a
