@@ -244,7 +244,8 @@ new_gate() { [ -n "$(gates)" ] && [ "$(gates)" != "$GATE" ]; }
 restarts() { cat "$WORK/restarts" 2>/dev/null | wc -l; }
 check "a new display manager's session waits on the helper" wait_for new_gate
 echo "note: the display manager was restarted $(restarts) times; the X server is $(server_pid), was $server"
-check "the customer's desktop ended" no_desktop
+# Ended by the helper before its restart, or with the X server that the display manager's new login started.
+check "the customer's desktop ended" wait_for no_desktop
 check "the client's ENDALL is answered OK" answers_ok ENDALL
 check "no process of the customer is left" only_gates
 GATE="$(gates || true)"
