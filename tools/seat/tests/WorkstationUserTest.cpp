@@ -289,6 +289,19 @@ protected:
         ::chmod(QFile::encodeName(script).constData(), 0755);
         return {QStringLiteral("--desktop-socket"), desktopSocket(), QStringLiteral("--display-restart"), script};
     }
+    // The desktop user's subordinate ids in /etc/subuid as FIRST-LAST, empty when it has none.
+    QString subordinateRange() const
+    {
+        QFile subuid(QStringLiteral("/etc/subuid"));
+        if (!subuid.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : subuid.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(':');
+            if (f.size() == 3 && QString::fromLocal8Bit(f[0]) == deskName)
+                return QStringLiteral("%1-%2").arg(f[1].toULongLong()).arg(f[1].toULongLong() + f[2].toULongLong() - 1);
+        }
+        return {};
+    }
     int restarts() const
     {
         QFile file(dir.filePath(QStringLiteral("restarts")));
@@ -992,23 +1005,12 @@ TEST_F(WorkstationUser, AGateTheCustomerKilledBringsTheDisplayManagerBackOnce)
 // process that stops every other of the user, the sweep's own helper among them, stalls nothing.
 TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
 {
-    const auto rangeOf = [&]() -> QString {
-        QFile subuid(QStringLiteral("/etc/subuid"));
-        if (!subuid.open(QIODevice::ReadOnly))
-            return {};
-        for (const QByteArray& line : subuid.readAll().split('\n')) {
-            const QList<QByteArray> f = line.split(':');
-            if (f.size() == 3 && QString::fromLocal8Bit(f[0]) == deskName)
-                return QStringLiteral("%1-%2").arg(f[1].toULongLong()).arg(f[1].toULongLong() + f[2].toULongLong() - 1);
-        }
-        return {};
-    };
-    const QString range = rangeOf();
+    const QString range = subordinateRange();
     if (range.isEmpty())
         GTEST_SKIP() << "useradd gives no subordinate ids here";
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    EXPECT_TRUE(rangeOf().isEmpty()) << "the set-up left " << range.toStdString();
+    EXPECT_TRUE(subordinateRange().isEmpty()) << "the set-up left " << range.toStdString();
     // Given again later (an administrator's useradd), the range is swept all the same.
     ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("--add-subuids"), range, deskName}));
     const uid_t hiddenId = uid_t(range.section(QLatin1Char('-'), 0, 0).toULongLong() + 1);
@@ -1044,6 +1046,39 @@ TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
         for (QProcess* p : {&listener, &chain, &other, &stopper})
             EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(cafe::test::ProgramWaitMs)) << round;
     }
+}
+
+// A file of one of the user's subordinate ids is the customer's too: where he cannot remove it (in /tmp itself),
+// the reset fails and the workstation stays out of use until root has removed it.
+TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
+{
+    const QString range = subordinateRange();
+    if (range.isEmpty())
+        GTEST_SKIP() << "useradd gives no subordinate ids here";
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("--add-subuids"), range, deskName}));
+    const uid_t hiddenId = uid_t(range.section(QLatin1Char('-'), 0, 0).toULongLong() + 1);
+    const QByteArray left = QFile::encodeName(QStringLiteral("/tmp/zsub") + deskName.mid(5));
+    const auto tidy = qScopeGuard([&] { ::unlink(left.constData()); });
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    ASSERT_EQ(asUser(User{QString(), hiddenId, gid_t(hiddenId)},
+                  [&] {
+                      const int fd = ::open(left.constData(), O_CREAT | O_WRONLY, 0644);
+                      return fd >= 0 && ::close(fd) == 0 ? 0 : 1;
+                  }),
+        0);
+    // A reset late at load answers as one that failed: asked again, one that failed still fails.
+    const auto endAllAsked = [&](int times) {
+        QByteArray answer;
+        for (int i = 0; i < times && answer != "OK\n"; ++i)
+            answer = ask("ENDALL");
+        return answer;
+    };
+    EXPECT_EQ(endAllAsked(3), QByteArray("NO the desktop user's files could not all be put back\n"));
+    EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
+    ASSERT_EQ(::unlink(left.constData()), 0);
+    EXPECT_EQ(endAllAsked(20), QByteArray("OK\n"));
 }
 
 // A home of many files is put back whole, however long it takes, and no customer's session begins before; a
