@@ -666,7 +666,11 @@ void ClientSession::loginFailed(const LoginValues& login)
         m_engine.engineSetCafeRate();
     }
     guarded([&] { m_services.screens.showScreenBlocker(); });
-    guarded([&] { m_services.screens.showLoginWindow(); });
+    // The customer's desktop may have started: it ends as at any session's end before the login window shows.
+    if (wasRunning)
+        showLoginAfterCustomerPrograms();
+    else
+        guarded([&] { m_services.screens.showLoginWindow(); });
 }
 
 void ClientSession::parseLoginResult(const QString& loginResult)

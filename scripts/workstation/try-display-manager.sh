@@ -6,7 +6,9 @@
 # the client, it sends BEGIN and ENDALL twice and checks that under the lock no desktop runs and the session waits,
 # that a customer's desktop runs in the helper's group, that after ENDALL no process of the customer is left and
 # his files are gone, and that the display manager's session stays (the same waiting process, the same X server,
-# no greeter) while each customer gets a fresh desktop.
+# no greeter) while each customer gets a fresh desktop. Then a customer kills that session as he could: the helper
+# ends his desktop and restarts the display manager (here: the trial's stand-in for systemctl), unless the display
+# manager logs in again by itself (SDDM), and the next customer is served.
 # Run as root from a built tree, with the display manager, xvfb, openbox and python3 installed (none of them is the
 # project's):
 #
@@ -49,15 +51,17 @@ BUS="" DMPID="" SEAT=""
 cleanup() {
   trap '' INT TERM
   set +e
+  # The helper first: it would restart the display manager.
+  if [ -n "$SEAT" ]; then
+    kill "$SEAT" 2>/dev/null
+    while kill -0 "$SEAT" 2>/dev/null; do sleep 0.2; done
+  fi
+  DMPID="$(cat "$WORK/dm.pid" 2>/dev/null)"
   if [ -n "$DMPID" ]; then
     kill "$DMPID" 2>/dev/null
     while kill -0 "$DMPID" 2>/dev/null; do sleep 0.2; done
     # What the display manager left in its session.
     for p in $(ps -o pid= -s "$DMPID"); do kill -KILL "$p" 2>/dev/null; done
-  fi
-  if [ -n "$SEAT" ]; then
-    kill "$SEAT" 2>/dev/null
-    while kill -0 "$SEAT" 2>/dev/null; do sleep 0.2; done
   fi
   [ -z "$BUS" ] || kill "$BUS" 2>/dev/null
   rm -f "$TRIAL"
@@ -104,11 +108,31 @@ exec Xvfb "\$@" -screen 0 1024x768x24
 EOF
 chmod 0755 "$WORK/X"
 
+# The display manager, started by the trial and again by the helper's restart (systemctl's stand-in) in the
+# trial's own group, not the helper's; each restart is counted.
+ORIGIN="$CGROUPS$(sed -n 's/^0:://p' /proc/self/cgroup)"
+cat > "$WORK/restart-dm" <<EOF
+#!/bin/sh
+[ "\$1" = start ] || echo restart >> "$WORK/restarts"
+echo \$\$ > "$ORIGIN/cgroup.procs"
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/bus/socket"
+old="\$(cat "$WORK/dm.pid" 2>/dev/null)"
+if [ -n "\$old" ]; then
+  kill "\$old" 2>/dev/null
+  while kill -0 "\$old" 2>/dev/null; do sleep 0.2; done
+  for p in \$(ps -o pid= -s "\$old"); do kill -KILL "\$p" 2>/dev/null; done
+fi
+setsid $DM >> "$WORK/dm.log" 2>&1 < /dev/null &
+echo \$! > "$WORK/dm.pid"
+EOF
+chmod 0755 "$WORK/restart-dm"
+
 # The seat helper as its unit starts it: in a group of its own (Delegate=yes), before the display manager.
 mkdir "$GROUP"
 sh -c 'echo $$ > "$1/cgroup.procs" && shift && exec "$@"' - "$GROUP" "$WORK/bin/ZorvaneSeat" \
   --socket "$WORK/run/seat.sock" --client-user "$CLIENT" --desktop-user "$DESKTOP" \
-  --desktop-socket "$WORK/run/desktop.sock" --home-template "$WORK/template" --desktop-env "DISPLAY=$DISPLAY_NAME" \
+  --desktop-socket "$WORK/run/desktop.sock" --display-restart "$WORK/restart-dm" --display-restart-after 10 \
+  --home-template "$WORK/template" --desktop-env "DISPLAY=$DISPLAY_NAME" \
   > "$WORK/seat.log" 2>&1 &
 SEAT=$!
 
@@ -131,7 +155,7 @@ wait_for() {
   i=0
   until "$@" >/dev/null 2>&1; do
     i=$((i + 1)); [ "$i" -lt 600 ] || return 1
-    { [ -z "$DMPID" ] || kill -0 "$DMPID"; } 2>/dev/null && kill -0 "$SEAT" 2>/dev/null || return 1
+    kill -0 "$SEAT" 2>/dev/null || return 1
     sleep 0.2
   done
 }
@@ -178,11 +202,11 @@ case "$DM" in
     # The set-up's lines, and the trial's X server on its own display.
     printf '[LightDM]\nminimum-display-number=%s\n[Seat:*]\nxserver-command=%s\nautologin-user=%s\nautologin-user-timeout=0\nsession-wrapper=%s\n' \
       "$NUMBER" "$WORK/X" "$DESKTOP" "$WORK/bin/zorvane-session" > "$TRIAL"
-    setsid lightdm > "$WORK/dm.log" 2>&1 & DMPID=$! ;;
+    "$WORK/restart-dm" start ;;
   sddm)
     printf '[Autologin]\nUser=%s\nSession=openbox.desktop\nRelogin=true\n[X11]\nServerPath=%s\nSessionCommand=%s\n' \
       "$DESKTOP" "$WORK/X" "$WORK/bin/zorvane-session" > "$TRIAL"
-    setsid sddm > "$WORK/dm.log" 2>&1 & DMPID=$! ;;
+    "$WORK/restart-dm" start ;;
 esac
 
 # The client, once it runs on the display, ends what a customer may have left before it shows the lock.
@@ -211,6 +235,27 @@ for round in 1 2; do
   check "no desktop runs" no_desktop
   check "the X server runs on" [ "$(server_pid)" = "$server" ]
 done
+echo "Customer 3 kills the display manager's session:"
+check "the client's BEGIN is answered OK" answers_ok BEGIN
+check "the desktop starts" wait_for desktop_runs
+server="$(server_pid)"
+setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- kill -KILL $GATE
+new_gate() { [ -n "$(gates)" ] && [ "$(gates)" != "$GATE" ]; }
+restarts() { cat "$WORK/restarts" 2>/dev/null | wc -l; }
+check "a new display manager's session waits on the helper" wait_for new_gate
+echo "note: the display manager was restarted $(restarts) times; the X server is $(server_pid), was $server"
+# Ended by the helper before its restart, or with the X server that the display manager's new login started.
+check "the customer's desktop ended" wait_for no_desktop
+check "the client's ENDALL is answered OK" answers_ok ENDALL
+check "no process of the customer is left" only_gates
+GATE="$(gates || true)"
+check "the next customer's BEGIN is answered OK" answers_ok BEGIN
+check "the next customer's desktop starts" wait_for desktop_runs
+check "the desktop runs in the customer's group below the helper's" in_customer_group
+check "the client's ENDALL is answered OK" answers_ok ENDALL
+check "no process of the customer is left" only_gates
+check "the display manager was restarted at most once" [ "$(restarts)" -le 1 ]
+grep "ZorvaneSeat: the display manager" "$WORK/seat.log" || true
 echo "The display manager's log: $WORK/dm.log, the helper's: $WORK/seat.log (removed at the end)"
 [ "$FAILED" -eq 0 ] || { echo "--- helper:"; cat "$WORK/seat.log"; echo "--- $DM:"; tail -n 40 "$WORK/dm.log"; }
 # SDDM knows no --version: it would start a second daemon.

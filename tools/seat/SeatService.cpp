@@ -1,5 +1,6 @@
 #include "tools/seat/SeatService.h"
 
+#include "common/Clock.h"
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
 #include "tools/seat/DesktopProcesses.h"
@@ -85,7 +86,8 @@ bool listenOn(QLocalServer* server, const QString& path, uid_t uid, gid_t gid, Q
 
 SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this)),
-      m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid)
+      m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid),
+      m_gateWatch(Clock::current(), m_config.gateGrace, restartEvery)
 {
     connect(m_server, &QLocalServer::newConnection, this, &SeatService::serve);
     connect(m_desktopServer, &QLocalServer::newConnection, this, &SeatService::serveDesktop);
@@ -117,7 +119,52 @@ bool SeatService::listen(const QString& path, QString* error)
             });
     });
     guarding->start(guardEvery);
+    if (!m_config.desktopSocket.isEmpty() && !m_config.displayRestart.isEmpty()) {
+        auto* watching = new QTimer(this);
+        connect(watching, &QTimer::timeout, this, &SeatService::watchGate);
+        watching->start(std::chrono::seconds(1));
+    }
     return true;
+}
+
+void SeatService::watchGate()
+{
+    if (m_restarting)
+        return;
+    const bool present = gate().first != 0;
+    bool busy = false;
+    {
+        const std::lock_guard lock(m_stateMutex);
+        busy = m_resetRunning || m_endingAll > 0;
+    }
+    if (!m_gateWatch.restartDue(present, busy))
+        return;
+    m_restarting = true;
+    m_pool.start([this] {
+        restartDisplayManager();
+        m_restarting = false;
+    });
+}
+
+void SeatService::restartDisplayManager()
+{
+    const QString command = m_config.displayRestart.join(QLatin1Char(' '));
+    qWarning("ZorvaneSeat: the display manager's session for %s has been gone for %lld seconds: its programs end and "
+             "the display manager is restarted (%s)",
+        qPrintable(m_config.desktopUser), qlonglong(m_config.gateGrace.count() / 1000), qPrintable(command));
+    // Nothing of the customer's lives on under the greeter, nor into the session logged in anew.
+    const QByteArray ended = endAll();
+    if (ended != "OK\n")
+        qWarning("ZorvaneSeat: %s", ended.trimmed().constData());
+    QProcess restart;
+    restart.setProcessChannelMode(QProcess::ForwardedChannels);
+    restart.start(m_config.displayRestart.first(), m_config.displayRestart.mid(1));
+    if (!restart.waitForFinished(int(restartLimit.count())) || restart.exitStatus() != QProcess::NormalExit
+        || restart.exitCode() != 0) {
+        restart.kill();
+        restart.waitForFinished(1000);
+        qWarning("ZorvaneSeat: the display manager's restart (%s) failed", qPrintable(command));
+    }
 }
 
 void SeatService::serve()
@@ -487,7 +534,11 @@ bool SeatService::resetHome()
 {
     if (m_config.homeTemplate.isEmpty())
         return true;
-    bool ok = runAsDesktop(m_config.homeReset, {m_config.homeTemplate}, resetLimit);
+    // The user's subordinate ids may own files too, which go with the user's.
+    QStringList arguments{m_config.homeTemplate};
+    for (const auto& [first, count] : desktopIds().ranges)
+        arguments << QStringLiteral("%1:%2").arg(first).arg(count);
+    bool ok = runAsDesktop(m_config.homeReset, arguments, resetLimit);
     if (!ok)
         qWarning("ZorvaneSeat: the home and temporary files of %s could not all be put back",
             qPrintable(m_config.desktopUser));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/GateWatch.h"
 #include "tools/seat/SessionGroup.h"
 
 #include <QMap>
@@ -43,6 +44,10 @@ struct SeatConfig {
     QString desktopSocket;
     // The desktop user's subordinate id ranges, as useradd gives them.
     QString subuidFile = QStringLiteral("/etc/subuid");
+    // With a desktop socket: the display manager's restart (a program by its full path and its arguments, run
+    // without a shell) when there has been no gate for `gateGrace`; none restarts nothing.
+    QStringList displayRestart;
+    std::chrono::milliseconds gateGrace{30000};
 };
 
 // The seat helper, run as root: answers the client's user, one request per connection on a socket only that
@@ -70,7 +75,10 @@ struct SeatConfig {
 // with "OK", so that everything the desktop starts is in that group. The gate stays connected while its child runs
 // and waits anew for the next customer. It is the one process of the desktop user that outlives a customer: the
 // one on the socket outside the customer's group whose parent is a root process other than init (the display
-// manager's session); one the customer starts is in his group and ends with it.
+// manager's session); one the customer starts is in his group and ends with it. Without a gate (the customer killed
+// it, or this helper's start swept it), the display manager shows its greeter under the lock and logs nobody in
+// again: once none has come back within `gateGrace`, the desktop user's programs end as at ENDALL and the display
+// manager is restarted, which logs that user in again, at most once per `restartEvery`.
 class SeatService : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +101,8 @@ public:
     static constexpr std::chrono::milliseconds guardEvery{250};
     // A reset that has not finished by then hangs (a file system that does not answer): it is ended and tried again.
     static constexpr std::chrono::milliseconds resetLimit{600000};
+    static constexpr std::chrono::milliseconds restartEvery{300000};
+    static constexpr std::chrono::milliseconds restartLimit{60000};
 
 private:
     void serve();
@@ -122,6 +132,9 @@ private:
     void guard();
     // On the helper's thread: lets the display manager's gate start the customer's desktop.
     void releaseWaiting();
+    // Once a second: restarts the display manager when its session has been gone too long.
+    void watchGate();
+    void restartDisplayManager();
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
 
@@ -134,6 +147,8 @@ private:
     std::timed_mutex m_sweep; // one sweep at a time, never held past its deadline
     std::atomic<bool> m_locked{true}; // from the start: nobody is logged in before the client says so
     std::atomic<bool> m_guarding{false};
+    seat::GateWatch m_gateWatch;
+    std::atomic<bool> m_restarting{false};
     std::mutex m_keysMutex;
     QMap<QString, QString> m_keys; // the lock-down keys written, written again into a home put back
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
 
 #include <pwd.h>
@@ -14,7 +15,8 @@ namespace {
 int usage(const QString& text)
 {
     QTextStream(stderr) << text << "\nUsage: ZorvaneSeat --socket PATH --client-user NAME --desktop-user NAME "
-                                   "[--desktop-socket PATH] [--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
+                                   "[--desktop-socket PATH [--display-restart COMMAND] [--display-restart-after SECONDS]] "
+                                   "[--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
     return 2;
 }
 
@@ -26,6 +28,7 @@ int main(int argc, char* argv[])
     QString socket;
     QString clientUser;
     cafe::SeatConfig config;
+    QString displayRestart = QStringLiteral("/usr/bin/systemctl restart display-manager.service");
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -42,6 +45,13 @@ int main(int argc, char* argv[])
             config.desktopSocket = value;
         else if (a == QLatin1String("--home-template"))
             config.homeTemplate = value;
+        else if (a == QLatin1String("--display-restart"))
+            displayRestart = value;
+        else if (a == QLatin1String("--display-restart-after")) {
+            if (value.toInt() <= 0)
+                return usage(QStringLiteral("--display-restart-after takes a number of seconds."));
+            config.gateGrace = std::chrono::seconds(value.toInt());
+        }
         else
             return usage(QStringLiteral("Unknown argument: %1").arg(a));
         ++i;
@@ -64,6 +74,12 @@ int main(int argc, char* argv[])
     if (config.desktopUid == 0 || config.desktopUid == config.clientUid)
         return usage(QStringLiteral("The desktop user must be another user than root and the client's user."));
 
+    if (!config.desktopSocket.isEmpty()) {
+        // Run as it stands, by its full path, through no shell.
+        config.displayRestart = QProcess::splitCommand(displayRestart);
+        if (config.displayRestart.isEmpty() || !QFileInfo(config.displayRestart.first()).isAbsolute())
+            return usage(QStringLiteral("The display manager's restart is a program by its full path: %1").arg(displayRestart));
+    }
     if (!config.homeTemplate.isEmpty()) {
         config.homeReset = QCoreApplication::applicationDirPath() + QStringLiteral("/zorvane-home-reset");
         if (!QFileInfo(config.homeTemplate).isDir() || !QFileInfo(config.homeReset).isExecutable())

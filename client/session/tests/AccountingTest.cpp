@@ -514,6 +514,17 @@ TEST_P(PutBackTest, ADesktopNotPutBackKeepsTheLockTellsTheCounterAndIsTriedAgain
              platform.putBack = false;
              ASSERT_TRUE(session().doLogout());
          }},
+        // The desktop began, then a window step failed: what the customer started in that moment ends too.
+        {"at a login that failed once it began", [this] {
+             platform.putBack = true;
+             session().Main();
+             platform.putBack = false;
+             screens.throwOn = QStringLiteral("frame:");
+             const int begun = platform.sessionBegins;
+             session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+             screens.throwOn.clear();
+             ASSERT_EQ(platform.sessionBegins, begun + 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);

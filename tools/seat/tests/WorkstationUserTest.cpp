@@ -275,7 +275,37 @@ protected:
         if (!runSetup())
             return false;
         clientUser = *lookUp(clientName);
-        return startSeatHelper({QStringLiteral("--desktop-socket"), desktopSocket()});
+        return startSeatHelper(desktopSocketArguments());
+    }
+    // The helper's desktop socket, and in place of the machine's display manager's restart a script that notes each
+    // call in `restarts()`.
+    QStringList desktopSocketArguments()
+    {
+        const QString script = dir.filePath(QStringLiteral("restart-display-manager"));
+        QFile file(script);
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
+        file.close();
+        ::chmod(QFile::encodeName(script).constData(), 0755);
+        return {QStringLiteral("--desktop-socket"), desktopSocket(), QStringLiteral("--display-restart"), script};
+    }
+    // The desktop user's subordinate ids in /etc/subuid as FIRST-LAST, empty when it has none.
+    QString subordinateRange() const
+    {
+        QFile subuid(QStringLiteral("/etc/subuid"));
+        if (!subuid.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : subuid.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(':');
+            if (f.size() == 3 && QString::fromLocal8Bit(f[0]) == deskName)
+                return QStringLiteral("%1-%2").arg(f[1].toULongLong()).arg(f[1].toULongLong() + f[2].toULongLong() - 1);
+        }
+        return {};
+    }
+    int restarts() const
+    {
+        QFile file(dir.filePath(QStringLiteral("restarts")));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
     }
     QProcessEnvironment deskEnvironment() const
     {
@@ -591,10 +621,10 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     cafe::test::Desk screen(display);
     ASSERT_TRUE(screen.connected());
 
-    ASSERT_TRUE(startSeatHelper({QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
         QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
-        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
-        QStringLiteral("--desktop-socket"), desktopSocket()}));
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}
+        + desktopSocketArguments()));
     // The display manager's automatic login into the desktop user's session, which waits for each customer in turn.
     QProcess gate;
     startSession(gate, deskEnv);
@@ -946,27 +976,41 @@ TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersO
     gate.waitForFinished(cafe::test::ProgramWaitMs);
 }
 
+// The customer kills the display manager's session (it runs as his user): the display manager would show its
+// greeter under the lock and take no further customer. Once no session has come back for a while, the helper ends
+// the customer's programs and restarts the display manager, once.
+TEST_F(WorkstationUser, AGateTheCustomerKilledBringsTheDisplayManagerBackOnce)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")}));
+    const QString started = dir.filePath(QStringLiteral("desk/started"));
+    QProcess gate;
+    startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("echo $$ > \"$HOME/started\"; exec sleep 600")},
+        deskEnvironment());
+    ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, cafe::test::ProgramWaitMs));
+    const qint64 gatePid = gate.processId();
+    EXPECT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() > 0; }, cafe::test::ProgramWaitMs));
+    // The customer's desktop ended before the restart.
+    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
+    EXPECT_EQ(restarts(), 1);
+}
+
 // Processes under one of the user's subordinate ids (a user namespace maps them) end with the session, and a
 // process that stops every other of the user, the sweep's own helper among them, stalls nothing.
 TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
 {
-    const auto rangeOf = [&]() -> QString {
-        QFile subuid(QStringLiteral("/etc/subuid"));
-        if (!subuid.open(QIODevice::ReadOnly))
-            return {};
-        for (const QByteArray& line : subuid.readAll().split('\n')) {
-            const QList<QByteArray> f = line.split(':');
-            if (f.size() == 3 && QString::fromLocal8Bit(f[0]) == deskName)
-                return QStringLiteral("%1-%2").arg(f[1].toULongLong()).arg(f[1].toULongLong() + f[2].toULongLong() - 1);
-        }
-        return {};
-    };
-    const QString range = rangeOf();
+    const QString range = subordinateRange();
     if (range.isEmpty())
         GTEST_SKIP() << "useradd gives no subordinate ids here";
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    EXPECT_TRUE(rangeOf().isEmpty()) << "the set-up left " << range.toStdString();
+    EXPECT_TRUE(subordinateRange().isEmpty()) << "the set-up left " << range.toStdString();
     // Given again later (an administrator's useradd), the range is swept all the same.
     ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("--add-subuids"), range, deskName}));
     const uid_t hiddenId = uid_t(range.section(QLatin1Char('-'), 0, 0).toULongLong() + 1);
@@ -1004,17 +1048,59 @@ TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
     }
 }
 
+// A file of one of the user's subordinate ids is the customer's too: where he cannot remove it (in /tmp itself),
+// the reset fails and the workstation stays out of use until root has removed it.
+TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
+{
+    const QString range = subordinateRange();
+    if (range.isEmpty())
+        GTEST_SKIP() << "useradd gives no subordinate ids here";
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("--add-subuids"), range, deskName}));
+    const uid_t hiddenId = uid_t(range.section(QLatin1Char('-'), 0, 0).toULongLong() + 1);
+    const QByteArray left = QFile::encodeName(QStringLiteral("/tmp/zsub") + deskName.mid(5));
+    const auto tidy = qScopeGuard([&] { ::unlink(left.constData()); });
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    ASSERT_EQ(asUser(User{QString(), hiddenId, gid_t(hiddenId)},
+                  [&] {
+                      const int fd = ::open(left.constData(), O_CREAT | O_WRONLY, 0644);
+                      return fd >= 0 && ::close(fd) == 0 ? 0 : 1;
+                  }),
+        0);
+    // A reset late at load answers as one that failed: asked again, one that failed still fails.
+    const auto endAllAsked = [&](int times) {
+        QByteArray answer;
+        for (int i = 0; i < times && answer != "OK\n"; ++i)
+            answer = ask("ENDALL");
+        return answer;
+    };
+    EXPECT_EQ(endAllAsked(3), QByteArray("NO the desktop user's files could not all be put back\n"));
+    EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
+    ASSERT_EQ(::unlink(left.constData()), 0);
+    EXPECT_EQ(endAllAsked(20), QByteArray("OK\n"));
+}
+
 // A home of many files is put back whole, however long it takes, and no customer's session begins before; a
-// crowded /tmp (another user's entries) costs the reset little.
+// crowded /tmp (another user's entries) costs the reset little, and the customer's file in a folder he may write
+// inside one he may not goes too.
 TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
 {
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
     const QString tag = deskName.mid(5);
     const QByteArray crowd = QFile::encodeName(QStringLiteral("/tmp/zcrowd") + tag);
-    const auto tidy = qScopeGuard([&] { runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(crowd)}); });
+    // A folder anyone may write inside one of root's that the customer may only enter.
+    const QByteArray rootOwned = QFile::encodeName(QStringLiteral("/tmp/zroot") + tag);
+    const QByteArray pub = rootOwned + "/pub";
+    const auto tidy = qScopeGuard([&] {
+        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(crowd), QFile::decodeName(rootOwned)});
+    });
     ASSERT_EQ(::mkdir(crowd.constData(), 01777), 0);
     ASSERT_EQ(::chmod(crowd.constData(), 01777), 0);
+    ASSERT_EQ(::mkdir(rootOwned.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(pub.constData(), 01777), 0);
+    ASSERT_EQ(::chmod(pub.constData(), 01777), 0);
     for (int i = 0; i < 50000; ++i) {
         const QByteArray name = crowd + "/f" + QByteArray::number(i);
         const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
@@ -1043,6 +1129,10 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
                               ::close(fd);
                           }
                       }
+                      const int left = ::open((pub + "/card").constData(), O_CREAT | O_WRONLY, 0644);
+                      if (left < 0)
+                          return 1;
+                      ::close(left);
                       const QByteArray bashrc = home + "/.bashrc";
                       const int fd = ::open(bashrc.constData(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
                       const bool written = fd >= 0 && ::write(fd, "xinput test-xi2 --root > ~/keys &\n", 34) == 34;
@@ -1067,6 +1157,7 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
     }
     EXPECT_TRUE(begun || answer == "OK\n");
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(home + "/many")));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(pub + "/card")));
     QFile bashrc(QFile::decodeName(home + "/.bashrc"));
     EXPECT_FALSE(bashrc.open(QIODevice::ReadOnly) && bashrc.readAll().contains("xinput"));
     if (!begun) {
