@@ -560,7 +560,7 @@ std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator,
             lock.unlock();
             if (candidate->usable())
                 return candidate;
-            candidate.reset();
+            candidate.reset(); // closed outside the lock
             lock.lock();
         }
         const auto deadline = std::max(arrived, d.startEnded) + kStartWait;
