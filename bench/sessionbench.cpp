@@ -533,10 +533,12 @@ int main(int argc, char** argv)
             for (int n : counts) {
                 const Bench::Throughput engine = bench.sessions(n);
                 const Bench::Throughput bare = bench.bareKept(n);
-                std::printf("%-10s N=%-4d engine bookings/s are %.2f of the bare ones (goal >= 0.5), p99 %.2f ms "
-                            "(goal < 50)\n",
+                // With no pause n bookings are always on their way: by Little's law the mean wait is n over the
+                // bookings per second, so a p99 under 100 ms needs more than 10 n of them a second, bare or not.
+                std::printf("%-10s N=%-4d engine bookings/s are %.2f of the bare ones (goal >= 0.8), p99 %.2f ms "
+                            "(goal < 100; the bare p99 %.2f ms)\n",
                     qPrintable(backend.name), n, bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0,
-                    engine.p99);
+                    engine.p99, bare.p99);
             }
             bench.ratio();
             // The same on a memory file system, where the commit's flush costs next to nothing and what the engine

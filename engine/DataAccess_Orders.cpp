@@ -15,10 +15,12 @@
 #include "engine/clsDataAccess.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace cafe::KolmDataEngine {
 
@@ -87,12 +89,10 @@ const QString paymentJoinsAnyCustomer = QStringLiteral(
     "INNER JOIN Tbl_PaymentForms f ON p.PaymentFormID = f.ID ");
 const QString paymentsNewestFirst = QStringLiteral("ORDER BY p.PaymentDate DESC NULLS LAST, p.ID DESC");
 
-// What a read of payments gives besides the records: how many rows it read, and of the last one its ID and
-// whether it has a date.
-struct PaymentRead {
-    int rows = 0;
-    QVariant lastId;
-    bool lastDateNull = false;
+// The ID and date of a row read, for a cut after it.
+struct PaymentKey {
+    QVariant id;
+    QVariant date; // null when the payment has no date
 };
 
 // How often a character below 0x8000 occurs in a text, four characters at a time: a call to find each was a tenth
@@ -109,8 +109,11 @@ qsizetype countOf(QStringView text, char16_t c)
         quint64 word = 0;
         std::memcpy(&word, p + i, sizeof word);
         const quint64 x = word ^ pattern; // a zero character where c is
-        // The top bit of each character that is zero, without a carry from one character into the next.
-        count += qPopulationCount(~(((x & low) + low) | x | low));
+        // The top bit of each character that is zero, without a carry from one character into the next; the four
+        // bits summed by one multiplication into the top character (a population count is a library call where the
+        // processor's instruction may not be assumed).
+        const quint64 zeros = (~(((x & low) + low) | x | low)) >> 15;
+        count += qsizetype((zeros * 0x0001000100010001ull) >> 48);
     }
     for (; i < n; ++i)
         count += p[i] == c ? 1 : 0;
@@ -118,11 +121,12 @@ qsizetype countOf(QStringView text, char16_t c)
 }
 
 // One record per row of paymentColumns, written straight from the statement's cells into a buffer that is made
-// into the record's text once.
-PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& params, QStringList& records)
+// into the record's text once. The keys of the rows from `keysFrom` on go into `keys`. Returns the rows read.
+int readPayments(Database& db, const QString& sql, const QVariantList& params, QStringList& records,
+    int keysFrom = INT_MAX, std::vector<PaymentKey>* keys = nullptr)
 {
     enum { Id, EmployeeId, UserId, EmployeeLast, EmployeeFirst, UserLast, UserFirst, Amount, Form, Date, AccountId };
-    PaymentRead read;
+    int rows = 0;
     TextBuilder record;
     const QChar separator = RecordString::separator();
     db.forEachRow(sql, params, [&](const RowCells& row) {
@@ -153,11 +157,10 @@ PaymentRead readPayments(Database& db, const QString& sql, const QVariantList& p
         if (countOf(record.view(), separator.unicode()) != 8)
             throw std::invalid_argument("A record field holds the record separator");
         records.append(record.toString());
-        ++read.rows;
-        read.lastId = row.value(Id);
-        read.lastDateNull = row.isNull(Date);
+        if (rows++ >= keysFrom && keys)
+            keys->push_back({row.value(Id), row.value(Date)});
     });
-    return read;
+    return rows;
 }
 
 QStringList paymentsWhere(Database& db, const QString& nameColumns, const QString& from, const QString& where,
@@ -170,9 +173,10 @@ QStringList paymentsWhere(Database& db, const QString& nameColumns, const QStrin
 
 // The newest `count` payments, read as far as the count along the date index; payments sharing the date of the
 // last one counted come along (after it in the order: smaller IDs), so that a cut never splits the payments of one
-// moment. The kind, a column that is 0 or NULL, holds for most payments. On SQLite, which keeps no statistics, the
-// column carries a unary plus so that its index is not taken to sort every payment afterwards; PostgreSQL's
-// statistics tell it so, while an expression would hide them and make it sort all the joined rows.
+// moment. One row beyond the count shows whether there are such: mostly there are none, and the list is read in
+// one round trip. The kind, a column that is 0 or NULL, holds for most payments. On SQLite, which keeps no
+// statistics, the column carries a unary plus so that its index is not taken to sort every payment afterwards;
+// PostgreSQL's statistics tell it so, while an expression would hide them and make it sort all the joined rows.
 QStringList newestPayments(Database& db, const QString& nameColumns, const QString& from, const QString& noneColumn,
     int count)
 {
@@ -181,21 +185,27 @@ QStringList newestPayments(Database& db, const QString& nameColumns, const QStri
     const QString column = (db.backend() == Database::Backend::SQLite ? QStringLiteral("+") : QString()) + noneColumn;
     const QString where = QStringLiteral("WHERE (%1 = 0 OR %1 IS NULL) ").arg(column);
     QStringList records;
-    records.reserve(count);
-    const PaymentRead newest = readPayments(db,
+    records.reserve(std::min(count, 1 << 16) + 1); // a count far beyond the payments asks for no memory
+    std::vector<PaymentKey> cut; // the last row counted and the one after it
+    const int rows = readPayments(db,
         paymentColumns.arg(nameColumns) + from + where + paymentsNewestFirst + QStringLiteral(" LIMIT ?"),
-        {qint64(count)}, records);
-    if (newest.rows < count)
+        {qint64(count) + 1}, records, count - 1, &cut);
+    if (rows <= count)
         return records;
-    // The date as stored, whatever form an older row holds it in.
-    const QString sameDate = newest.lastDateNull
+    records.removeLast();
+    const PaymentKey& last = cut.front();
+    // Equal values are equal stored dates; a date stored in two forms only costs the statement below, which
+    // compares what is stored.
+    if (last.date != cut.back().date)
+        return records;
+    const QString sameDate = last.date.isNull()
         ? QStringLiteral("p.PaymentDate IS NULL ")
         : QStringLiteral("p.PaymentDate = (SELECT d.PaymentDate FROM Tbl_Payments d WHERE d.ID = ?) ");
     QVariantList params;
     if (!sameDate.contains(u'?'))
-        params << newest.lastId;
+        params << last.id;
     else
-        params << newest.lastId << newest.lastId;
+        params << last.id << last.id;
     readPayments(db,
         paymentColumns.arg(nameColumns) + from + where + QStringLiteral("AND ") + sameDate + QStringLiteral("AND p.ID < ? ")
             + paymentsNewestFirst,

@@ -25,7 +25,16 @@ namespace {
 constexpr std::chrono::seconds kQuietTrust{30};
 // Starts at once: each is a server process that reads the catalog; 200 at once took the server 6 to 10 s.
 constexpr int kStartsAtOnce = 8;
+// Idle connections kept at least; more while as many were in use at once lately, so that threads that call in
+// waves (a workstation's booking each minute, 200 of them in one process) find theirs again instead of each wave
+// starting most of them anew.
 constexpr std::size_t kIdleKept = 16;
+constexpr std::chrono::seconds kBusyRemembered{120};
+// Connections of the process, idle or in use.
+std::atomic<std::size_t> g_open{0};
+// A caller waits for its turn to start while other starts end, and starts anyway once none has ended for this
+// long: when all waited from their own arrival, 200 callers queued behind slow starts reached the end of their wait
+// together and started at once.
 constexpr std::chrono::seconds kStartWait{10};
 
 // One round trip's wait: the question to a long-idle connection (a quarter of it), a new connection and a
@@ -438,6 +447,17 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     return nullptr;
 }
 
+PgConnection::PgConnection(PGconn* handle) : m_handle(handle)
+{
+    ++g_open;
+}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(m_handle);
+    --g_open;
+}
+
 bool PgConnection::usable() const
 {
     if (PQstatus(m_handle) != CONNECTION_OK || PQtransactionStatus(m_handle) != PQTRANS_IDLE)
@@ -469,6 +489,36 @@ struct PgIdleConnections::Impl {
     std::condition_variable changed;
     std::deque<Idle> idle;
     int starting = 0;
+    std::chrono::steady_clock::time_point startEnded = std::chrono::steady_clock::now();
+    // The most connections in use at once since `busiestSince`.
+    std::size_t busiest = 0;
+    std::chrono::steady_clock::time_point busiestSince;
+
+    // How many idle connections to keep; one given back is still counted as in use.
+    std::size_t keepLocked(std::chrono::steady_clock::time_point now)
+    {
+        const std::size_t open = g_open.load();
+        const std::size_t inUse = open > idle.size() ? open - idle.size() : 0;
+        if (inUse >= busiest || now - busiestSince > kBusyRemembered) {
+            busiest = inUse;
+            busiestSince = now;
+        }
+        return std::max(kIdleKept, busiest);
+    }
+
+    // A caller that finds no idle connection for its locator has moved on from the others: those kept beyond the
+    // few are of no more use and hold server processes.
+    void dropSurplusOfOthersLocked(const QString& locator, std::vector<std::unique_ptr<PgConnection>>& dropped)
+    {
+        for (auto it = idle.begin(); it != idle.end() && idle.size() > kIdleKept;) {
+            if (it->locator == locator) {
+                ++it;
+                continue;
+            }
+            dropped.push_back(std::move(it->connection));
+            it = idle.erase(it);
+        }
+    }
 
     std::unique_ptr<PgConnection> takeLocked(const QString& locator)
     {
@@ -499,7 +549,8 @@ std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator,
     const std::function<std::unique_ptr<PgConnection>()>& start)
 {
     Impl& d = impl();
-    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+    const auto arrived = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<PgConnection>> dropped; // closed outside the lock
     std::unique_lock lock(d.mutex);
     for (;;) {
         while (reuse) {
@@ -512,12 +563,15 @@ std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator,
             candidate.reset(); // closed outside the lock
             lock.lock();
         }
+        const auto deadline = std::max(arrived, d.startEnded) + kStartWait;
         if (d.starting < kStartsAtOnce || std::chrono::steady_clock::now() >= deadline)
             break;
         d.changed.wait_until(lock, deadline);
     }
+    d.dropSurplusOfOthersLocked(locator, dropped);
     ++d.starting;
     lock.unlock();
+    dropped.clear();
     struct StartDone {
         Impl& d;
         ~StartDone()
@@ -525,6 +579,7 @@ std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator,
             {
                 const std::lock_guard guard(d.mutex);
                 --d.starting;
+                d.startEnded = std::chrono::steady_clock::now();
             }
             d.changed.notify_all();
         }
@@ -538,12 +593,13 @@ void PgIdleConnections::giveBack(const QString& locator, std::unique_ptr<PgConne
         return; // closed: a connection left inside a transaction would hold its locks while idle
     Impl& d = impl();
     connection->idleSince = std::chrono::steady_clock::now();
-    std::unique_ptr<PgConnection> dropped;
+    std::vector<std::unique_ptr<PgConnection>> dropped; // closed outside the lock
     {
         const std::lock_guard guard(d.mutex);
+        const std::size_t keep = d.keepLocked(connection->idleSince);
         d.idle.push_back({locator, std::move(connection)});
-        if (d.idle.size() > kIdleKept) {
-            dropped = std::move(d.idle.front().connection);
+        while (d.idle.size() > keep) {
+            dropped.push_back(std::move(d.idle.front().connection));
             d.idle.pop_front();
         }
     }

@@ -44,7 +44,7 @@ public:
     // to a server that left a round trip unanswered); on failure `error` holds the server's or libpq's message
     // (without the password) and the result is null.
     static std::unique_ptr<PgConnection> connect(const PgParams& pg, QString& error);
-    ~PgConnection() { PQfinish(m_handle); }
+    ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
@@ -57,7 +57,7 @@ public:
     QHash<QString, QByteArray> prepared;
 
 private:
-    explicit PgConnection(PGconn* handle) : m_handle(handle) {}
+    explicit PgConnection(PGconn* handle);
     PGconn* m_handle;
 };
 

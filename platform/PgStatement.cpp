@@ -143,13 +143,14 @@ public:
         out += text.view();
     }
 
-    // The common types are written from the server's text directly; the rest through the value.
+    // The common types are written from the server's text directly; the rest through the value. Only a text can
+    // be empty, and it writes what NULL writes: nothing.
     void addText(int column, TextBuilder& out) const override
     {
-        if (isNull(column))
+        const int length = PQgetlength(m_result, m_row, column);
+        if (length == 0)
             return;
         const char* text = PQgetvalue(m_result, m_row, column);
-        const int length = PQgetlength(m_result, m_row, column);
         switch (m_types[column]) {
         case kInt8:
         case kInt2:

@@ -291,13 +291,26 @@ TEST_P(PaymentListTest, NewestTopUpsKeepTiesWithTheLastOneCounted)
     addPayment(user, 2, t.addSecs(60), 0, 1);
     addPayment(user, 3, t.addSecs(60), QVariant(), 1);
     addPayment(user, 4, t.addSecs(120), 0, 1);
+    const qint64 undated = addPayment(user, 5, t, 0, 1);
+    addPayment(user, 6, t, 0, 1);
+    addPayment(user, 7, t, 0, 1);
+    db().exec(QStringLiteral("UPDATE Tbl_Payments SET PaymentDate = NULL WHERE ID >= ?"), {undated});
 
-    EXPECT_EQ(column(engine().getLastAccountPayments(locator(), 16, 1), 5), QStringList{"4"});
-    const QStringList two = column(engine().getLastAccountPayments(locator(), 16, 2), 5);
-    EXPECT_EQ(two.size(), 3);
-    EXPECT_EQ(two.value(0), "4");
-    EXPECT_EQ(engine().getLastAccountPayments(locator(), 16, 4).size(), 4);
-    EXPECT_EQ(engine().getLastAccountPayments(locator(), 16, 9).size(), 4);
+    // Newest first, undated last, each date in falling IDs: 4, 3, 2, 1, 7, 6, 5.
+    const struct {
+        int count;
+        QStringList amounts;
+    } cases[] = {
+        {1, {"4"}},
+        {2, {"4", "3", "2"}},
+        {3, {"4", "3", "2"}},
+        {4, {"4", "3", "2", "1"}},
+        {5, {"4", "3", "2", "1", "7", "6", "5"}},
+        {7, {"4", "3", "2", "1", "7", "6", "5"}},
+        {9, {"4", "3", "2", "1", "7", "6", "5"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(column(engine().getLastAccountPayments(locator(), 16, c.count), 5), c.amounts) << c.count;
 }
 
 // A name that came in past the engine holding the record separator fails the list rather than shift the fields of

@@ -5,6 +5,7 @@
 #include "testsupport/PgTestCluster.h"
 
 #include <QCollator>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -823,4 +824,54 @@ TEST(KeptPostgreSQLConnection, ServesTheNextThreadAndManyAtOnce)
         t.join();
     for (int i = 0; i < callers; ++i)
         EXPECT_GT(answers[i], 0) << "caller " << i;
+}
+
+namespace {
+
+// The server processes of `callers` threads that each hold a connection of `locator` at the same moment.
+std::vector<qint64> serverProcessesHeldAtOnce(const QString& locator, int callers)
+{
+    std::vector<qint64> pids(callers, 0);
+    std::latch allHeld(callers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < callers; ++i)
+        threads.emplace_back([&, i] {
+            std::optional<Database> db;
+            try {
+                db = Database::open(locator, Database::OpenMode::Reusable);
+                pids[i] = db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+            } catch (const DbError&) {
+            }
+            allHeld.arrive_and_wait();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+} // namespace
+
+// Workstations in one process book in waves, all at once each minute: every wave finds the connections of the one
+// before, however many; once the process works on another database it keeps only a few of the first.
+TEST(KeptPostgreSQLConnection, WavesOfCallersFindTheirConnectionsAgain)
+{
+    auto& cluster = cafe::test::PgTestCluster::instance();
+    const QString first = cluster.createDatabase();
+    constexpr int callers = 40;
+    const std::vector<qint64> wave = serverProcessesHeldAtOnce(first, callers);
+    ASSERT_GT(wave.front(), 0);
+    EXPECT_EQ(serverProcessesHeldAtOnce(first, callers), wave);
+
+    const QString database = Database::open(first).scalar(QStringLiteral("SELECT current_database()")).toString();
+    Database other = Database::open(cluster.createDatabase(), Database::OpenMode::Reusable);
+    auto kept = [&] {
+        return other
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ?"), {database})
+            .toLongLong();
+    };
+    // A server process ends a moment after its connection is closed.
+    for (QDeadlineTimer deadline(60000); kept() > 16 && !deadline.hasExpired();)
+        std::this_thread::yield();
+    EXPECT_LE(kept(), 16);
 }
