@@ -41,6 +41,10 @@ protected:
 private:
     void applyWidths();
     int contentWidth(int column) const;
+    // Measures the rows again from the first, the hidden columns passed over.
+    void restartFit();
+    // Whether a column the fit passes over is shown now.
+    bool revealsPassedOver() const;
     void takeRows(int first, int last);
     void fitSome();
     void queueFit();
