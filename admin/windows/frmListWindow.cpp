@@ -183,17 +183,15 @@ void frmListWindow::takeRows(int first, int last)
     constexpr int rowsAtOnce = 200;
     m_fit.addRows(first, last);
     if (first < rowsAtOnce && !m_fitQueued)
-        fitSome();
+        fitSome((std::min(last, rowsAtOnce - 1) - first + 1) * m_list->model()->columnCount());
     else
         queueFit();
 }
 
-void frmListWindow::fitSome()
+void frmListWindow::fitSome(int cells)
 {
-    // About a frame's worth of measuring at a time: a list of 100,000 rows shows at once and its event loop turns.
-    constexpr int cellsAtOnce = 3000;
     const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
-    if (m_fit.takeSome(*m_list->model(), m_list->fontMetrics(), 2 * margin + 2, cellsAtOnce))
+    if (m_fit.takeSome(*m_list->model(), m_list->fontMetrics(), 2 * margin + 2, std::max(1, cells)))
         queueFit();
 }
 
@@ -206,7 +204,9 @@ void frmListWindow::queueFit()
         this,
         [this] {
             m_fitQueued = false;
-            fitSome();
+            // About a frame's worth of measuring at a time: a list of 100,000 rows shows at once and its event
+            // loop turns.
+            fitSome(3000);
             applyWidths();
         },
         Qt::QueuedConnection);

@@ -46,7 +46,8 @@ private:
     // Whether a column the fit passes over is shown now.
     bool revealsPassedOver() const;
     void takeRows(int first, int last);
-    void fitSome();
+    // Measures about `cells` cells of the rows still to be measured; queues the rest.
+    void fitSome(int cells);
     void queueFit();
 
     QPointer<ListWindow> m_window;
