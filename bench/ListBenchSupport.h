@@ -122,6 +122,11 @@ public:
         });
     }
 
+    // No widget follows the windows: each is shown as a dialog of its own (BenchScreen), as the counter shows the
+    // payments, whose main window then keeps no hidden twin measuring every row.
+    struct DialogsOnly {};
+    explicit ListBench(DialogsOnly) {}
+
     admin::ListWindows& windows() { return m_windows; }
     admin::ProgressWindow& progress() { return m_progress; }
     Prompter& prompter() { return m_prompter; }

@@ -103,7 +103,7 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
 {
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     const QStringList list = engine->getLastAccountPayments(locator, 0, payments);
-    ListBench bench(QStringLiteral("frmPayments"));
+    ListBench bench{ListBench::DialogsOnly{}};
     BenchScreen screen(bench.windows());
     std::vector<double> shown;
     std::vector<double> bare;

@@ -1,6 +1,7 @@
 #include "admin/core/ListModel.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace cafe::admin {
 
@@ -82,6 +83,8 @@ Cell ListModel::cell(int row, int column) const
 {
     if (!m_source || row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
         return {};
+    if (m_written.isEmpty())
+        return m_source(sourceRow(row), column);
     const auto written = m_written.constFind({row, column});
     return written != m_written.cend() ? *written : m_source(sourceRow(row), column);
 }
@@ -182,21 +185,48 @@ int ListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant ListModel::data(const QModelIndex& index, int role) const
+namespace {
+
+bool isCellRole(int role)
 {
-    if (!index.isValid())
-        return {};
+    return role == Qt::DisplayRole || role == ListModel::IconIndexRole || role == Qt::TextAlignmentRole;
+}
+
+QVariant roleOf(const Cell& cell, int role)
+{
     switch (role) {
     case Qt::DisplayRole:
-        return cell(index.row(), index.column()).text;
-    case IconIndexRole: {
-        const int icon = cell(index.row(), index.column()).icon;
-        return icon >= 0 ? QVariant(icon) : QVariant();
-    }
+        return cell.text;
+    case ListModel::IconIndexRole:
+        return cell.icon >= 0 ? QVariant(cell.icon) : QVariant();
     case Qt::TextAlignmentRole:
-        return int(cell(index.row(), index.column()).alignment);
+        return int(cell.alignment);
     default:
         return {};
+    }
+}
+
+} // namespace
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !isCellRole(role))
+        return {};
+    return roleOf(cell(index.row(), index.column()), role);
+}
+
+void ListModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const
+{
+    // A painted cell asks for its text and alignment together: the cell is made once for both.
+    std::optional<Cell> made;
+    for (QModelRoleData& roleData : roleDataSpan) {
+        if (!index.isValid() || !isCellRole(roleData.role())) {
+            roleData.clearData();
+            continue;
+        }
+        if (!made)
+            made = cell(index.row(), index.column());
+        roleData.setData(roleOf(*made, roleData.role()));
     }
 }
 

@@ -153,12 +153,13 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
     });
     grid.setWrittenRows(count);
 
-    const QStringList* all = rows.get();
     RenderProgress progress(services, count);
+    progress.labelRows([all = rows.get()](int row) {
+        return QStringLiteral("Anzeige: ") + recordFieldAt(all->at(row - 1), 4, 9);
+    });
     for (int row = 1; row <= count && window; ++row) {
         state->written = row;
-        const auto text = [all, row] { return QStringLiteral("Anzeige: ") + recordFieldAt(all->at(row - 1), 4, 9); };
-        if (!progress.step(row, text))
+        if (!progress.step(row))
             break;
     }
     progress.close();

@@ -66,6 +66,19 @@ bool RenderProgress::step(int row, const std::function<QString()>& text)
     return true;
 }
 
+bool RenderProgress::step(int row)
+{
+    if (m_services.progress.getCancel())
+        return false;
+    if (!showsNow(row)) {
+        m_textOf = nullptr;
+        return true;
+    }
+    show(row, m_label ? m_label(row) : QString());
+    m_services.processEvents();
+    return true;
+}
+
 void RenderProgress::show(int row, const QString& text)
 {
     m_pending = false;
@@ -79,7 +92,7 @@ void RenderProgress::close()
         return;
     m_open = false;
     if (m_pending)
-        show(m_row, m_textOf ? m_textOf() : m_text);
+        show(m_row, m_textOf ? m_textOf() : m_label ? m_label(m_row) : m_text);
     m_services.progress.hide();
     if (m_ownRun)
         m_services.progress.end();

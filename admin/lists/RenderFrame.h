@@ -65,6 +65,9 @@ public:
     bool step(int row, const QString& text);
     // As above, the text made only when it is shown: a list of many rows shows few of them.
     bool step(int row, const std::function<QString()>& text);
+    // As above, the text made by the maker given to labelRows: nothing is made or kept for a row not shown.
+    bool step(int row);
+    void labelRows(std::function<QString(int row)> label) { m_label = std::move(label); }
     void close();
 
 private:
@@ -79,6 +82,7 @@ private:
     int m_row = 0;
     QString m_text;
     std::function<QString()> m_textOf; // the pending text when it is made on showing
+    std::function<QString(int row)> m_label;
     qint64 m_shownAt = 0;
     bool m_shown = false;
 };

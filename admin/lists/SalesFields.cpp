@@ -5,6 +5,7 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace cafe::admin {
@@ -52,8 +53,39 @@ QString recordFieldAt(const QString& record, int index, int count)
     return end < 0 ? record.mid(from) : record.mid(from, end - from);
 }
 
+namespace {
+
+// A number in the form the regional number text writes is read without the locale's parser, which looks the
+// locale up for each value: a list of 50,000 amounts asks for each as it shows and measures it.
+std::optional<double> plainNumberOf(const QString& text)
+{
+    if (!Regional::isNumberTextOf(text, 4))
+        return std::nullopt;
+    char digits[40];
+    int n = 0;
+    bool seenDigit = false;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            digits[n++] = char(c.unicode());
+            seenDigit = true;
+        } else if (n == 0 || digits[n - 1] != (seenDigit ? '.' : '-')) {
+            digits[n++] = seenDigit ? '.' : '-';
+        }
+        if (n >= int(sizeof digits))
+            return std::nullopt;
+    }
+    double value = 0;
+    if (std::from_chars(digits, digits + n, value).ec != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 std::optional<double> numberOf(const QString& text)
 {
+    if (const auto plain = plainNumberOf(text))
+        return plain;
     bool ok = false;
     const double value = Regional::parseNumber(text, &ok);
     if (!ok)
@@ -69,6 +101,9 @@ std::optional<qint64> wholeNumberOf(const QString& text)
 std::optional<bool> truthOf(const QString& text)
 {
     bool ok = false;
+    // Mostly an ID or 0.
+    if (const qint64 whole = text.toLongLong(&ok); ok)
+        return whole != 0;
     const bool value = Regional::parseBool(text, &ok);
     if (!ok)
         return std::nullopt;

@@ -163,20 +163,21 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
     publish();
 
     RenderProgress progress(services, count);
-    // The label is made only for the rows the progress window shows; its maker stays small enough to be made
-    // without a heap block at each of the rows.
-    const auto labelAt = [&labelOf, &records](int row) {
+    progress.labelRows([&labelOf, &records](int row) {
         return QStringLiteral("Anzeige: ") + labelOf(records.at(row - 1));
-    };
+    });
     for (int row = 1; row <= count; ++row) {
         *reached = row;
-        if (!progress.step(row, [&labelAt, row] { return labelAt(row); }) || !window)
+        if (!progress.step(row) || !window)
             break;
     }
     progress.close();
     if (!window)
         return;
-    publish();
+    // Filled again only when the list was emptied while events ran: another reset would have the list measure
+    // and lay out every row again.
+    if (window->list().writtenRows() != count)
+        publish();
     finishGrid(window, count);
 }
 

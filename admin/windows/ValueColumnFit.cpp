@@ -17,6 +17,17 @@ void ValueColumnFit::reset(int columns)
     m_advance.clear();
 }
 
+void ValueColumnFit::passOver(int column)
+{
+    if (column >= 0 && column < m_columns.size())
+        m_columns[column].passedOver = true;
+}
+
+bool ValueColumnFit::passesOver(int column) const
+{
+    return column >= 0 && column < m_columns.size() && m_columns.at(column).passedOver;
+}
+
 void ValueColumnFit::takeRows(
     const QAbstractItemModel& model, int first, int last, const QFontMetrics& metrics, int padding)
 {
@@ -57,6 +68,8 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
     int looked = 0;
     for (int c = 0; c < m_columns.size(); ++c) {
         Column& column = m_columns[c];
+        if (column.passedOver)
+            continue;
         ++looked;
         const QModelIndex index = model.index(row, c);
         const QString text = model.data(index, Qt::DisplayRole).toString();
@@ -179,6 +192,9 @@ QList<int> ValueColumnFit::fit(const QList<int>& least, const QList<int>& conten
 
 bool ValueColumnFit::isValueText(const QString& text)
 {
+    // Every date, time and amount has a digit; the date parser takes long to turn a name down.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }))
+        return false;
     bool ok = false;
     Regional::parseCurrency(text, &ok);
     if (!ok)

@@ -21,6 +21,9 @@ public:
     // `padding` is what a cell adds around its text (margins, a picture). The metrics stay the same until the
     // next reset.
     void reset(int columns);
+    // A hidden column is not measured: it reads 0 wide until the next reset.
+    void passOver(int column);
+    bool passesOver(int column) const;
     // Measures these rows at once.
     void takeRows(const QAbstractItemModel& model, int first, int last, const QFontMetrics& metrics, int padding);
     // Rows still to be measured.
@@ -51,6 +54,7 @@ private:
         bool values = true;
         int widest = 0;
         qreal widestAdvances = -1;
+        bool passedOver = false;
     };
     struct Rows {
         int first;

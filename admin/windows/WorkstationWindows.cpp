@@ -61,8 +61,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // The picture first: most cells have none, and asking for the text makes the cell.
         const QVariant decoration = index.data(Qt::DecorationRole);
-        if (!index.data(Qt::DisplayRole).toString().isEmpty() || !decoration.canConvert<QIcon>()) {
+        if (!decoration.canConvert<QIcon>() || !index.data(Qt::DisplayRole).toString().isEmpty()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }

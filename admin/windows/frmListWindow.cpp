@@ -37,6 +37,18 @@ public:
         }
         return QIdentityProxyModel::data(index, role);
     }
+    // The roles of a painted cell go to the list together, so that it makes the cell once.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override
+    {
+        if (!sourceModel() || !index.isValid()) {
+            QIdentityProxyModel::multiData(index, roleDataSpan);
+            return;
+        }
+        sourceModel()->multiData(mapToSource(index), roleDataSpan);
+        for (QModelRoleData& roleData : roleDataSpan)
+            if (roleData.role() == Qt::DecorationRole)
+                roleData.setData(data(index, Qt::DecorationRole));
+    }
 
 private:
     QList<QIcon> m_icons;
@@ -122,20 +134,46 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
             widget->setEnabled(on);
     });
     setListModel(proxy);
-    connect(&window.list(), &ListModel::columnWidthsChanged, this, &frmListWindow::applyWidths);
+    connect(&window.list(), &ListModel::columnWidthsChanged, this, [this] {
+        if (revealsPassedOver())
+            restartFit();
+        applyWidths();
+    });
     connect(&window.list(), &QAbstractItemModel::modelReset, this, [this] {
-        m_fit.reset(m_list->model()->columnCount());
-        takeRows(0, m_list->model()->rowCount() - 1);
+        restartFit();
         applyWidths();
     });
     connect(&window.list(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         takeRows(first, last);
         applyWidths();
     });
-    m_fit.reset(m_list->model()->columnCount());
-    takeRows(0, m_list->model()->rowCount() - 1);
+    restartFit();
     applyWidths();
     m_list->viewport()->installEventFilter(this);
+}
+
+void frmListWindow::restartFit()
+{
+    m_fit.reset(m_list->model()->columnCount());
+    // Hidden columns (IDs) take no measuring.
+    if (m_window) {
+        const auto& columns = m_window->list().columns();
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns.at(c).widthTwips == 0)
+                m_fit.passOver(c);
+    }
+    takeRows(0, m_list->model()->rowCount() - 1);
+}
+
+bool frmListWindow::revealsPassedOver() const
+{
+    if (!m_window)
+        return false;
+    const auto& columns = m_window->list().columns();
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).widthTwips > 0 && m_fit.passesOver(c))
+            return true;
+    return false;
 }
 
 void frmListWindow::takeRows(int first, int last)
@@ -145,17 +183,15 @@ void frmListWindow::takeRows(int first, int last)
     constexpr int rowsAtOnce = 200;
     m_fit.addRows(first, last);
     if (first < rowsAtOnce && !m_fitQueued)
-        fitSome();
+        fitSome((std::min(last, rowsAtOnce - 1) - first + 1) * m_list->model()->columnCount());
     else
         queueFit();
 }
 
-void frmListWindow::fitSome()
+void frmListWindow::fitSome(int cells)
 {
-    // About a frame's worth of measuring at a time: a list of 100,000 rows shows at once and its event loop turns.
-    constexpr int cellsAtOnce = 3000;
     const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
-    if (m_fit.takeSome(*m_list->model(), m_list->fontMetrics(), 2 * margin + 2, cellsAtOnce))
+    if (m_fit.takeSome(*m_list->model(), m_list->fontMetrics(), 2 * margin + 2, std::max(1, cells)))
         queueFit();
 }
 
@@ -168,7 +204,9 @@ void frmListWindow::queueFit()
         this,
         [this] {
             m_fitQueued = false;
-            fitSome();
+            // About a frame's worth of measuring at a time: a list of 100,000 rows shows at once and its event
+            // loop turns.
+            fitSome(3000);
             applyWidths();
         },
         Qt::QueuedConnection);

@@ -41,8 +41,13 @@ protected:
 private:
     void applyWidths();
     int contentWidth(int column) const;
+    // Measures the rows again from the first, the hidden columns passed over.
+    void restartFit();
+    // Whether a column the fit passes over is shown now.
+    bool revealsPassedOver() const;
     void takeRows(int first, int last);
-    void fitSome();
+    // Measures about `cells` cells of the rows still to be measured; queues the rest.
+    void fitSome(int cells);
     void queueFit();
 
     QPointer<ListWindow> m_window;

@@ -93,8 +93,12 @@ void frmProgress::refresh()
     m_render->setText(m_progress.lblRender());
     const int minimum = whole(m_progress.minimum());
     const int maximum = std::max(minimum + 1, whole(m_progress.maximum()));
+    // The bar would repaint itself at once for each new value, also for the last one just before the window
+    // hides; its value shows with the window's next paint instead, as the renders let events run after a step.
+    m_bar->setUpdatesEnabled(false);
     m_bar->setRange(minimum, maximum);
     m_bar->setValue(std::clamp(whole(m_progress.value()), minimum, maximum));
+    m_bar->setUpdatesEnabled(true);
     m_bar->setVisible(m_progress.isBarVisible());
     if (auto* cancel = findChild<QPushButton*>(QStringLiteral("cmdCancel")))
         cancel->setEnabled(m_progress.isCancelEnabled());

@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,29 @@ TEST(ColumnShareTest, AListWithRoomShowsItsWidestTextsAndHeadingsWhole)
     QApplication::processEvents();
     EXPECT_LT(list->columnWidth(3), metrics.horizontalAdvance(QStringLiteral("kunde1@example.org")));
     EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("12.04.1985")));
+}
+
+TEST(ColumnShareTest, AHiddenDateColumnShownLaterGetsItsWholeDate)
+{
+    test::testApp();
+    cafe::test::LocaleGuard locale{"de_DE"};
+    ListWindow window(QStringLiteral("frmUsers"));
+    window.list().setColumns({{QStringLiteral("Name"), 300}, {QStringLiteral("Geb. Datum"), 0}});
+    window.list().setSource([](int row, int column) {
+        return Cell{column == 0 ? QStringLiteral("Kundin mit einem recht langen Namen %1").arg(row)
+                                : QStringLiteral("12.04.1985 10:00:00")};
+    });
+    window.list().setWrittenRows(3);
+    frmListWindow widget(window);
+    widget.resize(200, 300);
+    widget.show();
+    QApplication::processEvents();
+    window.list().setColumnWidth(1, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 20000));
+    QTableView* list = widget.list();
+    EXPECT_FALSE(list->isColumnHidden(1));
+    EXPECT_LT(list->columnWidth(0), list->fontMetrics().horizontalAdvance(QStringLiteral("Kundin mit einem recht")));
+    EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(QStringLiteral("12.04.1985 10:00:00")));
 }
 
 } // namespace
