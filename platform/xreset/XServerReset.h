@@ -15,8 +15,9 @@ namespace cafe {
 // rotation (RandR) are set back. A server without one of the extensions skips what needs it.
 class XServerReset {
 public:
-    // `display` empty: $DISPLAY.
-    explicit XServerReset(QByteArray display = {});
+    // `display` empty: $DISPLAY. `baselineFile`: where the state taken is kept, so that a process started again on
+    // the same server puts back the state taken before any customer, not the one it finds.
+    explicit XServerReset(QByteArray display = {}, QString baselineFile = {});
     ~XServerReset();
     XServerReset(const XServerReset&) = delete;
     XServerReset& operator=(const XServerReset&) = delete;
@@ -29,7 +30,10 @@ public:
     struct State; // what is put back
 
 private:
+    void loadBaseline();
+
     QByteArray m_display;
+    QString m_baselineFile;
     std::unique_ptr<State> m_baseline;
 };
 
