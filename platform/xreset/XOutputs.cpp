@@ -112,37 +112,37 @@ QList<quint32> modesOf(Connection& x, quint32 output, xcb_timestamp_t configTime
     return QList<quint32>(modes, modes + info->num_modes);
 }
 
-void setCrtc(Connection& x, quint32 crtc, xcb_timestamp_t configTime, const QByteArray& config)
+bool setCrtc(Connection& x, quint32 crtc, const QByteArray& config)
 {
+    const Resources now = resourcesOf(x);
+    if (!now.reply)
+        return false;
     const auto c = fromRaw<CrtcConfig>(config);
     const QByteArray outputs = config.mid(sizeof(CrtcConfig));
+    xcb_generic_error_t* error = nullptr;
     Reply<xcb_randr_set_crtc_config_reply_t> set(xcb_randr_set_crtc_config_reply(x.c,
-        xcb_randr_set_crtc_config(x.c, crtc, XCB_CURRENT_TIME, configTime, c.x, c.y, c.mode, c.rotation,
-            quint32(outputs.size() / 4), reinterpret_cast<const xcb_randr_output_t*>(outputs.constData())),
-        nullptr));
-    if (!set || set->status != XCB_RANDR_SET_CONFIG_SUCCESS)
-        x.failures << QStringLiteral("the screen's mode");
+        xcb_randr_set_crtc_config(x.c, crtc, XCB_CURRENT_TIME, now.reply->config_timestamp, c.x, c.y, c.mode,
+            c.rotation, quint32(outputs.size() / 4), reinterpret_cast<const xcb_randr_output_t*>(outputs.constData())),
+        &error));
+    std::free(error);
+    return set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
 }
 
-// The CRTCs set otherwise go off, the screen takes its size, and they come back as they were: a screen too small
-// for a CRTC's mode, or a mode too large for the screen, is refused.
+// A CRTC's mode must fit the screen: one that does not yet is set again once the screen has its size back, which
+// in turn must hold the CRTCs.
 void putBackCrtcs(Connection& x, const OutputState& base, const Resources& now)
 {
-    const xcb_timestamp_t configTime = now.reply->config_timestamp;
-    QList<const OutputState::Crtc*> changed;
+    QList<const OutputState::Crtc*> refused;
     for (const OutputState::Crtc& crtc : base.crtcs)
-        if (now.crtcs.contains(crtc.id) && configOf(x, crtc.id, configTime) != crtc.config)
-            changed << &crtc;
-    const bool resized = x.screen.width_in_pixels != base.width || x.screen.height_in_pixels != base.height;
-    if (changed.isEmpty() && !resized)
-        return;
-    for (const OutputState::Crtc* crtc : changed)
-        setCrtc(x, crtc->id, configTime, raw(CrtcConfig {}));
-    if (resized)
+        if (now.crtcs.contains(crtc.id) && configOf(x, crtc.id, now.reply->config_timestamp) != crtc.config
+            && !setCrtc(x, crtc.id, crtc.config))
+            refused << &crtc;
+    if (x.screen.width_in_pixels != base.width || x.screen.height_in_pixels != base.height)
         x.check(xcb_randr_set_screen_size_checked(x.c, x.root, base.width, base.height, base.widthMm, base.heightMm),
             "the screen's size");
-    for (const OutputState::Crtc* crtc : changed)
-        setCrtc(x, crtc->id, configTime, crtc->config);
+    for (const OutputState::Crtc* crtc : refused)
+        if (!setCrtc(x, crtc->id, crtc->config))
+            x.failures << QStringLiteral("the screen's mode");
 }
 
 void putBackModes(Connection& x, const OutputState& base, const Resources& now)

@@ -1,5 +1,5 @@
 // The reset on a private X server, against what real programs leave there: xhost, xmodmap, xset, xprop, xinput,
-// and programs of their own that leave a window behind.
+// setxkbmap, xkbcomp, xrandr, and programs of their own that leave a window behind.
 #include "platform/xreset/XServerReset.h"
 
 #include "testsupport/LeftWindow.h"
@@ -7,12 +7,17 @@
 #include "testsupport/XvfbServer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <functional>
 
@@ -81,6 +86,48 @@ public:
         return p;
     }
     bool windowNamed(const char* name) { return test::rootHasWindowNamed(c, name); }
+    // A shell line of X tools, for a change that takes several.
+    bool shell(const QString& line) { return run(QStringLiteral("sh"), {QStringLiteral("-ec"), line}); }
+    // The part of `xset q` from `from` to the end of its line.
+    QString xsetLine(const QString& from)
+    {
+        return output(QStringLiteral("xset"), {QStringLiteral("q")}).section(from, 1, 1).section(QLatin1Char('\n'), 0, 0);
+    }
+    // What a keyboard's keys give: the symbols of its keymap, without their names, which change each time the
+    // keymap is loaded.
+    QString keySymbols(const QString& device = {})
+    {
+        QStringList arguments {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-xkb")};
+        if (!device.isEmpty())
+            arguments << QStringLiteral("-i") << deviceId(device);
+        arguments << QString::fromLatin1(xvfb->display()) << QStringLiteral("-");
+        return output(QStringLiteral("xkbcomp"), arguments).section(QStringLiteral("xkb_symbols"), 1).section(QLatin1Char('\n'), 1);
+    }
+    QString deviceId(const QString& name)
+    {
+        return output(QStringLiteral("xinput"), {QStringLiteral("list"), QStringLiteral("--id-only"), name}).trimmed();
+    }
+    // AccessX has no tool of its own here: sticky, slow and bounce keys as a program switches them on.
+    bool switchAccessXOn()
+    {
+        const quint32 controls = XCB_XKB_BOOL_CTRL_STICKY_KEYS | XCB_XKB_BOOL_CTRL_SLOW_KEYS | XCB_XKB_BOOL_CTRL_BOUNCE_KEYS;
+        useXkb();
+        const quint8 perKeyRepeat[32] = {};
+        xcb_generic_error_t* error = xcb_request_check(c, xcb_xkb_set_controls_checked(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0,
+            0, 0, 0, 0, 0, 0, 0, 0, 0, controls, controls, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, perKeyRepeat));
+        free(error);
+        return !error;
+    }
+    void useXkb() { free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr)); }
+    QString accessX()
+    {
+        useXkb();
+        xcb_xkb_get_controls_reply_t* reply =
+            xcb_xkb_get_controls_reply(c, xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+        const QString text = reply ? QString::number(reply->enabledControls, 16) : QString();
+        free(reply);
+        return text;
+    }
 
     static test::XvfbServer* xvfb;
     xcb_connection_t* c = nullptr;
@@ -104,6 +151,10 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
     const QString xset = QStringLiteral("xset");
     const QString xprop = QStringLiteral("xprop");
     const QString xinput = QStringLiteral("xinput");
+    const QString xrandr = QStringLiteral("xrandr");
+    // A root-window property the desktop had at the start.
+    ASSERT_TRUE(run(xprop, {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("CAFE_DESKTOP"),
+        QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("CAFE_DESKTOP"), QStringLiteral("desk")}));
     // A program of the desktop that ran before the workstation's start keeps its window.
     startWindow(QStringLiteral("desktop"), false);
     // A window kept in the server by a program that ended before the start (a customer's, when the workstation's
@@ -162,6 +213,90 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
                 return t.output(xinput, {QStringLiteral("list-props"), QStringLiteral("Xvfb mouse")})
                     .section(QStringLiteral("Device Enabled"), 1, 1).section(QLatin1Char('\n'), 0, 0);
             }},
+        {"a root-window property of the desktop changed",
+            [&](auto& t) {
+                return t.run(xprop, {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("CAFE_DESKTOP"),
+                                        QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("CAFE_DESKTOP"),
+                                        QStringLiteral("mine")});
+            },
+            [&](auto& t) { return t.rootProperty(QStringLiteral("CAFE_DESKTOP")); }},
+        {"a root-window property of the desktop removed",
+            [&](auto& t) {
+                return t.run(xprop, {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("CAFE_DESKTOP")});
+            },
+            [&](auto& t) { return t.rootProperty(QStringLiteral("CAFE_DESKTOP")); }},
+        {"another keyboard layout", [&](auto& t) { return t.run(QStringLiteral("setxkbmap"), {QStringLiteral("de")}); },
+            [&](auto& t) { return t.keySymbols(); }},
+        {"another layout on one keyboard alone",
+            [&](auto& t) {
+                return t.run(QStringLiteral("setxkbmap"),
+                    {QStringLiteral("-device"), t.deviceId(QStringLiteral("Xvfb keyboard")), QStringLiteral("fr")});
+            },
+            [&](auto& t) { return t.keySymbols(QStringLiteral("Xvfb keyboard")); }},
+        {"a keymap of its own loaded",
+            [&](auto& t) {
+                return t.shell(QStringLiteral("xkbcomp -w 0 -xkb \"$DISPLAY\" - | sed 's/\\[ *a, *A *\\]/[ q, Q ]/' "
+                                              "| xkbcomp -w 0 - \"$DISPLAY\""));
+            },
+            [&](auto& t) { return t.keySymbols(); }},
+        {"sticky, slow and bounce keys", [&](auto& t) { return t.switchAccessXOn(); }, [&](auto& t) { return t.accessX(); }},
+        {"mouse keys", [&](auto& t) { return t.run(xset, {QStringLiteral("led"), QStringLiteral("named"), QStringLiteral("Mouse Keys")}); },
+            [&](auto& t) { return t.xsetLine(QStringLiteral("Mouse Keys:")); }},
+        {"the repeat rate",
+            [&](auto& t) { return t.run(xset, {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("150"), QStringLiteral("50")}); },
+            [&](auto& t) { return t.xsetLine(QStringLiteral("auto repeat delay:")); }},
+        {"a key's repeat", [&](auto& t) { return t.run(xset, {QStringLiteral("-r"), QStringLiteral("38")}); },
+            [&](auto& t) { return t.output(xset, {QStringLiteral("q")}).section(QStringLiteral("auto repeating keys:"), 1, 1).left(200); }},
+        {"the repeat switched off", [&](auto& t) { return t.run(xset, {QStringLiteral("r"), QStringLiteral("off")}); },
+            [&](auto& t) { return t.xsetLine(QStringLiteral("auto repeat:")).left(8); }},
+        {"the bell",
+            [&](auto& t) { return t.run(xset, {QStringLiteral("b"), QStringLiteral("7"), QStringLiteral("1200"), QStringLiteral("900")}); },
+            [&](auto& t) { return t.xsetLine(QStringLiteral("bell percent:")); }},
+        {"the key click", [&](auto& t) { return t.run(xset, {QStringLiteral("c"), QStringLiteral("60")}); },
+            [&](auto& t) { return t.xsetLine(QStringLiteral("key click percent:")); }},
+        {"a keyboard light", [&](auto& t) { return t.run(xset, {QStringLiteral("led"), QStringLiteral("3")}); },
+            [&](auto& t) { return t.xsetLine(QStringLiteral("LED mask:")); }},
+        {"the pointer's acceleration",
+            [&](auto& t) { return t.run(xset, {QStringLiteral("m"), QStringLiteral("7/2"), QStringLiteral("9")}); },
+            [&](auto& t) { return t.xsetLine(QStringLiteral("acceleration:")); }},
+        {"a device's buttons",
+            [&](auto& t) {
+                return t.run(xinput, {QStringLiteral("set-button-map"), QStringLiteral("Xvfb mouse"), QStringLiteral("3"),
+                                         QStringLiteral("2"), QStringLiteral("1")});
+            },
+            [&](auto& t) { return t.output(xinput, {QStringLiteral("get-button-map"), QStringLiteral("Xvfb mouse")}); }},
+        {"a device floating", [&](auto& t) { return t.run(xinput, {QStringLiteral("float"), QStringLiteral("Xvfb mouse")}); },
+            [&](auto& t) { return t.output(xinput, {QStringLiteral("list"), QStringLiteral("--short")}); }},
+        {"a master device of its own, a device on it",
+            [&](auto& t) {
+                return t.shell(QStringLiteral("xinput create-master mine; xinput reattach 'Xvfb keyboard' 'mine keyboard'"));
+            },
+            [&](auto& t) { return t.output(xinput, {QStringLiteral("list"), QStringLiteral("--short")}); }},
+        {"a device's properties",
+            [&](auto& t) {
+                return t.shell(QStringLiteral("xinput set-prop 'Xvfb mouse' 'Coordinate Transformation Matrix' 2 0 0 0 2 0 0 0 1;"
+                                              "xinput set-prop 'Xvfb mouse' 'Device Accel Constant Deceleration' 3;"
+                                              "xinput set-prop --type=int --format=8 'Xvfb mouse' 'Mine' 1"));
+            },
+            [&](auto& t) { return t.output(xinput, {QStringLiteral("list-props"), QStringLiteral("Xvfb mouse")}); }},
+        {"the screen's gamma",
+            [&](auto& t) {
+                return t.run(xrandr, {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--gamma"),
+                                         QStringLiteral("0.5:0.6:0.7")});
+            },
+            [&](auto& t) { return t.output(xrandr, {QStringLiteral("--verbose")}).section(QStringLiteral("Gamma:"), 1, 1).section(QLatin1Char('\n'), 0, 0); }},
+        {"a screen mode of its own",
+            [&](auto& t) {
+                return t.shell(QStringLiteral("xrandr --newmode mine 40 640 672 736 832 480 481 484 501;"
+                                              "xrandr --addmode screen mine; xrandr --output screen --mode mine"));
+            },
+            [&](auto& t) { return t.output(xrandr, {}); }},
+        {"a monitor, the primary output and an output's property",
+            [&](auto& t) {
+                return t.shell(QStringLiteral("xrandr --setmonitor mine 400/100x300/100+0+0 none;"
+                                              "xrandr --output screen --primary --set non-desktop 1"));
+            },
+            [&](auto& t) { return t.output(xrandr, {QStringLiteral("--listmonitors")}) + t.output(xrandr, {QStringLiteral("--props")}); }},
         {"a window kept after its program ended", [&](auto& t) {
              return t.startWindow(QStringLiteral("left behind"), true)->exitCode() == 0 && t.windowNamed("left behind");
          },
