@@ -21,15 +21,22 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace cafe;
 
 namespace {
 
 class XServerResetTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { xvfb = new test::XvfbServer; }
+    static void SetUpTestSuite()
+    {
+        xvfb = new test::XvfbServer;
+        kept = xcb_connect(xvfb->display().constData(), nullptr);
+    }
     static void TearDownTestSuite()
     {
+        xcb_disconnect(kept);
         delete xvfb;
         xvfb = nullptr;
     }
@@ -130,11 +137,15 @@ public:
     }
 
     static test::XvfbServer* xvfb;
+    // The server starts afresh whenever its last client leaves, and takes no connection meanwhile: one connection
+    // stays for the whole run.
+    static xcb_connection_t* kept;
     xcb_connection_t* c = nullptr;
     QList<QProcess*> programs;
 };
 
 test::XvfbServer* XServerResetTest::xvfb = nullptr;
+xcb_connection_t* XServerResetTest::kept = nullptr;
 
 // Each case: what a customer's program does, and what shows it (the same text before the change and after the
 // reset, another one between).
@@ -235,7 +246,7 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
             [&](auto& t) { return t.keySymbols(QStringLiteral("Xvfb keyboard")); }},
         {"a keymap of its own loaded",
             [&](auto& t) {
-                return t.shell(QStringLiteral("xkbcomp -w 0 -xkb \"$DISPLAY\" - | sed 's/\\[ *a, *A *\\]/[ q, Q ]/' "
+                return t.shell(QStringLiteral("xkbcomp -w 0 -xkb \"$DISPLAY\" - | sed 's/\\[ *a,/[ q,/' "
                                               "| xkbcomp -w 0 - \"$DISPLAY\""));
             },
             [&](auto& t) { return t.keySymbols(); }},
@@ -328,6 +339,65 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
     EXPECT_FALSE(windowNamed("still there"));
     EXPECT_FALSE(windowNamed("kept from before"));
     EXPECT_TRUE(windowNamed("desktop"));
+}
+
+
+// The client started anew during a customer's session puts back the state taken before any customer, kept in a
+// file, on the server it was taken of alone.
+TEST_F(XServerResetTest, TheFirstStateOutlivesARestartOnTheSameServerOnly)
+{
+    test::XvfbServer other;
+    ASSERT_FALSE(other.display().isEmpty());
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> otherKept(
+        xcb_connect(other.display().constData(), nullptr), xcb_disconnect);
+    const auto bell = [this](const QByteArray& display) {
+        return output(QStringLiteral("xset"), {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("q")})
+            .section(QStringLiteral("bell percent:"), 1, 1)
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    const auto setBell = [this](const QByteArray& display, const char* percent) {
+        return run(QStringLiteral("xset"),
+            {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("b"), QLatin1String(percent)});
+    };
+    struct FileCase {
+        const char* what;
+        std::function<bool(const QString& file)> keep; // the file as the earlier client left it
+        bool putBack;
+    };
+    const FileCase cases[] = {
+        {"taken of this server",
+            [&](const QString& file) { return XServerReset(xvfb->display(), file).takeBaseline(); }, true},
+        {"taken of another server",
+            [&](const QString& file) {
+                return setBell(other.display(), "22") && XServerReset(other.display(), file).takeBaseline();
+            },
+            false},
+        {"that does not parse",
+            [&](const QString& file) {
+                QFile f(file);
+                return f.open(QIODevice::WriteOnly) && f.write("XRs1 but not a state") > 0;
+            },
+            false},
+    };
+    for (const FileCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("baseline"));
+        ASSERT_TRUE(setBell(xvfb->display(), "11"));
+        const QString before = bell(xvfb->display());
+        ASSERT_TRUE(k.keep(file));
+        ASSERT_TRUE(setBell(xvfb->display(), "77"));
+        const QString changed = bell(xvfb->display());
+        ASSERT_NE(changed, before);
+
+        XServerReset restarted(xvfb->display(), file);
+        QString error;
+        EXPECT_TRUE(restarted.reset(&error)) << error.toStdString();
+        EXPECT_EQ(bell(xvfb->display()), k.putBack ? before : changed);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 } // namespace
