@@ -375,6 +375,16 @@ void putBackInput(Connection& x, const State& base)
             "the keyboard's locks");
 }
 
+// The root window's background and cursor outlive the program that set them (a picture as wallpaper too) and
+// cannot be read back: None gives the server's own.
+void putBackRootWindow(Connection& x)
+{
+    const quint32 none[] = {XCB_BACK_PIXMAP_NONE, XCB_CURSOR_NONE};
+    x.check(xcb_change_window_attributes_checked(x.c, x.root, XCB_CW_BACK_PIXMAP | XCB_CW_CURSOR, none),
+        "the root window's background");
+    xcb_clear_area(x.c, 0, x.root, 0, 0, 0, 0);
+}
+
 void putBackScreen(Connection& x, const State& base)
 {
     State now;
@@ -492,6 +502,7 @@ bool XServerReset::reset(QString* error)
     const State& base = *m_baseline;
     killClients(x, base);
     putBackRootProperties(x, base);
+    putBackRootWindow(x);
     putBackHosts(x, base);
     // The devices hang where they did before their keymaps are loaded.
     if (base.xinput && extensions.xinput)

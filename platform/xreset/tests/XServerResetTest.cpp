@@ -125,6 +125,25 @@ public:
         free(error);
         return !error;
     }
+    // The root window's background, as a window of this test's that shows its parent's shows it over all.
+    QString rootBackground()
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t probe = xcb_generate_id(c);
+        const quint32 values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, probe);
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, probe, 0, 0, 1, 1, ~0u), nullptr);
+        const QString text = image
+            ? QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(image)),
+                  xcb_get_image_data_length(image)).toHex())
+            : QString();
+        free(image);
+        xcb_destroy_window(c, probe);
+        return text;
+    }
     void useXkb() { free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr)); }
     QString accessX()
     {
@@ -308,6 +327,9 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
                                               "xrandr --output screen --primary --set non-desktop 1"));
             },
             [&](auto& t) { return t.output(xrandr, {QStringLiteral("--listmonitors")}) + t.output(xrandr, {QStringLiteral("--props")}); }},
+        {"the root window's background",
+            [&](auto& t) { return t.run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#c01020")}); },
+            [&](auto& t) { return t.rootBackground(); }},
         {"a window kept after its program ended", [&](auto& t) {
              return t.startWindow(QStringLiteral("left behind"), true)->exitCode() == 0 && t.windowNamed("left behind");
          },
