@@ -145,6 +145,17 @@ void putBackDevices(Connection& x, const DeviceState& base)
     }
 }
 
+QList<quint16> stillThere(Connection& x, const DeviceState& base)
+{
+    DeviceState now;
+    readDevices(x, now);
+    QList<quint16> ids;
+    for (const DeviceState::Device& device : base.devices)
+        if (find(now, device))
+            ids << device.id;
+    return ids;
+}
+
 QDataStream& operator<<(QDataStream& out, const DeviceState& state)
 {
     out << qint32(state.devices.size());

@@ -24,6 +24,8 @@ void readDevices(Connection& x, DeviceState& state);
 // Masters first: loading a master's keymap sets its slaves' too.
 QList<quint16> keyboardsOf(const DeviceState& state);
 void putBackDevices(Connection& x, const DeviceState& base);
+// Those of `base` still plugged in.
+QList<quint16> stillThere(Connection& x, const DeviceState& base);
 
 QDataStream& operator<<(QDataStream& out, const DeviceState& state);
 QDataStream& operator>>(QDataStream& in, DeviceState& state);

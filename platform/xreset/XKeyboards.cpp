@@ -144,11 +144,16 @@ bool readKeyboards(Connection& x, const QByteArray& display, bool xkb, const QLi
     return true;
 }
 
-void putBackKeyboards(Connection& x, const QByteArray& display, const KeyboardState& base)
+void putBackKeyboards(
+    Connection& x, const QByteArray& display, const KeyboardState& base, const QList<quint16>& present)
 {
+    QList<KeyboardState::Keyboard> keyboards;
+    for (const KeyboardState::Keyboard& keyboard : base.keyboards)
+        if (keyboard.id == XCB_XKB_ID_USE_CORE_KBD || present.contains(keyboard.id))
+            keyboards << keyboard;
     // A keymap read back is not the text loaded, so it is loaded each time rather than compared. The core
     // keyboard's first: loading it sets its keyboards' too.
-    for (const KeyboardState::Keyboard& keyboard : base.keyboards) {
+    for (const KeyboardState::Keyboard& keyboard : keyboards) {
         const QStringList arguments = QStringList {QStringLiteral("-w"), QStringLiteral("0")}
             + deviceArguments(keyboard.id) + QStringList {QStringLiteral("-"), displayName(display)};
         if (!runCompiler(arguments, keyboard.keymap, nullptr))
@@ -156,7 +161,7 @@ void putBackKeyboards(Connection& x, const QByteArray& display, const KeyboardSt
     }
     // After the keymaps, which bring controls of their own.
     putBackCoreControls(x, base);
-    for (const KeyboardState::Keyboard& keyboard : base.keyboards)
+    for (const KeyboardState::Keyboard& keyboard : keyboards)
         if (!keyboard.controls.isEmpty())
             putBackControls(x, keyboard.id, keyboard.controls);
 }

@@ -23,7 +23,9 @@ struct KeyboardState {
 // a keymap could not be read.
 bool readKeyboards(Connection& x, const QByteArray& display, bool xkb, const QList<quint16>& keyboards,
     KeyboardState& state, QString* error);
-void putBackKeyboards(Connection& x, const QByteArray& display, const KeyboardState& base);
+// `present`: the keyboards still plugged in (the core one always is).
+void putBackKeyboards(
+    Connection& x, const QByteArray& display, const KeyboardState& base, const QList<quint16>& present);
 
 QDataStream& operator<<(QDataStream& out, const KeyboardState& state);
 QDataStream& operator>>(QDataStream& in, KeyboardState& state);

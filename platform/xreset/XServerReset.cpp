@@ -505,9 +505,11 @@ bool XServerReset::reset(QString* error)
     putBackRootWindow(x);
     putBackHosts(x, base);
     // The devices hang where they did before their keymaps are loaded.
-    if (base.xinput && extensions.xinput)
+    const bool devices = base.xinput && extensions.xinput;
+    if (devices)
         putBackDevices(x, base.devices);
-    putBackKeyboards(x, m_display, base.keyboards);
+    // A keyboard pulled out takes its keymap along; the core keyboard's is put back all the same.
+    putBackKeyboards(x, m_display, base.keyboards, devices ? stillThere(x, base.devices) : QList<quint16>());
     putBackInput(x, base);
     putBackScreen(x, base);
     if (base.randr && extensions.randr)
