@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
@@ -142,6 +143,23 @@ public:
             : QString();
         free(image);
         xcb_destroy_window(c, probe);
+        return text;
+    }
+    // A device's own acceleration, which no tool shows.
+    QString pointerFeedback(const QString& device)
+    {
+        const quint8 id = quint8(deviceId(device).toUInt());
+        xcb_input_get_feedback_control_reply_t* reply =
+            xcb_input_get_feedback_control_reply(c, xcb_input_get_feedback_control(c, id), nullptr);
+        QString text;
+        for (auto it = reply ? xcb_input_get_feedback_control_feedbacks_iterator(reply)
+                             : xcb_input_feedback_state_iterator_t {};
+             reply && it.rem; xcb_input_feedback_state_next(&it))
+            if (it.data->class_id == XCB_INPUT_FEEDBACK_CLASS_POINTER) {
+                const auto* ptr = reinterpret_cast<const xcb_input_ptr_feedback_state_t*>(it.data);
+                text += QStringLiteral("%1/%2 %3 ").arg(ptr->accel_num).arg(ptr->accel_denom).arg(ptr->threshold);
+            }
+        free(reply);
         return text;
     }
     void useXkb() { free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr)); }
@@ -289,6 +307,12 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
         {"the pointer's acceleration",
             [&](auto& t) { return t.run(xset, {QStringLiteral("m"), QStringLiteral("7/2"), QStringLiteral("9")}); },
             [&](auto& t) { return t.xsetLine(QStringLiteral("acceleration:")); }},
+        {"a device's own acceleration",
+            [&](auto& t) {
+                return t.run(xinput, {QStringLiteral("set-ptr-feedback"), QStringLiteral("Xvfb mouse"), QStringLiteral("9"),
+                                         QStringLiteral("5"), QStringLiteral("2")});
+            },
+            [&](auto& t) { return t.pointerFeedback(QStringLiteral("Xvfb mouse")); }},
         {"a device's buttons",
             [&](auto& t) {
                 return t.run(xinput, {QStringLiteral("set-button-map"), QStringLiteral("Xvfb mouse"), QStringLiteral("3"),
