@@ -13,7 +13,7 @@ namespace {
 // The keymap compiler of the X server's own packages, by its fixed path: it reads and writes a whole keymap, which
 // takes hundreds of requests by hand. It reaches the server by the display and the cookie this process uses.
 const char* const KeymapCompiler = "/usr/bin/xkbcomp";
-constexpr int CompilerWaitMs = 20000;
+constexpr int CompilerWaitMs = 60000;
 
 QStringList deviceArguments(quint16 id)
 {
