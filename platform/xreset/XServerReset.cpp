@@ -1,5 +1,6 @@
 #include "platform/xreset/XServerReset.h"
 
+#include "platform/process/ProcessStart.h"
 #include "platform/xreset/XConnection.h"
 #include "platform/xreset/XDevices.h"
 #include "platform/xreset/XKeyboards.h"
@@ -31,11 +32,13 @@ using namespace xreset;
 
 namespace {
 
-// A client of the server: its resource base and, for a local one, its process (-1 unknown). A slot freed by one
-// client is taken by the next, so the process tells a later client in the same slot apart.
+// A client of the server: its resource base and, for a local one, its process (-1 unknown) and that process's start
+// (empty when it does not run). A slot freed by one client is taken by the next, and a process id by a later
+// process, so both together tell a later client in the same slot apart.
 struct ClientMark {
     quint32 base = 0;
     qint64 pid = -1;
+    QByteArray started;
     bool operator==(const ClientMark&) const = default;
 };
 
@@ -81,15 +84,15 @@ namespace {
 using State = XServerReset::State;
 
 // Raise when what is written changes: a file of another layout is not read.
-constexpr quint32 FileMagic = 0x58527331; // "XRs1"
+constexpr quint32 FileMagic = 0x58527332; // "XRs2"
 
 QDataStream& operator<<(QDataStream& out, const ClientMark& mark)
 {
-    return out << mark.base << mark.pid;
+    return out << mark.base << mark.pid << mark.started;
 }
 QDataStream& operator>>(QDataStream& in, ClientMark& mark)
 {
-    return in >> mark.base >> mark.pid;
+    return in >> mark.base >> mark.pid >> mark.started;
 }
 QDataStream& operator<<(QDataStream& out, const Host& host)
 {
@@ -163,7 +166,7 @@ QList<ClientMark> clientsOf(Connection& x)
     if (!clients)
         return list;
     for (auto it = xcb_res_query_clients_clients_iterator(clients.get()); it.rem; xcb_res_client_next(&it))
-        list.append(ClientMark {it.data->resource_base, -1});
+        list.append(ClientMark {it.data->resource_base, -1, {}});
     xcb_res_client_id_spec_t all {XCB_NONE, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     Reply<xcb_res_query_client_ids_reply_t> ids(
         xcb_res_query_client_ids_reply(x.c, xcb_res_query_client_ids(x.c, 1, &all), nullptr));
@@ -174,8 +177,10 @@ QList<ClientMark> clientsOf(Connection& x)
             continue;
         const quint32 pid = *xcb_res_client_id_value_value(it.data);
         for (ClientMark& mark : list)
-            if (mark.base == it.data->spec.client)
+            if (mark.base == it.data->spec.client) {
                 mark.pid = pid;
+                mark.started = startTimeOf(pid);
+            }
     }
     return list;
 }
@@ -277,20 +282,15 @@ void readScreen(Connection& x, State& s)
     }
 }
 
-bool processLives(qint64 pid)
-{
-    return pid > 0 && ::access(QByteArray("/proc/" + QByteArray::number(pid)).constData(), F_OK) == 0;
-}
-
-// Every client goes with all it made but this process's own and those of the baseline whose process still runs: a
-// client that closed down and kept its resources has no process, and is never kept, so a baseline taken again
-// (the client started anew) cannot keep what a customer left. So do the resources of clients that closed down
+// Every client goes with all it made but this process's own and those of the baseline whose same process still
+// runs: a client that closed down and kept its resources has no process, and is never kept, so a baseline taken
+// again (the client started anew) cannot keep what a customer left. So do the resources of clients that closed down
 // temporarily.
 void killClients(Connection& x, const State& base)
 {
     const qint64 own = ::getpid();
     for (const ClientMark& mark : clientsOf(x)) {
-        if (mark.pid == own || (base.clients.contains(mark) && processLives(mark.pid)))
+        if (mark.pid == own || (!mark.started.isEmpty() && base.clients.contains(mark)))
             continue;
         xcb_kill_client(x.c, mark.base);
     }

@@ -421,7 +421,7 @@ TEST_F(XServerResetTest, TheFirstStateOutlivesARestartOnTheSameServerOnly)
         {"that does not parse",
             [&](const QString& file) {
                 QFile f(file);
-                return f.open(QIODevice::WriteOnly) && f.write("XRs1 but not a state") > 0;
+                return f.open(QIODevice::WriteOnly) && f.write("XRs2 but not a state") > 0;
             },
             false},
     };
