@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QList>
 #include <QSaveFile>
-#include <QSet>
 #include <QTextStream>
 #include <QUuid>
 
@@ -156,6 +155,7 @@ bool useExtensions(Connection& x, State& s)
     }
     return x.ok();
 }
+
 QList<ClientMark> clientsOf(Connection& x)
 {
     QList<ClientMark> list;
@@ -298,7 +298,6 @@ void killClients(Connection& x, const State& base)
     // A client that ended meanwhile answers with an error: no reason to fail the reset.
     x.sync();
 }
-
 
 // RESOURCE_MANAGER among them, the X resources every new program reads; the cut buffers always go.
 void putBackRootProperties(Connection& x, const State& base)
