@@ -188,6 +188,8 @@ if getent group lpadmin >/dev/null; then
   usermod -a -G lpadmin "$CLIENT_USER"
 fi
 [ "$START" = no ] || command -v xauth >/dev/null || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q xauth
+# The client reads and puts back the X server's keymaps with xkbcomp.
+[ "$START" = no ] || [ -x /usr/bin/xkbcomp ] || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q x11-xkb-utils
 
 fill() {
   sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \

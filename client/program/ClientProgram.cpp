@@ -222,8 +222,10 @@ int runClient(QApplication& app)
     LockDownProvider& lockDown = seated ? static_cast<LockDownProvider&>(seatLockDown) : ownLockDown;
     SessionControl& sessionControl = seated ? static_cast<SessionControl&>(seatSession) : ownSession;
     // What the customer's programs left in the X server goes at each end of them, back to how the first end (before
-    // any customer) found it. Only with the seat helper: as the desktop user itself the client ends none of them.
-    XServerReset xServer;
+    // any customer) found it; a client started again on the same server puts back that state, not the one it finds.
+    // Only with the seat helper: as the desktop user itself the client ends none of them.
+    QDir().mkpath(clientDataFolder());
+    XServerReset xServer({}, QDir(clientDataFolder()).filePath(QStringLiteral("XServerBaseline")));
     const auto resetXServer = [&xServer] {
         QString error;
         if (xServer.reset(&error))

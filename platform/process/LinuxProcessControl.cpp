@@ -1,6 +1,7 @@
 #include "platform/process/LinuxProcessControl.h"
 
 #include "common/Clock.h"
+#include "platform/process/ProcessStart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,24 +18,6 @@
 #include <unistd.h>
 
 namespace cafe {
-
-namespace {
-
-// The kernel's start time of a process (field 22 of its stat line), so a reused id is not taken for it.
-QByteArray startTimeOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = file.readAll();
-    const int close = line.lastIndexOf(')'); // the command name may hold blanks and brackets
-    if (close < 0)
-        return {};
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    return fields.size() > 19 ? fields.at(19) : QByteArray();
-}
-
-} // namespace
 
 struct LinuxProcessControl::Pending {
     qint64 pid = 0;

@@ -1,7 +1,17 @@
 #include "platform/xreset/XServerReset.h"
 
+#include "platform/process/ProcessStart.h"
+#include "platform/xreset/XConnection.h"
+#include "platform/xreset/XDevices.h"
+#include "platform/xreset/XKeyboards.h"
+#include "platform/xreset/XOutputs.h"
+
+#include <QDataStream>
+#include <QFile>
 #include <QList>
-#include <QSet>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QUuid>
 
 #include <xcb/dpms.h>
 #include <xcb/randr.h>
@@ -13,33 +23,21 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <vector>
-
 #include <unistd.h>
 
 namespace cafe {
 
+using namespace xreset;
+
 namespace {
 
-struct FreeReply {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
-
-QByteArray bytes(const void* data, int length)
-{
-    return QByteArray(static_cast<const char*>(data), length);
-}
-
-// A client of the server: its resource base and, for a local one, its process (-1 unknown). A slot freed by one
-// client is taken by the next, so the process tells a later client in the same slot apart.
+// A client of the server: its resource base and, for a local one, its process (-1 unknown) and that process's start
+// (empty when it does not run). A slot freed by one client is taken by the next, and a process id by a later
+// process, so both together tell a later client in the same slot apart.
 struct ClientMark {
     quint32 base = 0;
     qint64 pid = -1;
+    QByteArray started;
     bool operator==(const ClientMark&) const = default;
 };
 
@@ -49,61 +47,14 @@ struct Host {
     bool operator==(const Host&) const = default;
 };
 
-class Connection {
-public:
-    explicit Connection(const QByteArray& display)
-    {
-        int number = 0;
-        c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &number);
-        if (xcb_connection_has_error(c))
-            return;
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-        for (int i = 0; i < number && it.rem; ++i)
-            xcb_screen_next(&it);
-        if (it.rem)
-            root = it.data->root;
-        minKey = setup->min_keycode;
-        maxKey = setup->max_keycode;
-    }
-    ~Connection() { xcb_disconnect(c); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool ok() const { return !xcb_connection_has_error(c) && root != XCB_NONE; }
-    bool has(xcb_extension_t* extension) const
-    {
-        const xcb_query_extension_reply_t* data = xcb_get_extension_data(c, extension);
-        return data && data->present;
-    }
-    xcb_atom_t atom(const char* name) const
-    {
-        Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr));
-        return reply ? reply->atom : XCB_NONE;
-    }
-    // A request whose failure means the server was not put back.
-    void check(xcb_void_cookie_t cookie, const char* what)
-    {
-        Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-        if (error)
-            failures << QStringLiteral("%1 (X error %2)").arg(QLatin1String(what)).arg(error->error_code);
-    }
-
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = XCB_NONE;
-    quint8 minKey = 8;
-    quint8 maxKey = 255;
-    QStringList failures;
-};
-
 } // namespace
 
 struct XServerReset::State {
+    // An atom of a name of its own, made with the state: atoms last as long as the server (and its state), so
+    // one found again tells the same server, not restarted or reset since.
+    QByteArray server;
     QList<ClientMark> clients;
-    QSet<xcb_atom_t> properties;
-    QByteArray resources; // RESOURCE_MANAGER, the X resources every new program reads
-    bool resourcesSet = false;
+    Properties properties; // the root window's
     bool accessControl = true;
     QList<Host> hosts;
     quint8 keysymsPerKey = 0;
@@ -111,26 +62,72 @@ struct XServerReset::State {
     quint8 keysPerModifier = 0;
     QByteArray modifiers;
     QByteArray pointerMap;
-    xcb_get_screen_saver_reply_t saver {};
+    QByteArray saver;
     QByteArray fontPath; // the server's own list of STR
-    int fontCount = 0;
+    qint32 fontCount = 0;
     bool dpms = false; // capable
     bool dpmsOn = false;
     quint16 dpmsTimeouts[3] = {0, 0, 0};
     bool randr = false;
-    quint16 sizeId = 0;
-    quint16 rotation = 0;
-    quint16 rate = 0;
-    QList<xcb_input_device_id_t> enabledDevices;
+    OutputState outputs;
     bool xinput = false;
+    DeviceState devices;
     bool xkb = false;
     quint8 lockedMods = 0;
     quint8 lockedGroup = 0;
+    KeyboardState keyboards;
 };
 
 namespace {
 
 using State = XServerReset::State;
+
+// Raise when what is written changes: a file of another layout is not read.
+constexpr quint32 FileMagic = 0x58527332; // "XRs2"
+
+QDataStream& operator<<(QDataStream& out, const ClientMark& mark)
+{
+    return out << mark.base << mark.pid << mark.started;
+}
+QDataStream& operator>>(QDataStream& in, ClientMark& mark)
+{
+    return in >> mark.base >> mark.pid >> mark.started;
+}
+QDataStream& operator<<(QDataStream& out, const Host& host)
+{
+    return out << host.family << host.address;
+}
+QDataStream& operator>>(QDataStream& in, Host& host)
+{
+    return in >> host.family >> host.address;
+}
+
+QByteArray serialized(const State& s)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << FileMagic << s.server << s.clients << s.properties << s.accessControl << s.hosts << s.keysymsPerKey
+        << s.keysyms << s.keysPerModifier << s.modifiers << s.pointerMap << s.saver << s.fontPath << s.fontCount
+        << s.dpms << s.dpmsOn << s.dpmsTimeouts[0] << s.dpmsTimeouts[1] << s.dpmsTimeouts[2] << s.randr << s.outputs
+        << s.xinput << s.devices << s.xkb << s.lockedMods << s.lockedGroup << s.keyboards;
+    return data;
+}
+
+bool parse(const QByteArray& data, State& s)
+{
+    QDataStream in(data);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    in >> magic;
+    if (magic != FileMagic)
+        return false;
+    in >> s.server >> s.clients >> s.properties >> s.accessControl >> s.hosts >> s.keysymsPerKey >> s.keysyms
+        >> s.keysPerModifier >> s.modifiers >> s.pointerMap >> s.saver >> s.fontPath >> s.fontCount >> s.dpms
+        >> s.dpmsOn >> s.dpmsTimeouts[0] >> s.dpmsTimeouts[1] >> s.dpmsTimeouts[2] >> s.randr >> s.outputs >> s.xinput
+        >> s.devices >> s.xkb >> s.lockedMods >> s.lockedGroup >> s.keyboards;
+    return in.status() == QDataStream::Ok && in.atEnd() && !s.server.isEmpty();
+}
 
 bool useExtensions(Connection& x, State& s)
 {
@@ -139,7 +136,7 @@ bool useExtensions(Connection& x, State& s)
     if (x.has(&xcb_randr_id)) {
         Reply<xcb_randr_query_version_reply_t> v(
             xcb_randr_query_version_reply(x.c, xcb_randr_query_version(x.c, 1, 5), nullptr));
-        s.randr = bool(v);
+        s.randr = v && (v->major_version > 1 || v->minor_version >= 5);
     }
     if (x.has(&xcb_input_id)) {
         Reply<xcb_input_xi_query_version_reply_t> v(
@@ -169,7 +166,7 @@ QList<ClientMark> clientsOf(Connection& x)
     if (!clients)
         return list;
     for (auto it = xcb_res_query_clients_clients_iterator(clients.get()); it.rem; xcb_res_client_next(&it))
-        list.append(ClientMark {it.data->resource_base, -1});
+        list.append(ClientMark {it.data->resource_base, -1, {}});
     xcb_res_client_id_spec_t all {XCB_NONE, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     Reply<xcb_res_query_client_ids_reply_t> ids(
         xcb_res_query_client_ids_reply(x.c, xcb_res_query_client_ids(x.c, 1, &all), nullptr));
@@ -180,35 +177,42 @@ QList<ClientMark> clientsOf(Connection& x)
             continue;
         const quint32 pid = *xcb_res_client_id_value_value(it.data);
         for (ClientMark& mark : list)
-            if (mark.base == it.data->spec.client)
+            if (mark.base == it.data->spec.client) {
                 mark.pid = pid;
+                mark.started = startTimeOf(pid);
+            }
     }
     return list;
 }
 
-QList<xcb_atom_t> rootProperties(Connection& x)
+PropertyHolder rootProperties(Connection& x)
 {
-    QList<xcb_atom_t> list;
-    Reply<xcb_list_properties_reply_t> reply(
-        xcb_list_properties_reply(x.c, xcb_list_properties(x.c, x.root), nullptr));
-    if (!reply)
-        return list;
-    const xcb_atom_t* atoms = xcb_list_properties_atoms(reply.get());
-    for (int i = 0; i < xcb_list_properties_atoms_length(reply.get()); ++i)
-        list.append(atoms[i]);
-    return list;
-}
-
-// The property's type, format and value in one: equal when all three are.
-QByteArray propertyValue(Connection& x, xcb_atom_t atom, bool* set)
-{
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.c,
-        xcb_get_property(x.c, 0, x.root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24), nullptr));
-    *set = reply && reply->type != XCB_NONE;
-    if (!*set)
-        return {};
-    return bytes(&reply->type, 4) + char(reply->format)
-        + bytes(xcb_get_property_value(reply.get()), xcb_get_property_value_length(reply.get()));
+    xcb_connection_t* c = x.c;
+    const xcb_window_t root = x.root;
+    return PropertyHolder {
+        [c, root] {
+            QList<xcb_atom_t> atoms;
+            Reply<xcb_list_properties_reply_t> reply(
+                xcb_list_properties_reply(c, xcb_list_properties(c, root), nullptr));
+            if (reply) {
+                const xcb_atom_t* list = xcb_list_properties_atoms(reply.get());
+                atoms = QList<xcb_atom_t>(list, list + xcb_list_properties_atoms_length(reply.get()));
+            }
+            return atoms;
+        },
+        [c, root](xcb_atom_t atom) {
+            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24), nullptr));
+            if (!reply || reply->type == XCB_NONE)
+                return QByteArray();
+            return propertyValue(reply->type, reply->format, xcb_get_property_value(reply.get()),
+                xcb_get_property_value_length(reply.get()));
+        },
+        [c, root](xcb_atom_t atom, xcb_atom_t type, quint8 format, quint32 count, const void* data) {
+            return xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root, atom, type, format, count, data);
+        },
+        [c, root](xcb_atom_t atom) { return xcb_delete_property_checked(c, root, atom); },
+    };
 }
 
 void readHosts(Connection& x, State& s)
@@ -243,17 +247,6 @@ void readInput(Connection& x, State& s)
         xcb_get_pointer_mapping_reply(x.c, xcb_get_pointer_mapping(x.c), nullptr));
     if (pointer)
         s.pointerMap = bytes(xcb_get_pointer_mapping_map(pointer.get()), pointer->map_len);
-    if (s.xinput) {
-        s.enabledDevices.clear();
-        Reply<xcb_input_xi_query_device_reply_t> devices(xcb_input_xi_query_device_reply(x.c,
-            xcb_input_xi_query_device(x.c, XCB_INPUT_DEVICE_ALL), nullptr));
-        if (devices) {
-            for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem;
-                 xcb_input_xi_device_info_next(&it))
-                if (it.data->enabled)
-                    s.enabledDevices.append(it.data->deviceid);
-        }
-    }
     if (s.xkb) {
         Reply<xcb_xkb_get_state_reply_t> state(
             xcb_xkb_get_state_reply(x.c, xcb_xkb_get_state(x.c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
@@ -268,7 +261,7 @@ void readScreen(Connection& x, State& s)
 {
     Reply<xcb_get_screen_saver_reply_t> saver(xcb_get_screen_saver_reply(x.c, xcb_get_screen_saver(x.c), nullptr));
     if (saver)
-        s.saver = *saver;
+        s.saver = raw(*saver);
     Reply<xcb_get_font_path_reply_t> fonts(xcb_get_font_path_reply(x.c, xcb_get_font_path(x.c), nullptr));
     if (fonts) {
         s.fontCount = fonts->path_len;
@@ -287,63 +280,32 @@ void readScreen(Connection& x, State& s)
         Reply<xcb_dpms_info_reply_t> info(xcb_dpms_info_reply(x.c, xcb_dpms_info(x.c), nullptr));
         s.dpmsOn = info && info->state;
     }
-    if (s.randr) {
-        Reply<xcb_randr_get_screen_info_reply_t> info(
-            xcb_randr_get_screen_info_reply(x.c, xcb_randr_get_screen_info(x.c, x.root), nullptr));
-        if (info) {
-            s.sizeId = info->sizeID;
-            s.rotation = info->rotation;
-            s.rate = info->rate;
-        } else {
-            s.randr = false;
-        }
-    }
 }
 
-bool processLives(qint64 pid)
-{
-    return pid > 0 && ::access(QByteArray("/proc/" + QByteArray::number(pid)).constData(), F_OK) == 0;
-}
-
-// Every client goes with all it made but this process's own and those of the baseline whose process still runs: a
-// client that closed down and kept its resources has no process, and is never kept, so a baseline taken again
-// (the client started anew) cannot keep what a customer left. So do the resources of clients that closed down
+// Every client goes with all it made but this process's own and those of the baseline whose same process still
+// runs: a client that closed down and kept its resources has no process, and is never kept, so a baseline taken
+// again (the client started anew) cannot keep what a customer left. So do the resources of clients that closed down
 // temporarily.
 void killClients(Connection& x, const State& base)
 {
     const qint64 own = ::getpid();
     for (const ClientMark& mark : clientsOf(x)) {
-        if (mark.pid == own || (base.clients.contains(mark) && processLives(mark.pid)))
+        if (mark.pid == own || (!mark.started.isEmpty() && base.clients.contains(mark)))
             continue;
         xcb_kill_client(x.c, mark.base);
     }
     xcb_kill_client(x.c, XCB_KILL_ALL_TEMPORARY);
     // A client that ended meanwhile answers with an error: no reason to fail the reset.
-    std::free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
-    while (xcb_generic_event_t* event = xcb_poll_for_event(x.c))
-        std::free(event);
+    x.sync();
 }
 
-void putBackProperties(Connection& x, const State& base)
+// RESOURCE_MANAGER among them, the X resources every new program reads; the cut buffers always go.
+void putBackRootProperties(Connection& x, const State& base)
 {
-    QSet<xcb_atom_t> cutBuffers;
+    QList<xcb_atom_t> cutBuffers;
     for (int i = 0; i < 8; ++i)
-        cutBuffers.insert(x.atom(QByteArray("CUT_BUFFER" + QByteArray::number(i)).constData()));
-    for (const xcb_atom_t atom : rootProperties(x))
-        if (!base.properties.contains(atom) || cutBuffers.contains(atom))
-            x.check(xcb_delete_property_checked(x.c, x.root, atom), "a root-window property");
-    const xcb_atom_t resources = x.atom("RESOURCE_MANAGER");
-    bool set = false;
-    const QByteArray now = propertyValue(x, resources, &set);
-    if (!base.resourcesSet || now == base.resources)
-        return;
-    quint32 type = 0;
-    std::memcpy(&type, base.resources.constData(), 4);
-    const quint8 format = quint8(base.resources.at(4));
-    const QByteArray value = base.resources.mid(5);
-    x.check(xcb_change_property_checked(x.c, XCB_PROP_MODE_REPLACE, x.root, resources, type, format,
-                quint32(value.size() / (format / 8)), value.constData()),
-        "the X resources");
+        cutBuffers << x.atom(QByteArray("CUT_BUFFER" + QByteArray::number(i)).constData());
+    putBackProperties(x, rootProperties(x), base.properties, "a root-window property", cutBuffers);
 }
 
 void putBackHosts(Connection& x, const State& base)
@@ -369,7 +331,6 @@ void putBackHosts(Connection& x, const State& base)
 void putBackInput(Connection& x, const State& base)
 {
     State now;
-    now.xinput = base.xinput;
     now.xkb = base.xkb;
     readInput(x, now);
     // Key by key, and only the keys changed: the server turns each core mapping into its XKB one, which for a key
@@ -407,28 +368,28 @@ void putBackInput(Connection& x, const State& base)
         if (!set || set->status != XCB_MAPPING_STATUS_SUCCESS)
             x.failures << QStringLiteral("the pointer's buttons (a button is held down)");
     }
-    if (base.xinput) {
-        const xcb_atom_t enabled = x.atom("Device Enabled");
-        const quint8 on = 1;
-        for (const xcb_input_device_id_t device : base.enabledDevices)
-            if (!now.enabledDevices.contains(device))
-                x.check(xcb_input_xi_change_property_checked(x.c, device, XCB_PROP_MODE_REPLACE, 8, enabled,
-                            XCB_ATOM_INTEGER, 1, &on),
-                    "an input device switched off");
-    }
     if (base.xkb && (now.lockedMods != base.lockedMods || now.lockedGroup != base.lockedGroup))
         x.check(xcb_xkb_latch_lock_state_checked(x.c, XCB_XKB_ID_USE_CORE_KBD, 0xff, base.lockedMods, 1,
                     base.lockedGroup, 0xff, 0, 0),
             "the keyboard's locks");
 }
 
+// The root window's background and cursor outlive the program that set them (a picture as wallpaper too) and
+// cannot be read back: None gives the server's own.
+void putBackRootWindow(Connection& x)
+{
+    const quint32 none[] = {XCB_BACK_PIXMAP_NONE, XCB_CURSOR_NONE};
+    x.check(xcb_change_window_attributes_checked(x.c, x.root, XCB_CW_BACK_PIXMAP | XCB_CW_CURSOR, none),
+        "the root window's background");
+    xcb_clear_area(x.c, 0, x.root, 0, 0, 0, 0);
+}
+
 void putBackScreen(Connection& x, const State& base)
 {
     State now;
     now.dpms = base.dpms;
-    now.randr = base.randr;
     readScreen(x, now);
-    const xcb_get_screen_saver_reply_t& s = base.saver;
+    const auto s = fromRaw<xcb_get_screen_saver_reply_t>(base.saver);
     x.check(xcb_set_screen_saver_checked(x.c, s.timeout, s.interval, s.prefer_blanking, s.allow_exposures),
         "the screen saver");
     if (now.fontPath != base.fontPath)
@@ -445,24 +406,22 @@ void putBackScreen(Connection& x, const State& base)
             x.check(xcb_dpms_disable_checked(x.c), "DPMS");
         }
     }
-    if (base.randr && now.randr
-        && (now.sizeId != base.sizeId || now.rotation != base.rotation || now.rate != base.rate)) {
-        Reply<xcb_randr_get_screen_info_reply_t> info(
-            xcb_randr_get_screen_info_reply(x.c, xcb_randr_get_screen_info(x.c, x.root), nullptr));
-        Reply<xcb_randr_set_screen_config_reply_t> set(info
-                ? xcb_randr_set_screen_config_reply(x.c,
-                      xcb_randr_set_screen_config(x.c, x.root, XCB_CURRENT_TIME, info->config_timestamp,
-                          base.sizeId, base.rotation, base.rate),
-                      nullptr)
-                : nullptr);
-        if (!set || set->status != XCB_RANDR_SET_CONFIG_SUCCESS)
-            x.failures << QStringLiteral("the screen's size");
-    }
+}
+
+// Written whole or not at all, readable by this user alone.
+bool writePrivateFile(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(data) == data.size() && file.commit();
 }
 
 } // namespace
 
-XServerReset::XServerReset(QByteArray display) : m_display(std::move(display)) {}
+XServerReset::XServerReset(QByteArray display, QString baselineFile)
+    : m_display(std::move(display)), m_baselineFile(std::move(baselineFile))
+{
+}
 
 XServerReset::~XServerReset() = default;
 
@@ -480,24 +439,56 @@ bool XServerReset::takeBaseline(QString* error)
             *error = QStringLiteral("The X server cannot be reached");
         return false;
     }
+    state->server = "_ZORVANE_BASELINE_" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    x.atom(state->server.constData());
     state->clients = clientsOf(x);
-    for (const xcb_atom_t atom : rootProperties(x))
-        state->properties.insert(atom);
-    state->resources = propertyValue(x, x.atom("RESOURCE_MANAGER"), &state->resourcesSet);
+    state->properties = readProperties(rootProperties(x));
     readHosts(x, *state);
     readInput(x, *state);
     readScreen(x, *state);
+    if (state->randr)
+        state->randr = readOutputs(x, state->outputs);
+    if (state->xinput)
+        readDevices(x, state->devices);
+    const QList<quint16> keyboards =
+        state->xinput ? keyboardsOf(state->devices) : QList<quint16> {XCB_XKB_ID_USE_CORE_KBD};
+    if (!readKeyboards(x, m_display, state->xkb, keyboards, state->keyboards, error))
+        return false;
     if (!x.ok()) {
         if (error)
             *error = QStringLiteral("The X server broke the connection");
         return false;
     }
+    // Without it a client started again would take the next state as it finds it, a customer's changes in it.
+    if (!m_baselineFile.isEmpty() && !writePrivateFile(m_baselineFile, serialized(*state)))
+        QTextStream(stderr) << "The X server's first state could not be kept in " << m_baselineFile << '\n';
     m_baseline = std::move(state);
     return true;
 }
 
+void XServerReset::loadBaseline()
+{
+    QFile file(m_baselineFile);
+    if (m_baselineFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    auto state = std::make_unique<State>();
+    if (!parse(file.readAll(), *state)) {
+        QTextStream(stderr) << "The X server's first state in " << m_baselineFile << " is ignored: it cannot be read\n";
+        return;
+    }
+    Connection x(m_display);
+    if (!x.ok() || x.atom(state->server.constData(), true) == XCB_NONE) {
+        QTextStream(stderr) << "The X server's first state in " << m_baselineFile
+                            << " is ignored: it was taken of another X server\n";
+        return;
+    }
+    m_baseline = std::move(state);
+}
+
 bool XServerReset::reset(QString* error)
 {
+    if (!m_baseline)
+        loadBaseline();
     if (!m_baseline)
         return takeBaseline(error);
     Connection x(m_display);
@@ -507,12 +498,22 @@ bool XServerReset::reset(QString* error)
             *error = QStringLiteral("The X server cannot be reached");
         return false;
     }
-    killClients(x, *m_baseline);
-    putBackProperties(x, *m_baseline);
-    putBackHosts(x, *m_baseline);
-    putBackInput(x, *m_baseline);
-    putBackScreen(x, *m_baseline);
-    std::free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+    const State& base = *m_baseline;
+    killClients(x, base);
+    putBackRootProperties(x, base);
+    putBackRootWindow(x);
+    putBackHosts(x, base);
+    // The devices hang where they did before their keymaps are loaded.
+    const bool devices = base.xinput && extensions.xinput;
+    if (devices)
+        putBackDevices(x, base.devices);
+    // A keyboard pulled out takes its keymap along; the core keyboard's is put back all the same.
+    putBackKeyboards(x, m_display, base.keyboards, devices ? stillThere(x, base.devices) : QList<quint16>());
+    putBackInput(x, base);
+    putBackScreen(x, base);
+    if (base.randr && extensions.randr)
+        putBackOutputs(x, base.outputs);
+    x.sync();
     if (!x.ok())
         x.failures << QStringLiteral("the connection broke");
     if (!x.failures.isEmpty() && error)

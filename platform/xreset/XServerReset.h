@@ -9,14 +9,17 @@ namespace cafe {
 
 // Puts the X server back to a state taken before any customer used it: what a program of the customer may leave
 // there outlives the program. Clients are killed with their windows and resources but this process's own and
-// those whose process ran when the state was taken and still runs (a closed-down client, which has none, always); root-window properties that came since go, and
-// the cut buffers always; the host access list, the keyboard and modifier mapping, the pointer's buttons, the XKB
-// locks, the input devices that were enabled, the screen saver and DPMS, the font path and the screen's size and
-// rotation (RandR) are set back. A server without one of the extensions skips what needs it.
+// those whose process ran when the state was taken and still runs (a closed-down client, which has none, always);
+// root-window properties that came since go, those changed get their value back, and the cut buffers always go.
+// The root window's background and cursor, the host access list, each keyboard's keymap and XKB controls, the core
+// keyboard and pointer controls and mappings, the XKB locks, the input devices (masters, attachment, buttons,
+// properties), the screen saver and DPMS, the font path and the screens (size, CRTCs, gamma, modes, monitors,
+// output properties) are set back. A server without one of the extensions skips what needs it.
 class XServerReset {
 public:
-    // `display` empty: $DISPLAY.
-    explicit XServerReset(QByteArray display = {});
+    // `display` empty: $DISPLAY. `baselineFile`: where the state taken is kept, so that a process started again on
+    // the same server puts back the state taken before any customer, not the one it finds.
+    explicit XServerReset(QByteArray display = {}, QString baselineFile = {});
     ~XServerReset();
     XServerReset(const XServerReset&) = delete;
     XServerReset& operator=(const XServerReset&) = delete;
@@ -29,7 +32,10 @@ public:
     struct State; // what is put back
 
 private:
+    void loadBaseline();
+
     QByteArray m_display;
+    QString m_baselineFile;
     std::unique_ptr<State> m_baseline;
 };
 
