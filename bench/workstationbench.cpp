@@ -131,11 +131,14 @@ void run(const QString& locator, QTextStream& out)
 
         const QList<int> widths{22, 8, 10, 10, 7, 9, 8};
         out << tableLine({"step", "rows", "bare ms", "load ms", "ratio", "stall ms", "peak MB"}, widths);
+        // The longest stall within the counter's own steps since the last line: the anchors run on this thread too.
+        qint64 stepStall = 0;
         auto line = [&](const char* step, int rows, double bare, double ms) {
             out << tableLine({QString::fromLatin1(step), QString::number(rows),
                                  bare > 0 ? QString::number(bare, 'f', 1) : QString(), QString::number(ms, 'f', 1),
                                  bare > 0 ? QString::number(ms / bare, 'f', 2) : QString(),
-                                 QString::number(stall.worst()), QString::number(peakKilobytes() / 1024.0, 'f', 0)},
+                                 QString::number(std::exchange(stepStall, 0)),
+                                 QString::number(peakKilobytes() / 1024.0, 'f', 0)},
                 widths);
         };
         auto measure = [&](const std::function<void()>& step) {
@@ -144,7 +147,9 @@ void run(const QString& locator, QTextStream& out)
             t.start();
             step();
             QCoreApplication::processEvents(); // the first paint of the rows
-            return t.nsecsElapsed() / 1e6;
+            const double ms = t.nsecsElapsed() / 1e6;
+            stepStall = std::max(stepStall, stall.worst());
+            return ms;
         };
         auto rows = [&](const char* form) { return counter.windows().window(QString::fromLatin1(form)).list().writtenRows(); };
 
