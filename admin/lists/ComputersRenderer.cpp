@@ -1,6 +1,9 @@
 #include "admin/lists/ComputersRenderer.h"
 
+#include "common/RecordString.h"
 #include "common/Regional.h"
+
+#include <optional>
 
 namespace cafe::admin {
 
@@ -16,18 +19,29 @@ struct ComputerRecord {
     bool enabled = false;
 };
 
+std::optional<bool> enabledOf(const QString& record)
+{
+    bool ok = false;
+    const bool enabled =
+        Regional::parseBool(gridRecordField(record, ComputerColumns::Active, ComputerColumns::Count), &ok);
+    return ok ? std::optional<bool>(enabled) : std::nullopt;
+}
+
+// Seven fields, the ID a whole number and Enabled a truth value.
+bool readable(const QString& record)
+{
+    using C = ComputerColumns;
+    return record.count(RecordString::separator()) >= C::Count - 1
+        && plainWholeNumber(gridRecordField(record, C::ID, C::Count)) && enabledOf(record);
+}
+
 // The record's seven fields, ID and Enabled converted; RenderFailure when it cannot be read.
 ComputerRecord readComputer(const QString& record)
 {
-    const QStringList f = gridRecordFields(record, 7);
-    if (f.size() < 7)
+    if (!readable(record))
         throw RenderFailure{};
-    const std::optional<int> id = plainWholeNumber(f.at(0));
-    bool ok = false;
-    const bool enabled = Regional::parseBool(f.at(6), &ok);
-    if (!id || !ok)
-        throw RenderFailure{};
-    return {*id, f.at(1), f.at(2), f.at(3), f.at(4), f.at(5), enabled};
+    const QStringList f = gridRecordFields(record, ComputerColumns::Count);
+    return {*plainWholeNumber(f.at(0)), f.at(1), f.at(2), f.at(3), f.at(4), f.at(5), *enabledOf(record)};
 }
 
 } // namespace
@@ -37,18 +51,24 @@ void renderComputers(const QStringList& computers, RenderServices& services)
     const GridRender spec{QStringLiteral("frmComputers"), QStringLiteral("Keine Computer zum anzeigen."),
         {QStringLiteral("ID"), QStringLiteral("Computername"), QStringLiteral("Prozessor"),
             QStringLiteral("Taktfrequenz"), QStringLiteral("Ram"), QStringLiteral("HD"), QStringLiteral("Aktiv")}};
-    renderGrid(spec, computers, services, [](GridFill& fill, int row, const QString& record) {
-        const ComputerRecord c = readComputer(record);
-        using C = ComputerColumns;
-        fill.setText(row, C::ID, QString::number(c.id));
-        fill.setText(row, C::ComputerName, c.computerName);
-        fill.setText(row, C::Processor, c.processor);
-        fill.setText(row, C::Clock, c.clock);
-        fill.setText(row, C::RAM, c.ram);
-        fill.setText(row, C::HD, c.hd);
-        fill.set(row, C::Active, Cell{{}, c.enabled ? picOnline : picOffline, Qt::AlignCenter});
-        return c.computerName;
-    });
+    using C = ComputerColumns;
+    // Making every cell up front cost more than reading the computers; the list asks only for those it shows.
+    renderGridOnDemand(
+        spec, computers, services,
+        [](const QString& record, int column) {
+            switch (column) {
+            case C::ID:
+                if (const std::optional<int> id = plainWholeNumber(gridRecordField(record, C::ID, C::Count)))
+                    return Cell{QString::number(*id)};
+                return Cell{};
+            case C::Active:
+                return Cell{{}, enabledOf(record).value_or(false) ? picOnline : picOffline, Qt::AlignCenter};
+            default:
+                return Cell{gridRecordField(record, column, C::Count)};
+            }
+        },
+        [](const QString& record) { return gridRecordField(record, C::ComputerName, C::Count); },
+        readable);
 }
 
 FillOutcome fillComputer(const QStringList& computers, FieldForm& form, Prompter& prompter)

@@ -140,7 +140,8 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
 }
 
 void renderGridOnDemand(const GridRender& spec, const QStringList& records, RenderServices& services,
-    const GridCellOf& cellOf, const std::function<QString(const QString& record)>& labelOf)
+    const GridCellOf& cellOf, const std::function<QString(const QString& record)>& labelOf,
+    const std::function<bool(const QString& record)>& readable)
 {
     const int count = int(records.size());
     if (count == 0) {
@@ -167,6 +168,14 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
         return QStringLiteral("Anzeige: ") + labelOf(records.at(row - 1));
     });
     for (int row = 1; row <= count; ++row) {
+        if (readable && !readable(records.at(row - 1))) {
+            // Rows reached so far stay; the caption is not extended and the window not shown.
+            progress.close();
+            if (window && window->list().writtenRows() != count)
+                publish();
+            services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
+            return;
+        }
         *reached = row;
         if (!progress.step(row) || !window)
             break;

@@ -109,8 +109,10 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
 // The same sequence for a silent grid whose cells are made from their record only when the list asks for them:
 // a list of 100,000 rows shows without making half a million texts first. cellOf(record, column) makes one cell;
 // labelOf(record) the text after "Anzeige: ". A row the render has not reached (it was cancelled) stays empty.
+// When `readable` is given, the first record it refuses ends the render as RenderFailure ends renderGrid's.
 using GridCellOf = std::function<Cell(const QString& record, int column)>;
 void renderGridOnDemand(const GridRender& spec, const QStringList& records, RenderServices& services,
-    const GridCellOf& cellOf, const std::function<QString(const QString& record)>& labelOf);
+    const GridCellOf& cellOf, const std::function<QString(const QString& record)>& labelOf,
+    const std::function<bool(const QString& record)>& readable = {});
 
 } // namespace cafe::admin
