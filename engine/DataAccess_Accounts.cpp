@@ -203,37 +203,30 @@ void requireAccountTextsFit(const QString& UserName, const QString& RootCafe, co
         "Tbl_Accounts", {{"UserName", UserName}, {"RootCafe", RootCafe}, {"LastComputer", LastComputer}});
 }
 
-void markUsers(Database& db, const QVariantList& ids)
+void markUsers(Database& db, const IdSet& ids)
 {
-    const QString in = placeholders(int(ids.size()));
-    QVariantList params{yes(), yes()};
-    params += ids;
-    db.exec(QStringLiteral("UPDATE Tbl_Users SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(in), params);
+    const QVariantList params{yes(), yes(), ids.value};
+    db.exec(QStringLiteral("UPDATE Tbl_Users SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(ids.sql), params);
     db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE UserID IN (%1) "
                            "AND UserID <> 0")
-                .arg(in),
+                .arg(ids.sql),
         params);
 }
 
-void deleteUsers(Database& db, const QVariantList& ids)
+void deleteUsers(Database& db, const IdSet& ids)
 {
-    const QString in = placeholders(int(ids.size()));
-    db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID IN (%1)").arg(in), ids);
+    db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID IN (%1)").arg(ids.sql), {ids.value});
     // UserID 0 marks the free accounts, which belong to no customer.
-    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserID IN (%1) AND UserID <> 0").arg(in), ids);
+    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserID IN (%1) AND UserID <> 0").arg(ids.sql), {ids.value});
 }
 
-void removeAccounts(Database& db, const QVariantList& ids, bool FlagDelete)
+void removeAccounts(Database& db, const IdSet& ids, bool FlagDelete)
 {
-    const QString in = placeholders(int(ids.size()));
-    if (FlagDelete) {
-        QVariantList params{yes(), yes()};
-        params += ids;
-        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(in),
-            params);
-    } else {
-        db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE ID IN (%1)").arg(in), ids);
-    }
+    if (FlagDelete)
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(ids.sql),
+            {yes(), yes(), ids.value});
+    else
+        db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE ID IN (%1)").arg(ids.sql), {ids.value});
 }
 
 // A log-out at the counter also ends the account's session in the computer log.
@@ -527,21 +520,18 @@ void clsDataAccess::deleteEmployeeAs(int SecurityLevelWrite, const QString& Data
 void clsDataAccess::deleteEmployeeBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QVariantList& IDCollection)
 {
-    auto refusals = [SecurityLevelWrite](Database& db, const QList<int>& ids) {
+    auto refusals = [SecurityLevelWrite](Database& db, const IdSet& ids) {
         lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         qint64 fullRightsTaken = 0;
-        forChunks(ids, [&](const QVariantList& chunk) {
-            const ResultTable levels = db.query(
-                QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID IN (%1)").arg(placeholders(int(chunk.size()))),
-                chunk);
-            for (int row = 0; row < levels.rowCount(); ++row) {
-                const QVariant stored = levels.value(row, 0);
-                const int level = stored.isNull() ? 32 : stored.toInt();
-                if (!mayActOnLevel(SecurityLevelWrite, level))
-                    raise(Err::ERR_OPERATION_DENIED);
-                fullRightsTaken += level == 0 ? 1 : 0;
-            }
-        });
+        const ResultTable levels = db.query(
+            QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID IN (%1)").arg(ids.sql), {ids.value});
+        for (int row = 0; row < levels.rowCount(); ++row) {
+            const QVariant stored = levels.value(row, 0);
+            const int level = stored.isNull() ? 32 : stored.toInt();
+            if (!mayActOnLevel(SecurityLevelWrite, level))
+                raise(Err::ERR_OPERATION_DENIED);
+            fullRightsTaken += level == 0 ? 1 : 0;
+        }
         // Someone must keep every right, as one row's delete keeps the last of them.
         if (fullRightsTaken > 0
             && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong()
@@ -836,9 +826,8 @@ void clsDataAccess::updateAccountLogOutBatch(const QString& DatabaseName, int Se
         const QList<int> ids = batchIds(AccountCollection);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
-        forChunks(ids, [&](const QVariantList& chunk) {
-            logOutAccounts(db, QStringLiteral("ID IN (%1)").arg(placeholders(int(chunk.size()))), chunk);
-        });
+        const IdSet set = idSet(db, ids);
+        logOutAccounts(db, QStringLiteral("ID IN (%1)").arg(set.sql), {set.value});
         tx.commit();
     });
 }
@@ -1089,9 +1078,9 @@ void clsDataAccess::deleteUserAs(int SecurityLevelWrite, const QString& Database
     guardedWrite(QStringLiteral("DeleteUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         if (FlagDelete)
-            markUsers(db, {UserID});
+            markUsers(db, idSet(db, {UserID}));
         else
-            deleteUsers(db, {UserID});
+            deleteUsers(db, idSet(db, {UserID}));
         tx.commit();
     });
 }
@@ -1105,12 +1094,11 @@ void clsDataAccess::deleteUserBatchAs(int SecurityLevelWrite, const QString& Dat
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         // A customer's accounts go with the customer, so no account with money is left without an owner.
-        forChunks(ids, [&](const QVariantList& chunk) {
-            if (FlagDelete)
-                markUsers(db, chunk);
-            else
-                deleteUsers(db, chunk);
-        });
+        const IdSet set = idSet(db, ids);
+        if (FlagDelete)
+            markUsers(db, set);
+        else
+            deleteUsers(db, set);
         tx.commit();
     });
 }
@@ -1129,7 +1117,7 @@ void clsDataAccess::deleteAccountAs(int SecurityLevelWrite, const QString& Datab
     bool FlagDelete)
 {
     guardedWrite(QStringLiteral("DeleteAccount"), SecurityLevelWrite, DatabaseName,
-        [&](Database& db) { removeAccounts(db, {AccountID}, FlagDelete); });
+        [&](Database& db) { removeAccounts(db, idSet(db, {AccountID}), FlagDelete); });
 }
 
 void clsDataAccess::deleteAccountBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
@@ -1140,7 +1128,7 @@ void clsDataAccess::deleteAccountBatchAs(int SecurityLevelWrite, const QString& 
         const QList<int> ids = batchIds(AccountCollection);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
-        forChunks(ids, [&](const QVariantList& chunk) { removeAccounts(db, chunk, FlagDelete); });
+        removeAccounts(db, idSet(db, ids), FlagDelete);
         tx.commit();
     });
 }

@@ -448,15 +448,12 @@ void clsDataAccess::deletePaymentFormAs(int SecurityLevelWrite, const QString& D
 void clsDataAccess::deletePaymentFormBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QVariantList& IDCollection)
 {
-    auto refusals = [](Database& db, const QList<int>& ids) {
-        forChunks(ids, [&](const QVariantList& chunk) {
-            const ResultTable names = db.query(
-                QStringLiteral("SELECT PaymentForm FROM Tbl_PaymentForms WHERE ID IN (%1)").arg(placeholders(int(chunk.size()))),
-                chunk);
-            for (int row = 0; row < names.rowCount(); ++row)
-                if (isReservedPaymentForm(names.value(row, 0).toString()))
-                    raise(Err::ERR_RESERVED_KEYWORD);
-        });
+    auto refusals = [](Database& db, const IdSet& ids) {
+        const ResultTable names = db.query(
+            QStringLiteral("SELECT PaymentForm FROM Tbl_PaymentForms WHERE ID IN (%1)").arg(ids.sql), {ids.value});
+        for (int row = 0; row < names.rowCount(); ++row)
+            if (isReservedPaymentForm(names.value(row, 0).toString()))
+                raise(Err::ERR_RESERVED_KEYWORD);
     };
     deleteInSets(QStringLiteral("DeletePaymentForm"), SecurityLevelWrite, DatabaseName, IDCollection,
         {QStringLiteral("DELETE FROM Tbl_PaymentForms WHERE ID IN (%1)")}, refusals);

@@ -239,12 +239,17 @@ QList<int> batchIds(const QVariantList& items)
     return ids;
 }
 
-QString placeholders(int n)
+IdSet idSet(const Database& db, const QList<int>& ids)
 {
-    QStringList marks;
-    for (int i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
+    QByteArray list;
+    list.reserve(ids.size() * 8 + 2);
+    for (int id : ids) {
+        list += list.isEmpty() ? "" : ",";
+        list += QByteArray::number(id);
+    }
+    if (db.backend() == Database::Backend::PostgreSQL)
+        return {QStringLiteral("SELECT unnest(?::int[])"), QString::fromLatin1("{" + list + "}")};
+    return {QStringLiteral("SELECT value FROM json_each(?)"), QString::fromLatin1("[" + list + "]")};
 }
 
 void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& items,
@@ -260,13 +265,11 @@ void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& 
         if (ids.isEmpty())
             return;
         Transaction tx(db);
+        const IdSet set = idSet(db, ids);
         if (check)
-            check(db, ids);
-        forChunks(ids, [&](const QVariantList& chunk) {
-            const QString in = placeholders(int(chunk.size()));
-            for (const QString& statement : statements)
-                db.exec(statement.arg(in), leading + chunk);
-        });
+            check(db, set);
+        for (const QString& statement : statements)
+            db.exec(statement.arg(set.sql), leading + QVariantList{set.value});
         tx.commit();
     });
 }

@@ -78,21 +78,14 @@ QList<int> batchIds(const QVariantList& items);
 // statement's cells without a table between; a cell holding the record separator throws as RecordString does.
 QStringList recordsRead(Database& db, const QString& sql, const QVariantList& params = {});
 
-// "?,?,?" for an IN list of n values.
-QString placeholders(int n);
-
-// Rows of a batch are changed a chunk of IDs at a time, to stay within the backends' parameter limits.
-template <class F>
-void forChunks(const QList<int>& ids, F&& body)
-{
-    constexpr qsizetype chunk = 500;
-    for (qsizetype start = 0; start < ids.size(); start += chunk) {
-        QVariantList params;
-        for (qsizetype i = start; i < std::min(ids.size(), start + chunk); ++i)
-            params << ids[i];
-        body(params);
-    }
-}
+// A set of IDs bound as one value, so that a statement over the set runs once however large it is and stays within
+// the backends' limits of parameters: `sql` stands where an IN list would, "ID IN (%1)", and `value` is bound in
+// its place. Both backends then look each ID up by the column's index.
+struct IdSet {
+    QString sql;
+    QVariant value;
+};
+IdSet idSet(const Database& db, const QList<int>& ids);
 
 // Keeps a second writer of the table waiting until the transaction ends, so that a check and the write that
 // depends on it cannot interleave. SQLite's BEGIN IMMEDIATE already serialises writers.
@@ -163,10 +156,10 @@ auto guardedRead(const QString& action, int SecurityLevel, const QString& Databa
 
 // What a set delete refuses for its rows, asked inside its transaction before anything is deleted: it raises to
 // refuse the whole set, as the rows' own delete would refuse one of them.
-using SetCheck = std::function<void(Database& db, const QList<int>& ids)>;
+using SetCheck = std::function<void(Database& db, const IdSet& ids)>;
 
-// Rows selected together, deleted by a few statements over sets of their IDs in one transaction: each statement
-// holds %1 where a chunk's IN list goes, after the `leading` values it binds first. Asks first, then refuses a
+// Rows selected together, deleted by a few statements over the set of their IDs in one transaction: each statement
+// holds %1 where the IN list goes (an IdSet's sql), after the `leading` values it binds first. Asks first, then refuses a
 // batch with an item that is no whole number before anything is opened.
 void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& items,
     const QStringList& statements, const SetCheck& check = {}, const QVariantList& leading = {});

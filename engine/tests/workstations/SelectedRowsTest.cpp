@@ -75,7 +75,7 @@ TEST_P(SelectedRows, GoTogetherAndLeaveTheOthers)
 {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.what);
-        // More than one chunk of IDs, so that every chunk is deleted.
+        // More IDs than one statement once took, so that none past the first 500 is left behind.
         const qint64 before = count(QString::fromLatin1(k.table));
         QVariantList chosen;
         QList<qint64> kept;
@@ -150,7 +150,7 @@ TEST_P(SelectedRows, ARowThatItsOwnDeleteRefusesKeepsTheWholeSet)
         EXPECT_EQ(count(QStringLiteral("Tbl_Employees")), people);
     }
     // Within the rules the same sets go: one with every right is left, and a writer of level 2 takes his equals. A
-    // row named twice, in two chunks, counts once.
+    // row named twice, far apart in the set, counts once.
     QVariantList twice = fullRights;
     for (int i = 0; i < 500; ++i)
         twice << 900000 + i;
