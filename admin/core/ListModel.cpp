@@ -1,6 +1,7 @@
 #include "admin/core/ListModel.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace cafe::admin {
@@ -101,38 +102,45 @@ int ListModel::sourceRow(int row) const
 
 void ListModel::removeRows(const QList<int>& rows)
 {
-    QList<bool> removed(m_rows, false);
-    int count = 0;
+    QList<int> gone;
+    gone.reserve(rows.size());
     for (int row : rows)
-        if (row >= 0 && row < m_rows && !removed[row]) {
-            removed[row] = true;
-            ++count;
-        }
-    if (count == 0)
+        if (row >= 0 && row < m_rows)
+            gone << row;
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    if (gone.isEmpty())
         return;
+    const int count = int(gone.size());
     // A run of rows (a selection) leaves as such: the view keeps what it measured of the other rows, where a
     // reset would have it measure 100,000 rows again to drop a thousand.
-    const int first = int(removed.indexOf(true));
-    const bool run = removed.lastIndexOf(true) == first + count - 1;
+    const bool run = gone.last() == gone.first() + count - 1;
     if (run)
-        beginRemoveRows(QModelIndex(), first, first + count - 1);
+        beginRemoveRows(QModelIndex(), gone.first(), gone.last());
     else
         beginResetModel();
+    // The kept rows are copied a stretch at a time between the removed ones: a row at a time cost as much as the
+    // view's own work on 100,000 rows.
     QList<int> kept;
     kept.reserve(m_rows - count);
-    QList<int> shownAt(m_rows, -1);
-    for (int row = 0; row < m_rows; ++row)
-        if (!removed[row]) {
-            shownAt[row] = int(kept.size());
-            kept << sourceRow(row);
+    int from = 0;
+    for (int row : std::as_const(gone)) {
+        appendSourceRows(kept, from, row);
+        from = row + 1;
+    }
+    appendSourceRows(kept, from, m_rows);
+    if (!m_written.isEmpty()) {
+        QHash<QPair<int, int>, Cell> written;
+        for (auto it = m_written.cbegin(); it != m_written.cend(); ++it) {
+            const int row = it.key().first;
+            const auto below = std::lower_bound(gone.cbegin(), gone.cend(), row);
+            if (below == gone.cend() || *below != row)
+                written.insert({row - int(below - gone.cbegin()), it.key().second}, it.value());
         }
-    QHash<QPair<int, int>, Cell> written;
-    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
-        if (shownAt.value(it.key().first, -1) >= 0)
-            written.insert({shownAt.at(it.key().first), it.key().second}, it.value());
-    m_written = std::move(written);
+        m_written = std::move(written);
+    }
     // A list emptied keeps counting its source rows from the first.
-    m_sourceRows = kept.isEmpty() ? QList<int>{} : kept;
+    m_sourceRows = kept.isEmpty() ? QList<int>{} : std::move(kept);
     m_rows -= count;
     m_currentRow = -1;
     m_endRow = -1;
@@ -141,6 +149,20 @@ void ListModel::removeRows(const QList<int>& rows)
     else
         endResetModel();
     Q_EMIT selectionChanged();
+}
+
+void ListModel::appendSourceRows(QList<int>& into, int from, int to) const
+{
+    if (from >= to)
+        return;
+    const qsizetype at = into.size();
+    into.resize(at + (to - from));
+    int* out = into.data() + at;
+    const int listed = std::clamp(int(m_sourceRows.size()), from, to);
+    out = std::copy(m_sourceRows.cbegin() + from, m_sourceRows.cbegin() + listed, out);
+    // Past the listed ones the source rows follow on one by one.
+    if (listed < to)
+        std::iota(out, out + (to - listed), sourceRow(listed));
 }
 
 void ListModel::setCell(int row, int column, const Cell& cell)

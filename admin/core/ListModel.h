@@ -83,6 +83,8 @@ private:
     QList<ListColumn> m_columns;
     // The source row of each shown row once rows were taken out; empty while they are the same.
     int sourceRow(int row) const;
+    // The source rows of the shown rows from `from` up to before `to`, appended.
+    void appendSourceRows(QList<int>& into, int from, int to) const;
 
     CellSource m_source;
     QList<int> m_sourceRows;
