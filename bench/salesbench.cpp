@@ -27,6 +27,8 @@
 
 #include <QDialog>
 
+#include <utility>
+
 using namespace cafe;
 using namespace cafe::bench;
 
@@ -226,6 +228,11 @@ Figure deleteFigure(const QString& locator, Bare& bare, StallMeter& stall, QText
     const int deleteReps = std::min(reps, orders / deleted / 2);
     if (deleteReps < reps)
         out << "  (delete: " << deleteReps << " repetitions, the orders run out)\n";
+    static bool said = false;
+    if (!std::exchange(said, true))
+        *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_OrderDetail WHERE OrderID BETWEEN ? AND ?; "
+                           "DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?; COMMIT (the next " << deleted
+                        << " orders by ID, a range rather than a set)\n";
     for (int r = 0; r < deleteReps; ++r) {
         const int first = 1 + deleted * 2 * r;
         stall.start();

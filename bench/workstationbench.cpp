@@ -86,6 +86,20 @@ private:
     qint64 m_worst = 0;
 };
 
+// Turns the event loop until it finds nothing more to do (a few turns in a row that take almost no time), at most
+// ten seconds.
+void settle()
+{
+    QElapsedTimer all;
+    all.start();
+    for (int idle = 0; idle < 20 && all.elapsed() < 10000;) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        idle = turn.nsecsElapsed() < 100000 ? idle + 1 : 0;
+    }
+}
+
 // The delete's anchor: as many of the last prefixes in the list's order deleted by one bare statement over the set of
 // their IDs in one transaction on the kept connection; its milliseconds.
 double bareSetDelete(Bare& kept, const QString& locator, int count)
@@ -170,6 +184,9 @@ void run(const QString& locator, QTextStream& out)
         });
         line("computer export", rows("frmComputers"), 0, exportMs);
 
+        // The rows are selected as a person would select them, once the list has settled: what the load left
+        // queued (the columns fitted to the texts of 100,000 rows, a slice at a time) is not the delete's.
+        settle();
         // The counter's delete of the first rows shown and the anchor's of the next take turns, each first every
         // other time, so that neither finds the pages the other warmed; the medians of three.
         std::vector<double> deleteMs;
