@@ -112,6 +112,11 @@ void ListModel::removeRows(const QList<int>& rows)
     if (gone.isEmpty())
         return;
     const int count = int(gone.size());
+    // The selection ends first: the view then has no current row among the removed ones to move elsewhere and
+    // tell about, row by row of a selection of thousands.
+    m_currentRow = -1;
+    m_endRow = -1;
+    Q_EMIT selectionChanged();
     // A run of rows (a selection) leaves as such: the view keeps what it measured of the other rows, where a
     // reset would have it measure 100,000 rows again to drop a thousand.
     const bool run = gone.last() == gone.first() + count - 1;
@@ -142,13 +147,10 @@ void ListModel::removeRows(const QList<int>& rows)
     // A list emptied keeps counting its source rows from the first.
     m_sourceRows = kept.isEmpty() ? QList<int>{} : std::move(kept);
     m_rows -= count;
-    m_currentRow = -1;
-    m_endRow = -1;
     if (run)
         endRemoveRows();
     else
         endResetModel();
-    Q_EMIT selectionChanged();
 }
 
 void ListModel::appendSourceRows(QList<int>& into, int from, int to) const
