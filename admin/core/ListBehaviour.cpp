@@ -135,8 +135,11 @@ std::optional<int> ListBehaviour::rowId(int row, const QString& noneText)
 bool ListBehaviour::takeRow(int row, const QString& noneText)
 {
     const std::optional<int> id = rowId(row, noneText);
-    if (!id)
-        return false;
+    return id && takeRow(row, *id);
+}
+
+bool ListBehaviour::takeRow(int row, int id)
+{
     QList<int> more;
     for (const IdColumn& c : std::as_const(m_commands.moreIds)) {
         const std::optional<int> other = plainWholeNumber(m_window.list().cell(row, c.column).text);
@@ -146,7 +149,7 @@ bool ListBehaviour::takeRow(int row, const QString& noneText)
         }
         more << *other;
     }
-    m_commands.takeId(*id);
+    m_commands.takeId(id);
     for (qsizetype i = 0; i < more.size(); ++i)
         m_commands.moreIds[i].take(more[i]);
     return true;
@@ -301,7 +304,7 @@ void ListBehaviour::deleteAsSet(const QList<int>& rows)
         if (m_commands.mayRemove && !m_commands.mayRemove(*id))
             continue;
         // The row's other IDs (a program's computer) are taken as one row's delete takes them.
-        if (!takeRow(row))
+        if (!takeRow(row, *id))
             break;
         ids << *id;
         taken << row;

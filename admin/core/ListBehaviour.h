@@ -121,6 +121,8 @@ protected:
     std::optional<int> takeSingleRow();
     // Makes the row's ID current; tells that no entry is selected when the row has none.
     bool takeRow(int row, const QString& noneText = noEntrySelectedText());
+    // As takeRow, with the row's ID already read.
+    bool takeRow(int row, int id);
     // The row's ID; tells `noneText` when the row has none.
     std::optional<int> rowId(int row, const QString& noneText = noEntrySelectedText());
     void freezeDrawing(bool frozen);
