@@ -359,7 +359,10 @@ public:
                         {QStringLiteral("User%1").arg(i), i == 0 ? hash : QStringLiteral("x"), true});
                 tx.commit();
                 setNameKeys(db);
-                db.exec(QStringLiteral("ANALYZE"));
+                // As a running cafe has the table once its autovacuum has been by: the key filling leaves a dead
+                // row version without a key behind for every account, and the look-up's branch for accounts
+                // without a key would walk all of them on PostgreSQL until then.
+                db.exec(m_backend.postgres ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
             }
             std::vector<double> times;
             for (int r = 0; r < 30; ++r) {

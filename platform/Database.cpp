@@ -439,18 +439,26 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
     PGconn* connection = st.pg ? st.pg->handle() : nullptr;
     if (!connection)
         statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
+    // The rows are made into their form while the server still sends the rest.
+    std::optional<PgTableReader> table;
+    std::optional<PgCellsReader> cells;
+    PgRowReader* reader = nullptr;
+    if (each)
+        reader = &cells.emplace(*each);
+    else if (rows)
+        reader = &table.emplace();
     std::optional<PgStatement> run;
     if (prepared)
-        run.emplace(connection, PgStatement::Prepared{preparedOn(st, sql, int(values.size()))}, values);
+        run.emplace(connection, PgStatement::Prepared{preparedOn(st, sql, int(values.size()))}, values, reader);
     else
-        run.emplace(connection, sql, values);
+        run.emplace(connection, sql, values, reader);
     const PgStatement& stmt = *run;
+    if (reader)
+        reader->rethrowFailure();
     if (!stmt.ok())
         statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
     if (rows)
-        *rows = stmt.rows();
-    if (each)
-        stmt.eachRow(*each);
+        *rows = table->table(stmt.result());
     return stmt.changes();
 }
 

@@ -180,7 +180,8 @@ namespace {
 
 // Reads what the server answers to the statement sent until every result is in (true, the last in `last`) or the
 // deadline passes (false); a later call goes on where this one stopped.
-bool readAnswer(PGconn* connection, std::chrono::steady_clock::time_point deadline, PGresult*& last)
+bool readAnswer(PGconn* connection, std::chrono::steady_clock::time_point deadline, PGresult*& last,
+    const PgEachRow* eachRow = nullptr)
 {
     for (;;) {
         // A long statement may not have gone out whole; the server's answer is read meanwhile.
@@ -199,6 +200,13 @@ bool readAnswer(PGconn* connection, std::chrono::steady_clock::time_point deadli
         PGresult* r = PQgetResult(connection);
         if (!r)
             return true;
+        if (eachRow) {
+            (*eachRow)(r);
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                PQclear(r);
+                continue;
+            }
+        }
         PQclear(last);
         last = r;
         if (PQstatus(connection) == CONNECTION_BAD) {
@@ -356,13 +364,14 @@ QString pgLockWaitText()
                           "aufgegeben. Bitte später erneut versuchen.");
 }
 
-PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate)
+PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate,
+    const PgEachRow* eachRow)
 {
     timedOut = false;
     PGresult* last = nullptr;
     const auto quiet = askWhenLate ? quietWait(wait) : wait;
     for (;;) {
-        if (readAnswer(connection, std::chrono::steady_clock::now() + quiet, last)) {
+        if (readAnswer(connection, std::chrono::steady_clock::now() + quiet, last, eachRow)) {
             silentServers().lift(connection);
             return last;
         }

@@ -36,7 +36,11 @@ inline constexpr int kPgLockTimeoutMs = 15000;
 // the statement still runs there (`askWhenLate`). When the server does not answer, the connection is cut, the
 // statement cancelled on the server once that hears it (whether it carries out what it received is unknown),
 // `timedOut` is set and the result is null.
-PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate = true);
+// With `eachRow`, each result is handed to it as it comes (it must not throw): in single-row mode each row's, which
+// is not kept.
+using PgEachRow = std::function<void(const PGresult*)>;
+PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate = true,
+    const PgEachRow* eachRow = nullptr);
 
 class PgConnection {
 public:

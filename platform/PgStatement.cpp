@@ -122,18 +122,41 @@ std::optional<double> realOf(const char* text, int length)
     return std::nullopt;
 }
 
+} // namespace
+
+namespace {
+
+QStringList columnNames(const PGresult* result)
+{
+    QStringList names;
+    for (int c = 0; c < PQnfields(result); ++c)
+        names.append(QString::fromUtf8(PQfname(result, c)));
+    return names;
+}
+
+std::vector<Oid> columnTypes(const PGresult* result)
+{
+    std::vector<Oid> types;
+    for (int c = 0; c < PQnfields(result); ++c)
+        types.push_back(PQftype(result, c));
+    return types;
+}
+
+} // namespace
+
 class PgCells final : public RowCells {
 public:
-    PgCells(const PgStatement& stmt, const std::vector<Oid>& types)
-        : RowCells(int(types.size())), m_stmt(stmt), m_result(stmt.result()), m_types(types)
-    {
-    }
+    explicit PgCells(const std::vector<Oid>& types) : RowCells(int(types.size())), m_types(types) {}
 
-    void setRow(int row) { m_row = row; }
+    void setRow(const PGresult* result, int row)
+    {
+        m_result = result;
+        m_row = row;
+    }
     bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
     QVariant value(int column) const override
     {
-        return isNull(column) ? QVariant() : m_stmt.value(m_row, column, m_types[column]);
+        return isNull(column) ? QVariant() : PgStatement::cellValue(m_result, m_row, column, m_types[column]);
     }
 
     void appendText(int column, QString& out) const override
@@ -189,14 +212,11 @@ public:
     }
 
 private:
-    const PgStatement& m_stmt;
-    const PGresult* m_result;
+    const PGresult* m_result = nullptr;
     const std::vector<Oid>& m_types;
     int m_row = 0;
     mutable StoredDays m_days;
 };
-
-} // namespace
 
 namespace {
 
@@ -224,16 +244,17 @@ struct ParamArrays {
 
 } // namespace
 
-PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values)
+PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values, PgRowReader* reader)
     : m_connection(connection)
 {
     if (values.isEmpty()) {
-        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()));
+        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader);
         return;
     }
     const ParamArrays params(values);
     awaitAnswer(PQsendQueryParams(m_connection, numberedPlaceholders(sql).constData(), int(values.size()), nullptr,
-        params.pointers.data(), params.lengths.data(), params.formats.data(), 0));
+                    params.pointers.data(), params.lengths.data(), params.formats.data(), 0),
+        reader);
 }
 
 PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount)
@@ -243,20 +264,26 @@ PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QS
         valueCount, nullptr));
 }
 
-PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values)
+PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values,
+    PgRowReader* reader)
     : m_connection(connection)
 {
     const ParamArrays params(values);
     awaitAnswer(PQsendQueryPrepared(m_connection, statement.name.constData(), int(values.size()),
-        params.pointers.data(), params.lengths.data(), params.formats.data(), 0));
+                    params.pointers.data(), params.lengths.data(), params.formats.data(), 0),
+        reader);
 }
 
-void PgStatement::awaitAnswer(int sent)
+void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
 {
     bool timedOut = false;
     const auto wait = pgAnswerWait();
-    if (sent != 0)
+    if (sent != 0 && reader && PQsetSingleRowMode(m_connection) != 0) {
+        const PgEachRow each = [reader](const PGresult* r) { reader->take(r); };
+        m_result = pgAwaitResult(m_connection, wait, timedOut, true, &each);
+    } else if (sent != 0) {
         m_result = pgAwaitResult(m_connection, wait, timedOut);
+    }
     if (timedOut) {
         // Whether the server ran it is unknown (a COMMIT cut here may have been written): a failure, never a success.
         m_errorText = pgNoAnswerText(wait);
@@ -283,49 +310,11 @@ int PgStatement::changes() const
     return m_result ? QByteArray(PQcmdTuples(m_result)).toInt() : 0;
 }
 
-ResultTable PgStatement::rows() const
+QVariant PgStatement::cellValue(const PGresult* result, int row, int column, Oid type, ColumnTexts* texts,
+    StoredDays* days)
 {
-    if (!m_result || PQresultStatus(m_result) != PGRES_TUPLES_OK)
-        return {};
-    const int columns = PQnfields(m_result);
-    QStringList names;
-    std::vector<Oid> types;
-    for (int c = 0; c < columns; ++c) {
-        names.append(QString::fromUtf8(PQfname(m_result, c)));
-        types.push_back(PQftype(m_result, c));
-    }
-    const int count = PQntuples(m_result);
-    ResultTable all(std::move(names));
-    all.reserveRows(count);
-    std::vector<ColumnTexts> texts(columns);
-    std::vector<StoredDays> days(columns);
-    for (int r = 0; r < count; ++r) {
-        all.appendRowOf([&](int c) {
-            return PQgetisnull(m_result, r, c) ? QVariant() : value(r, c, types[c], &texts[c], &days[c]);
-        });
-    }
-    return all;
-}
-
-void PgStatement::eachRow(const std::function<void(const RowCells&)>& eachRow) const
-{
-    if (!m_result || PQresultStatus(m_result) != PGRES_TUPLES_OK)
-        return;
-    std::vector<Oid> types;
-    for (int c = 0; c < PQnfields(m_result); ++c)
-        types.push_back(PQftype(m_result, c));
-    PgCells cells(*this, types);
-    const int count = PQntuples(m_result);
-    for (int r = 0; r < count; ++r) {
-        cells.setRow(r);
-        eachRow(cells);
-    }
-}
-
-QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts, StoredDays* days) const
-{
-    const char* text = PQgetvalue(m_result, row, column);
-    const int length = PQgetlength(m_result, row, column);
+    const char* text = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
     switch (type) {
     case kBool:
         return QVariant(length > 0 && text[0] == 't');
@@ -374,6 +363,75 @@ QVariant PgStatement::value(int row, int column, Oid type, ColumnTexts* texts, S
     if (texts)
         return QVariant(texts->text(text, length));
     return QVariant(QString::fromUtf8(text, length));
+}
+
+// ---- rows as they come ----------------------------------------------------------------------------------------
+
+void PgRowReader::take(const PGresult* result) noexcept
+{
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ends = status != PGRES_SINGLE_TUPLE;
+    try {
+        if (m_statementStarts)
+            restart();
+        m_statementStarts = ends;
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+            return;
+        const int rows = PQntuples(result);
+        for (int row = 0; row < rows && !m_failure; ++row)
+            read(result, row);
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+void PgRowReader::rethrowFailure() const
+{
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+void PgTableReader::read(const PGresult* result, int row)
+{
+    if (!m_started) {
+        m_table = ResultTable(columnNames(result));
+        m_types = columnTypes(result);
+        m_texts.assign(m_types.size(), ColumnTexts());
+        m_days.assign(m_types.size(), StoredDays());
+        m_started = true;
+    }
+    m_table.appendRowOf([&](int c) {
+        return PQgetisnull(result, row, c)
+            ? QVariant()
+            : PgStatement::cellValue(result, row, c, m_types[std::size_t(c)], &m_texts[std::size_t(c)],
+                &m_days[std::size_t(c)]);
+    });
+}
+
+void PgTableReader::restart()
+{
+    m_started = false;
+}
+
+ResultTable PgTableReader::table(const PGresult* last)
+{
+    if (!m_started)
+        return last && PQresultStatus(last) == PGRES_TUPLES_OK ? ResultTable(columnNames(last)) : ResultTable();
+    return std::move(m_table);
+}
+
+PgCellsReader::PgCellsReader(const std::function<void(const RowCells&)>& eachRow) : m_eachRow(eachRow) {}
+
+PgCellsReader::~PgCellsReader() = default;
+
+void PgCellsReader::read(const PGresult* result, int row)
+{
+    if (!m_cells) {
+        m_types = columnTypes(result);
+        m_cells = std::make_unique<PgCells>(m_types);
+    }
+    m_cells->setRow(result, row);
+    m_eachRow(*m_cells);
 }
 
 } // namespace cafe::dbdetail

@@ -10,17 +10,74 @@
 #include <QString>
 #include <QVariantList>
 
+#include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <libpq-fe.h>
 
 namespace cafe::dbdetail {
 
+class PgCells;
+
+// Takes the rows of a statement one by one as the server sends them (libpq's single-row mode), so that a long
+// result is made into the caller's form while the server still makes and sends the rest.
+class PgRowReader {
+public:
+    virtual ~PgRowReader() = default;
+    // A row of `result`. What it throws ends the reading: the rest of the answer is read and dropped, and
+    // rethrowFailure() throws it afterwards.
+    virtual void read(const PGresult* result, int row) = 0;
+    // A text of several statements gives the rows of its last one, as PQexec does: each statement starts over.
+    // (The cells reader hands out every row: it takes one statement.)
+    virtual void restart() = 0;
+
+    // Each result as pgAwaitResult hands it over: the rows one by one, or all in the statement's result where
+    // single-row mode could not be set.
+    void take(const PGresult* result) noexcept;
+    void rethrowFailure() const;
+
+private:
+    std::exception_ptr m_failure;
+    bool m_statementStarts = true;
+};
+
+// The rows into a table, typed as PgStatement::cellValue types them.
+class PgTableReader final : public PgRowReader {
+public:
+    void read(const PGresult* result, int row) override;
+    void restart() override;
+    // The rows read; the columns of `last`, the statement's result after its rows, when no row came.
+    ResultTable table(const PGresult* last);
+
+private:
+    ResultTable m_table;
+    std::vector<Oid> m_types;
+    std::vector<ColumnTexts> m_texts;
+    std::vector<StoredDays> m_days;
+    bool m_started = false;
+};
+
+// Each row handed to eachRow as RowCells. eachRow must not use the connection, which is still reading.
+class PgCellsReader final : public PgRowReader {
+public:
+    explicit PgCellsReader(const std::function<void(const RowCells&)>& eachRow);
+    ~PgCellsReader() override;
+    void read(const PGresult* result, int row) override;
+    void restart() override {}
+
+private:
+    const std::function<void(const RowCells&)>& m_eachRow;
+    std::vector<Oid> m_types;
+    std::unique_ptr<PgCells> m_cells;
+};
+
 class PgStatement {
 public:
     // Values as bindValue() gives them: NULL, bool, qint64, double, QString, QByteArray. Without values the
     // statement goes as simple text, so that statements PostgreSQL cannot take with parameters still run.
-    PgStatement(PGconn* connection, const QString& sql, const QVariantList& values);
+    PgStatement(PGconn* connection, const QString& sql, const QVariantList& values, PgRowReader* reader = nullptr);
     // A statement the connection keeps prepared under a name of its own.
     struct Prepared {
         QByteArray name;
@@ -28,31 +85,28 @@ public:
     // Prepares `sql` with `valueCount` values under the name, the values' types taken from the statement.
     PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount);
     // Executes the prepared statement with the values.
-    PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values);
+    PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values,
+        PgRowReader* reader = nullptr);
     ~PgStatement() { PQclear(m_result); }
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;
 
     bool ok() const { return m_ok; }
     int changes() const;
-    // The rows, typed by their columns' types as Qt's driver typed them, timestamps as local wall-clock time.
-    ResultTable rows() const;
-    // The same rows handed to eachRow one by one.
-    void eachRow(const std::function<void(const RowCells&)>& eachRow) const;
-
     // After a failure: the server's message with its SQLSTATE, and the SQLSTATE alone.
     const QString& errorText() const { return m_errorText; }
     const QString& errorCode() const { return m_errorCode; }
 
-    // Its text made through `texts` and its date through `days` when given.
-    QVariant value(int row, int column, Oid type, dbdetail::ColumnTexts* texts = nullptr,
-        dbdetail::StoredDays* days = nullptr) const;
+    // A cell typed by its column's type as Qt's driver typed it, timestamps as local wall-clock time; its text made
+    // through `texts` and its date through `days` when given.
+    static QVariant cellValue(const PGresult* result, int row, int column, Oid type,
+        dbdetail::ColumnTexts* texts = nullptr, dbdetail::StoredDays* days = nullptr);
     const PGresult* result() const { return m_result; }
 
 private:
     // Takes the answer to what was just sent (nothing when `sent` is 0), within the answer wait, and its failure if
-    // any; a server that does not answer in time leaves the connection cut.
-    void awaitAnswer(int sent);
+    // any; a server that does not answer in time leaves the connection cut. The rows go to `reader` when given.
+    void awaitAnswer(int sent, PgRowReader* reader = nullptr);
 
     PGconn* m_connection;
     PGresult* m_result = nullptr;

@@ -792,6 +792,45 @@ TEST_P(DatabaseTest, ColumnsOfATableComeInTheirOrderWhateverTheCaseOfItsName)
     EXPECT_TRUE(db->columnsOf(QStringLiteral("no_such_table")).isEmpty());
 }
 
+// PostgreSQL's rows are taken while the server still sends: what the whole answer gave, a read still gives. A text
+// of several statements gives its last statement's rows; a failure after some rows gives none and the connection
+// serves on.
+TEST(PostgreSQLRowsAsTheyCome, GiveWhatTheWholeAnswerGave)
+{
+    Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
+    struct Case {
+        const char* sql;
+        QStringList columns;
+        QList<qint64> values; // of the first column
+        bool fails = false;
+    };
+    const Case cases[] = {
+        {"SELECT n AS a FROM generate_series(1, 3) n", {"a"}, {1, 2, 3}},
+        {"SELECT n AS a FROM generate_series(1, 0) n", {"a"}, {}},
+        {"SELECT n AS a FROM generate_series(1, 3) n; SELECT 7 AS b, 8 AS c", {"b", "c"}, {7}},
+        {"SELECT n AS a FROM generate_series(1, 3) n; SELECT 7 AS b WHERE false", {"b"}, {}},
+        {"SELECT n AS a FROM generate_series(1, 3) n; CREATE TEMP TABLE t (x int)", {}, {}},
+        {"SELECT 10 / (3 - n) AS a FROM generate_series(1, 5) n", {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromLatin1(c.sql);
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS t"));
+        if (c.fails) {
+            EXPECT_THROW(db.query(sql), DbError);
+            EXPECT_THROW(db.forEachRow(sql, {}, [](const cafe::RowCells&) {}), DbError);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT 5")).toLongLong(), 5);
+            continue;
+        }
+        const ResultTable table = db.query(sql);
+        EXPECT_EQ(table.columnNames(), c.columns);
+        QList<qint64> values;
+        for (int row = 0; row < table.rowCount(); ++row)
+            values << table.value(row, 0).toLongLong();
+        EXPECT_EQ(values, c.values);
+    }
+}
+
 // The idle PostgreSQL connections belong to the process: one a thread gave back serves the next thread, and many
 // threads opening at once all get their connection and their answer.
 TEST(KeptPostgreSQLConnection, ServesTheNextThreadAndManyAtOnce)
