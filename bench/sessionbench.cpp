@@ -3,9 +3,11 @@
 // each held against the same number of kept connections doing bare UPDATE+COMMITs through the sqlite3 API / libpq,
 // and the disk's fdatasync rate as the physical limit of a durable commit. SQLite's booking figure runs once more with
 // its files in /dev/shm, a memory file system, beside the run on the disk.
+// Each pace runs both sides: 0 books as fast as it can; a pace books once per that many milliseconds on each
+// workstation, the workstations spread over the interval, as a cafe's minute compressed.
 //
-// sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--engine kolmdataengine|kolmseatstore]
-//              [--accounts 100000]
+// sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
+//              [--engine kolmdataengine|kolmseatstore] [--accounts 100000]
 // KolmSeatStore serves a server database only, so it runs on PostgreSQL.
 // PostgreSQL runs on a throw-away cluster with fsync, synchronous_commit and full_page_writes on, or on the server
 // that CAFE_TEST_PG names.
@@ -53,8 +55,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int bookingsPerSession = 60;
-// Pause of each workstation between two bookings (a minute, compressed); 0 books as fast as it can.
-int paceMs = 0;
 constexpr double minutePrice = 0.05;
 QString progId = QStringLiteral("KolmDataEngine.clsDataAccess");
 
@@ -71,6 +71,27 @@ double percentile(std::vector<double> v, double p)
     const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
     return v[i];
 }
+
+// Workstation `i` of `n` books once per `paceMs` from its own offset in the interval; at 0 it does not wait.
+class Pace {
+public:
+    Pace(int paceMs, int i, int n)
+        : m_interval(std::chrono::milliseconds(paceMs))
+        , m_next(Clock::now() + m_interval * i / std::max(n, 1))
+    {
+    }
+    void waitForTurn()
+    {
+        if (m_interval.count() == 0)
+            return;
+        std::this_thread::sleep_until(m_next);
+        m_next += m_interval;
+    }
+
+private:
+    Clock::duration m_interval;
+    Clock::time_point m_next;
+};
 
 std::unique_ptr<WorkstationDataAccess> engineObject()
 {
@@ -144,7 +165,7 @@ public:
         double p99 = 0;
     };
 
-    Throughput sessions(int n)
+    Throughput sessions(int n, int paceMs)
     {
         const QString locator = freshDatabase();
         prepare(locator, n);
@@ -197,9 +218,9 @@ public:
                 const int computerId = login[9].toInt();
                 double amount = 0;
                 loggedIn.arrive_and_wait();
+                Pace pace(paceMs, i, n);
                 for (int b = 0; b < bookingsPerSession; ++b) {
-                    if (paceMs > 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
+                    pace.waitForTurn();
                     const auto t0 = Clock::now();
                     try {
                         engineObject()->updateAccountFromClient(
@@ -279,10 +300,10 @@ public:
         std::deque<Waiter*> m_waiting;
     };
 
-    // N threads, each on its own kept connection, book their own row with a bare UPDATE+COMMIT as fast as they can:
+    // N threads, each on its own kept connection, book their own row with a bare UPDATE+COMMIT at the engine's pace:
     // what the engine's bookings are held against. On SQLite they take turns in the order they came, as the engine
     // queues its writes, rather than fighting through SQLite's busy handler.
-    Throughput bareKept(int n)
+    Throughput bareKept(int n, int paceMs)
     {
         const QString locator = freshDatabase();
         prepare(locator, n);
@@ -299,7 +320,9 @@ public:
                 db.select({"SELECT ID FROM Tbl_Accounts WHERE UserName = ?", {"user" + std::to_string(i)}},
                     [&](auto&&... row) { id = accountId(row...); });
                 start.arrive_and_wait();
+                Pace pace(paceMs, i, n);
                 for (int b = 0; b < bookingsPerSession; ++b) {
+                    pace.waitForTurn();
                     const auto t0 = Clock::now();
                     if (!m_backend.postgres)
                         writer.acquire();
@@ -326,8 +349,9 @@ public:
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         const Throughput result{done.load() / seconds, percentile(all, 0.99)};
-        std::printf("%-10s N=%-4d bare UPDATE+COMMIT on kept connections: %8.1f/s   median %7.2f ms  p99 %7.2f ms\n",
-            qPrintable(m_backend.name), n, result.perSecond, percentile(all, 0.5), result.p99);
+        std::printf("%-10s N=%-4d pace %d ms  bare UPDATE+COMMIT on kept connections: %8.1f/s   median %7.2f ms  "
+                    "p99 %7.2f ms\n",
+            qPrintable(m_backend.name), n, paceMs, result.perSecond, percentile(all, 0.5), result.p99);
         std::printf("           anchor: %s\n",
             m_backend.postgres ? "BEGIN; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2; COMMIT "
                                  "(libpq, prepared once, one kept connection per thread)"
@@ -495,6 +519,7 @@ int main(int argc, char** argv)
 
     QString which = QStringLiteral("both");
     QList<int> counts{1, 50, 200};
+    QList<int> paces{0, 500};
     int accounts = 100000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -507,7 +532,9 @@ int main(int argc, char** argv)
         } else if (args[i] == QLatin1String("--engine")
             && args[i + 1].compare(QLatin1String("kolmdataengine"), Qt::CaseInsensitive) == 0) {
         } else if (args[i] == QLatin1String("--pace")) {
-            paceMs = args[i + 1].toInt();
+            paces.clear();
+            for (const QString& s : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                paces << std::max(0, s.toInt());
         } else if (args[i] == QLatin1String("--pool")) {
             Database::setConnectionPooling(args[i + 1] != QLatin1String("off"));
         } else if (args[i] == QLatin1String("--accounts")) {
@@ -518,7 +545,7 @@ int main(int argc, char** argv)
                 counts << s.toInt();
         } else {
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
-                                 "[--engine kolmdataengine|kolmseatstore] [--pace ms] [--pool on|off] [--accounts N]\n");
+                                 "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N]\n");
             return 2;
         }
     }
@@ -533,15 +560,17 @@ int main(int argc, char** argv)
         for (const Backend& backend : backends) {
             Bench bench(backend);
             bench.fdatasyncRate();
-            for (int n : counts) {
-                const Bench::Throughput engine = bench.sessions(n);
-                const Bench::Throughput bare = bench.bareKept(n);
-                // With no pause n bookings are always on their way: by Little's law the mean wait is n over the
-                // bookings per second, so a p99 under 100 ms needs more than 10 n of them a second, bare or not.
-                std::printf("%-10s N=%-4d engine bookings/s are %.2f of the bare ones (goal >= 0.8), p99 %.2f ms "
-                            "(goal < 100; the bare p99 %.2f ms)\n",
-                    qPrintable(backend.name), n, bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0,
-                    engine.p99, bare.p99);
+            for (int paceMs : paces) {
+                for (int n : counts) {
+                    const Bench::Throughput engine = bench.sessions(n, paceMs);
+                    const Bench::Throughput bare = bench.bareKept(n, paceMs);
+                    // With no pause n bookings are always on their way: by Little's law the mean wait is n over the
+                    // bookings per second, so a p99 under 100 ms needs more than 10 n of them a second, bare or not.
+                    std::printf("%-10s N=%-4d pace %d ms  engine bookings/s are %.2f of the bare ones (goal >= 0.8), "
+                                "p99 %.2f ms (goal < 100; the bare p99 %.2f ms)\n",
+                        qPrintable(backend.name), n, paceMs,
+                        bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99);
+                }
             }
             bench.ratio();
             // The same on a memory file system, where the commit's flush costs next to nothing and what the engine

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -23,8 +24,6 @@ namespace {
 
 // An idle connection that has heard nothing from its server for this long is taken up without a question.
 constexpr std::chrono::seconds kQuietTrust{30};
-// Starts at once: each is a server process that reads the catalog; 200 at once took the server 6 to 10 s.
-constexpr int kStartsAtOnce = 8;
 // Idle connections kept at least; more while as many were in use at once lately, so that threads that call in
 // waves (a workstation's booking each minute, 200 of them in one process) find theirs again instead of each wave
 // starting most of them anew.
@@ -494,9 +493,17 @@ struct PgIdleConnections::Impl {
         QString locator;
         std::unique_ptr<PgConnection> connection;
     };
+    // A caller with no connection to take and no turn to start one. It is woken alone, with what it waited for.
+    struct Waiter {
+        QString locator;
+        bool reuse = false;
+        std::unique_ptr<PgConnection> handed; // given back by another caller while this one waited
+        bool mayStart = false;                // a start's turn, already counted in `starting`
+        std::condition_variable woken;
+    };
     std::mutex mutex;
-    std::condition_variable changed;
     std::deque<Idle> idle;
+    std::deque<Waiter*> waiting; // in the order they came
     int starting = 0;
     std::chrono::steady_clock::time_point startEnded = std::chrono::steady_clock::now();
     // The most connections in use at once since `busiestSince`.
@@ -540,6 +547,33 @@ struct PgIdleConnections::Impl {
         }
         return nullptr;
     }
+
+    // The longest waiting caller that can take up a connection of `locator`, taken off the queue; null when none.
+    Waiter* firstWaiterFor(const QString& locator)
+    {
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            if ((*it)->reuse && (*it)->locator == locator) {
+                Waiter* w = *it;
+                waiting.erase(it);
+                return w;
+            }
+        }
+        return nullptr;
+    }
+
+    // A start has ended: its turn goes to the longest waiting caller, else it is free.
+    void startEndedLocked()
+    {
+        startEnded = std::chrono::steady_clock::now();
+        if (waiting.empty()) {
+            --starting;
+            return;
+        }
+        Waiter* next = waiting.front();
+        waiting.pop_front();
+        next->mayStart = true;
+        next->woken.notify_one();
+    }
 };
 
 PgIdleConnections& PgIdleConnections::instance()
@@ -554,6 +588,10 @@ PgIdleConnections::Impl& PgIdleConnections::impl()
     return *impl;
 }
 
+// Waiting callers are served one by one in the order they came, each woken alone. When all woke at every connection
+// given back and raced for it, the caller that had just given one back took it again at once: under 200 callers
+// those without a connection waited through many starts, and the slowest hundredth of the bookings took ten times
+// their median.
 std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator, bool reuse,
     const std::function<std::unique_ptr<PgConnection>()>& start)
 {
@@ -561,39 +599,62 @@ std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator,
     const auto arrived = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<PgConnection>> dropped; // closed outside the lock
     std::unique_lock lock(d.mutex);
+    bool served = false; // a connection handed over proved broken: the caller keeps its place at the front
     for (;;) {
-        while (reuse) {
-            std::unique_ptr<PgConnection> candidate = d.takeLocked(locator);
-            if (!candidate)
+        std::unique_ptr<PgConnection> candidate = reuse ? d.takeLocked(locator) : nullptr;
+        if (!candidate) {
+            if (d.starting < kStartsAtOnce && (d.waiting.empty() || served)) {
+                ++d.starting;
                 break;
-            lock.unlock();
-            if (candidate->usable())
-                return candidate;
-            candidate.reset(); // closed outside the lock
-            lock.lock();
+            }
+            Impl::Waiter self;
+            self.locator = locator;
+            self.reuse = reuse;
+            if (served)
+                d.waiting.push_front(&self);
+            else
+                d.waiting.push_back(&self);
+            while (!self.handed && !self.mayStart) {
+                const auto deadline = std::max(arrived, d.startEnded) + kStartWait;
+                if (std::chrono::steady_clock::now() >= deadline)
+                    break;
+                self.woken.wait_until(lock, deadline);
+            }
+            if (self.mayStart)
+                break;
+            if (!self.handed) {
+                d.waiting.erase(std::find(d.waiting.begin(), d.waiting.end(), &self));
+                ++d.starting;
+                break;
+            }
+            candidate = std::move(self.handed);
         }
-        const auto deadline = std::max(arrived, d.startEnded) + kStartWait;
-        if (d.starting < kStartsAtOnce || std::chrono::steady_clock::now() >= deadline)
-            break;
-        d.changed.wait_until(lock, deadline);
+        lock.unlock();
+        if (candidate->usable())
+            return candidate;
+        candidate.reset(); // closed outside the lock
+        lock.lock();
+        served = true;
     }
     d.dropSurplusOfOthersLocked(locator, dropped);
-    ++d.starting;
     lock.unlock();
     dropped.clear();
     struct StartDone {
         Impl& d;
         ~StartDone()
         {
-            {
-                const std::lock_guard guard(d.mutex);
-                --d.starting;
-                d.startEnded = std::chrono::steady_clock::now();
-            }
-            d.changed.notify_all();
+            const std::lock_guard guard(d.mutex);
+            d.startEndedLocked();
         }
     } done{d};
     return start();
+}
+
+std::size_t PgIdleConnections::waitingCallers()
+{
+    Impl& d = impl();
+    const std::lock_guard guard(d.mutex);
+    return d.waiting.size();
 }
 
 void PgIdleConnections::giveBack(const QString& locator, std::unique_ptr<PgConnection> connection)
@@ -603,16 +664,18 @@ void PgIdleConnections::giveBack(const QString& locator, std::unique_ptr<PgConne
     Impl& d = impl();
     connection->idleSince = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<PgConnection>> dropped; // closed outside the lock
-    {
-        const std::lock_guard guard(d.mutex);
-        const std::size_t keep = d.keepLocked(connection->idleSince);
-        d.idle.push_back({locator, std::move(connection)});
-        while (d.idle.size() > keep) {
-            dropped.push_back(std::move(d.idle.front().connection));
-            d.idle.pop_front();
-        }
+    const std::lock_guard guard(d.mutex);
+    const std::size_t keep = d.keepLocked(connection->idleSince);
+    if (Impl::Waiter* w = d.firstWaiterFor(locator)) {
+        w->handed = std::move(connection);
+        w->woken.notify_one();
+        return;
     }
-    d.changed.notify_all();
+    d.idle.push_back({locator, std::move(connection)});
+    while (d.idle.size() > keep) {
+        dropped.push_back(std::move(d.idle.front().connection));
+        d.idle.pop_front();
+    }
 }
 
 } // namespace cafe::dbdetail

@@ -73,11 +73,16 @@ public:
     static PgIdleConnections& instance();
 
     // An idle connection for the locator when `reuse` is set, else (or when none is idle) one `start` makes. At
-    // most a few starts run at once; a caller waiting for its turn takes up a connection given back meanwhile,
-    // and after the connect timeout starts anyway.
+    // most `kStartsAtOnce` starts run at once; callers beyond wait in the order they came, each for a connection
+    // given back meanwhile or the next start's turn, and start anyway once no start has ended for a while.
     std::unique_ptr<PgConnection> acquire(const QString& locator, bool reuse,
         const std::function<std::unique_ptr<PgConnection>()>& start);
     void giveBack(const QString& locator, std::unique_ptr<PgConnection> connection);
+    // Callers waiting in acquire now.
+    std::size_t waitingCallers();
+
+    // Each start is a server process that reads the catalog; 200 at once took the server 6 to 10 s.
+    static constexpr int kStartsAtOnce = 8;
 
 private:
     PgIdleConnections() = default;

@@ -1,7 +1,9 @@
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
 #include "platform/Database.h"
+#include "platform/DbLocator.h"
 #include "platform/DbValues.h"
+#include "platform/PgConnection.h"
 #include "testsupport/PgTestCluster.h"
 
 #include <QCollator>
@@ -913,4 +915,71 @@ TEST(KeptPostgreSQLConnection, WavesOfCallersFindTheirConnectionsAgain)
     for (QDeadlineTimer deadline(60000); kept() > 16 && !deadline.hasExpired();)
         std::this_thread::yield();
     EXPECT_LE(kept(), 16);
+}
+
+// While every start's turn is taken, a connection given back goes to the caller that waited longest, not to the one
+// that gave it back and asks again at once; the latter waits for its own turn. Each round is a race on the old
+// behaviour, which the waiting caller could win.
+TEST(KeptPostgreSQLConnection, AConnectionGivenBackGoesToTheCallerThatWaited)
+{
+    using cafe::dbdetail::PgConnection;
+    using cafe::dbdetail::PgIdleConnections;
+    PgIdleConnections& pool = PgIdleConnections::instance();
+    const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+    cafe::dbdetail::PgParams params;
+    ASSERT_TRUE(cafe::dbdetail::parsePg(locator, params));
+    QString error;
+    std::unique_ptr<PgConnection> held = PgConnection::connect(params, error);
+    ASSERT_TRUE(held) << error.toStdString();
+    const QString key = QStringLiteral("handed over: ") + locator;
+    auto waitUntil = [](const std::function<bool()>& condition) {
+        for (QDeadlineTimer deadline(60000); !condition() && !deadline.hasExpired();)
+            std::this_thread::yield();
+        return condition();
+    };
+    const std::size_t waitingBefore = pool.waitingCallers();
+
+    for (int round = 0; round < 10 && held; ++round) {
+        // The starts stand still until the test lets them fail.
+        std::latch startsEntered(PgIdleConnections::kStartsAtOnce);
+        std::latch startsMayEnd(1);
+        auto failedStart = [&]() -> std::unique_ptr<PgConnection> {
+            startsMayEnd.wait();
+            return nullptr;
+        };
+        std::vector<std::thread> starters;
+        for (int i = 0; i < PgIdleConnections::kStartsAtOnce; ++i)
+            starters.emplace_back([&] {
+                pool.acquire(key, true, [&] {
+                    startsEntered.count_down();
+                    return failedStart();
+                });
+            });
+        startsEntered.wait();
+        std::unique_ptr<PgConnection> waiterGot;
+        std::thread waiter([&] { waiterGot = pool.acquire(key, true, failedStart); });
+        const bool waiting = waitUntil([&] { return pool.waitingCallers() == waitingBefore + 1; });
+
+        std::atomic<bool> givenBack{false};
+        std::atomic<bool> askedAgain{false};
+        std::thread release([&] {
+            // The caller asking again either has a connection at once or waits in the queue.
+            waitUntil([&] { return givenBack.load(); });
+            waitUntil([&] { return askedAgain.load() || pool.waitingCallers() == waitingBefore + 1; });
+            startsMayEnd.count_down();
+        });
+        const PgConnection* given = held.get();
+        pool.giveBack(key, std::move(held));
+        givenBack = true;
+        held = pool.acquire(key, true, failedStart);
+        askedAgain = true;
+        release.join();
+        waiter.join();
+        for (std::thread& t : starters)
+            t.join();
+        ASSERT_TRUE(waiting) << "round " << round;
+        EXPECT_EQ(waiterGot.get(), given) << "round " << round;
+        EXPECT_EQ(held.get(), nullptr) << "round " << round;
+        held = std::move(waiterGot);
+    }
 }
