@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QStyle>
@@ -176,11 +178,18 @@ bool frmListWindow::revealsPassedOver() const
     return false;
 }
 
+int frmListWindow::rowsAScreenShows() const
+{
+    const QScreen* shown = screen();
+    const int height = shown ? shown->geometry().height() : 1200;
+    return height / std::max(1, m_list->verticalHeader()->defaultSectionSize()) + 1;
+}
+
 void frmListWindow::takeRows(int first, int last)
 {
-    // The first rows are measured at once, so that the first paint has their widths; rows written later in
-    // steps wait for the next slice.
-    constexpr int rowsAtOnce = 200;
+    // The rows the first paint can show are measured at once, so that it has their widths: no list is higher than
+    // its screen. Rows further down, and rows written later in steps, wait for the next slice.
+    const int rowsAtOnce = rowsAScreenShows();
     m_fit.addRows(first, last);
     if (first < rowsAtOnce && !m_fitQueued)
         fitSome((std::min(last, rowsAtOnce - 1) - first + 1) * m_list->model()->columnCount());
@@ -273,7 +282,10 @@ int frmListWindow::widthLacking() const
 
 bool frmListWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+    // The widths follow the grid's width only: laying out a window resizes the grid several times, mostly in
+    // its height alone.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width())
         applyWidths();
     return QWidget::eventFilter(watched, event);
 }

@@ -45,6 +45,8 @@ private:
     void restartFit();
     // Whether a column the fit passes over is shown now.
     bool revealsPassedOver() const;
+    // About how many rows a list as high as its screen shows.
+    int rowsAScreenShows() const;
     void takeRows(int first, int last);
     // Measures about `cells` cells of the rows still to be measured; queues the rest.
     void fitSome(int cells);
