@@ -23,6 +23,17 @@ void ListModel::setColumnWidth(int column, int widthTwips)
     Q_EMIT columnWidthsChanged();
 }
 
+void ListModel::setColumnWidths(const QList<int>& widthsTwips)
+{
+    bool changed = false;
+    for (int c = 0; c < m_columns.size() && c < widthsTwips.size(); ++c) {
+        changed = changed || m_columns.at(c).widthTwips != widthsTwips.at(c);
+        m_columns[c].widthTwips = widthsTwips.at(c);
+    }
+    if (changed)
+        Q_EMIT columnWidthsChanged();
+}
+
 void ListModel::clear()
 {
     beginResetModel();

@@ -34,6 +34,8 @@ public:
     void setColumns(const QList<ListColumn>& columns);
     const QList<ListColumn>& columns() const { return m_columns; }
     void setColumnWidth(int column, int widthTwips);
+    // The widths of the first columns at once, with one signal: a view lays out its columns again for each.
+    void setColumnWidths(const QList<int>& widthsTwips);
 
     // Removes every row and the source.
     void clear();
