@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace cafe::admin {
 
 namespace {
@@ -156,6 +158,7 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
 
 void frmListWindow::restartFit()
 {
+    m_paintedSinceRestart = false;
     m_fit.reset(m_list->model()->columnCount());
     // Hidden columns (IDs) take no measuring.
     if (m_window) {
@@ -213,6 +216,11 @@ void frmListWindow::queueFit()
         this,
         [this] {
             m_fitQueued = false;
+            // A list on screen shows its new rows first; the slices follow its paint.
+            if (!m_paintedSinceRestart && m_list->viewport()->isVisible()) {
+                m_fitAfterPaint = true;
+                return;
+            }
             // About a frame's worth of measuring at a time: a list of 100,000 rows shows at once and its event
             // loop turns.
             fitSome(3000);
@@ -282,6 +290,12 @@ int frmListWindow::widthLacking() const
 
 bool frmListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list->viewport() && (event->type() == QEvent::Paint || event->type() == QEvent::Hide)) {
+        // A grid hidden before its paint measures on without it.
+        m_paintedSinceRestart = m_paintedSinceRestart || event->type() == QEvent::Paint;
+        if (std::exchange(m_fitAfterPaint, false))
+            queueFit();
+    }
     // The widths follow the grid's width only: laying out a window resizes the grid several times, mostly in
     // its height alone.
     if (watched == m_list->viewport() && event->type() == QEvent::Resize

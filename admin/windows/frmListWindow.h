@@ -60,6 +60,8 @@ private:
     ValueColumnFit m_fit;
     GridSelectionSync* m_selection = nullptr;
     bool m_fitQueued = false;
+    bool m_paintedSinceRestart = false; // the grid has been painted since its rows were last measured anew
+    bool m_fitAfterPaint = false;       // a slice waits for that paint
     bool m_refocus = false;
 };
 
