@@ -9,10 +9,10 @@ ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ListModel::setColumns(const QList<ListColumn>& columns)
 {
+    // The reset tells the views of the widths too.
     beginResetModel();
     m_columns = columns;
     endResetModel();
-    Q_EMIT columnWidthsChanged();
 }
 
 void ListModel::setColumnWidth(int column, int widthTwips)

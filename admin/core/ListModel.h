@@ -77,6 +77,7 @@ public:
     static constexpr int WidthTwipsRole = Qt::UserRole + 2;
 
 Q_SIGNALS:
+    // A width changed without a reset.
     void columnWidthsChanged();
     // The current row or the selection's end row changed (by code or by the view).
     void selectionChanged();
