@@ -77,7 +77,13 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
             continue;
         if (column.values && column.looked < cellsToJudge) {
             ++column.looked;
-            column.values = isValueText(text);
+            // Reading a date costs many times the rest of a cell's measuring; a text laid out as the last value
+            // met reads as one too.
+            if (!sameLayout(text, column.lastValue)) {
+                column.values = isValueText(text);
+                if (column.values)
+                    column.lastValue = text;
+            }
         }
         const int picture = model.data(index, Qt::DecorationRole).isValid() ? metrics.height() + 4 : 0;
         const qreal sum = advances(text, metrics) + picture;
@@ -87,6 +93,18 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
         column.widest = std::max(column.widest, metrics.horizontalAdvance(text) + padding + picture);
     }
     return looked;
+}
+
+bool ValueColumnFit::sameLayout(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const bool digit = a.at(i).isDigit();
+        if (digit != b.at(i).isDigit() || (!digit && a.at(i) != b.at(i)))
+            return false;
+    }
+    return true;
 }
 
 qreal ValueColumnFit::advances(const QString& text, const QFontMetrics& metrics)

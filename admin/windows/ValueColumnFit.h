@@ -55,6 +55,7 @@ private:
         int widest = 0;
         qreal widestAdvances = -1;
         bool passedOver = false;
+        QString lastValue; // the last text judged a value
     };
     struct Rows {
         int first;
@@ -62,6 +63,8 @@ private:
     };
     // The cells of one row; how many were looked at.
     int takeRow(const QAbstractItemModel& model, int row, const QFontMetrics& metrics, int padding);
+    // The same length, digits in the same places and the same other characters.
+    static bool sameLayout(const QString& a, const QString& b);
     qreal advances(const QString& text, const QFontMetrics& metrics);
     qreal advance(QChar c, const QFontMetrics& metrics);
 
