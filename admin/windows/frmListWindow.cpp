@@ -221,9 +221,9 @@ void frmListWindow::queueFit()
                 m_fitAfterPaint = true;
                 return;
             }
-            // About a frame's worth of measuring at a time: a list of 100,000 rows shows at once and its event
-            // loop turns.
-            fitSome(3000);
+            // A fraction of a millisecond of measuring at a time: a list of 100,000 rows shows at once, and the
+            // next command's answer or paint waits for at most one slice.
+            fitSome(1000);
             applyWidths();
         },
         Qt::QueuedConnection);
