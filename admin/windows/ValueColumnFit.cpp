@@ -13,6 +13,7 @@ void ValueColumnFit::reset(int columns)
 {
     m_columns = QList<Column>(columns);
     m_pending.clear();
+    ++m_changes;
     m_latin1Advance.fill(-1);
     m_advance.clear();
 }
@@ -83,6 +84,8 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
                 column.values = isValueText(text);
                 if (column.values)
                     column.lastValue = text;
+                else
+                    ++m_changes;
             }
         }
         const int picture = model.data(index, Qt::DecorationRole).isValid() ? metrics.height() + 4 : 0;
@@ -90,7 +93,10 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
         if (sum <= column.widestAdvances)
             continue;
         column.widestAdvances = sum;
-        column.widest = std::max(column.widest, metrics.horizontalAdvance(text) + padding + picture);
+        const int widest = std::max(column.widest, metrics.horizontalAdvance(text) + padding + picture);
+        if (widest != column.widest)
+            ++m_changes;
+        column.widest = widest;
     }
     return looked;
 }

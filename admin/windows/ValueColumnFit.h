@@ -35,6 +35,8 @@ public:
     int minimumWidth(int column) const;
     // The width of a column's widest cell met so far, of any column; 0 while it holds none.
     int widestWidth(int column) const;
+    // Grows whenever a column's widths may have changed.
+    int changes() const { return m_changes; }
 
     // Column widths for a list `room` pixels wide: each column has at least its `least` width and widens
     // towards its `wanted` one as far as the room goes, the narrowest needs first, the rest shared evenly; the
@@ -71,6 +73,7 @@ private:
     static constexpr int cellsToJudge = 20;
     QList<Column> m_columns;
     QList<Rows> m_pending;
+    int m_changes = 0;
     // Of the metrics given since the last reset: Latin-1 by index (-1 while unknown), the rest hashed.
     static constexpr std::array<qreal, 256> unknownAdvances()
     {

@@ -223,8 +223,11 @@ void frmListWindow::queueFit()
             }
             // A fraction of a millisecond of measuring at a time: a list of 100,000 rows shows at once, and the
             // next command's answer or paint waits for at most one slice.
+            const int changes = m_fit.changes();
             fitSome(1000);
-            applyWidths();
+            // Most slices of a long list find nothing wider.
+            if (m_fit.changes() != changes)
+                applyWidths();
         },
         Qt::QueuedConnection);
 }
