@@ -36,7 +36,13 @@ void ListModel::setColumnWidths(const QList<int>& widthsTwips)
 
 void ListModel::clear()
 {
+    clear(m_columns);
+}
+
+void ListModel::clear(const QList<ListColumn>& columns)
+{
     beginResetModel();
+    m_columns = columns;
     m_source = nullptr;
     m_sourceRows.clear();
     m_written.clear();

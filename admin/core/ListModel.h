@@ -39,6 +39,8 @@ public:
 
     // Removes every row and the source.
     void clear();
+    // The same with these columns laid out, in one reset: a view lays itself out once.
+    void clear(const QList<ListColumn>& columns);
     // The cells of every row to come; the rows themselves appear with setWrittenRows.
     void setSource(CellSource source);
     // Shows rows 0 .. count-1 of the source (only ever grows between clears).

@@ -50,8 +50,7 @@ GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int row
       m_columns(int(columns.size()))
 {
     ListModel& list = window.list();
-    list.clear();
-    list.setColumns(columns);
+    list.clear(columns);
     publish();
 }
 
@@ -150,8 +149,7 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
     }
 
     QPointer<ListWindow> window = &services.windows.window(spec.formName);
-    window->list().clear();
-    window->list().setColumns(gridColumns(*window, spec));
+    window->list().clear(gridColumns(*window, spec));
     // The rows the render has reached; the rows not reached (a cancel) stay empty.
     auto reached = std::make_shared<int>(0);
     const ListModel::CellSource source = [records, cellOf, reached](int row, int column) {
