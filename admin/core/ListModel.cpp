@@ -10,10 +10,10 @@ ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ListModel::setColumns(const QList<ListColumn>& columns)
 {
+    // The reset tells the views of the widths too.
     beginResetModel();
     m_columns = columns;
     endResetModel();
-    Q_EMIT columnWidthsChanged();
 }
 
 void ListModel::setColumnWidth(int column, int widthTwips)
@@ -24,9 +24,26 @@ void ListModel::setColumnWidth(int column, int widthTwips)
     Q_EMIT columnWidthsChanged();
 }
 
+void ListModel::setColumnWidths(const QList<int>& widthsTwips)
+{
+    bool changed = false;
+    for (int c = 0; c < m_columns.size() && c < widthsTwips.size(); ++c) {
+        changed = changed || m_columns.at(c).widthTwips != widthsTwips.at(c);
+        m_columns[c].widthTwips = widthsTwips.at(c);
+    }
+    if (changed)
+        Q_EMIT columnWidthsChanged();
+}
+
 void ListModel::clear()
 {
+    clear(m_columns);
+}
+
+void ListModel::clear(const QList<ListColumn>& columns)
+{
     beginResetModel();
+    m_columns = columns;
     m_source = nullptr;
     m_sourceRows.clear();
     m_written.clear();

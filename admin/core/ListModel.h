@@ -34,9 +34,13 @@ public:
     void setColumns(const QList<ListColumn>& columns);
     const QList<ListColumn>& columns() const { return m_columns; }
     void setColumnWidth(int column, int widthTwips);
+    // The widths of the first columns at once, with one signal: a view lays out its columns again for each.
+    void setColumnWidths(const QList<int>& widthsTwips);
 
     // Removes every row and the source.
     void clear();
+    // The same with these columns laid out, in one reset: a view lays itself out once.
+    void clear(const QList<ListColumn>& columns);
     // The cells of every row to come; the rows themselves appear with setWrittenRows.
     void setSource(CellSource source);
     // Shows rows 0 .. count-1 of the source (only ever grows between clears).
@@ -75,6 +79,7 @@ public:
     static constexpr int WidthTwipsRole = Qt::UserRole + 2;
 
 Q_SIGNALS:
+    // A width changed without a reset.
     void columnWidthsChanged();
     // The current row or the selection's end row changed (by code or by the view).
     void selectionChanged();

@@ -29,8 +29,7 @@ struct GridCells {
 
 void installGrid(ListModel& grid, const QList<ListColumn>& columns, const std::shared_ptr<GridCells>& cells)
 {
-    grid.clear();
-    grid.setColumns(columns);
+    grid.clear(columns);
     grid.setSource([cells](int row, int column) { return cells->cell(row, column); });
 }
 

@@ -46,8 +46,7 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
     window->BlockDisplay();
     ListModel& list = window->list();
     showTable(*window, nullptr, [&] {
-        list.clear();
-        list.setColumns({});
+        list.clear({});
     });
 
     auto table = std::make_shared<const ResultTable>(log);

@@ -45,10 +45,10 @@ void reportWidthTwips(ListWindow& window, int widthTwips)
     const QList<ListColumn> columns = holder->rule(widthTwips);
     if (columns.size() != list.columns().size())
         return;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (list.columns().at(c).widthTwips != columns.at(c).widthTwips)
-            list.setColumnWidth(c, columns.at(c).widthTwips);
-    }
+    QList<int> widths;
+    for (const ListColumn& column : columns)
+        widths << column.widthTwips;
+    list.setColumnWidths(widths);
 }
 
 QList<ListColumn> sharedColumns(ListWindow& window, int designWidthTwips, ColumnRule rule)

@@ -173,8 +173,7 @@ void renderOrderDetail(const QStringList& lines, const QString& userName, const 
 {
     ListWindow& window = services.windows.window(detailForm);
     ListModel& grid = window.list();
-    grid.clear();
-    grid.setColumns(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+    grid.clear(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
         const int width = int(Regional::roundHalfEven(gridTwips / 4.0, 0));
         return QList<ListColumn>{{QStringLiteral("ID"), 0}, {QStringLiteral("Waren ID"), 0},
             {QStringLiteral("Ware"), width}, {QStringLiteral("Menge"), width}, {QStringLiteral("Preis"), width},

@@ -36,8 +36,7 @@ void renderPaymentForms(const QStringList& forms, RenderServices& services)
 {
     ListWindow& window = services.windows.window(formsForm);
     ListModel& grid = window.list();
-    grid.clear();
-    grid.setColumns(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+    grid.clear(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
         const int width = gridColumnWidth(gridTwips, 3);
         return QList<ListColumn>{{QStringLiteral("ID"), 0}, {QStringLiteral("Zahlungsart"), width},
             {QStringLiteral("Beschreibung"), width}};
@@ -137,8 +136,7 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
 
     QPointer<ListWindow> window = &services.windows.window(paymentsForm);
     ListModel& grid = window->list();
-    grid.clear();
-    grid.setColumns(sharedColumns(*window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+    grid.clear(sharedColumns(*window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
         const int width = int(Regional::roundHalfEven(gridTwips / 6.0, 0));
         return QList<ListColumn>{{QStringLiteral("Zahlungs ID"), 0}, {QStringLiteral("Mitarbeiter ID"), 0},
             {QStringLiteral("User ID"), 0}, {QStringLiteral("Mitarbeiter"), width}, {QStringLiteral("User"), width},

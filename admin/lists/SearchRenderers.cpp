@@ -75,8 +75,7 @@ void renderSearch(const QStringList& records, RenderServices& services, const QS
     cells->rows.resize(count);
     cells->written.assign(std::size_t(count), mode == Mode::Stopping);
 
-    grid.clear();
-    grid.setColumns(sharedColumns(window, searchDesignWidthTwips, [titles](int width) {
+    grid.clear(sharedColumns(window, searchDesignWidthTwips, [titles](int width) {
         const int shared = int(Regional::roundHalfEven(double(width - 1000) / 2.0, 0));
         return QList<ListColumn>{{titles.value(0), 1000}, {titles.value(1), shared}, {titles.value(2), shared}};
     }));

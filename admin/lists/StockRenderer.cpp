@@ -57,8 +57,7 @@ void renderStockItems(const QStringList& items, RenderServices& services)
 
     QPointer<ListWindow> window = &services.windows.window(stockForm);
     ListModel& grid = window->list();
-    grid.clear();
-    grid.setColumns(sharedColumns(*window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+    grid.clear(sharedColumns(*window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
         const int width = gridColumnWidth(gridTwips, 6);
         return QList<ListColumn>{{QStringLiteral("ID"), 0}, {QStringLiteral("Ware"), width},
             {QStringLiteral("Preis"), width}, {QStringLiteral("Definition"), width}, {QStringLiteral("Menge"), width},

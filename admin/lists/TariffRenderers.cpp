@@ -80,8 +80,7 @@ void renderProgressiveRate(const QStringList& entries, RenderServices& services,
 {
     ListWindow& window = services.windows.window(progressiveForm);
     ListModel& grid = window.list();
-    grid.clear();
-    grid.setColumns(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
+    grid.clear(sharedColumns(window, SalesWindows::designGridWidthTwips(), [](int gridTwips) {
         const int width = int(Regional::roundHalfEven(gridTwips / 2.0, 0));
         return QList<ListColumn>{{QStringLiteral("Zeit [Min]"), width}, {QStringLiteral("Betrag"), width}};
     }));

@@ -50,8 +50,7 @@ GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int row
       m_columns(int(columns.size()))
 {
     ListModel& list = window.list();
-    list.clear();
-    list.setColumns(columns);
+    list.clear(columns);
     publish();
 }
 
@@ -150,18 +149,18 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
     }
 
     QPointer<ListWindow> window = &services.windows.window(spec.formName);
-    window->list().clear();
-    window->list().setColumns(gridColumns(*window, spec));
-    // The rows the render has reached; the list shows as many, as it does while a grid is written row by row.
+    window->list().clear(gridColumns(*window, spec));
+    // The rows the render has reached; the rows not reached (a cancel) stay empty.
     auto reached = std::make_shared<int>(0);
     const ListModel::CellSource source = [records, cellOf, reached](int row, int column) {
         return row < *reached ? cellOf(records.at(row), column) : Cell{};
     };
+    // The rows join the list once the render is through with them: an open window would measure and paint the
+    // rows not reached yet as empty ones and keep the widths of the empty cells.
     auto publish = [&] {
         window->list().setSource(source);
         window->list().setWrittenRows(count);
     };
-    publish();
 
     RenderProgress progress(services, count);
     progress.labelRows([&labelOf, &records](int row) {
@@ -171,7 +170,7 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
         if (readable && !readable(records.at(row - 1))) {
             // Rows reached so far stay; the caption is not extended and the window not shown.
             progress.close();
-            if (window && window->list().writtenRows() != count)
+            if (window)
                 publish();
             services.prompter.tell(renderErrorText(), programTitle(), Icon::Critical);
             return;
@@ -183,10 +182,7 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
     progress.close();
     if (!window)
         return;
-    // Filled again only when the list was emptied while events ran: another reset would have the list measure
-    // and lay out every row again.
-    if (window->list().writtenRows() != count)
-        publish();
+    publish();
     finishGrid(window, count);
 }
 

@@ -64,8 +64,7 @@ void ProgressiveRate::showRows(int currentRow)
     for (int c = 0; c < columns.size() && c < m_titles.size(); ++c)
         columns[c].title = m_titles.at(c);
     const QList<QStringList> rows = m_rows;
-    grid.clear();
-    grid.setColumns(columns);
+    grid.clear(columns);
     grid.setSource([rows](int row, int column) { return Cell{rows.at(row).value(column)}; });
     grid.setWrittenRows(int(rows.size()));
     grid.setCurrentRow(currentRow < int(rows.size()) ? currentRow : int(rows.size()) - 1);

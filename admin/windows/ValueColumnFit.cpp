@@ -13,6 +13,7 @@ void ValueColumnFit::reset(int columns)
 {
     m_columns = QList<Column>(columns);
     m_pending.clear();
+    ++m_changes;
     m_latin1Advance.fill(-1);
     m_advance.clear();
 }
@@ -77,16 +78,39 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
             continue;
         if (column.values && column.looked < cellsToJudge) {
             ++column.looked;
-            column.values = isValueText(text);
+            // Reading a date costs many times the rest of a cell's measuring; a text laid out as the last value
+            // met reads as one too.
+            if (!sameLayout(text, column.lastValue)) {
+                column.values = isValueText(text);
+                if (column.values)
+                    column.lastValue = text;
+                else
+                    ++m_changes;
+            }
         }
         const int picture = model.data(index, Qt::DecorationRole).isValid() ? metrics.height() + 4 : 0;
         const qreal sum = advances(text, metrics) + picture;
         if (sum <= column.widestAdvances)
             continue;
         column.widestAdvances = sum;
-        column.widest = std::max(column.widest, metrics.horizontalAdvance(text) + padding + picture);
+        const int widest = std::max(column.widest, metrics.horizontalAdvance(text) + padding + picture);
+        if (widest != column.widest)
+            ++m_changes;
+        column.widest = widest;
     }
     return looked;
+}
+
+bool ValueColumnFit::sameLayout(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const bool digit = a.at(i).isDigit();
+        if (digit != b.at(i).isDigit() || (!digit && a.at(i) != b.at(i)))
+            return false;
+    }
+    return true;
 }
 
 qreal ValueColumnFit::advances(const QString& text, const QFontMetrics& metrics)

@@ -35,6 +35,8 @@ public:
     int minimumWidth(int column) const;
     // The width of a column's widest cell met so far, of any column; 0 while it holds none.
     int widestWidth(int column) const;
+    // Grows whenever a column's widths may have changed.
+    int changes() const { return m_changes; }
 
     // Column widths for a list `room` pixels wide: each column has at least its `least` width and widens
     // towards its `wanted` one as far as the room goes, the narrowest needs first, the rest shared evenly; the
@@ -55,6 +57,7 @@ private:
         int widest = 0;
         qreal widestAdvances = -1;
         bool passedOver = false;
+        QString lastValue; // the last text judged a value
     };
     struct Rows {
         int first;
@@ -62,12 +65,15 @@ private:
     };
     // The cells of one row; how many were looked at.
     int takeRow(const QAbstractItemModel& model, int row, const QFontMetrics& metrics, int padding);
+    // The same length, digits in the same places and the same other characters.
+    static bool sameLayout(const QString& a, const QString& b);
     qreal advances(const QString& text, const QFontMetrics& metrics);
     qreal advance(QChar c, const QFontMetrics& metrics);
 
     static constexpr int cellsToJudge = 20;
     QList<Column> m_columns;
     QList<Rows> m_pending;
+    int m_changes = 0;
     // Of the metrics given since the last reset: Latin-1 by index (-1 while unknown), the rest hashed.
     static constexpr std::array<qreal, 256> unknownAdvances()
     {

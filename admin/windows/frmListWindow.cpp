@@ -11,10 +11,14 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace cafe::admin {
 
@@ -154,6 +158,7 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
 
 void frmListWindow::restartFit()
 {
+    m_paintedSinceRestart = false;
     m_fit.reset(m_list->model()->columnCount());
     // Hidden columns (IDs) take no measuring.
     if (m_window) {
@@ -176,11 +181,18 @@ bool frmListWindow::revealsPassedOver() const
     return false;
 }
 
+int frmListWindow::rowsAScreenShows() const
+{
+    const QScreen* shown = screen();
+    const int height = shown ? shown->geometry().height() : 1200;
+    return height / std::max(1, m_list->verticalHeader()->defaultSectionSize()) + 1;
+}
+
 void frmListWindow::takeRows(int first, int last)
 {
-    // The first rows are measured at once, so that the first paint has their widths; rows written later in
-    // steps wait for the next slice.
-    constexpr int rowsAtOnce = 200;
+    // The rows the first paint can show are measured at once, so that it has their widths: no list is higher than
+    // its screen. Rows further down, and rows written later in steps, wait for the next slice.
+    const int rowsAtOnce = rowsAScreenShows();
     m_fit.addRows(first, last);
     if (first < rowsAtOnce && !m_fitQueued)
         fitSome((std::min(last, rowsAtOnce - 1) - first + 1) * m_list->model()->columnCount());
@@ -204,10 +216,18 @@ void frmListWindow::queueFit()
         this,
         [this] {
             m_fitQueued = false;
-            // About a frame's worth of measuring at a time: a list of 100,000 rows shows at once and its event
-            // loop turns.
-            fitSome(3000);
-            applyWidths();
+            // A list on screen shows its new rows first; the slices follow its paint.
+            if (!m_paintedSinceRestart && m_list->viewport()->isVisible()) {
+                m_fitAfterPaint = true;
+                return;
+            }
+            // A fraction of a millisecond of measuring at a time: a list of 100,000 rows shows at once, and the
+            // next command's answer or paint waits for at most one slice.
+            const int changes = m_fit.changes();
+            fitSome(1000);
+            // Most slices of a long list find nothing wider.
+            if (m_fit.changes() != changes)
+                applyWidths();
         },
         Qt::QueuedConnection);
 }
@@ -273,7 +293,16 @@ int frmListWindow::widthLacking() const
 
 bool frmListWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_list->viewport() && (event->type() == QEvent::Paint || event->type() == QEvent::Hide)) {
+        // A grid hidden before its paint measures on without it.
+        m_paintedSinceRestart = m_paintedSinceRestart || event->type() == QEvent::Paint;
+        if (std::exchange(m_fitAfterPaint, false))
+            queueFit();
+    }
+    // The widths follow the grid's width only: laying out a window resizes the grid several times, mostly in
+    // its height alone.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width())
         applyWidths();
     return QWidget::eventFilter(watched, event);
 }

@@ -45,6 +45,8 @@ private:
     void restartFit();
     // Whether a column the fit passes over is shown now.
     bool revealsPassedOver() const;
+    // About how many rows a list as high as its screen shows.
+    int rowsAScreenShows() const;
     void takeRows(int first, int last);
     // Measures about `cells` cells of the rows still to be measured; queues the rest.
     void fitSome(int cells);
@@ -58,6 +60,8 @@ private:
     ValueColumnFit m_fit;
     GridSelectionSync* m_selection = nullptr;
     bool m_fitQueued = false;
+    bool m_paintedSinceRestart = false; // the grid has been painted since its rows were last measured anew
+    bool m_fitAfterPaint = false;       // a slice waits for that paint
     bool m_refocus = false;
 };
 

@@ -4,6 +4,10 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
+#include "admin/lists/ComputersRenderer.h"
+#include "admin/lists/PhoneNumbersRenderer.h"
+#include "admin/lists/WorkstationGrid.h"
+#include "admin/lists/tests/RenderFixture.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/windows/CounterDialogs.h"
 #include "admin/windows/CounterMain.h"
@@ -12,6 +16,7 @@
 #include "admin/windows/ValueColumnFit.h"
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
+#include "common/RecordString.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ModalWatch.h"
 
@@ -350,6 +355,55 @@ TEST(ColumnShareTest, AHiddenDateColumnShownLaterGetsItsWholeDate)
     EXPECT_FALSE(list->isColumnHidden(1));
     EXPECT_LT(list->columnWidth(0), list->fontMetrics().horizontalAdvance(QStringLiteral("Kundin mit einem recht")));
     EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(QStringLiteral("12.04.1985 10:00:00")));
+}
+
+// A list filled again while its window is open: the window measures the texts the render wrote, not the rows it
+// had not reached yet, and widens the column whose text is cut.
+class OpenListFillTest : public test::RenderFixture {};
+
+TEST_F(OpenListFillTest, AListFilledWhileItsWindowIsOpenWidensForTheTextsItShows)
+{
+    test::testApp();
+    const QString longText = QStringLiteral("Intel Core i9-13900K mit 24 Kernen und 32 Threads");
+    struct Case {
+        const char* form;
+        int column;
+        std::function<void(int longRow)> render;
+    };
+    const Case cases[] = {
+        {"frmComputers", ComputerColumns::Processor,
+            [&](int longRow) {
+                QStringList records;
+                for (int i = 1; i <= 30; ++i)
+                    records << RecordString::join({QString::number(i), QStringLiteral("PC%1").arg(i),
+                        i == longRow ? longText : QStringLiteral("x86"), QStringLiteral("3 GHz"),
+                        QStringLiteral("8 GB"), QStringLiteral("256 GB"), QStringLiteral("True")});
+                renderComputers(records, services);
+            }},
+        {"frmPhoneNumbers", PhoneNumberColumns::Description,
+            [&](int longRow) {
+                QStringList records;
+                for (int i = 1; i <= 30; ++i)
+                    records << RecordString::join({QString::number(i), QStringLiteral("0049%1").arg(i),
+                        QStringLiteral("0,1"), QStringLiteral("0,05"),
+                        i == longRow ? longText : QStringLiteral("Festnetz %1").arg(i)});
+                renderPhoneNumbers(records, services);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        frmListWindow widget(windows.window(QString::fromLatin1(c.form)));
+        widget.resize(1000, 400);
+        widget.show();
+        QApplication::processEvents();
+        for (const int longRow : {3, 25}) {
+            c.render(longRow);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 20000));
+            QApplication::processEvents();
+            EXPECT_GE(widget.list()->columnWidth(c.column), widget.list()->fontMetrics().horizontalAdvance(longText))
+                << "long text in row " << longRow;
+        }
+    }
 }
 
 } // namespace
