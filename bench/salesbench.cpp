@@ -5,8 +5,8 @@
 //    discarded), run just before each repetition so that both meet the same load of a shared machine; with the
 //    longest stall of the event loop during the load and peak memory;
 //  - render of the same rows into the window, against the same bare SELECT;
-//  - "Löschen" of 10,000 selected orders through the counter's batch delete, against deleting the same orders and
-//    their lines through the bare client in one transaction;
+//  - "Löschen" of 10,000 selected orders through the counter's batch delete, against deleting as many orders and
+//    their lines through the bare client in one transaction, once by ID range and once by a set of their IDs;
 //  - the main window's order poll over the open orders, read on the window's thread as the timer once did and
 //    through the timer's tick, each with its longest stall.
 // Goals: the payments window within 2x the bare SELECT, the orders window within 3x, no stall over 100 ms. Run it
@@ -221,27 +221,50 @@ QVariantList orderIds(int first, int count)
 }
 
 // "Löschen" of 10,000 selected orders with their lines: each repetition deletes a block of its own through the
-// counter and the next block through the bare client.
-Figure deleteFigure(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
+// counter, the next block through the bare client by ID range and the one after by a bare set of its IDs.
+struct DeleteFigures {
+    Figure againstRange;
+    Figure againstSet;
+};
+
+BareQuery setDelete(const char* head, int first)
 {
-    Figure f;
-    const int deleteReps = std::min(reps, orders / deleted / 2);
+    BareQuery q{head, {}};
+    for (int id = first; id < first + deleted; ++id) {
+        q.sql += id == first ? "?" : ",?";
+        q.values.emplace_back(static_cast<long long>(id));
+    }
+    q.sql += ")";
+    return q;
+}
+
+DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
+{
+    DeleteFigures f;
+    const int deleteReps = std::min(reps, orders / deleted / 3);
     if (deleteReps < reps)
         out << "  (delete: " << deleteReps << " repetitions, the orders run out)\n";
     static bool said = false;
-    if (!std::exchange(said, true))
+    if (!std::exchange(said, true)) {
         *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_OrderDetail WHERE OrderID BETWEEN ? AND ?; "
                            "DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?; COMMIT (the next " << deleted
                         << " orders by ID, a range rather than a set)\n";
+        *anchorOutput() << "anchor (a set): BEGIN; DELETE FROM Tbl_OrderDetail WHERE OrderID IN (" << deleted
+                        << " IDs); DELETE FROM Tbl_Orders WHERE ID IN (" << deleted << " IDs); COMMIT\n";
+    }
     for (int r = 0; r < deleteReps; ++r) {
-        const int first = 1 + deleted * 2 * r;
+        const int first = 1 + deleted * 3 * r;
         stall.start();
         QElapsedTimer t;
         t.start();
         if (!admin::modDataAccess::dbDeleteOrderBatch(orderIds(first, deleted)))
             out << "  (the counter's delete failed)\n";
-        f.ms.push_back(msSince(t));
-        f.stallMs.push_back(double(stall.worst()));
+        const double counterMs = msSince(t);
+        const double stallMs = double(stall.worst());
+        for (Figure* figure : {&f.againstRange, &f.againstSet}) {
+            figure->ms.push_back(counterMs);
+            figure->stallMs.push_back(stallMs);
+        }
         const long long from = first + deleted;
         const long long to = from + deleted - 1;
         t.restart();
@@ -249,10 +272,18 @@ Figure deleteFigure(const QString& locator, Bare& bare, StallMeter& stall, QText
         bare.exec({"DELETE FROM Tbl_OrderDetail WHERE OrderID BETWEEN ? AND ?", {from, to}});
         bare.exec({"DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?", {from, to}});
         bare.commit();
-        f.anchorMs.push_back(msSince(t));
+        f.againstRange.anchorMs.push_back(msSince(t));
+        const BareQuery lines = setDelete("DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first + 2 * deleted);
+        const BareQuery heads = setDelete("DELETE FROM Tbl_Orders WHERE ID IN (", first + 2 * deleted);
+        t.restart();
+        bare.begin();
+        bare.exec(lines);
+        bare.exec(heads);
+        bare.commit();
+        f.againstSet.anchorMs.push_back(msSince(t));
     }
     const int left = Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toInt();
-    if (left != orders - deleted * 2 * deleteReps)
+    if (left != orders - deleted * 3 * deleteReps)
         out << "  (" << left << " orders left: a delete missed rows)\n";
     return f;
 }
@@ -332,8 +363,11 @@ void run(const QString& locator, QTextStream& out)
             })
             .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
         orderPollFigure(counter, stall, out, backend);
-        deleteFigure(locator, bare, stall, out)
-            .print(out, backend + QStringLiteral(" delete %1 selected orders, ms").arg(deleted), QStringLiteral("<= 2x"), -1);
+        const DeleteFigures deletes = deleteFigures(locator, bare, stall, out);
+        deletes.againstRange.print(out, backend + QStringLiteral(" delete %1 selected orders, ms").arg(deleted),
+            QStringLiteral("<= 2x"), -1);
+        deletes.againstSet.print(out, backend + QStringLiteral(" the same against a set, ms"), QStringLiteral("<= 2x"),
+            -1);
     }
 }
 
