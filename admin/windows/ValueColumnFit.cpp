@@ -47,6 +47,21 @@ void ValueColumnFit::addRows(int first, int last)
         m_pending.append({first, last});
 }
 
+void ValueColumnFit::removeRows(int first, int last)
+{
+    const int count = last - first + 1;
+    if (count <= 0)
+        return;
+    auto moved = [&](int row, int inside) { return row < first ? row : row > last ? row - count : inside; };
+    QList<Rows> kept;
+    for (const Rows& range : std::as_const(m_pending)) {
+        const Rows now{moved(range.first, first), moved(range.last, first - 1)};
+        if (now.first <= now.last)
+            kept.append(now);
+    }
+    m_pending = std::move(kept);
+}
+
 bool ValueColumnFit::takeSome(const QAbstractItemModel& model, const QFontMetrics& metrics, int padding, int cells)
 {
     // No events run meanwhile, so the locale stays; the cells' texts and the judging of values need not look at

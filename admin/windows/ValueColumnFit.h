@@ -28,6 +28,8 @@ public:
     void takeRows(const QAbstractItemModel& model, int first, int last, const QFontMetrics& metrics, int padding);
     // Rows still to be measured.
     void addRows(int first, int last);
+    // Rows taken out of the list: those still to be measured below them move up with them.
+    void removeRows(int first, int last);
     // Measures the rows still to be measured, about `cells` cells of them; true while some are left.
     bool takeSome(const QAbstractItemModel& model, const QFontMetrics& metrics, int padding, int cells);
     bool hasRowsLeft() const { return !m_pending.isEmpty(); }

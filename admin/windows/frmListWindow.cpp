@@ -151,6 +151,9 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
         takeRows(first, last);
         applyWidths();
     });
+    connect(&window.list(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        m_fit.removeRows(first, last);
+    });
     restartFit();
     applyWidths();
     m_list->viewport()->installEventFilter(this);

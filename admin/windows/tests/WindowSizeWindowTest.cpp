@@ -406,5 +406,32 @@ TEST_F(OpenListFillTest, AListFilledWhileItsWindowIsOpenWidensForTheTextsItShows
     }
 }
 
+// Rows deleted above the rows still to be measured: the rows below move up and are measured all the same.
+TEST_F(OpenListFillTest, RowsDeletedWhileALongListIsMeasuredLeaveNoRowBelowUnmeasured)
+{
+    test::testApp();
+    const QString longText = QStringLiteral("Mobilfunk Ausland Sondertarif Nacht und Wochenende");
+    const int rows = 20000;
+    const int deletedRows = 10000;
+    frmListWindow widget(windows.window(QStringLiteral("frmPhoneNumbers")));
+    widget.resize(1000, 400);
+    widget.show();
+    QApplication::processEvents();
+    QStringList records;
+    for (int i = 0; i < rows; ++i)
+        records << RecordString::join({QString::number(i + 1), QStringLiteral("0049%1").arg(i), QStringLiteral("0,1"),
+            QStringLiteral("0,05"), i == deletedRows ? longText : QStringLiteral("Festnetz")});
+    renderPhoneNumbers(records, services);
+    ASSERT_TRUE(widget.isFitting());
+    QList<int> top;
+    for (int row = 0; row < deletedRows; ++row)
+        top << row;
+    windows.window(QStringLiteral("frmPhoneNumbers")).list().removeRows(top);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 60000));
+    QApplication::processEvents();
+    EXPECT_GE(widget.list()->columnWidth(PhoneNumberColumns::Description),
+        widget.list()->fontMetrics().horizontalAdvance(longText));
+}
+
 } // namespace
 } // namespace cafe::admin
