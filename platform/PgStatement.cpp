@@ -122,10 +122,6 @@ std::optional<double> realOf(const char* text, int length)
     return std::nullopt;
 }
 
-} // namespace
-
-namespace {
-
 QStringList columnNames(const PGresult* result)
 {
     QStringList names;
