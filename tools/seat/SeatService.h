@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -111,7 +112,8 @@ private:
     bool ownedByDesktop(qint64 pid) const;
     QByteArray endOne(const QByteArray& pid);
     // Runs the program as the desktop user within the limit; true when it succeeded.
-    bool runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit = keyLimit);
+    bool runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit = keyLimit,
+        QProcess::ProcessChannelMode channels = QProcess::SeparateChannels);
     bool setKey(const QString& key, const QString& value);
     QByteArray endAll();
     QByteArray begin();
