@@ -1168,8 +1168,8 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
 
 // What a customer does so that the reset fails, or passes over what he leaves: his home or his runtime folder shut
 // or opened to all, a file in the folder LightDM keeps for him, FUSE mounts (as an AppImage makes) whose program the
-// end of the session kills, folders shut by the ten thousand. Each time the next customer gets a clean home with its
-// own mode, and the folders outside it as their owner made them.
+// end of the session kills, folders shut by the ten thousand. Each time the next customer gets a clean home, his
+// alone, and the folders outside it as their owner made them.
 TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
 {
     ASSERT_TRUE(runSetup());
@@ -1180,7 +1180,6 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
         struct stat st {};
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
-    const int homeMode = modeOf(dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))) & 0755;
     // The folders root made for the user, as logind and LightDM do.
     const QString runtime = QStringLiteral("/run/user/%1").arg(desk.uid);
     const QString lightdmData = QStringLiteral("/var/lib/lightdm-data");
@@ -1237,11 +1236,11 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     const Case cases[] = {
         {"the home shut", QStringLiteral("echo x > ~/left && chmod 000 ~"),
             [&] {
-                EXPECT_EQ(modeOf(home), homeMode);
+                EXPECT_EQ(modeOf(home), 0700);
                 EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/left")));
                 EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile")));
             }},
-        {"the home open to all", QStringLiteral("chmod 777 ~"), [&] { EXPECT_EQ(modeOf(home), homeMode); }},
+        {"the home open to all", QStringLiteral("chmod 777 ~"), [&] { EXPECT_EQ(modeOf(home), 0700); }},
         {"the runtime folder shut over a file", QStringLiteral("echo x > \"$XDG_RUNTIME_DIR/left\" && chmod 000 \"$XDG_RUNTIME_DIR\""),
             [&] {
                 EXPECT_EQ(modeOf(runtime), 0700);
