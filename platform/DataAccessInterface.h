@@ -215,7 +215,8 @@ public:
     // Edited differs from Opened. A field someone else changed since the editor opened refuses the whole save
     // with error 102; the rate, which the editor derives from the balance and the minutes, is never such a field.
     // A lowering (AmountAdded below 0) is money paid out: it is written only while the balance is still
-    // Opened.accountAmount and holds it, else refused with 102 and the balance now; its payment pays out no more.
+    // Opened.accountAmount and holds it, else refused with 102 and the balance now; its payment pays out no more
+    // than leaves the account (else 200).
     // An empty password keeps the stored one. The payment, if any, is booked in the same transaction; its ID comes
     // back, 0 without one.
     virtual int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
