@@ -11,6 +11,7 @@
 
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
+#include "common/Regional.h"
 #include "platform/PasswordHash.h"
 
 #include <algorithm>
@@ -877,6 +878,17 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
 
 namespace {
 
+// A payout refused because the balance is no longer the one the editor showed: nothing is stored, and the
+// employee is told what the account holds now.
+[[noreturn]] void refuseChangedBalance(Database& db, int AccountID)
+{
+    const QVariant now = db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+    raise(Err::ERR_ACCOUNT_CHANGED_MEANWHILE,
+        QStringLiteral("Der Kontostand wurde geändert, während Sie das Account bearbeitet haben; er beträgt jetzt %1. "
+                       "Es wurde nichts gespeichert und nichts ausgezahlt; öffnen Sie das Account erneut.")
+            .arg(Regional::currencyText(now.toDouble())));
+}
+
 // An editor's expiry text as the day it is stored with; none for an empty text.
 QVariant expiryDay(const QString& text)
 {
@@ -898,8 +910,9 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         const QVariant openedExpiry = expiryDay(Opened.dateExpiring);
         const QVariant editedExpiry = expiryDay(Edited.dateExpiring);
         requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
-        for (double value : {AmountAdded, Opened.currentRate, Edited.currentRate})
+        for (double value : {AmountAdded, Opened.currentRate, Edited.currentRate, Opened.accountAmount})
             requireFinite(value, "AccountAmount");
+        const bool paysOut = session::money(AmountAdded) < 0;
         // The name is written, and so checked, only when the employee changed it: an account stored nameless by an
         // earlier version can still be topped up.
         if (Edited.userName != Opened.userName)
@@ -910,6 +923,10 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             requireFinite(Payment->amount, "Amount");
             if (isReservedPaymentForm(Payment->paymentForm))
                 raise(Err::ERR_SELF_PAYMENT);
+            // Money handed back leaves the account: no more of it than the save takes off.
+            const double paid = session::money(Payment->amount);
+            if (paid < 0 && paid < session::money(std::min(AmountAdded, 0.0)))
+                raise(Err::ERR_INSUFFICIENT_FUNDS);
             requireWriteKey(Payment->key);
         }
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
@@ -960,7 +977,18 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             sql += QStringLiteral(", PassWord = ?");
             params << hash;
         }
-        db.exec(sql + QStringLiteral(" WHERE ID = ?"), params << AccountID);
+        sql += QStringLiteral(" WHERE ID = ?");
+        params << AccountID;
+        // Money paid out is what the employee saw on the account: a minute booked or a second payout since refuses
+        // it, and the balance never pays out more than it holds.
+        if (paysOut) {
+            sql += QStringLiteral(" AND %1 = 0 AND %2 >= 0")
+                       .arg(session::moneySql(QStringLiteral("AccountAmount - ?")),
+                           session::moneySql(QStringLiteral("AccountAmount + ?")));
+            params << Opened.accountAmount << AmountAdded;
+        }
+        if (db.exec(sql, params) == 0 && paysOut)
+            refuseChangedBalance(db, AccountID);
         const int paymentId = Payment ? bookAccountPayment(db, AccountID, Payment->employeeID, Payment->paymentForm,
                                             Payment->amount, Payment->specialOffer)
                                       : 0;

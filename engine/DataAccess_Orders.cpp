@@ -29,6 +29,12 @@ using cafe::engine::session::requireFinite;
 
 namespace {
 
+QString accountPaysNoNegativeText()
+{
+    return errorText(Err::ERR_PAYMENT_NOT_POSSIBLE)
+        + QStringLiteral(" Ein negativer Betrag kann nicht vom Account bezahlt werden.");
+}
+
 void requireStockTextsFit(const QString& StockName, const QString& Description, const QString& InputDate)
 {
     session::requireName("StockName", StockName);
@@ -644,6 +650,9 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
     int UserID, int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer)
 {
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        // Money paid back goes out in hand: from the account it would raise the balance for a paid order.
+        if (isReservedPaymentForm(PaymentForm) && !(Amount >= 0))
+            raise(Err::ERR_PAYMENT_NOT_POSSIBLE, accountPaysNoNegativeText());
         const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
         const int paymentFormId = lookUpPaymentForm(db, PaymentForm);

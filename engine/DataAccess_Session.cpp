@@ -467,10 +467,10 @@ int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString&
         [&](Database& db) { return cafe::engine::session::closeLeftSessions(db, ComputerName, SessionClock(TimeSource::Host)); });
 }
 
-void clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder)
+bool clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder)
 {
-    withDatabase(DatabaseName,
-        [&](Database& db) { cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder); });
+    return withDatabase(DatabaseName,
+        [&](Database& db) { return cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder); });
 }
 
 void clsDataAccess::ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password)

@@ -282,7 +282,7 @@ public:
     double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
         int BookingKey, const QString& LoginDate) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
-    void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,

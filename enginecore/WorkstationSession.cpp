@@ -222,10 +222,11 @@ const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, boo
                     .arg(withKey ? QStringLiteral(", LastBookingKey = ?") : QString(),
                         withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)") : QString(),
                         raising ? QStringLiteral(" AND a.AccountAmount IS NOT NULL") : QString());
-            // Values: the amount twice, the time, true, the account.
+            // Values: the amount twice, the time, true, the account. A minute takes the balance down to nothing at
+            // most, and a balance already below nothing stays as it is: a booking never pays a debt off.
             const QString book = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? "
-                                                ">= 0 THEN %1 ELSE 0 END, DateLastModified = ?, BalanceNext = ? "
-                                                "WHERE ID = ?")
+                                                ">= 0 THEN %1 WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
+                                                "DateLastModified = ?, BalanceNext = ? WHERE ID = ?")
                                      .arg(moneySql(QStringLiteral("AccountAmount - ?")));
             const QString bookable = QStringLiteral("%1 AND LoggedIn = TRUE").arg(book)
                 + (raising ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString());
@@ -377,11 +378,12 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
     return open.rowCount();
 }
 
-void setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder)
+bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder)
 {
     const keys::Match computerName = keys::computerNameIs(ComputerName);
-    db.exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ? WHERE ") + computerName.sql,
-        QVariantList {InOrder} + computerName.values);
+    return db.exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ? WHERE Enabled <> ? AND ") + computerName.sql,
+               QVariantList{InOrder, InOrder} + computerName.values)
+        > 0;
 }
 
 void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock)

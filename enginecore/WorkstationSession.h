@@ -95,8 +95,8 @@ double bookAndCloseSession(Database& db, int AccountID, int ComputerID, double B
 int closeLeftSessions(Database& db, const QString& ComputerName, const SessionClock& clock);
 
 // The workstation's own Enabled flag, set by the workstation when its desktop could not be put back, and cleared
-// again once it was.
-void setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder);
+// again once it was. True when this call changed it: a computer the staff had already switched off is left to them.
+bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder);
 
 // The counter's log-out of accounts: LoggedIn cleared and their open computer-log rows closed now. `where` selects
 // the accounts (SQL of the engine's own on Tbl_Accounts), `values` are its values.

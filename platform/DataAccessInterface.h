@@ -23,8 +23,8 @@ struct AccountSettings {
     QString dateExpiring; // empty: the account never expires
 };
 
-// What the account editor shows of an account besides its amount and password: as it stood when the editor
-// opened, or as the employee left it.
+// What the account editor shows of an account besides its password: as it stood when the editor opened, or as
+// the employee left it.
 struct AccountFields {
     QString userName;
     QString accountType;
@@ -34,6 +34,8 @@ struct AccountFields {
     bool allowPhoneCalls = false;
     bool enabled = false;
     QString dateExpiring; // empty: the account never expires
+    // The balance the editor worked its change out from (the one it opened with, or read again for "Löschen").
+    double accountAmount = 0;
 };
 
 // What the stock editor shows of an item besides its quantity.
@@ -212,6 +214,9 @@ public:
     // An editor's save: the balance grows by AmountAdded as it stands now, and a field is written only where
     // Edited differs from Opened. A field someone else changed since the editor opened refuses the whole save
     // with error 102; the rate, which the editor derives from the balance and the minutes, is never such a field.
+    // A lowering (AmountAdded below 0) is money paid out: it is written only while the balance is still
+    // Opened.accountAmount and holds it, else refused with 102 and the balance now; its payment pays out no more
+    // than leaves the account (else 200).
     // An empty password keeps the stored one. The payment, if any, is booked in the same transaction; its ID comes
     // back, 0 without one.
     virtual int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
@@ -372,7 +377,7 @@ public:
     double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
         int BookingKey, const QString& LoginDate) override = 0;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override = 0;
-    void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override = 0;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override = 0;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,

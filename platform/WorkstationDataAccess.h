@@ -61,8 +61,9 @@ public:
     // number of sessions ended.
     virtual int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) = 0;
     // A workstation whose customer's desktop could not be put back takes itself out of use (Enabled false), so the
-    // counter sees it and no login is taken there, and back once it is put back.
-    virtual void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) = 0;
+    // counter sees it and no login is taken there, and back once it is put back. True when the call changed the
+    // computer; false when it already stood so (the staff switched it off themselves).
+    virtual bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) = 0;
     // Destination is optional for the caller.
     double getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
         double& ProviderPriceForPrefix)

@@ -259,11 +259,11 @@ int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString&
     });
 }
 
-void clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder)
+bool clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder)
 {
-    seatRun([&] {
+    return seatRun([&] {
         Database db = openServer(DatabaseName);
-        cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder);
+        return cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder);
     });
 }
 

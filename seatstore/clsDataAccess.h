@@ -40,7 +40,7 @@ public:
     double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
         int BookingKey, const QString& LoginDate) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
-    void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
     void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override;
     QStringList getAvailableLanguages(const QString& DatabaseName) override;
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;

@@ -675,7 +675,7 @@ std::optional<modDataAccess::OpenedAccount> modDataAccess::dbGetOpenedAccount()
         if (!amountOk || !rateOk)
             return std::nullopt;
         return OpenedAccount{AccountFields{f.at(5), f.at(8), rate, Regional::parseBool(f.at(11)), f.at(14),
-                                 Regional::parseBool(f.at(15)), Regional::parseBool(f.at(16)), f.at(13)},
+                                 Regional::parseBool(f.at(15)), Regional::parseBool(f.at(16)), f.at(13), amount},
             amount};
     } catch (const EngineError&) {
         return std::nullopt;

@@ -85,10 +85,10 @@ QString NewAccount::pricingFailedText()
     return QStringLiteral("Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten.");
 }
 
-QString NewAccount::emptyBalanceQuestionText()
+QString NewAccount::emptyBalanceQuestionText(double balance)
 {
-    return QStringLiteral("Wollen Sie den Kontostand dieses Accounts wirklich auf %1 setzen?")
-        .arg(Regional::currencyText(0));
+    return QStringLiteral("Wollen Sie den Kontostand dieses Accounts wirklich auf %1 setzen? Er beträgt jetzt %2.")
+        .arg(Regional::currencyText(0), Regional::currencyText(balance));
 }
 
 void NewAccount::Form_Activate()
@@ -234,6 +234,7 @@ void NewAccount::setLoadedAmount(double amount)
     }
     // The rate as stored: the form derives it again only from minutes it could show.
     m_opened.currentRate = m_loadedRate;
+    m_opened.accountAmount = amount;
 }
 
 AccountFields NewAccount::fieldsOnForm(double total) const
@@ -257,6 +258,7 @@ AccountFields NewAccount::fieldsOnForm(double total) const
             throw std::runtime_error(invalidInputText().toStdString());
         f.dateExpiring = Regional::dateOnlyText(last.date().addDays(1));
     }
+    f.accountAmount = total;
     return f;
 }
 
@@ -292,14 +294,22 @@ void NewAccount::CmdSave_Click()
     const QString path = ModGlobal::getDataBasePath();
     QString password = text(QStringLiteral("txtPassWord"));
     AccountFields opened = m_opened;
-    double added = total - m_openedAmount;
-    const bool topUp = Regional::currencyText(total) != Regional::currencyText(m_openedAmount);
-    if (getAction() == QLatin1String("EditAccount") && topUp
+    const bool emptying = getAction() == QLatin1String("EditAccount")
         && Regional::currencyText(total) == Regional::currencyText(0)
-        && m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), emptyBalanceQuestionText(),
-               Buttons::YesNo, 1})
-            != Answer::Yes)
-        return;
+        && Regional::currencyText(m_openedAmount) != Regional::currencyText(0);
+    if (emptying) {
+        // Emptied is what the account holds now, minutes booked since the editor opened included; the engine pays
+        // it out only while the account still holds it.
+        if (const auto now = modDataAccess::dbGetOpenedAccount())
+            opened.accountAmount = now->amount;
+        if (Regional::currencyText(opened.accountAmount) != Regional::currencyText(0)
+            && m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"),
+                   emptyBalanceQuestionText(opened.accountAmount), Buttons::YesNo, 1})
+                != Answer::Yes)
+            return;
+    }
+    double added = total - opened.accountAmount;
+    const bool topUp = Regional::currencyText(total) != Regional::currencyText(opened.accountAmount);
     if (getAction() == QLatin1String("CreateAccount")) {
         // Created without money; the money follows as a top-up of its own, stored with its payment.
         const bool created = attempt(Icon::Critical, [&] {

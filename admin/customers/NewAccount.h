@@ -20,7 +20,8 @@ public:
     static QString hintText();
     static QString paymentQuestionText();
     static QString pricingFailedText();
-    static QString emptyBalanceQuestionText();
+    // The question before "Löschen" empties the balance, naming what the account holds now.
+    static QString emptyBalanceQuestionText(double balance);
     // What "Gesamtbetrag" shows while "Geldbetrag hinzufügen" holds no amount: no total that would not be stored.
     static QString unreadableTotalText() { return QStringLiteral("—"); }
 
@@ -64,7 +65,7 @@ private:
     // The base of the totals the form shows; "Löschen" sets it to nothing.
     double m_loadedAmount = 0;
     // The balance the editor opened with: a save stores the shown total as its difference from this, so that
-    // minutes booked meanwhile stay booked and "Löschen" empties the balance.
+    // minutes booked meanwhile stay booked; "Löschen" empties what the account holds when it is saved.
     double m_openedAmount = 0;
     double m_loadedRate = 0;
     // What the editor showed when it opened: a save writes only what differs from it.

@@ -83,9 +83,11 @@ void PaymentMode::cmdSetDefault_Click()
 void PaymentMode::cmdOK_Click()
 {
     double amount = 0;
-    // A lowered balance is paid back: the amount may be negative, but it must be one.
-    if (!attempt(Icon::Exclamation,
-            [&] { amount = typedAmount(amountBox, QStringLiteral("Betrag"), TypedAmount::Sign::Any); }))
+    // A lowered balance is paid back: the amount may be negative, but it must be one. Paid back from an account it
+    // would raise the balance, so an order's payment by ACCOUNT is never negative.
+    const TypedAmount::Sign sign =
+        isAccountForm(text(formBox)) ? TypedAmount::Sign::NotNegative : TypedAmount::Sign::Any;
+    if (!attempt(Icon::Exclamation, [&] { amount = typedAmount(amountBox, QStringLiteral("Betrag"), sign); }))
         return;
     const QString mode = getAction();
     if (mode != QLatin1String("PayOrder") && mode != QLatin1String("PayOrderOnDesk")

@@ -60,11 +60,10 @@ int ClientEngine::closeLeftSessions(const QString& computerName, QString* error)
     });
 }
 
-bool ClientEngine::setComputerInOrder(const QString& computerName, bool inOrder, QString* error)
+std::optional<bool> ClientEngine::setComputerInOrder(const QString& computerName, bool inOrder, QString* error)
 {
-    return answered(false, error, [&](WorkstationDataAccess& engine) {
-        engine.setComputerInOrder(sessionsettings::dataBaseName(), computerName, inOrder);
-        return true;
+    return answered(std::optional<bool>(), error, [&](WorkstationDataAccess& engine) {
+        return std::optional<bool>(engine.setComputerInOrder(sessionsettings::dataBaseName(), computerName, inOrder));
     });
 }
 

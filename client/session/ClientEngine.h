@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace cafe::client {
 
@@ -29,9 +30,9 @@ public:
     // Ends what a killed client of this computer left open in the database, as a logout at its last booking.
     // Answers the number of sessions ended; a failure answers -1 and its shown text.
     static int closeLeftSessions(const QString& computerName, QString* error = nullptr);
-    // Tells the counter whether this computer is in order (its Enabled flag); false when the database did not take
-    // it, with the shown text.
-    static bool setComputerInOrder(const QString& computerName, bool inOrder, QString* error = nullptr);
+    // Tells the counter whether this computer is in order (its Enabled flag): whether the call changed it, none when
+    // the database did not take it, with the shown text.
+    static std::optional<bool> setComputerInOrder(const QString& computerName, bool inOrder, QString* error = nullptr);
     // An engine text fit for the screen: the database setting never appears in it.
     QString shownText(const QString& text) const;
     // The same for a failure's text: an engine error's own text, else what the exception says.

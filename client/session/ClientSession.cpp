@@ -304,7 +304,7 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
         guarded([&] { m_services.screens.setLockMessage(QString()); });
     // Told at the counter before, by this client or one before it; a failed word is said at the next end again.
     guarded([&] {
-        if (toldOutOfOrder() && ClientEngine::setComputerInOrder(getLocalComputerName(), true))
+        if (toldOutOfOrder() && ClientEngine::setComputerInOrder(getLocalComputerName(), true).has_value())
             noteToldOutOfOrder(false);
     });
     if (std::exchange(m_loginWanted, false))
@@ -321,8 +321,9 @@ void ClientSession::outOfOrder()
         m_retryWait = putBackRetryFirst;
         guarded([&] { m_services.screens.setLockMessage(builtInText(QStringLiteral("MSG_OUT_OF_ORDER"))); });
     }
+    // Only a change this computer made is its own to take back: one the staff switched off stays off.
     guarded([&] {
-        if (!toldOutOfOrder() && ClientEngine::setComputerInOrder(getLocalComputerName(), false))
+        if (!toldOutOfOrder() && ClientEngine::setComputerInOrder(getLocalComputerName(), false).value_or(false))
             noteToldOutOfOrder(true);
     });
     if (m_retryQueued)
@@ -934,7 +935,8 @@ void ClientSession::accountStep(double rate, bool dynamic, std::function<void()>
     const quint64 serial = m_serial;
     try {
         if (m_state.getAccountBalance() - rate <= 0) {
-            updateAccount(m_state.getAccountBalance());
+            // What is left, and nothing from a balance below nothing: a booking never pays a debt off.
+            updateAccount(std::max(m_state.getAccountBalance(), 0.0));
             // When the counter ended the session in this very minute, its logout and message stand alone.
             if (!sameSession(serial) || !doLogout([this, done] {
                     message(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY"));

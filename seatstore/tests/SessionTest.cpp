@@ -289,12 +289,15 @@ TEST_P(SeatSessionTest, AWorkstationTakesItselfOutOfUseAndBackAgain)
     const auto enabled = [&](qint64 id) {
         return db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ID = ?"), {id}).toBool();
     };
-    seat().setComputerInOrder(locator(), QStringLiteral("pc1"), false);
+    EXPECT_TRUE(seat().setComputerInOrder(locator(), QStringLiteral("pc1"), false));
     EXPECT_FALSE(enabled(pc1));
     EXPECT_TRUE(enabled(pc2));
     EXPECT_ANY_THROW(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1")));
-    seat().setComputerInOrder(locator(), QStringLiteral("PC1"), true);
+    // Said again, it changes nothing and says so.
+    EXPECT_FALSE(seat().setComputerInOrder(locator(), QStringLiteral("PC1"), false));
+    EXPECT_TRUE(seat().setComputerInOrder(locator(), QStringLiteral("PC1"), true));
     EXPECT_TRUE(enabled(pc1));
+    EXPECT_FALSE(seat().setComputerInOrder(locator(), QStringLiteral("PC1"), true));
     EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
                      .isEmpty());
 }
@@ -335,6 +338,26 @@ TEST_P(SeatSessionTest, ALogoutKeepsATopUpMadeSinceTheLastBooking)
         EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
         EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).isNull());
     }
+}
+
+// The counter took the balance below nothing while the session ran: neither the workstation's minutes nor its
+// log-out pay the debt off.
+TEST_P(SeatSessionTest, AWorkstationsBookingsLeaveADebtAsItIs)
+{
+    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    ASSERT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+                     .isEmpty());
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = -0.1 WHERE ID = ?"), {anna});
+    double balance = 0;
+    EXPECT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1), 1));
+    EXPECT_DOUBLE_EQ(balance, -0.1);
+    EXPECT_DOUBLE_EQ(seat().bookAndLogout(locator(), int(anna), int(pc1), 0.05, 2, QString()), -0.1);
+    EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), -0.1);
+    // Without a computer, as the counter's tools book.
+    EXPECT_FALSE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance));
+    EXPECT_DOUBLE_EQ(balance, -0.1);
 }
 
 // After the counter's log-out the workstation's booking books nothing and its own log-out keeps the counter's end.

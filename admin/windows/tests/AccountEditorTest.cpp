@@ -4,7 +4,9 @@
 #include "admin/lists/DialogForm.h"
 #include "admin/lists/PeopleFillers.h"
 #include "admin/windows/frmNewAccount.h"
+#include "admin/sales/PaymentMode.h"
 #include "common/Regional.h"
+#include "platform/ObjectFactory.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -384,8 +386,9 @@ TEST_P(AccountEditorTest, ATopUpThatIsNoAmountIsNamedAndNotBookedAsTheLastReadab
     }
 }
 
-// "Löschen" and a total typed after it store the shown total as the difference from the balance the editor opened
-// with, paid back through the payment dialog; a minute booked meanwhile stays booked, and emptying is asked first.
+// "Löschen" empties what the account holds when it is saved, named in the question before, and pays that out; a
+// total typed after it is paid out from the balance the editor opened with, and refused with the balance now when a
+// minute was booked meanwhile.
 TEST_P(AccountEditorTest, ClearingStoresTheShownTotalAfterAQuestion)
 {
     struct Case {
@@ -394,11 +397,12 @@ TEST_P(AccountEditorTest, ClearingStoresTheShownTotalAfterAQuestion)
         std::optional<Answer> emptying; // the answer to the question before the balance is emptied; none: not asked
         double stored;
         std::optional<double> handed; // to the payment dialog; none: the dialog is not opened
+        bool refused; // the payment is refused: the balance is no longer the one the editor showed
     };
     const Case cases[] = {
-        {"cleared", "", Answer::Yes, -0.05, -10.60},
-        {"cleared and kept after all", "", Answer::No, 10.55, std::nullopt},
-        {"cleared and 5 typed", "5", std::nullopt, 4.95, -5.60},
+        {"cleared", "", Answer::Yes, 0.0, -10.55, false},
+        {"cleared and kept after all", "", Answer::No, 10.55, std::nullopt, false},
+        {"cleared and 5 typed", "5", std::nullopt, 10.55, -5.60, true},
     };
     ModGlobal::setLoggedInSecurityLevel(4);
     for (const Case& c : cases) {
@@ -420,10 +424,17 @@ TEST_P(AccountEditorTest, ClearingStoresTheShownTotalAfterAQuestion)
         const int asked = int(prompter.questions().size());
         if (c.emptying)
             prompter.answer(*c.emptying);
+        if (c.refused)
+            prompter.answer(Answer::Ok);
         window.findChild<QPushButton*>(QStringLiteral("CmdSave"))->click();
-        EXPECT_EQ(int(prompter.questions().size()) - asked, c.emptying ? 1 : 0);
+        EXPECT_EQ(int(prompter.questions().size()) - asked, (c.emptying ? 1 : 0) + (c.refused ? 1 : 0));
         if (c.emptying) {
-            EXPECT_EQ(prompter.lastQuestion().text, NewAccount::emptyBalanceQuestionText());
+            EXPECT_EQ(prompter.questions().at(asked).text, NewAccount::emptyBalanceQuestionText(10.55));
+            EXPECT_TRUE(prompter.questions().at(asked).text.contains(Regional::currencyText(10.55)));
+        }
+        if (c.refused) {
+            EXPECT_TRUE(prompter.lastQuestion().text.contains(Regional::currencyText(10.55)))
+                << prompter.lastQuestion().text.toStdString();
         }
         EXPECT_NEAR(stored("AccountAmount").toDouble(), c.stored, 1e-9);
         test::RecordingDialog* payment = dialogs.get("frmPaymentMode");
@@ -431,8 +442,82 @@ TEST_P(AccountEditorTest, ClearingStoresTheShownTotalAfterAQuestion)
         if (payment) {
             EXPECT_NEAR(payment->fields.value("amount").toDouble(), *c.handed, 1e-9);
         }
+        EXPECT_NEAR(db().scalar(QStringLiteral("SELECT COALESCE(SUM(Amount), 0) FROM Tbl_Payments")).toDouble(),
+            c.handed && !c.refused ? *c.handed : 0.0, 1e-9);
         EXPECT_EQ(presenter->completed(), c.handed.has_value());
     }
+}
+
+// The counter's real path, the editor and the payment dialog: "Löschen" on 10,00 while the customer's workstation
+// books 2,00, or while a second counter pays the 10,00 out. What is paid out is what the account held, once.
+TEST_P(AccountEditorTest, APayoutBesideABookingOrASecondPayoutIsRefusedWithTheBalanceNow)
+{
+    // The payment dialog as the counter shows it, its OK pressed with the form "Bar".
+    dialogs.onLoad = [this](test::RecordingDialog& d) {
+        if (d.formName() != QLatin1String("frmPaymentMode"))
+            return;
+        d.whileModal = [this, &d] {
+            if (whilePaying)
+                whilePaying();
+            // Its own unload is the recording dialog's end, which show() sees through `completes`.
+            PaymentMode p(DialogPresenter::Services{prompter, panels, nullptr});
+            p.setAction(QStringLiteral("PayAccount"));
+            p.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
+            p.setField(QStringLiteral("txtAmount"), Regional::currencyText(d.fields.value("amount").toDouble()));
+            p.Form_Activate();
+            p.setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));
+            p.cmdOK_Click();
+            d.completes = p.completed();
+        };
+    };
+    ModGlobal::setLoggedInSecurityLevel(4);
+    // A second counter that opened the account as this one did pays its 10,00 out through its own engine.
+    std::optional<AccountFields> secondCounter;
+    const auto secondPayout = [&] {
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+        engine->changeAccountAs(4, ModGlobal::getDataBasePath(), ModGlobal::getCurrentAccountID(), *secondCounter,
+            *secondCounter, QString(), -10.0, TopUpPayment{1, QStringLiteral("Bar"), -10.0, false, {}});
+    };
+    const auto booking = [&] {
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 2, LoggedIn = ?"), {false});
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile; // while this counter's payment dialog is open
+        double amount;
+        double paid;
+        QString told; // the balance the refusal names; empty: paid out
+    };
+    const Case cases[] = {
+        {"nothing meanwhile", {}, 0.0, -10.0, {}},
+        {"the workstation logs out and books 2,00", booking, 8.0, 0.0, Regional::currencyText(8.0)},
+        {"a second counter pays the 10,00 out", secondPayout, 0.0, -10.0, Regional::currencyText(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
+        auto a = existing(10.0);
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {true});
+        const auto opened = modDataAccess::dbGetOpenedAccount();
+        ASSERT_TRUE(opened.has_value());
+        secondCounter = opened->fields;
+        whilePaying = c.meanwhile;
+        a->cmdReset_Click();
+        prompter.answer(Answer::Yes);
+        if (!c.told.isEmpty())
+            prompter.answer(Answer::Ok);
+        a->CmdSave_Click();
+        EXPECT_TRUE(prompter.questions().at(prompter.questions().size() - (c.told.isEmpty() ? 1 : 2)).text
+                        .contains(Regional::currencyText(10.0)));
+        if (!c.told.isEmpty()) {
+            EXPECT_TRUE(prompter.lastQuestion().text.contains(c.told)) << prompter.lastQuestion().text.toStdString();
+        }
+        EXPECT_NEAR(stored("AccountAmount").toDouble(), c.amount, 1e-9);
+        EXPECT_NEAR(db().scalar(QStringLiteral("SELECT COALESCE(SUM(Amount), 0) FROM Tbl_Payments")).toDouble(),
+            c.paid, 1e-9);
+    }
+    whilePaying = {};
 }
 
 TEST_P(AccountEditorTest, AnAccountWithoutANameIsRefusedAtItsBox)

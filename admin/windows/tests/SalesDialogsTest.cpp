@@ -146,6 +146,38 @@ TEST_P(SalesDialogsTest, AnOrderPaidFromTheAccountNeedsAnAccountWithEnoughMoney)
     EXPECT_EQ(payments(), 1);
 }
 
+// "Sonderangebot" lets the amount be typed, and negative for money paid back in hand: from the account a negative
+// amount would raise the balance for a paid order, so the dialog refuses it at its box and books nothing.
+TEST_P(SalesDialogsTest, AnOrderIsNeverPaidFromTheAccountWithANegativeAmount)
+{
+    form("Bar");
+    const qint64 user = insertRow(QStringLiteral("Tbl_Users"), {{"FirstName", "Anna"}, {"LastName", "Berg"}});
+    insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", user}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 10.0}});
+    const qint64 order = insertRow(QStringLiteral("Tbl_Orders"),
+        {{"UserID", user}, {"TotalPrice", 4.0}, {"Done", true}, {"Payed", false}});
+    ModGlobal::setCurrentUserID(int(user));
+    ModGlobal::setCurrentOrderID(int(order));
+    auto p = payment(QStringLiteral("PayOrder"), 4, QStringLiteral("ACCOUNT"));
+    p->setField(QStringLiteral("chkSpecialOffer"), true);
+    p->chkSpecialOffer_Click();
+    p->setField(QStringLiteral("txtAmount"), Regional::currencyText(-50.0));
+    prompter.answer(Answer::Ok);
+    p->cmdOK_Click();
+    EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: Der Betrag darf nicht negativ sein.")))
+        << prompter.lastQuestion().text.toStdString();
+    EXPECT_FALSE(p->completed());
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 10.0);
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT Payed FROM Tbl_Orders")).toBool());
+    EXPECT_EQ(payments(), 0);
+    // Paid back in hand it is booked.
+    p->setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));
+    p->cmdOK_Click();
+    EXPECT_TRUE(p->completed());
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 10.0);
+    EXPECT_EQ(payments(), 1);
+}
+
 // The server stops as the COMMIT of a payment goes out: it stores the payment once it runs again, but the dialog has
 // its failure. OK again books nothing more and says that the first try was stored.
 TEST_P(SalesDialogsTest, OkAgainAfterTheServerWasPausedAtCommitBooksThePaymentOnce)

@@ -461,6 +461,7 @@ namespace {
 
 class PutBackTest : public ClientSessionTest {
 protected:
+    void staffSwitchesOff() { db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ?"), {false}); }
     bool computerEnabled()
     {
         return db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"),
@@ -484,6 +485,73 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(Backends, PutBackTest,
     ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
+
+// The staff switched the computer off; then a desktop was not put back, at the start or after a session. Once it is
+// put back, by this client or one started again, the computer stays off: the client took nothing out of use.
+TEST_P(PutBackTest, AComputerTheStaffSwitchedOffStaysOffAfterAnOutOfOrderSpell)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 5.0);
+    struct Case {
+        const char* when;
+        std::function<void()> spell;
+    };
+    const Case cases[] = {
+        {"at the start", [this] {
+             staffSwitchesOff();
+             platform.putBack = false;
+             session().Main();
+         }},
+        {"at a logout", [this] {
+             db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ?"), {true});
+             platform.putBack = true;
+             session().Main();
+             session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+             ASSERT_TRUE(session().isSessionRunning());
+             staffSwitchesOff();
+             platform.putBack = false;
+             ASSERT_TRUE(session().doLogout());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        makeSession();
+        c.spell();
+        ASSERT_TRUE(session().isOutOfOrder());
+        EXPECT_FALSE(computerEnabled());
+        platform.putBack = true;
+        clock().advance(5s);
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_TRUE(screens.loginWindowVisible);
+        EXPECT_FALSE(computerEnabled());
+        makeSession();
+        session().Main();
+        EXPECT_FALSE(computerEnabled()) << "a client started again";
+    }
+    EXPECT_FALSE(loggedIn(account));
+}
+
+// The counter took the balance below nothing during the session. The minutes left book nothing from a debt and the
+// session ends when the money is gone: the debt stays on the account.
+class DebtTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, DebtTest,
+    ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
+
+TEST_P(DebtTest, AWorkstationNeverPaysADebtOff)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 1.00); // FLAT at 0.25 a minute
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    clock().advance(60s);
+    ASSERT_DOUBLE_EQ(amountOf(account), 0.75);
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = -0.1 WHERE ID = ?"), {account});
+    clock().advance(60s);
+    EXPECT_DOUBLE_EQ(amountOf(account), -0.1);
+    clock().advance(60s);
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_DOUBLE_EQ(amountOf(account), -0.1);
+    EXPECT_TRUE(screens.messages.contains(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY")));
+    EXPECT_TRUE(screens.errors.isEmpty());
+}
 
 // A desktop that was not put back (the seat helper failed, or its answer did not come) keeps the workstation
 // locked with a word on the lock screen, out of use at the counter, and is tried again until it is put back.

@@ -142,9 +142,9 @@ public:
     {
         return m_engine.closeLeftSessions(DatabaseName, ComputerName);
     }
-    void setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override
     {
-        m_engine.setComputerInOrder(DatabaseName, ComputerName, InOrder);
+        return m_engine.setComputerInOrder(DatabaseName, ComputerName, InOrder);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "AccountsTestSupport.h"
 
+#include "common/Regional.h"
 #include "platform/PasswordHash.h"
 
 #include <QAtomicInt>
@@ -491,12 +492,12 @@ TEST_P(AccountChanges, EditorsBesideBookingsKeepEveryChange)
         int refusedB = 0;
         auto open = [&] {
             const ResultTable row = db().query("SELECT UserName, AccountType, CurrentRate, LoggedIn, LastComputer, "
-                                               "AllowPhoneCalls, Enabled FROM Tbl_Accounts WHERE ID = ?",
+                                               "AllowPhoneCalls, Enabled, AccountAmount FROM Tbl_Accounts WHERE ID = ?",
                 {id});
             return AccountFields{row.value(0, "UserName").toString(), row.value(0, "AccountType").toString(),
                 row.value(0, "CurrentRate").toDouble(), row.value(0, "LoggedIn").toBool(),
                 row.value(0, "LastComputer").toString(), row.value(0, "AllowPhoneCalls").toBool(),
-                row.value(0, "Enabled").toBool(), QString()};
+                row.value(0, "Enabled").toBool(), QString(), row.value(0, "AccountAmount").toDouble()};
         };
         auto save = [&](const AccountFields& opened, const Edit& e) {
             AccountFields edited = opened;
@@ -536,7 +537,7 @@ TEST_P(AccountChanges, ConcurrentTopUpsAndBookingsAddUp)
 {
     insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
     const qint64 id = addAccount("anna", 0, {{"AccountAmount", 100.0}, {"LoggedIn", true}});
-    const AccountFields opened{"anna", "FLAT", 0.05, true, {}, false, false, {}};
+    const AccountFields opened{"anna", "FLAT", 0.05, true, {}, false, false, {}, 100.0};
     constexpr int rounds = 40;
     std::vector<std::thread> threads;
     for (int counter = 0; counter < 2; ++counter)
@@ -554,6 +555,89 @@ TEST_P(AccountChanges, ConcurrentTopUpsAndBookingsAddUp)
         t.join();
     EXPECT_NEAR(accountValue(id, "AccountAmount").toDouble(), 100.0 + 2 * rounds - 0.1 * rounds, 1e-9);
     EXPECT_EQ(count("Tbl_Payments"), 2 * rounds);
+}
+
+// Money paid out at the counter (a lowering, with its payment) is what the editor showed on the account, taken in
+// the same statement: a minute booked, a top-up or another payout since refuses it with the balance now, and no
+// payout exceeds what the account holds or what leaves it.
+TEST_P(AccountChanges, APayoutIsWrittenOnlyOntoTheBalanceTheEditorShowed)
+{
+    insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
+    const qint64 id = addAccount("anna", 0, {{"AccountAmount", 10.0}, {"LoggedIn", true}});
+    const AccountFields shown{"anna", "DYNAMIC", 0, true, {}, false, false, {}, 10.0};
+    // The refusal's number; 0 when it was stored.
+    const auto payOut = [&](double added, double paid, const AccountFields& opened) {
+        try {
+            engine().changeAccountAs(8, locator(), int(id), opened, opened, {}, added,
+                TopUpPayment{1, "Bar", paid, false, {}});
+            return 0;
+        } catch (const EngineError& e) {
+            return e.number();
+        }
+    };
+    struct Case {
+        const char* name;
+        const char* meanwhile; // SQL run between the editor's opening and its save
+        double added, paid;
+        int refused;
+        double amount;
+    };
+    const Case cases[] = {
+        {"the whole balance", "", -10.0, -10.0, 0, 0.0},
+        {"part of it", "", -4.0, -4.0, 0, 6.0},
+        {"a minute booked since", "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.1", -10.0, -10.0, 102, 9.9},
+        {"a top-up since", "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount + 5", -10.0, -10.0, 102, 15.0},
+        {"more than the account holds", "", -10.5, -10.5, 102, 10.0},
+        {"a payment beyond what leaves the account", "", -1.0, -10.0, 200, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec("UPDATE Tbl_Accounts SET AccountAmount = 10 WHERE ID = ?", {id});
+        db().exec("DELETE FROM Tbl_Payments");
+        if (*c.meanwhile)
+            db().exec(c.meanwhile);
+        const int refused = payOut(c.added, c.paid, shown);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_NEAR(accountValue(id, "AccountAmount").toDouble(), c.amount, 1e-9);
+        EXPECT_NEAR(valueOf("SELECT COALESCE(SUM(Amount), 0) FROM Tbl_Payments").toDouble(), c.refused ? 0 : c.paid,
+            1e-9);
+    }
+    // The refusal tells the balance now.
+    db().exec("UPDATE Tbl_Accounts SET AccountAmount = 0.9 WHERE ID = ?", {id});
+    const EngineError told = errorFrom([&] {
+        engine().changeAccountAs(8, locator(), int(id), shown, shown, {}, -10.0, TopUpPayment{1, "Bar", -10.0, false, {}});
+    });
+    EXPECT_TRUE(told.text().contains(Regional::currencyText(0.9))) << told.text().toStdString();
+}
+
+// Two counters pay out the same 10,00 at once: one of them does, the other is refused, and the books agree.
+TEST_P(AccountChanges, TwoPayoutsAtOnceTakeTheMoneyOnce)
+{
+    insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
+    const qint64 id = addAccount("anna", 0, {{"AccountAmount", 10.0}});
+    const AccountFields shown{"anna", "DYNAMIC", 0, false, {}, false, false, {}, 10.0};
+    constexpr int rounds = 10;
+    for (int round = 0; round < rounds; ++round) {
+        db().exec("UPDATE Tbl_Accounts SET AccountAmount = 10 WHERE ID = ?", {id});
+        db().exec("DELETE FROM Tbl_Payments");
+        QAtomicInt paid;
+        std::vector<std::thread> counters;
+        for (int counter = 0; counter < 2; ++counter)
+            counters.emplace_back([&] {
+                KolmDataEngine::clsDataAccess engine;
+                try {
+                    engine.changeAccountAs(8, locator(), int(id), shown, shown, {}, -10.0,
+                        TopUpPayment{1, "Bar", -10.0, false, {}});
+                    paid.fetchAndAddOrdered(1);
+                } catch (const EngineError&) {
+                }
+            });
+        for (std::thread& t : counters)
+            t.join();
+        EXPECT_EQ(paid.loadAcquire(), 1) << "round " << round;
+        EXPECT_NEAR(accountValue(id, "AccountAmount").toDouble(), 0.0, 1e-9);
+        EXPECT_NEAR(valueOf("SELECT SUM(Amount) FROM Tbl_Payments").toDouble(), -10.0, 1e-9);
+    }
 }
 
 // Taking back an unpaid top-up never leaves the balance below nothing.

@@ -105,7 +105,7 @@ TEST_P(InputLimitsTest, EmptyOrOverlongNamesAreRefusedOnEveryCreateAndChange)
     const qint64 employee = addEmployee(QStringLiteral("Eva"), QStringLiteral("Kurz"));
     const qint64 account = addAccount(0, 5.0);
     const QString accountName = valueOf("SELECT UserName FROM Tbl_Accounts WHERE ID = ?", {account}).toString();
-    const AccountFields opened{accountName, "DYNAMIC", 0, false, "", false, true, ""};
+    const AccountFields opened{accountName, "DYNAMIC", 0, false, "", false, true, "", 5.0};
     const StockFields item{"Cola", 1.5, "", "01.03.2026"};
     const QString tooLong(100000, QLatin1Char('x'));
     const QString blank = QStringLiteral("  ");

@@ -69,6 +69,27 @@ TEST_P(PaymentTest, OrderPaymentRefusalsChangeNothing)
     EXPECT_EQ(count("Tbl_Payments"), 0);
 }
 
+// Paid from the account, a negative amount would raise the balance for a paid order: refused, and nothing stored.
+// Money paid back in hand stays possible.
+TEST_P(PaymentTest, AnOrderIsNeverPaidFromTheAccountWithANegativeAmount)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 account = addAccount(user, 10.0);
+    const qint64 order = addOrder(user, 1, true, false);
+    for (const double amount : {-50.0, -0.01}) {
+        SCOPED_TRACE(amount);
+        const EngineError e = errorOf([&] { payOrder(order, user, "ACCOUNT", amount); });
+        EXPECT_EQ(e.number(), 181);
+        EXPECT_TRUE(e.text().startsWith(engine::errorText(engine::Err::ERR_PAYMENT_NOT_POSSIBLE))) << e.text().toStdString();
+    }
+    EXPECT_EQ(balance(account), 10.0);
+    EXPECT_FALSE(orderFlag(order, "Payed"));
+    EXPECT_EQ(count("Tbl_Payments"), 0);
+    payOrder(order, user, "Bar", -50.0);
+    EXPECT_TRUE(orderFlag(order, "Payed"));
+    EXPECT_EQ(balance(account), 10.0);
+}
+
 TEST_P(PaymentTest, PaymentFromTheAccountTakesTheWholeBalanceAndMarksIt)
 {
     const qint64 user = addCustomer("Anna", "Maier");

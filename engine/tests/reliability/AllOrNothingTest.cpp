@@ -169,7 +169,7 @@ TEST_P(AllOrNothingTest, TopUpWithItsPayment)
     const qint64 user = insertRow(QStringLiteral("Tbl_Users"), {{"FirstName", "Anna"}, {"LastName", "Maier"}});
     const qint64 account = addAccount(QStringLiteral("anna"), 10.0, user);
     insertRow(QStringLiteral("Tbl_PaymentForms"), {{"PaymentForm", QStringLiteral("Bar")}});
-    const AccountFields opened{QStringLiteral("anna"), QStringLiteral("DYNAMIC"), 0.03, false, {}, true, true, {}};
+    const AccountFields opened{QStringLiteral("anna"), QStringLiteral("DYNAMIC"), 0.03, false, {}, true, true, {}, 10.0};
     AccountFields edited = opened;
     edited.userName = QStringLiteral("anna2");
     expectAllOrNothing({QStringLiteral("Tbl_Accounts"), QStringLiteral("Tbl_Payments")}, [&] {

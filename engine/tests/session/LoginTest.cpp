@@ -311,6 +311,8 @@ TEST_P(BookingTest, BookingsTakeFromTheBalanceNeverBelowZero)
         {"exactly what is left", 0.05, true, 0.05, 0.0},
         {"nothing to book", 0.5, true, 0.0, 0.5},
         {"session ended at the counter", 1.00, false, 0.05, 1.00 - 0.05},
+        {"nothing left", 0.0, true, 0.10, 0.0},
+        {"a debt stays a debt", -5.00, true, 0.10, -5.00},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -590,6 +592,41 @@ TEST_P(LoginTest, ALogoutKeepsATopUpMadeSinceTheLastBooking)
         EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
         EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).isNull());
     }
+}
+
+// The workstation's word on its own use says whether it changed the computer, so that it takes back only its own:
+// a computer the staff switched off is not its to switch on.
+TEST_P(LoginTest, AWorkstationSaysWhetherItTookItselfOutOfUse)
+{
+    const qint64 staffOff = addComputer(QStringLiteral("PC9"), false);
+    const auto enabled = [&](qint64 id) {
+        return db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ID = ?"), {id}).toBool();
+    };
+    EXPECT_FALSE(engine().setComputerInOrder(locator(), QStringLiteral("pc9"), false));
+    EXPECT_FALSE(enabled(staffOff));
+    EXPECT_TRUE(engine().setComputerInOrder(locator(), QStringLiteral("pc1"), false));
+    EXPECT_FALSE(enabled(computerId));
+    EXPECT_FALSE(engine().setComputerInOrder(locator(), QStringLiteral("PC1"), false));
+    EXPECT_TRUE(engine().setComputerInOrder(locator(), QStringLiteral("PC1"), true));
+    EXPECT_TRUE(enabled(computerId));
+    EXPECT_FALSE(engine().setComputerInOrder(locator(), QStringLiteral("PC1"), true));
+    EXPECT_FALSE(enabled(staffOff));
+}
+
+// The counter took the balance below nothing while the session ran: neither the workstation's minutes nor its
+// log-out pay the debt off.
+TEST_P(LoginTest, AWorkstationsBookingsLeaveADebtAsItIs)
+{
+    Account anna;
+    const qint64 id = addAccount(anna);
+    const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = -0.1 WHERE ID = ?"), {id});
+    double balance = 0;
+    EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
+    EXPECT_DOUBLE_EQ(balance, -0.1);
+    EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), int(id), int(computerId), 0.05, 2, loginDate), -0.1);
+    EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), -0.1);
+    EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
 }
 
 TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowThen)
