@@ -449,6 +449,82 @@ TEST_F(LockScreenTest, WhatAnotherProgramDoesToTheLocksWindowsIsUndoneAndACustom
     EXPECT_EQ(clientPid(), client);
 }
 
+// Another program of the desktop's user at the session's window: unmapped, moved off the screen, iconified through the
+// window manager or marked iconic and hidden past it, the window is back whole in its corner within moments; and the
+// next customer gets it whole whatever was done to it at the end of the session before.
+TEST_F(LockScreenTest, TheSessionsWindowComesBackWholeDuringTheSessionAndForTheNextCustomer)
+{
+    qint64 client = 0;
+    ASSERT_TRUE(startToLock(&client));
+    const QRect screen(0, 0, 800, 600);
+    std::optional<Window> bar;
+    // Shown, on top of the screen's top right corner with its whole frame, neither iconic nor hidden.
+    const auto whole = [&] {
+        bar.reset();
+        for (const Window& w : desk->windowsOf(client)) {
+            if (!w.viewable || w.geometry == screen)
+                continue;
+            const QRect frame = desk->framed(w);
+            if (frame != w.geometry && frame.top() == screen.top() && frame.right() == screen.right()
+                && screen.contains(frame) && !desk->iconic(w.id))
+                bar = w;
+        }
+        return bar.has_value();
+    };
+    const auto logIn = [&] {
+        desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+        return waitFor([&] { return annaLoggedIn() && !desk->lockOf(client) && whole(); }, test::ProgramWaitMs);
+    };
+    ASSERT_TRUE(logIn());
+
+    struct Attack {
+        const char* name;
+        std::function<void(xcb_window_t)> act;
+        bool changes = true; // the X server shows the window unmapped or moved
+    };
+    const std::vector<Attack> attacks {
+        {"unmapped", [&](xcb_window_t w) { desk->unmap(w); }},
+        {"moved off the screen", [&](xcb_window_t w) { desk->moveTo(w, 5000, 5000); }},
+        {"iconified", [&](xcb_window_t w) { desk->iconify(w); }},
+        {"marked iconic and hidden", [&](xcb_window_t w) { desk->markIconic(w); }, false},
+        {"all of it", [&](xcb_window_t w) {
+             desk->markIconic(w);
+             desk->unmap(w);
+             desk->moveTo(w, 5000, 5000);
+         }},
+    };
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        ASSERT_TRUE(waitFor(whole, test::ProgramWaitMs));
+        const xcb_window_t id = bar->id;
+        desk->follow({id});
+        attack.act(id);
+        if (attack.changes) {
+            EXPECT_TRUE(waitFor([&] { return desk->changed(); }, test::ProgramWaitMs));
+        }
+        EXPECT_TRUE(waitFor(whole, test::ProgramWaitMs));
+        EXPECT_EQ(clientPid(), client);
+    }
+
+    // All of it just before the counter ends the session: the next customer's window is whole.
+    ASSERT_TRUE(waitFor(whole, test::ProgramWaitMs));
+    const xcb_window_t last = bar->id;
+    {
+        Database db = Database::open(cafe());
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {false});
+    }
+    ASSERT_TRUE(waitFor([&] { return !annaLoggedIn() && desk->lockOf(client); }, test::ProgramWaitMs));
+    desk->markIconic(last);
+    desk->unmap(last);
+    desk->moveTo(last, 5000, 5000);
+    const auto lock = desk->waitForLock(client);
+    ASSERT_TRUE(lock);
+    // The counter's message over the lock, then the next customer.
+    ASSERT_TRUE(desk->pressUntil(XK_Return, {}, [&] { return desk->shown(client) == 2; }));
+    EXPECT_TRUE(logIn());
+    savePicture(QStringLiteral("session_window_back"));
+}
+
 // A client killed in a session (SIGKILL, nothing of it runs on): the runner's next client ends the session at its
 // last booked minute before it shows the lock, and the customer logs in again at once.
 class KilledClientTest : public LockScreenTest, public ::testing::WithParamInterface<bool> {};
