@@ -101,6 +101,29 @@ bool showsOn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, const 
     return place && place->intersects(screen);
 }
 
+// Whether a window of another program that the window manager stacks (`managed`, its list) lies above `level` among
+// the root's `children` and shows within `within`.
+bool otherAbove(xcb_connection_t* c, xcb_window_t root, xcb_get_property_reply_t* managed,
+    const xcb_window_t* children, int count, int level, const QRect& within)
+{
+    std::set<xcb_window_t> own;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->handle() && w->isVisible())
+            own.insert(static_cast<xcb_window_t>(w->winId()));
+    }
+    const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(managed));
+    const int clientCount = xcb_get_property_value_length(managed) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < clientCount; ++i) {
+        if (own.count(clients[i]))
+            continue;
+        const auto top = topOf(c, clients[i], root);
+        const int above = top ? int(std::find(children, children + count, *top) - children) : count;
+        if (above < count && above > level && showsOn(c, *top, root, within))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 InputLock::InputLock(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
@@ -281,22 +304,7 @@ InputLock::Sight InputLock::look()
         return Sight::Unknown;
     if (m_clientList == XCB_NONE)
         return Sight::Shown;
-    std::set<xcb_window_t> own;
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->handle() && w->isVisible())
-            own.insert(static_cast<xcb_window_t>(w->winId()));
-    }
-    const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(managed.get()));
-    const int clientCount = xcb_get_property_value_length(managed.get()) / int(sizeof(xcb_window_t));
-    for (int i = 0; i < clientCount; ++i) {
-        if (own.count(clients[i]))
-            continue;
-        const auto top = topOf(c, clients[i], root);
-        const int level = top ? int(std::find(children, children + count, *top) - children) : count;
-        if (level < count && level > pointerLevel && showsOn(c, *top, root, screen))
-            return Sight::Astray;
-    }
-    return Sight::Shown;
+    return otherAbove(c, root, managed.get(), children, count, pointerLevel, screen) ? Sight::Astray : Sight::Shown;
 }
 
 void InputLock::watch()
@@ -396,24 +404,8 @@ bool InputLock::keptAstray(bool* covered)
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
     const int level = int(std::find(children, children + count, *top) - children);
-    std::set<xcb_window_t> own;
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->handle() && w->isVisible())
-            own.insert(static_cast<xcb_window_t>(w->winId()));
-    }
-    const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(managed.get()));
-    const int clientCount = xcb_get_property_value_length(managed.get()) / int(sizeof(xcb_window_t));
-    for (int i = 0; i < clientCount; ++i) {
-        if (own.count(clients[i]))
-            continue;
-        const auto other = topOf(c, clients[i], root);
-        const int otherLevel = other ? int(std::find(children, children + count, *other) - children) : count;
-        if (otherLevel < count && otherLevel > level && showsOn(c, *other, root, *place)) {
-            *covered = true;
-            return true;
-        }
-    }
-    return false;
+    *covered = otherAbove(c, root, managed.get(), children, count, level, *place);
+    return *covered;
 }
 
 void InputLock::forgetStates(QWidget* window)
