@@ -471,9 +471,16 @@ TEST_F(LockScreenTest, TheSessionsWindowComesBackWholeDuringTheSessionAndForTheN
         }
         return bar.has_value();
     };
+    // Typed again (after Esc, which empties the boxes and closes a refusal) while keys typed at once after a message
+    // went astray.
     const auto logIn = [&] {
-        desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-        return waitFor([&] { return annaLoggedIn() && !desk->lockOf(client) && whole(); }, test::ProgramWaitMs);
+        return waitFor([&] {
+            if (!annaLoggedIn()) {
+                desk->key(XK_Escape);
+                desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+            }
+            return waitFor([&] { return annaLoggedIn() && !desk->lockOf(client) && whole(); }, 10000);
+        }, test::ProgramWaitMs);
     };
     ASSERT_TRUE(logIn());
 
