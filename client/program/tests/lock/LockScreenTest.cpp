@@ -201,6 +201,13 @@ protected:
             a.loggedOut.append(log.value(i, 0));
         return a;
     }
+    // The computer is in use at the counter ("Aktiv").
+    bool computerEnabled()
+    {
+        return Database::open(cafe())
+            .scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"), {QHostInfo::localHostName()})
+            .toBool();
+    }
     bool annaLoggedIn()
     {
         Database db = Database::open(cafe());
@@ -717,11 +724,6 @@ TEST_F(LockScreenTest, AtEachEndTheXServerForgetsTheCustomerAndAnEndNotPutBackKe
         p.waitForFinished(test::ProgramWaitMs);
         return p.readAllStandardOutput();
     };
-    const auto computerEnabled = [&] {
-        return Database::open(cafe())
-            .scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"), {QHostInfo::localHostName()})
-            .toBool();
-    };
     const QStringList hosts {};
     const QStringList keys {QStringLiteral("-pke")};
     const QStringList property {QStringLiteral("-root"), QStringLiteral("CAFE_LEFT")};
@@ -788,6 +790,50 @@ TEST_F(LockScreenTest, AtEachEndTheXServerForgetsTheCustomerAndAnEndNotPutBackKe
     ASSERT_TRUE(desk->waitForLock(client));
     desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
     EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
+}
+
+// The seat helper refuses the customer's start (no session of the display manager waits, or his desktop did not come
+// up): no session begins and nothing is booked; the lock stays up without the login window and the computer is out
+// of use at the counter until the helper takes the next try, and then the customer logs in.
+TEST_F(LockScreenTest, AStartTheSeatHelperRefusesBooksNothingAndKeepsTheLockOutOfOrder)
+{
+    FakeSeat seat(work.filePath(QStringLiteral("seat.sock")));
+    bool starts = true;
+    seat.answer = [&](const QByteArray& request) {
+        if (starts || (request != "BEGIN" && request != "ENDALL"))
+            return QByteArrayLiteral("OK");
+        return QByteArrayLiteral("NO no session of the display manager waits");
+    };
+    seatSocket = seat.path();
+    qint64 client = 0;
+    const auto lock = startToLock(&client);
+    ASSERT_TRUE(lock);
+    const QRect login = lock->login.geometry;
+    const auto shown = [&](const QRect& place) {
+        const auto windows = desk->windowsOf(client);
+        return std::any_of(windows.begin(), windows.end(),
+            [&](const Window& w) { return w.viewable && w.geometry == place; });
+    };
+    const double balance = anna().amount;
+
+    starts = false;
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(waitFor([&] { return !computerEnabled(); }, test::ProgramWaitMs));
+    const Anna refused = anna();
+    EXPECT_FALSE(annaLoggedIn());
+    EXPECT_DOUBLE_EQ(refused.amount, balance);
+    ASSERT_EQ(refused.loggedOut.size(), 1);
+    EXPECT_FALSE(refused.loggedOut.at(0).isNull());
+    EXPECT_TRUE(shown(QRect(0, 0, 800, 600)));
+    EXPECT_FALSE(shown(login));
+    EXPECT_EQ(clientPid(), client);
+    savePicture(QStringLiteral("lock_start_refused"));
+
+    starts = true;
+    EXPECT_TRUE(waitFor([&] { return shown(login) && computerEnabled(); }, test::ProgramWaitMs));
+    ASSERT_TRUE(desk->waitForLock(client));
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn() && !desk->lockOf(client); }, test::ProgramWaitMs));
 }
 
 // A client that cannot open the display (its access taken back) ends the session its computer left open and fails
