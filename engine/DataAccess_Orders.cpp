@@ -536,8 +536,8 @@ int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& Database
     int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed)
 {
     return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        return int(session::placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed,
-            session::SessionClock(session::TimeSource::Host)));
+        return int(session::placeSessionOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done,
+            Payed, session::SessionClock(session::TimeSource::Host)));
     });
 }
 

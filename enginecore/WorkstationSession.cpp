@@ -529,4 +529,22 @@ qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int 
         {UserID, ComputerID, EmployeeID, PaymentFormID, money(TotalPrice), Done, Payed, clock.now()});
 }
 
+qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID,
+    double TotalPrice, bool Done, bool Payed, const SessionClock& clock)
+{
+    requireAmount(TotalPrice, "TotalPrice");
+    Transaction tx(db);
+    const bool open = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts a WHERE a.UserID = ? AND "
+                                               "a.LoggedIn = TRUE AND EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE "
+                                               "l.AccountID = a.ID AND l.ComputerID = ? AND l.DateLoggedOut IS NULL)"),
+                          {UserID, ComputerID})
+                          .toLongLong()
+        > 0;
+    if (!open)
+        raise(Err::ERR_OPERATION_DENIED);
+    const qint64 order = placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock);
+    tx.commit();
+    return order;
+}
+
 } // namespace cafe::engine::session

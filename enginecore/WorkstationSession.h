@@ -154,4 +154,9 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
 qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID, double TotalPrice,
     bool Done, bool Payed, const SessionClock& clock);
 
+// An order from a workstation: only for a customer logged in with his session on that computer open, so that a
+// window left over after the session's end stores nothing (error 70). Checked and placed in one transaction.
+qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID,
+    double TotalPrice, bool Done, bool Payed, const SessionClock& clock);
+
 } // namespace cafe::engine::session

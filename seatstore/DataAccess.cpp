@@ -296,7 +296,7 @@ int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& Database
         requireAction(QStringLiteral("CreateOrder"), SecurityLevelWrite);
         requireFinite(TotalPrice, "TotalPrice");
         Database db = openServer(DatabaseName);
-        return int(placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, false, false,
+        return int(placeSessionOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, false, false,
             SessionClock(TimeSource::Server)));
     });
 }

@@ -245,6 +245,48 @@ public:
             free(event);
         m_changed = false;
     }
+    // Asks the window manager to iconify the window (WM_CHANGE_STATE), as xdotool windowminimize does.
+    void iconify(xcb_window_t w)
+    {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = w;
+        message.type = atom("WM_CHANGE_STATE");
+        message.data.data32[0] = 3; // IconicState
+        xcb_send_event(c, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+        xcb_aux_sync();
+    }
+    // Writes an iconic WM_STATE and _NET_WM_STATE_HIDDEN onto the window itself, past the window manager.
+    void markIconic(xcb_window_t w)
+    {
+        const uint32_t state[2] = {3, 0};
+        const xcb_atom_t wmState = atom("WM_STATE");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, wmState, wmState, 32, 2, state);
+        const xcb_atom_t hidden = ewmh._NET_WM_STATE_HIDDEN;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32, 1, &hidden);
+        xcb_aux_sync();
+    }
+    // The window's WM_STATE is iconic or its _NET_WM_STATE holds hidden.
+    bool iconic(xcb_window_t w)
+    {
+        const xcb_atom_t wmState = atom("WM_STATE");
+        auto* state = xcb_get_property_reply(c, xcb_get_property(c, 0, w, wmState, wmState, 0, 1), nullptr);
+        bool found = state && xcb_get_property_value_length(state) == 4
+            && *static_cast<const uint32_t*>(xcb_get_property_value(state)) == 3;
+        free(state);
+        auto* states = xcb_get_property_reply(c,
+            xcb_get_property(c, 0, w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (states) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states));
+            for (int i = 0; i < xcb_get_property_value_length(states) / 4; ++i)
+                found = found || atoms[i] == ewmh._NET_WM_STATE_HIDDEN;
+        }
+        free(states);
+        return found;
+    }
     // Ends the connection of the window's client, as xdotool windowkill and xkill do.
     void killClientOf(xcb_window_t w)
     {

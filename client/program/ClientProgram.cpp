@@ -252,7 +252,9 @@ int runClient(QApplication& app)
         seated ? std::function<void(std::function<void(bool)>)>(
                      [&seat](std::function<void(bool)> done) { seat.endDesktopPrograms(std::move(done)); })
                : nullptr,
-        seated ? std::function<void()>([&seat] { seat.beginSession(); }) : nullptr,
+        seated ? std::function<void(std::function<void(bool)>)>(
+                     [&seat](std::function<void(bool)> begun) { seat.beginSession(std::move(begun)); })
+               : nullptr,
         seated && QGuiApplication::platformName() == QLatin1String("xcb") ? std::function<bool()>(resetXServer)
                                                                            : nullptr});
 

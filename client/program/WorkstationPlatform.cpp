@@ -123,10 +123,14 @@ void WorkstationPlatform::endCustomerPrograms(std::function<void(bool)> done)
     });
 }
 
-void WorkstationPlatform::customerSessionBegins()
+void WorkstationPlatform::customerSessionBegins(std::function<void(bool)> begun)
 {
-    if (m_layers.beginCustomerSession)
-        m_layers.beginCustomerSession();
+    if (!m_layers.beginCustomerSession) {
+        if (begun)
+            begun(true);
+        return;
+    }
+    m_layers.beginCustomerSession(std::move(begun));
 }
 
 } // namespace cafe::client

@@ -24,7 +24,7 @@ public:
         std::function<void()> quit;
         // Through the seat helper; none where the client runs as the desktop user.
         std::function<void(std::function<void(bool)>)> endDesktopPrograms = {};
-        std::function<void()> beginCustomerSession = {};
+        std::function<void(std::function<void(bool)>)> beginCustomerSession = {};
         // Once the desktop user's programs are gone: what they left in the X server goes; false when it could not.
         std::function<bool()> resetXServer = {};
     };
@@ -46,7 +46,7 @@ public:
     bool terminateProcessOfWindow(quint64 window) override;
     bool terminateProcess(qint64 pid) override;
     void endCustomerPrograms(std::function<void(bool)> done) override;
-    void customerSessionBegins() override;
+    void customerSessionBegins(std::function<void(bool)> begun) override;
 
 private:
     Layers m_layers;

@@ -181,8 +181,14 @@ public:
         if (done)
             done(true);
     }
-    // A customer's session begins: the desktop user's programs may run until the next end of them.
-    virtual void customerSessionBegins() {}
+    // A customer's session begins: the desktop user's programs may run until the next end of them. `begun` runs
+    // once that is answered, with whether the customer's desktop started (a refusal, a late or missing answer is a
+    // no). Yes at once where the client runs as the desktop user itself.
+    virtual void customerSessionBegins(std::function<void(bool begun)> begun)
+    {
+        if (begun)
+            begun(true);
+    }
 };
 
 } // namespace cafe::client

@@ -571,37 +571,64 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
             m_state.getLoginDate()};
         accepted = true;
         m_door.opened();
-        showRemainingTime();
-        m_services.screens.showUserWindow();
-        m_sessionRunning = true;
-        guarded([&] { m_services.platform.customerSessionBegins(); });
-        const quint64 serial = ++m_serial;
-        m_state.setLoginName(userName);
-        ClientScreens& screens = m_services.screens;
-        screens.hideScreenBlocker();
-        screens.hideLoginWindow();
-        m_services.telephone.resetCallState(TelephoneMode::External);
-        m_services.telephone.resetCallState(TelephoneMode::Own);
-        screens.showUserWindow();
-        screens.setUserFrameCaption(m_state.getLoginName());
-        m_accountingTimer->setEnabled(true);
-        m_bookedUntil = m_services.clock.now();
-        m_bookingKey = 0;
-        m_unanswered.reset();
-        m_secondsTimer->setEnabled(true);
-        m_sessionCheckTimer->setEnabled(true);
-        m_engine.engineSetCafeRate();
-        const QString disclaimer = getDisclaimerPage();
-        if (disclaimer.isEmpty()) {
-            loginAfterDisclaimer(serial, login, offerApplied);
-            return;
-        }
-        screens.showPage(disclaimer, true, [this, serial, login, offerApplied] {
-            loginContinue(serial, login, [=, this] { loginAfterDisclaimer(serial, login, offerApplied); });
+        // The session begins only on a desktop that started: the lock stays up until then.
+        m_services.platform.customerSessionBegins([this, userName, login, offerApplied](bool begun) {
+            if (!begun) {
+                desktopNotStarted(login);
+                return;
+            }
+            try {
+                sessionBegins(userName, login, offerApplied);
+            } catch (...) {
+                loginFailed(login);
+            }
         });
     } catch (...) {
         loginFailed(accepted ? login : LoginValues{});
     }
+}
+
+void ClientSession::sessionBegins(const QString& userName, const LoginValues& login, bool offerApplied)
+{
+    showRemainingTime();
+    m_services.screens.showUserWindow();
+    m_sessionRunning = true;
+    const quint64 serial = ++m_serial;
+    m_state.setLoginName(userName);
+    ClientScreens& screens = m_services.screens;
+    screens.hideScreenBlocker();
+    screens.hideLoginWindow();
+    m_services.telephone.resetCallState(TelephoneMode::External);
+    m_services.telephone.resetCallState(TelephoneMode::Own);
+    screens.showUserWindow();
+    screens.setUserFrameCaption(m_state.getLoginName());
+    m_accountingTimer->setEnabled(true);
+    m_bookedUntil = m_services.clock.now();
+    m_bookingKey = 0;
+    m_unanswered.reset();
+    m_secondsTimer->setEnabled(true);
+    m_sessionCheckTimer->setEnabled(true);
+    m_engine.engineSetCafeRate();
+    const QString disclaimer = getDisclaimerPage();
+    if (disclaimer.isEmpty()) {
+        loginAfterDisclaimer(serial, login, offerApplied);
+        return;
+    }
+    screens.showPage(disclaimer, true, [this, serial, login, offerApplied] {
+        loginContinue(serial, login, [=, this] { loginAfterDisclaimer(serial, login, offerApplied); });
+    });
+}
+
+void ClientSession::desktopNotStarted(const LoginValues& login)
+{
+    // No session without the customer's desktop: the account is logged out at no cost (nothing was booked), the
+    // lock stays up with the out-of-order message and the counter sees it; as after an end that was not put back,
+    // the next tries end what started and bring the login window back once one succeeds.
+    m_loginRunning = false;
+    logOutAccepted(login);
+    guarded([&] { m_services.screens.hideUserWindow(); });
+    guarded([&] { m_services.screens.showScreenBlocker(); });
+    outOfOrder();
 }
 
 void ClientSession::loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step)
@@ -655,23 +682,27 @@ void ClientSession::loginFailed(const LoginValues& login)
     m_secondsTimer->setEnabled(false);
     m_sessionCheckTimer->setEnabled(false);
     guarded([&] { m_services.screens.hideUserWindow(); });
-    if (wasRunning || login.accountID != 0) {
-        // The engine accepted the login: log the account out again rather than leave it logged in.
-        try {
-            auto engine = ClientEngine::createEngine();
-            engine->UserLogout(m_state.getDataBaseName(), login.accountID, login.computerID, login.balance,
-                login.loginDate);
-        } catch (...) {
-            m_state.setEngineError(true);
-        }
-        m_engine.engineSetCafeRate();
-    }
+    if (wasRunning || login.accountID != 0)
+        logOutAccepted(login);
     guarded([&] { m_services.screens.showScreenBlocker(); });
     // The customer's desktop may have started: it ends as at any session's end before the login window shows.
     if (wasRunning)
         showLoginAfterCustomerPrograms();
     else
         guarded([&] { m_services.screens.showLoginWindow(); });
+}
+
+void ClientSession::logOutAccepted(const LoginValues& login)
+{
+    // The engine accepted the login: log the account out again rather than leave it logged in.
+    try {
+        auto engine = ClientEngine::createEngine();
+        engine->UserLogout(m_state.getDataBaseName(), login.accountID, login.computerID, login.balance,
+            login.loginDate);
+    } catch (...) {
+        m_state.setEngineError(true);
+    }
+    m_engine.engineSetCafeRate();
 }
 
 void ClientSession::parseLoginResult(const QString& loginResult)

@@ -147,6 +147,9 @@ private:
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
     void loginAnswered(const QString& userName, const QString& result);
+    void sessionBegins(const QString& userName, const LoginValues& login, bool offerApplied);
+    void desktopNotStarted(const LoginValues& login);
+    void logOutAccepted(const LoginValues& login);
     void parseLoginFields(const QString& loginResult);
     void loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step);
     void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);

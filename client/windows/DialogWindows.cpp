@@ -43,6 +43,12 @@ QLabel* messageLabel(QWidget* parent, const QString& text)
     return label;
 }
 
+// Enter answers OK whichever button has the focus.
+bool answersOK(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 } // namespace
 
 DialogWindow::DialogWindow(DialogPresenter* presenter, const QStringList& languageTable, QWidget* parent)
@@ -107,8 +113,7 @@ bool DialogWindow::event(QEvent* event)
 
 void DialogWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Enter answers OK whichever button has the focus.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (answersOK(event)) {
         m_presenter->pressOK();
         return;
     }
@@ -146,7 +151,6 @@ ErrorWindow::ErrorWindow(ErrorPresenter* presenter, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(picture(this, QStringLiteral("Picture")));
     layout->addWidget(container);
-    move(0, 0);
 
     connect(ok, &QPushButton::clicked, presenter, &ErrorPresenter::pressOK);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, presenter,
@@ -157,6 +161,15 @@ ErrorWindow::ErrorWindow(ErrorPresenter* presenter, QWidget* parent)
         hide();
         deleteLater();
     });
+}
+
+void ErrorWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (answersOK(event)) {
+        m_presenter->pressOK();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool ErrorWindow::event(QEvent* event)

@@ -27,7 +27,7 @@ private:
     bool m_shown = false;
 };
 
-// frmError: a fixed text and OK, top left.
+// frmError: a fixed text and OK, in the middle of the screen; Return and Esc close it.
 class ErrorWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

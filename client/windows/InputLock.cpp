@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -100,6 +101,29 @@ bool showsOn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, const 
     return place && place->intersects(screen);
 }
 
+// Whether a window of another program that the window manager stacks (`managed`, its list) lies above `level` among
+// the root's `children` and shows within `within`.
+bool otherAbove(xcb_connection_t* c, xcb_window_t root, xcb_get_property_reply_t* managed,
+    const xcb_window_t* children, int count, int level, const QRect& within)
+{
+    std::set<xcb_window_t> own;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->handle() && w->isVisible())
+            own.insert(static_cast<xcb_window_t>(w->winId()));
+    }
+    const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(managed));
+    const int clientCount = xcb_get_property_value_length(managed) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < clientCount; ++i) {
+        if (own.count(clients[i]))
+            continue;
+        const auto top = topOf(c, clients[i], root);
+        const int above = top ? int(std::find(children, children + count, *top) - children) : count;
+        if (above < count && above > level && showsOn(c, *top, root, within))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 InputLock::InputLock(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
@@ -139,7 +163,8 @@ void InputLock::release()
     if (!m_holding)
         return;
     m_holding = false;
-    m_retake->stop();
+    if (!m_kept)
+        m_retake->stop();
     m_react->stop();
     m_settle->stop();
     ungrab();
@@ -279,27 +304,16 @@ InputLock::Sight InputLock::look()
         return Sight::Unknown;
     if (m_clientList == XCB_NONE)
         return Sight::Shown;
-    std::set<xcb_window_t> own;
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->handle() && w->isVisible())
-            own.insert(static_cast<xcb_window_t>(w->winId()));
-    }
-    const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(managed.get()));
-    const int clientCount = xcb_get_property_value_length(managed.get()) / int(sizeof(xcb_window_t));
-    for (int i = 0; i < clientCount; ++i) {
-        if (own.count(clients[i]))
-            continue;
-        const auto top = topOf(c, clients[i], root);
-        const int level = top ? int(std::find(children, children + count, *top) - children) : count;
-        if (level < count && level > pointerLevel && showsOn(c, *top, root, screen))
-            return Sight::Astray;
-    }
-    return Sight::Shown;
+    return otherAbove(c, root, managed.get(), children, count, pointerLevel, screen) ? Sight::Astray : Sight::Shown;
 }
 
 void InputLock::watch()
 {
-    if (!m_holding || m_restoring || standingAside())
+    if (!m_holding) {
+        watchKept();
+        return;
+    }
+    if (m_restoring || standingAside())
         return;
     if (m_settle->isEnabled()) // the last restore is still being carried out
         return;
@@ -311,6 +325,105 @@ void InputLock::watch()
         m_settle->start();
     }
     retake();
+}
+
+void InputLock::keepShown(QWidget* window, std::function<void(bool covered)> restore)
+{
+    m_kept = window;
+    m_keep = std::move(restore);
+    if (m_kept) {
+        m_retake->start();
+        openWatch();
+    } else if (!m_holding) {
+        m_retake->stop();
+        m_react->stop();
+    }
+}
+
+void InputLock::watchKept()
+{
+    if (!m_kept || !m_keep || m_restoring || m_settle->isEnabled())
+        return;
+    bool covered = false;
+    if (!keptAstray(&covered))
+        return;
+    m_restoring = true;
+    m_keep(covered);
+    m_restoring = false;
+    m_settle->start();
+}
+
+bool InputLock::keptAstray(bool* covered)
+{
+    if (!m_kept->isVisible())
+        return true;
+    if (!x11())
+        return false;
+    if (!m_watch)
+        openWatch();
+    xcb_connection_t* c = m_watch;
+    if (!c)
+        return false;
+    const auto window = static_cast<xcb_window_t>(m_kept->internalWinId());
+    if (window == 0)
+        return true;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+    const auto attributes = ask(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, window));
+    if (xcb_connection_has_error(c))
+        return false;
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return true;
+    const auto top = topOf(c, window, root);
+    const auto place = top ? placeOf(c, *top, root) : std::nullopt;
+    const auto rootPlace = placeOf(c, root, root);
+    if (!place || !rootPlace)
+        return true;
+    const QRect screen = area().isEmpty() ? *rootPlace : area();
+    if (!screen.contains(*place))
+        return true;
+    // A state the client never set: iconic (WM_STATE 3) or hidden.
+    if (const auto state = ask(xcb_get_property_reply, c, xcb_get_property(c, 0, window, m_wmState, m_wmState, 0, 1));
+        state && xcb_get_property_value_length(state.get()) == 4
+        && *static_cast<const uint32_t*>(xcb_get_property_value(state.get())) == 3)
+        return true;
+    if (const auto states = ask(xcb_get_property_reply, c,
+            xcb_get_property(c, 0, window, m_netWmState, XCB_ATOM_ATOM, 0, 64))) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+        const int count = xcb_get_property_value_length(states.get()) / int(sizeof(xcb_atom_t));
+        if (m_netWmStateHidden != XCB_NONE && std::find(atoms, atoms + count, m_netWmStateHidden) != atoms + count)
+            return true;
+    }
+    // Another program's window that the window manager stacks above it, over it.
+    const auto tree = ask(xcb_query_tree_reply, c, xcb_query_tree(c, root));
+    const auto managed = ask(xcb_get_property_reply, c,
+        xcb_get_property(c, 0, root, m_clientList, XCB_ATOM_WINDOW, 0, 4096));
+    if (!tree || !managed || m_clientList == XCB_NONE)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const int level = int(std::find(children, children + count, *top) - children);
+    *covered = otherAbove(c, root, managed.get(), children, count, level, *place);
+    return *covered;
+}
+
+void InputLock::forgetStates(QWidget* window)
+{
+    xcb_connection_t* own = x11();
+    if (!own || !window || !window->internalWinId())
+        return;
+    if (!m_watch)
+        openWatch();
+    if (!m_watch)
+        return;
+    // The client's unmap reaches the server before the states go.
+    std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    const auto w = static_cast<xcb_window_t>(window->internalWinId());
+    for (const uint32_t property : {m_wmState, m_netWmState})
+        if (property != XCB_NONE)
+            xcb_delete_property(m_watch, w, property);
+    std::free(xcb_get_input_focus_reply(m_watch, xcb_get_input_focus(m_watch), nullptr));
 }
 
 void InputLock::openWatch()
@@ -329,9 +442,14 @@ void InputLock::openWatch()
         qWarning("The lock's watch on the X server is open again");
     m_watchFailed = false;
     m_watch = c;
-    static const char name[] = "_NET_CLIENT_LIST_STACKING";
-    if (const auto atom = ask(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, sizeof name - 1, name)))
-        m_clientList = atom->atom;
+    const auto atomOf = [c](const char* name) -> uint32_t {
+        const auto atom = ask(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name));
+        return atom ? atom->atom : uint32_t(XCB_NONE);
+    };
+    m_clientList = atomOf("_NET_CLIENT_LIST_STACKING");
+    m_wmState = atomOf("WM_STATE");
+    m_netWmState = atomOf("_NET_WM_STATE");
+    m_netWmStateHidden = atomOf("_NET_WM_STATE_HIDDEN");
     // Every change among the root's children: a window mapped, moved or restacked over the lock, or its frame.
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -358,7 +476,7 @@ void InputLock::readWatch()
 {
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_watch)) {
         std::free(event);
-        if (m_holding && !m_react->isEnabled())
+        if ((m_holding || m_kept) && !m_react->isEnabled())
             m_react->start();
     }
     if (xcb_connection_has_error(m_watch)) {
@@ -366,7 +484,7 @@ void InputLock::readWatch()
         closeWatch();
         m_watchFailed = true;
         // The look opens it again and puts back what went astray meanwhile.
-        if (m_holding && !m_react->isEnabled())
+        if ((m_holding || m_kept) && !m_react->isEnabled())
             m_react->start();
     }
 }

@@ -26,6 +26,7 @@ namespace cafe::client {
 // masks stay as they are) watches the lock's windows and the root's children; a moment after such a change, and at
 // every retake, both windows are looked at on the X server: one that is gone, not viewable, off its place or under
 // a window of another program is put back by the restore function (made anew when gone), then grabbed again.
+// While the lock is down the same watch keeps the session's window shown (see keepShown).
 class InputLock : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +69,14 @@ public:
     Sight look();
     // Puts back what is astray, then takes the grabs.
     void watch();
+    // While nothing is held, `window` (the session's) is looked at as the lock's are: not viewable, off the screen,
+    // iconic or hidden by a state another program set, or under another program's window, it is put back by
+    // `restore` (`covered`: only under another window). A null window ends the watch.
+    void keepShown(QWidget* window, std::function<void(bool covered)> restore);
+    bool isKeeping(const QWidget* window) const { return window && m_kept == window; }
+    // The window manager's and other programs' states on the window (iconic, hidden ...), dropped while the window
+    // is unmapped, so that it maps afresh with the client's own.
+    void forgetStates(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +85,8 @@ private:
     void windowClosed(QWidget* window);
     void ungrab();
     bool standingAside() const;
+    void watchKept();
+    bool keptAstray(bool* covered);
     void openWatch();
     void closeWatch();
     void readWatch();
@@ -93,6 +104,11 @@ private:
     xcb_connection_t* m_watch = nullptr;
     QSocketNotifier* m_watchNotifier = nullptr;
     uint32_t m_clientList = 0; // the window manager's list of the windows it stacks
+    uint32_t m_wmState = 0;
+    uint32_t m_netWmState = 0;
+    uint32_t m_netWmStateHidden = 0;
+    QPointer<QWidget> m_kept;
+    std::function<void(bool covered)> m_keep;
     bool m_watchFailed = false; // told once per loss
     bool m_holding = false;
     bool m_restoring = false;

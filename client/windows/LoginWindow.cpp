@@ -54,7 +54,8 @@ LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWid
     lblLanguage->setObjectName(QStringLiteral("lblSelectLanguage"));
     m_language = new QComboBox(frame);
     m_language->setObjectName(QStringLiteral("cboLanguage"));
-    m_language->setEditable(true);
+    // A list to choose from, never a box to type in: a password typed into it would show in clear.
+    m_language->setEditable(false);
     m_ok = new QPushButton(QStringLiteral("OK"), frame);
     m_ok->setObjectName(QStringLiteral("CmdOK"));
     m_delete = new QPushButton(QStringLiteral("&Delete"), frame);
@@ -135,7 +136,7 @@ void LoginWindow::load()
     passOver([&] { m_presenter.load(); });
     m_language->clear();
     m_language->addItems(m_presenter.languages());
-    m_language->setEditText(QStringLiteral("Deutsch"));
+    m_language->setCurrentText(QStringLiteral("Deutsch"));
     renderLoginTexts();
     adjustSize();
     place();

@@ -129,6 +129,11 @@ void OrderPresenter::store()
     const double total = sum();
     if (total == 0)
         return;
+    // Only the customer of an open session orders: a window left over its end stores nothing and goes.
+    if (!m_session.isSessionRunning()) {
+        Q_EMIT done();
+        return;
+    }
     SessionState& state = m_session.state();
     try {
         auto engine = ClientEngine::createEngine();

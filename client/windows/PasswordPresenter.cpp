@@ -80,7 +80,7 @@ QString UserPresenter::timeRemainingText()
 void UserPresenter::logoff()
 {
     m_logoff.ask(m_screens,
-        MessageRequest{QStringLiteral("MSG_QUESTION_USER_LOGOUT"), true, true, QStringLiteral("CmdOK")},
+        MessageRequest{QString::fromLatin1(logoffKey), true, true, QStringLiteral("CmdOK")},
         [this] { passOver([&] { m_session.doLogout(); }); });
 }
 

@@ -39,6 +39,7 @@ public:
     QString timeRemainingText();
     // The Logoff button: the question, then the logout unless it was cancelled.
     void logoff();
+    static constexpr char logoffKey[] = "MSG_QUESTION_USER_LOGOUT";
     bool isAsking() const { return m_logoff.isOpen(); }
 
 private:

@@ -169,8 +169,11 @@ UserWindow::UserWindow(UserPresenter& presenter, ClientSession& session, ClientS
 
 void UserWindow::initializeCmdPhoneCall()
 {
-    m_phone->setEnabled(false);
-    passOver([&] { m_phone->setEnabled(m_presenter.phoneCallAllowed()); });
+    // Set once, to what holds now: disabled for a moment, the focused button would hand the focus on to another
+    // (to "Logoff", where the next Return logs out).
+    bool allowed = false;
+    passOver([&] { allowed = m_presenter.phoneCallAllowed(); });
+    m_phone->setEnabled(allowed);
 }
 
 void UserWindow::load()

@@ -50,6 +50,8 @@ public:
     QMenu* debugMenu() const { return m_debug; }
     // The program or the desktop session ends: a close is accepted from now on.
     void allowClose() { m_closeAllowed = true; }
+    // In the screen's top right corner, its frame on the screen.
+    void placeInCorner();
 
 protected:
     bool event(QEvent* event) override;
@@ -57,8 +59,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void placeInCorner();
-
     UserPresenter& m_presenter;
     ClientSession& m_session;
     ClientScreens& m_screens;

@@ -265,13 +265,39 @@ void WidgetScreens::clearLoginPassword()
 void WidgetScreens::showUserWindow()
 {
     UserWindow* user = ensureUser();
-    if (user->isMinimized())
-        user->showNormal();
+    if (m_inputLock->isKeeping(user)) {
+        if (user->isMinimized())
+            user->showNormal();
+        present(user);
+        return;
+    }
+    // A new session: the window as the client made it, whatever another program did to it in the last one; and
+    // watched as the lock is while the session runs.
+    showUserAfresh();
+    m_inputLock->keepShown(user, [this](bool covered) {
+        if (!m_user)
+            return;
+        if (covered)
+            m_user->raise();
+        else
+            showUserAfresh();
+    });
+}
+
+void WidgetScreens::showUserAfresh()
+{
+    UserWindow* user = ensureUser();
+    // Hidden first, so that the window manager lets go of it with whatever state and place it was given.
+    user->hide();
+    m_inputLock->forgetStates(user);
+    user->setWindowState(Qt::WindowNoState);
     present(user);
+    user->placeInCorner();
 }
 
 void WidgetScreens::hideUserWindow()
 {
+    m_inputLock->keepShown(nullptr, {});
     if (m_user)
         m_user->hide();
     // The session is over: an order or a password change left open must not reach the next customer's account.
@@ -279,10 +305,12 @@ void WidgetScreens::hideUserWindow()
         m_orders->close();
     if (m_password)
         m_password->close();
-    // Nor the question of the order window just closed, which nothing answers any more.
-    for (DialogWindow* open : openDialogs())
-        if (open->presenter().messageKey() == QLatin1String(OrderPresenter::confirmKey))
+    // Nor the questions of its windows, which nothing answers any more.
+    for (DialogWindow* open : openDialogs()) {
+        const QString key = open->presenter().messageKey();
+        if (key == QLatin1String(OrderPresenter::confirmKey) || key == QLatin1String(UserPresenter::logoffKey))
             open->presenter().pressCancel();
+    }
 }
 
 void WidgetScreens::setUserFrameCaption(const QString& text)
@@ -398,6 +426,7 @@ void WidgetScreens::showMessage(const MessageRequest& request, std::function<voi
             }
         }
         auto* presenter = new DialogPresenter(m_parts.clock, text, shown, std::move(answered));
+        QObject::connect(presenter, &DialogPresenter::finished, presenter, [this] { typeUserNameNext(); });
         auto* dialog = new DialogWindow(presenter, table);
         m_dialogs.removeAll(nullptr);
         m_dialogs << dialog;
@@ -416,13 +445,15 @@ void WidgetScreens::showError(const ErrorRequest& request, std::function<void()>
     try {
         std::function<void()> whenClosed = request.modal ? std::move(closed) : std::function<void()>();
         auto* presenter = new ErrorPresenter(m_parts.clock, request, std::move(whenClosed));
+        QObject::connect(presenter, &ErrorPresenter::finished, presenter, [this] { typeUserNameNext(); });
         auto* window = new ErrorWindow(presenter);
         m_errors.removeAll(nullptr);
         m_errors << window;
         if (request.modal)
             window->setWindowModality(Qt::ApplicationModal);
-        window->adjustSize();
-        window->move(0, 0);
+        centre(window);
+        if (QScreen* screen = QGuiApplication::primaryScreen(); screen && request.atTopEdge)
+            window->move(window->x(), screen->geometry().top());
         present(window);
     } catch (...) {
         if (request.modal && closed)
@@ -431,6 +462,14 @@ void WidgetScreens::showError(const ErrorRequest& request, std::function<void()>
     }
     if (!request.modal && closed)
         closed();
+}
+
+void WidgetScreens::typeUserNameNext()
+{
+    // Whichever box had the focus before the message, typing starts again at the user name: a name typed into the
+    // password box and the password after Tab into the next box would show it.
+    if (m_login)
+        m_login->focusUserName();
 }
 
 void WidgetScreens::setTopMost(ClientWindow window, bool onTop)

@@ -101,6 +101,9 @@ private:
     UserWindow* ensureUser();
     void present(QWidget* window);
     void restoreLock(bool gone);
+    void typeUserNameNext();
+    // Shows the session's window anew where it belongs: mapped, placed, on top, without a state another program set.
+    void showUserAfresh();
 
     Parts m_parts;
     ClientSession* m_session = nullptr;

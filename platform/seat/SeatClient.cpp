@@ -126,26 +126,28 @@ bool SeatClient::applyKey(const QString& policyName, qint32 value)
     return true;
 }
 
-void SeatClient::endDesktopPrograms(std::function<void(bool)> done)
+void SeatClient::queueAnswered(QByteArray line, std::chrono::milliseconds limit, const char* failure,
+    std::function<void(bool)> done)
 {
     QObject* caller = m_caller.get();
-    m_queue->start([this, caller, done] {
-        const seat::Answer answer = request("ENDALL", endAllLimit);
+    m_queue->start([this, caller, line, limit, failure, done] {
+        const seat::Answer answer = request(line, limit);
         const bool ok = answer.ok;
         if (!ok)
-            qWarning("The customer's programs did not all end: %s", qPrintable(answer.reason));
+            qWarning("%s: %s", failure, qPrintable(answer.reason));
         if (done)
             QMetaObject::invokeMethod(caller, [done, ok] { done(ok); }, Qt::QueuedConnection);
     });
 }
 
-void SeatClient::beginSession()
+void SeatClient::endDesktopPrograms(std::function<void(bool)> done)
 {
-    m_queue->start([this] {
-        const seat::Answer answer = request("BEGIN", queuedLimit);
-        if (!answer.ok)
-            qWarning("The seat helper did not take the session's start: %s", qPrintable(answer.reason));
-    });
+    queueAnswered("ENDALL", endAllLimit, "The customer's programs did not all end", std::move(done));
+}
+
+void SeatClient::beginSession(std::function<void(bool)> begun)
+{
+    queueAnswered("BEGIN", queuedLimit, "The seat helper did not take the session's start", std::move(begun));
 }
 
 bool SeatClient::logOff(QString* error)

@@ -61,8 +61,9 @@ public:
     // files are put back. `done` runs on the calling thread with whether all of it was done; an answer that did not
     // come within `endAllLimit` is a no.
     void endDesktopPrograms(std::function<void(bool)> done);
-    // Queued: a customer's session begins, so the helper lets the desktop user's new programs run.
-    void beginSession();
+    // Queued: a customer's session begins, so the helper lets the desktop user's new programs run. `begun` runs on
+    // the calling thread with whether the helper answered OK within `queuedLimit`.
+    void beginSession(std::function<void(bool)> begun);
     bool logOff(QString* error = nullptr);
 
     seat::Answer request(const QByteArray& line, std::chrono::milliseconds limit = waitLimit);
@@ -70,6 +71,9 @@ public:
     void finishQueued();
 
 private:
+    // Queued; `done` runs on the calling thread with whether the answer was OK.
+    void queueAnswered(QByteArray line, std::chrono::milliseconds limit, const char* failure,
+        std::function<void(bool)> done);
     bool simple(const QByteArray& line, QString* error, std::chrono::milliseconds limit = waitLimit);
 
     QString m_socket;

@@ -19,7 +19,18 @@ namespace {
 
 using KolmSeatStore::ERR_SERVER;
 
-class SeatWorkstationTest : public SeatStoreTest {};
+class SeatWorkstationTest : public SeatStoreTest {
+protected:
+    // Customer 7 logged in at computer 3 with the session open, as the workstation's orders need; returns the
+    // computer-log row.
+    qint64 openSessionOfSeven()
+    {
+        const qint64 account = insertRow(QStringLiteral("Tbl_Accounts"),
+            {{"UserName", QStringLiteral("sieben")}, {"UserID", 7}, {"AccountAmount", 10.0}, {"LoggedIn", true},
+                {"Enabled", true}});
+        return insertRow(QStringLiteral("Tbl_ComputerLog"), {{"ComputerID", 3}, {"AccountID", account}});
+    }
+};
 CAFE_SEATSTORE_TEST_SUITE(SeatWorkstationTest);
 
 EngineError errorOf(const std::function<void()>& call)
@@ -194,6 +205,7 @@ TEST_P(SeatWorkstationTest, OrderWithTwoLines)
 {
     const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"),
         {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}, {"Description", QStringLiteral("0,33 l")}});
+    openSessionOfSeven();
     const int order = seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, true, true);
     const ResultTable stored = db().query(
         QStringLiteral("SELECT UserID, ComputerID, TotalPrice, Done, Payed, DatePlaced FROM Tbl_Orders WHERE ID = ?"),
@@ -234,6 +246,7 @@ TEST_P(SeatWorkstationTest, OrderWithTwoLines)
 TEST_P(SeatWorkstationTest, OrderQuantitiesAndTotalsOutsideTheirLimitsAreRefused)
 {
     const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}});
+    openSessionOfSeven();
     const int order = seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, false, false);
     for (const int quantity : {0, -1, 10001, std::numeric_limits<int>::max()})
         EXPECT_EQ(errorOf([&] { seat().createOrderDetailAs(0, locator(), order, int(stock), quantity, 1.5); }).number(),
@@ -247,6 +260,22 @@ TEST_P(SeatWorkstationTest, OrderQuantitiesAndTotalsOutsideTheirLimitsAreRefused
     EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 0);
     seat().createOrderDetailAs(0, locator(), order, int(stock), 10000, 15000);
     EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 1);
+}
+
+// An order comes from the customer whose session on that computer is open: a window left over after the session's
+// end, or another computer, stores nothing.
+TEST_P(SeatWorkstationTest, AnOrderWithoutTheCustomersOpenSessionIsRefused)
+{
+    const qint64 session = openSessionOfSeven();
+    EXPECT_GT(seat().createOrderAs(0, locator(), 7, 3, 0, 0, 2.5, false, false), 0);
+    EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 8, 3, 0, 0, 2.5, false, false); }).number(),
+        engine::Err::ERR_OPERATION_DENIED);
+    EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 7, 4, 0, 0, 2.5, false, false); }).number(),
+        engine::Err::ERR_OPERATION_DENIED);
+    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = LOCALTIMESTAMP(0) WHERE ID = ?"), {session});
+    EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 7, 3, 0, 0, 2.5, false, false); }).number(),
+        engine::Err::ERR_OPERATION_DENIED);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 1);
 }
 
 TEST_P(SeatWorkstationTest, CallLogRow)

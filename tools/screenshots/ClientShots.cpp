@@ -175,6 +175,15 @@ void addClientShots(QList<Shot>& shots)
                       dialog->presenter().pressCancel();
                       return picture;
                   }});
+    // The start's settings transfer failed: the error window, which stays until OK, Return or Esc.
+    shots.append({QStringLiteral("client_error"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.showError(ErrorRequest{ClientSession::transferFailedText, false, true, true}, [] {});
+                      ErrorWindow* error = w.screens.openErrors().constLast();
+                      QWidget* picture = pictureOf(error);
+                      error->presenter().pressOK();
+                      return picture;
+                  }});
     // The phone window's start on a workstation without telephone lines; a text that is no key shows as written.
     shots.append({QStringLiteral("client_phone_no_tapi"), [](const DemoCafe& demo) -> QWidget* {
                       return okMessagePicture(workstation(demo),

@@ -593,6 +593,17 @@ TEST_P(PutBackTest, ADesktopNotPutBackKeepsTheLockTellsTheCounterAndIsTriedAgain
              screens.throwOn.clear();
              ASSERT_EQ(platform.sessionBegins, begun + 1);
          }},
+        // The seat helper stopped answering as the customer logged in: his desktop did not start, so no session
+        // begins and nothing is booked, and the ends that follow fail as well.
+        {"at a login whose desktop did not start", [this] {
+             platform.putBack = true;
+             session().Main();
+             platform.desktopStarts = false;
+             platform.putBack = false;
+             session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+             platform.desktopStarts = true;
+             EXPECT_FALSE(screens.userWindowVisible);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -618,6 +629,8 @@ TEST_P(PutBackTest, ADesktopNotPutBackKeepsTheLockTellsTheCounterAndIsTriedAgain
         EXPECT_TRUE(computerEnabled());
     }
     EXPECT_FALSE(loggedIn(account));
+    EXPECT_DOUBLE_EQ(amountOf(account), 5.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL")).toInt(), 0);
 
     // A client that ends while the computer is out of use: the next one that puts the desktop back takes its word
     // back at the counter.

@@ -171,6 +171,7 @@ public:
     // Each end of the customer's programs; a held one finishes when the test calls what it left in heldEnds.
     int customerProgramEnds = 0;
     int sessionBegins = 0; // each time the desktop user's programs may run again
+    bool desktopStarts = true; // the answer to each session's start
     bool holdCustomerPrograms = false;
     bool putBack = true; // the answer of each end that is not held
     std::vector<std::function<void(bool)>> heldEnds;
@@ -185,7 +186,12 @@ public:
         else if (done)
             done(putBack);
     }
-    void customerSessionBegins() override { ++sessionBegins; }
+    void customerSessionBegins(std::function<void(bool)> begun) override
+    {
+        ++sessionBegins;
+        if (begun)
+            begun(desktopStarts);
+    }
     void startRunner() override { events << QStringLiteral("startRunner"); }
     void closeRunner() override { events << QStringLiteral("closeRunner"); }
     void setTaskBarVisible(bool visible) override { events << (visible ? QStringLiteral("showTaskBar") : QStringLiteral("hideTaskBar")); }

@@ -242,7 +242,7 @@ TEST_P(ClientWidgetsTest, AShortMessageStandsOnOneLineAtALargerFont)
     QApplication::setFont(before);
 }
 
-TEST_P(ClientWidgetsTest, ErrorWindowOpensTopLeftAndAModalOneReportsItsClose)
+TEST_P(ClientWidgetsTest, ErrorWindowOpensInTheMiddleAndAModalOneReportsItsClose)
 {
     WidgetScreens widgets(WidgetScreens::Parts{clock(), prompter, m_noPhoneForTests, {}, nullptr, {}, QStringLiteral("PC1")});
     widgets.attach(session());
@@ -250,7 +250,7 @@ TEST_P(ClientWidgetsTest, ErrorWindowOpensTopLeftAndAModalOneReportsItsClose)
     widgets.showError(ErrorRequest{QStringLiteral("Fehler 40"), true, false, false}, [&] { closed = true; });
     ASSERT_EQ(widgets.openErrors().size(), 1);
     ErrorWindow* error = widgets.openErrors().first();
-    EXPECT_EQ(error->pos(), QPoint(0, 0));
+    EXPECT_NEAR(error->frameGeometry().center().x(), QGuiApplication::primaryScreen()->geometry().center().x(), 2);
     EXPECT_FALSE(closed);
     QApplication::setActiveWindow(error);
     QTest::keyClick(error, Qt::Key_Escape);
@@ -289,8 +289,12 @@ TEST_P(ClientWidgetsTest, OrderStoresItsExactArgumentsAndAFailureAtAnyStatementC
         QString(), QStringLiteral("10"), QString()});
     const QString coffee = RecordString::join({QStringLiteral("5"), QStringLiteral("Kaffee"), QStringLiteral("2"),
         QString(), QStringLiteral("10"), QString()});
-    state().setUserID(7);
-    state().setComputerID(3);
+    // Anna (customer 7) logged in at this computer: an order comes only from an open session.
+    const qint64 anna = addAccount(QStringLiteral("anna"), 10.0);
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET UserID = ? WHERE ID = ?"), {7, anna});
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    const int computer = state().getComputerID();
     OkScreens ok;
     bool completedWithoutFault = false;
     for (int k = 1; k < 40 && !completedWithoutFault; ++k) {
@@ -324,7 +328,7 @@ TEST_P(ClientWidgetsTest, OrderStoresItsExactArgumentsAndAFailureAtAnyStatementC
                                                            "TotalPrice, Done, Payed FROM Tbl_Orders WHERE ID = ?"), {id});
         ASSERT_EQ(head.rowCount(), 1);
         EXPECT_EQ(head.value(0, 0).toInt(), 7);
-        EXPECT_EQ(head.value(0, 1).toInt(), 3);
+        EXPECT_EQ(head.value(0, 1).toInt(), computer);
         EXPECT_EQ(head.value(0, 2).toInt(), 0);
         EXPECT_EQ(head.value(0, 3).toInt(), 0);
         EXPECT_DOUBLE_EQ(head.value(0, 4).toDouble(), 5.0);
@@ -635,6 +639,138 @@ TEST_P(ClientWidgetsTest, TheOptionsByKeyboard)
     EXPECT_FALSE(options);
     EXPECT_NE(getBrowserWindowNameSetting(), QStringLiteral("anderer"));
     EXPECT_TRUE(w.widgets.loginWindow()->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text().isEmpty());
+}
+
+// An order window left over after its session (a client started again while the database still holds the session
+// open) stores nothing and closes.
+TEST_P(ClientWidgetsTest, AnOrderWithoutARunningSessionStoresNothing)
+{
+    cafe::test::LocaleGuard locale("de_DE");
+    addAccount(QStringLiteral("anna"), 10.0);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    const int user = state().getUserID();
+    const int computer = state().getComputerID();
+    makeSession();
+    state().setDataBaseName(locator());
+    state().setUserID(user);
+    state().setComputerID(computer);
+    OkScreens ok;
+    OrderPresenter order(session(), ok);
+    order.loadItems({RecordString::join({QStringLiteral("4"), QStringLiteral("Cola"), QStringLiteral("1,5"), QString(),
+        QStringLiteral("10"), QString()})});
+    order.add(0, QStringLiteral("2"));
+    bool done = false;
+    QObject::connect(&order, &OrderPresenter::done, [&] { done = true; });
+    order.ok();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(ok.errors.isEmpty());
+    EXPECT_EQ(rows("Tbl_Orders"), 0);
+    EXPECT_EQ(rows("Tbl_OrderDetail"), 0);
+}
+
+// The language box is a list to choose from: a password typed after a Tab too many never shows in it. After a
+// message or an error over the login window typing starts at the user name, wherever the focus was.
+TEST_P(ClientWidgetsTest, TheLanguageBoxTakesNoTextAndAfterAMessageTypingStartsAtTheUserName)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showLoginWindow();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(login);
+    auto* user = login->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+    auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    auto* language = login->findChild<QComboBox*>(QStringLiteral("cboLanguage"));
+    ASSERT_TRUE(user && password && language);
+    EXPECT_FALSE(language->isEditable());
+    EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
+    QApplication::setActiveWindow(login);
+    language->setFocus();
+    QTest::keyClicks(language, QStringLiteral("geheim7"));
+    EXPECT_FALSE(language->currentText().contains(QStringLiteral("geheim")));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> boxes {
+        {"a message", [&] {
+             w.widgets.showMessage(MessageRequest{QStringLiteral("MSG_ADMIN_LOGOUT"), true, false, QString()},
+                 [](DialogAnswer) {});
+             ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+             w.widgets.openDialogs().first()->presenter().pressOK();
+         }},
+        {"an error", [&] {
+             w.widgets.showError(ErrorRequest{QStringLiteral("Fehler"), false, false, false}, [] {});
+             ASSERT_EQ(w.widgets.openErrors().size(), 1);
+             w.widgets.openErrors().first()->presenter().pressOK();
+         }},
+    };
+    for (const auto& [name, answered] : boxes) {
+        SCOPED_TRACE(name);
+        QApplication::setActiveWindow(login);
+        password->setFocus();
+        answered();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setActiveWindow(login);
+        EXPECT_EQ(login->focusWidget(), user);
+    }
+}
+
+// The error window stands in the middle of the primary screen (the start's transfer failure at its top edge) and
+// Return closes it.
+TEST_P(ClientWidgetsTest, TheErrorWindowIsCentredAndReturnClosesIt)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const bool atTopEdge : {false, true}) {
+        SCOPED_TRACE(atTopEdge);
+        bool closed = false;
+        w.widgets.showError(ErrorRequest{QStringLiteral("Fehler"), true, true, atTopEdge}, [&] { closed = true; });
+        ASSERT_EQ(w.widgets.openErrors().size(), 1);
+        ErrorWindow* error = w.widgets.openErrors().first();
+        EXPECT_NEAR(error->frameGeometry().center().x(), screen.center().x(), 2);
+        if (atTopEdge)
+            EXPECT_EQ(error->frameGeometry().top(), screen.top());
+        else
+            EXPECT_NEAR(error->frameGeometry().center().y(), screen.center().y(), 2);
+        QTest::keyClick(error, Qt::Key_Return);
+        EXPECT_TRUE(closed);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.widgets.openErrors().isEmpty());
+    }
+}
+
+// The session window activated again (after the phone window or its message closed) keeps its focus: the focused
+// "Phone Call" was disabled for a moment and the focus fell to "Logoff", where the next Return logged out.
+TEST_P(ClientWidgetsTest, TheSessionWindowKeepsItsFocusWhenActivatedAgain)
+{
+    setIPCallEnableSetting(true);
+    setUseZorvaneAsTelClientSetting(true);
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.session.state().setAllowPhoneCalls(true);
+    w.widgets.showUserWindow();
+    UserWindow* user = w.widgets.userWindow();
+    ASSERT_TRUE(user);
+    auto* phone = user->findChild<QPushButton*>(QStringLiteral("cmdPhoneCall"));
+    ASSERT_TRUE(phone && phone->isEnabled());
+    QApplication::setActiveWindow(user);
+    phone->setFocus();
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(user, &activated);
+    EXPECT_EQ(user->focusWidget(), phone);
+    EXPECT_TRUE(phone->isEnabled());
+    w.widgets.hideUserWindow();
+}
+
+// The session's end takes its logout question with it: over the lock it had answered OK by itself for nothing.
+TEST_P(ClientWidgetsTest, TheEndOfASessionTakesItsLogoutQuestionAway)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showUserWindow();
+    UserWindow* user = w.widgets.userWindow();
+    ASSERT_TRUE(user);
+    user->findChild<QPushButton*>(QStringLiteral("cmdLogoff"))->click();
+    ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+    w.widgets.hideUserWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.widgets.openDialogs().isEmpty());
+    EXPECT_FALSE(user->isVisible());
 }
 
 // The order window's banner spans the window, also at the width the window is shown in.

@@ -32,6 +32,15 @@ protected:
                                           {"AccountAmount", amount},
                                           {"Enabled", true}});
     }
+    // The customer logged in at the computer with its session open, as a workstation's login leaves it; returns the
+    // computer-log row.
+    qint64 openSession(qint64 userId, qint64 computerId)
+    {
+        const qint64 account = addAccount(userId, 10);
+        db().exec("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?", {true, account});
+        return insertRow("Tbl_ComputerLog",
+                         {{"ComputerID", computerId}, {"AccountID", account}, {"DateLoggedIn", fixedNow()}});
+    }
     // A stock item with its warehouse row.
     qint64 addStock(const QString& name, double price, int quantity)
     {

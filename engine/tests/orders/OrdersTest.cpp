@@ -40,6 +40,7 @@ TEST_P(OrderFlowTest, WorkstationOrderIsTakenInHandByReadingItsLines)
     const qint64 pc = addComputer("PC01");
     const qint64 cola = addStock("Cola", 1.5, 10);
     const qint64 chips = addStock("Chips", 2.0, 10);
+    openSession(user, pc);
 
     const int earlier = engine().createOrderAs(0, locator(), int(user), int(pc), 0, 0, 8.5, false, false);
     clock().set(fixedNow().addSecs(90));
@@ -115,6 +116,7 @@ TEST_P(OrderFlowTest, ListsNeedReadOrderAndClearTheTableWhenRefused)
 
 TEST_P(OrderFlowTest, IdenticalOrdersInTheSameSecondGetTheirOwnIds)
 {
+    openSession(5, 6);
     const int a = engine().createOrderAs(0, locator(), 5, 6, 0, 0, 12.5, false, false);
     const int b = engine().createOrderAs(0, locator(), 5, 6, 0, 0, 12.5, false, false);
     EXPECT_NE(a, b);
@@ -122,6 +124,46 @@ TEST_P(OrderFlowTest, IdenticalOrdersInTheSameSecondGetTheirOwnIds)
     const int lineB = engine().createOrderDetailAs(0, locator(), a, 1, 1, 12.5);
     EXPECT_NE(lineA, lineB);
     EXPECT_EQ(count("Tbl_Orders", "ID IN (?, ?) AND TotalPrice = 12.5", {a, b}), 2);
+}
+
+// A workstation's order is for the customer whose session on that computer is open; a window left over after the
+// session's end (or another computer's) stores nothing.
+TEST_P(OrderFlowTest, AWorkstationOrderNeedsTheCustomersOpenSessionOnThatComputer)
+{
+    const qint64 anna = addCustomer("Anna", "Maier");
+    const qint64 bernd = addCustomer("Bernd", "Kurz");
+    const qint64 pc = addComputer("PC01");
+    const qint64 other = addComputer("PC02");
+    const qint64 session = openSession(anna, pc);
+    const qint64 annasAccount = valueOf("SELECT AccountID FROM Tbl_ComputerLog WHERE ID = ?", {session}).toLongLong();
+
+    struct Case {
+        const char* name;
+        qint64 user;
+        qint64 computer;
+        std::function<void()> before;
+    };
+    const std::vector<Case> refused {
+        {"another customer", bernd, pc, [] {}},
+        {"another computer", anna, other, [] {}},
+        {"the session closed",
+            anna, pc, [&] { db().exec("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE ID = ?", {fixedNow(), session}); }},
+        {"logged out at the counter",
+            anna, pc, [&] {
+                db().exec("UPDATE Tbl_ComputerLog SET DateLoggedOut = NULL WHERE ID = ?", {session});
+                db().exec("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?", {false, annasAccount});
+            }},
+    };
+    EXPECT_GT(engine().createOrderAs(0, locator(), int(anna), int(pc), 0, 0, 2.5, false, false), 0);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        EXPECT_EQ(errorOf([&] { engine().createOrderAs(0, locator(), int(c.user), int(c.computer), 0, 0, 2.5, false,
+                                    false); })
+                      .number(),
+            engine::Err::ERR_OPERATION_DENIED);
+        EXPECT_EQ(count("Tbl_Orders"), 1);
+    }
 }
 
 class OrderProcessingTest : public OrdersTest {};

@@ -201,6 +201,13 @@ protected:
             a.loggedOut.append(log.value(i, 0));
         return a;
     }
+    // The computer is in use at the counter ("Aktiv").
+    bool computerEnabled()
+    {
+        return Database::open(cafe())
+            .scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"), {QHostInfo::localHostName()})
+            .toBool();
+    }
     bool annaLoggedIn()
     {
         Database db = Database::open(cafe());
@@ -449,6 +456,89 @@ TEST_F(LockScreenTest, WhatAnotherProgramDoesToTheLocksWindowsIsUndoneAndACustom
     EXPECT_EQ(clientPid(), client);
 }
 
+// Another program of the desktop's user at the session's window: unmapped, moved off the screen, iconified through the
+// window manager or marked iconic and hidden past it, the window is back whole in its corner within moments; and the
+// next customer gets it whole whatever was done to it at the end of the session before.
+TEST_F(LockScreenTest, TheSessionsWindowComesBackWholeDuringTheSessionAndForTheNextCustomer)
+{
+    qint64 client = 0;
+    ASSERT_TRUE(startToLock(&client));
+    const QRect screen(0, 0, 800, 600);
+    std::optional<Window> bar;
+    // Shown, on top of the screen's top right corner with its whole frame, neither iconic nor hidden.
+    const auto whole = [&] {
+        bar.reset();
+        for (const Window& w : desk->windowsOf(client)) {
+            if (!w.viewable || w.geometry == screen)
+                continue;
+            const QRect frame = desk->framed(w);
+            if (frame != w.geometry && frame.top() == screen.top() && frame.right() == screen.right()
+                && screen.contains(frame) && !desk->iconic(w.id))
+                bar = w;
+        }
+        return bar.has_value();
+    };
+    // Typed again (after Esc, which empties the boxes and closes a refusal) while keys typed at once after a message
+    // went astray.
+    const auto logIn = [&] {
+        return waitFor([&] {
+            if (!annaLoggedIn()) {
+                desk->key(XK_Escape);
+                desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+            }
+            return waitFor([&] { return annaLoggedIn() && !desk->lockOf(client) && whole(); }, 10000);
+        }, test::ProgramWaitMs);
+    };
+    ASSERT_TRUE(logIn());
+
+    struct Attack {
+        const char* name;
+        std::function<void(xcb_window_t)> act;
+        bool changes = true; // the X server shows the window unmapped or moved
+    };
+    const std::vector<Attack> attacks {
+        {"unmapped", [&](xcb_window_t w) { desk->unmap(w); }},
+        {"moved off the screen", [&](xcb_window_t w) { desk->moveTo(w, 5000, 5000); }},
+        {"iconified", [&](xcb_window_t w) { desk->iconify(w); }},
+        {"marked iconic and hidden", [&](xcb_window_t w) { desk->markIconic(w); }, false},
+        {"all of it", [&](xcb_window_t w) {
+             desk->markIconic(w);
+             desk->unmap(w);
+             desk->moveTo(w, 5000, 5000);
+         }},
+    };
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        ASSERT_TRUE(waitFor(whole, test::ProgramWaitMs));
+        const xcb_window_t id = bar->id;
+        desk->follow({id});
+        attack.act(id);
+        if (attack.changes) {
+            EXPECT_TRUE(waitFor([&] { return desk->changed(); }, test::ProgramWaitMs));
+        }
+        EXPECT_TRUE(waitFor(whole, test::ProgramWaitMs));
+        EXPECT_EQ(clientPid(), client);
+    }
+
+    // All of it just before the counter ends the session: the next customer's window is whole.
+    ASSERT_TRUE(waitFor(whole, test::ProgramWaitMs));
+    const xcb_window_t last = bar->id;
+    {
+        Database db = Database::open(cafe());
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {false});
+    }
+    ASSERT_TRUE(waitFor([&] { return !annaLoggedIn() && desk->lockOf(client); }, test::ProgramWaitMs));
+    desk->markIconic(last);
+    desk->unmap(last);
+    desk->moveTo(last, 5000, 5000);
+    const auto lock = desk->waitForLock(client);
+    ASSERT_TRUE(lock);
+    // The counter's message over the lock, then the next customer.
+    ASSERT_TRUE(desk->pressUntil(XK_Return, {}, [&] { return desk->shown(client) == 2; }));
+    EXPECT_TRUE(logIn());
+    savePicture(QStringLiteral("session_window_back"));
+}
+
 // A client killed in a session (SIGKILL, nothing of it runs on): the runner's next client ends the session at its
 // last booked minute before it shows the lock, and the customer logs in again at once.
 class KilledClientTest : public LockScreenTest, public ::testing::WithParamInterface<bool> {};
@@ -634,11 +724,6 @@ TEST_F(LockScreenTest, AtEachEndTheXServerForgetsTheCustomerAndAnEndNotPutBackKe
         p.waitForFinished(test::ProgramWaitMs);
         return p.readAllStandardOutput();
     };
-    const auto computerEnabled = [&] {
-        return Database::open(cafe())
-            .scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"), {QHostInfo::localHostName()})
-            .toBool();
-    };
     const QStringList hosts {};
     const QStringList keys {QStringLiteral("-pke")};
     const QStringList property {QStringLiteral("-root"), QStringLiteral("CAFE_LEFT")};
@@ -705,6 +790,50 @@ TEST_F(LockScreenTest, AtEachEndTheXServerForgetsTheCustomerAndAnEndNotPutBackKe
     ASSERT_TRUE(desk->waitForLock(client));
     desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
     EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
+}
+
+// The seat helper refuses the customer's start (no session of the display manager waits, or his desktop did not come
+// up): no session begins and nothing is booked; the lock stays up without the login window and the computer is out
+// of use at the counter until the helper takes the next try, and then the customer logs in.
+TEST_F(LockScreenTest, AStartTheSeatHelperRefusesBooksNothingAndKeepsTheLockOutOfOrder)
+{
+    FakeSeat seat(work.filePath(QStringLiteral("seat.sock")));
+    bool starts = true;
+    seat.answer = [&](const QByteArray& request) {
+        if (starts || (request != "BEGIN" && request != "ENDALL"))
+            return QByteArrayLiteral("OK");
+        return QByteArrayLiteral("NO no session of the display manager waits");
+    };
+    seatSocket = seat.path();
+    qint64 client = 0;
+    const auto lock = startToLock(&client);
+    ASSERT_TRUE(lock);
+    const QRect login = lock->login.geometry;
+    const auto shown = [&](const QRect& place) {
+        const auto windows = desk->windowsOf(client);
+        return std::any_of(windows.begin(), windows.end(),
+            [&](const Window& w) { return w.viewable && w.geometry == place; });
+    };
+    const double balance = anna().amount;
+
+    starts = false;
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    ASSERT_TRUE(waitFor([&] { return !computerEnabled(); }, test::ProgramWaitMs));
+    const Anna refused = anna();
+    EXPECT_FALSE(annaLoggedIn());
+    EXPECT_DOUBLE_EQ(refused.amount, balance);
+    ASSERT_EQ(refused.loggedOut.size(), 1);
+    EXPECT_FALSE(refused.loggedOut.at(0).isNull());
+    EXPECT_TRUE(shown(QRect(0, 0, 800, 600)));
+    EXPECT_FALSE(shown(login));
+    EXPECT_EQ(clientPid(), client);
+    savePicture(QStringLiteral("lock_start_refused"));
+
+    starts = true;
+    EXPECT_TRUE(waitFor([&] { return shown(login) && computerEnabled(); }, test::ProgramWaitMs));
+    ASSERT_TRUE(desk->waitForLock(client));
+    desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+    EXPECT_TRUE(waitFor([&] { return annaLoggedIn() && !desk->lockOf(client); }, test::ProgramWaitMs));
 }
 
 // A client that cannot open the display (its access taken back) ends the session its computer left open and fails
