@@ -14,6 +14,8 @@
 #include "platform/SecurityInterface.h"
 #include "platform/print/TicketPrinter.h"
 
+#include <utility>
+
 namespace cafe::admin {
 
 namespace {
@@ -23,6 +25,12 @@ const QString touristTitle = QStringLiteral("Zorvane");
 QString renderErrorText()
 {
     return QStringLiteral("Ein unbekannter Fehler ist während der Erstellung der Anzeige aufgetreten.");
+}
+
+std::optional<GuestDraft>& nextDraft()
+{
+    static std::optional<GuestDraft> draft;
+    return draft;
 }
 
 } // namespace
@@ -138,10 +146,20 @@ void TouristAccountDialog::setControlEnabled(const QString& control, bool enable
     Q_EMIT changed();
 }
 
+void TouristAccountDialog::setNextDraft(const GuestDraft& draft)
+{
+    nextDraft() = draft;
+}
+
 void TouristAccountDialog::show(bool modal)
 {
-    // The account as it stands when the dialog opens: OK writes only what differs from it.
-    m_opened = modDataAccess::dbGetOpenedAccount();
+    m_draft = std::exchange(nextDraft(), std::nullopt);
+    // The account as it stands when the dialog opens: OK writes only what differs from it. A drafted guest is
+    // stored by OK as typed, without money, so nothing differs but its money.
+    if (m_draft)
+        m_opened = modDataAccess::OpenedAccount{};
+    else
+        m_opened = modDataAccess::dbGetOpenedAccount();
     m_visible = true;
     Form_Activate();
     Q_EMIT showRequested(modal);
@@ -237,6 +255,8 @@ void TouristAccountDialog::cmdOK_Click()
     edited.userName = userName;
     edited.allowPhoneCalls = field(QStringLiteral("chkAllowPhoneCalls")).toBool();
     edited.enabled = field(QStringLiteral("chkEnabled")).toBool();
+    if (m_draft && !storeDraft(edited, password))
+        return;
     const int level = ModGlobal::getLoggedInSecurityLevel();
     const QString path = ModGlobal::getDataBasePath();
     const int accountID = ModGlobal::getCurrentAccountID();
@@ -273,8 +293,37 @@ void TouristAccountDialog::cmdOK_Click()
     unload();
 }
 
+bool TouristAccountDialog::storeDraft(const AccountFields& typed, const QString& password)
+{
+    try {
+        int userID = 0;
+        const int accountID = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                                  ->createGuestAccountAs(ModGlobal::getLoggedInSecurityLevel(),
+                                      ModGlobal::getDataBasePath(), typed.userName, m_draft->rootCafe, password,
+                                      typed.accountType, 0, typed.currentRate, m_draft->expiryDays, userID);
+        ModGlobal::setCurrentAccountID(accountID);
+        ModGlobal::setCurrentUserID(userID);
+    } catch (const EngineError& error) {
+        // Not stored: the dialog stays open with what was typed.
+        m_s.prompter.tell(error.text(), touristTitle, Icon::Critical);
+        return false;
+    }
+    m_draft.reset();
+    m_opened = modDataAccess::dbGetOpenedAccount();
+    if (!m_opened) {
+        m_s.prompter.tell(modDataAccess::unknownErrorText(), touristTitle, Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
 void TouristAccountDialog::cmdCancel_Click()
 {
+    // A drafted guest was never stored.
+    if (m_draft) {
+        unload();
+        return;
+    }
     modOperations::deleteAccounts(false, nullptr);
     modOperations::deleteUsers(false, nullptr);
     unload();

@@ -44,8 +44,16 @@ void printTicket(TicketPrinter& printer, const QString& ticketPrinter, const Tic
 // ESC FS 'p' 1 0: print the logo stored in the receipt printer.
 inline QByteArray ticketLogoCommand() { return QByteArrayLiteral("\x1b\x1cp\x01\x00"); }
 
-// The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (the amount stored
-// with its payment, then the ticket), Abbrechen (delete the new guest), and the status line. The widget shows what this holds.
+// A guest generated for the dialog but not yet stored: its OK stores it, so that Abbrechen, the close box or a
+// counter that ends meanwhile leave no guest behind.
+struct GuestDraft {
+    QString rootCafe;
+    int expiryDays = 0;
+};
+
+// The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (a drafted guest
+// stored, the amount stored with its payment, then the ticket), Abbrechen (delete a guest already stored), and the
+// status line. The widget shows what this holds.
 class TouristAccountDialog final : public QObject, public EditorDialog {
     Q_OBJECT
 public:
@@ -81,6 +89,8 @@ public:
     void addListItems(const QString&, const QStringList&) override {}
     void selectTab(const QString&, int) override {}
     void setLoadedAmount(double amount) override { m_loadedAmount = amount; }
+    // The next show edits this guest, not yet stored, in place of the current account.
+    static void setNextDraft(const GuestDraft& draft);
     void show(bool modal) override;
 
     double loadedAmount() const { return m_loadedAmount; }
@@ -91,7 +101,7 @@ public:
     void cmdCancel_Click();
     void Form_Activate();
     void Form_Unload();
-    // Closed by the title bar: the guest stays as generated.
+    // Closed by the title bar: a stored guest stays as it is, a drafted one is not stored.
     void Form_Close() { unload(); }
     // Enter (13) in the amount box clicks OK.
     void txtAccountAmount_KeyPress(int keyAscii);
@@ -109,6 +119,8 @@ Q_SIGNALS:
 private:
     void hide();
     void unload();
+    // Stores the drafted guest as typed, without money, and edits it from then on; false after telling why not.
+    bool storeDraft(const AccountFields& typed, const QString& password);
 
     Services m_s;
     QString m_caption = QStringLiteral("Tourist Account");
@@ -117,6 +129,7 @@ private:
     double m_loadedAmount = 0;
     bool m_visible = false;
     std::optional<modDataAccess::OpenedAccount> m_opened;
+    std::optional<GuestDraft> m_draft;
 };
 
 } // namespace cafe::admin
