@@ -667,22 +667,31 @@ QString names(const QList<QWidget*>& widgets)
     return n.join(QLatin1Char(' '));
 }
 
-// Tab and Shift+Tab from a window's first control reach every control of each page of its tabs and its buttons.
-void expectNoTabTrap(QWidget* dialog, const QString& formName)
+// Shows the window and brings each page of its tabs forward in turn (the window itself when it has none) for `look`.
+void forEachPage(QWidget& window, const std::function<void(int page)>& look)
 {
-    ASSERT_NE(dialog, nullptr) << formName.toStdString();
-    dialog->show();
-    QApplication::setActiveWindow(dialog);
+    window.show();
+    QApplication::setActiveWindow(window.window());
     test::settle();
-    const QList<QTabWidget*> tabs = dialog->findChildren<QTabWidget*>();
+    const QList<QTabWidget*> tabs = window.findChildren<QTabWidget*>();
     const int pages = tabs.isEmpty() ? 1 : tabs.first()->count();
     for (int page = 0; page < pages; ++page) {
         if (!tabs.isEmpty())
             tabs.first()->setCurrentIndex(page);
         test::settle();
+        look(page);
+    }
+    window.hide();
+}
+
+// Tab and Shift+Tab from a window's first control reach every control of each page of its tabs and its buttons.
+void expectNoTabTrap(QWidget* dialog, const QString& formName)
+{
+    ASSERT_NE(dialog, nullptr) << formName.toStdString();
+    forEachPage(*dialog, [&](int page) {
         const QList<QWidget*> stops = tabStops(*dialog);
         if (stops.isEmpty())
-            continue;
+            return;
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             const QList<QWidget*> seen = walk(*dialog, stops.first(), key, stops);
             QList<QWidget*> missed;
@@ -694,8 +703,7 @@ void expectNoTabTrap(QWidget* dialog, const QString& formName)
                                           << names(seen).toStdString() << " but never "
                                           << names(missed).toStdString();
         }
-    }
-    dialog->hide();
+    });
 }
 
 TEST_F(KeyboardWindowTest, TabAndShiftTabReachEveryControlOfEveryPageOfEveryDialog)
@@ -746,13 +754,7 @@ void expectOneKeyPerEntry(const QMenu& menu, QSet<const QMenu*>& walked)
 void expectOneKeyPerControl(QWidget* window, const QString& formName)
 {
     ASSERT_NE(window, nullptr) << formName.toStdString();
-    window->show();
-    test::settle();
-    const QList<QTabWidget*> tabs = window->findChildren<QTabWidget*>();
-    const int pages = tabs.isEmpty() ? 1 : tabs.first()->count();
-    for (int page = 0; page < pages; ++page) {
-        if (!tabs.isEmpty())
-            tabs.first()->setCurrentIndex(page);
+    forEachPage(*window, [&](int page) {
         QStringList captions;
         for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
             if (b->isVisibleTo(window))
@@ -770,8 +772,7 @@ void expectOneKeyPerControl(QWidget* window, const QString& formName)
         const QStringList shared = sharedLetters(captions);
         EXPECT_TRUE(shared.isEmpty()) << formName.toStdString() << " page " << page << ": "
                                       << shared.join(QStringLiteral(", ")).toStdString();
-    }
-    window->hide();
+    });
 }
 
 TEST_F(KeyboardWindowTest, NoTwoEntriesOfAMenuAndNoTwoControlsOfAWindowShareALetter)
