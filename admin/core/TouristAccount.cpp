@@ -14,8 +14,6 @@
 #include "platform/SecurityInterface.h"
 #include "platform/print/TicketPrinter.h"
 
-#include <utility>
-
 namespace cafe::admin {
 
 namespace {
@@ -25,12 +23,6 @@ const QString touristTitle = QStringLiteral("Zorvane");
 QString renderErrorText()
 {
     return QStringLiteral("Ein unbekannter Fehler ist während der Erstellung der Anzeige aufgetreten.");
-}
-
-std::optional<GuestDraft>& nextDraft()
-{
-    static std::optional<GuestDraft> draft;
-    return draft;
 }
 
 } // namespace
@@ -146,14 +138,8 @@ void TouristAccountDialog::setControlEnabled(const QString& control, bool enable
     Q_EMIT changed();
 }
 
-void TouristAccountDialog::setNextDraft(const GuestDraft& draft)
-{
-    nextDraft() = draft;
-}
-
 void TouristAccountDialog::show(bool modal)
 {
-    m_draft = std::exchange(nextDraft(), std::nullopt);
     // The account as it stands when the dialog opens: OK writes only what differs from it. A drafted guest is
     // stored by OK as typed, without money, so nothing differs but its money.
     if (m_draft)
@@ -299,8 +285,9 @@ bool TouristAccountDialog::storeDraft(const AccountFields& typed, const QString&
         int userID = 0;
         const int accountID = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
                                   ->createGuestAccountAs(ModGlobal::getLoggedInSecurityLevel(),
-                                      ModGlobal::getDataBasePath(), typed.userName, m_draft->rootCafe, password,
-                                      typed.accountType, 0, typed.currentRate, m_draft->expiryDays, userID);
+                                      ModGlobal::getDataBasePath(), typed.userName,
+                                      field(QStringLiteral("txtRootCafe")).toString(), password, typed.accountType, 0,
+                                      typed.currentRate, AdminSettings::readTouristAccountExpiryDays(), userID);
         ModGlobal::setCurrentAccountID(accountID);
         ModGlobal::setCurrentUserID(userID);
     } catch (const EngineError& error) {
@@ -308,7 +295,7 @@ bool TouristAccountDialog::storeDraft(const AccountFields& typed, const QString&
         m_s.prompter.tell(error.text(), touristTitle, Icon::Critical);
         return false;
     }
-    m_draft.reset();
+    m_draft = false;
     m_opened = modDataAccess::dbGetOpenedAccount();
     if (!m_opened) {
         m_s.prompter.tell(modDataAccess::unknownErrorText(), touristTitle, Icon::Critical);

@@ -44,16 +44,10 @@ void printTicket(TicketPrinter& printer, const QString& ticketPrinter, const Tic
 // ESC FS 'p' 1 0: print the logo stored in the receipt printer.
 inline QByteArray ticketLogoCommand() { return QByteArrayLiteral("\x1b\x1cp\x01\x00"); }
 
-// A guest generated for the dialog but not yet stored: its OK stores it, so that Abbrechen, the close box or a
-// counter that ends meanwhile leave no guest behind.
-struct GuestDraft {
-    QString rootCafe;
-    int expiryDays = 0;
-};
-
 // The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (a drafted guest
 // stored, the amount stored with its payment, then the ticket), Abbrechen (delete a guest already stored), and the
-// status line. The widget shows what this holds.
+// status line. The widget shows what this holds. In the mode "CreateTouristAccount" the guest it shows is drafted,
+// not yet stored: its OK stores it, so that Abbrechen, the close box or a counter that ends meanwhile leave none.
 class TouristAccountDialog final : public QObject, public EditorDialog {
     Q_OBJECT
 public:
@@ -83,14 +77,12 @@ public:
     QString formName() const override { return formNameText(); }
     QString caption() const override { return m_caption; }
     void setCaption(const QString& caption) override;
-    void setAction(const QString&) override {}
+    void setAction(const QString& action) override { m_draft = action == QLatin1String("CreateTouristAccount"); }
     void setControlEnabled(const QString& control, bool enabled) override;
     void setControlVisible(const QString&, bool) override {}
     void addListItems(const QString&, const QStringList&) override {}
     void selectTab(const QString&, int) override {}
     void setLoadedAmount(double amount) override { m_loadedAmount = amount; }
-    // The next show edits this guest, not yet stored, in place of the current account.
-    static void setNextDraft(const GuestDraft& draft);
     void show(bool modal) override;
 
     double loadedAmount() const { return m_loadedAmount; }
@@ -129,7 +121,7 @@ private:
     double m_loadedAmount = 0;
     bool m_visible = false;
     std::optional<modDataAccess::OpenedAccount> m_opened;
-    std::optional<GuestDraft> m_draft;
+    bool m_draft = false;
 };
 
 } // namespace cafe::admin

@@ -5,7 +5,6 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
-#include "admin/core/TouristAccount.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
 #include "common/Clock.h"
@@ -22,7 +21,6 @@
 #include <sodium.h>
 
 #include <memory>
-#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -744,7 +742,6 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
 {
     QString password;
     bool created = false;
-    std::optional<GuestDraft> draft;
     QString draftRecord;
     try {
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
@@ -783,7 +780,6 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
         const int expiryDays = AdminSettings::readTouristAccountExpiryDays();
         if (showDialog) {
             // Drafted only: the guest dialog's OK stores it.
-            draft = GuestDraft{cafeID, expiryDays};
             // The guest as the dialog's filler reads a stored one: ID, user ID, computer ID, last name, first
             // name, user name, root cafe, password, type, amount, computer, logged in, last login, expiry, phone.
             const QDateTime now = Clock::current().now();
@@ -806,17 +802,17 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
         showError(QString::fromUtf8(error.what()));
     }
     if (created && showDialog)
-        openDraftedTouristAccount(*draft, draftRecord, password);
+        openDraftedTouristAccount(draftRecord, password);
 }
 
-void modOperations::openDraftedTouristAccount(const GuestDraft& draft, const QString& record, const QString& password)
+void modOperations::openDraftedTouristAccount(const QString& record, const QString& password)
 {
     runCommand(QStringLiteral("EditAccount"), [&] {
         EditorDialog& d = dialog(QStringLiteral("frmTouristAccount"));
         if (!filled(fillers().fillTouristAccount({record}, d)))
             return;
         d.setField(QStringLiteral("txtPassword"), password);
-        TouristAccountDialog::setNextDraft(draft);
+        d.setAction(QStringLiteral("CreateTouristAccount"));
         d.show(true);
     });
 }

@@ -16,8 +16,6 @@ class TicketPrinter;
 
 namespace cafe::admin {
 
-struct GuestDraft;
-
 class DialogFillers;
 class Dialogs;
 class ProgressWindow;
@@ -126,7 +124,7 @@ public:
     // Guest account generation: one guest customer with its account; on request only drafted and opened in its
     // dialog, whose OK stores it.
     static void createTouristAccount(double amount, bool showDialog);
-    static void openDraftedTouristAccount(const GuestDraft& draft, const QString& record, const QString& password);
+    static void openDraftedTouristAccount(const QString& record, const QString& password);
     // "Guest" (Accounts/RandomAccountSeed) and 1 to 9999, from the program's repeatable generator.
     static QString makeGuestAccountName();
     // The generator as at a program start (tests run several starts in one process).
