@@ -8,7 +8,7 @@ namespace cafe {
 
 QString TypedQuantity::outOfRangeText(int minimum, int maximum)
 {
-    return QStringLiteral("Die Menge muss eine ganze Zahl von %1 bis %2 sein.")
+    return QStringLiteral("Erlaubt ist eine ganze Zahl von %1 bis %2.")
         .arg(Regional::integerText(minimum), Regional::integerText(maximum));
 }
 

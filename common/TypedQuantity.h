@@ -19,7 +19,7 @@ public:
     // reason in `error`, led by the box's label.
     static std::optional<int> read(
         const QString& label, const QString& text, int minimum, int maximum, QString* error = nullptr);
-    // The reason a number outside `minimum` to `maximum` is refused.
+    // The reason a number outside `minimum` to `maximum` is refused (a quantity, minutes, seconds ...).
     static QString outOfRangeText(int minimum, int maximum);
 };
 

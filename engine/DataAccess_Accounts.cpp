@@ -160,8 +160,16 @@ bool accountNameTaken(Database& db, const QString& userName, const QVariant& roo
         > 0;
 }
 
+// A customer or an employee without a name is refused before anything is written (an employee's login would be
+// ".").
+void requirePersonName(const QString& FirstName, const QString& LastName)
+{
+    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
+        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
+}
+
 // A customer's or an employee's texts (`table` holds them), refused before anything is written when a text would
-// not fit its column. An employee may have no name (his login is then "."); a customer may not.
+// not fit its column.
 void requirePersonTexts(const char* table, const QString& FirstName, const QString& LastName,
     const QString& BirthDate, const QString& Gender, const QString& Country, const QString& City, const QString& ZIP,
     const QString& Street, const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
@@ -179,8 +187,7 @@ QVariantList userValues(const QString& FirstName, const QString& LastName, const
     const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
     const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
 {
-    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
-        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
+    requirePersonName(FirstName, LastName);
     requirePersonTexts("Tbl_Users", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
         MobileNumber, EmailAddress, HomePage);
     return {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
@@ -435,6 +442,7 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
     const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, int SecurityLevel)
 {
     run([&] {
+        requirePersonName(FirstName, LastName);
         requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
             PhoneNumber, MobileNumber, EmailAddress, HomePage);
         requireAction(QStringLiteral("CreateEmployee"), SecurityLevelWrite);
@@ -465,6 +473,7 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
     int SecurityLevel)
 {
     run([&] {
+        requirePersonName(FirstName, LastName);
         requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
             PhoneNumber, MobileNumber, EmailAddress, HomePage);
         requireAction(QStringLiteral("EditEmployee"), SecurityLevelWrite);

@@ -242,9 +242,12 @@ bool AppConfig::saveAppConfig()
 {
     QList<Pending> pending;
     QString failedField;
-    auto fail = [&](const QString& label) {
-        if (failedField.isEmpty())
-            failedField = label;
+    QString failedBox;
+    auto fail = [&](const QString& label, const char* box) {
+        if (!failedField.isEmpty())
+            return;
+        failedField = label;
+        failedBox = QLatin1String(box);
     };
 
     pending.append({typedLocator(text(m_form, "txtDataBaseName"), ModGlobal::getDataBasePath()),
@@ -255,7 +258,7 @@ bool AppConfig::saveAppConfig()
         const auto seconds = number(text(m_form, "txtOrderTimerInterval"));
         const double ms = seconds ? std::floor(*seconds * 1000.0) : 0;
         if (!seconds || !inIntRange(ms))
-            fail(QStringLiteral("Eingang von Bestellungen kontrollieren [sec]"));
+            fail(QStringLiteral("Eingang von Bestellungen kontrollieren [sec]"), "txtOrderTimerInterval");
         pending.append({static_cast<int>(seconds ? ms : 0), writeAs<int, AdminSettings::writeTimerInterval>});
     }
     pending.append({backColorSetting(m_form.field(QStringLiteral("picAppBackColor")).toUInt()),
@@ -273,25 +276,25 @@ bool AppConfig::saveAppConfig()
         const auto seconds = wholeNumber(text(m_form, "txtUpdateLoadInterval"));
         const double ms = seconds ? *seconds * 1000.0 : 0;
         if (!seconds || !inIntRange(ms))
-            fail(QStringLiteral("Anzeige der Cafeauslastung neu laden [sec.]"));
+            fail(QStringLiteral("Anzeige der Cafeauslastung neu laden [sec.]"), "txtUpdateLoadInterval");
         pending.append({static_cast<int>(inIntRange(ms) ? ms : 0), writeAs<int, AdminSettings::writeUpdateLoadInterval>});
     }
     {
         const auto minutes = number(text(m_form, "txtMinTimeAmountForFlatRate"));
         if (!minutes)
-            fail(QStringLiteral("Mindest Zeitintervall für Flat Rate Accounts"));
+            fail(QStringLiteral("Mindest Zeitintervall für Flat Rate Accounts"), "txtMinTimeAmountForFlatRate");
         pending.append({minutes.value_or(0), writeAs<double, AdminSettings::writeMinimumTimeAmount>});
     }
     {
         const auto low = wholeNumber(text(m_form, "txtLowStock"));
         if (!low)
-            fail(QStringLiteral("Warnung für Lagerbestand wenn Bestand unter:"));
+            fail(QStringLiteral("Warnung für Lagerbestand wenn Bestand unter:"), "txtLowStock");
         pending.append({low.value_or(0), writeAs<int, AdminSettings::writeWarnForLowStockItem>});
     }
     {
         const auto days = count(text(m_form, "txtTouristExpiryDays"), 0);
         if (!days)
-            fail(QStringLiteral("Ablauf nach Erstellung (Tage)"));
+            fail(QStringLiteral("Ablauf nach Erstellung (Tage)"), "txtTouristExpiryDays");
         pending.append({Regional::integerText(days.value_or(0)), [](const Value& v) {
                             AdminSettings::writeTouristAccountExpiryDays(std::get<QString>(v));
                         }});
@@ -299,7 +302,7 @@ bool AppConfig::saveAppConfig()
     {
         const auto length = count(text(m_form, "txtRandomPasswordLength"), 4);
         if (!length)
-            fail(QStringLiteral("Passwortlänge (mindestens 4)"));
+            fail(QStringLiteral("Passwortlänge (mindestens 4)"), "txtRandomPasswordLength");
         pending.append({Regional::integerText(length.value_or(0)),
             [](const Value& v) { AdminSettings::writeRandomPWDLength(std::get<QString>(v)); }});
     }
@@ -316,15 +319,16 @@ bool AppConfig::saveAppConfig()
     {
         const auto last = wholeNumber(text(m_form, "txtLastPaymentsCount"));
         if (!last)
-            fail(QStringLiteral("Anzahl der zuletzt gebuchten Zahlungen (Anzeige)"));
+            fail(QStringLiteral("Anzahl der zuletzt gebuchten Zahlungen (Anzeige)"), "txtLastPaymentsCount");
         pending.append({last.value_or(0), writeAs<int, AdminSettings::writeLastPayments>});
     }
     pending.append({checked(m_form, "chkBalanceDelete"), writeAs<bool, AdminSettings::writeBalanceDelete>});
 
     if (!failedField.isEmpty()) {
-        prompter().tell(saveFailedText() + QStringLiteral("\r\nUngültiger Wert im Feld \"") + failedField
-                + QStringLiteral("\". Es wurde nichts gespeichert."),
-            appConfigTitle, Icon::Critical);
+        // A slip of the keyboard, not a fault of the program: the message names the box and what it holds, and the
+        // typing goes on there.
+        prompter().tell(badNumberText(failedField, m_form.field(failedBox).toString()), appConfigTitle, Icon::Critical);
+        Q_EMIT focusRequested(failedBox);
         return false;
     }
     try {

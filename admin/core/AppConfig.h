@@ -50,6 +50,11 @@ public:
         return QStringLiteral("Ein unbekannter Fehler ist während der Erstellung der Anzeige aufgetreten.");
     }
     static QString deleteQuestionText() { return admin::deleteQuestionText(); }
+    // A box whose text is no number it takes, by the box's label.
+    static QString badNumberText(const QString& label, const QString& typed)
+    {
+        return QStringLiteral("Ungültige Zahl im Feld \"%1\": \"%2\". Es wurde nichts gespeichert.").arg(label, typed);
+    }
 
     // The sliders and the text box each copies its position into.
     struct SliderSpec {
@@ -88,6 +93,8 @@ public:
 
 Q_SIGNALS:
     void hideRequested();
+    // A refused box: the keys go back there, its page brought forward.
+    void focusRequested(const QString& control);
 
 private:
     Prompter& prompter() const { return m_services.prompter; }

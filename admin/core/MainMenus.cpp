@@ -322,7 +322,7 @@ const std::vector<MenuItem>& MainMenus::menuBar()
                     {item("mnuApplication", "&Administration Konfigurieren"),
                         item("mnuClientConfig", "&Client Konfigurieren"),
                         item("mnuSpecialOffers", "&Spezialangebote"), item("mnuSetRate", "Cafe &Rate", "Ctrl+R"),
-                        item("mnuGeneralCafeInformation", "&Allgemeine Cafe Information")}),
+                        item("mnuGeneralCafeInformation", "Allgemeine Cafe &Information")}),
                 item("mnuAbout", "Zorvane &Info")}),
         switchedOff(menu("MnuDebug", "Debug",
                         {item("mnuRandomAccounts", "Create Random Accounts"), item("mnuCodeBuilder", "Code Builder")}),

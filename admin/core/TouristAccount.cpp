@@ -140,8 +140,12 @@ void TouristAccountDialog::setControlEnabled(const QString& control, bool enable
 
 void TouristAccountDialog::show(bool modal)
 {
-    // The account as it stands when the dialog opens: OK writes only what differs from it.
-    m_opened = modDataAccess::dbGetOpenedAccount();
+    // The account as it stands when the dialog opens: OK writes only what differs from it. A drafted guest is
+    // stored by OK as typed, without money, so nothing differs but its money.
+    if (m_draft)
+        m_opened = modDataAccess::OpenedAccount{};
+    else
+        m_opened = modDataAccess::dbGetOpenedAccount();
     m_visible = true;
     Form_Activate();
     Q_EMIT showRequested(modal);
@@ -237,6 +241,8 @@ void TouristAccountDialog::cmdOK_Click()
     edited.userName = userName;
     edited.allowPhoneCalls = field(QStringLiteral("chkAllowPhoneCalls")).toBool();
     edited.enabled = field(QStringLiteral("chkEnabled")).toBool();
+    if (m_draft && !storeDraft(edited, password))
+        return;
     const int level = ModGlobal::getLoggedInSecurityLevel();
     const QString path = ModGlobal::getDataBasePath();
     const int accountID = ModGlobal::getCurrentAccountID();
@@ -273,8 +279,38 @@ void TouristAccountDialog::cmdOK_Click()
     unload();
 }
 
+bool TouristAccountDialog::storeDraft(const AccountFields& typed, const QString& password)
+{
+    try {
+        int userID = 0;
+        const int accountID = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                                  ->createGuestAccountAs(ModGlobal::getLoggedInSecurityLevel(),
+                                      ModGlobal::getDataBasePath(), typed.userName,
+                                      field(QStringLiteral("txtRootCafe")).toString(), password, typed.accountType, 0,
+                                      typed.currentRate, AdminSettings::readTouristAccountExpiryDays(), userID);
+        ModGlobal::setCurrentAccountID(accountID);
+        ModGlobal::setCurrentUserID(userID);
+    } catch (const EngineError& error) {
+        // Not stored: the dialog stays open with what was typed.
+        m_s.prompter.tell(error.text(), touristTitle, Icon::Critical);
+        return false;
+    }
+    m_draft = false;
+    m_opened = modDataAccess::dbGetOpenedAccount();
+    if (!m_opened) {
+        m_s.prompter.tell(modDataAccess::unknownErrorText(), touristTitle, Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
 void TouristAccountDialog::cmdCancel_Click()
 {
+    // A drafted guest was never stored.
+    if (m_draft) {
+        unload();
+        return;
+    }
     modOperations::deleteAccounts(false, nullptr);
     modOperations::deleteUsers(false, nullptr);
     unload();

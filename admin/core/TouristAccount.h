@@ -44,8 +44,10 @@ void printTicket(TicketPrinter& printer, const QString& ticketPrinter, const Tic
 // ESC FS 'p' 1 0: print the logo stored in the receipt printer.
 inline QByteArray ticketLogoCommand() { return QByteArrayLiteral("\x1b\x1cp\x01\x00"); }
 
-// The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (the amount stored
-// with its payment, then the ticket), Abbrechen (delete the new guest), and the status line. The widget shows what this holds.
+// The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (a drafted guest
+// stored, the amount stored with its payment, then the ticket), Abbrechen (delete a guest already stored), and the
+// status line. The widget shows what this holds. In the mode "CreateTouristAccount" the guest it shows is drafted,
+// not yet stored: its OK stores it, so that Abbrechen, the close box or a counter that ends meanwhile leave none.
 class TouristAccountDialog final : public QObject, public EditorDialog {
     Q_OBJECT
 public:
@@ -75,7 +77,7 @@ public:
     QString formName() const override { return formNameText(); }
     QString caption() const override { return m_caption; }
     void setCaption(const QString& caption) override;
-    void setAction(const QString&) override {}
+    void setAction(const QString& action) override { m_draft = action == QLatin1String("CreateTouristAccount"); }
     void setControlEnabled(const QString& control, bool enabled) override;
     void setControlVisible(const QString&, bool) override {}
     void addListItems(const QString&, const QStringList&) override {}
@@ -91,7 +93,7 @@ public:
     void cmdCancel_Click();
     void Form_Activate();
     void Form_Unload();
-    // Closed by the title bar: the guest stays as generated.
+    // Closed by the title bar: a stored guest stays as it is, a drafted one is not stored.
     void Form_Close() { unload(); }
     // Enter (13) in the amount box clicks OK.
     void txtAccountAmount_KeyPress(int keyAscii);
@@ -109,6 +111,8 @@ Q_SIGNALS:
 private:
     void hide();
     void unload();
+    // Stores the drafted guest as typed, without money, and edits it from then on; false after telling why not.
+    bool storeDraft(const AccountFields& typed, const QString& password);
 
     Services m_s;
     QString m_caption = QStringLiteral("Tourist Account");
@@ -117,6 +121,7 @@ private:
     double m_loadedAmount = 0;
     bool m_visible = false;
     std::optional<modDataAccess::OpenedAccount> m_opened;
+    bool m_draft = false;
 };
 
 } // namespace cafe::admin

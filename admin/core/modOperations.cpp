@@ -10,6 +10,7 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "common/RecordString.h"
+#include "common/Regional.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
@@ -741,6 +742,7 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
 {
     QString password;
     bool created = false;
+    QString draftRecord;
     try {
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         const QString path = ModGlobal::getDataBasePath();
@@ -775,19 +777,44 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
             userName = userName.toLower();
             password = password.toLower();
         }
-        int userID = 0;
-        const int accountID = engine->createGuestAccountAs(level, path, userName, cafeID, password, type, amount, rate,
-            AdminSettings::readTouristAccountExpiryDays(), userID);
-        ModGlobal::setCurrentAccountID(accountID);
-        ModGlobal::setCurrentUserID(userID);
-        created = true;
+        const int expiryDays = AdminSettings::readTouristAccountExpiryDays();
+        if (showDialog) {
+            // Drafted only: the guest dialog's OK stores it.
+            // The guest as the dialog's filler reads a stored one: ID, user ID, computer ID, last name, first
+            // name, user name, root cafe, password, type, amount, computer, logged in, last login, expiry, phone.
+            const QDateTime now = Clock::current().now();
+            draftRecord = RecordString::join({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), userName,
+                userName, userName, cafeID, password, type, Regional::numberText(amount), QString(),
+                Regional::boolText(false), QString(), expiryDays != 0 ? Regional::dateText(now.addDays(expiryDays)) : QString(),
+                Regional::boolText(true)});
+            created = true;
+        } else {
+            int userID = 0;
+            const int accountID = engine->createGuestAccountAs(
+                level, path, userName, cafeID, password, type, amount, rate, expiryDays, userID);
+            ModGlobal::setCurrentAccountID(accountID);
+            ModGlobal::setCurrentUserID(userID);
+            created = true;
+        }
     } catch (const EngineError& error) {
         showError(error.text());
     } catch (const std::exception& error) {
         showError(QString::fromUtf8(error.what()));
     }
     if (created && showDialog)
-        editCurrentTouristAccount(password);
+        openDraftedTouristAccount(draftRecord, password);
+}
+
+void modOperations::openDraftedTouristAccount(const QString& record, const QString& password)
+{
+    runCommand(QStringLiteral("EditAccount"), [&] {
+        EditorDialog& d = dialog(QStringLiteral("frmTouristAccount"));
+        if (!filled(fillers().fillTouristAccount({record}, d)))
+            return;
+        d.setField(QStringLiteral("txtPassword"), password);
+        d.setAction(QStringLiteral("CreateTouristAccount"));
+        d.show(true);
+    });
 }
 
 } // namespace cafe::admin

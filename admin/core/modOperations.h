@@ -121,8 +121,10 @@ public:
     static void showSetRate();
     static void showAbout();
 
-    // Guest account generation: one guest customer with its account; on request opened in its dialog.
+    // Guest account generation: one guest customer with its account; on request only drafted and opened in its
+    // dialog, whose OK stores it.
     static void createTouristAccount(double amount, bool showDialog);
+    static void openDraftedTouristAccount(const QString& record, const QString& password);
     // "Guest" (Accounts/RandomAccountSeed) and 1 to 9999, from the program's repeatable generator.
     static QString makeGuestAccountName();
     // The generator as at a program start (tests run several starts in one process).

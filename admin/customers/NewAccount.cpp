@@ -57,8 +57,10 @@ NewAccount::NewAccount(Services services, Clock& clock, QObject* parent)
     for (const char* box : {"txtUserName", "txtPassWord", "txtRootCafe", "txtLastLogin", "txtLastComputer",
              "txtDateExpiring", "cboExpiringDays", "txtTotalTime"})
         setField(QString::fromLatin1(box), QString());
-    for (const char* check : {"chkLoggedIn", "chkAllowPhoneCalls", "chkEnabled"})
+    for (const char* check : {"chkLoggedIn", "chkAllowPhoneCalls"})
         setField(QString::fromLatin1(check), false);
+    // A new account is for a customer at the door, as a guest account is: it starts active.
+    setField(QStringLiteral("chkEnabled"), true);
     setItems(typeBox, {QStringLiteral("Flat"), QStringLiteral("Dynamic")});
     setField(typeBox, QStringLiteral("Dynamic"));
     setField(amountBox, Regional::currencyText(0));
@@ -267,7 +269,9 @@ bool NewAccount::read(double& total, AccountFields& edited, int& days) const
     return attempt(Icon::Critical, [&] {
         typedName(QStringLiteral("txtUserName"), QStringLiteral("Username"));
         const QString daysText = text(expiryDaysBox).trimmed();
-        days = daysText.isEmpty() ? 0 : int(requiredNumber(numberIn(daysText)));
+        // Whole days, at most a hundred years (an account that expired long ago shows its days since): "1e5" or "-3"
+        // is a slip of the keyboard, refused at its box.
+        days = daysText.isEmpty() ? 0 : typedQuantity(expiryDaysBox, QStringLiteral("Ab heute in Tagen"), 0, 36500);
         // The total follows the top-up box only while that holds an amount: one it cannot read would leave the
         // total of the last readable text standing, so it is refused rather than booked in silence.
         if (text(typeBox) != QLatin1String("Flat"))

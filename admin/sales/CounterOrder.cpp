@@ -85,12 +85,9 @@ void CounterOrder::Form_Activate()
 
 void CounterOrder::onChange(const QString& control)
 {
-    if (control == searchBox) {
+    // A quantity that is no number stays as typed: adding the line refuses it at its box rather than taking 1.
+    if (control == searchBox)
         search();
-    } else if (control == quantityBox && !quantityOf(text(quantityBox))) {
-        setField(quantityBox, QStringLiteral("1"));
-        Q_EMIT textSelected(quantityBox, 0, 1);
-    }
 }
 
 void CounterOrder::search()
@@ -153,10 +150,12 @@ void CounterOrder::txtQuantity_KeyPress(int keyAscii)
 
 void CounterOrder::txtQuantity_KeyUp(int keyCode)
 {
-    // Only a whole number is written back: "2," on its way to "2,5" stays as typed, so that the fraction is
-    // refused when the line is added rather than read as 25.
+    // The keypad's plus and minus step the quantity; the sign they left in the box goes. A minus typed otherwise
+    // stays, so that "-1" is refused when the line is added rather than read as 1. Only a whole number is written
+    // back: "2," on its way to "2,5" stays as typed, so that the fraction is refused rather than read as 25.
+    const bool step = keyCode == 107 || keyCode == 109;
     const std::optional<int> typed = TypedQuantity::read(
-        QString(), withoutSign(text(quantityBox)), 0, TypedQuantity::lineMaximum);
+        QString(), step ? withoutSign(text(quantityBox)) : text(quantityBox), 0, TypedQuantity::lineMaximum);
     if (!typed)
         return;
     qint64 quantity = *typed;

@@ -13,7 +13,6 @@ namespace {
 
 const QString amountBox = QStringLiteral("txtAmount");
 const QString formBox = QStringLiteral("txtPaymentMode");
-const QString cancelButton = QStringLiteral("cmdCancel");
 
 bool isAccountForm(const QString& form)
 {
@@ -29,8 +28,6 @@ PaymentMode::PaymentMode(Services services, QObject* parent)
     setField(formBox, QString());
     setField(QStringLiteral("chkSpecialOffer"), false);
     setControlLocked(amountBox, true);
-    setControlVisible(cancelButton, false);
-    setControlEnabled(cancelButton, false);
 }
 
 QString PaymentMode::hintText()
@@ -99,8 +96,6 @@ void PaymentMode::cmdOK_Click()
         unload(true);
         return;
     }
-    setControlVisible(cancelButton, true);
-    setControlEnabled(cancelButton, true);
     if (mode == QLatin1String("PayAccount") && isAccountForm(text(formBox)))
         showHint(selfPaymentText());
 }

@@ -5,9 +5,10 @@
 namespace cafe::admin {
 
 // frmPaymentMode "Zahlungsart": books the amount its opener hands in, for an order ("PayOrder",
-// "PayOrderOnDesk") or a top-up ("PayAccount"), with the payment form in the combo box. After a failed booking
-// Cancel shows in every mode, so that the employee is never locked in the dialog; a top-up is stored only by its
-// booking, together with it, so the dialog left without one leaves the account as it was.
+// "PayOrderOnDesk") or a top-up ("PayAccount"), with the payment form in the combo box. Cancel, Esc and the close
+// box leave it in every mode until a booking succeeds, so that a customer who walks away does not lock the cashier
+// in; a top-up is stored only by its booking, together with it, so the dialog left without one leaves the account
+// as it was, and an order stays unpaid.
 class PaymentMode final : public DialogPresenter {
     Q_OBJECT
 public:

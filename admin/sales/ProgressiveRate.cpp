@@ -15,6 +15,8 @@ namespace {
 
 const QString timeBox = QStringLiteral("txtTime");
 const QString moneyBox = QStringLiteral("txtMoney");
+// A step reaches at most a month of minutes; a longer one is a slip of the keyboard.
+constexpr int stepMinutesMaximum = 31 * 24 * 60;
 
 // A cell's number; an empty cell counts as 0.
 double cellNumber(const QString& text)
@@ -78,12 +80,16 @@ void ProgressiveRate::cmdAddToList_Click()
         setFocusTo(timeBox);
         return;
     }
+    int wholeMinutes = 0;
     double amount = 0;
+    if (!attempt(Icon::Exclamation,
+            [&] { wholeMinutes = typedQuantity(timeBox, QStringLiteral("Zeit [Minuten]"), 1, stepMinutesMaximum); }))
+        return;
     if (!attempt(Icon::Exclamation, [&] { amount = amountOf(QStringLiteral("Betrag"), money); })) {
         setFocusTo(moneyBox);
         return;
     }
-    m_rows << QStringList{minutes, Regional::currencyText(amount)};
+    m_rows << QStringList{Regional::integerText(wholeMinutes), Regional::currencyText(amount)};
     showRows(int(m_rows.size()) - 1);
     setField(timeBox, QString());
     setField(moneyBox, QString());

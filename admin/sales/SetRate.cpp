@@ -8,7 +8,6 @@
 #include "platform/ObjectFactory.h"
 
 #include <cmath>
-#include <stdexcept>
 
 namespace cafe::admin {
 
@@ -66,15 +65,6 @@ void SetRate::onChange(const QString& control)
         setField(waitBox, QString::number(field(slider).toInt()));
 }
 
-double SetRate::number(const QString& control) const
-{
-    bool ok = false;
-    const double value = Regional::parseNumber(text(control), &ok);
-    if (!ok || text(control).trimmed().isEmpty())
-        throw std::runtime_error(invalidInputText().toStdString());
-    return value;
-}
-
 void SetRate::cmdProgressiveRate_Click()
 {
     modGeneral::showProgressiveRate();
@@ -88,11 +78,10 @@ void SetRate::cmdOK_Click()
         minRate = typedAmount(QStringLiteral("txtMinRate"), QStringLiteral("Mindest Stundensatz")) / 60;
         maxRate = typedAmount(QStringLiteral("txtMaxRate"), QStringLiteral("Maximaler Stundensatz")) / 60;
         currentRate = typedAmount(QStringLiteral("txtCurrentRate"), QStringLiteral("Aktueller Stundensatz")) / 60;
-        wait = number(waitBox) * 1000;
+        // Whole seconds, at most an hour; the slider beside the box shows one minute.
+        wait = typedQuantity(waitBox, QStringLiteral("Wartezeit für Satzupdate nach Login [sec.]"), 0, 3600) * 1000.0;
         minimum = typedAmount(
             QStringLiteral("txtMinAmountForTouristAccount"), QStringLiteral("Minimum für Tourist Accounts"));
-        if (!std::isfinite(wait) || std::abs(wait) > 2147483647.0)
-            throw std::runtime_error(invalidInputText().toStdString());
     });
     if (!typed)
         return;

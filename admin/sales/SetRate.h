@@ -32,7 +32,6 @@ protected:
 
 private:
     void Form_Load();
-    double number(const QString& control) const;
 
     Clock& m_clock;
     std::function<void()> m_endProgram;

@@ -45,6 +45,11 @@ QString NewEmployee::requiredText()
     return QStringLiteral("Passwort und Sicherheitseinstellung sind für den Kitarbeiter erforderlich.");
 }
 
+QString NewEmployee::nameRequiredText()
+{
+    return QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein.");
+}
+
 QString NewEmployee::selfDemotionText()
 {
     return QStringLiteral("Warnung: Sie haben sich Ihre bestehenden Administrator Rechte zurückgesetzt.\r\n"
@@ -113,12 +118,24 @@ bool NewEmployee::checkLevel()
 void NewEmployee::CmdSave_Click()
 {
     const bool create = getAction() == QLatin1String("CreateEmployee");
-    if (text(levelBox).trimmed().isEmpty() || (create && text(QStringLiteral("txtPassword")).isEmpty())) {
-        tell(requiredText(), Icon::Exclamation);
+    // An employee without a name would log in as ".".
+    if (text(QStringLiteral("txtFirstName")).trimmed().isEmpty()
+        && text(QStringLiteral("txtLastName")).trimmed().isEmpty()) {
+        tell(nameRequiredText(), Icon::Exclamation);
+        setFocusTo(QStringLiteral("txtFirstName"));
         return;
     }
-    if (!checkLevel())
+    const bool noPassword = create && text(QStringLiteral("txtPassword")).isEmpty();
+    if (text(levelBox).trimmed().isEmpty() || noPassword) {
+        tell(requiredText(), Icon::Exclamation);
+        // The box that misses its entry comes forward with its page.
+        setFocusTo(noPassword ? QStringLiteral("txtPassword") : levelBox);
         return;
+    }
+    if (!checkLevel()) {
+        setFocusTo(levelBox);
+        return;
+    }
     const int level = plainWholeNumber(text(levelBox)).value_or(0);
     const bool self = !create && m_employeeID == ModGlobal::getLoggedInEmployeeID();
     if (self && effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) == 0 && level > 0) {

@@ -15,6 +15,7 @@ public:
 
     static QString hintText();
     static QString requiredText();
+    static QString nameRequiredText();
     static QString selfDemotionText();
 
     // The edit keeps the employee current when it opened; a refill for another one takes that one.

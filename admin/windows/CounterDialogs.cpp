@@ -70,6 +70,10 @@ frmAppConfig::frmAppConfig(AppConfig::Services services, QWidget* parent)
     });
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_presenter, &AppConfig::hideRequested, this, &QWidget::hide);
+    connect(m_presenter, &AppConfig::focusRequested, this, [this](const QString& control) {
+        if (auto* box = findChild<QWidget*>(control))
+            bringForward(*this, *box);
+    });
 
     m_presenter->load();
     m_ui->TabStrip->setCurrentIndex(0);

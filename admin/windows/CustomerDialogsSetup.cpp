@@ -35,7 +35,7 @@ ListSetup users()
     setup.menu = {{"mnuRefresh", QStringLiteral("&Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click), "mnuEdit", edit},
         {"mnuAddNew", QStringLiteral("&Neuen User erstellen"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click, "mnuEdit",
             edit},
-        {"mnuDelete", QStringLiteral("Ausgewählte User &löschen"), "Del", handlerOf(&W::mnuDelete_Click), "mnuEdit",
+        {"mnuDelete", QStringLiteral("Ausgewählte User lö&schen"), "Del", handlerOf(&W::mnuDelete_Click), "mnuEdit",
             edit},
         {"mnuLogout", QStringLiteral("Ausgewählte User aus&loggen"), "Ctrl+L", handlerOf(&W::mnuLogout_Click),
             "mnuEdit", edit},

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -111,7 +110,7 @@ void FormDialog::bind()
     connect(&m_p, &DialogPresenter::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_p, &DialogPresenter::focusRequested, this, [this](const QString& control) {
         if (auto* w = findChild<QWidget*>(control))
-            bringForward(*w);
+            admin::bringForward(*this, *w);
     });
     connect(&m_p, &DialogPresenter::showRequested, this, [this](bool modal) {
         if (!modal) {
@@ -125,25 +124,6 @@ void FormDialog::bind()
         m_inExec = false;
     });
     connect(&m_p, &DialogPresenter::hideRequested, this, [this] { done(QDialog::Accepted); });
-}
-
-void FormDialog::bringForward(QWidget& control)
-{
-    // A box on a page not shown cannot take the focus: its pages come forward first, outermost last.
-    for (QWidget* child = &control; child && child != this; child = child->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
-        if (!stack)
-            continue;
-        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-            tabs->setCurrentWidget(child);
-        else
-            stack->setCurrentWidget(child);
-    }
-    control.setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(&control))
-        edit->selectAll();
-    else if (auto* combo = qobject_cast<QComboBox*>(&control); combo && combo->lineEdit())
-        combo->lineEdit()->selectAll();
 }
 
 void FormDialog::reject()

@@ -47,7 +47,6 @@ private:
     bool hasHandler(const QString& control, const char* handler) const;
     void growToWrappedTexts();
     void focusFirstField();
-    void bringForward(QWidget& control);
     void showValue(const QString& control);
     void showState(const QString& control);
     void showItems(const QString& control);

@@ -11,7 +11,7 @@ class ZorvaneFlow;
 int runZorvane(QApplication& app);
 
 // Ends the program when the flow asks: every event loop ends, a modal dialog's included, and none starts after,
-// whatever a window's close box says. A dialog that keeps its close box shut (a payment without its cancel button)
+// whatever a window's close box says. A dialog that keeps its close box shut (the unlock dialog)
 // made a quit wait on the staff.
 void endWhenRequested(ZorvaneFlow& flow);
 

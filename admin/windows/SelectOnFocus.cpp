@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -65,6 +67,25 @@ void selectTextOnFocus(QWidget& dialog)
     for (QComboBox* box : dialog.findChildren<QComboBox*>())
         if (box->isEditable())
             box->installEventFilter(filter);
+}
+
+void bringForward(QWidget& dialog, QWidget& control)
+{
+    // A box on a page not shown cannot take the focus: its pages come forward first, outermost last.
+    for (QWidget* child = &control; child && child != &dialog; child = child->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
+        if (!stack)
+            continue;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
+    control.setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(&control))
+        edit->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(&control); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
 }
 
 } // namespace cafe::admin

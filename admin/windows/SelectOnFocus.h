@@ -8,4 +8,7 @@ namespace cafe::admin {
 // the focus.
 void selectTextOnFocus(QWidget& dialog);
 
+// A refused box of `dialog` gets the focus with its text selected, its tab pages brought forward first.
+void bringForward(QWidget& dialog, QWidget& control);
+
 } // namespace cafe::admin

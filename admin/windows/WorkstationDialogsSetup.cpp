@@ -57,7 +57,7 @@ ListSetup phoneNumbers()
 ListSetup computers()
 {
     using C = ComputersWindow;
-    const QString apps = QStringLiteral("&Applikationen");
+    const QString apps = QStringLiteral("A&pplikationen");
     return {QStringLiteral("frmComputers"),
         [](ListWindow& w, Prompter& p, StatusPanel& s) { return new ComputersWindow(w, p, s); },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},

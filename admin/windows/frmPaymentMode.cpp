@@ -10,7 +10,6 @@ frmPaymentMode::frmPaymentMode(PaymentMode& presenter, QWidget* parent)
     : FormDialog(presenter, parent), m_ui(std::make_unique<Ui::frmPaymentMode>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     bind();
     // The form is shown as it was chosen or typed ("Account" beside the stored "ACCOUNT"): leaving the box does
     // not rewrite it in the spelling of a list entry.

@@ -11,7 +11,7 @@ class frmPaymentMode;
 
 namespace cafe::admin {
 
-// The payment dialog; its title bar has no close box, so it is left through its buttons only.
+// The payment dialog.
 class frmPaymentMode final : public FormDialog {
     Q_OBJECT
 public:

@@ -18,7 +18,8 @@ NewComputer::NewComputer(Services services, ListWindows& windows, QObject* paren
 {
     for (const char* box : texts)
         setField(QString::fromLatin1(box), QString());
-    setField(QStringLiteral("chkActivateComputer"), false);
+    // A computer is registered to be used: it starts active, so that its first customer is let in.
+    setField(QStringLiteral("chkActivateComputer"), true);
 }
 
 QString NewComputer::hintText()

@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -207,7 +208,14 @@ TEST_F(AppConfigTest, AValueThatDoesNotConvertWritesNothingAndNamesTheField)
         form.setField(QStringLiteral("txtDataBaseName"), QStringLiteral("/geaendert.db"));
         form.setField(QLatin1String(c.control), QString::fromUtf8(c.text));
         prompter.answer(Answer::Ok);
+        QSignalSpy focus(&config, &AppConfig::focusRequested);
         EXPECT_FALSE(config.ok()) << c.control;
+        // A bad number, named as such in its box, which gets the keys back.
+        ASSERT_EQ(focus.count(), 1) << c.control;
+        EXPECT_EQ(focus.at(0).at(0).toString(), QLatin1String(c.control));
+        EXPECT_FALSE(prompter.lastQuestion().text.contains(AppConfig::saveFailedText()));
+        EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("Ungültige Zahl")));
+        EXPECT_TRUE(prompter.lastQuestion().text.contains(QLatin1Char('"') + QString::fromUtf8(c.text) + QLatin1Char('"')));
         EXPECT_EQ(stored("DataBase", "DataBaseName"), QStringLiteral("<absent>")) << c.control;
         EXPECT_EQ(stored("Orders", "BeepOnNewOrder"), QStringLiteral("<absent>"));
         EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);

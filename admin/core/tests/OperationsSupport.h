@@ -131,9 +131,12 @@ public:
     }
     FillOutcome fillUser(const QStringList&, EditorDialog& d) override { return note("fillUser", d); }
     FillOutcome fillAccount(const QStringList&, EditorDialog& d) override { return note("fillAccount", d); }
-    FillOutcome fillTouristAccount(const QStringList&, EditorDialog& d) override
+    // Where a test has the guest dialog filled from its record, as the program's filler does.
+    std::function<FillOutcome(const QStringList& records, EditorDialog&)> tourist;
+    FillOutcome fillTouristAccount(const QStringList& records, EditorDialog& d) override
     {
-        return note("fillTouristAccount", d);
+        const FillOutcome noted = note("fillTouristAccount", d);
+        return tourist ? tourist(records, d) : noted;
     }
     FillOutcome fillEmployee(const QStringList&, EditorDialog& d) override { return note("fillEmployee", d); }
     FillOutcome fillComputer(const QStringList&, EditorDialog& d) override { return note("fillComputer", d); }

@@ -412,14 +412,13 @@ TEST_F(OperationsTest, GuestAccountFromTheCounterOpensItsDialogWithTheGeneratedP
             EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
             continue;
         }
-        ASSERT_EQ(callsOf("createGuestAccountAs").size(), 1u);
-        EXPECT_EQ(callsOf("createGuestAccountAs")[0].args.at(6).toDouble(), 0.0);
-        EXPECT_EQ(ModGlobal::getCurrentAccountID(), 42);
-        EXPECT_EQ(ModGlobal::getCurrentUserID(), 41);
+        // Drafted for the dialog only, whose OK stores it.
+        EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
         test::RecordingDialog* d = dialogs.get("frmTouristAccount");
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->shown && d->modal);
-        EXPECT_EQ(d->fields.value("txtPassword").toString(), callsOf("createGuestAccountAs")[0].args.at(4).toString());
+        EXPECT_EQ(d->action, "CreateTouristAccount");
+        EXPECT_GE(d->fields.value("txtPassword").toString().size(), 6);
     }
 }
 

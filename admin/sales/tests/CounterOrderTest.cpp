@@ -106,19 +106,37 @@ TEST_F(CounterOrderInputTest, BackspaceCutsBeforeTheCompletionAndTheArrowsWalkTh
     EXPECT_EQ(order->chosenGoods(), 1);
 }
 
+// The keypad's plus and minus step the quantity; whatever else is typed stays as it is, for adding to refuse.
 TEST_F(CounterOrderInputTest, TheQuantityStaysAWholeNumberOfAtLeastOneOnTheKeypadMinus)
 {
     const struct {
         const char* typed;
         int key;
         const char* shown;
-    } cases[] = {{"3+", 107, "4"}, {"1-", 109, "1"}, {"5", 109, "4"}, {"-2", 50, "2"}, {"2,", 188, "2,"},
-        {"-2,5", 53, "-2,5"}, {"abc", 65, "1"}, {"", 8, "1"}};
+    } cases[] = {{"3+", 107, "4"}, {"1-", 109, "1"}, {"5", 109, "4"}, {"-2", 50, "-2"}, {"2,", 188, "2,"},
+        {"-2,5", 53, "-2,5"}, {"abc", 65, "abc"}, {"", 8, ""}, {"-1", 49, "-1"}};
     for (const auto& c : cases) {
         order->setField(quantity, QString::fromUtf8(c.typed));
         order->txtQuantity_KeyUp(c.key);
         EXPECT_EQ(order->text(quantity), QString::fromUtf8(c.shown)) << c.typed;
     }
+}
+
+// A quantity that is not a whole number from 1 on is refused at its box, named, and no line is added.
+TEST_F(CounterOrderInputTest, AQuantityThatIsNoWholeNumberFromOneIsRefusedAtItsBox)
+{
+    for (const char* typed : {"-1", "abc", "0", "", "1,5", "1e2", "10001"}) {
+        SCOPED_TRACE(typed);
+        choose("co", typed);
+        prompter.answer(Answer::Ok);
+        order->cmdAdd_Click();
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Menge: ")))
+            << prompter.lastQuestion().text.toStdString();
+        EXPECT_EQ(order->focusControl(), quantity);
+        EXPECT_EQ(order->text(quantity), QString::fromUtf8(typed));
+        EXPECT_EQ(window.ListOrder().writtenRows(), 0);
+    }
+    prompter.expectEmpty();
 }
 
 TEST_F(CounterOrderInputTest, AddingWritesTheLineStartsTheNextAndTheTotalFollowsTheLines)

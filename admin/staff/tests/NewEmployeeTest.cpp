@@ -40,28 +40,36 @@ protected:
 TEST_P(NewEmployeeTest, CreatingAsksForPasswordAndLevelAndTakesTheOtherFieldsEmpty)
 {
     struct Case {
+        QString first;
         QString password;
         QString level;
-        bool saved;
+        const char* refusedAt; // the box that gets the focus back; none when saved
     };
-    for (const Case& c : {Case{"", "4", false}, Case{"geheim", "", false}, Case{"geheim", "4", true}}) {
+    for (const Case& c : {Case{"Lena", "", "4", "txtPassword"}, Case{"Lena", "geheim", "", "txtSecurityLevel"},
+             Case{" ", "geheim", "4", "txtFirstName"}, Case{"Lena", "geheim", "4", nullptr}}) {
         NewEmployee d(presenterServices());
         d.addListItems(QStringLiteral("txtSecurityLevel"), securityLevels());
         d.setAction(QStringLiteral("CreateEmployee"));
+        d.setField(QStringLiteral("txtFirstName"), c.first);
         d.setField(QStringLiteral("txtPassword"), c.password);
         d.setField(QStringLiteral("txtSecurityLevel"), c.level);
-        if (!c.saved)
+        if (c.refusedAt)
             prompter.answer(Answer::Ok);
         d.CmdSave_Click();
-        EXPECT_EQ(d.completed(), c.saved) << c.password.toStdString() << "/" << c.level.toStdString();
-        if (!c.saved) {
+        SCOPED_TRACE(c.first.toStdString() + "/" + c.password.toStdString() + "/" + c.level.toStdString());
+        EXPECT_EQ(d.completed(), !c.refusedAt);
+        if (c.refusedAt) {
             EXPECT_EQ(prompter.lastQuestion().text,
-                QStringLiteral("Passwort und Sicherheitseinstellung sind für den Kitarbeiter erforderlich."));
+                QLatin1String(c.refusedAt) == QLatin1String("txtFirstName")
+                    ? QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein.")
+                    : QStringLiteral("Passwort und Sicherheitseinstellung sind für den Kitarbeiter erforderlich."));
             EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+            EXPECT_EQ(d.focusControl().toStdString(), c.refusedAt);
         }
     }
     EXPECT_EQ(count(QStringLiteral("Tbl_Employees")), 5);
-    EXPECT_TRUE(logsIn(QStringLiteral("."), QStringLiteral("geheim"))) << "empty names, the login name is the point";
+    EXPECT_EQ(count(QStringLiteral("Tbl_Employees WHERE TRIM(FirstName) = '' AND TRIM(LastName) = ''")), 0);
+    EXPECT_TRUE(logsIn(QStringLiteral("Lena."), QStringLiteral("geheim")));
     prompter.expectEmpty();
 }
 

@@ -197,6 +197,19 @@ TEST_P(AccountEditorTest, CreateStoresTheBoxesAndPaysAfterTheQuestion)
     EXPECT_TRUE(a->completed());
 }
 
+// The customer at the door logs in with the account just made, as with a guest account: it starts active.
+TEST_P(AccountEditorTest, ANewAccountStartsActive)
+{
+    ModGlobal::setCurrentUserID(0);
+    auto a = editor(QStringLiteral("CreateAccount"));
+    EXPECT_TRUE(a->isChecked(QStringLiteral("chkEnabled")));
+    a->setField(QStringLiteral("txtUserName"), QStringLiteral("neu"));
+    a->setField(QStringLiteral("txtPassWord"), QStringLiteral("geheim"));
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed());
+    EXPECT_TRUE(stored("Enabled", "neu").toBool());
+}
+
 TEST_P(AccountEditorTest, ANameHeldInAnotherCafeStillBooksTheNewAccount)
 {
     insertRow(QStringLiteral("Tbl_Accounts"), {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "ZZ"},
@@ -350,6 +363,24 @@ TEST_P(AccountEditorTest, OneDayShowsTodayAndStoresTomorrowAndAClearedDateRemove
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE DateExpiring IS NOT NULL"))
                     .toInt()
         == 0);
+}
+
+// Days are whole and at most a hundred years: anything else is refused at its box, named, and nothing is stored.
+TEST_P(AccountEditorTest, ExpiryDaysThatAreNoWholeNumberAreRefusedAtTheirBox)
+{
+    auto a = existing(5.0);
+    for (const char* typed : {"1e5", "abc", "-3", "2,5", "36501"}) {
+        SCOPED_TRACE(typed);
+        a->setField(QStringLiteral("cboExpiringDays"), QString::fromLatin1(typed));
+        prompter.answer(Answer::Ok);
+        a->CmdSave_Click();
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Ab heute in Tagen: ")))
+            << prompter.lastQuestion().text.toStdString();
+        EXPECT_EQ(a->focusControl(), QStringLiteral("cboExpiringDays"));
+        EXPECT_FALSE(a->completed());
+        EXPECT_TRUE(stored("DateExpiring").isNull());
+    }
+    prompter.expectEmpty();
 }
 
 TEST_P(AccountEditorTest, EnterInTheMoneyBoxSaves)

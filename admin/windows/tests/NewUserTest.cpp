@@ -158,7 +158,7 @@ TEST_F(NewUserTest, FirstStartConfiguresSecondStartLogsIn)
         killedStart);
 }
 
-// A dialog that keeps its close box shut, as a payment without its cancel button does.
+// A dialog that keeps its close box shut, as the unlock dialog does.
 class ShutDialog final : public QDialog {
 public:
     void reject() override {}

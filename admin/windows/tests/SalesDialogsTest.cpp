@@ -14,6 +14,7 @@
 #include "admin/sales/SetRate.h"
 #include "admin/sales/SpecialOffer.h"
 #include "admin/windows/ProgramDialogs.h"
+#include "admin/windows/frmPaymentMode.h"
 #include "admin/windows/frmSetRate.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
@@ -23,7 +24,9 @@
 #include "testsupport/WaitFor.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include <functional>
 #include <utility>
@@ -68,9 +71,6 @@ TEST_P(SalesDialogsTest, ATopUpRefusesTheAccountAndUnknownFormsThenCancelLeavesW
     ModGlobal::setCurrentAccountID(int(insertRow(QStringLiteral("Tbl_Accounts"),
         {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 5.0}})));
     auto p = payment(QStringLiteral("PayAccount"), 5, QStringLiteral("Account"));
-    EXPECT_FALSE(p->isControlVisible(QStringLiteral("cmdCancel")));
-    p->escape();
-    EXPECT_FALSE(p->completed()) << "Esc does nothing while Cancel is hidden";
     for (const char* typed : {"Account", "Scheck"}) {
         p->setField(QStringLiteral("txtPaymentMode"), QString::fromLatin1(typed));
         prompter.answer(Answer::Ok);
@@ -89,6 +89,38 @@ TEST_P(SalesDialogsTest, ATopUpRefusesTheAccountAndUnknownFormsThenCancelLeavesW
 
 // What the dialog starts with, under the default form "Account": never a form its booking refuses (ACCOUNT for a
 // top-up and for a desk order without a customer) but the first form the cafe added, or none with the hint why.
+// A customer who walks away: in every mode the cashier leaves the dialog from the start, by Cancel, Esc or the close
+// box, and nothing is booked.
+TEST_P(SalesDialogsTest, EveryModeCanBeLeftFromTheStartWithoutABooking)
+{
+    form("Bar");
+    ModGlobal::setCurrentAccountID(int(insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 5.0}})));
+    ModGlobal::setCurrentOrderID(int(insertRow(QStringLiteral("Tbl_Orders"),
+        {{"UserID", 0}, {"TotalPrice", 4.0}, {"Done", true}, {"Payed", false}})));
+    for (const char* mode : {"PayAccount", "PayOrder", "PayOrderOnDesk"}) {
+        for (const char* way : {"Esc", "close box"}) {
+            SCOPED_TRACE(std::string(mode) + " " + way);
+            auto p = payment(QString::fromLatin1(mode), 4, QStringLiteral("Bar"));
+            EXPECT_TRUE(p->isControlVisible(QStringLiteral("cmdCancel")));
+            EXPECT_TRUE(p->isControlEnabled(QStringLiteral("cmdCancel")));
+            frmPaymentMode window(*p);
+            EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+            window.show();
+            EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->isVisible());
+            if (QLatin1String(way) == QLatin1String("Esc"))
+                QTest::keyClick(&window, Qt::Key_Escape);
+            else
+                window.close();
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_FALSE(p->completed());
+        }
+    }
+    EXPECT_EQ(payments(), 0);
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT Payed FROM Tbl_Orders")).toBool());
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 5.0);
+}
+
 TEST_P(SalesDialogsTest, TheDialogStartsWithNoFormItsBookingRefuses)
 {
     const QStringList fresh{QStringLiteral("ACCOUNT")};
@@ -250,7 +282,6 @@ TEST_P(SalesDialogsTest, TheAmountIsLockedUntilASpecialOfferAndTextIsNoAmount)
     p->cmdOK_Click();
     EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: \"abc\" ist kein Betrag")));
     EXPECT_FALSE(p->completed());
-    EXPECT_FALSE(p->isControlVisible(QStringLiteral("cmdCancel")));
 }
 
 TEST_P(SalesDialogsTest, TheDefaultIsWhatTheNextDialogStartsWith)
@@ -339,7 +370,7 @@ TEST_P(SalesDialogsTest, TheSalesEditorsRefuseANamelessOrMistypedEntryAtItsBox)
              Case{"EditPaymentForm", "txtPaymentForm", "  ", "Zahlungsart: Bitte geben Sie einen Namen ein."},
              Case{"CreateStockItem", "txtStockName", " ", "Warenname: Bitte geben Sie einen Namen ein."},
              Case{"CreateStockItem", "txtQuantity", "2,5", "Menge: \"2,5\" ist keine ganze Zahl."},
-             Case{"CreateStockItem", "txtQuantity", "1000001", "Menge: Die Menge muss eine ganze Zahl von"},
+             Case{"CreateStockItem", "txtQuantity", "1000001", "Menge: Erlaubt ist eine ganze Zahl von"},
              Case{"CreateStockItem", "txtSinglePrice", "1,23456", "Verkaufspreis: \"1,23456\" ist kein Betrag."}}) {
         SCOPED_TRACE(std::string(c.action) + " " + c.box + " " + c.typed);
         const bool stock = QLatin1String(c.action) == QLatin1String("CreateStockItem");
@@ -518,8 +549,14 @@ TEST_P(SalesDialogsTest, ARefusedRateKeepsTheProgramRunningAndTheTypingGoesOnInI
     int ended = 0;
     SetRate rates(presenterServices(), clock(), [&] { ++ended; });
     EXPECT_TRUE(rates.isChecked(QStringLiteral("optDynamicExponetial")));
+    const char* const waitLabel = "Wartezeit für Satzupdate nach Login [sec.]: ";
     for (const auto& [box, typed, label] : {std::tuple{"txtCurrentRate", "", "Aktueller Stundensatz: "},
-             std::tuple{"txtMaxRate", "4,5x", "Maximaler Stundensatz: "}}) {
+             std::tuple{"txtMaxRate", "4,5x", "Maximaler Stundensatz: "},
+             std::tuple{"txtWaitForRecalcAfterLogin", "99999999999999", waitLabel},
+             std::tuple{"txtWaitForRecalcAfterLogin", "abc", waitLabel},
+             std::tuple{"txtWaitForRecalcAfterLogin", "2,5", waitLabel},
+             std::tuple{"txtWaitForRecalcAfterLogin", "-1", waitLabel},
+             std::tuple{"txtWaitForRecalcAfterLogin", "3601", waitLabel}}) {
         const QString control = QString::fromLatin1(box);
         rates.setField(control, QString::fromUtf8(typed));
         const qsizetype asked = prompter.questions().size();
@@ -572,18 +609,18 @@ TEST_P(PriceStepsTest, CompleteRowsAreStoredAndTheClearedTitlesCarryAPoint)
     ListModel& grid = windows.window(QStringLiteral("frmProgressiveRate")).list();
     EXPECT_EQ(grid.columns().at(0).title, "Zeit [Min]");
     prompter.answer(Answer::Ok);
-    for (const auto& [minutes, money] : {std::pair{"0", "1"}, std::pair{"60", "abc"}, std::pair{"90", "4,5"}}) {
+    for (const auto& [minutes, money] : {std::pair{"60", "abc"}, std::pair{"90", "4,5"}}) {
         steps->setField(QStringLiteral("txtTime"), QString::fromLatin1(minutes));
         steps->setField(QStringLiteral("txtMoney"), QString::fromLatin1(money));
         steps->cmdAddToList_Click();
     }
     EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Betrag: \"abc\" ist kein Betrag")))
         << "an amount that is none is refused where it is typed";
-    EXPECT_EQ(grid.writtenRows(), 3);
-    EXPECT_EQ(grid.cell(2, 1).text, Regional::currencyText(4.5));
-    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.writtenRows(), 2);
+    EXPECT_EQ(grid.cell(1, 1).text, Regional::currencyText(4.5));
+    EXPECT_EQ(grid.currentRow(), 1);
     steps->CmdSave_Click();
-    EXPECT_EQ(stored(), QStringList({"30/2", "90/4.5"})) << "an incomplete row beside complete ones";
+    EXPECT_EQ(stored(), QStringList({"30/2", "90/4.5"}));
 
     open({RecordString::join({"30", "2"})});
     steps->cmdClear_Click();
@@ -596,13 +633,25 @@ TEST_P(PriceStepsTest, ANonNumberKeepsTheTableAndEditTakesTheRowBack)
 {
     addRow(QStringLiteral("Tbl_ProgressiveRate"), {{"Time", 30}, {"Money", 2.0}});
     open({RecordString::join({"30", "2"})});
-    steps->setField(QStringLiteral("txtTime"), QStringLiteral("abc"));
-    steps->setField(QStringLiteral("txtMoney"), QStringLiteral("1"));
+    // Minutes are a whole number from 1 to a month's, refused at their box before they reach the list.
+    for (const char* typed : {"abc", "1e5", "0", "-5", "1,5", "44641"}) {
+        SCOPED_TRACE(typed);
+        steps->setField(QStringLiteral("txtTime"), QString::fromLatin1(typed));
+        steps->setField(QStringLiteral("txtMoney"), QStringLiteral("1"));
+        prompter.answer(Answer::Ok);
+        steps->cmdAddToList_Click();
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Zeit [Minuten]: ")))
+            << prompter.lastQuestion().text.toStdString();
+        EXPECT_EQ(steps->focusControl(), QStringLiteral("txtTime"));
+        EXPECT_EQ(steps->rows().size(), 1);
+    }
+    steps->setField(QStringLiteral("txtTime"), QStringLiteral("44640"));
     steps->cmdAddToList_Click();
-    prompter.answer(Answer::Ok);
+    ASSERT_EQ(steps->rows().size(), 2);
+    EXPECT_EQ(steps->rows().at(1).at(0), "44640");
     steps->CmdSave_Click();
-    EXPECT_EQ(prompter.lastQuestion().text, "Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten.");
-    EXPECT_EQ(stored(), QStringList({"30/2"}));
+    EXPECT_EQ(stored(), QStringList({"30/2", "44640/1"}));
+    open({RecordString::join({"30", "2"}), RecordString::join({"60", "4"})});
     ListModel& grid = windows.window(QStringLiteral("frmProgressiveRate")).list();
     grid.setCurrentRow(0);
     steps->cmdEdit_Click();

@@ -224,6 +224,57 @@ TEST_P(TouristAccountWindowTest, EscDeletesTheGuestTheCloseBoxKeepsIt)
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
+// A counter that ends while the guest dialog is open leaves no guest: the guest is stored by the dialog's OK only,
+// and Abbrechen or the close box leave nothing to delete.
+TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
+{
+    window.reset();
+    logic.reset();
+    db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+    db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+    fillers.tourist = [this](const QStringList& records, EditorDialog& d) {
+        return fillTouristAccount(records, d, prompter);
+    };
+    const auto rows = [this] {
+        return accounts() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong();
+    };
+    for (const char* way : {"Abbrechen", "close box", "OK"}) {
+        SCOPED_TRACE(way);
+        qint64 storedWhileOpen = -1;
+        QString shownName;
+        dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
+            auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+            d->whileModal = [&](TouristAccountDialog& g) {
+                storedWhileOpen = rows();
+                shownName = g.field(QStringLiteral("txtUserName")).toString();
+                if (QLatin1String(way) == QLatin1String("OK"))
+                    g.cmdOK_Click();
+                else if (QLatin1String(way) == QLatin1String("Abbrechen"))
+                    g.cmdCancel_Click();
+                else
+                    g.Form_Close();
+            };
+            return ProgramDialogs::Loaded{d, d};
+        });
+        modOperations::addTouristAccount();
+        test::settle();
+        EXPECT_EQ(storedWhileOpen, 0);
+        EXPECT_TRUE(shownName.startsWith(QStringLiteral("Tourist"))) << shownName.toStdString();
+        if (QLatin1String(way) != QLatin1String("OK")) {
+            EXPECT_EQ(rows(), 0);
+            continue;
+        }
+        EXPECT_EQ(accounts(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT UserName FROM Tbl_Accounts")).toString(), shownName);
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 5.0);
+        EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Accounts")).toBool());
+        EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateExpiring FROM Tbl_Accounts")).isNull());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(), 1);
+    }
+    prompter.expectEmpty();
+}
+
 CAFE_ENGINE_TEST_SUITE(TouristAccountWindowTest);
 
 } // namespace

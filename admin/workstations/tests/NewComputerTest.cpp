@@ -55,8 +55,9 @@ TEST_P(NewComputerTest, ADuplicateNameShowsError110AndKeepsTheTypedValues)
     EXPECT_EQ(count(QStringLiteral("Tbl_Computer")), 1);
 }
 
-// A workstation finds its row by its name: an empty one is refused at its box; the other texts may stay empty.
-TEST_P(NewComputerTest, AnEmptyNameIsRefusedAndEmptyOtherTextsAndAClearedBoxAreSavedAsTyped)
+// A workstation finds its row by its name: an empty one is refused at its box; the other texts may stay empty. A new
+// computer starts active, so that its first customer is let in.
+TEST_P(NewComputerTest, AnEmptyNameIsRefusedAndEmptyOtherTextsAreSavedAsTypedWithTheComputerActive)
 {
     NewComputer dialog(services(), windows);
     dialog.setAction(QStringLiteral("CreateComputer"));
@@ -72,7 +73,7 @@ TEST_P(NewComputerTest, AnEmptyNameIsRefusedAndEmptyOtherTextsAndAClearedBoxAreS
     EXPECT_TRUE(dialog.completed());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Computer WHERE ComputerName = 'PC09' AND "
                                          "Processor = '' AND HD = '' AND Enabled = ?"),
-                  {false})
+                  {true})
                   .toInt(),
         1);
     prompter.expectEmpty();

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <functional>
+
 using namespace cafe;
 using namespace cafe::test;
 
@@ -161,6 +163,38 @@ TEST_P(Employees, CreateRefusesASecondEmployeeOfTheSameNames)
     EXPECT_EQ(e.text(), "Mitarbeiter konnte nicht erstellt werden. Ein Mitarbeiter mit diesen Daten existiert schon in der Datenbank");
     engine().createEmployeeAs(2, locator(), "Anna", "Bergmann", "x", "", "", "", "", "", "", "", "", "", "", 8);
     EXPECT_EQ(count("Tbl_Employees"), 2);
+}
+
+// An employee without a name would log in as "."; one name of the two is enough.
+TEST_P(Employees, AnEmployeeNeedsAFirstOrALastName)
+{
+    const int anna = addEmployee("Anna", "Berg", "pw", 8);
+    const struct {
+        const char* first;
+        const char* last;
+        bool stored;
+    } cases[] = {{"", "", false}, {" ", "\t ", false}, {"", "Kasse", true}, {"Lena", "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + "/" + c.last);
+        const qint64 before = count("Tbl_Employees");
+        const auto create = [&] {
+            engine().createEmployeeAs(0, locator(), c.first, c.last, "x", "", "", "", "", "", "", "", "", "", "", 8);
+        };
+        const auto update = [&] {
+            engine().updateEmployeeAs(0, locator(), anna, c.first, c.last, "", "", "", "", "", "", "", "", "", "", "", 8);
+        };
+        if (c.stored) {
+            create();
+            EXPECT_EQ(count("Tbl_Employees"), before + 1);
+            continue;
+        }
+        for (const auto& write : {std::function<void()>(create), std::function<void()>(update)}) {
+            const EngineError e = errorFrom(write);
+            EXPECT_EQ(e.text(), "Bitte geben Sie einen Vor- oder Nachnamen ein.");
+        }
+        EXPECT_EQ(count("Tbl_Employees"), before);
+        EXPECT_EQ(valueOf("SELECT FirstName FROM Tbl_Employees WHERE ID = ?", {anna}).toString(), "Anna");
+    }
 }
 
 // Who may create, change and delete whom.

@@ -18,12 +18,15 @@
 #include "platform/StatementFault.h"
 #include "testsupport/WaitFor.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMdiArea>
@@ -34,10 +37,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTabWidget>
+#include <QSet>
+#include <QTabBar>
 #include <QTableView>
-#include <QTest>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -433,7 +438,7 @@ TEST_F(KeyboardWindowTest, TheAccountEditorsPagesTheRatesAndThePaymentTabInReadi
     QApplication::setActiveWindow(&dialog);
     dialog.findChild<QWidget*>(QStringLiteral("txtAmount"))->setFocus();
     EXPECT_EQ(tabWalk().join(QLatin1Char(' ')).toStdString(),
-        "txtAmount txtPaymentMode chkSpecialOffer cmdSetDefault cmdOK");
+        "txtAmount txtPaymentMode chkSpecialOffer cmdSetDefault cmdOK cmdCancel");
     dialog.hide();
 }
 
@@ -662,22 +667,31 @@ QString names(const QList<QWidget*>& widgets)
     return n.join(QLatin1Char(' '));
 }
 
-// Tab and Shift+Tab from a window's first control reach every control of each page of its tabs and its buttons.
-void expectNoTabTrap(QWidget* dialog, const QString& formName)
+// Shows the window and brings each page of its tabs forward in turn (the window itself when it has none) for `look`.
+void forEachPage(QWidget& window, const std::function<void(int page)>& look)
 {
-    ASSERT_NE(dialog, nullptr) << formName.toStdString();
-    dialog->show();
-    QApplication::setActiveWindow(dialog);
+    window.show();
+    QApplication::setActiveWindow(window.window());
     test::settle();
-    const QList<QTabWidget*> tabs = dialog->findChildren<QTabWidget*>();
+    const QList<QTabWidget*> tabs = window.findChildren<QTabWidget*>();
     const int pages = tabs.isEmpty() ? 1 : tabs.first()->count();
     for (int page = 0; page < pages; ++page) {
         if (!tabs.isEmpty())
             tabs.first()->setCurrentIndex(page);
         test::settle();
+        look(page);
+    }
+    window.hide();
+}
+
+// Tab and Shift+Tab from a window's first control reach every control of each page of its tabs and its buttons.
+void expectNoTabTrap(QWidget* dialog, const QString& formName)
+{
+    ASSERT_NE(dialog, nullptr) << formName.toStdString();
+    forEachPage(*dialog, [&](int page) {
         const QList<QWidget*> stops = tabStops(*dialog);
         if (stops.isEmpty())
-            continue;
+            return;
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             const QList<QWidget*> seen = walk(*dialog, stops.first(), key, stops);
             QList<QWidget*> missed;
@@ -689,8 +703,7 @@ void expectNoTabTrap(QWidget* dialog, const QString& formName)
                                           << names(seen).toStdString() << " but never "
                                           << names(missed).toStdString();
         }
-    }
-    dialog->hide();
+    });
 }
 
 TEST_F(KeyboardWindowTest, TabAndShiftTabReachEveryControlOfEveryPageOfEveryDialog)
@@ -699,6 +712,106 @@ TEST_F(KeyboardWindowTest, TabAndShiftTabReachEveryControlOfEveryPageOfEveryDial
     test::forEveryListDialog(*counter, expectNoTabTrap);
     modOperations::showSearch(QStringLiteral("User"));
     expectNoTabTrap(counter->window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
+}
+
+// The letters of one menu's entries, or of one window's controls on the page shown: a letter that two share moves
+// Alt between them rather than pressing one. What the staff use deliberately shared stands apart and is not walked
+// here: a quick button of the main window yields its letter to a menu title or an earlier quick button (it then shows
+// no underline), and a window of the work area takes its letters before the menu bar's.
+QStringList sharedLetters(const QStringList& captions)
+{
+    QMap<QKeySequence, QString> seen;
+    QStringList shared;
+    for (const QString& caption : captions) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (key.isEmpty())
+            continue;
+        if (seen.contains(key))
+            shared << seen.value(key) + QStringLiteral(" / ") + caption;
+        seen.insert(key, caption);
+    }
+    return shared;
+}
+
+void expectOneKeyPerEntry(const QMenu& menu, QSet<const QMenu*>& walked)
+{
+    if (walked.contains(&menu))
+        return;
+    walked.insert(&menu);
+    QStringList captions;
+    for (const QAction* a : menu.actions()) {
+        if (!a->isVisible() || a->isSeparator())
+            continue;
+        captions << a->text();
+        if (a->menu())
+            expectOneKeyPerEntry(*a->menu(), walked);
+    }
+    const QStringList shared = sharedLetters(captions);
+    EXPECT_TRUE(shared.isEmpty()) << "menu " << menu.objectName().toStdString() << " \""
+                                  << menu.title().toStdString() << "\": " << shared.join(QStringLiteral(", ")).toStdString();
+}
+
+void expectOneKeyPerControl(QWidget* window, const QString& formName)
+{
+    ASSERT_NE(window, nullptr) << formName.toStdString();
+    forEachPage(*window, [&](int page) {
+        QStringList captions;
+        for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(window))
+                captions << b->text();
+        for (const QTabBar* bar : window->findChildren<QTabBar*>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isVisibleTo(window) && bar->isTabVisible(i))
+                    captions << bar->tabText(i);
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy() && label->isVisibleTo(window))
+                captions << label->text();
+        for (const QGroupBox* group : window->findChildren<QGroupBox*>())
+            if (group->isVisibleTo(window))
+                captions << group->title();
+        const QStringList shared = sharedLetters(captions);
+        EXPECT_TRUE(shared.isEmpty()) << formName.toStdString() << " page " << page << ": "
+                                      << shared.join(QStringLiteral(", ")).toStdString();
+    });
+}
+
+TEST_F(KeyboardWindowTest, NoTwoEntriesOfAMenuAndNoTwoControlsOfAWindowShareALetter)
+{
+    QSet<const QMenu*> walked;
+    for (const QAction* title : counter->window().menuBar()->actions())
+        if (title->menu())
+            expectOneKeyPerEntry(*title->menu(), walked);
+    // Each list's own menus and pop-up menu, and its buttons.
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.form);
+        QMdiSubWindow* sub = showList(c.show, c.form);
+        ASSERT_NE(sub, nullptr);
+        for (const QMenu* menu : sub->widget()->findChildren<QMenu*>())
+            expectOneKeyPerEntry(*menu, walked);
+        for (const QAction* title : counter->window().menuBar()->actions())
+            if (title->menu())
+                expectOneKeyPerEntry(*title->menu(), walked);
+        expectOneKeyPerControl(sub->widget(), QString::fromLatin1(c.form));
+        sub->show();
+        counter->windows().unload(QString::fromLatin1(c.form));
+        test::settle();
+    }
+    modOperations::showSearch(QStringLiteral("User"));
+    auto* search = counter->window().findChild<QWidget*>(QStringLiteral("frmSearch"));
+    ASSERT_NE(search, nullptr);
+    for (const QMenu* menu : search->findChildren<QMenu*>())
+        expectOneKeyPerEntry(*menu, walked);
+    expectOneKeyPerControl(search, QStringLiteral("frmSearch"));
+    EXPECT_GT(walked.size(), 30) << "the menus were walked";
+
+    EXPECT_GT(test::forEveryRegisteredDialog(*counter, *operations, expectOneKeyPerControl), 15);
+    test::forEveryListDialog(*counter, expectOneKeyPerControl);
+    EXPECT_TRUE(whileOpen(QStringLiteral("frmAppConfig"),
+        [this] { counter->window().findChild<QAction*>(QStringLiteral("mnuApplication"))->trigger(); },
+        [](QDialog& d) {
+            expectOneKeyPerControl(&d, QStringLiteral("frmAppConfig"));
+            d.show();
+        }));
 }
 
 // The active window's access keys are its own: the main window's quick buttons that share a letter wait.
@@ -1032,45 +1145,69 @@ TEST_F(KeyboardWindowTest, AFailedRefreshKeepsTheListAndShowsNoStatement)
 // A box refused on a page not shown comes forward with its page, the keys in it and its text selected.
 TEST_F(KeyboardWindowTest, ARefusedBoxOnAnotherPageComesForwardWithItsTextSelected)
 {
+    // Every dialog with pages whose save can refuse a box: the box, what it holds, the page saved from, the save
+    // button with its key, and what else the dialog needs typed first.
     const struct {
         const char* menu;
         const char* form;
         const char* box;
         const char* typed;
         int otherPage;
+        Qt::Key saveKey;
+        const char* save;
+        QList<std::pair<const char*, const char*>> before;
     } cases[] = {
-        {"mnuClientConfig", "frmClientConfig", "txtColorPagePrice", "0.15", 0},
-        {"mnuNewAccount", "frmNewAccount", "txtAddAmount", "4.5", 0},
+        {"mnuClientConfig", "frmClientConfig", "txtColorPagePrice", "0.15", 0, Qt::Key_S, "CmdSave", {}},
+        {"mnuNewAccount", "frmNewAccount", "txtAddAmount", "4.5", 0, Qt::Key_S, "CmdSave", {{"txtUserName", "neu"}}},
+        {"mnuNewEmployee", "frmNewEmployee", "txtPassword", "", 0, Qt::Key_S, "CmdSave",
+            {{"txtFirstName", "Lena"}, {"txtSecurityLevel", "4"}}},
+        {"mnuNewEmployee", "frmNewEmployee", "txtSecurityLevel", "", 0, Qt::Key_S, "CmdSave",
+            {{"txtFirstName", "Lena"}, {"txtPassword", "geheim"}}},
+        {"mnuApplication", "frmAppConfig", "txtLastPaymentsCount", "abc", 2, Qt::Key_O, "cmdOK", {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.form);
+        SCOPED_TRACE(std::string(c.form) + " " + c.box);
         QString focus;
         QString selected;
         bool pageShown = false;
         const auto open = [&] { counter->window().findChild<QAction*>(QString::fromLatin1(c.menu))->trigger(); };
         const bool opened = whileOpen(QString::fromLatin1(c.form), open, [&](QDialog& d) {
-            if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("txtUserName")))
-                QTest::keyClicks(name, QStringLiteral("neu"));
-            auto* box = d.findChild<QLineEdit*>(QString::fromLatin1(c.box));
+            for (const auto& [control, text] : c.before) {
+                QWidget* w = d.findChild<QWidget*>(QString::fromLatin1(control));
+                ASSERT_TRUE(w) << control;
+                if (auto* combo = qobject_cast<QComboBox*>(w))
+                    w = combo->lineEdit();
+                QTest::keyClicks(w, QString::fromLatin1(text));
+            }
+            QWidget* box = d.findChild<QWidget*>(QString::fromLatin1(c.box));
             auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("TabStrip"));
             ASSERT_TRUE(box && tabs);
+            auto* edit = qobject_cast<QLineEdit*>(box);
+            if (auto* combo = qobject_cast<QComboBox*>(box))
+                edit = combo->lineEdit();
+            ASSERT_TRUE(edit);
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->widget(i)->isAncestorOf(box))
                     tabs->setCurrentIndex(i);
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
             tabs->setCurrentIndex(c.otherPage);
             ASSERT_FALSE(box->isVisible());
             prompter.answer(Answer::Ok);
-            QTest::keyClick(focused() ? focused() : &d, Qt::Key_S, Qt::AltModifier);
+            QTest::keyClick(focused() ? focused() : &d, c.saveKey, Qt::AltModifier);
             // Alt+letter clicks the button once its pressed look has shown.
-            auto* save = d.findChild<QPushButton*>(QStringLiteral("CmdSave"));
+            auto* save = d.findChild<QPushButton*>(QString::fromLatin1(c.save));
+            ASSERT_TRUE(save);
             cafe::test::waitFor([save] { return !save->isDown(); }, cafe::test::ProgramWaitMs);
             QApplication::setActiveWindow(&d);
             QCoreApplication::processEvents();
-            focus = focused() ? focused()->objectName() : QString();
-            selected = box->selectedText();
+            // A combo's box has the focus in its edit.
+            QWidget* f = focused();
+            if (f && qobject_cast<QComboBox*>(f->parentWidget()))
+                f = f->parentWidget();
+            focus = f ? f->objectName() : QString();
+            selected = edit->selectedText();
             pageShown = box->isVisible();
         });
         EXPECT_TRUE(opened);
