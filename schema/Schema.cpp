@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace cafe::engine {
 
@@ -560,16 +561,24 @@ void Schema::addIndexesAtOpen(Database& db, const QString& locator)
                                .arg(i.name, i.table, i.columnsOn(db.backend()));
         }
         if (!missing.isEmpty()) {
-            Transaction tx(db);
-            // Programs that open at once would each make the same index, and all but the first fail on its name:
-            // they take turns, and a later one finds the index made. An index on a large table may take longer
-            // than a statement may; it is built once.
-            if (isPg(db)) {
-                db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kIndexesAtOpenLock));
-                db.exec(QStringLiteral("SET LOCAL statement_timeout = 0"));
+            // An index on a large table may take longer than a statement may; it is built once, on a connection
+            // whose settings lift the limit, so that the wait for its answer is not held to the limit either.
+            std::optional<Database> unlimited;
+            try {
+                if (isPg(db))
+                    unlimited.emplace(Database::open(locator, Database::OpenMode::MustExist,
+                        {QStringLiteral("statement_timeout=0")}));
+            } catch (const DbError&) {
+                return; // no connection to spare now: the next open tries again
             }
+            Database& builder = unlimited ? *unlimited : db;
+            Transaction tx(builder);
+            // Programs that open at once would each make the same index, and all but the first fail on its name:
+            // they take turns, and a later one finds the index made.
+            if (isPg(db))
+                builder.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kIndexesAtOpenLock));
             for (const QString& sql : missing)
-                db.exec(sql);
+                builder.exec(sql);
             tx.commit();
         }
     } catch (const DbError& e) {
