@@ -4,9 +4,13 @@
 #include "common/RecordString.h"
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
+#include "testsupport/PgLockWaits.h"
+#include "testsupport/WaitFor.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace cafe::test {
 namespace {
@@ -275,6 +279,47 @@ TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLas
         db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {bert}).isNull());
     EXPECT_EQ(seat().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
     EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Neu"), QStringLiteral("PC1"))
+                     .isEmpty());
+}
+
+// A login whose COMMIT is still on its way (held behind a lock on the account row) when the restarted client closes
+// what its computer left: the close waits for it and ends that session.
+TEST_P(SeatSessionTest, ALoginStillOnItsWayWhenItsComputerStartsAgainIsClosedByTheStart)
+{
+    addComputer(QStringLiteral("PC1"));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    Database holder = Database::open(locator());
+    Transaction held(holder);
+    holder.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {anna});
+
+    std::thread oldLogin([&] {
+        KolmSeatStore::clsDataAccess engine;
+        try {
+            engine.UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"));
+        } catch (const EngineError&) {
+        }
+    });
+    EXPECT_TRUE(waitFor([&] { return pgLockWaiters(db()) >= 1; }, ProgramWaitMs));
+    std::atomic<bool> closed{false};
+    std::thread start([&] {
+        KolmSeatStore::clsDataAccess engine;
+        try {
+            engine.closeLeftSessions(locator(), QStringLiteral("PC1"));
+        } catch (const EngineError&) {
+        }
+        closed = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return closed.load() || pgLockWaiters(db()) >= 2; }, ProgramWaitMs));
+    held.rollback();
+    oldLogin.join();
+    start.join();
+
+    EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL"))
+                  .toLongLong(),
+        0);
+    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
                      .isEmpty());
 }
 

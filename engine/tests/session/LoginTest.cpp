@@ -3,8 +3,12 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "enginecore/EngineSupport.h"
+#include "testsupport/PgLockWaits.h"
+#include "testsupport/WaitFor.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace cafe::test {
@@ -415,6 +419,49 @@ TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooki
     EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
     // The customer logs in again at once.
     EXPECT_FALSE(login(anna.userName, QStringLiteral("Neu1")).isEmpty());
+}
+
+// A client killed while its login's COMMIT was on its way: the restarted client's close of what the computer left
+// runs before that COMMIT lands (held here behind a lock on the account row). The close waits for the login and
+// ends the session it made, so the customer is not left logged in.
+TEST_P(LoginTest, ALoginStillOnItsWayWhenItsComputerStartsAgainIsClosedByTheStart)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "a killed program's SQLite transaction never lands later";
+    Account anna;
+    const qint64 id = addAccount(anna);
+    Database holder = Database::open(locator());
+    Transaction held(holder);
+    holder.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {id});
+
+    std::thread oldLogin([&] {
+        KolmDataEngine::clsDataAccess engine;
+        try {
+            engine.UserLogin(locator(), anna.userName, anna.password, QStringLiteral("PC1"));
+        } catch (const EngineError&) {
+        }
+    });
+    EXPECT_TRUE(waitFor([&] { return pgLockWaiters(db()) >= 1; }, ProgramWaitMs));
+    std::atomic<bool> closed{false};
+    std::thread start([&] {
+        KolmDataEngine::clsDataAccess engine;
+        try {
+            engine.closeLeftSessions(locator(), QStringLiteral("PC1"));
+        } catch (const EngineError&) {
+        }
+        closed = true;
+    });
+    // The start's close ends at once, or waits behind the login.
+    EXPECT_TRUE(waitFor([&] { return closed.load() || pgLockWaiters(db()) >= 2; }, ProgramWaitMs));
+    held.rollback();
+    oldLogin.join();
+    start.join();
+
+    EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL"))
+                  .toLongLong(),
+        0);
+    EXPECT_FALSE(login(anna.userName, anna.password).isEmpty());
 }
 
 TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInElsewhereStaysSo)
