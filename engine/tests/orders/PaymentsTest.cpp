@@ -255,6 +255,23 @@ TEST_P(PaymentTest, AKeyedTopUpAndCounterOrderBookOnce)
     EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 2);
 }
 
+// An order's payment under its dialog's key: the same key again answers that payment and books nothing; another
+// dialog's key on the paid order is refused and finds no payment of its own.
+TEST_P(PaymentTest, AnOrderPaymentIsFoundOnlyByItsOwnDialogsKey)
+{
+    const qint64 order = addOrder(0, 0, true, false);
+    const auto pay = [&](const QString& key) {
+        return engine().processPaymentForOrder(8, locator(), int(order), 0, int(employee), "Bar", 4.5, false, key);
+    };
+    const int first = pay("dialog-1");
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(pay("dialog-1"), first);
+    EXPECT_EQ(engine().getStoredWrite(locator(), "dialog-1"), first);
+    EXPECT_EQ(errorOf([&] { pay("dialog-2"); }).number(), 190);
+    EXPECT_EQ(engine().getStoredWrite(locator(), "dialog-2"), 0);
+    EXPECT_EQ(count("Tbl_Payments"), 1);
+}
+
 TEST_P(PaymentListTest, RecordsAndSelections)
 {
     const qint64 user = addCustomer("Anna", "Maier");
