@@ -599,8 +599,35 @@ QString Schema::noCafeDatabaseText()
                           "\"createcafedb <Datenbank>\" wird eine angelegt, oder die Datenbank des Cafes angeben.");
 }
 
+QString Schema::lacksTableText(const QString& table)
+{
+    return QStringLiteral("The database is no cafe database: it lacks the table %1. Make one with "
+                          "\"createcafedb <database>\", or name the cafe's database."
+                          "\r\n\r\n"
+                          "Die Datenbank ist keine Cafe-Datenbank: ihr fehlt die Tabelle %1. Mit "
+                          "\"createcafedb <Datenbank>\" wird eine angelegt, oder die Datenbank des Cafes angeben.")
+        .arg(table);
+}
+
+QString Schema::writeKeysMissingText()
+{
+    return QStringLiteral("The cafe database was made by an older version and lacks the table %1; nothing was "
+                          "stored. Bring it up to date with: createcafedb --upgrade <database>"
+                          "\r\n\r\n"
+                          "Die Cafe-Datenbank stammt von einer älteren Version, ihr fehlt die Tabelle %1; es wurde "
+                          "nichts gespeichert. Mit \"createcafedb --upgrade <Datenbank>\" wird sie auf den neuen "
+                          "Stand gebracht.")
+        .arg(writeKeysTable);
+}
+
 QString Schema::upgradeNeeded(Database& db)
 {
+    const Holdings held = holdingsOf(db);
+    // A file of other tables (a workstation's local database, another program's) is no cafe database to upgrade.
+    for (const TableDef& t : tables()) {
+        if (!held.hasTable(t.name))
+            return lacksTableText(t.name);
+    }
     QStringList missing;
     if (!isPg(db)
         && db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
@@ -608,7 +635,6 @@ QString Schema::upgradeNeeded(Database& db)
                    .toLongLong()
             > 0)
         missing << QStringLiteral("text columns with a collation other SQLite tools lack");
-    const Holdings held = holdingsOf(db);
     for (const AddedColumnDef& a : addedColumns()) {
         if (held.hasTable(a.table) && !hasColumn(db, a.table, a.column))
             missing << QStringLiteral("the column %1.%2").arg(a.table, a.column);
