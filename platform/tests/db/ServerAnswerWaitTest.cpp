@@ -87,6 +87,11 @@ TEST(ServerAnswerWait, AStoppedServerFailsEachRoundTripInTimeAndServesAgainOnceI
             EXPECT_TRUE(failure->text().contains(QStringLiteral("The database server does not answer")))
                 << failure->text().toStdString();
             EXPECT_TRUE(failure->text().contains(QStringLiteral("Der Datenbankserver antwortet nicht")));
+            // A connect's failure is the server's text alone, without a line of the library's before it.
+            if (c.number == DbError::ConnectionFailed) {
+                EXPECT_TRUE(failure->text().startsWith(QStringLiteral("The database server does not answer")))
+                    << failure->text().toStdString();
+            }
             tx.reset();
             db.reset(); // the cut connection goes, and is not kept for the next open
         }
