@@ -444,6 +444,22 @@ QVariantList boundValues(Database::State& st, const QString& sql, const QVariant
     return values;
 }
 
+// A statement on an SQLite file that failed for the file's sake (its locks' protocol, a damaged file, a failed read or
+// write) tells it as an open does; the library's words otherwise.
+QString sqliteStatementText(const Database::State& st, const QString& text, const QString& code)
+{
+    switch (code.toInt() & 0xff) {
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        return sqliteOpenFailure(st.locator.trimmed(), code.toInt(), text);
+    default:
+        return text;
+    }
+}
+
 [[noreturn]] void statementFailed(Database::State& st, const QString& text, const QString& sql, const QString& code)
 {
     st.failed = true;
@@ -512,9 +528,9 @@ int runSqlite(Database::State& st, const QString& sql, const QVariantList& param
     StatementTurn turn; // outlives the statement, whose end ends its own transaction
     SqliteStatement stmt(h, sql);
     if (!stmt.prepared())
-        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+        statementFailed(st, sqliteStatementText(st, stmt.errorText(), stmt.errorCode()), sql, stmt.errorCode());
     if (!stmt.bind(values))
-        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+        statementFailed(st, sqliteStatementText(st, stmt.errorText(), stmt.errorCode()), sql, stmt.errorCode());
     if (st.turn.queue && !st.turn.held && !stmt.readOnly() && sqlite3_get_autocommit(h) && !isPragma(sql)) {
         if (!st.turn.take()) {
             st.failed = true;
@@ -523,7 +539,7 @@ int runSqlite(Database::State& st, const QString& sql, const QVariantList& param
         turn.st = &st;
     }
     if (!(each ? stmt.readEach(*each) : stmt.readAll(rows)))
-        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+        statementFailed(st, sqliteStatementText(st, stmt.errorText(), stmt.errorCode()), sql, stmt.errorCode());
     return stmt.changes();
 }
 
