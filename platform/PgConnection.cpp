@@ -171,6 +171,16 @@ void setPgAnswerWait(std::chrono::milliseconds wait)
     g_answerWaitMs.store(std::max<qint64>(wait.count(), 1));
 }
 
+namespace {
+
+// The time that passed, as the messages name it.
+QString waitedSeconds(std::chrono::milliseconds waited)
+{
+    return QString::number(double(waited.count()) / 1000.0, 'f', 1);
+}
+
+} // namespace
+
 bool pgIsNoAnswerText(const QString& text)
 {
     return text.startsWith(QLatin1String("The database server does not answer ("));
@@ -178,11 +188,10 @@ bool pgIsNoAnswerText(const QString& text)
 
 QString pgNoAnswerText(std::chrono::milliseconds waited)
 {
-    const QString seconds = QString::number(double(waited.count()) / 1000.0, 'f', 1);
     return QStringLiteral("The database server does not answer (no answer within %1 s)."
                           "\r\n\r\n"
                           "Der Datenbankserver antwortet nicht (keine Antwort innerhalb von %1 s).")
-        .arg(seconds);
+        .arg(waitedSeconds(waited));
 }
 
 namespace {
@@ -438,13 +447,12 @@ void cancelOnServer(PGconn* connection)
 
 QString pgLockWaitText(std::chrono::milliseconds waited)
 {
-    const QString seconds = QString::number(double(waited.count()) / 1000.0, 'f', 1);
     return QStringLiteral("The database waits on a lock that another connection holds; the statement was given up "
                           "after %1 s. Please try again later."
                           "\r\n\r\n"
                           "Die Datenbank wartet auf eine Sperre, die eine andere Verbindung hält; die Anweisung wurde "
                           "nach %1 s aufgegeben. Bitte später erneut versuchen.")
-        .arg(seconds);
+        .arg(waitedSeconds(waited));
 }
 
 namespace {
@@ -459,13 +467,12 @@ std::chrono::milliseconds limitMargin(std::chrono::milliseconds wait)
 
 QString pgCancelledText(std::chrono::milliseconds waited)
 {
-    const QString seconds = QString::number(double(waited.count()) / 1000.0, 'f', 1);
     return QStringLiteral("The database server ended the statement after %1 s (it took too long, or it was cancelled "
                           "on the server); it was not carried out. Please try again."
                           "\r\n\r\n"
                           "Der Datenbankserver hat die Anweisung nach %1 s abgebrochen (sie dauerte zu lange, oder sie "
                           "wurde am Server abgebrochen); sie wurde nicht ausgeführt. Bitte erneut versuchen.")
-        .arg(seconds);
+        .arg(waitedSeconds(waited));
 }
 
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate,

@@ -5,12 +5,9 @@
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
 #include "testsupport/PgLockWaits.h"
-#include "testsupport/WaitFor.h"
 
-#include <atomic>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 namespace cafe::test {
 namespace {
@@ -289,31 +286,9 @@ TEST_P(SeatSessionTest, ALoginStillOnItsWayWhenItsComputerStartsAgainIsClosedByT
     addComputer(QStringLiteral("PC1"));
     setRate(0.02, 0.05, 0.03);
     const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
-    Database holder = Database::open(locator());
-    Transaction held(holder);
-    holder.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {anna});
-
-    std::thread oldLogin([&] {
-        KolmSeatStore::clsDataAccess engine;
-        try {
-            engine.UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"));
-        } catch (const EngineError&) {
-        }
-    });
-    EXPECT_TRUE(waitFor([&] { return pgLockWaiters(db()) >= 1; }, ProgramWaitMs));
-    std::atomic<bool> closed{false};
-    std::thread start([&] {
-        KolmSeatStore::clsDataAccess engine;
-        try {
-            engine.closeLeftSessions(locator(), QStringLiteral("PC1"));
-        } catch (const EngineError&) {
-        }
-        closed = true;
-    });
-    EXPECT_TRUE(waitFor([&] { return closed.load() || pgLockWaiters(db()) >= 2; }, ProgramWaitMs));
-    held.rollback();
-    oldLogin.join();
-    start.join();
+    closeWhileALoginIsOnItsWay(db(), locator(), anna,
+        [&] { KolmSeatStore::clsDataAccess().UserLogin(locator(), "anna", "Geheim", "PC1"); },
+        [&] { KolmSeatStore::clsDataAccess().closeLeftSessions(locator(), QStringLiteral("PC1")); });
 
     EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL"))

@@ -4,11 +4,8 @@
 #include "common/Regional.h"
 #include "enginecore/EngineSupport.h"
 #include "testsupport/PgLockWaits.h"
-#include "testsupport/WaitFor.h"
 
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace cafe::test {
@@ -430,32 +427,9 @@ TEST_P(LoginTest, ALoginStillOnItsWayWhenItsComputerStartsAgainIsClosedByTheStar
         GTEST_SKIP() << "a killed program's SQLite transaction never lands later";
     Account anna;
     const qint64 id = addAccount(anna);
-    Database holder = Database::open(locator());
-    Transaction held(holder);
-    holder.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {id});
-
-    std::thread oldLogin([&] {
-        KolmDataEngine::clsDataAccess engine;
-        try {
-            engine.UserLogin(locator(), anna.userName, anna.password, QStringLiteral("PC1"));
-        } catch (const EngineError&) {
-        }
-    });
-    EXPECT_TRUE(waitFor([&] { return pgLockWaiters(db()) >= 1; }, ProgramWaitMs));
-    std::atomic<bool> closed{false};
-    std::thread start([&] {
-        KolmDataEngine::clsDataAccess engine;
-        try {
-            engine.closeLeftSessions(locator(), QStringLiteral("PC1"));
-        } catch (const EngineError&) {
-        }
-        closed = true;
-    });
-    // The start's close ends at once, or waits behind the login.
-    EXPECT_TRUE(waitFor([&] { return closed.load() || pgLockWaiters(db()) >= 2; }, ProgramWaitMs));
-    held.rollback();
-    oldLogin.join();
-    start.join();
+    closeWhileALoginIsOnItsWay(db(), locator(), id,
+        [&] { KolmDataEngine::clsDataAccess().UserLogin(locator(), anna.userName, anna.password, "PC1"); },
+        [&] { KolmDataEngine::clsDataAccess().closeLeftSessions(locator(), QStringLiteral("PC1")); });
 
     EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL"))
