@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
+#include "schema/Schema.h"
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
@@ -10,6 +11,7 @@
 #include "platform/SecurityInterface.h"
 
 #include <limits>
+#include <mutex>
 
 namespace cafe::engine::accounts {
 
@@ -91,6 +93,33 @@ int bookAccountPayment(Database& db, int AccountID, int EmployeeID, const QStrin
 
 namespace {
 constexpr int WriteKeyLength = 64;
+
+// Whether the keys are due to be pruned: once an hour of the process at most.
+bool pruneDue(const QDateTime& now)
+{
+    static std::mutex mutex;
+    static QDateTime last;
+    const std::lock_guard guard(mutex);
+    if (last.isValid() && now >= last && last.secsTo(now) < 3600)
+        return false;
+    last = now;
+    return true;
+}
+
+// A statement on the keys, with a database made before they were kept named as such, with the command that mends it.
+template <class F>
+auto onWriteKeys(F&& statement)
+{
+    try {
+        return statement();
+    } catch (const DbError& e) {
+        const bool noTable = e.nativeCode() == QLatin1String("42P01") || e.text().contains(QLatin1String("no such table"));
+        if (noTable && e.text().contains(Schema::writeKeysTable, Qt::CaseInsensitive))
+            throw DbError(e.number(), Schema::writeKeysMissingText(), e.nativeCode());
+        throw;
+    }
+}
+
 } // namespace
 
 void requireWriteKey(const QString& key)
@@ -103,9 +132,14 @@ std::optional<int> claimWriteKey(Database& db, const QString& key)
 {
     if (key.isEmpty())
         return std::nullopt;
-    const int taken = db.exec(QStringLiteral("INSERT INTO Tbl_WriteKeys (WriteKey, DateStored) VALUES (?, ?) "
-                                             "ON CONFLICT (WriteKey) DO NOTHING"),
-        {key, cafe::Clock::current().now()});
+    const QDateTime now = cafe::Clock::current().now();
+    const int taken = onWriteKeys([&] {
+        if (pruneDue(now))
+            db.exec(QStringLiteral("DELETE FROM Tbl_WriteKeys WHERE DateStored < ?"), {now.addDays(-writeKeyDays)});
+        return db.exec(QStringLiteral("INSERT INTO Tbl_WriteKeys (WriteKey, DateStored) VALUES (?, ?) "
+                                      "ON CONFLICT (WriteKey) DO NOTHING"),
+            {key, now});
+    });
     if (taken == 1)
         return std::nullopt;
     return storedWrite(db, key).value_or(0);
@@ -121,7 +155,8 @@ std::optional<int> storedWrite(Database& db, const QString& key)
 {
     if (key.isEmpty())
         return std::nullopt;
-    const ResultTable row = db.query(QStringLiteral("SELECT StoredID FROM Tbl_WriteKeys WHERE WriteKey = ?"), {key});
+    const ResultTable row = onWriteKeys(
+        [&] { return db.query(QStringLiteral("SELECT StoredID FROM Tbl_WriteKeys WHERE WriteKey = ?"), {key}); });
     if (row.rowCount() == 0)
         return std::nullopt;
     return row.value(0, 0).toInt();

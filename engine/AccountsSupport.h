@@ -45,8 +45,13 @@ int bookAccountPayment(Database& db, int AccountID, int EmployeeID, const QStrin
 // Refuses a key that is longer than its column. An empty key takes part in nothing.
 void requireWriteKey(const QString& key);
 
-// Takes the key for this transaction. Answers the ID stored with it when an earlier write holds it already; nothing
-// when the key is empty or new, and the write goes on.
+// How long a key is kept. A key serves only the dialog that made it, whose OK again after a lost answer comes while
+// it is open, within minutes of the first try; a key a month old answers no retry any more.
+inline constexpr int writeKeyDays = 30;
+
+// Takes the key for this transaction, after the keys older than writeKeyDays have gone (once an hour of the
+// process). Answers the ID stored with it when an earlier write holds it already; nothing when the key is empty or
+// new, and the write goes on.
 std::optional<int> claimWriteKey(Database& db, const QString& key);
 
 // Stores what the write answered with its key, in the same transaction.

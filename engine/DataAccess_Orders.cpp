@@ -647,14 +647,23 @@ void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QSt
 // ---- payments -----------------------------------------------------------------------------------------------
 
 int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-    int UserID, int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer)
+    int UserID, int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer, const QString& WriteKey)
 {
+    run([&] {
+        requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite);
+        requireWriteKey(WriteKey);
+    });
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         // Money paid back goes out in hand: from the account it would raise the balance for a paid order.
         if (isReservedPaymentForm(PaymentForm) && !(Amount >= 0))
             raise(Err::ERR_PAYMENT_NOT_POSSIBLE, accountPaysNoNegativeText());
         const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
+        // The dialog's own first try, stored though its answer was lost: nothing is booked again.
+        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return *stored;
+        }
         const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
 
         // Testing and marking the order in one statement lets only one of two simultaneous payments through.
@@ -689,6 +698,7 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
         const QString key = orderPaymentKey(OrderID);
         claimWriteKey(db, key);
         storeWriteResult(db, key, paymentId);
+        storeWriteResult(db, WriteKey, paymentId);
         tx.commit();
         return int(paymentId);
     });

@@ -163,7 +163,8 @@ public:
     void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
         double RealAmount) override;
     int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
-        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer) override;
+        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
+        const QString& WriteKey = {}) override;
     int processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, int EmployeeID,
         const QString& PaymentForm, double Amount, bool SpecialOffer) override;
     void deleteComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID) override;

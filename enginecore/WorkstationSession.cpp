@@ -58,6 +58,16 @@ std::pair<QString, QVariantList> withServerClock(const QString& sql, const QVari
 const QString openSessionOn = QStringLiteral(
     "EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE l.AccountID = ? AND l.ComputerID = ? AND l.DateLoggedOut IS NULL)");
 
+// A computer's session rows change under its row's lock, taken as the transaction's first step: a start's close of
+// what the computer left waits for a login still on its way (its COMMIT sent by a client killed since) and then
+// closes the session that login made. SQLite's BEGIN IMMEDIATE already serialises them, and a killed program's
+// transaction never lands there later.
+void lockComputerRows(Database& db, const QString& where, const QVariantList& values)
+{
+    if (db.backend() == Database::Backend::PostgreSQL)
+        db.query(QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + where + QStringLiteral(" FOR UPDATE"), values);
+}
+
 } // namespace
 
 SessionClock::SessionClock(TimeSource source)
@@ -173,6 +183,7 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
 
     // Only the caller whose update finds the account still logged out opens the session.
     Transaction tx(db);
+    lockComputerRows(db, QStringLiteral("ID = ?"), {computerId});
     const int marked = SessionClock::exec(db,
         QStringLiteral("UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = ?, LastComputer = ?, DateLastModified = ?, "
                        "BalanceNext = ? WHERE ID = ? AND LoggedIn = ?"),
@@ -358,6 +369,7 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
 {
     const keys::Match computerName = keys::computerNameIs(ComputerName);
     Transaction tx(db);
+    lockComputerRows(db, computerName.sql, computerName.values);
     const ResultTable open = db.query(
         QStringLiteral("SELECT l.ID, l.AccountID FROM Tbl_ComputerLog l WHERE l.DateLoggedOut IS NULL AND "
                        "l.ComputerID IN (SELECT ID FROM Tbl_Computer WHERE ")

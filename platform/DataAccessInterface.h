@@ -245,8 +245,11 @@ public:
         int OrderDetailID, int StockID) = 0;
     virtual void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
         double RealAmount) = 0;
+    // WriteKey, made when the payment dialog opened, is stored with the payment: a retry with it stores nothing
+    // again and returns the first try's payment, and getStoredWrite tells only that dialog's payment by it.
     virtual int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
-        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer) = 0;
+        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
+        const QString& WriteKey = {}) = 0;
     virtual int processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
         int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer) = 0;
     virtual void deleteComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID) = 0;

@@ -53,6 +53,40 @@ QString firstLine(const QString& sql)
     return s;
 }
 
+// An SQLite file that cannot be opened, told by SQLite's result code in English and German; the library's own words
+// only where no code fits.
+QString sqliteOpenFailure(const QString& path, int code, const QString& libraryText)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+        return QStringLiteral("The database file %1 is locked by another program; please try again later."
+                              "\r\n\r\n"
+                              "Die Datenbankdatei %1 ist von einem anderen Programm gesperrt; bitte später erneut "
+                              "versuchen.")
+            .arg(path);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("The file %1 is no database, or it is damaged."
+                              "\r\n\r\n"
+                              "Die Datei %1 ist keine Datenbank, oder sie ist beschädigt.")
+            .arg(path);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+        return QStringLiteral("The database file %1 cannot be read or written (its rights, its folder or its disk)."
+                              "\r\n\r\n"
+                              "Die Datenbankdatei %1 kann nicht gelesen oder geschrieben werden (ihre Rechte, ihr "
+                              "Ordner oder ihr Datenträger).")
+            .arg(path);
+    default:
+        return QStringLiteral("Cannot open database %1: %2").arg(path, libraryText);
+    }
+}
+
 } // namespace
 
 // ---- Database -------------------------------------------------------------------------------------------
@@ -111,6 +145,9 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         state->pg = PgIdleConnections::instance().acquire(poolKey, reusable,
                                                           [&] { return PgConnection::connect(pg, errorText); });
         if (!state->pg) {
+            // A server that does not answer is told as such; where it is, the locator says.
+            if (pgIsNoAnswerText(errorText))
+                throw DbError(DbError::ConnectionFailed, errorText);
             const QString target = QStringLiteral("host %1 port %2 database %3")
                                        .arg(pg.host.isEmpty() ? QStringLiteral("(default)") : pg.host)
                                        .arg(pg.port > 0 ? QString::number(pg.port) : QStringLiteral("(default)"))
@@ -179,9 +216,10 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs()));
         if (!db.open()) {
             const QString text = db.lastError().text().trimmed();
+            const QString code = db.lastError().nativeErrorCode();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot open database %1: %2").arg(path, text));
+            throw DbError(DbError::ConnectionFailed, sqliteOpenFailure(path, code.toInt(), text), code);
         }
         sqlite3* handle = sqliteHandle(db);
         if (!handle) {
@@ -216,7 +254,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     } catch (const DbError& e) {
         if (e.number() == DbError::ConnectionFailed)
             throw;
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot open database %1: %2").arg(path, e.text()),
+        throw DbError(DbError::ConnectionFailed, sqliteOpenFailure(path, e.nativeCode().toInt(), e.text()),
                       e.nativeCode());
     }
     return result;
@@ -406,6 +444,22 @@ QVariantList boundValues(Database::State& st, const QString& sql, const QVariant
     return values;
 }
 
+// A statement on an SQLite file that failed for the file's sake (its locks' protocol, a damaged file, a failed read or
+// write) tells it as an open does; the library's words otherwise.
+QString sqliteStatementText(const Database::State& st, const QString& text, const QString& code)
+{
+    switch (code.toInt() & 0xff) {
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        return sqliteOpenFailure(st.locator.trimmed(), code.toInt(), text);
+    default:
+        return text;
+    }
+}
+
 [[noreturn]] void statementFailed(Database::State& st, const QString& text, const QString& sql, const QString& code)
 {
     st.failed = true;
@@ -474,9 +528,9 @@ int runSqlite(Database::State& st, const QString& sql, const QVariantList& param
     StatementTurn turn; // outlives the statement, whose end ends its own transaction
     SqliteStatement stmt(h, sql);
     if (!stmt.prepared())
-        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+        statementFailed(st, sqliteStatementText(st, stmt.errorText(), stmt.errorCode()), sql, stmt.errorCode());
     if (!stmt.bind(values))
-        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+        statementFailed(st, sqliteStatementText(st, stmt.errorText(), stmt.errorCode()), sql, stmt.errorCode());
     if (st.turn.queue && !st.turn.held && !stmt.readOnly() && sqlite3_get_autocommit(h) && !isPragma(sql)) {
         if (!st.turn.take()) {
             st.failed = true;
@@ -485,7 +539,7 @@ int runSqlite(Database::State& st, const QString& sql, const QVariantList& param
         turn.st = &st;
     }
     if (!(each ? stmt.readEach(*each) : stmt.readAll(rows)))
-        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+        statementFailed(st, sqliteStatementText(st, stmt.errorText(), stmt.errorCode()), sql, stmt.errorCode());
     return stmt.changes();
 }
 

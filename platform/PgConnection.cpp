@@ -1,6 +1,8 @@
 #include "platform/PgConnection.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <poll.h>
@@ -139,17 +141,20 @@ bool pollConnect(PGconn* handle, std::chrono::steady_clock::time_point deadline)
     return true;
 }
 
-// A quiet connection in non-blocking mode, or null when it could not be made by the deadline.
+// A quiet connection in non-blocking mode, or null when it could not be made by the deadline. `refused`, when given,
+// tells whether it failed before the deadline (the server, or the system, said no).
 PGconn* startConnection(const char* const* keys, const char* const* values,
-    std::chrono::steady_clock::time_point deadline)
+    std::chrono::steady_clock::time_point deadline, bool* refused = nullptr)
 {
     PGconn* handle = PQconnectStartParams(keys, values, 0);
-    if (handle && PQstatus(handle) != CONNECTION_BAD && pollConnect(handle, deadline)
-        && PQstatus(handle) == CONNECTION_OK && PQsetnonblocking(handle, 1) == 0) {
+    const bool answered = handle && PQstatus(handle) != CONNECTION_BAD && pollConnect(handle, deadline);
+    if (answered && PQstatus(handle) == CONNECTION_OK && PQsetnonblocking(handle, 1) == 0) {
         // A server's notices ("already exists, skipping") are no failures and nobody reads them.
         PQsetNoticeProcessor(handle, [](void*, const char*) {}, nullptr);
         return handle;
     }
+    if (refused)
+        *refused = answered;
     PQfinish(handle);
     return nullptr;
 }
@@ -166,13 +171,27 @@ void setPgAnswerWait(std::chrono::milliseconds wait)
     g_answerWaitMs.store(std::max<qint64>(wait.count(), 1));
 }
 
+namespace {
+
+// The time that passed, as the messages name it.
+QString waitedSeconds(std::chrono::milliseconds waited)
+{
+    return QString::number(double(waited.count()) / 1000.0, 'f', 1);
+}
+
+} // namespace
+
+bool pgIsNoAnswerText(const QString& text)
+{
+    return text.startsWith(QLatin1String("The database server does not answer ("));
+}
+
 QString pgNoAnswerText(std::chrono::milliseconds waited)
 {
-    const QString seconds = QString::number(double(waited.count()) / 1000.0);
     return QStringLiteral("The database server does not answer (no answer within %1 s)."
                           "\r\n\r\n"
                           "Der Datenbankserver antwortet nicht (keine Antwort innerhalb von %1 s).")
-        .arg(seconds);
+        .arg(waitedSeconds(waited));
 }
 
 namespace {
@@ -227,31 +246,68 @@ std::chrono::milliseconds checkWait(std::chrono::milliseconds wait)
     return std::max<std::chrono::milliseconds>(wait - quietWait(wait), std::chrono::seconds(4));
 }
 
+// The longest the server works on a statement of `connection` before it ends it by itself (its statement limit,
+// which holds a lock wait too), as the connection's settings give it, the last one given winning; none when they
+// lift the limit.
+std::optional<std::chrono::milliseconds> serverLimitOf(PGconn* connection)
+{
+    std::optional<std::chrono::milliseconds> limit = std::chrono::milliseconds(kPgStatementTimeoutMs);
+    PQconninfoOption* options = PQconninfo(connection);
+    if (!options)
+        return limit;
+    static const QRegularExpression setting(
+        QStringLiteral("statement_timeout\\s*=\\s*'?(\\d+(?:\\.\\d+)?)\\s*(ms|s|min|h|d)?\\b"));
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (qstrcmp(o->keyword, "options") != 0 || !o->val)
+            continue;
+        for (const QRegularExpressionMatch& m : setting.globalMatch(QString::fromUtf8(o->val))) {
+            static const QHash<QString, double> msPerUnit{{QString(), 1.0}, {QStringLiteral("ms"), 1.0},
+                {QStringLiteral("s"), 1e3}, {QStringLiteral("min"), 60e3}, {QStringLiteral("h"), 3600e3},
+                {QStringLiteral("d"), 86400e3}};
+            const double ms = m.captured(1).toDouble() * msPerUnit.value(m.captured(2), 1.0);
+            if (ms <= 0)
+                limit.reset();
+            else
+                limit = std::chrono::milliseconds(qint64(std::min(ms, 1e12)));
+        }
+    }
+    PQconninfoFree(options);
+    return limit;
+}
+
+// What a second connection learnt of the server process behind a connection.
+enum class Work {
+    Running,    // at work on a statement (running, or waiting on a lock)
+    Idle,       // the server says it works on nothing
+    Unasked,    // the server answered but let no second connection in (at its connection limit)
+    Silent,     // no answer in time
+};
+
 // Connections that ask a server whether another connection's statement still runs, kept by server, database and
 // user: asked seldom, but a server under load takes long to start a new one.
 class WorkChecks {
 public:
-    // Whether the server process behind `connection` is still at work on a statement (running, or waiting on a
-    // lock), asked within `wait`; false when the server does not say so in time.
-    bool stillWorking(PGconn* connection, std::chrono::milliseconds wait)
+    // What the server process behind `connection` does, asked within `wait`.
+    Work stillWorking(PGconn* connection, std::chrono::milliseconds wait)
     {
         const auto deadline = std::chrono::steady_clock::now() + wait;
         const QString key = keyOf(connection);
         // A kept connection may have been ended by the server meanwhile: then a new one asks, in the same time.
         PGconn* kept = take(key);
         for (PGconn* check = kept;; check = nullptr) {
+            bool refused = false;
             if (!check)
-                check = connectLike(connection, deadline);
+                check = connectLike(connection, deadline, refused);
             if (!check)
-                return false;
+                return refused ? Work::Unasked : Work::Silent;
             const std::optional<bool> working = ask(check, PQbackendPID(connection), deadline);
             if (working) {
                 giveBack(key, check);
-                return *working;
+                return *working ? Work::Running : Work::Idle;
             }
             finishCut(check);
             if (!kept)
-                return false;
+                return Work::Silent;
             kept = nullptr;
         }
     }
@@ -282,8 +338,9 @@ private:
         return text(PQhost(c)) + u':' + text(PQport(c)) + u'/' + text(PQdb(c)) + u'/' + text(PQuser(c));
     }
 
-    // A new connection with the settings `like` was made with.
-    static PGconn* connectLike(PGconn* like, std::chrono::steady_clock::time_point deadline)
+    // A new connection with the settings `like` was made with; `refused` tells a server that answered with a refusal
+    // before the deadline.
+    static PGconn* connectLike(PGconn* like, std::chrono::steady_clock::time_point deadline, bool& refused)
     {
         PQconninfoOption* options = PQconninfo(like);
         if (!options)
@@ -298,7 +355,7 @@ private:
         }
         keys.push_back(nullptr);
         values.push_back(nullptr);
-        PGconn* check = startConnection(keys.data(), values.data(), deadline);
+        PGconn* check = startConnection(keys.data(), values.data(), deadline, &refused);
         PQconninfoFree(options);
         return check;
     }
@@ -338,44 +395,119 @@ WorkChecks& workChecks()
     return *checks;
 }
 
-// Asks the server to stop what it runs for a connection given up on. The request waits on that server, which may
-// stand still, so it goes on its own: it reaches the server once the server runs again.
+// The requests to stop what a server runs for a connection given up on. A request waits on that server, which may
+// stand still, so they go from a thread of their own, one after another: each reaches its server once the server
+// runs again, and a server that stands still holds up no caller, nor more threads than this one.
+class ServerCancels {
+public:
+    void add(PGcancel* cancel)
+    {
+        {
+            const std::lock_guard guard(m_mutex);
+            m_queue.push_back(cancel);
+            if (!m_started) {
+                m_started = true;
+                std::thread([this] { run(); }).detach();
+            }
+        }
+        m_added.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            PGcancel* cancel = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_added.wait(lock, [this] { return !m_queue.empty(); });
+                cancel = m_queue.front();
+                m_queue.pop_front();
+            }
+            char error[256];
+            PQcancel(cancel, error, int(sizeof error));
+            PQfreeCancel(cancel);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::deque<PGcancel*> m_queue;
+    bool m_started = false;
+};
+
 void cancelOnServer(PGconn* connection)
 {
-    PGcancel* cancel = PQgetCancel(connection);
-    if (!cancel)
-        return;
-    std::thread([cancel] {
-        char error[256];
-        PQcancel(cancel, error, int(sizeof error));
-        PQfreeCancel(cancel);
-    }).detach();
+    static ServerCancels* cancels = new ServerCancels; // its thread outlives every caller, to the process's exit
+    if (PGcancel* cancel = PQgetCancel(connection))
+        cancels->add(cancel);
 }
 
 } // namespace
 
-QString pgLockWaitText()
+QString pgLockWaitText(std::chrono::milliseconds waited)
 {
-    return QStringLiteral("The database waits on a lock that another connection holds; the statement was given up. "
-                          "Please try again later."
+    return QStringLiteral("The database waits on a lock that another connection holds; the statement was given up "
+                          "after %1 s. Please try again later."
                           "\r\n\r\n"
                           "Die Datenbank wartet auf eine Sperre, die eine andere Verbindung hält; die Anweisung wurde "
-                          "aufgegeben. Bitte später erneut versuchen.");
+                          "nach %1 s aufgegeben. Bitte später erneut versuchen.")
+        .arg(waitedSeconds(waited));
+}
+
+namespace {
+
+// How long past its own limit the server's error may take to come: a quarter of the answer wait, at least a second.
+std::chrono::milliseconds limitMargin(std::chrono::milliseconds wait)
+{
+    return std::max<std::chrono::milliseconds>(wait / 4, std::chrono::seconds(1));
+}
+
+} // namespace
+
+QString pgCancelledText(std::chrono::milliseconds waited)
+{
+    return QStringLiteral("The database server ended the statement after %1 s (it took too long, or it was cancelled "
+                          "on the server); it was not carried out. Please try again."
+                          "\r\n\r\n"
+                          "Der Datenbankserver hat die Anweisung nach %1 s abgebrochen (sie dauerte zu lange, oder sie "
+                          "wurde am Server abgebrochen); sie wurde nicht ausgeführt. Bitte erneut versuchen.")
+        .arg(waitedSeconds(waited));
 }
 
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate,
     const PgEachRow* eachRow)
 {
+    using Clock = std::chrono::steady_clock;
     timedOut = false;
     PGresult* last = nullptr;
+    const auto started = Clock::now();
     const auto quiet = askWhenLate ? quietWait(wait) : wait;
+    // A statement the server still works on is waited for until the server's own limit has ended it, and a little
+    // more; a server process that stands still (stopped, swapped out) keeps it "active" without end.
+    std::optional<Clock::time_point> latest;
     for (;;) {
-        if (readAnswer(connection, std::chrono::steady_clock::now() + quiet, last, eachRow)) {
+        const auto until = std::min(Clock::now() + quiet, latest.value_or(Clock::time_point::max()));
+        if (readAnswer(connection, until, last, eachRow)) {
             silentServers().lift(connection);
             return last;
         }
-        if (askWhenLate && workChecks().stillWorking(connection, checkWait(wait)))
-            continue;
+        if (askWhenLate) {
+            if (!latest) {
+                const auto limit = serverLimitOf(connection);
+                latest = limit ? started + *limit + limitMargin(wait) : Clock::time_point::max();
+            }
+            const auto now = Clock::now();
+            if (now < *latest) {
+                const auto ask = std::min<std::chrono::milliseconds>(checkWait(wait),
+                    std::chrono::ceil<std::chrono::milliseconds>(*latest - now));
+                // A server that lets no second connection in (at its connection limit) still answers: its
+                // statement goes on to the same limit rather than being cut while it may run.
+                const Work work = workChecks().stillWorking(connection, ask);
+                if (work == Work::Running || work == Work::Unasked)
+                    continue;
+            }
+        }
         // An answer that came while the server was asked is still taken.
         if (socketReady(PQsocket(connection), POLLIN, std::chrono::steady_clock::now() + std::chrono::milliseconds(1))
             && PQconsumeInput(connection) != 0 && !PQisBusy(connection))
@@ -445,7 +577,8 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
         return std::unique_ptr<PgConnection>(new PgConnection(handle));
     }
     if (late)
-        error = pgNoAnswerText(wait);
+        error = pgNoAnswerText(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started));
     else
         error = handle ? scrubbed(QString::fromUtf8(PQerrorMessage(handle)).trimmed(), pg.password)
                        : QStringLiteral("out of memory");

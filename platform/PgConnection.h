@@ -22,9 +22,15 @@ std::chrono::milliseconds pgAnswerWait();
 void setPgAnswerWait(std::chrono::milliseconds wait);
 // The text of a round trip that got no answer within `waited`, in English and German.
 QString pgNoAnswerText(std::chrono::milliseconds waited);
+bool pgIsNoAnswerText(const QString& text);
 
-// The text of a statement that waited on a lock held elsewhere until the server gave up, in English and German.
-QString pgLockWaitText();
+// The text of a statement that waited on a lock held elsewhere until the server gave up after `waited`, in English
+// and German.
+QString pgLockWaitText(std::chrono::milliseconds waited);
+
+// The text of a statement the server ended after `waited` (its statement limit passed, or it was cancelled there),
+// in English and German.
+QString pgCancelledText(std::chrono::milliseconds waited);
 
 // How long the server works on one statement, and waits on a lock, before it gives up with an error. A caller's
 // own settings in the locator's options win.
@@ -33,7 +39,9 @@ inline constexpr int kPgLockTimeoutMs = 15000;
 
 // The results of the statement just sent on `connection` (in non-blocking mode), the last one as PQexec gives it.
 // A server that is busy is waited for: when it has been silent for most of `wait`, a second connection asks whether
-// the statement still runs there (`askWhenLate`). When the server does not answer, the connection is cut, the
+// the statement still runs there (`askWhenLate`), and while it does (or the server lets no second connection in), the
+// wait goes on up to the server's own statement limit (kPgStatementTimeoutMs, or the connection's own setting) and a
+// quarter of `wait` (at least a second) more. When the server does not answer, the connection is cut, the
 // statement cancelled on the server once that hears it (whether it carries out what it received is unknown),
 // `timedOut` is set and the result is null.
 // With `eachRow`, each result is handed to it as it comes (it must not throw): in single-row mode each row's, which

@@ -274,6 +274,10 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
 {
     bool timedOut = false;
     const auto wait = pgAnswerWait();
+    const auto started = std::chrono::steady_clock::now();
+    const auto waited = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    };
     if (sent != 0 && reader && PQsetSingleRowMode(m_connection) != 0) {
         const PgEachRow each = [reader](const PGresult* r) { reader->take(r); };
         m_result = pgAwaitResult(m_connection, wait, timedOut, true, &each);
@@ -282,7 +286,7 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
     }
     if (timedOut) {
         // Whether the server ran it is unknown (a COMMIT cut here may have been written): a failure, never a success.
-        m_errorText = pgNoAnswerText(wait);
+        m_errorText = pgNoAnswerText(waited());
         m_errorCode = QStringLiteral("08006");
         return;
     }
@@ -294,7 +298,9 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
         if (m_result) {
             m_errorCode = QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));
             if (m_errorCode == QLatin1String("55P03"))
-                m_errorText = pgLockWaitText();
+                m_errorText = pgLockWaitText(waited());
+            else if (m_errorCode == QLatin1String("57014"))
+                m_errorText = pgCancelledText(waited());
             if (!m_errorCode.isEmpty())
                 m_errorText += QStringLiteral("(%1)").arg(m_errorCode);
         }

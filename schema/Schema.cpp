@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace cafe::engine {
 
@@ -560,16 +561,24 @@ void Schema::addIndexesAtOpen(Database& db, const QString& locator)
                                .arg(i.name, i.table, i.columnsOn(db.backend()));
         }
         if (!missing.isEmpty()) {
-            Transaction tx(db);
-            // Programs that open at once would each make the same index, and all but the first fail on its name:
-            // they take turns, and a later one finds the index made. An index on a large table may take longer
-            // than a statement may; it is built once.
-            if (isPg(db)) {
-                db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kIndexesAtOpenLock));
-                db.exec(QStringLiteral("SET LOCAL statement_timeout = 0"));
+            // An index on a large table may take longer than a statement may; it is built once, on a connection
+            // whose settings lift the limit, so that the wait for its answer is not held to the limit either.
+            std::optional<Database> unlimited;
+            try {
+                if (isPg(db))
+                    unlimited.emplace(Database::open(locator, Database::OpenMode::MustExist,
+                        {QStringLiteral("statement_timeout=0")}));
+            } catch (const DbError&) {
+                return; // no connection to spare now: the next open tries again
             }
+            Database& builder = unlimited ? *unlimited : db;
+            Transaction tx(builder);
+            // Programs that open at once would each make the same index, and all but the first fail on its name:
+            // they take turns, and a later one finds the index made.
+            if (isPg(db))
+                builder.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kIndexesAtOpenLock));
             for (const QString& sql : missing)
-                db.exec(sql);
+                builder.exec(sql);
             tx.commit();
         }
     } catch (const DbError& e) {
@@ -590,8 +599,35 @@ QString Schema::noCafeDatabaseText()
                           "\"createcafedb <Datenbank>\" wird eine angelegt, oder die Datenbank des Cafes angeben.");
 }
 
+QString Schema::lacksTableText(const QString& table)
+{
+    return QStringLiteral("The database is no cafe database: it lacks the table %1. Make one with "
+                          "\"createcafedb <database>\", or name the cafe's database."
+                          "\r\n\r\n"
+                          "Die Datenbank ist keine Cafe-Datenbank: ihr fehlt die Tabelle %1. Mit "
+                          "\"createcafedb <Datenbank>\" wird eine angelegt, oder die Datenbank des Cafes angeben.")
+        .arg(table);
+}
+
+QString Schema::writeKeysMissingText()
+{
+    return QStringLiteral("The cafe database was made by an older version and lacks the table %1; nothing was "
+                          "stored. Bring it up to date with: createcafedb --upgrade <database>"
+                          "\r\n\r\n"
+                          "Die Cafe-Datenbank stammt von einer älteren Version, ihr fehlt die Tabelle %1; es wurde "
+                          "nichts gespeichert. Mit \"createcafedb --upgrade <Datenbank>\" wird sie auf den neuen "
+                          "Stand gebracht.")
+        .arg(writeKeysTable);
+}
+
 QString Schema::upgradeNeeded(Database& db)
 {
+    const Holdings held = holdingsOf(db);
+    // A file of other tables (a workstation's local database, another program's) is no cafe database to upgrade.
+    for (const TableDef& t : tables()) {
+        if (!held.hasTable(t.name))
+            return lacksTableText(t.name);
+    }
     QStringList missing;
     if (!isPg(db)
         && db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
@@ -599,7 +635,6 @@ QString Schema::upgradeNeeded(Database& db)
                    .toLongLong()
             > 0)
         missing << QStringLiteral("text columns with a collation other SQLite tools lack");
-    const Holdings held = holdingsOf(db);
     for (const AddedColumnDef& a : addedColumns()) {
         if (held.hasTable(a.table) && !hasColumn(db, a.table, a.column))
             missing << QStringLiteral("the column %1.%2").arg(a.table, a.column);

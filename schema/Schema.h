@@ -83,13 +83,18 @@ public:
     // again changes nothing. Returns what it did, one line per step.
     static QStringList upgrade(Database& db);
     static QStringList upgradeAt(const QString& locator);
-    // Empty when the database is ready for the engines; otherwise what is missing and how to mend it.
+    // Empty when the database is ready for the engines; otherwise what is missing and how to mend it (for a
+    // database without every table of a cafe database, lacksTableText()).
     static QString upgradeNeeded(Database& db);
     // Makes the indexes an open may make (IndexDef::madeAtOpen) where their table lacks them; once per database
     // and process. An index only speeds reads up, so one that cannot be made now is tried at a later open. A
     // database that holds no table at all (an empty file) fails with noCafeDatabaseText().
     static void addIndexesAtOpen(Database& db, const QString& locator);
     static QString noCafeDatabaseText();
+    // A database that holds tables, but not `table` of a cafe database.
+    static QString lacksTableText(const QString& table);
+    // A write with a key on a database made before the keys were kept.
+    static QString writeKeysMissingText();
     // PostgreSQL: refuses (errCaseRules) a database whose collation does not compare non-ASCII letters without
     // regard to case, which the citext columns rely on. SQLite: nothing to check.
     static void requireCaseRules(Database& db);

@@ -4,17 +4,10 @@
 
 #include <QUuid>
 
-#include <utility>
-
 namespace cafe::admin {
 
 KeyedWrite::KeyedWrite()
     : m_key(QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-}
-
-KeyedWrite::KeyedWrite(QString key)
-    : m_key(std::move(key))
 {
 }
 

@@ -14,14 +14,12 @@ namespace cafe::admin {
 class KeyedWrite {
 public:
     KeyedWrite();
-    // A write whose key is given by what it books (an order is paid once).
-    explicit KeyedWrite(QString key);
 
     const QString& key() const { return m_key; }
 
     // Runs `write`, which hands key() to the engine and answers the stored ID. After a failed try the database
-    // is asked first whether that try was stored: then the staff are told so and its ID comes back, and nothing
-    // is written again. A failure of `write` passes on.
+    // is asked first whether that try was stored under this key, which no other dialog has: then the staff are told
+    // so and its ID comes back, and nothing is written again. A failure of `write` passes on.
     int run(DataAccessInterface& engine, Prompter* prompter, const std::function<int()>& write);
 
     static QString firstTryStoredText();

@@ -596,16 +596,17 @@ void modDataAccess::dbProcessOrderForOrderDetail(double realAmount)
 bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
     const QString& mode, const std::function<void()>& showCancel)
 {
-    // The payment of one order, kept across the dialog's tries: OK again after a lost answer finds the first.
+    // The payment of one order, kept across the dialog's tries under a key of its own: OK again after a lost answer
+    // finds the first, and never a payment another counter made.
     static std::optional<std::pair<int, KeyedWrite>> payment;
     const int order = ModGlobal::getCurrentOrderID();
     if (!payment || payment->first != order)
-        payment.emplace(order, KeyedWrite(orderPaymentKey(order)));
+        payment.emplace(order, KeyedWrite());
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
             ModGlobal::setLastPaymentID(payment->second.run(e, g_prompter, [&] {
                 return e.processPaymentForOrder(level(), path(), order, ModGlobal::getCurrentUserID(),
-                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer);
+                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer, payment->second.key());
             }));
             return true;
         });

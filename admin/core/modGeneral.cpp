@@ -90,15 +90,16 @@ Renderers& renderers()
     return g_services->renderers;
 }
 
-// The caption and context of a view, then the read, then the renderer.
+// The read, then the caption and context of the view, then the renderer: a failed read leaves a shown list as it
+// was, its caption with its count.
 template <class Read>
 void accountsView(const QString& action, const QString& viewText, Read&& read)
 {
     runCommand(action, Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
+        read(c.rs);
         w.setCaption(viewText);
         w.setContext(viewText);
-        read(c.rs);
         renderers().renderAccounts(c.rs);
     });
 }
@@ -108,24 +109,24 @@ void usersView(const QString& viewText, Read&& read)
 {
     runCommand(QStringLiteral("ReadUser"), Recordset | Hourglass | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmUsers"));
+        read(c.rs);
         w.setCaption(viewText);
         w.setContext(viewText);
-        read(c.rs);
         renderers().renderUsers(c.rs);
     });
 }
 
-// Caption (and context when given), read, render, for the views of record strings.
+// Read, caption (and context when given), render, for the views of record strings.
 template <class Read, class Render>
 void recordView(const QString& action, const QString& formName, const QString& caption, const QString* context,
                 unsigned frame, Read&& read, Render&& render)
 {
     runCommand(action, frame, [&](CommandContext&) {
         ListWindow& w = window(formName);
+        const QStringList records = read();
         w.setCaption(caption);
         if (context)
             w.setContext(*context);
-        const QStringList records = read();
         render(records);
     });
 }
@@ -179,9 +180,9 @@ void modGeneral::showFreeAccounts(const QString& mode)
     const QString viewText = QStringLiteral("Freie Accounts");
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
+        modDataAccess::dbGetFreeAccounts(c.rs);
         w.setCaption(viewText);
         w.setContext(viewText);
-        modDataAccess::dbGetFreeAccounts(c.rs);
         renderers().renderAccounts(c.rs);
         // An empty view has closed the window; it is not loaded again just for its mode.
         if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmAccounts")))
@@ -230,10 +231,10 @@ void modGeneral::showFoundAccounts()
     const QString viewText = QStringLiteral("Gefundene Accounts");
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
+        c.rs = accountRecordsToTable(modDataAccess::dbGetAccountByID());
         w.setCaption(viewText);
         w.setContext(viewText);
         w.setSwitch(QStringLiteral("mnuAddNew"), false);
-        c.rs = accountRecordsToTable(modDataAccess::dbGetAccountByID());
         renderers().renderAccounts(c.rs);
     });
 }

@@ -656,6 +656,11 @@ void clsData::CleanUp(const QString& balanceFile, const QString& cafeId, const s
         const qint64 upTo = !received                        ? std::numeric_limits<qint64>::max()
                             : table == BalanceTable::Accounts ? received->accounts
                                                               : received->users;
+        // A mark beyond every ID this file handed out was made on an earlier file: the peer stays on the lists.
+        if (received
+            && upTo > db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {tableName(table)})
+                          .toLongLong())
+            continue;
         const ResultTable rows = db.query(
             QStringLiteral("SELECT BalanceID, UpdateTargets FROM %1 WHERE BalanceID <= ? ORDER BY BalanceID")
                 .arg(tableName(table)),

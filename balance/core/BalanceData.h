@@ -41,8 +41,9 @@ struct NetworkCafe {
 class ChangeOrigins;
 
 // How far a peer took the rows of this cafe's file: every row of the table with a BalanceID up to the mark was
-// taken (or was not addressed to it). A file's BalanceIDs only grow, so a mark names what the peer holds even when
-// it was given an older copy of the file.
+// taken (or was not addressed to it). A file's BalanceIDs only grow, and a file made again starts above those of
+// the one before (see createBalanceFile), so a mark names what the peer holds even when it was given an older copy
+// of the file.
 struct ReceivedRows {
     qint64 users = 0;
     qint64 accounts = 0;

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace cafe::balance {
@@ -262,6 +263,15 @@ void createBalanceFile(const QString& path, BalanceFileKind kind)
         Transaction tx(db);
         db.exec(createTableStatement(kind, BalanceTable::Users));
         db.exec(createTableStatement(kind, BalanceTable::Accounts));
+        if (kind == BalanceFileKind::Balance) {
+            // Peers confirm what they took by the highest BalanceID; a file made again (the old one removed) must not
+            // hand out those IDs again, so its IDs start at the seconds since 2020 rather than at 1.
+            const qint64 start = std::max<qint64>(
+                0, QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).secsTo(Clock::current().now()));
+            for (const BalanceTable table : {BalanceTable::Users, BalanceTable::Accounts})
+                db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                    {tableName(table), start});
+        }
         tx.commit();
     } catch (...) {
         removeDatabaseFile(path);

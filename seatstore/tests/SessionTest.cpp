@@ -4,6 +4,7 @@
 #include "common/RecordString.h"
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
+#include "testsupport/PgLockWaits.h"
 
 #include <cmath>
 #include <functional>
@@ -275,6 +276,25 @@ TEST_P(SeatSessionTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLas
         db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE AccountID = ?"), {bert}).isNull());
     EXPECT_EQ(seat().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
     EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Neu"), QStringLiteral("PC1"))
+                     .isEmpty());
+}
+
+// A login whose COMMIT is still on its way (held behind a lock on the account row) when the restarted client closes
+// what its computer left: the close waits for it and ends that session.
+TEST_P(SeatSessionTest, ALoginStillOnItsWayWhenItsComputerStartsAgainIsClosedByTheStart)
+{
+    addComputer(QStringLiteral("PC1"));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    closeWhileALoginIsOnItsWay(db(), locator(), anna,
+        [&] { KolmSeatStore::clsDataAccess().UserLogin(locator(), "anna", "Geheim", "PC1"); },
+        [&] { KolmSeatStore::clsDataAccess().closeLeftSessions(locator(), QStringLiteral("PC1")); });
+
+    EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL"))
+                  .toLongLong(),
+        0);
+    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
                      .isEmpty());
 }
 

@@ -213,5 +213,33 @@ TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheLis
     EXPECT_EQ(prompter.questions().size(), 1);
 }
 
+// A list shown with its count, read again while the server does not answer: one message in the cashier's
+// language, and the list keeps its caption with its count.
+TEST_F(CounterOnPostgreSQLTest, AListReadAgainWhileTheServerDoesNotAnswerKeepsItsCaption)
+{
+    CounterMain counter(prompter, clock);
+    counter.start();
+    auto* online = counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
+    ASSERT_NE(online, nullptr);
+    QTest::mouseClick(online, Qt::LeftButton);
+    ASSERT_TRUE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    const QString shown = counter.windows().window(QStringLiteral("frmAccounts")).caption();
+    ASSERT_TRUE(shown.contains(QLatin1Char('['))) << shown.toStdString();
+    const qsizetype before = prompter.questions().size();
+    {
+        cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 2s, 60s);
+        prompter.answer(Answer::Ok);
+        QTest::mouseClick(online, Qt::LeftButton);
+    }
+    ASSERT_EQ(prompter.questions().size(), before + 1);
+    const QString told = prompter.questions().last().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("Der Datenbankserver antwortet nicht"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QLatin1String("host ")) || told.contains(QLatin1String("Cannot connect")))
+        << told.toStdString();
+    ASSERT_TRUE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    EXPECT_EQ(counter.windows().window(QStringLiteral("frmAccounts")).caption(), shown);
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(ModGlobal::getDataBasePath()));
+}
+
 } // namespace
 } // namespace cafe::admin

@@ -18,6 +18,7 @@
 #include "admin/windows/frmSetRate.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "platform/ObjectFactory.h"
 #include "admin/core/KeyedWrite.h"
 #include "testsupport/PausedPgServer.h"
 #include "testsupport/PgTestCluster.h"
@@ -267,6 +268,30 @@ TEST_P(SalesDialogsTest, OkAgainAfterTheServerWasPausedAtCommitBooksThePaymentOn
         EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), c.balance);
         modDataAccess::setPendingTopUp({});
     }
+}
+
+// Another counter pays the order while this dialog is open: OK is refused as the order is paid, and so is OK again;
+// neither says that a first try of this dialog was stored, and the order is paid once.
+TEST_P(SalesDialogsTest, AnOrderPaidAtAnotherCounterIsNeverTakenForThisDialogsFirstTry)
+{
+    form("Bar");
+    const int order = int(insertRow(QStringLiteral("Tbl_Orders"),
+        {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
+            {"Done", true}, {"Payed", false}}));
+    ModGlobal::setCurrentOrderID(order);
+    auto p = payment(QStringLiteral("PayOrderOnDesk"), 10, QStringLiteral("Bar"));
+    ObjectFactory::createDataAccess(modDataAccess::progId())
+        ->processPaymentForOrder(0, locator(), order, 0, 0, QStringLiteral("Bar"), 10.0, false);
+    for (const char* attempt : {"first OK", "OK again"}) {
+        SCOPED_TRACE(attempt);
+        prompter.answer(Answer::Ok);
+        p->cmdOK_Click();
+        EXPECT_FALSE(p->completed());
+        EXPECT_NE(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+        EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("schon bezahlt")))
+            << prompter.lastQuestion().text.toStdString();
+    }
+    EXPECT_EQ(payments(), 1);
 }
 
 TEST_P(SalesDialogsTest, TheAmountIsLockedUntilASpecialOfferAndTextIsNoAmount)

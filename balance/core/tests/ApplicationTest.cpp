@@ -1,6 +1,7 @@
 #include "balance/core/tests/BalanceFixture.h"
 
 #include "balance/core/BalanceError.h"
+#include "balance/core/BalanceFiles.h"
 #include "balance/core/DataCommands.h"
 
 #include <QFile>
@@ -160,6 +161,31 @@ TEST_P(Application, TheFirstSortingCafeWinsAlsoWhenItsRowArrivesLater)
         exchange(*cafe, b);
         EXPECT_DOUBLE_EQ(accountValue(b, "shared", "AccountAmount").toDouble(), amount) << cafe->id.toStdString();
     }
+}
+
+// The balance file is removed and made again between a peer's taking of the rows and the clean-up that its late
+// confirmation brings: the rows of the new file, which the peer never got, stay addressed to it.
+TEST_P(Application, APeersMarkOfAnEarlierBalanceFileLeavesTheRowsOfOneMadeAgain)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    for (const char* name : {"u1", "u2", "u3"})
+        addAccount(a, addUser(a, "Max", QString::fromLatin1(name), true), QString::fromLatin1(name), true);
+    exchange(a, b, false);
+    clsData peer = b.data();
+    peer.RebuildNetworkDatabase();
+    const ReceivedRows taken = peer.MergeNetworkData("A");
+    ASSERT_GT(taken.accounts, 0);
+
+    removeDatabaseFile(a.ctx->paths.balanceDatabase());
+    ensureBalanceDatabase(a.ctx->paths);
+    addAccount(a, addUser(a, "Eva", "Neu", true), "new", true);
+    a.data().CollectData(a.ctx->productionDatabase, a.ctx->paths.balanceDatabase(), false);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B", taken);
+
+    Database file = openBalanceFile(a.ctx->paths.balanceDatabase());
+    EXPECT_GT(count(file, "SELECT COUNT(*) FROM Tbl_Accounts WHERE UpdateTargets LIKE '%B%'"), 0);
+    EXPECT_GT(count(file, "SELECT COUNT(*) FROM Tbl_Users WHERE UpdateTargets LIKE '%B%'"), 0);
 }
 
 TEST_P(Application, AnIncomingNullSetsNullAndQuotesPass)

@@ -276,6 +276,38 @@ TEST_P(PaymentTest, AKeyedTopUpAndCounterOrderBookOnce)
     EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 2);
 }
 
+// An order's payment under its dialog's key: the same key again answers that payment and books nothing; another
+// dialog's key on the paid order is refused and finds no payment of its own.
+TEST_P(PaymentTest, AnOrderPaymentIsFoundOnlyByItsOwnDialogsKey)
+{
+    const qint64 order = addOrder(0, 0, true, false);
+    const auto pay = [&](const QString& key) {
+        return engine().processPaymentForOrder(8, locator(), int(order), 0, int(employee), "Bar", 4.5, false, key);
+    };
+    const int first = pay("dialog-1");
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(pay("dialog-1"), first);
+    EXPECT_EQ(engine().getStoredWrite(locator(), "dialog-1"), first);
+    EXPECT_EQ(errorOf([&] { pay("dialog-2"); }).number(), 190);
+    EXPECT_EQ(engine().getStoredWrite(locator(), "dialog-2"), 0);
+    EXPECT_EQ(count("Tbl_Payments"), 1);
+}
+
+// The keys of writes a month old go at a later keyed write; younger ones stay, so a retry still finds its write.
+TEST_P(PaymentTest, OldWriteKeysArePrunedAtALaterKeyedWrite)
+{
+    // Keys are pruned once an hour of the process: a time of this test's own, apart for each backend.
+    const QDateTime now = fixedNow().addYears(isPostgreSQL() ? 2 : 1);
+    clock().set(now);
+    for (const auto& [key, age] : {std::pair{"month-old", 31}, std::pair{"weeks-old", 29}})
+        addRow("Tbl_WriteKeys", {{"WriteKey", key}, {"StoredID", 7}, {"DateStored", now.addDays(-age)}});
+    engine().processPaymentForOrder(8, locator(), int(addOrder(0, 0, true, false)), 0, int(employee), "Bar", 1.0,
+        false, "now");
+    EXPECT_EQ(engine().getStoredWrite(locator(), "month-old"), 0);
+    EXPECT_EQ(engine().getStoredWrite(locator(), "weeks-old"), 7);
+    EXPECT_GT(engine().getStoredWrite(locator(), "now"), 0);
+}
+
 TEST_P(PaymentListTest, RecordsAndSelections)
 {
     const qint64 user = addCustomer("Anna", "Maier");

@@ -316,6 +316,33 @@ TEST_P(CaseAndIndexTest, AnEmptyDatabaseIsNamedAsNoCafeDatabase)
     }
 }
 
+// A database of other tables (another program's) fails the connection test as no cafe database, in both languages.
+TEST_P(CaseAndIndexTest, ADatabaseOfOtherTablesFailsTheConnectionTest)
+{
+    const QString other = freshLocator();
+    Database::open(other, Database::OpenMode::CreateIfMissing).exec(QStringLiteral("CREATE TABLE Notes (N integer)"));
+    QString tested;
+    EXPECT_EQ(raisedBy([&] { engine().TestConnection(other); }, &tested), 10);
+    EXPECT_TRUE(tested.contains(QStringLiteral("no cafe database"))) << tested.toStdString();
+    EXPECT_TRUE(tested.contains(QStringLiteral("keine Cafe-Datenbank"))) << tested.toStdString();
+    EXPECT_TRUE(tested.contains(QStringLiteral("createcafedb"))) << tested.toStdString();
+}
+
+// A keyed write on a database made before the keys were kept names the command that mends it, without SQL, and
+// stores nothing.
+TEST_P(CaseAndIndexTest, AKeyedWriteOnADatabaseWithoutItsKeysNamesTheUpgrade)
+{
+    db().exec(QStringLiteral("DROP TABLE Tbl_WriteKeys"));
+    QString text;
+    EXPECT_NE(raisedBy([&] { engine().createCounterOrderAs(0, locator(), 1, 0.0, {}, QStringLiteral("key-1")); },
+                  &text),
+        0);
+    EXPECT_TRUE(text.contains(QStringLiteral("createcafedb --upgrade"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("INSERT")) || text.contains(QStringLiteral("no such table")))
+        << text.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toLongLong(), 0);
+}
+
 // Two programs that open an older database at once, while a third holds its tables, both open it.
 TEST_P(CaseAndIndexTest, TwoFirstOpensOfAnOlderDatabaseAtOnceBothSucceed)
 {

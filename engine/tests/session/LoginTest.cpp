@@ -3,6 +3,7 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "enginecore/EngineSupport.h"
+#include "testsupport/PgLockWaits.h"
 
 #include <functional>
 #include <vector>
@@ -417,6 +418,26 @@ TEST_P(LoginTest, AStartEndsWhatAKilledClientOfItsComputerLeftOpenAtTheLastBooki
     EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
     // The customer logs in again at once.
     EXPECT_FALSE(login(anna.userName, QStringLiteral("Neu1")).isEmpty());
+}
+
+// A client killed while its login's COMMIT was on its way: the restarted client's close of what the computer left
+// runs before that COMMIT lands (held here behind a lock on the account row). The close waits for the login and
+// ends the session it made, so the customer is not left logged in.
+TEST_P(LoginTest, ALoginStillOnItsWayWhenItsComputerStartsAgainIsClosedByTheStart)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "a killed program's SQLite transaction never lands later";
+    Account anna;
+    const qint64 id = addAccount(anna);
+    closeWhileALoginIsOnItsWay(db(), locator(), id,
+        [&] { KolmDataEngine::clsDataAccess().UserLogin(locator(), anna.userName, anna.password, "PC1"); },
+        [&] { KolmDataEngine::clsDataAccess().closeLeftSessions(locator(), QStringLiteral("PC1")); });
+
+    EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL"))
+                  .toLongLong(),
+        0);
+    EXPECT_FALSE(login(anna.userName, anna.password).isEmpty());
 }
 
 TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInElsewhereStaysSo)

@@ -2,13 +2,21 @@
 #include "testsupport/PausedPgServer.h"
 #include "testsupport/PgTestCluster.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
+
+#include <signal.h>
 
 using cafe::Database;
 using cafe::DbError;
@@ -79,6 +87,11 @@ TEST(ServerAnswerWait, AStoppedServerFailsEachRoundTripInTimeAndServesAgainOnceI
             EXPECT_TRUE(failure->text().contains(QStringLiteral("The database server does not answer")))
                 << failure->text().toStdString();
             EXPECT_TRUE(failure->text().contains(QStringLiteral("Der Datenbankserver antwortet nicht")));
+            // A connect's failure is the server's text alone, without a line of the library's before it.
+            if (c.number == DbError::ConnectionFailed) {
+                EXPECT_TRUE(failure->text().startsWith(QStringLiteral("The database server does not answer")))
+                    << failure->text().toStdString();
+            }
             tx.reset();
             db.reset(); // the cut connection goes, and is not kept for the next open
         }
@@ -173,6 +186,172 @@ TEST(ServerAnswerWait, AStatementGivenUpOnAStoppedServerEndsThereOnceItRuns)
             return false;
         }
     }, cafe::test::ProgramWaitMs));
+}
+
+// The seconds a message names ("... within 3.2 s", "... nach 3.2 s"); -1 when it names none.
+double namedSeconds(const QString& text)
+{
+    static const QRegularExpression seconds(QStringLiteral("(\\d+\\.\\d) s\\b"));
+    const QRegularExpressionMatch m = seconds.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+// One server process stopped (SIGSTOP) while it runs a statement: it stays "active" for the server, and its own
+// statement limit cannot fire. The wait ends at that limit and a little more, with the text of a server that does
+// not answer, which names the time that passed.
+TEST(ServerAnswerWait, AStatementOfAStoppedServerProcessIsGivenUpAfterTheServersOwnLimit)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    if (!cluster.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const QString locator = cluster.createDatabase() + QStringLiteral(" options='-c statement_timeout=2000'");
+    const AnswerWait shortWait(kWait);
+    Database watcher = Database::open(locator);
+    std::atomic<qint64> pid{0};
+    std::optional<DbError> failure;
+    qint64 tookMs = 0;
+    std::thread sleeper([&] {
+        Database db = Database::open(locator);
+        pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            db.exec(QStringLiteral("SELECT pg_sleep(1.5)"));
+        } catch (const DbError& e) {
+            failure = e;
+        }
+        tookMs = timer.elapsed();
+    });
+    const bool active = cafe::test::waitFor([&] {
+        return pid.load() > 0
+            && watcher.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = ?"),
+                       {pid.load()}).toBool();
+    }, cafe::test::ProgramWaitMs);
+    if (!active) {
+        sleeper.join();
+        FAIL() << "the statement never ran";
+    }
+    const pid_t stopped = pid_t(pid.load());
+    ::kill(stopped, SIGSTOP);
+    // The process goes on after the watchdog's time at the latest, so that a wait without end comes back.
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        returned.wait_for(lock, kWatchdog, [&] { return done; });
+        ::kill(stopped, SIGCONT);
+    });
+    sleeper.join();
+    {
+        const std::lock_guard guard(mutex);
+        done = true;
+    }
+    returned.notify_all();
+    watchdog.join();
+    ASSERT_TRUE(failure.has_value());
+    // The limit (2 s) and the margin (1 s), with room for a loaded machine, well before the watchdog.
+    EXPECT_GE(tookMs, 2000);
+    EXPECT_LT(tookMs, kLatestMs);
+    EXPECT_TRUE(failure->text().contains(QStringLiteral("Der Datenbankserver antwortet nicht")))
+        << failure->text().toStdString();
+    const double named = namedSeconds(failure->text());
+    EXPECT_GE(named, 2.0) << failure->text().toStdString();
+    EXPECT_LE(named, double(tookMs) / 1000.0 + 0.1) << failure->text().toStdString() << " after " << tookMs << " ms";
+}
+
+// A role at its connection limit lets no second connection ask whether the statement still runs: a statement that
+// waits on a lock is waited for until the server's own lock limit ends it, not cut early while it may still run.
+TEST(ServerAnswerWait, AStatementIsWaitedForToItsLimitWhenNoSecondConnectionMayAsk)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    if (!cluster.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to make a role in";
+    const QString locator = cluster.createDatabase();
+    const QString role = QStringLiteral("cafe_limited_%1").arg(::getpid());
+    {
+        Database admin = Database::open(locator);
+        admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 1").arg(role));
+        admin.exec(QStringLiteral("CREATE TABLE Minutes (N integer)"));
+        admin.exec(QStringLiteral("GRANT SELECT ON Minutes TO %1").arg(role));
+    }
+    QString limitedLocator = locator;
+    limitedLocator.replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
+    limitedLocator += QStringLiteral(" options='-c lock_timeout=4000'");
+    const AnswerWait shortWait(kWait);
+    {
+        Database holder = Database::open(locator);
+        Transaction held(holder);
+        holder.exec(QStringLiteral("LOCK TABLE Minutes IN ACCESS EXCLUSIVE MODE"));
+        Database limited = Database::open(limitedLocator);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            limited.query(QStringLiteral("SELECT N FROM Minutes"));
+            ADD_FAILURE() << "read behind the lock";
+        } catch (const DbError& e) {
+            EXPECT_GE(timer.elapsed(), 3500);
+            EXPECT_TRUE(e.text().contains(QStringLiteral("wartet auf eine Sperre"))) << e.text().toStdString();
+            EXPECT_GE(namedSeconds(e.text()), 3.5) << e.text().toStdString();
+        }
+        held.rollback();
+    }
+    Database admin = Database::open(locator);
+    admin.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+    admin.exec(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+// A statement the server cancels says so in both languages, with the time it ran, not in the server's words.
+TEST(ServerAnswerWait, AStatementCancelledOnTheServerSaysSo)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    const QString locator = cluster.createDatabase();
+    Database db = Database::open(locator);
+    const qint64 pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    std::thread cancel([&] {
+        Database canceller = Database::open(locator);
+        const auto active = [&] {
+            return canceller.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = ?"),
+                {pid}).toBool();
+        };
+        for (int i = 0; i < cafe::test::ProgramWaitMs / 25 && !active(); ++i)
+            std::this_thread::sleep_for(25ms);
+        canceller.exec(QStringLiteral("SELECT pg_cancel_backend(?)"), {pid});
+    });
+    try {
+        db.exec(QStringLiteral("SELECT pg_sleep(60)"));
+        ADD_FAILURE() << "not cancelled";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Der Datenbankserver hat die Anweisung nach")))
+            << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains(QLatin1String("canceling statement"))) << e.text().toStdString();
+    }
+    cancel.join();
+}
+
+// Statements given up on a stopped server ask it to cancel them once it runs again, all from one thread rather
+// than from a thread each.
+TEST(ServerAnswerWait, TheCancelsOfStatementsGivenUpWaitInOneThread)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    if (!cluster.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const QString locator = cluster.createDatabase();
+    std::vector<Database> connections;
+    for (int i = 0; i < 3; ++i)
+        connections.push_back(Database::open(locator));
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = threads();
+    {
+        cafe::test::PausedPgServer paused(cluster, kWait, kWatchdog);
+        for (Database& db : connections)
+            EXPECT_THROW(db.exec(QStringLiteral("SELECT 1")), DbError);
+        EXPECT_LE(threads() - before, 1);
+    }
+    connections.clear();
+    EXPECT_TRUE(cafe::test::PausedPgServer::answersAgain(locator));
 }
 
 } // namespace

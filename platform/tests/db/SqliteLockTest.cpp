@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace cafe;
@@ -79,6 +81,51 @@ TEST_F(SqliteLock, ALockHeldLongerThanTheWaitFailsTheStatementAndSaysSo)
     commitOther();
     EXPECT_EQ(db.exec(QStringLiteral("INSERT INTO T VALUES (2)")), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 2);
+}
+
+// A file that cannot be opened is told by its cause in English and German, without SQLite's own words.
+TEST_F(SqliteLock, AFileThatCannotBeOpenedSaysWhyInBothLanguages)
+{
+    Database::setLockWait(300ms);
+    const QString noDatabase = m_dir.filePath(QStringLiteral("notes.db"));
+    {
+        QFile file(noDatabase);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        std::function<void()> prepare;
+        QString german;
+    };
+    const Case cases[] = {
+        {"no database", noDatabase, [] {}, QStringLiteral("ist keine Datenbank")},
+        {"held by another program", m_file,
+            [&] {
+                ASSERT_EQ(sqlite3_open_v2(m_file.toUtf8().constData(), &m_other, SQLITE_OPEN_READWRITE, nullptr),
+                    SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(m_other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                                "INSERT INTO T VALUES (1)",
+                              nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+            },
+            QStringLiteral("ist von einem anderen Programm gesperrt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        try {
+            Database::open(c.path).scalar(QStringLiteral("SELECT count(*) FROM T"));
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(c.german)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(c.path)) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains(QLatin1String("Cannot open")) || e.text().contains(QLatin1String("file is"))
+                || e.text().contains(QLatin1String("database is locked")))
+                << e.text().toStdString();
+        }
+    }
 }
 
 } // namespace
