@@ -26,23 +26,6 @@ namespace {
 
 const QString title = QStringLiteral("Zorvane");
 
-// A progress step on the first row and then every `every` rows.
-class Pace {
-public:
-    explicit Pace(int every) : m_every(every), m_counter(every) {}
-    bool due()
-    {
-        if (++m_counter < m_every)
-            return false;
-        m_counter = 0;
-        return true;
-    }
-
-private:
-    int m_every;
-    int m_counter;
-};
-
 void beginProgress(ProgressWindow& progress, int rows, const std::function<void()>& processEvents)
 {
     progress.begin();
@@ -123,11 +106,11 @@ bool GeneralLogWindow::writeExport(const QString& path)
 
         const int rows = list.writtenRows();
         beginProgress(progress, rows, m_services.processEvents);
-        Pace pace(50);
+        ProgressPace pace(m_services.refreshEvery, m_services.elapsedMs);
         for (int row = 0; row < rows; ++row) {
+            if (progress.getCancel())
+                break;
             if (pace.due()) {
-                if (progress.getCancel())
-                    break;
                 progress.setLblRender(QStringLiteral("Daten werden exportiert: ") + list.cell(row, 1).text);
                 progress.setValue(row + 1);
                 if (m_services.processEvents)
@@ -172,12 +155,12 @@ void GeneralLogWindow::deleteEntry()
     const QSet<int> selected(selectedRows.cbegin(), selectedRows.cend());
     QVariantList ids;
     QList<int> kept;
-    Pace pace(100);
+    ProgressPace pace(m_services.refreshEvery, m_services.elapsedMs);
     int row = 0;
     for (; row < rows; ++row) {
+        if (progress.getCancel())
+            break;
         if (pace.due()) {
-            if (progress.getCancel())
-                break;
             progress.setLblRender(QStringLiteral("Informationen sammeln ") + list.cell(row, 0).text);
             progress.setValue(row + 1);
             if (m_services.processEvents)
