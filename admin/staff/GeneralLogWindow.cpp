@@ -94,15 +94,19 @@ bool GeneralLogWindow::writeExport(const QString& path)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error(file.errorString().toStdString());
-        auto write = [&file](const QStringList& fields) {
-            const QByteArray line = (fields.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8();
-            if (file.write(line) != line.size())
+        QString line;
+        auto write = [&file, &line] {
+            line += QStringLiteral("\r\n");
+            const QByteArray bytes = line.toUtf8();
+            if (file.write(bytes) != bytes.size())
                 throw std::runtime_error(file.errorString().toStdString());
+            line.clear();
         };
         QStringList titles;
         for (const ListColumn& column : list.columns())
             titles << column.title;
-        write(titles);
+        line = titles.join(QLatin1Char(';'));
+        write();
 
         const int rows = list.writtenRows();
         beginProgress(progress, rows, m_services.processEvents);
@@ -116,10 +120,12 @@ bool GeneralLogWindow::writeExport(const QString& path)
                 if (m_services.processEvents)
                     m_services.processEvents();
             }
-            QStringList fields;
-            for (int column = 0; column < list.columnCount(); ++column)
-                fields << list.cell(row, column).text;
-            write(fields);
+            for (int column = 0; column < list.columnCount(); ++column) {
+                if (column > 0)
+                    line += QLatin1Char(';');
+                line += list.cell(row, column).text;
+            }
+            write();
         }
         progress.end();
         if (!file.commit())
