@@ -184,6 +184,24 @@ void run(const QString& locator, QTextStream& out)
             const double ms = measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers");
             line(pass ? "prefixes (again)" : "prefixes", rows("frmPhoneNumbers"), bare, ms);
         }
+        {
+            // Where the load's time goes: the engine's read of the records alone, on this thread and through the
+            // counter's worker, each the median of three.
+            auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+            std::vector<double> direct;
+            std::vector<double> worker;
+            for (int r = 0; r < 3; ++r) {
+                QElapsedTimer t;
+                t.start();
+                engine->getPhoneNumbers(locator, 0);
+                direct.push_back(msSince(t));
+                t.restart();
+                admin::modDataAccess::dbGetPhoneNumbers();
+                worker.push_back(msSince(t));
+            }
+            out << "  prefixes: the engine's read of the records alone " << QString::number(median(direct), 'f', 1)
+                << " ms, through the counter's worker " << QString::number(median(worker), 'f', 1) << " ms\n";
+        }
         for (int pass = 0; pass < 2; ++pass) {
             const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
                 "FROM Tbl_Computer ORDER BY ComputerName", {}}, 1);
