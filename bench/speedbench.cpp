@@ -213,8 +213,10 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             median(engineMs), median(bareMs), goal);
         printRatio(out, backend + QStringLiteral(" counter's read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
             median(counterMs), median(bareMs), goal);
-        out << "  page faults per read: the counter's worker " << median(counterFaults) << ", the engine called directly "
-            << median(engineFaults) << " (goal: the same within 10%)\n";
+        auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+        out << "  page faults per read: the counter's worker " << median(counterFaults) << " (most " << most(counterFaults)
+            << "), the engine called directly " << median(engineFaults) << " (most " << most(engineFaults)
+            << ") (goal: the same within 10%)\n";
         if (rows != bareRows)
             out << "  (the engine read " << rows << " rows, the bare SELECT " << bareRows << ")\n";
         // The process's peak so far: a list read alone (--lists) gives its own.
