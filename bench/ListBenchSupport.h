@@ -5,6 +5,8 @@
 // and the anchors: a SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection.
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/modOperations.h"
+#include "admin/core/tests/OperationsSupport.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/lists/OrdersOnDesk.h"
@@ -18,6 +20,7 @@
 #include "engine/Registration.h"
 #include "platform/Database.h"
 #include "platform/ObjectFactory.h"
+#include "platform/print/QtTicketPrinter.h"
 #include "schema/Schema.h"
 #include "testsupport/PgTestCluster.h"
 
@@ -398,6 +401,55 @@ inline BareQuery accountPayments(int count)
 }
 
 } // namespace anchors
+
+// ---- batches over selected rows ----------------------------------------------------------------------------
+
+// The IDs (column 0) of `count` rows of a list from row `first`.
+inline std::vector<long long> listIds(const admin::ListModel& list, int first, int count)
+{
+    std::vector<long long> ids;
+    for (int row = first; row < first + count && row < list.writtenRows(); ++row)
+        ids.push_back(list.cell(row, 0).text.toLongLong());
+    return ids;
+}
+
+// A batch's anchor: one bare statement over the set of the IDs ("DELETE FROM T WHERE ID IN (" and the IDs) in one
+// transaction on the kept connection; its milliseconds.
+inline double bareSetMs(Bare& bare, const std::string& head, const std::vector<long long>& ids)
+{
+    BareQuery q{head, {}};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        q.sql += i ? ",?" : "?";
+        q.values.emplace_back(ids[i]);
+    }
+    q.sql += ")";
+    QElapsedTimer t;
+    t.start();
+    bare.begin();
+    bare.exec(q);
+    bare.commit();
+    return msSince(t);
+}
+
+// The counter's operations (log-outs, deletes) installed for a batch benchmark, with dialogs that only record.
+class InstalledOperations {
+public:
+    explicit InstalledOperations(ListBench& bench)
+        : m_services{bench.prompter(), m_dialogs, m_fillers, bench.progress(), bench.panels(), m_printer,
+              [] { QCoreApplication::processEvents(); }}
+    {
+        admin::modOperations::setServices(&m_services);
+    }
+    ~InstalledOperations() { admin::modOperations::setServices(nullptr); }
+    InstalledOperations(const InstalledOperations&) = delete;
+    InstalledOperations& operator=(const InstalledOperations&) = delete;
+
+private:
+    admin::test::RecordingDialogs m_dialogs;
+    admin::test::FakeFillers m_fillers;
+    QtTicketPrinter m_printer;
+    admin::OperationServices m_services;
+};
 
 // Prints the statement of an anchor the first time it is measured, so that a figure can be read against what
 // its anchor ran.

@@ -1,18 +1,16 @@
 // The accounts list of the counter on 100,000 accounts: engine read and render per view, longest stall of the
 // event loop during the render, peak memory, and a second render of the same view; then the list's batches: the
-// log-out of 1,000 logged-in accounts and the deletion of 10,000 selected accounts, each with the re-read. Reads
-// stand beside their anchor: one SELECT of the view's rows through the bare client library on a kept connection.
+// log-out and the deletion of 10,000 selected accounts. Reads stand beside their anchor: one SELECT of the view's rows
+// through the bare client library on a kept connection; a batch beside one bare set statement over as many IDs plus
+// the list's re-read.
 // Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
 
 #include "admin/core/ModGlobal.h"
-#include "admin/core/modOperations.h"
-#include "admin/core/tests/OperationsSupport.h"
 #include "admin/customers/AccountsWindow.h"
 #include "admin/lists/AccountsRenderer.h"
 #include "platform/Database.h"
-#include "platform/print/QtTicketPrinter.h"
 
 #include <QDateTime>
 
@@ -27,6 +25,8 @@ constexpr int regular = 70000;
 constexpr int guests = 20000;
 constexpr int freeAccounts = 10000;
 constexpr int loggedIn = 10000;
+// The rows a batch selects.
+constexpr int selectedRows = 10000;
 
 void fill(const QString& locator)
 {
@@ -56,57 +56,69 @@ void fill(const QString& locator)
     tx.commit();
 }
 
-// A batch of the accounts list over the first `selected` rows of a view, then that view read and rendered again.
+// A batch of the accounts list over the first `selected` rows of a view as the user waits for it (the log-out reads
+// the list again, the delete takes the rows out of it), against its anchor: the bare set statement over as many IDs
+// of the rows that follow in the list, plus the list's re-read as the counter reads and renders the view.
 void batch(ListBench& bench, const QString& locator, QTextStream& out, const ListView& view, const char* name,
-    int selected, void (admin::AccountsWindow::*action)())
+    int selected, void (admin::AccountsWindow::*action)(), const std::string& setHead, bool readsAgain)
 {
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     ResultTable rs;
     view.read(*engine, locator, rs);
     view.render(rs, bench.services());
     admin::ListWindow& window = bench.windows().window(QString::fromLatin1(view.form));
+    Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
+    const double setMs = bareSetMs(bare, setHead, listIds(window.list(), selected, selected));
+    QElapsedTimer t;
+    t.start();
+    view.read(*engine, locator, rs);
+    view.render(rs, bench.services());
+    QCoreApplication::processEvents();
+    const double rereadMs = msSince(t);
     auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels());
     window.list().setSelection(0, selected - 1);
     bench.startMeasure();
-    QElapsedTimer t;
-    t.start();
-    (accounts->*action)();
-    const double batchMs = t.nsecsElapsed() / 1e6;
-    const qint64 stall = bench.stall();
     t.restart();
-    view.read(*engine, locator, rs);
-    const int after = rs.rowCount(); // the render takes the rows
-    view.render(rs, bench.services());
+    (accounts->*action)();
     QCoreApplication::processEvents();
-    const double rereadMs = t.nsecsElapsed() / 1e6;
-    Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
-    const double bareMs = anchorMs(bare, view.bare, 1);
-    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(after),
-                         QString::number(batchMs, 'f', 1), QString::number(rereadMs, 'f', 1),
-                         QString::number(bareMs, 'f', 1), QString::number(std::max(stall, bench.stall())),
-                         QString::number(peakKilobytes() / 1024.0, 'f', 0)},
-        {14, 7, 7, 9, 10, 9, 9, 8});
+    // The counter's own stall: the re-read below is the benchmark's, on this thread.
+    const qint64 stall = bench.stall();
+    if (readsAgain) {
+        // The window reads its view again through the counter's menus, which the benchmark's list has not: the same
+        // read and render, here.
+        view.read(*engine, locator, rs);
+        view.render(rs, bench.services());
+        QCoreApplication::processEvents();
+    }
+    const double batchMs = msSince(t);
+    const double anchor = setMs + rereadMs;
+    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(window.list().writtenRows()),
+                         QString::number(batchMs, 'f', 1), QString::number(setMs, 'f', 1),
+                         QString::number(rereadMs, 'f', 1), QString::number(anchor > 0 ? batchMs / anchor : 0, 'f', 2),
+                         QString::number(stall), QString::number(peakKilobytes() / 1024.0, 'f', 0)},
+        {14, 7, 7, 9, 8, 10, 7, 9, 8});
     out.flush();
 }
 
-void batches(ListBench& bench, const QString& locator, QTextStream& out, const ListView& all, const ListView& loggedIn)
+void batches(ListBench& bench, const QString& locator, QTextStream& out, const ListView& all)
 {
     admin::ModGlobal::setDataBasePath(locator);
     admin::ModGlobal::setLoggedInSecurityLevel(0);
-    admin::test::RecordingDialogs dialogs;
-    admin::test::FakeFillers fillers;
-    QtTicketPrinter printer;
-    admin::OperationServices services{bench.prompter(), dialogs, fillers, bench.progress(), bench.panels(), printer,
-        [] { QCoreApplication::processEvents(); }};
-    admin::modOperations::setServices(&services);
+    InstalledOperations operations(bench);
     // The cafe rate that a log-out recomputes.
     ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))
         ->setRateAs(0, locator, 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
-    out << tableLine({"batch", "rows", "after", "batch ms", "reread ms", "bare ms", "stall ms", "peak MB"},
-        {14, 7, 7, 9, 10, 9, 9, 8});
-    batch(bench, locator, out, loggedIn, "logout", 1000, &admin::AccountsWindow::Logout);
-    batch(bench, locator, out, all, "delete", 10000, &admin::AccountsWindow::deleteEntry);
-    admin::modOperations::setServices(nullptr);
+    const std::string logout = "UPDATE Tbl_Accounts SET LoggedIn = FALSE WHERE ID IN (";
+    const std::string remove = "DELETE FROM Tbl_Accounts WHERE ID IN (";
+    out << "anchor: BEGIN; " << QString::fromStdString(logout) << selectedRows << " IDs); COMMIT, plus the re-read\n";
+    out << "anchor: BEGIN; " << QString::fromStdString(remove) << selectedRows << " IDs); COMMIT, plus the re-read\n";
+    out << "  (batch: the counter's, from the command to the list shown again; set: the bare statement over the next "
+           "rows' IDs; reread: the list read and rendered by the counter; ratio: batch / (set + reread), goal <= 2x; "
+           "stall: the event loop's longest during the counter's batch, the re-read left out, goal <= 100 ms)\n";
+    out << tableLine({"batch", "rows", "after", "batch ms", "set ms", "reread ms", "ratio", "stall ms", "peak MB"},
+        {14, 7, 7, 9, 8, 10, 7, 9, 8});
+    batch(bench, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, true);
+    batch(bench, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove, false);
 }
 
 void run(const QString& locator, QTextStream& out)
@@ -130,7 +142,7 @@ void run(const QString& locator, QTextStream& out)
             [](ResultTable& rs, admin::RenderServices& s) { admin::renderAccounts(rs, s); }, anchor.at(mode)};
     };
     measureTwice(bench, locator, {view("all", 0), view("free", 1), view("expired guests", 4), view("logged-in", 3)}, out);
-    batches(bench, locator, out, view("all", 0), view("logged-in", 3));
+    batches(bench, locator, out, view("all", 0));
 }
 
 } // namespace

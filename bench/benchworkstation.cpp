@@ -1,7 +1,8 @@
 // One workstation program of speedbench's many-process figures: started once per workstation, it sets itself up,
 // prints "ready", waits for a line on its standard input, does its part and prints "ok <ms>" (its own milliseconds
 // from the line to the end of its part) or "failed: <why>".
-//   benchworkstation engine-session|bare-session LOCATOR N   log user<N> in on PC<N> and out again
+//   benchworkstation engine-session|bare-session LOCATOR N   log user<N> in on PC<N> and out again, the last
+//                                                            minute booked with the log-out as the workstation does
 //   benchworkstation engine-rate|bare-rate LOCATOR N         recompute the cafe rate once
 // "engine-" goes through the workstation's engine; "bare-" does the same writes with the bare sqlite3 API / libpq
 // on a connection of its own, opened after the start as the engine opens its own.
@@ -30,6 +31,9 @@ using namespace cafe::bench;
 
 namespace {
 
+// What the last minute costs at the log-out.
+constexpr double lastMinute = 0.05;
+
 std::string now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
@@ -42,7 +46,8 @@ void engineSession(const QString& locator, int n)
         locator, QStringLiteral("user%1").arg(n), QStringLiteral("pw"), QStringLiteral("PC%1").arg(n)));
     if (s.size() < 10)
         throw std::runtime_error("login refused");
-    engine()->UserLogout(locator, s.value(2).toInt(), s.value(9).toInt(), 999.0, s.value(8));
+    // As the workstation logs out: the last minute booked under its key, with the session's end.
+    engine()->bookAndLogout(locator, s.value(2).toInt(), s.value(9).toInt(), lastMinute, 1, s.value(8));
 }
 
 // The login's checks and writes and the logout's writes, as a person writes them with sqlite3 alone.
@@ -76,13 +81,16 @@ void bareSession(const QString& locator, int n)
     db.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
         {computerId, accountId, loggedIn}});
     db.commit();
+    // The log-out as the workstation makes it: the last minute booked by difference and the session closed, in
+    // one transaction.
     const std::string loggedOut = now();
     db.begin();
-    db.exec({"UPDATE Tbl_Accounts SET AccountAmount = ?, LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE "
-             "WHERE ID = ?",
-        {999.0, loggedOut, accountId}});
-    db.exec({"UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE ComputerID = ? AND AccountID = ? AND DateLoggedIn = ?",
-        {loggedOut, computerId, accountId, loggedIn}});
+    db.exec({"UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ?, DateLoggedOut = ? "
+             "WHERE ComputerID = ? AND AccountID = ? AND DateLoggedIn = ? AND DateLoggedOut IS NULL",
+        {loggedOut, 1LL, loggedOut, computerId, accountId, loggedIn}});
+    db.exec({"UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN AccountAmount - ? ELSE 0 "
+             "END, LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID = ?",
+        {lastMinute, lastMinute, loggedOut, accountId}});
     db.commit();
 }
 

@@ -1,15 +1,15 @@
 // The counter's customers list and computer-usage log on 100,000 rows each: engine read and render, longest
 // stall of the event loop during the render, peak memory, and a second render of the same view. Then the staff
-// windows on the same data: the search typed letter by letter, the log's export and the deletion of 10,000
-// selected rows, the sum of 10,000 work-time rows, each beside one SELECT of the same rows through the bare
-// sqlite3 API / libpq on a kept connection. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
+// windows on the same data: the search typed letter by letter and the sum of 10,000 work-time rows, each beside one
+// SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection; the log's export beside a plain
+// loop writing the same file, and the deletion of 10,000 selected log rows beside a bare set DELETE of as many IDs
+// plus the list's re-read. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
 
 #include "bench/ListBenchSupport.h"
 
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
-#include "admin/core/modOperations.h"
 #include "admin/lists/EmployeesRenderer.h"
 #include "admin/lists/GeneralLogRenderer.h"
 #include "admin/lists/SearchRenderers.h"
@@ -101,7 +101,7 @@ void runStaff(const QString& locator, QTextStream& out)
         return anchorMs(bare, {sql, std::move(values)}, 1);
     };
     const QList<int> widths{22, 8, 10, 10, 8, 9};
-    out << "\n" << tableLine({"staff windows", "rows", "ms", "SELECT ms", "ratio", "stall ms"}, widths);
+    out << "\n" << tableLine({"staff windows", "rows", "ms", "anchor ms", "ratio", "stall ms"}, widths);
     auto line = [&](const QString& name, int rows, double ms, double select) {
         out << tableLine({name, QString::number(rows), QString::number(ms, 'f', 1), QString::number(select, 'f', 1),
                              QString::number(select > 0 ? ms / select : 0, 'f', 2), QString::number(bench.stall())},
@@ -126,43 +126,90 @@ void runStaff(const QString& locator, QTextStream& out)
     }
 
     const std::string logSelect = anchors::computerLog().sql;
-    {
+    auto readLog = [&] {
         ResultTable rs;
         ObjectFactory::createDataAccess(admin::modDataAccess::progId())->getComputerLog(locator, 0, rs);
         admin::renderGeneralLog(rs, admin::computerLogView(), bench.services());
-    }
+        QCoreApplication::processEvents();
+    };
+    readLog();
     admin::ListWindow& log = bench.windows().window(QStringLiteral("frmGeneralLog"));
     QTemporaryDir dir;
     AnsweringPrompter answering(dir.filePath(QStringLiteral("log.txt")));
     SystemClock clock;
     admin::GeneralLogWindow window(log, {answering, bench.services().status, bench.services().progress, clock,
                                             bench.services().processEvents});
+    const QList<int> batchWidths{22, 8, 10, 10, 8, 9};
     {
-        const double select = bareSelect(logSelect);
-        bench.startMeasure();
+        // The anchor: the same lines, written by a plain loop over the list's texts.
+        const QString barePath = dir.filePath(QStringLiteral("bare.txt"));
+        const admin::ListModel& list = log.list();
         QElapsedTimer t;
         t.start();
-        window.ExportData();
-        line(QStringLiteral("log export"), log.list().writtenRows(), t.nsecsElapsed() / 1e6, select);
-    }
-    {
-        const ResultTable ids = db.query(QString::fromStdString(logSelect + " LIMIT 10000"));
-        const double select = bareSelect(logSelect + " LIMIT 10000");
-        // The window's part (without the operations installed its command deletes nothing), then the engine's.
-        log.list().setSelection(0, 9999);
-        bench.startMeasure();
-        QElapsedTimer t;
-        t.start();
-        window.deleteEntry();
-        line(QStringLiteral("delete 10000: window"), 10000, t.nsecsElapsed() / 1e6, select);
-        QVariantList collected;
-        for (int row = 0; row < ids.rowCount(); ++row)
-            collected << ids.value(row, 0).toInt();
+        {
+            QFile file(barePath);
+            if (!file.open(QIODevice::WriteOnly))
+                out << "  (the bare export cannot write " << barePath << ")\n";
+            QStringList titles;
+            for (const admin::ListColumn& column : list.columns())
+                titles << column.title;
+            file.write((titles.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8());
+            for (int row = 0; row < list.writtenRows(); ++row) {
+                QString line;
+                for (int column = 0; column < list.columnCount(); ++column) {
+                    if (column)
+                        line += QLatin1Char(';');
+                    line += list.cell(row, column).text;
+                }
+                line += QStringLiteral("\r\n");
+                file.write(line.toUtf8());
+            }
+        }
+        const double bareMs = msSince(t);
         bench.startMeasure();
         t.restart();
-        admin::modDataAccess::dbDeleteLogEntries(collected, admin::computerLogView());
-        line(QStringLiteral("delete 10000: engine"), int(collected.size()), t.nsecsElapsed() / 1e6, select);
-        out << "  (log rows left: " << db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong()
+        window.ExportData();
+        const double ms = msSince(t);
+        out << tableLine({QStringLiteral("log export"), QString::number(list.writtenRows()), QString::number(ms, 'f', 1),
+                             QString::number(bareMs, 'f', 1), QString::number(bareMs > 0 ? ms / bareMs : 0, 'f', 2),
+                             QString::number(bench.stall())},
+            batchWidths);
+        out << "  anchor: a plain loop over the list's texts writing the same lines through QFile; the export "
+            << ratioText(ms, bareMs, QStringLiteral("<= 2x")) << ", stall goal <= 100 ms";
+        QFile written(dir.filePath(QStringLiteral("log.txt")));
+        QFile bareWritten(barePath);
+        if (written.open(QIODevice::ReadOnly) && bareWritten.open(QIODevice::ReadOnly)
+            && written.readAll() != bareWritten.readAll())
+            out << " (the files differ)";
+        out << "\n";
+    }
+    {
+        // The window's delete of the first 10,000 rows through the counter's operations, against a bare set DELETE
+        // of the next 10,000 rows' IDs plus the list's re-read as the counter reads and renders it.
+        admin::ModGlobal::setLoggedInSecurityLevel(0);
+        InstalledOperations operations(bench);
+        const int count = 10000;
+        const qint64 before = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong();
+        const double setMs = bareSetMs(bare, "DELETE FROM Tbl_ComputerLog WHERE ID IN (", listIds(log.list(), count, count));
+        QElapsedTimer t;
+        t.start();
+        readLog();
+        const double rereadMs = msSince(t);
+        log.list().setSelection(0, count - 1);
+        bench.startMeasure();
+        t.restart();
+        window.deleteEntry();
+        QCoreApplication::processEvents();
+        const double ms = msSince(t);
+        const double anchor = setMs + rereadMs;
+        out << tableLine({QStringLiteral("delete 10000"), QString::number(count), QString::number(ms, 'f', 1),
+                             QString::number(anchor, 'f', 1), QString::number(anchor > 0 ? ms / anchor : 0, 'f', 2),
+                             QString::number(bench.stall())},
+            batchWidths);
+        out << "  anchor: BEGIN; DELETE FROM Tbl_ComputerLog WHERE ID IN (" << count << " IDs); COMMIT " << setMs
+            << " ms, plus the re-read " << rereadMs << " ms; the delete " << ratioText(ms, anchor, QStringLiteral("<= 2x"))
+            << ", stall goal <= 100 ms (log rows left: "
+            << db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong() << " of " << before
             << ")\n";
     }
     {

@@ -1,7 +1,8 @@
 // Workstation sessions against one cafe database: N workstations log in, book 60 minutes and log out,
 // each call on a new engine object as the client makes it. Prints throughput, booking latency and failures,
-// each held against the same number of kept connections doing bare UPDATE+COMMITs through the sqlite3 API / libpq,
-// and the disk's fdatasync rate as the physical limit of a durable commit. SQLite's booking figure runs once more with
+// each held against the same number of kept connections doing bare bookings through the sqlite3 API / libpq (SQLite:
+// BEGIN IMMEDIATE, UPDATE, COMMIT; PostgreSQL: one UPDATE in autocommit, one round trip as the engine's booking, and
+// once more the engine's own booking statement sent bare), and the disk's fdatasync rate as the physical limit of a durable commit. SQLite's booking figure runs once more with
 // its files in /dev/shm, a memory file system, beside the run on the disk.
 // Each pace runs both sides: 0 books as fast as it can; a pace books once per that many milliseconds on each
 // workstation, the workstations spread over the interval, as a cafe's minute compressed.
@@ -300,13 +301,48 @@ public:
         std::deque<Waiter*> m_waiting;
     };
 
-    // N threads, each on its own kept connection, book their own row with a bare UPDATE+COMMIT at the engine's pace:
-    // what the engine's bookings are held against. On SQLite they take turns in the order they came, as the engine
-    // queues its writes, rather than fighting through SQLite's busy handler.
-    Throughput bareKept(int n, int paceMs)
+    // What a bare booking sends: one UPDATE of the balance, or (PostgreSQL) the engine's own booking statement, typed
+    // here, with the session's row it marks.
+    enum class BareBooking { Update, EngineStatement };
+
+    // The booking statement of the workstation's engine on PostgreSQL: the open session's row marked under the
+    // booking's key, and the balance booked by difference only with the row it marked, in one statement.
+    static constexpr const char* engineBookingStatement =
+        "WITH marked AS (UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ? WHERE AccountID = ? AND "
+        "ComputerID = ? AND DateLoggedOut IS NULL AND (LastBookingKey IS NULL OR LastBookingKey < ?) AND EXISTS "
+        "(SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? AND a.LoggedIn = TRUE AND a.AccountAmount IS NOT NULL) "
+        "RETURNING ID), booked AS (UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
+        "ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? "
+        "AND LoggedIn = TRUE AND AccountAmount IS NOT NULL AND EXISTS (SELECT 1 FROM marked) RETURNING LoggedIn, "
+        "AccountAmount) SELECT LoggedIn, AccountAmount FROM booked";
+
+    // Each account logged in on its computer, as after the engine's login.
+    static void openSessions(const QString& locator, int n)
     {
+        Database db = Database::open(locator);
+        Transaction tx(db);
+        for (int i = 0; i < n; ++i) {
+            db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, LastComputer = ? WHERE UserName = ?"),
+                {true, QStringLiteral("PC%1").arg(i), QStringLiteral("user%1").arg(i)});
+            db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES ((SELECT "
+                                   "ID FROM Tbl_Computer WHERE ComputerName = ?), (SELECT ID FROM Tbl_Accounts WHERE "
+                                   "UserName = ?), ?)"),
+                {QStringLiteral("PC%1").arg(i), QStringLiteral("user%1").arg(i), QDateTime::currentDateTime()});
+        }
+        tx.commit();
+    }
+
+    // N threads, each on its own kept connection, book their own row at the engine's pace: what the engine's bookings
+    // are held against. PostgreSQL sends one statement in autocommit, one round trip as the engine's booking; SQLite
+    // runs BEGIN IMMEDIATE, UPDATE, COMMIT, the threads taking turns in the order they came, as the engine queues its
+    // writes, rather than fighting through SQLite's busy handler.
+    Throughput bareKept(int n, int paceMs, BareBooking kind = BareBooking::Update)
+    {
+        const bool engineStatement = kind == BareBooking::EngineStatement && m_backend.postgres;
         const QString locator = freshDatabase();
         prepare(locator, n);
+        if (engineStatement)
+            openSessions(locator, n);
         const std::string update = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
         std::vector<std::vector<double>> latencies(n);
         std::latch start(n + 1);
@@ -317,8 +353,11 @@ public:
             threads.emplace_back([&, i] {
                 Bare db(locator, m_backend.postgres);
                 long long id = 0;
+                long long computer = 0;
                 db.select({"SELECT ID FROM Tbl_Accounts WHERE UserName = ?", {"user" + std::to_string(i)}},
                     [&](auto&&... row) { id = accountId(row...); });
+                db.select({"SELECT ID FROM Tbl_Computer WHERE ComputerName = ?", {"PC" + std::to_string(i)}},
+                    [&](auto&&... row) { computer = accountId(row...); });
                 start.arrive_and_wait();
                 Pace pace(paceMs, i, n);
                 for (int b = 0; b < bookingsPerSession; ++b) {
@@ -327,12 +366,26 @@ public:
                     if (!m_backend.postgres)
                         writer.acquire();
                     try {
-                        db.begin();
-                        db.exec({update, {minutePrice, id}});
-                        db.commit();
-                        ++done;
+                        if (engineStatement) {
+                            const std::string now =
+                                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+                            const long long key = b + 1;
+                            if (db.select({engineBookingStatement, {now, key, id, computer, key, id, minutePrice,
+                                                                     minutePrice, now, std::string("true"), id}})
+                                == 1)
+                                ++done;
+                        } else if (m_backend.postgres) {
+                            db.exec({update, {minutePrice, id}});
+                            ++done;
+                        } else {
+                            db.begin();
+                            db.exec({update, {minutePrice, id}});
+                            db.commit();
+                            ++done;
+                        }
                     } catch (const std::runtime_error&) {
-                        db.rollback();
+                        if (!m_backend.postgres)
+                            db.rollback();
                     }
                     if (!m_backend.postgres)
                         writer.release();
@@ -349,15 +402,20 @@ public:
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         const Throughput result{done.load() / seconds, percentile(all, 0.99)};
-        std::printf("%-10s N=%-4d pace %d ms  bare UPDATE+COMMIT on kept connections: %8.1f/s   median %7.2f ms  "
+        std::printf("%-10s N=%-4d pace %d ms  bare %s on kept connections: %8.1f/s   median %7.2f ms  "
                     "p99 %7.2f ms\n",
-            qPrintable(m_backend.name), n, paceMs, result.perSecond, percentile(all, 0.5), result.p99);
+            qPrintable(m_backend.name), n, paceMs, engineStatement ? "engine statement" : "UPDATE", result.perSecond,
+            percentile(all, 0.5), result.p99);
         std::printf("           anchor: %s\n",
-            m_backend.postgres ? "BEGIN; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2; COMMIT "
-                                 "(libpq, prepared once, one kept connection per thread)"
-                               : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; "
-                                 "COMMIT (sqlite3 API, prepared once, one kept connection per thread, the threads "
-                                 "served in the order they came at one lock)");
+            engineStatement ? "WITH marked AS (UPDATE Tbl_ComputerLog ... RETURNING ID), booked AS (UPDATE "
+                              "Tbl_Accounts ... AND EXISTS (SELECT 1 FROM marked) RETURNING ...) SELECT ... FROM booked "
+                              "(the engine's booking statement typed for libpq, prepared once, autocommit, one kept "
+                              "connection per thread)"
+            : m_backend.postgres ? "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2 (libpq, "
+                                   "prepared once, autocommit, one kept connection per thread)"
+                                 : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; "
+                                   "COMMIT (sqlite3 API, prepared once, one kept connection per thread, the threads "
+                                   "served in the order they came at one lock)");
         std::fflush(stdout);
         return result;
     }
@@ -570,6 +628,13 @@ int main(int argc, char** argv)
                                 "p99 %.2f ms (goal < 100; the bare p99 %.2f ms)\n",
                         qPrintable(backend.name), n, paceMs,
                         bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99);
+                    if (backend.postgres) {
+                        const Bench::Throughput own = bench.bareKept(n, paceMs, Bench::BareBooking::EngineStatement);
+                        std::printf("%-10s N=%-4d pace %d ms  engine bookings/s are %.2f of its own statement's sent "
+                                    "bare, p99 %.2f ms against its bare p99 %.2f ms\n",
+                            qPrintable(backend.name), n, paceMs,
+                            own.perSecond > 0 ? engine.perSecond / own.perSecond : 0.0, engine.p99, own.p99);
+                    }
                 }
             }
             bench.ratio();

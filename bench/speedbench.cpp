@@ -8,7 +8,8 @@
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
 //    engine's own two statements, each prepared once, in one transaction;
-//  - 200 workstation programs (separate processes of benchworkstation) logging in and out on one SQLite file
+//  - 200 workstation programs (separate processes of benchworkstation) logging in and out (bookAndLogout, as the
+//    workstation logs out) on one SQLite file
 //    beside a long read: failures, each program's own time (median and slowest) and the time until the last is
 //    done, against 200 programs doing the same statements through the bare sqlite3 API;
 //  - 200 programs calling setCafeRate at once on PostgreSQL, against 200 programs doing the same through libpq.
@@ -212,8 +213,10 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             median(engineMs), median(bareMs), goal);
         printRatio(out, backend + QStringLiteral(" counter's read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
             median(counterMs), median(bareMs), goal);
-        out << "  page faults per read: the counter's worker " << median(counterFaults) << ", the engine called directly "
-            << median(engineFaults) << " (goal: the same within 10%)\n";
+        auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+        out << "  page faults per read: the counter's worker " << median(counterFaults) << " (most " << most(counterFaults)
+            << "), the engine called directly " << median(engineFaults) << " (most " << most(engineFaults)
+            << ") (goal: the same within 10%)\n";
         if (rows != bareRows)
             out << "  (the engine read " << rows << " rows, the bare SELECT " << bareRows << ")\n";
         // The process's peak so far: a list read alone (--lists) gives its own.
@@ -378,7 +381,8 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
                .arg(runs)
                .arg(f.bareFailures)
                .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
-    out << "anchor: benchworkstation bare-session, the same login and logout statements through the sqlite3 API "
+    out << "anchor: benchworkstation bare-session, the same login statements and the log-out as the workstation makes "
+           "it (bookAndLogout: the last minute booked by difference, the session closed) through the sqlite3 API "
            "(BEGIN IMMEDIATE, WAL, synchronous FULL, busy timeout 10 s), one process per workstation; each program "
            "times itself from its start signal to its end\n";
     printRatio(out, QStringLiteral("SQLite %1 workstation programs, median program, ms").arg(n), median(f.engineEachMs),

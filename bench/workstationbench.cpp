@@ -1,7 +1,7 @@
 // The counter's telephone prefix and computer lists on 100,000 prefixes and 5,000 computers, through the whole
-// counter (main window, commands, engine, list window): the load from the command to the rows shown against one
-// SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection, the export of every computer name, and the delete of 1,000
-// selected prefixes against one bare set DELETE of as many; the longest stall of the event loop and the peak memory, on SQLite and
+// counter (main window, commands, engine, list window): the load from the command to the rows shown and their columns
+// fitted against one SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection, the export
+// of every computer name, and the delete of 1,000 selected prefixes against one bare set DELETE of as many; the longest stall of the event loop and the peak memory, on SQLite and
 // PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
 
@@ -12,6 +12,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "common/SettingsStore.h"
 #include "platform/Database.h"
@@ -143,24 +144,34 @@ void run(const QString& locator, QTextStream& out)
         counter.start();
         Bare kept(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
 
-        const QList<int> widths{22, 8, 10, 10, 7, 9, 8};
-        out << tableLine({"step", "rows", "bare ms", "load ms", "ratio", "stall ms", "peak MB"}, widths);
+        const QList<int> widths{22, 8, 10, 10, 10, 7, 9, 8};
+        out << tableLine({"step", "rows", "bare ms", "paint ms", "load ms", "ratio", "stall ms", "peak MB"}, widths);
+        out << "  (paint: to the first paint of the rows; load: until the columns are fitted to every row, which the "
+               "list does in slices after the first paint; ratio: load / bare, goal <= 2x)\n";
         // The longest stall within the counter's own steps since the last line: the anchors run on this thread too.
         qint64 stepStall = 0;
+        double paintMs = 0;
         auto line = [&](const char* step, int rows, double bare, double ms) {
             out << tableLine({QString::fromLatin1(step), QString::number(rows),
-                                 bare > 0 ? QString::number(bare, 'f', 1) : QString(), QString::number(ms, 'f', 1),
+                                 bare > 0 ? QString::number(bare, 'f', 1) : QString(),
+                                 QString::number(std::exchange(paintMs, 0), 'f', 1), QString::number(ms, 'f', 1),
                                  bare > 0 ? QString::number(ms / bare, 'f', 2) : QString(),
                                  QString::number(std::exchange(stepStall, 0)),
                                  QString::number(peakKilobytes() / 1024.0, 'f', 0)},
                 widths);
         };
-        auto measure = [&](const std::function<void()>& step) {
+        // A step's milliseconds until its rows are painted and, for a list, its columns fitted to them all.
+        auto measure = [&](const std::function<void()>& step, const char* form = nullptr) {
             stall.start();
             QElapsedTimer t;
             t.start();
             step();
             QCoreApplication::processEvents(); // the first paint of the rows
+            paintMs = t.nsecsElapsed() / 1e6;
+            const auto* shown = form ? counter.window().findChild<admin::frmListWindow*>(QString::fromLatin1(form))
+                                     : nullptr;
+            while (shown && shown->isFitting() && t.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
             const double ms = t.nsecsElapsed() / 1e6;
             stepStall = std::max(stepStall, stall.worst());
             return ms;
@@ -170,13 +181,31 @@ void run(const QString& locator, QTextStream& out)
         for (int pass = 0; pass < 2; ++pass) {
             const double bare = anchorMs(kept, {"SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
                 "FROM Tbl_IPPhone ORDER BY Description", {}}, 1);
-            const double ms = measure(&admin::modGeneral::showPhoneNumbers);
+            const double ms = measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers");
             line(pass ? "prefixes (again)" : "prefixes", rows("frmPhoneNumbers"), bare, ms);
+        }
+        {
+            // Where the load's time goes: the engine's read of the records alone, on this thread and through the
+            // counter's worker, each the median of three.
+            auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+            std::vector<double> direct;
+            std::vector<double> worker;
+            for (int r = 0; r < 3; ++r) {
+                QElapsedTimer t;
+                t.start();
+                engine->getPhoneNumbers(locator, 0);
+                direct.push_back(msSince(t));
+                t.restart();
+                admin::modDataAccess::dbGetPhoneNumbers();
+                worker.push_back(msSince(t));
+            }
+            out << "  prefixes: the engine's read of the records alone " << QString::number(median(direct), 'f', 1)
+                << " ms, through the counter's worker " << QString::number(median(worker), 'f', 1) << " ms\n";
         }
         for (int pass = 0; pass < 2; ++pass) {
             const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
                 "FROM Tbl_Computer ORDER BY ComputerName", {}}, 1);
-            const double ms = measure(&admin::modGeneral::showAllComputers);
+            const double ms = measure(&admin::modGeneral::showAllComputers, "frmComputers");
             line(pass ? "computers (again)" : "computers", rows("frmComputers"), bare, ms);
         }
         const double exportMs = measure([&] {

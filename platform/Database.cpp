@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 namespace cafe {
@@ -205,6 +206,10 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
                 QStringLiteral("Cannot create database %1: %2").arg(path, file.errorString()));
     }
 
+    // Qt's database layer notes its clean-up for the application's end at its first connection, without a lock:
+    // threads that opened their first connections at once noted it twice, and the end then ran it for ever.
+    static std::once_flag cleanUpNoted;
+    std::call_once(cleanUpNoted, [] { QSqlDatabase::drivers(); });
     const QString name = uniqueConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -6,6 +6,7 @@
 #include <QAtomicInteger>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -35,10 +36,24 @@ constexpr std::size_t kIdlePerThread = 4;
 
 } // namespace
 
+ConnectionPool::ConnectionPool()
+{
+    // Only a thread's own pool is made on it, and the finished signal runs on the finishing thread.
+    QThread* thread = QThread::currentThread();
+    m_threadEnd = QObject::connect(thread, &QThread::finished, thread, [this] { drop(); }, Qt::DirectConnection);
+}
+
 ConnectionPool::~ConnectionPool()
+{
+    QObject::disconnect(m_threadEnd);
+    drop();
+}
+
+void ConnectionPool::drop()
 {
         for (const IdleConnection& c : idle)
             dropConnection(c.connectionName);
+        idle.clear();
 }
 
 void ConnectionPool::giveBack(IdleConnection connection)

@@ -4,6 +4,7 @@
 
 #include "platform/DbWriteQueue.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -42,13 +43,24 @@ struct IdleConnection {
     std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now(); // idle since
 };
 
+// A Qt thread empties its pool as it finishes, before a thread waiting for it goes on: a thread's own destructors
+// run only after that, and may still run when the program's main has returned and its exit handlers take down
+// Qt's list of connections.
 struct ConnectionPool {
     std::deque<IdleConnection> idle;
 
+    ConnectionPool();
     ~ConnectionPool();
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+    // Closes every idle connection.
+    void drop();
     void giveBack(IdleConnection connection);
     // The newest idle connection for the locator.
     std::optional<IdleConnection> take(const QString& locator);
+
+private:
+    QMetaObject::Connection m_threadEnd;
 };
 
 ConnectionPool& threadPool();

@@ -218,15 +218,14 @@ void ListBehaviour::collectSelected(const BatchWalk& walk)
     const QList<int> selected = list.selectedRows();
     const int first = selected.isEmpty() ? rows : selected.first();
     const int last = selected.isEmpty() ? -1 : selected.last();
-    const int every = walk.pollEvery < 1 ? 1 : walk.pollEvery;
+    ProgressPace pace = services ? services->pace() : ProgressPace();
     for (int row = 0; row < rows; ++row) {
-        const int step = row + 1;
-        if (step == 1 || step % every == 0) {
-            if (m_batchShown && progress->getCancel())
-                break;
+        if (m_batchShown && progress->getCancel())
+            break;
+        if (pace.due()) {
             if (m_batchShown) {
                 progress->setLblRender(walk.rowText(row));
-                progress->setValue(step);
+                progress->setValue(row + 1);
             }
             processEvents();
         }

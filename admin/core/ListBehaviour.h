@@ -55,10 +55,9 @@ struct ListCommands {
     bool menuInMenuBar = false;
 };
 
-// A batch over the selected rows of a list (log out, delete): the progress window shows the walk, whose cancel
-// flag is read on the first row and then on every n-th; a cancel keeps what was collected until then.
+// A batch over the selected rows of a list (log out, delete): the progress window shows the walk at the pace of
+// the operations' services, and its cancel flag is read at every row; a cancel keeps what was collected until then.
 struct BatchWalk {
-    int pollEvery = 1;
     // The progress text of a row the walk reaches.
     std::function<QString(int row)> rowText;
     // Takes a selected row into the batch.

@@ -594,13 +594,16 @@ void modOperations::addRandomAccounts(double amount, int count)
             ProgressWindow& p;
             ~EndRun() { p.end(); }
         } endRun{progress};
+        ProgressPace pace = g_operationServices->pace();
         for (int i = 1; i <= count; ++i) {
             if (progress.getCancel())
                 break;
-            progress.setValue(i);
-            progress.setLblRender(QStringLiteral("Account %1 von %2").arg(i).arg(count));
-            if (g_operationServices->processEvents)
-                g_operationServices->processEvents();
+            if (pace.due()) {
+                progress.setValue(i);
+                progress.setLblRender(QStringLiteral("Account %1 von %2").arg(i).arg(count));
+                if (g_operationServices->processEvents)
+                    g_operationServices->processEvents();
+            }
             createTouristAccount(amount, false);
         }
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/core/ProgressPace.h"
 #include "platform/DataAccessInterface.h"
 
 #include <QString>
@@ -33,6 +34,11 @@ struct OperationServices {
     std::function<void()> processEvents;
     // Told after accounts changed (a log-out, a top-up, a payment), so that open lists showing them follow.
     std::function<void()> accountsChanged{};
+    // How often a walk over rows shows its step and lets events run, on which steady count; tests give their own.
+    std::chrono::milliseconds refreshEvery{ProgressPace::defaultEvery};
+    std::function<qint64()> elapsedMs = steadyMilliseconds;
+
+    ProgressPace pace() const { return ProgressPace(refreshEvery, elapsedMs); }
 };
 
 // The counter's commands that open editors and dialogs, delete, log out and assign, create guest accounts,

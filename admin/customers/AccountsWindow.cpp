@@ -120,7 +120,7 @@ void AccountsWindow::Logout()
         return;
     QVariantList accounts;
     ListModel& list = m_window.list();
-    collectSelected({1,
+    collectSelected({
         [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, userNameColumn).text; },
         [&](int row) {
             if (const auto id = plainWholeNumber(list.cell(row, 0).text))
@@ -148,7 +148,7 @@ void AccountsWindow::deleteEntry()
     QVariantList users;
     QList<int> rows;
     ListModel& list = m_window.list();
-    collectSelected({50,
+    collectSelected({
         [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, userNameColumn).text; },
         [&](int row) {
             rows << row;

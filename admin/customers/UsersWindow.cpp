@@ -202,7 +202,7 @@ QVariantList UsersWindow::collectCustomers(const QString& waitText, QList<int>* 
 {
     QVariantList users;
     ListModel& list = m_window.list();
-    collectSelected({1,
+    collectSelected({
         [&list](int row) { return QStringLiteral("Informationen sammeln ") + list.cell(row, birthDateColumn).text; },
         [&](int row) {
             if (rows)

@@ -3,21 +3,10 @@
 #include "admin/core/ProgressWindow.h"
 #include "common/Regional.h"
 
-#include <time.h>
-
 namespace cafe::admin {
 
-qint64 steadyMilliseconds()
-{
-    // The coarse count (a few milliseconds' steps) costs a tenth of the fine one, and a render asks at every row
-    // for a pace of 50 ms.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 RenderProgress::RenderProgress(RenderServices& services, int count)
-    : m_services(services), m_ownRun(services.progress.begin())
+    : m_services(services), m_ownRun(services.progress.begin()), m_pace(services.refreshEvery, services.elapsedMs)
 {
     ProgressWindow& progress = m_services.progress;
     progress.setMinimum(1);
@@ -28,15 +17,11 @@ RenderProgress::RenderProgress(RenderServices& services, int count)
 
 bool RenderProgress::showsNow(int row)
 {
-    const qint64 now = m_services.elapsedMs();
-    if (m_shown && now - m_shownAt < m_services.refreshEvery.count()) {
-        m_pending = true;
-        m_row = row;
-        return false;
-    }
-    m_shown = true;
-    m_shownAt = now;
-    return true;
+    if (m_pace.due())
+        return true;
+    m_pending = true;
+    m_row = row;
+    return false;
 }
 
 bool RenderProgress::step(int row, const QString& text)

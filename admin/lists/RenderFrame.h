@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/core/ProgressPace.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
 
@@ -13,9 +14,6 @@ namespace cafe::admin {
 class ListWindows;
 class ProgressWindow;
 class StatusPanel;
-
-// Milliseconds on a count that never jumps with the wall clock.
-qint64 steadyMilliseconds();
 
 // What every renderer writes to besides its own window.
 struct RenderServices {
@@ -83,8 +81,7 @@ private:
     QString m_text;
     std::function<QString()> m_textOf; // the pending text when it is made on showing
     std::function<QString(int row)> m_label;
-    qint64 m_shownAt = 0;
-    bool m_shown = false;
+    ProgressPace m_pace;
 };
 
 inline QString programTitle() { return QStringLiteral("Zorvane"); }

@@ -26,23 +26,6 @@ namespace {
 
 const QString title = QStringLiteral("Zorvane");
 
-// A progress step on the first row and then every `every` rows.
-class Pace {
-public:
-    explicit Pace(int every) : m_every(every), m_counter(every) {}
-    bool due()
-    {
-        if (++m_counter < m_every)
-            return false;
-        m_counter = 0;
-        return true;
-    }
-
-private:
-    int m_every;
-    int m_counter;
-};
-
 void beginProgress(ProgressWindow& progress, int rows, const std::function<void()>& processEvents)
 {
     progress.begin();
@@ -111,32 +94,38 @@ bool GeneralLogWindow::writeExport(const QString& path)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error(file.errorString().toStdString());
-        auto write = [&file](const QStringList& fields) {
-            const QByteArray line = (fields.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8();
-            if (file.write(line) != line.size())
+        QString line;
+        auto write = [&file, &line] {
+            line += QStringLiteral("\r\n");
+            const QByteArray bytes = line.toUtf8();
+            if (file.write(bytes) != bytes.size())
                 throw std::runtime_error(file.errorString().toStdString());
+            line.clear();
         };
         QStringList titles;
         for (const ListColumn& column : list.columns())
             titles << column.title;
-        write(titles);
+        line = titles.join(QLatin1Char(';'));
+        write();
 
         const int rows = list.writtenRows();
         beginProgress(progress, rows, m_services.processEvents);
-        Pace pace(50);
+        ProgressPace pace(m_services.refreshEvery, m_services.elapsedMs);
         for (int row = 0; row < rows; ++row) {
+            if (progress.getCancel())
+                break;
             if (pace.due()) {
-                if (progress.getCancel())
-                    break;
                 progress.setLblRender(QStringLiteral("Daten werden exportiert: ") + list.cell(row, 1).text);
                 progress.setValue(row + 1);
                 if (m_services.processEvents)
                     m_services.processEvents();
             }
-            QStringList fields;
-            for (int column = 0; column < list.columnCount(); ++column)
-                fields << list.cell(row, column).text;
-            write(fields);
+            for (int column = 0; column < list.columnCount(); ++column) {
+                if (column > 0)
+                    line += QLatin1Char(';');
+                line += list.cell(row, column).text;
+            }
+            write();
         }
         progress.end();
         if (!file.commit())
@@ -172,12 +161,12 @@ void GeneralLogWindow::deleteEntry()
     const QSet<int> selected(selectedRows.cbegin(), selectedRows.cend());
     QVariantList ids;
     QList<int> kept;
-    Pace pace(100);
+    ProgressPace pace(m_services.refreshEvery, m_services.elapsedMs);
     int row = 0;
     for (; row < rows; ++row) {
+        if (progress.getCancel())
+            break;
         if (pace.due()) {
-            if (progress.getCancel())
-                break;
             progress.setLblRender(QStringLiteral("Informationen sammeln ") + list.cell(row, 0).text);
             progress.setValue(row + 1);
             if (m_services.processEvents)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/ListBehaviour.h"
+#include "admin/core/ProgressPace.h"
 
 #include <functional>
 
@@ -24,6 +25,9 @@ public:
         ProgressWindow& progress;
         Clock& clock;
         std::function<void()> processEvents;
+        // How often a walk over the rows shows its step and lets events run, on which steady count.
+        std::chrono::milliseconds refreshEvery{ProgressPace::defaultEvery};
+        std::function<qint64()> elapsedMs = steadyMilliseconds;
     };
 
     GeneralLogWindow(ListWindow& window, Services services);

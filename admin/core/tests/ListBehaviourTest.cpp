@@ -3,6 +3,10 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/tests/OperationsSupport.h"
 #include "admin/core/ListBehaviour.h"
+#include "admin/core/ProgressWindow.h"
+#include "admin/core/modOperations.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/RecordingTicketPrinter.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QMap>
@@ -331,6 +335,82 @@ TEST_F(ListBehaviourTest, FurtherIdColumnsAreTakenTooAndADeleteMayLeaveTheRowsUn
     EXPECT_EQ(log, QStringList({"delete 11", "delete 12"})) << "no reload";
     EXPECT_EQ(second, 7);
     prompter.expectEmpty();
+}
+
+// A batch's walk over many rows as a log-out or delete makes it, on a steady count that moves one millisecond every
+// ten rows: the progress window shows a step and lets events run once the refresh interval has passed, not per row
+// nor per fixed number of rows.
+class BatchWalkTest : public ListBehaviourTest {
+protected:
+    // Exposes the walk.
+    class Batch final : public ListBehaviour {
+    public:
+        using ListBehaviour::ListBehaviour;
+        using ListBehaviour::collectSelected;
+        using ListBehaviour::endBatch;
+    };
+
+    void SetUp() override { modOperations::setServices(&services); }
+    void TearDown() override { modOperations::setServices(nullptr); }
+
+    // Walks `rows` rows with rows first..last selected; the rows collected.
+    QList<int> walk(int rows, int first, int last)
+    {
+        QStringList ids;
+        for (int row = 0; row < rows; ++row)
+            ids << QString::number(row + 1);
+        fill(ids);
+        window.list().setSelection(first, last);
+        Batch batch(window, prompter, panels, commands());
+        QList<int> collected;
+        batch.collectSelected({[](int row) { return QStringLiteral("Zeile %1").arg(row); },
+            [&collected](int row) { collected << row; }, QStringLiteral("Bitte warten...")});
+        batch.endBatch();
+        return collected;
+    }
+
+    cafe::test::ManualClock progressClock;
+    ProgressWindow progress{progressClock, panels};
+    test::RecordingDialogs dialogs;
+    test::FakeFillers fillers;
+    cafe::test::RecordingTicketPrinter printer;
+    qint64 reads = 0;
+    QList<double> shown; // the bar's value at each turn of the events
+    std::function<void()> onEvents;
+    OperationServices services{prompter, dialogs, fillers, progress, panels, printer,
+        [this] {
+            shown << progress.value();
+            if (onEvents)
+                onEvents();
+        },
+        {}, std::chrono::milliseconds(50), [this] { return ++reads / 10; }};
+};
+
+TEST_F(BatchWalkTest, TheWalkShowsItsStepsByTimeAndCollectsEverySelectedRow)
+{
+    const QList<int> collected = walk(10000, 100, 9899);
+    ASSERT_EQ(collected.size(), 9800);
+    EXPECT_EQ(collected.first(), 100);
+    EXPECT_EQ(collected.last(), 9899);
+    // Before the walk, at steps 1, 500, 1000 ... 10000 (50 ms of 10 rows a millisecond), and with the wait text.
+    ASSERT_EQ(shown.size(), 23);
+    EXPECT_EQ(shown[1], 1);
+    EXPECT_EQ(shown[2], 500);
+    EXPECT_EQ(shown[21], 10000);
+    EXPECT_EQ(progress.lblRender(), QStringLiteral("Bitte warten..."));
+    EXPECT_FALSE(progress.isBusy());
+}
+
+TEST_F(BatchWalkTest, ACancelReadDuringAStepKeepsWhatWasCollectedUntilThen)
+{
+    onEvents = [this] {
+        if (progress.value() == 1000)
+            progress.cmdCancel_Click();
+    };
+    const QList<int> collected = walk(10000, 0, 9999);
+    // The row shown when the cancel came is still taken; the walk ends before the next.
+    ASSERT_EQ(collected.size(), 1000);
+    EXPECT_EQ(collected.last(), 999);
 }
 
 } // namespace

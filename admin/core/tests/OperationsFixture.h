@@ -51,10 +51,13 @@ protected:
     cafe::test::RecordingTicketPrinter printer;
     // What the operations' pending events run (a batch's pass).
     std::function<void()> processEvents;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, [this] {
-                                   if (processEvents)
-                                       processEvents();
-                               }};
+    // Every step of a batch shows unless a test sets a refresh interval.
+    OperationServices services{prompter, dialogs, fillers, progress, panels, printer,
+        [this] {
+            if (processEvents)
+                processEvents();
+        },
+        {}, std::chrono::milliseconds(0), [this] { return clock.elapsedMs(); }};
 };
 
 } // namespace cafe::admin::test

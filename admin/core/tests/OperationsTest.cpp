@@ -302,6 +302,19 @@ TEST_F(OperationsTest, ACancelDuringTheSecondAccountFinishesItAndCreatesNoThird)
     EXPECT_FALSE(progress.isVisible());
 }
 
+TEST_F(OperationsTest, ABatchOfManyAccountsShowsItsProgressByTimeAndCreatesEachAccount)
+{
+    asLevel(0);
+    services.refreshEvery = std::chrono::milliseconds(50);
+    qint64 now = 0;
+    services.elapsedMs = [&now] { return now += 10; }; // each account takes 10 ms
+    M::addRandomAccounts(1, 20);
+    EXPECT_EQ(progressLines,
+        std::vector<QString>({"Account 1 von 20", "Account 6 von 20", "Account 11 von 20", "Account 16 von 20"}));
+    EXPECT_EQ(callsOf("createGuestAccountAs").size(), 20u);
+    EXPECT_FALSE(progress.isBusy());
+}
+
 TEST_F(OperationsTest, BatchIsRefusedAboveLevelFourAndRunsNoPassBelowOne)
 {
     for (int level : {8, 16, 32}) {

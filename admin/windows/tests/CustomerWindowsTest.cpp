@@ -429,6 +429,8 @@ TEST_F(CustomerWindowsTest, ACancelledDeletionDeletesWhatWasCollectedAndRefusedR
         customer(QStringLiteral("X"), QString::fromLatin1(last));
     modGeneral::showAllUsers();
     ListWindow* users = list("frmUsers");
+    // Every row of the walk shows, so that the cancel comes at the second.
+    modOperations::services()->refreshEvery = std::chrono::milliseconds(0);
     QObject::connect(&progress(), &ProgressWindow::changed, users, [this] {
         if (progress().value() >= 2 && progress().isCancelEnabled())
             progress().cmdCancel_Click();
