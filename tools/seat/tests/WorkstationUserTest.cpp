@@ -287,7 +287,9 @@ protected:
             file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
         file.close();
         ::chmod(QFile::encodeName(script).constData(), 0755);
-        return {QStringLiteral("--desktop-socket"), desktopSocket(), QStringLiteral("--display-restart"), script};
+        // The test stands in for the display manager: it starts the desktop user's session.
+        return {QStringLiteral("--desktop-socket"), desktopSocket(), QStringLiteral("--display-restart"), script,
+            QStringLiteral("--display-manager"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))};
     }
     // The desktop user's subordinate ids in /etc/subuid as FIRST-LAST, empty when it has none.
     QString subordinateRange() const
@@ -316,6 +318,13 @@ protected:
     }
     // A request to the test's seat helper as the client's user.
     QByteArray ask(const QByteArray& request) const { return askAs(clientUser, QFile::encodeName(seatSocket()), request); }
+    // BEGIN once the gate just started has reached the desktop socket.
+    QByteArray beginOnceWaiting() const
+    {
+        QByteArray answer;
+        (void)QTest::qWaitFor([&] { return !(answer = ask("BEGIN")).startsWith("NO no desktop waits"); }, cafe::test::ProgramWaitMs);
+        return answer;
+    }
 
     // What the display manager's hook does at each start of the X server.
     bool grantDisplay()
@@ -960,7 +969,7 @@ TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersO
 
     QList<qint64> before;
     for (int customer = 1; customer <= 2; ++customer) {
-        ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n")) << customer;
+        ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n")) << customer;
         // The gate, the desktop and the customer's gate.
         ASSERT_TRUE(QTest::qWaitFor([&] { return desktops().size() == customer && processesOf(desk.uid).size() == 3; },
             cafe::test::ProgramWaitMs)) << customer;
@@ -990,7 +999,7 @@ TEST_F(WorkstationUser, AGateTheCustomerKilledBringsTheDisplayManagerBackOnce)
         {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("echo $$ > \"$HOME/started\"; exec sleep 600")},
         deskEnvironment());
     ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
-    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, cafe::test::ProgramWaitMs));
     const qint64 gatePid = gate.processId();
     EXPECT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
