@@ -145,7 +145,8 @@ void SeatService::watchGate()
 {
     if (m_restarting)
         return;
-    const bool present = gatePresent();
+    // A gate that came and went between two looks counts: the restart brought it back.
+    const bool present = m_gateCame.exchange(false) || gatePresent();
     bool busy = false;
     {
         const std::lock_guard lock(m_stateMutex);
@@ -259,6 +260,7 @@ void SeatService::takeGate(QLocalSocket* socket)
         if (!taken) {
             m_gate = m_lastGate = {pid, start};
             m_gateStep = GateStep::Waiting;
+            m_gateCame = true;
         }
     }
     if (!gate || taken) {

@@ -175,6 +175,7 @@ private:
     seat::GateWatch m_gateWatch;
     std::atomic<bool> m_restarting{false};
     std::atomic<bool> m_outOfOrder{false}; // restarts of the display manager brought no gate back
+    std::atomic<bool> m_gateCame{false}; // since the last look of the watch
     std::mutex m_keysMutex;
     QMap<QString, QString> m_keys; // the lock-down keys written, written again into a home put back
 

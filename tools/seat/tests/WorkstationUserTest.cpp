@@ -6,6 +6,10 @@
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "testsupport/WaitFor.h"
+#include "common/Clock.h"
+#include "platform/process/LinuxProcessControl.h"
+#include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/SeatService.h"
 #include "tools/seat/SessionGroup.h"
 #include "testsupport/XTestDesk.h"
 
@@ -33,6 +37,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -1303,6 +1308,238 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
     EXPECT_FALSE(runSetup({}, {QStringLiteral("CAFE_STAFF_PASSWORD=Kasse 2")}, &said));
     EXPECT_TRUE(said.contains("ZorvaneClient.ini is a link")) << said.constData();
     EXPECT_TRUE(unchanged(secret));
+}
+
+// Someone the customer lets in (an ssh login with a key he planted, whose "sshd: USER" has a root parent) runs the
+// gate's program as the desktop user under a root process that is not the display manager's: it is not the gate.
+// Under the lock it ends like anything else, BEGIN is refused while it alone waits, it starts no desktop, and one
+// started during a session ends with it while the display manager's gate stays.
+TEST_F(WorkstationUser, AGateUnderARootParentOtherThanTheDisplayManagerIsNoGate)
+{
+    ASSERT_TRUE(startWaitingSeat());
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString impostorDesktop = home + QStringLiteral("/impostor");
+    // A root shell that stays the parent (`; true`), as sshd's monitor or su does.
+    const auto startImpostor = [&](QProcess& root) {
+        root.setProcessChannelMode(QProcess::ForwardedChannels);
+        root.setProcessEnvironment(deskEnvironment());
+        root.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+            QStringLiteral("setpriv --reuid=%1 --regid=%2 --init-groups -- \"$0\" \"$1\" /bin/sh -c 'echo $$ > \"$2\"; "
+                           "exec sleep 600' x \"$2\"; true")
+                .arg(desk.uid)
+                .arg(desk.gid),
+            prefix + QStringLiteral("/bin/ZorvaneSessionGate"), desktopSocket(), impostorDesktop});
+        return root.waitForStarted(cafe::test::ProgramWaitMs)
+            && QTest::qWaitFor([&] { return !processesOf(desk.uid).isEmpty(); }, cafe::test::ProgramWaitMs);
+    };
+    QProcess underTheLock;
+    ASSERT_TRUE(startImpostor(underTheLock));
+    EXPECT_TRUE(underTheLock.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
+    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+    EXPECT_FALSE(QFile::exists(impostorDesktop));
+
+    QProcess gate;
+    startSession(gate, deskEnvironment());
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    QProcess inTheSession;
+    ASSERT_TRUE(startImpostor(inTheSession));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const qint64 pid : processesOf(desk.uid))
+            if (pid != gate.processId() && cafe::seat::programOf(pid).endsWith(QStringLiteral("/ZorvaneSessionGate")))
+                return true;
+        return false;
+    }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_EQ(processesOf(desk.uid), QList<qint64>{gate.processId()});
+    EXPECT_TRUE(inTheSession.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_FALSE(QFile::exists(impostorDesktop));
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The customer kills the display manager's gate, and once more after the restart brought it back: each time BEGIN
+// is refused until a gate waits again, and the display manager is restarted at once. Restarts that bring none back
+// stop after a few, BEGIN then says the computer is out of order, and a gate that comes back puts it in order.
+TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManagerBringsItBack)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")}));
+    // The test is the display manager: it logs the desktop user in again when it is restarted.
+    const auto startGate = [&](QProcess& gate) {
+        startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/bin/sleep"), QStringLiteral("600")}, deskEnvironment());
+        return gate.waitForStarted(cafe::test::ProgramWaitMs);
+    };
+    const auto killedByTheCustomer = [&](QProcess& gate) {
+        const qint64 pid = gate.processId();
+        return asUser(desk, [pid] { return ::kill(pid_t(pid), SIGKILL) == 0 ? 0 : 1; }) == 0
+            && gate.waitForFinished(cafe::test::ProgramWaitMs);
+    };
+    QProcess first, second, third;
+    ASSERT_TRUE(startGate(first));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_TRUE(killedByTheCustomer(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == 1; }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(ask("BEGIN"), QByteArray("NO no desktop waits: the display manager is being brought back\n"));
+
+    ASSERT_TRUE(startGate(second));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_TRUE(killedByTheCustomer(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == 2; }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+
+    // No gate comes back: two more restarts, then none.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ask("BEGIN").contains("out of order"); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(restarts(), 4);
+    QTest::qWait(3000);
+    EXPECT_EQ(restarts(), 4);
+
+    ASSERT_TRUE(startGate(third));
+    EXPECT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    third.kill();
+    third.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The customer spoils his copy of the X server's cookie (emptied, as `xauth remove` leaves it, or a folder in its
+// place): the next customer's desktop reaches the display all the same.
+TEST_F(WorkstationUser, ASpoiledXauthorityKeepsNoCustomerFromHisDesktop)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "no openbox";
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(grantDisplay());
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString deskCookie = home + QStringLiteral("/.Xauthority");
+    // As the display manager writes it when it logs the desktop user in.
+    ASSERT_TRUE(runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), deskCookie, QStringLiteral("add"),
+        QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}));
+    ASSERT_EQ(::chown(QFile::encodeName(deskCookie).constData(), desk.uid, desk.gid), 0);
+    QProcessEnvironment deskEnv = deskEnvironment();
+    deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
+    qputenv("XAUTHORITY", QFile::encodeName(xauthFile()));
+    const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
+    cafe::test::Desk screen(display);
+    ASSERT_TRUE(screen.connected());
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--display-authority"), grantFile()} + desktopSocketArguments()));
+    QProcess gate;
+    startSession(gate, deskEnv);
+    const auto desktopRuns = [&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); };
+    const QByteArray cookiePath = QFile::encodeName(deskCookie);
+    const std::pair<const char*, std::function<int()>> spoils[] = {
+        {"emptied", [&] { return ::truncate(cookiePath.constData(), 0) == 0 ? 0 : 1; }},
+        {"a folder", [&] { return ::unlink(cookiePath.constData()) == 0 && ::mkdir(cookiePath.constData(), 0700) == 0 ? 0 : 1; }},
+    };
+    for (const auto& [what, spoil] : spoils) {
+        ASSERT_EQ(asUser(desk, spoil), 0) << what;
+        ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n")) << what;
+        EXPECT_TRUE(cafe::test::waitFor(desktopRuns, cafe::test::ProgramWaitMs)) << what;
+        EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n")) << what;
+        // The window manager, killed, left its lists on the root window.
+        for (const char* left : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK"})
+            runRoot(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("-root"),
+                QStringLiteral("-remove"), QString::fromLatin1(left)});
+    }
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The desktop user opens 2,000 connections to the desktop socket and says nothing on them, more than the helper has
+// descriptors: the client is still answered.
+TEST_F(WorkstationUser, SilentCallersOnTheDesktopSocketHoldUpNoAnswer)
+{
+    helper.setChildProcessModifier([] {
+        const rlimit few{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    ASSERT_TRUE(startWaitingSeat());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const QByteArray path = QFile::encodeName(desktopSocket());
+    const pid_t caller = ::fork();
+    if (caller == 0) {
+        ::close(ready[0]);
+        const rlimit many{4096, 4096};
+        if (::setrlimit(RLIMIT_NOFILE, &many) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(desk.gid) != 0
+            || ::setuid(desk.uid) != 0)
+            ::_exit(1);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof address.sun_path - 1));
+        int connected = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                ++connected;
+        }
+        const char done = connected > 0 ? 'y' : 'n';
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    const auto tidy = qScopeGuard([caller] {
+        ::kill(caller, SIGKILL);
+        ::waitpid(caller, nullptr, 0);
+    });
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(done, 'y');
+    EXPECT_EQ(ask("USER"), QByteArray("OK\n"));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+}
+
+// Each way the end of a session ends the customer's programs, alone: the customer's group takes what runs there
+// under any id (a set-user-id program he started), the sweep by user id what the desktop user runs outside it.
+// The helper here is the test itself, without the guard that would sweep after it.
+TEST_F(WorkstationUser, TheGroupAndTheSweepByUserIdEachEndWhatOnlyTheyReach)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    cafe::SeatConfig config;
+    config.clientUid = clientUser.uid;
+    config.clientGid = clientUser.gid;
+    config.desktopUser = deskName;
+    config.desktopUid = desk.uid;
+    config.desktopGid = desk.gid;
+    config.desktopHome = dir.filePath(QStringLiteral("desk"));
+    cafe::SystemClock clock;
+    cafe::LinuxProcessControl processes(clock);
+    cafe::SeatService service(config, processes);
+    ASSERT_EQ(service.answer("ENDALL"), QByteArray("OK\n"));
+
+    ASSERT_EQ(service.answer("BEGIN"), QByteArray("OK\n"));
+    QProcess inTheGroup;
+    inTheGroup.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(inTheGroup.waitForStarted(cafe::test::ProgramWaitMs));
+    cafe::seat::SessionGroup group(desk.uid);
+    if (group.base().isEmpty())
+        GTEST_SKIP() << "no cgroup v2 to hold a customer's group";
+    ASSERT_TRUE(group.adopt(inTheGroup.processId()));
+    EXPECT_EQ(service.answer("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(inTheGroup.waitForFinished(1000));
+
+    ASSERT_EQ(service.answer("BEGIN"), QByteArray("OK\n"));
+    // Left by a shell that ended: none of the test's, which as the helper spares its own.
+    QProcess starter;
+    startAs(starter, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 600 >/dev/null 2>&1 & echo $!")},
+        deskEnvironment(), QProcess::SeparateChannels);
+    ASSERT_TRUE(starter.waitForFinished(cafe::test::ProgramWaitMs));
+    const qint64 outside = starter.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_TRUE(processesOf(desk.uid).contains(outside));
+    EXPECT_EQ(service.answer("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
 }
 
 } // namespace
