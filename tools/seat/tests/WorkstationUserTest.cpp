@@ -1424,7 +1424,11 @@ TEST_F(WorkstationUser, ASpoiledXauthorityKeepsNoCustomerFromHisDesktop)
     QProcessEnvironment deskEnv = deskEnvironment();
     deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
-    qputenv("XAUTHORITY", QFile::encodeName(xauthFile()));
+    // The test's own look at the screen, with a copy of its own.
+    const QString testCookie = dir.filePath(QStringLiteral("test-xauth"));
+    ASSERT_TRUE(runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), testCookie, QStringLiteral("add"),
+        QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}));
+    qputenv("XAUTHORITY", QFile::encodeName(testCookie));
     const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
     cafe::test::Desk screen(display);
     ASSERT_TRUE(screen.connected());
