@@ -1179,6 +1179,63 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
     }
 }
 
+// The set-up lets the desktop user in by the display manager's automatic login alone: every other PAM service that
+// takes common-account (ssh, su, a console, a greeter's password) refuses it, through the machine's own PAM, and
+// sshd is told so too. Run again, it writes its lines once; it changes no file through a link.
+TEST_F(WorkstationUser, TheSetUpRefusesTheDesktopUserEveryLoginButTheDisplayManagers)
+{
+    const QString etc = dir.filePath(QStringLiteral("etc"));
+    ASSERT_TRUE(QDir().mkpath(etc + QStringLiteral("/pam.d")) && QDir().mkpath(etc + QStringLiteral("/ssh/sshd_config.d")));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const QString account = etc + QStringLiteral("/pam.d/common-account");
+    const QByteArray stack = "account [success=1 default=ignore] pam_unix.so\naccount requisite pam_deny.so\n"
+                             "account required pam_permit.so\n";
+    ASSERT_TRUE(write(account, stack));
+    ASSERT_TRUE(write(etc + QStringLiteral("/ssh/sshd_config"), "Include /etc/ssh/sshd_config.d/*.conf\n"));
+    ASSERT_TRUE(runSetup());
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    const QByteArray written = fileText(account);
+    EXPECT_EQ(written.count("pam_succeed_if.so"), 2) << written.constData();
+    EXPECT_TRUE(written.endsWith(stack)) << written.constData();
+    EXPECT_EQ(fileText(etc + QStringLiteral("/ssh/sshd_config.d/50-zorvane-client.conf")), "DenyUsers " + deskName.toLocal8Bit() + "\n");
+
+    // Asked of the machine's PAM, as sshd or su would ask it.
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() || !QFile::exists(QStringLiteral("/etc/pam.d")))
+        GTEST_SKIP() << "no python3 to ask PAM with";
+    const QString service = QStringLiteral("ztry") + deskName.mid(5);
+    const QString serviceFile = QStringLiteral("/etc/pam.d/") + service;
+    ASSERT_TRUE(write(serviceFile, "@include " + QFile::encodeName(account) + "\n"));
+    const auto tidy = qScopeGuard([&] { QFile::remove(serviceFile); });
+    const auto admitted = [&](const QString& user) {
+        QProcess pam;
+        pam.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+            QStringLiteral("import ctypes, sys\n"
+                           "pam = ctypes.CDLL('libpam.so.0')\n"
+                           "h = ctypes.c_void_p()\n"
+                           "conv = (ctypes.c_void_p * 2)()\n"
+                           "if pam.pam_start(sys.argv[1].encode(), sys.argv[2].encode(), conv, ctypes.byref(h)) != 0: sys.exit(2)\n"
+                           "sys.exit(0 if pam.pam_acct_mgmt(h, 0) == 0 else 1)\n"),
+            service, user});
+        return pam.waitForFinished(cafe::test::ProgramWaitMs) && pam.exitStatus() == QProcess::NormalExit ? pam.exitCode() : -1;
+    };
+    EXPECT_EQ(admitted(deskName), 1);
+    EXPECT_EQ(admitted(clientName), 0);
+
+    // A link in place of the file: refused, and what it points to stays as it was.
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(write(elsewhere, stack));
+    ASSERT_TRUE(QFile::remove(account));
+    ASSERT_TRUE(QFile::link(elsewhere, account));
+    QByteArray said;
+    EXPECT_FALSE(runSetup({}, {}, &said));
+    EXPECT_TRUE(said.contains("common-account is a link")) << said.constData();
+    EXPECT_EQ(fileText(elsewhere), stack);
+}
+
 // The set-up closes the desktop user's side doors: cron and at (others' lines stay), lingering, subordinate ids;
 // the display manager logs that user in automatically into the session that waits.
 TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoTheWaitingSession)
