@@ -590,6 +590,9 @@ QByteArray SeatService::begin()
         const std::lock_guard lock(m_stateMutex);
         if (m_locked && (!m_clean || m_resetRunning))
             return no(QStringLiteral("the desktop user's files are not put back"));
+        // Asked again in a session whose desktop runs: it has begun.
+        if (!m_locked && gated && m_gate.first != 0 && m_gateStep == GateStep::Adopted)
+            return "OK\n";
         // Without the display manager's session nobody would be logged in: the customer would pay for its greeter.
         if (gated && m_gate.first == 0)
             return no(m_outOfOrder

@@ -37,6 +37,9 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -292,9 +295,13 @@ protected:
             file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
         file.close();
         ::chmod(QFile::encodeName(script).constData(), 0755);
-        // The test stands in for the display manager: it starts the desktop user's session.
+        // The test stands in for the display manager: it starts the desktop user's session (its program file by
+        // the name it had when the test started, as the helper reads it).
+        QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        if (self.endsWith(QLatin1String(" (deleted)")))
+            self.chop(10);
         return {QStringLiteral("--desktop-socket"), desktopSocket(), QStringLiteral("--display-restart"), script,
-            QStringLiteral("--display-manager"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))};
+            QStringLiteral("--display-manager"), self};
     }
     // The desktop user's subordinate ids in /etc/subuid as FIRST-LAST, empty when it has none.
     QString subordinateRange() const
@@ -1413,6 +1420,117 @@ TEST_F(WorkstationUser, AGateUnderARootParentOtherThanTheDisplayManagerIsNoGate)
     EXPECT_FALSE(QFile::exists(impostorDesktop));
     gate.kill();
     gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The customer plants a key for a friend, who logs in by ssh as the desktop user with a forward of the desktop
+// socket, waits on it, and the customer kills the display manager's gate: the friend's "sshd: USER" (its parent is
+// sshd's root monitor) is no gate. It gets no GO, BEGIN is refused, and the session's end ends his login and what he
+// left running outside any group.
+TEST_F(WorkstationUser, AnSshLoginTheCustomerLetsInIsNoGateAndEndsWithTheSession)
+{
+    for (const char* tool : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen"})
+        if (!QFile::exists(QString::fromLatin1(tool)))
+            GTEST_SKIP() << "no " << tool;
+    ASSERT_TRUE(startWaitingSeat());
+    // No password, but not locked: sshd takes no key for a locked account.
+    ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("-p"), QStringLiteral("*"), deskName}));
+    QProcess gate;
+    startSession(gate, deskEnvironment());
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+
+    // The customer's key for his friend, planted during his session.
+    const QString key = dir.filePath(QStringLiteral("friend"));
+    ASSERT_TRUE(runRoot(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+        QStringLiteral("-N"), QString(), QStringLiteral("-f"), key}));
+    const QByteArray publicKey = fileText(key + QStringLiteral(".pub"));
+    const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("desk")));
+    ASSERT_EQ(asUser(desk, [&] {
+        const QByteArray keys = home + "/.ssh/authorized_keys";
+        const int fd = ::mkdir((home + "/.ssh").constData(), 0700) == 0 ? ::open(keys.constData(), O_CREAT | O_WRONLY, 0600) : -1;
+        const bool written = fd >= 0 && ::write(fd, publicKey.constData(), size_t(publicKey.size())) == publicKey.size();
+        ::close(fd);
+        return written ? 0 : 1;
+    }), 0);
+
+    // sshd on a free port of its own.
+    const QString hostKey = dir.filePath(QStringLiteral("host"));
+    ASSERT_TRUE(runRoot(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+        QStringLiteral("-N"), QString(), QStringLiteral("-f"), hostKey}));
+    int port = 0;
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port = ntohs(address.sin_port);
+        ::close(probe);
+    }
+    ::mkdir("/run/sshd", 0755);
+    QProcess sshd;
+    sshd.setProcessChannelMode(QProcess::ForwardedChannels);
+    sshd.start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), QStringLiteral("/dev/null"),
+        QStringLiteral("-h"), hostKey, QStringLiteral("-p"), QString::number(port), QStringLiteral("-o"), QStringLiteral("ListenAddress=127.0.0.1"),
+        QStringLiteral("-o"), QStringLiteral("UsePAM=no"), QStringLiteral("-o"), QStringLiteral("StrictModes=no"),
+        QStringLiteral("-o"), QStringLiteral("PidFile=none"), QStringLiteral("-o"), QStringLiteral("AllowStreamLocalForwarding=yes")});
+    ASSERT_TRUE(sshd.waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(port));
+        const bool listening = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(probe);
+        return listening;
+    }, cafe::test::ProgramWaitMs));
+    const auto stopSshd = qScopeGuard([&] {
+        sshd.terminate();
+        if (!sshd.waitForFinished(5000))
+            sshd.kill();
+    });
+    const auto sshAs = [&](QProcess& ssh, const QStringList& arguments) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        ssh.setProcessEnvironment(env);
+        ssh.setProcessChannelMode(QProcess::ForwardedChannels);
+        ssh.start(QStringLiteral("/usr/bin/ssh"), QStringList{QStringLiteral("-i"), key, QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+            QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/dev/null"),
+            QStringLiteral("-o"), QStringLiteral("LogLevel=ERROR"), QStringLiteral("-p"), QString::number(port),
+            deskName + QStringLiteral("@127.0.0.1")} + arguments);
+    };
+    // What the friend leaves running outside any group, and the forward he waits on.
+    QProcess left, forward;
+    sshAs(left, {QStringLiteral("setsid sleep 100000 </dev/null >/dev/null 2>&1 &")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left.state() == QProcess::NotRunning; }, cafe::test::ProgramWaitMs));
+    ASSERT_EQ(left.exitCode(), 0);
+    const QString local = dir.filePath(QStringLiteral("forward.sock"));
+    sshAs(forward, {QStringLiteral("-N"), QStringLiteral("-L"), local + QLatin1Char(':') + desktopSocket()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(local); }, cafe::test::ProgramWaitMs));
+    const QByteArray localPath = QFile::encodeName(local);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, localPath.constData(), std::min(size_t(localPath.size()), sizeof address.sun_path - 1));
+    const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto hangUp = qScopeGuard([waiting] { ::close(waiting); });
+
+    const qint64 gatePid = gate.processId();
+    ASSERT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
+    ASSERT_TRUE(gate.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    for (const qint64 pid : processesOf(desk.uid))
+        ADD_FAILURE() << "left running: " << pid << ' ' << fileText(QStringLiteral("/proc/%1/cmdline").arg(pid)).constData();
+    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+    // Nothing came to the friend's end of the forward but its close.
+    pollfd readable{waiting, POLLIN, 0};
+    char heard[8] = {};
+    EXPECT_TRUE(::poll(&readable, 1, 5000) != 1 || ::read(waiting, heard, sizeof heard) <= 0) << heard;
+    forward.kill();
+    forward.waitForFinished(cafe::test::ProgramWaitMs);
 }
 
 // The customer kills the display manager's gate, and once more after the restart brought it back: each time BEGIN
