@@ -280,7 +280,7 @@ void SeatService::takeGate(QLocalSocket* socket)
 
 void SeatService::dropGate(QLocalSocket* socket)
 {
-    if (socket != m_gateSocket)
+    if (!socket || socket != m_gateSocket)
         return;
     m_gateSocket = nullptr;
     {

@@ -44,7 +44,8 @@ struct SeatConfig {
     // The desktop user's subordinate id ranges, as useradd gives them.
     QString subuidFile = QStringLiteral("/etc/subuid");
     // With a desktop socket: the display manager's restart (a program by its full path and its arguments, run
-    // without a shell) when there has been no gate for `gateGrace`; none restarts nothing.
+    // without a shell) as soon as no gate waits, and again when it has brought none back within `gateGrace`; none
+    // restarts nothing.
     QStringList displayRestart;
     std::chrono::milliseconds gateGrace{30000};
     // The gate's program file (root's, written by nobody else) and the programs of the display manager's session
