@@ -285,6 +285,15 @@ protected:
         clientUser = *lookUp(clientName);
         return startSeatHelper(desktopSocketArguments());
     }
+    // A set-up workstation whose helper restarts the display manager again when a restart brought no gate back
+    // within 2 seconds.
+    bool startQuicklyRestartingSeat()
+    {
+        if (!runSetup())
+            return false;
+        clientUser = *lookUp(clientName);
+        return startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")});
+    }
     // The helper's desktop socket, and in place of the machine's display manager's restart a script that notes each
     // call in `restarts()`.
     QStringList desktopSocketArguments()
@@ -1002,9 +1011,7 @@ TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersO
 // the customer's programs and restarts the display manager, once.
 TEST_F(WorkstationUser, AGateTheCustomerKilledBringsTheDisplayManagerBackOnce)
 {
-    ASSERT_TRUE(runSetup());
-    clientUser = *lookUp(clientName);
-    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")}));
+    ASSERT_TRUE(startQuicklyRestartingSeat());
     const QString started = dir.filePath(QStringLiteral("desk/started"));
     QProcess gate;
     startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
@@ -1538,9 +1545,7 @@ TEST_F(WorkstationUser, AnSshLoginTheCustomerLetsInIsNoGateAndEndsWithTheSession
 // stop after a few, BEGIN then says the computer is out of order, and a gate that comes back puts it in order.
 TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManagerBringsItBack)
 {
-    ASSERT_TRUE(runSetup());
-    clientUser = *lookUp(clientName);
-    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")}));
+    ASSERT_TRUE(startQuicklyRestartingSeat());
     // The test is the display manager: it logs the desktop user in again when it is restarted.
     const auto startGate = [&](QProcess& gate) {
         startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
