@@ -241,6 +241,14 @@ protected:
         return true;
     }
 
+    // The server's cookie for its display in a file, as the display manager writes one; the owner's when given.
+    bool writeCookie(const QString& path, const User* owner = nullptr)
+    {
+        return runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), path, QStringLiteral("add"), QString::fromLatin1(display),
+                   QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())})
+            && (!owner || ::chown(QFile::encodeName(path).constData(), owner->uid, owner->gid) == 0);
+    }
+
     // The set-up as the README gives it, into the test's folders; its messages in `output`.
     bool runSetup(const QStringList& extra = {}, const QStringList& env = {}, QByteArray* output = nullptr)
     {
@@ -637,9 +645,7 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     // The customer's session: the server's cookie, as the display manager hands it to the session, and openbox.
     const QString home = dir.filePath(QStringLiteral("desk"));
     const QString deskCookie = home + QStringLiteral("/.Xauthority");
-    ASSERT_TRUE(runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), deskCookie, QStringLiteral("add"),
-        QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}));
-    ASSERT_EQ(::chown(QFile::encodeName(deskCookie).constData(), desk.uid, desk.gid), 0);
+    ASSERT_TRUE(writeCookie(deskCookie, &desk));
     QProcessEnvironment deskEnv;
     deskEnv.insert(QStringLiteral("HOME"), home);
     deskEnv.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -1598,16 +1604,13 @@ TEST_F(WorkstationUser, ASpoiledXauthorityKeepsNoCustomerFromHisDesktop)
     const QString home = dir.filePath(QStringLiteral("desk"));
     const QString deskCookie = home + QStringLiteral("/.Xauthority");
     // As the display manager writes it when it logs the desktop user in.
-    ASSERT_TRUE(runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), deskCookie, QStringLiteral("add"),
-        QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}));
-    ASSERT_EQ(::chown(QFile::encodeName(deskCookie).constData(), desk.uid, desk.gid), 0);
+    ASSERT_TRUE(writeCookie(deskCookie, &desk));
     QProcessEnvironment deskEnv = deskEnvironment();
     deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
     // The test's own look at the screen, with a copy of its own.
     const QString testCookie = dir.filePath(QStringLiteral("test-xauth"));
-    ASSERT_TRUE(runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), testCookie, QStringLiteral("add"),
-        QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}));
+    ASSERT_TRUE(writeCookie(testCookie));
     qputenv("XAUTHORITY", QFile::encodeName(testCookie));
     const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
     cafe::test::Desk screen(display);
