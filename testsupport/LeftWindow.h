@@ -9,15 +9,20 @@
 
 namespace cafe::test {
 
-// A program of the customer, run as a test program started again with `--window NAME` or `--retained-window NAME`
-// (its main calls this first): a full-screen window that bypasses the window manager, named NAME. Retained: the
-// program sets its close-down mode to RetainPermanent and ends, and the window stays in the server; otherwise it
-// says "shown" on its output and waits to be ended. Answers -1 for other arguments.
+// A program of the customer, run as a test program started again with `--window NAME`, `--retained-window NAME` or
+// `--temporary-window NAME` (its main calls this first): a full-screen window that bypasses the window manager,
+// named NAME. Retained: the program sets its close-down mode to RetainPermanent and ends, and the window stays in
+// the server. Temporary: it sets RetainTemporary, says "shown", and once it reads a line closes its connection,
+// says "closed" and runs on, its window left in the server. Otherwise it says "shown" on its output and waits to be
+// ended. Answers -1 for other arguments.
 inline int runLeftWindow(int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp(argv[1], "--window") != 0 && std::strcmp(argv[1], "--retained-window") != 0))
+    if (argc != 3
+        || (std::strcmp(argv[1], "--window") != 0 && std::strcmp(argv[1], "--retained-window") != 0
+            && std::strcmp(argv[1], "--temporary-window") != 0))
         return -1;
     const bool retained = std::strcmp(argv[1], "--retained-window") == 0;
+    const bool temporary = std::strcmp(argv[1], "--temporary-window") == 0;
     const char* name = argv[2];
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
@@ -31,14 +36,21 @@ inline int runLeftWindow(int argc, char** argv)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
         uint32_t(std::strlen(name)), name);
     xcb_map_window(c, w);
-    if (retained)
-        xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    if (retained || temporary)
+        xcb_set_close_down_mode(c, retained ? XCB_CLOSE_DOWN_RETAIN_PERMANENT : XCB_CLOSE_DOWN_RETAIN_TEMPORARY);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (retained) {
         xcb_disconnect(c);
         return 0;
     }
-    [[maybe_unused]] const auto said = ::write(STDOUT_FILENO, "shown\n", 6);
+    [[maybe_unused]] auto said = ::write(STDOUT_FILENO, "shown\n", 6);
+    if (temporary) {
+        char line = 0;
+        while (::read(STDIN_FILENO, &line, 1) == 1 && line != '\n') {
+        }
+        xcb_disconnect(c);
+        said = ::write(STDOUT_FILENO, "closed\n", 7);
+    }
     for (;;)
         ::pause();
 }

@@ -4,6 +4,7 @@
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/UserMounts.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -421,7 +422,7 @@ QByteArray SeatService::endOne(const QByteArray& word)
 }
 
 bool SeatService::runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit,
-    const QByteArray& input)
+    QProcess::ProcessChannelMode channels, const QByteArray& input)
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), m_config.desktopHome);
@@ -440,6 +441,7 @@ bool SeatService::runAsDesktop(const QString& program, const QStringList& argume
             env.insert(pair.left(eq), pair.mid(eq + 1));
     }
     QProcess process;
+    process.setProcessChannelMode(channels);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QStringLiteral("/"));
     // As the desktop user, on that user's own settings and services, and as nobody else.
@@ -653,18 +655,26 @@ bool SeatService::writeDisplayAuthority()
     return runAsDesktop(QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("rm -rf -- \"$HOME/.Xauthority\" && umask 077 && cat > \"$HOME/.Xauthority\""),
             QStringLiteral("sh")},
-        keyLimit, cookie);
+        keyLimit, QProcess::SeparateChannels, cookie);
 }
 
 bool SeatService::resetHome()
 {
+    // A FUSE mount of the customer's, its program ended, answers nothing: nothing below it, nor the folder it is
+    // on, could be removed.
+    const QList<QByteArray> mounts = seat::takeDownFuseMountsOf(m_config.desktopUid);
+    for (const QByteArray& point : mounts)
+        qWarning("ZorvaneSeat: the mount %s of %s could not be taken down", point.constData(),
+            qPrintable(m_config.desktopUser));
     if (m_config.homeTemplate.isEmpty())
-        return true;
+        return mounts.isEmpty();
     // The user's subordinate ids may own files too, which go with the user's.
     QStringList arguments{m_config.homeTemplate};
     for (const auto& [first, count] : desktopIds().ranges)
         arguments << QStringLiteral("%1:%2").arg(first).arg(count);
-    bool ok = runAsDesktop(m_config.homeReset, arguments, resetLimit);
+    // What stays, it names in the log.
+    bool ok = runAsDesktop(m_config.homeReset, arguments, resetLimit, QProcess::ForwardedErrorChannel)
+        && mounts.isEmpty();
     if (!ok)
         qWarning("ZorvaneSeat: the home and temporary files of %s could not all be put back",
             qPrintable(m_config.desktopUser));

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -102,7 +103,8 @@ public:
     bool listen(const QString& path, QString* error);
     // The answer to one request line of a caller that passed the user check.
     QByteArray answer(const QByteArray& request);
-    // Puts the desktop user's home back to its clean copy (when one is configured); true when it was.
+    // Takes down the desktop user's FUSE mounts and puts the home back to its clean copy (when one is configured);
+    // true when all of it was done.
     bool resetHome();
     // Whether a caller of this user is answered at all.
     bool admits(uid_t caller) const { return caller == m_config.clientUid; }
@@ -129,7 +131,7 @@ private:
     QByteArray endOne(const QByteArray& pid);
     // Runs the program as the desktop user within the limit; true when it succeeded.
     bool runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit = keyLimit,
-        const QByteArray& input = {});
+        QProcess::ProcessChannelMode channels = QProcess::SeparateChannels, const QByteArray& input = {});
     bool setKey(const QString& key, const QString& value);
     QByteArray endAll();
     QByteArray begin();

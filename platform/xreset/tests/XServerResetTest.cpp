@@ -388,6 +388,27 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
 }
 
 
+// A program that ran before the start closes its connection keeping its window for a while (RetainTemporary): the
+// window stays after the program's connection is gone, though the program runs on, and the reset takes it.
+TEST_F(XServerResetTest, AWindowKeptForAWhileAfterItsConnectionClosedGoes)
+{
+    auto* p = new QProcess;
+    programs.append(p);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--temporary-window"), QStringLiteral("kept a while")});
+    ASSERT_TRUE(test::waitFor([p] { return p->canReadLine() || p->state() == QProcess::NotRunning; }, test::ProgramWaitMs));
+    ASSERT_EQ(p->readLine(), QByteArray("shown\n"));
+    XServerReset reset;
+    QString error;
+    ASSERT_TRUE(reset.takeBaseline(&error)) << error.toStdString();
+    p->write("\n");
+    ASSERT_TRUE(test::waitFor([p] { return p->canReadLine() || p->state() == QProcess::NotRunning; }, test::ProgramWaitMs));
+    ASSERT_EQ(p->readLine(), QByteArray("closed\n"));
+    ASSERT_TRUE(windowNamed("kept a while"));
+    EXPECT_TRUE(reset.reset(&error)) << error.toStdString();
+    EXPECT_TRUE(test::waitFor([&] { return !windowNamed("kept a while"); }, test::ProgramWaitMs));
+    EXPECT_EQ(p->state(), QProcess::Running);
+}
+
 // The client started anew during a customer's session puts back the state taken before any customer, kept in a
 // file, on the server it was taken of alone.
 TEST_F(XServerResetTest, TheFirstStateOutlivesARestartOnTheSameServerOnly)

@@ -11,6 +11,7 @@
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/SeatService.h"
 #include "tools/seat/SessionGroup.h"
+#include "tools/seat/UserMounts.h"
 #include "testsupport/XTestDesk.h"
 
 #include <QDir>
@@ -1254,6 +1255,131 @@ TEST_F(WorkstationUser, TheSetUpRefusesTheDesktopUserEveryLoginButTheDisplayMana
     EXPECT_FALSE(runSetup({}, {}, &said));
     EXPECT_TRUE(said.contains("common-account is a link")) << said.constData();
     EXPECT_EQ(fileText(elsewhere), stack);
+}
+
+// What a customer does so that the reset fails, or passes over what he leaves: his home or his runtime folder shut
+// or opened to all, a file in the folder LightDM keeps for him, FUSE mounts (as an AppImage makes) whose program the
+// end of the session kills, folders shut by the ten thousand. Each time the next customer gets a clean home, his
+// alone, and the folders outside it as their owner made them.
+TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString tag = deskName.mid(5);
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    // The folders root made for the user, as logind and LightDM do.
+    const QString runtime = QStringLiteral("/run/user/%1").arg(desk.uid);
+    const QString lightdmData = QStringLiteral("/var/lib/lightdm-data");
+    const bool ownLightdmData = !QFileInfo::exists(lightdmData);
+    const QString shared = lightdmData + QLatin1Char('/') + deskName;
+    const QString fuseInTmp = QStringLiteral("/tmp/zfuse ") + tag;
+    const auto tidy = qScopeGuard([&] {
+        endEveryProcessOf(desk.uid);
+        cafe::seat::takeDownFuseMountsOf(desk.uid);
+        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), runtime, fuseInTmp, shared});
+        if (ownLightdmData)
+            QDir().rmdir(lightdmData);
+    });
+    const auto rootFolder = [](const QString& path, uid_t uid, int mode) {
+        const QByteArray name = QFile::encodeName(path);
+        return QDir().mkpath(path) && ::chown(name.constData(), uid, 0) == 0 && ::chmod(name.constData(), mode) == 0;
+    };
+    ASSERT_TRUE(rootFolder(QStringLiteral("/run/user"), 0, 0755) && rootFolder(runtime, desk.uid, 0700));
+    ASSERT_TRUE(rootFolder(lightdmData, 0, 0755) && rootFolder(shared, desk.uid, 0770));
+    ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    QProcessEnvironment env = deskEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("SHARED"), shared);
+    env.insert(QStringLiteral("FUSE_TMP"), fuseInTmp);
+    env.insert(QStringLiteral("IMAGE"), dir.filePath(QStringLiteral("image.squashfs")));
+    // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
+    const auto endAll = [&] {
+        QByteArray answer = ask("ENDALL");
+        for (int tries = 0; answer == "NO the desktop user's files could not all be put back\n" && tries < 30; ++tries)
+            answer = ask("ENDALL");
+        return answer;
+    };
+    const auto userFuseMounts = [&] {
+        QFile info(QStringLiteral("/proc/self/mountinfo"));
+        QStringList points;
+        if (info.open(QIODevice::ReadOnly))
+            for (const cafe::seat::Mount& m : cafe::seat::parseMountInfo(info.readAll()))
+                if (m.fuseOf(desk.uid))
+                    points << QFile::decodeName(m.point);
+        return points;
+    };
+    // A shell line as the desktop user; true when it succeeded.
+    const auto asDesk = [&](const QString& line) {
+        QProcess shell;
+        startAs(shell, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-ec"), line}, env);
+        return shell.waitForFinished(120000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+    };
+
+    struct Case {
+        const char* what;
+        QString plant; // as the customer
+        std::function<void()> check; // after the reset
+    };
+    const Case cases[] = {
+        {"the home shut", QStringLiteral("echo x > ~/left && chmod 000 ~"),
+            [&] {
+                EXPECT_EQ(modeOf(home), 0700);
+                EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/left")));
+                EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile")));
+            }},
+        {"the home open to all", QStringLiteral("chmod 777 ~"), [&] { EXPECT_EQ(modeOf(home), 0700); }},
+        {"the runtime folder shut over a file", QStringLiteral("echo x > \"$XDG_RUNTIME_DIR/left\" && chmod 000 \"$XDG_RUNTIME_DIR\""),
+            [&] {
+                EXPECT_EQ(modeOf(runtime), 0700);
+                EXPECT_FALSE(QFileInfo::exists(runtime + QStringLiteral("/left")));
+            }},
+        {"a file in LightDM's folder of the user", QStringLiteral("echo x > \"$SHARED/left\" && chmod 777 \"$SHARED\""),
+            [&] {
+                EXPECT_EQ(modeOf(shared), 0770);
+                EXPECT_TRUE(QDir(shared).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+            }},
+        // 20,000 shut folders, and a chain of shut folders over a file.
+        {"folders shut by the ten thousand",
+            QStringLiteral("mkdir ~/shut && cd ~/shut && perl -e 'for (1..20000) { mkdir \"d$_\", 0 or die }' && "
+                           "mkdir -p ~/chain/a/b/c && echo x > ~/chain/a/b/c/left && chmod 0 ~/chain/a/b/c ~/chain/a/b ~/chain/a ~/chain"),
+            [&] {
+                EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
+                EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/chain")));
+            }},
+    };
+    ASSERT_EQ(endAll(), QByteArray("OK\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+        ASSERT_TRUE(asDesk(c.plant));
+        EXPECT_EQ(endAll(), QByteArray("OK\n"));
+        c.check();
+    }
+
+    // FUSE mounts in /tmp (a blank in the path) and in the home, their program killed with the session.
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || QStandardPaths::findExecutable(QStringLiteral("squashfuse")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("mksquashfs")).isEmpty())
+        GTEST_SKIP() << "no /dev/fuse, squashfuse or mksquashfs";
+    ASSERT_TRUE(runRoot(QStringLiteral("mksquashfs"), {dir.filePath(QStringLiteral("etc")), env.value(QStringLiteral("IMAGE")),
+        QStringLiteral("-quiet"), QStringLiteral("-noappend")}));
+    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    // The device open to users, as Debian's udev rule has it, for the mounts alone.
+    const int deviceMode = modeOf(QStringLiteral("/dev/fuse"));
+    ::chmod("/dev/fuse", 0666);
+    const bool mounted = asDesk(QStringLiteral("mkdir ~/mnt \"$FUSE_TMP\" && squashfuse \"$IMAGE\" ~/mnt && squashfuse \"$IMAGE\" \"$FUSE_TMP\""));
+    ::chmod("/dev/fuse", mode_t(deviceMode));
+    ASSERT_TRUE(mounted);
+    ASSERT_EQ(userFuseMounts().size(), 2);
+    EXPECT_EQ(endAll(), QByteArray("OK\n"));
+    EXPECT_TRUE(userFuseMounts().isEmpty()) << userFuseMounts().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/mnt")));
+    EXPECT_FALSE(QFileInfo::exists(fuseInTmp));
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile")));
+    EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
 }
 
 // The set-up closes the desktop user's side doors: cron and at (others' lines stay), lingering, subordinate ids;

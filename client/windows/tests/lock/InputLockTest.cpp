@@ -3,6 +3,7 @@
 #include "client/windows/DialogWindows.h"
 #include "client/windows/InputLock.h"
 #include "testsupport/ManagedDesk.h"
+#include "testsupport/ManualClock.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XTestDesk.h"
 
@@ -104,7 +105,10 @@ TEST_F(InputLockTest, AMessageOverTheLockIsOnTopTakesTheKeyAndAnswersByItself)
              Case{"no input", true, Input::None}}) {
         SCOPED_TRACE(c.name);
         std::optional<DialogAnswer> answer;
-        auto* presenter = new DialogPresenter(clock, QStringLiteral("Ihre Sitzung wurde an der Theke beendet."),
+        // The message counts down on a clock of its own, so that a loaded machine's slow key cannot lose to its
+        // countdown; the case without input moves that clock on. It outlives every message, also a failed case's.
+        static test::ManualClock messageClock;
+        auto* presenter = new DialogPresenter(messageClock, QStringLiteral("Ihre Sitzung wurde an der Theke beendet."),
             MessageRequest{QStringLiteral("MSG_ADMIN_LOGOUT"), true, false, QString()},
             [&](DialogAnswer a) { answer = a; });
         QPointer<DialogWindow> box = new DialogWindow(presenter, {});
@@ -123,6 +127,8 @@ TEST_F(InputLockTest, AMessageOverTheLockIsOnTopTakesTheKeyAndAnswersByItself)
             QWidget* ok = box->findChild<QWidget*>(QStringLiteral("CmdOK"));
             const QPoint at = ok->mapToGlobal(ok->rect().center());
             desk->click(at.x(), at.y());
+        } else {
+            messageClock.advance(std::chrono::seconds(12));
         }
         ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, c.input == Input::None ? DialogAnswer::Cancel : DialogAnswer::Ok);

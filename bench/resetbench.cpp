@@ -1,0 +1,111 @@
+// The desktop user's reset (scripts/workstation/zorvane-home-reset) on a home of 20,000 folders the customer shut
+// (mode 000), against the anchor: the bare removal (`rm -rf`, as the same user) of as many open folders in the same
+// place. Run as root (it makes a throw-away user and removes it):
+//
+//   resetbench [FOLDER [RESET]]
+//
+// FOLDER holds the home (default /tmp; /dev/shm for tmpfs), RESET is the reset script (default the source tree's,
+// run from the source folder). The reset's own walk of /tmp and the other shared folders counts in its figure.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int folders = 20000;
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, arguments);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Seconds the program took as the user, or -1 when it failed.
+double timedAs(uid_t uid, gid_t gid, const QString& program, const QStringList& arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = run(QStringLiteral("/usr/bin/setpriv"),
+        QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+            QStringLiteral("--init-groups"), QStringLiteral("--"), program}
+            + arguments);
+    return ok ? double(timer.elapsed()) / 1000 : -1;
+}
+
+// The folders made as the user, below `parent`, with the mode given.
+bool fill(uid_t uid, gid_t gid, const QByteArray& parent, mode_t mode)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(gid) != 0 || ::setuid(uid) != 0 || ::mkdir(parent.constData(), 0700) != 0)
+            ::_exit(1);
+        for (int i = 0; i < folders; ++i)
+            if (::mkdir((parent + "/d" + QByteArray::number(i)).constData(), mode) != 0)
+                ::_exit(1);
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "resetbench: run it as root (it makes a throw-away user)\n");
+        return 2;
+    }
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
+    const QString reset = QFileInfo(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                             : QStringLiteral("scripts/workstation/zorvane-home-reset"))
+                              .absoluteFilePath();
+    QTemporaryDir dir(folder + QStringLiteral("/resetbench-XXXXXX"));
+    if (!dir.isValid() || !QFileInfo(reset).isExecutable()) {
+        std::fprintf(stderr, "resetbench: no folder in %s or no reset program %s\n", qPrintable(folder),
+            qPrintable(reset));
+        return 2;
+    }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString user = QStringLiteral("zbench%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString clean = dir.filePath(QStringLiteral("clean"));
+    if (!run(QStringLiteral("useradd"), {QStringLiteral("--create-home"), QStringLiteral("--home-dir"), home,
+            QStringLiteral("--shell"), QStringLiteral("/bin/sh"), user})) {
+        std::fprintf(stderr, "resetbench: no throw-away user\n");
+        return 2;
+    }
+    const passwd* pw = ::getpwnam(user.toLocal8Bit().constData());
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    int failed = 0;
+    if (QDir().mkpath(clean) && run(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral("/etc/skel/."), clean})) {
+        const QByteArray many = QFile::encodeName(home + QStringLiteral("/many"));
+        QFile load(QStringLiteral("/proc/loadavg"));
+        const QByteArray loadNow = load.open(QIODevice::ReadOnly) ? load.readLine().trimmed() : QByteArray("?");
+        std::printf("%d folders in %s, load %s\n", folders, qPrintable(folder), loadNow.constData());
+        const double shut = fill(uid, gid, many, 0) ? timedAs(uid, gid, reset, {clean}) : -1;
+        const double open = fill(uid, gid, many, 0700)
+            ? timedAs(uid, gid, QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), QFile::decodeName(many)})
+            : -1;
+        std::printf("  the reset, the folders shut:            %7.2f s\n", shut);
+        std::printf("  anchor: rm -rf of as many open folders: %7.2f s\n", open);
+        failed = shut < 0 || open < 0;
+    }
+    run(QStringLiteral("userdel"), {QStringLiteral("--force"), user});
+    return failed;
+}
