@@ -15,7 +15,10 @@
 # waits for the seat helper and starts the desktop (COMMAND, default openbox-session) only when a customer's session
 # begins. The set-up closes that user's side doors: cron and at are denied to it (cron.deny, at.deny), its jobs
 # and its lingering (LINGER_DIR, default /var/lib/systemd/linger) go, and so do its subordinate ids in
-# /etc/subuid and /etc/subgid, so that no process of it runs outside a customer's session.
+# /etc/subuid and /etc/subgid, so that no process of it runs outside a customer's session. That user logs in by
+# the display manager's automatic login alone: every other PAM service refuses it (a rule at the top of
+# ETC/pam.d/common-account, which every login service of Debian and its kin includes), and sshd too (a DenyUsers
+# drop-in), so nobody the customer lets in (a key planted in ~/.ssh) runs as that user.
 #
 # Files that other users own or can replace (the client's folders and settings, the database and its -wal and
 # -shm) are checked before they are touched and never followed through a link; what lies in the client's folders
@@ -159,6 +162,14 @@ fi
 for d in "$PREFIX" "$PREFIX/bin" "$HOME_TEMPLATE"; do
   if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
 done
+PAM_ACCOUNT="$ETC/pam.d/common-account"
+SSHD_DROPIN="$ETC/ssh/sshd_config.d/50-zorvane-client.conf"
+for d in "$ETC/pam.d" "$ETC/ssh" "$ETC/ssh/sshd_config.d"; do
+  if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
+done
+for f in "$PAM_ACCOUNT" "$SSHD_DROPIN"; do
+  if [ -e "$f" ] || [ -L "$f" ]; then check_owned "$f" file 0; fi
+done
 
 # The client's user: no password, no login shell, a home of its own that nobody else enters.
 if ! id -u "$CLIENT_USER" >/dev/null 2>&1; then
@@ -282,6 +293,37 @@ for kind in uid gid; do
     echo "Removed the subordinate ${kind}s $range of $DESKTOP_USER (/etc/sub$kind): its user namespaces map no other ids."
   done
 done
+
+# Logins: the desktop user's only way in is the display manager's automatic login (LightDM's and SDDM's own PAM
+# services; systemd-user is the service manager its session starts, no login). Lines at the top of common-account,
+# before the block pam-auth-update writes, stay through its runs; an earlier set-up's lines are replaced.
+PAM_BEGIN="# zorvane: the desktop user logs in by the display manager's automatic login alone"
+PAM_END="# zorvane: end"
+if [ -f "$PAM_ACCOUNT" ]; then
+  tmp="$(mktemp "$ETC/pam.d/.common-account.XXXXXX")"
+  {
+    printf '%s\n' "$PAM_BEGIN" \
+      "account [success=1 default=ignore] pam_succeed_if.so quiet service in lightdm-autologin:sddm-autologin:systemd-user" \
+      "account requisite pam_succeed_if.so quiet user != $DESKTOP_USER" "$PAM_END"
+    awk -v b="$PAM_BEGIN" -v e="$PAM_END" '$0 == b { skip = 1 } !skip { print } $0 == e { skip = 0 }' "$PAM_ACCOUNT"
+  } > "$tmp"
+  chmod 0644 "$tmp"
+  mv -f "$tmp" "$PAM_ACCOUNT"
+  echo "$DESKTOP_USER logs in by the display manager's automatic login alone: every other PAM service refuses it ($PAM_ACCOUNT)."
+else
+  echo "No $PAM_ACCOUNT: refuse $DESKTOP_USER in every PAM service but the display manager's automatic login" \
+    "(lightdm-autologin, sddm-autologin) by hand, or anyone the customer lets in (ssh, su) runs as that user." >&2
+fi
+if [ -d "$ETC/ssh" ]; then
+  install -d -m 0755 "$ETC/ssh/sshd_config.d"
+  printf 'DenyUsers %s\n' "$DESKTOP_USER" > "$SSHD_DROPIN"
+  chmod 0644 "$SSHD_DROPIN"
+  if [ -f "$ETC/ssh/sshd_config" ] && ! grep -qi '^[[:space:]]*Include[[:space:]].*sshd_config\.d' "$ETC/ssh/sshd_config"; then
+    echo "$ETC/ssh/sshd_config does not include sshd_config.d: add \"DenyUsers $DESKTOP_USER\" to it." >&2
+  else
+    echo "sshd refuses $DESKTOP_USER ($SSHD_DROPIN)."
+  fi
+fi
 
 # The customer's own session could take back a grant given from there: an earlier set-up's autostart entry goes.
 rm -f "$ETC/xdg/autostart/zorvane-xhost.desktop"

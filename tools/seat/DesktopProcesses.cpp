@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/pidfd.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,6 +122,27 @@ PidHandle::PidHandle(qint64 pid) : m_pid(pid)
 {
     if (pid > 1)
         m_fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+}
+
+PidHandle PidHandle::ofPeer(int socket, qint64 pid)
+{
+#ifndef SO_PEERPIDFD
+    constexpr int SO_PEERPIDFD = 77;
+#endif
+    PidHandle handle(0);
+    int fd = -1;
+    socklen_t length = sizeof fd;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERPIDFD, &fd, &length) == 0 && fd >= 0) {
+        handle.m_pid = pid;
+        handle.m_fd = fd;
+        return handle;
+    }
+    // A later process with the caller's id started after the connection.
+    const quint64 now = ticksSinceBoot();
+    PidHandle opened(pid);
+    if (opened.valid() && startOf(pid) <= now)
+        return opened;
+    return handle;
 }
 
 PidHandle::~PidHandle()

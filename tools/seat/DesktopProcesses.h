@@ -45,6 +45,9 @@ quint64 startOf(qint64 pid);
 class PidHandle {
 public:
     explicit PidHandle(qint64 pid);
+    // The process at the other end of a connected unix socket, as the kernel knows it (its id is `pid`); where the
+    // kernel cannot tell, the process of that id when it started before now.
+    static PidHandle ofPeer(int socket, qint64 pid);
     ~PidHandle();
     PidHandle(PidHandle&& other) noexcept;
     PidHandle(const PidHandle&) = delete;

@@ -4,8 +4,9 @@
 
 namespace cafe::seat {
 
-GateWatch::GateWatch(const Clock& clock, std::chrono::milliseconds grace, std::chrono::milliseconds every)
-    : m_clock(clock), m_grace(grace), m_every(every), m_lastSeen(clock.steady())
+GateWatch::GateWatch(const Clock& clock, std::chrono::milliseconds settle, std::chrono::milliseconds comeBack, int tries)
+    : m_clock(clock), m_settle(settle), m_comeBack(comeBack), m_tries(tries), m_lastSeen(clock.steady()),
+      m_lastRestart(clock.steady())
 {
 }
 
@@ -14,12 +15,21 @@ bool GateWatch::restartDue(bool gatePresent, bool busy)
     const std::chrono::milliseconds now = m_clock.steady();
     if (gatePresent) {
         m_lastSeen = now;
+        m_lastRestart.reset();
+        m_failed = 0;
         return false;
     }
-    if (busy || now - m_lastSeen < m_grace || (m_lastRestart && now - *m_lastRestart < m_every))
+    if (busy || m_failed >= m_tries || (m_lastRestart && now - *m_lastRestart < m_comeBack)
+        || (!m_lastRestart && now - m_lastSeen < m_settle))
         return false;
     m_lastRestart = now;
+    ++m_failed;
     return true;
+}
+
+bool GateWatch::givenUp() const
+{
+    return m_failed >= m_tries && m_lastRestart && m_clock.steady() - *m_lastRestart >= m_comeBack;
 }
 
 } // namespace cafe::seat

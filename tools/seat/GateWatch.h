@@ -10,21 +10,26 @@ class Clock;
 namespace seat {
 
 // When the display manager's session for the desktop user (the gate) is to be brought back by a restart of the
-// display manager: once there has been no gate for `grace` (since the gate last seen, or since the watch began),
-// which leaves a display manager that logs in again by itself the time to do so; at most once per `every`, so a
-// display manager that never brings one back is not restarted over and over.
+// display manager: once there has been no gate for `settle` (the gate's own way from one customer to the next is
+// shorter), and then again each time a restart has brought none back within `comeBack`. After `tries` restarts in a
+// row that brought none back it gives up: the computer stays out of order until a gate shows again. The watch's
+// start counts as a restart: the display manager starts after the helper.
 class GateWatch {
 public:
-    GateWatch(const Clock& clock, std::chrono::milliseconds grace, std::chrono::milliseconds every);
+    GateWatch(const Clock& clock, std::chrono::milliseconds settle, std::chrono::milliseconds comeBack, int tries);
 
     // Asked now and then with what is seen; `busy` while the desktop user's files are put back, which the restart
     // waits for. True when the restart is due now; it then counts as made.
     bool restartDue(bool gatePresent, bool busy);
+    // Whether the restarts have brought no gate back and no more are made.
+    bool givenUp() const;
 
 private:
     const Clock& m_clock;
-    std::chrono::milliseconds m_grace;
-    std::chrono::milliseconds m_every;
+    std::chrono::milliseconds m_settle;
+    std::chrono::milliseconds m_comeBack;
+    int m_tries;
+    int m_failed = 0; // restarts since the gate was last seen
     std::chrono::milliseconds m_lastSeen;
     std::optional<std::chrono::milliseconds> m_lastRestart;
 };

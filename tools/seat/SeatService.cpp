@@ -21,6 +21,7 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +89,7 @@ bool listenOn(QLocalServer* server, const QString& path, uid_t uid, gid_t gid, Q
 SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this)),
       m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid),
-      m_gateWatch(Clock::current(), m_config.gateGrace, restartEvery)
+      m_gateWatch(Clock::current(), gateSettle, m_config.gateGrace, restartTries)
 {
     connect(m_server, &QLocalServer::newConnection, this, &SeatService::serve);
     connect(m_desktopServer, &QLocalServer::newConnection, this, &SeatService::serveDesktop);
@@ -111,8 +112,10 @@ bool SeatService::listen(const QString& path, QString* error)
         m_server->close();
         return false;
     }
+    m_path = path;
     auto* guarding = new QTimer(this);
     connect(guarding, &QTimer::timeout, this, [this] {
+        keepListening();
         if (m_locked && !m_guarding.exchange(true))
             m_pool.start([this] {
                 guard();
@@ -128,17 +131,36 @@ bool SeatService::listen(const QString& path, QString* error)
     return true;
 }
 
+void SeatService::keepListening()
+{
+    // A server whose accept failed (no descriptor left) has stopped listening; its socket is made anew.
+    QString error;
+    if (!m_server->isListening() && !listenOn(m_server, m_path, m_config.clientUid, m_config.clientGid, &error))
+        qWarning("ZorvaneSeat: %s", qPrintable(error));
+    if (!m_config.desktopSocket.isEmpty() && !m_desktopServer->isListening()
+        && !listenOn(m_desktopServer, m_config.desktopSocket, m_config.desktopUid, m_config.desktopGid, &error))
+        qWarning("ZorvaneSeat: %s", qPrintable(error));
+}
+
 void SeatService::watchGate()
 {
     if (m_restarting)
         return;
-    const bool present = gate().first != 0;
+    // A gate that came and went between two looks counts: the restart brought it back.
+    const bool present = m_gateCame.exchange(false) || gatePresent();
     bool busy = false;
     {
         const std::lock_guard lock(m_stateMutex);
         busy = m_resetRunning || m_endingAll > 0;
     }
-    if (!m_gateWatch.restartDue(present, busy))
+    const bool wasGivenUp = m_gateWatch.givenUp();
+    const bool due = m_gateWatch.restartDue(present, busy);
+    m_outOfOrder = m_gateWatch.givenUp();
+    if (m_outOfOrder && !wasGivenUp)
+        qWarning("ZorvaneSeat: %d restarts of the display manager brought no session for %s back: the computer is out "
+                 "of order until one comes back",
+            restartTries, qPrintable(m_config.desktopUser));
+    if (!due)
         return;
     m_restarting = true;
     m_pool.start([this] {
@@ -147,12 +169,24 @@ void SeatService::watchGate()
     });
 }
 
+bool SeatService::gatePresent()
+{
+    std::pair<qint64, quint64> last;
+    {
+        const std::lock_guard lock(m_stateMutex);
+        if (m_gate.first != 0)
+            return true;
+        last = m_lastGate;
+    }
+    return last.first != 0 && seat::startOf(last.first) == last.second && isTheGate(last.first);
+}
+
 void SeatService::restartDisplayManager()
 {
     const QString command = m_config.displayRestart.join(QLatin1Char(' '));
-    qWarning("ZorvaneSeat: the display manager's session for %s has been gone for %lld seconds: its programs end and "
-             "the display manager is restarted (%s)",
-        qPrintable(m_config.desktopUser), qlonglong(m_config.gateGrace.count() / 1000), qPrintable(command));
+    qWarning("ZorvaneSeat: the display manager's session for %s is gone: its programs end and the display manager is "
+             "restarted (%s)",
+        qPrintable(m_config.desktopUser), qPrintable(command));
     // Nothing of the customer's lives on under the greeter, nor into the session logged in anew.
     const QByteArray ended = endAll();
     if (ended != "OK\n")
@@ -198,84 +232,117 @@ void SeatService::serve()
 
 void SeatService::serveDesktop()
 {
-    while (QLocalSocket* socket = m_desktopServer->nextPendingConnection()) {
-        uid_t caller = 0;
-        pid_t pid = 0;
-        if (!peer(socket->socketDescriptor(), &caller, &pid) || caller != m_config.desktopUid || pid <= 1) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // The caller is known by id and start: a later process that got its id is not the one that waits.
-        const quint64 start = seat::startOf(pid);
-        socket->setProperty("pid", qint64(pid));
-        socket->setProperty("start", start);
+    while (QLocalSocket* socket = m_desktopServer->nextPendingConnection())
+        takeGate(socket);
+}
+
+void SeatService::takeGate(QLocalSocket* socket)
+{
+    uid_t caller = 0;
+    pid_t pid = 0;
+    const bool known = peer(socket->socketDescriptor(), &caller, &pid) && caller == m_config.desktopUid && pid > 1;
+    // Read about the pid, then found to be still the caller: what was read is the caller's.
+    const seat::PidHandle handle = known ? seat::PidHandle::ofPeer(socket->socketDescriptor(), pid) : seat::PidHandle(0);
+    const quint64 start = known ? seat::startOf(pid) : 0;
+    const bool gate = known && isTheGate(pid) && seat::programOf(pid) == m_config.gateProgram && handle.alive()
+        && seat::startOf(pid) == start;
+    bool taken = false;
+    if (gate) {
+        // The gate calls again while its last call is still being closed: that one is over.
+        bool again = false;
         {
             const std::lock_guard lock(m_stateMutex);
-            m_waiting.insert({pid, start});
+            again = m_gate == std::pair<qint64, quint64>{pid, start};
         }
-        connect(socket, &QObject::destroyed, this, [this, pid, start] {
-            const std::lock_guard lock(m_stateMutex);
-            // The gate calls again with the same id and start while its last call is still being closed.
-            if (const auto it = m_waiting.find({pid, start}); it != m_waiting.end())
-                m_waiting.erase(it);
-        });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { adoptChild(socket); });
-        if (!m_locked)
-            releaseWaiting();
+        if (again)
+            dropGate(m_gateSocket);
+        const std::lock_guard lock(m_stateMutex);
+        taken = m_gate.first != 0;
+        if (!taken) {
+            m_gate = m_lastGate = {pid, start};
+            m_gateStep = GateStep::Waiting;
+            m_gateCame = true;
+        }
     }
+    if (!gate || taken) {
+        if (pid != m_refused)
+            qWarning("ZorvaneSeat: the caller %lld on the desktop socket is %s: cut off", qlonglong(pid),
+                taken ? "a second gate" : "not the display manager's gate");
+        m_refused = pid;
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    m_gateSocket = socket;
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropGate(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { adoptChild(socket); });
+    releaseWaiting();
+}
+
+void SeatService::dropGate(QLocalSocket* socket)
+{
+    if (!socket || socket != m_gateSocket)
+        return;
+    m_gateSocket = nullptr;
+    {
+        const std::lock_guard lock(m_stateMutex);
+        m_gate = {0, 0};
+        m_gateStep = GateStep::Waiting;
+        m_gateMoved.notify_all();
+    }
+    socket->abort();
+    socket->deleteLater();
 }
 
 void SeatService::releaseWaiting()
 {
     // One desktop per customer, started by the display manager's gate alone.
-    const std::pair<qint64, quint64> theGate = gate();
+    if (!m_gateSocket)
+        return;
     {
         const std::lock_guard lock(m_stateMutex);
-        if (m_released || theGate.first == 0)
+        if (!m_starting || m_gateStep != GateStep::Waiting || m_gate.first == 0)
             return;
+        m_gateStep = GateStep::Released;
     }
-    for (QLocalSocket* socket : m_desktopServer->findChildren<QLocalSocket*>()) {
-        if (socket->state() != QLocalSocket::ConnectedState || socket->property("pid").toLongLong() != theGate.first
-            || socket->property("start").toULongLong() != theGate.second)
-            continue;
-        {
-            const std::lock_guard lock(m_stateMutex);
-            m_released = true;
-        }
-        socket->setProperty("released", true);
-        socket->write("GO\n");
-        return;
-    }
+    m_gateSocket->write("GO\n");
 }
 
 void SeatService::adoptChild(QLocalSocket* socket)
 {
+    if (socket != m_gateSocket)
+        return;
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > maxRequest)
-            socket->abort();
+            dropGate(socket);
         return;
     }
     const QList<QByteArray> words = socket->readLine(maxRequest + 1).trimmed().split(' ');
-    const qint64 gatePid = socket->property("pid").toLongLong();
+    std::pair<qint64, quint64> gate;
+    bool released = false;
+    {
+        const std::lock_guard lock(m_stateMutex);
+        gate = m_gate;
+        released = m_gateStep == GateStep::Released && m_starting;
+    }
     bool ok = false;
     const qint64 child = words.value(1).toLongLong(&ok);
     // Only the gate let go, about its own child running as the desktop user, which goes into the customer's group
     // before it may go on: all it starts is in there.
-    const bool adopted = socket->property("released").toBool() && !socket->property("adopted").toBool()
-        && words.size() == 2 && words[0] == "CHILD" && ok && child > 1 && !m_locked
-        && seat::startOf(gatePid) == socket->property("start").toULongLong() && seat::parentOf(child) == gatePid
-        && ownedByDesktop(child) && (m_group.adopt(child) || m_group.base().isEmpty());
+    const bool adopted = released && words.size() == 2 && words[0] == "CHILD" && ok && child > 1 && !m_locked
+        && seat::startOf(gate.first) == gate.second && seat::parentOf(child) == gate.first && ownedByDesktop(child)
+        && (m_group.adopt(child) || m_group.base().isEmpty());
     if (!adopted) {
         qWarning("ZorvaneSeat: the desktop %lld of the gate %lld could not be moved into the customer's group", child,
-            gatePid);
-        const std::lock_guard lock(m_stateMutex);
-        m_released = false;
-        socket->abort();
+            gate.first);
+        dropGate(socket);
         return;
     }
-    socket->setProperty("adopted", true);
+    {
+        const std::lock_guard lock(m_stateMutex);
+        m_gateStep = GateStep::Adopted;
+        m_gateMoved.notify_all();
+    }
     socket->write("OK\n");
 }
 
@@ -355,7 +422,7 @@ QByteArray SeatService::endOne(const QByteArray& word)
 }
 
 bool SeatService::runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit,
-    QProcess::ProcessChannelMode channels)
+    QProcess::ProcessChannelMode channels, const QByteArray& input)
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), m_config.desktopHome);
@@ -383,6 +450,9 @@ bool SeatService::runAsDesktop(const QString& program, const QStringList& argume
             QStringLiteral("--regid=%1").arg(m_config.desktopGid), QStringLiteral("--init-groups"), QStringLiteral("--"),
             program}
             + arguments);
+    if (!input.isEmpty() && process.waitForStarted(int(limit.count())))
+        process.write(input);
+    process.closeWriteChannel();
     // A session bus that never answers holds the program, not the helper.
     if (!process.waitForFinished(int(limit.count())) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
@@ -401,46 +471,45 @@ seat::UserIds SeatService::desktopIds() const
 bool SeatService::startedByTheDisplayManager(qint64 pid) const
 {
     // The display manager's session process, root's, forks the desktop user's session; a process the customer
-    // starts has a parent of his (or init, once that ended), and is in his group.
+    // starts has a parent of his (or init, once that ended), and is in his group; one that a login he let in
+    // starts (ssh, su) has that login's process for a parent, which is not the display manager's.
     const qint64 parent = seat::parentOf(pid);
-    return parent > 1 && seat::runsAsRoot(parent) && !m_group.holds(pid);
+    if (parent <= 1 || m_group.holds(pid))
+        return false;
+    const seat::PidHandle held(parent);
+    return seat::runsAsRoot(parent) && m_config.displayManagers.contains(seat::programOf(parent)) && held.alive()
+        && seat::parentOf(pid) == parent;
 }
 
-std::pair<qint64, quint64> SeatService::gate()
+bool SeatService::isTheGate(qint64 pid) const
 {
-    if (m_config.desktopSocket.isEmpty())
-        return {0, 0};
-    // The gate known from its last call counts too: between two calls, its child just ended, it is on none.
-    std::multiset<std::pair<qint64, quint64>> waiting;
-    {
-        const std::lock_guard lock(m_stateMutex);
-        waiting = m_waiting;
-        if (m_gate.first != 0)
-            waiting.insert(m_gate);
-    }
-    std::pair<qint64, quint64> found{0, 0};
-    for (const auto& [pid, start] : waiting)
-        if ((found.first == 0 || start < found.second) && seat::startOf(pid) == start
-            && startedByTheDisplayManager(pid))
-            found = {pid, start};
-    const std::lock_guard lock(m_stateMutex);
-    m_gate = found;
-    return found;
+    if (m_config.desktopSocket.isEmpty() || !seat::runsAs(pid, m_config.desktopUid))
+        return false;
+    const QString program = seat::programOf(pid);
+    // On its way: the display manager's session script, which becomes the gate.
+    if (program != m_config.gateProgram)
+        return startedByTheDisplayManager(pid);
+    // The program file itself, whatever name it was reached by, is root's and written by nobody else.
+    struct stat st {};
+    const QByteArray exe = QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid));
+    return ::stat(exe.constData(), &st) == 0 && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0
+        && startedByTheDisplayManager(pid);
 }
 
-bool SeatService::spares(qint64 pid, const std::pair<qint64, quint64>& gate)
+bool SeatService::spares(qint64 pid)
 {
     if (seat::descendsFrom(pid, ::getpid()))
         return true;
     // A process is known by its id and its start, both read from /proc.
     const quint64 start = seat::startOf(pid);
-    if (gate.first == pid && gate.second == start)
+    if (!isTheGate(pid) || seat::startOf(pid) != start)
+        return false;
+    if (seat::programOf(pid) == m_config.gateProgram)
         return true;
     // The display manager's session is spared on its way to the socket, a few seconds after the sweep's end at
     // most: one round of the guard must not end it before it could connect.
     const quint64 way = quint64(::sysconf(_SC_CLK_TCK)) * 5;
-    if (m_config.desktopSocket.isEmpty() || seat::ticksSinceBoot() - start >= way || !startedByTheDisplayManager(pid)
-        || seat::startOf(pid) != start)
+    if (seat::ticksSinceBoot() - start >= way)
         return false;
     const std::lock_guard lock(m_stateMutex);
     return start >= m_sweptAt;
@@ -455,7 +524,8 @@ QByteArray SeatService::endAll()
     {
         const std::lock_guard lock(m_stateMutex);
         m_clean = false;
-        m_released = false;
+        m_starting = false;
+        m_gateMoved.notify_all();
         ++m_endingAll;
     }
     const auto ended = qScopeGuard([this] {
@@ -470,12 +540,7 @@ QByteArray SeatService::endAll()
     // subordinate ids left outside it: none is kept, but the helper's own runs as that user and the display
     // manager's gate (stopped with the rest, and let go on).
     const bool grouped = m_group.endAll(deadline);
-    const std::pair<qint64, quint64> theGate = gate();
-    const int swept = seat::endEveryProcessOf(desktopIds(),
-        [&](qint64 pid) {
-            return seat::descendsFrom(pid, ::getpid()) || (pid == theGate.first && seat::startOf(pid) == theGate.second);
-        },
-        deadline);
+    const int swept = seat::endEveryProcessOf(desktopIds(), [this](qint64 pid) { return spares(pid); }, deadline);
     if (!grouped || swept < 0) {
         qWarning("ZorvaneSeat: some processes of %s could not be ended at the end of a session",
             qPrintable(m_config.desktopUser));
@@ -522,15 +587,75 @@ QByteArray SeatService::begin()
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("the helper is busy ending the desktop user's programs"));
+    const bool gated = !m_config.desktopSocket.isEmpty();
     {
         const std::lock_guard lock(m_stateMutex);
         if (m_locked && (!m_clean || m_resetRunning))
             return no(QStringLiteral("the desktop user's files are not put back"));
+        // Asked again in a session whose desktop runs: it has begun.
+        if (!m_locked && gated && m_gate.first != 0 && m_gateStep == GateStep::Adopted)
+            return "OK\n";
+        // Without the display manager's session nobody would be logged in: the customer would pay for its greeter.
+        if (gated && m_gate.first == 0)
+            return no(m_outOfOrder
+                    ? QStringLiteral("no desktop waits: the display manager brought none back, the computer is out of order")
+                    : QStringLiteral("no desktop waits: the display manager is being brought back"));
+    }
+    // Whatever the last customer made of his copy of the cookie, the desktop gets the server's.
+    if (gated && !writeDisplayAuthority())
+        qWarning("ZorvaneSeat: the X server's cookie could not be written for %s", qPrintable(m_config.desktopUser));
+    {
+        const std::lock_guard lock(m_stateMutex);
         m_clean = false;
+        m_starting = gated;
     }
     m_locked = false;
+    sweep.unlock();
+    if (!gated)
+        return "OK\n";
     QMetaObject::invokeMethod(this, [this] { releaseWaiting(); }, Qt::QueuedConnection);
-    return "OK\n";
+    std::unique_lock lock(m_stateMutex);
+    const bool started = m_gateMoved.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + desktopStartLimit),
+        [this] { return !m_starting || m_gate.first == 0 || m_gateStep == GateStep::Adopted; });
+    const bool adopted = started && m_starting && m_gate.first != 0 && m_gateStep == GateStep::Adopted;
+    const bool ended = !m_starting; // an ENDALL came first
+    m_starting = false;
+    lock.unlock();
+    if (adopted)
+        return "OK\n";
+    if (!ended) {
+        // Nothing of this customer's goes on: the guard ends what started, and the gate that did not answer loses
+        // its standing.
+        m_locked = true;
+        QMetaObject::invokeMethod(this, [this] { dropGate(m_gateSocket); }, Qt::QueuedConnection);
+        qWarning("ZorvaneSeat: the desktop of %s did not start within %lld seconds", qPrintable(m_config.desktopUser),
+            qlonglong(desktopStartLimit.count() / 1000));
+    }
+    return no(QStringLiteral("the customer's desktop did not start"));
+}
+
+bool SeatService::writeDisplayAuthority()
+{
+    if (m_config.displayAuthority.isEmpty())
+        return true;
+    // Root's hook writes it in root's folder; read through no link.
+    const int fd = ::open(QFile::encodeName(m_config.displayAuthority).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    QFile file;
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 65536
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    const QByteArray cookie = file.readAll();
+    if (cookie.isEmpty())
+        return false;
+    // As the desktop user, in that user's home: whatever stands at the name (a folder, a link) goes first.
+    return runAsDesktop(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("rm -rf -- \"$HOME/.Xauthority\" && umask 077 && cat > \"$HOME/.Xauthority\""),
+            QStringLiteral("sh")},
+        keyLimit, QProcess::SeparateChannels, cookie);
 }
 
 bool SeatService::resetHome()
@@ -573,8 +698,7 @@ void SeatService::guard()
     if (!sweep.owns_lock() || !m_locked || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return;
     // Once the session begins, the round spares everything it has not ended yet.
-    const std::pair<qint64, quint64> theGate = gate();
-    const auto spare = [&](qint64 pid) { return !m_locked || spares(pid, theGate); };
+    const auto spare = [&](qint64 pid) { return !m_locked || spares(pid); };
     const seat::UserIds ids = desktopIds();
     if (!seat::anyProcessOf(ids, spare))
         return;

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include <sys/types.h>
@@ -46,9 +45,19 @@ struct SeatConfig {
     // The desktop user's subordinate id ranges, as useradd gives them.
     QString subuidFile = QStringLiteral("/etc/subuid");
     // With a desktop socket: the display manager's restart (a program by its full path and its arguments, run
-    // without a shell) when there has been no gate for `gateGrace`; none restarts nothing.
+    // without a shell) as soon as no gate waits, and again when it has brought none back within `gateGrace`; none
+    // restarts nothing.
     QStringList displayRestart;
     std::chrono::milliseconds gateGrace{30000};
+    // The gate's program file (root's, written by nobody else) and the programs of the display manager's session
+    // processes that start the desktop user's session (LightDM's session child, SDDM's helper): only a process of
+    // the one run by one of the others is the display manager's gate.
+    QString gateProgram;
+    QStringList displayManagers;
+    // The X server's cookie as root's hook hands it over (see zorvane-display-grant): written afresh as the desktop
+    // user's ~/.Xauthority before each customer's desktop starts, whatever the last customer did to that file; none
+    // leaves that file alone.
+    QString displayAuthority;
 };
 
 // The seat helper, run as root: answers the client's user, one request per connection on a socket only that
@@ -63,23 +72,28 @@ struct SeatConfig {
 //                      written again). Answered within `endAllDeadline`; a reset still running then goes on and the
 //                      answer is NO, and the next ENDALL waits for it again. From then on, until BEGIN, any process
 //                      of that user is ended within a second, but the display manager's gate (see below)
-//   BEGIN           -> a customer's session begins (NO while the files are not put back): the gate's child, the
-//                      customer's desktop, goes into the customer's group and is let go
+//   BEGIN           -> a customer's session begins: the gate's child, the customer's desktop, goes into the
+//                      customer's group and is let go; OK once it has, NO while the files are not put back, while
+//                      no gate waits (see below), or when the desktop did not start within `desktopStartLimit`
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
 // Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
 // request within a few seconds is cut off.
 //
 // The desktop socket, which only the desktop user may open: the display manager's session for that user, the gate
-// (zorvane-session), connects and waits; it is answered "GO" once a customer's session has begun, forks the desktop
+// (zorvane-session), connects and waits; it is answered "GO" once a customer's session begins, forks the desktop
 // and tells "CHILD <pid>"; the child, once found to be the gate's own and moved into the customer's group, is let go
-// with "OK", so that everything the desktop starts is in that group. The gate stays connected while its child runs
-// and waits anew for the next customer. It is the one process of the desktop user that outlives a customer: the
-// one on the socket outside the customer's group whose parent is a root process other than init (the display
-// manager's session); one the customer starts is in his group and ends with it. Without a gate (the customer killed
-// it, or this helper's start swept it), the display manager shows its greeter under the lock and logs nobody in
-// again: once none has come back within `gateGrace`, the desktop user's programs end as at ENDALL and the display
-// manager is restarted, which logs that user in again, at most once per `restartEvery`.
+// with "OK", so that everything the desktop starts is in that group; BEGIN is answered OK only then. The gate stays
+// connected while its child runs and waits anew for the next customer. It is the one process of the desktop user
+// that outlives a customer, known by what only the display manager can give it: it runs the gate's program file
+// (root's), and its parent is one of the display manager's session processes (root's, by their program files), both
+// checked through a pidfd of the caller; one the customer or a login he let in starts has another parent. Its
+// standing goes with its connection, and a second caller never displaces a live one: anything else on the socket is
+// cut off at once, so that no number of callers holds the helper's descriptors.
+// Without a gate (the customer killed it, or this helper's start swept it), BEGIN is refused, and the display manager
+// would show its greeter: the desktop user's programs end as at ENDALL and the display manager is restarted, which
+// logs that user in again; restarts that bring no gate back stop after a few, and BEGIN then says that the computer
+// is out of order, until a gate comes back.
 class SeatService : public QObject {
     Q_OBJECT
 public:
@@ -103,8 +117,11 @@ public:
     static constexpr std::chrono::milliseconds guardEvery{250};
     // A reset that has not finished by then hangs (a file system that does not answer): it is ended and tried again.
     static constexpr std::chrono::milliseconds resetLimit{600000};
-    static constexpr std::chrono::milliseconds restartEvery{300000};
     static constexpr std::chrono::milliseconds restartLimit{60000};
+    // No gate for this long is no gate: longer than the gate's way from one customer to the next.
+    static constexpr std::chrono::milliseconds gateSettle{2000};
+    static constexpr int restartTries = 3;
+    static constexpr std::chrono::milliseconds desktopStartLimit{8000};
 
 private:
     void serve();
@@ -114,21 +131,27 @@ private:
     QByteArray endOne(const QByteArray& pid);
     // Runs the program as the desktop user within the limit; true when it succeeded.
     bool runAsDesktop(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit = keyLimit,
-        QProcess::ProcessChannelMode channels = QProcess::SeparateChannels);
+        QProcess::ProcessChannelMode channels = QProcess::SeparateChannels, const QByteArray& input = {});
     bool setKey(const QString& key, const QString& value);
     QByteArray endAll();
     QByteArray begin();
     seat::UserIds desktopIds() const;
     // Whether the process is to stay under the lock: one this helper runs as the desktop user, the gate, or, for a
     // few seconds after its start, the display manager's session on its way to become the gate.
-    bool spares(qint64 pid, const std::pair<qint64, quint64>& gate);
-    // The display manager's gate by id and start ({0, 0} when there is none): of the processes on the desktop
-    // socket outside the customer's group whose parent is a root process but init (or the one last found so), the
-    // first started.
-    std::pair<qint64, quint64> gate();
+    bool spares(qint64 pid);
+    // Whether the process is the display manager's gate, or its session on its way to become the gate: run by one
+    // of the display manager's session processes, outside the customer's group.
+    bool isTheGate(qint64 pid) const;
     bool startedByTheDisplayManager(qint64 pid) const;
+    // Whether a gate waits: one on the socket, or the last one on its way back to it.
+    bool gatePresent();
+    // A caller of the desktop socket: kept as the gate, or cut off.
+    void takeGate(QLocalSocket* socket);
+    void dropGate(QLocalSocket* socket);
     // The gate's child: let go once it is the gate's own and in the customer's group.
     void adoptChild(QLocalSocket* socket);
+    // Writes the X server's cookie as the desktop user's ~/.Xauthority; true when there is none to write.
+    bool writeDisplayAuthority();
     // Starts the reset unless one runs, and waits for it until the deadline; true once it has put everything back.
     bool awaitReset(seat::Deadline deadline);
     // While nobody is logged in: ends what the desktop user runs but what `spares` names.
@@ -137,6 +160,7 @@ private:
     void releaseWaiting();
     // Once a second: restarts the display manager when its session has been gone too long.
     void watchGate();
+    void keepListening();
     void restartDisplayManager();
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
@@ -145,6 +169,7 @@ private:
     ProcessControl& m_processes;
     QLocalServer* m_server;
     QLocalServer* m_desktopServer;
+    QString m_path;
     QThreadPool m_pool;
     seat::SessionGroup m_group;
     std::timed_mutex m_sweep; // one sweep at a time, never held past its deadline
@@ -152,6 +177,8 @@ private:
     std::atomic<bool> m_guarding{false};
     seat::GateWatch m_gateWatch;
     std::atomic<bool> m_restarting{false};
+    std::atomic<bool> m_outOfOrder{false}; // restarts of the display manager brought no gate back
+    std::atomic<bool> m_gateCame{false}; // since the last look of the watch
     std::mutex m_keysMutex;
     QMap<QString, QString> m_keys; // the lock-down keys written, written again into a home put back
 
@@ -161,9 +188,16 @@ private:
     int m_endingAll = 0; // ENDALLs under way
     bool m_clean = false; // swept and put back since the last customer's session began
     quint64 m_sweptAt = 0; // in the ticks of seat::startOf
-    std::multiset<std::pair<qint64, quint64>> m_waiting; // the desktop socket's callers, by id and start
-    std::pair<qint64, quint64> m_gate{0, 0}; // the display manager's gate as last found
-    bool m_released = false; // a desktop was let go for this customer
+    // The display manager's gate on the socket, by id and start ({0, 0}: none), and where it is in a customer's
+    // start; the socket itself is the helper's thread's alone.
+    enum class GateStep { Waiting, Released, Adopted };
+    std::pair<qint64, quint64> m_gate{0, 0};
+    std::pair<qint64, quint64> m_lastGate{0, 0};
+    GateStep m_gateStep = GateStep::Waiting;
+    bool m_starting = false; // a BEGIN waits for the customer's desktop
+    std::condition_variable m_gateMoved;
+    QLocalSocket* m_gateSocket = nullptr;
+    qint64 m_refused = 0; // the last caller cut off from the desktop socket, said once
 };
 
 } // namespace cafe

@@ -4,18 +4,24 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QTextStream>
 
 #include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
 int usage(const QString& text)
 {
     QTextStream(stderr) << text << "\nUsage: ZorvaneSeat --socket PATH --client-user NAME --desktop-user NAME "
-                                   "[--desktop-socket PATH [--display-restart COMMAND] [--display-restart-after SECONDS]] "
+                                   "[--desktop-socket PATH [--display-restart COMMAND] [--display-restart-after SECONDS] "
+                                   "[--display-manager PROGRAM]... [--display-authority FILE]] "
                                    "[--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
     return 2;
 }
@@ -29,6 +35,11 @@ int main(int argc, char* argv[])
     QString clientUser;
     cafe::SeatConfig config;
     QString displayRestart = QStringLiteral("/usr/bin/systemctl restart display-manager.service");
+    // The processes that start the desktop user's session: LightDM's session child, SDDM's helper.
+    QStringList displayManagers;
+    const QStringList knownDisplayManagers{QStringLiteral("/usr/sbin/lightdm"), QStringLiteral("/usr/bin/lightdm"),
+        QStringLiteral("/usr/libexec/sddm-helper"), QStringLiteral("/usr/lib/x86_64-linux-gnu/sddm/sddm-helper"),
+        QStringLiteral("/usr/lib/aarch64-linux-gnu/sddm/sddm-helper"), QStringLiteral("/usr/lib/sddm/sddm-helper")};
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -45,6 +56,10 @@ int main(int argc, char* argv[])
             config.desktopSocket = value;
         else if (a == QLatin1String("--home-template"))
             config.homeTemplate = value;
+        else if (a == QLatin1String("--display-manager"))
+            displayManagers << value;
+        else if (a == QLatin1String("--display-authority"))
+            config.displayAuthority = value;
         else if (a == QLatin1String("--display-restart"))
             displayRestart = value;
         else if (a == QLatin1String("--display-restart-after")) {
@@ -79,6 +94,16 @@ int main(int argc, char* argv[])
         config.displayRestart = QProcess::splitCommand(displayRestart);
         if (config.displayRestart.isEmpty() || !QFileInfo(config.displayRestart.first()).isAbsolute())
             return usage(QStringLiteral("The display manager's restart is a program by its full path: %1").arg(displayRestart));
+        config.displayManagers = displayManagers.isEmpty() ? knownDisplayManagers : displayManagers;
+        for (const QString& program : std::as_const(config.displayManagers))
+            if (!QFileInfo(program).isAbsolute())
+                return usage(QStringLiteral("A display manager is a program by its full path: %1").arg(program));
+        // Only a program file that root alone may write tells the display manager's gate from the customer's.
+        config.gateProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/ZorvaneSessionGate");
+        struct stat st {};
+        if (::stat(QFile::encodeName(config.gateProgram).constData(), &st) != 0 || st.st_uid != 0
+            || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return usage(QStringLiteral("No %1 that root alone may write").arg(config.gateProgram));
     }
     if (!config.homeTemplate.isEmpty()) {
         config.homeReset = QCoreApplication::applicationDirPath() + QStringLiteral("/zorvane-home-reset");
@@ -86,6 +111,12 @@ int main(int argc, char* argv[])
             return usage(QStringLiteral("No folder %1 or no %2").arg(config.homeTemplate, config.homeReset));
     }
 
+    // Callers are cut off, but a descriptor short is still no reason to stop answering.
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     cafe::SystemClock clock;
     cafe::LinuxProcessControl processes(clock);
     cafe::SeatService service(config, processes);

@@ -6,6 +6,10 @@
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "testsupport/WaitFor.h"
+#include "common/Clock.h"
+#include "platform/process/LinuxProcessControl.h"
+#include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/SeatService.h"
 #include "tools/seat/SessionGroup.h"
 #include "tools/seat/UserMounts.h"
 #include "testsupport/XTestDesk.h"
@@ -34,6 +38,10 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -234,6 +242,14 @@ protected:
         return true;
     }
 
+    // The server's cookie for its display in a file, as the display manager writes one; the owner's when given.
+    bool writeCookie(const QString& path, const User* owner = nullptr)
+    {
+        return runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), path, QStringLiteral("add"), QString::fromLatin1(display),
+                   QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())})
+            && (!owner || ::chown(QFile::encodeName(path).constData(), owner->uid, owner->gid) == 0);
+    }
+
     // The set-up as the README gives it, into the test's folders; its messages in `output`.
     bool runSetup(const QStringList& extra = {}, const QStringList& env = {}, QByteArray* output = nullptr)
     {
@@ -278,6 +294,15 @@ protected:
         clientUser = *lookUp(clientName);
         return startSeatHelper(desktopSocketArguments());
     }
+    // A set-up workstation whose helper restarts the display manager again when a restart brought no gate back
+    // within 2 seconds.
+    bool startQuicklyRestartingSeat()
+    {
+        if (!runSetup())
+            return false;
+        clientUser = *lookUp(clientName);
+        return startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")});
+    }
     // The helper's desktop socket, and in place of the machine's display manager's restart a script that notes each
     // call in `restarts()`.
     QStringList desktopSocketArguments()
@@ -288,7 +313,13 @@ protected:
             file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
         file.close();
         ::chmod(QFile::encodeName(script).constData(), 0755);
-        return {QStringLiteral("--desktop-socket"), desktopSocket(), QStringLiteral("--display-restart"), script};
+        // The test stands in for the display manager: it starts the desktop user's session (its program file by
+        // the name it had when the test started, as the helper reads it).
+        QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        if (self.endsWith(QLatin1String(" (deleted)")))
+            self.chop(10);
+        return {QStringLiteral("--desktop-socket"), desktopSocket(), QStringLiteral("--display-restart"), script,
+            QStringLiteral("--display-manager"), self};
     }
     // The desktop user's subordinate ids in /etc/subuid as FIRST-LAST, empty when it has none.
     QString subordinateRange() const
@@ -317,6 +348,13 @@ protected:
     }
     // A request to the test's seat helper as the client's user.
     QByteArray ask(const QByteArray& request) const { return askAs(clientUser, QFile::encodeName(seatSocket()), request); }
+    // BEGIN once the gate just started has reached the desktop socket.
+    QByteArray beginOnceWaiting() const
+    {
+        QByteArray answer;
+        (void)QTest::qWaitFor([&] { return !(answer = ask("BEGIN")).startsWith("NO no desktop waits"); }, cafe::test::ProgramWaitMs);
+        return answer;
+    }
 
     // What the display manager's hook does at each start of the X server.
     bool grantDisplay()
@@ -608,9 +646,7 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     // The customer's session: the server's cookie, as the display manager hands it to the session, and openbox.
     const QString home = dir.filePath(QStringLiteral("desk"));
     const QString deskCookie = home + QStringLiteral("/.Xauthority");
-    ASSERT_TRUE(runRoot(QStringLiteral("xauth"), {QStringLiteral("-f"), deskCookie, QStringLiteral("add"),
-        QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}));
-    ASSERT_EQ(::chown(QFile::encodeName(deskCookie).constData(), desk.uid, desk.gid), 0);
+    ASSERT_TRUE(writeCookie(deskCookie, &desk));
     QProcessEnvironment deskEnv;
     deskEnv.insert(QStringLiteral("HOME"), home);
     deskEnv.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -961,7 +997,7 @@ TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersO
 
     QList<qint64> before;
     for (int customer = 1; customer <= 2; ++customer) {
-        ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n")) << customer;
+        ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n")) << customer;
         // The gate, the desktop and the customer's gate.
         ASSERT_TRUE(QTest::qWaitFor([&] { return desktops().size() == customer && processesOf(desk.uid).size() == 3; },
             cafe::test::ProgramWaitMs)) << customer;
@@ -982,16 +1018,14 @@ TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersO
 // the customer's programs and restarts the display manager, once.
 TEST_F(WorkstationUser, AGateTheCustomerKilledBringsTheDisplayManagerBackOnce)
 {
-    ASSERT_TRUE(runSetup());
-    clientUser = *lookUp(clientName);
-    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")}));
+    ASSERT_TRUE(startQuicklyRestartingSeat());
     const QString started = dir.filePath(QStringLiteral("desk/started"));
     QProcess gate;
     startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
         {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("echo $$ > \"$HOME/started\"; exec sleep 600")},
         deskEnvironment());
     ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
-    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, cafe::test::ProgramWaitMs));
     const qint64 gatePid = gate.processId();
     EXPECT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
@@ -1164,6 +1198,63 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
     if (!begun) {
         EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
     }
+}
+
+// The set-up lets the desktop user in by the display manager's automatic login alone: every other PAM service that
+// takes common-account (ssh, su, a console, a greeter's password) refuses it, through the machine's own PAM, and
+// sshd is told so too. Run again, it writes its lines once; it changes no file through a link.
+TEST_F(WorkstationUser, TheSetUpRefusesTheDesktopUserEveryLoginButTheDisplayManagers)
+{
+    const QString etc = dir.filePath(QStringLiteral("etc"));
+    ASSERT_TRUE(QDir().mkpath(etc + QStringLiteral("/pam.d")) && QDir().mkpath(etc + QStringLiteral("/ssh/sshd_config.d")));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const QString account = etc + QStringLiteral("/pam.d/common-account");
+    const QByteArray stack = "account [success=1 default=ignore] pam_unix.so\naccount requisite pam_deny.so\n"
+                             "account required pam_permit.so\n";
+    ASSERT_TRUE(write(account, stack));
+    ASSERT_TRUE(write(etc + QStringLiteral("/ssh/sshd_config"), "Include /etc/ssh/sshd_config.d/*.conf\n"));
+    ASSERT_TRUE(runSetup());
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    const QByteArray written = fileText(account);
+    EXPECT_EQ(written.count("pam_succeed_if.so"), 2) << written.constData();
+    EXPECT_TRUE(written.endsWith(stack)) << written.constData();
+    EXPECT_EQ(fileText(etc + QStringLiteral("/ssh/sshd_config.d/50-zorvane-client.conf")), "DenyUsers " + deskName.toLocal8Bit() + "\n");
+
+    // Asked of the machine's PAM, as sshd or su would ask it.
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() || !QFile::exists(QStringLiteral("/etc/pam.d")))
+        GTEST_SKIP() << "no python3 to ask PAM with";
+    const QString service = QStringLiteral("ztry") + deskName.mid(5);
+    const QString serviceFile = QStringLiteral("/etc/pam.d/") + service;
+    ASSERT_TRUE(write(serviceFile, "@include " + QFile::encodeName(account) + "\n"));
+    const auto tidy = qScopeGuard([&] { QFile::remove(serviceFile); });
+    const auto admitted = [&](const QString& user) {
+        QProcess pam;
+        pam.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+            QStringLiteral("import ctypes, sys\n"
+                           "pam = ctypes.CDLL('libpam.so.0')\n"
+                           "h = ctypes.c_void_p()\n"
+                           "conv = (ctypes.c_void_p * 2)()\n"
+                           "if pam.pam_start(sys.argv[1].encode(), sys.argv[2].encode(), conv, ctypes.byref(h)) != 0: sys.exit(2)\n"
+                           "sys.exit(0 if pam.pam_acct_mgmt(h, 0) == 0 else 1)\n"),
+            service, user});
+        return pam.waitForFinished(cafe::test::ProgramWaitMs) && pam.exitStatus() == QProcess::NormalExit ? pam.exitCode() : -1;
+    };
+    EXPECT_EQ(admitted(deskName), 1);
+    EXPECT_EQ(admitted(clientName), 0);
+
+    // A link in place of the file: refused, and what it points to stays as it was.
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(write(elsewhere, stack));
+    ASSERT_TRUE(QFile::remove(account));
+    ASSERT_TRUE(QFile::link(elsewhere, account));
+    QByteArray said;
+    EXPECT_FALSE(runSetup({}, {}, &said));
+    EXPECT_TRUE(said.contains("common-account is a link")) << said.constData();
+    EXPECT_EQ(fileText(elsewhere), stack);
 }
 
 // What a customer does so that the reset fails, or passes over what he leaves: his home or his runtime folder shut
@@ -1420,6 +1511,348 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
     EXPECT_FALSE(runSetup({}, {QStringLiteral("CAFE_STAFF_PASSWORD=Kasse 2")}, &said));
     EXPECT_TRUE(said.contains("ZorvaneClient.ini is a link")) << said.constData();
     EXPECT_TRUE(unchanged(secret));
+}
+
+// Someone the customer lets in (an ssh login with a key he planted, whose "sshd: USER" has a root parent) runs the
+// gate's program as the desktop user under a root process that is not the display manager's: it is not the gate.
+// Under the lock it ends like anything else, BEGIN is refused while it alone waits, it starts no desktop, and one
+// started during a session ends with it while the display manager's gate stays.
+TEST_F(WorkstationUser, AGateUnderARootParentOtherThanTheDisplayManagerIsNoGate)
+{
+    ASSERT_TRUE(startWaitingSeat());
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString impostorDesktop = home + QStringLiteral("/impostor");
+    // A root shell that stays the parent (`; true`), as sshd's monitor or su does.
+    const auto startImpostor = [&](QProcess& root) {
+        root.setProcessChannelMode(QProcess::ForwardedChannels);
+        root.setProcessEnvironment(deskEnvironment());
+        root.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+            QStringLiteral("setpriv --reuid=%1 --regid=%2 --init-groups -- \"$0\" \"$1\" /bin/sh -c 'echo $$ > \"$2\"; "
+                           "exec sleep 600' x \"$2\"; true")
+                .arg(desk.uid)
+                .arg(desk.gid),
+            prefix + QStringLiteral("/bin/ZorvaneSessionGate"), desktopSocket(), impostorDesktop});
+        return root.waitForStarted(cafe::test::ProgramWaitMs)
+            && QTest::qWaitFor([&] { return !processesOf(desk.uid).isEmpty(); }, cafe::test::ProgramWaitMs);
+    };
+    QProcess underTheLock;
+    ASSERT_TRUE(startImpostor(underTheLock));
+    EXPECT_TRUE(underTheLock.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
+    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+    EXPECT_FALSE(QFile::exists(impostorDesktop));
+
+    QProcess gate;
+    startSession(gate, deskEnvironment());
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    QProcess inTheSession;
+    ASSERT_TRUE(startImpostor(inTheSession));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const qint64 pid : processesOf(desk.uid))
+            if (pid != gate.processId() && cafe::seat::programOf(pid).endsWith(QStringLiteral("/ZorvaneSessionGate")))
+                return true;
+        return false;
+    }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_EQ(processesOf(desk.uid), QList<qint64>{gate.processId()});
+    EXPECT_TRUE(inTheSession.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_FALSE(QFile::exists(impostorDesktop));
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The customer plants a key for a friend, who logs in by ssh as the desktop user with a forward of the desktop
+// socket, waits on it, and the customer kills the display manager's gate: the friend's "sshd: USER" (its parent is
+// sshd's root monitor) is no gate. It gets no GO, BEGIN is refused, and the session's end ends his login and what he
+// left running outside any group.
+TEST_F(WorkstationUser, AnSshLoginTheCustomerLetsInIsNoGateAndEndsWithTheSession)
+{
+    for (const char* tool : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen"})
+        if (!QFile::exists(QString::fromLatin1(tool)))
+            GTEST_SKIP() << "no " << tool;
+    ASSERT_TRUE(startWaitingSeat());
+    // No password, but not locked: sshd takes no key for a locked account.
+    ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("-p"), QStringLiteral("*"), deskName}));
+    QProcess gate;
+    startSession(gate, deskEnvironment());
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+
+    // The customer's key for his friend, planted during his session.
+    const QString key = dir.filePath(QStringLiteral("friend"));
+    ASSERT_TRUE(runRoot(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+        QStringLiteral("-N"), QString(), QStringLiteral("-f"), key}));
+    const QByteArray publicKey = fileText(key + QStringLiteral(".pub"));
+    const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("desk")));
+    ASSERT_EQ(asUser(desk, [&] {
+        const QByteArray keys = home + "/.ssh/authorized_keys";
+        const int fd = ::mkdir((home + "/.ssh").constData(), 0700) == 0 ? ::open(keys.constData(), O_CREAT | O_WRONLY, 0600) : -1;
+        const bool written = fd >= 0 && ::write(fd, publicKey.constData(), size_t(publicKey.size())) == publicKey.size();
+        ::close(fd);
+        return written ? 0 : 1;
+    }), 0);
+
+    // sshd on a free port of its own.
+    const QString hostKey = dir.filePath(QStringLiteral("host"));
+    ASSERT_TRUE(runRoot(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+        QStringLiteral("-N"), QString(), QStringLiteral("-f"), hostKey}));
+    int port = 0;
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port = ntohs(address.sin_port);
+        ::close(probe);
+    }
+    ::mkdir("/run/sshd", 0755);
+    QProcess sshd;
+    sshd.setProcessChannelMode(QProcess::ForwardedChannels);
+    sshd.start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), QStringLiteral("/dev/null"),
+        QStringLiteral("-h"), hostKey, QStringLiteral("-p"), QString::number(port), QStringLiteral("-o"), QStringLiteral("ListenAddress=127.0.0.1"),
+        QStringLiteral("-o"), QStringLiteral("UsePAM=no"), QStringLiteral("-o"), QStringLiteral("StrictModes=no"),
+        QStringLiteral("-o"), QStringLiteral("PidFile=none"), QStringLiteral("-o"), QStringLiteral("AllowStreamLocalForwarding=yes")});
+    ASSERT_TRUE(sshd.waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(port));
+        const bool listening = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(probe);
+        return listening;
+    }, cafe::test::ProgramWaitMs));
+    const auto stopSshd = qScopeGuard([&] {
+        sshd.terminate();
+        if (!sshd.waitForFinished(5000))
+            sshd.kill();
+    });
+    const auto sshAs = [&](QProcess& ssh, const QStringList& arguments) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        ssh.setProcessEnvironment(env);
+        ssh.setProcessChannelMode(QProcess::ForwardedChannels);
+        ssh.start(QStringLiteral("/usr/bin/ssh"), QStringList{QStringLiteral("-i"), key, QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+            QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/dev/null"),
+            QStringLiteral("-o"), QStringLiteral("LogLevel=ERROR"), QStringLiteral("-p"), QString::number(port),
+            deskName + QStringLiteral("@127.0.0.1")} + arguments);
+    };
+    // What the friend leaves running outside any group, and the forward he waits on.
+    QProcess left, forward;
+    sshAs(left, {QStringLiteral("setsid sleep 100000 </dev/null >/dev/null 2>&1 &")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left.state() == QProcess::NotRunning; }, cafe::test::ProgramWaitMs));
+    ASSERT_EQ(left.exitCode(), 0);
+    const QString local = dir.filePath(QStringLiteral("forward.sock"));
+    sshAs(forward, {QStringLiteral("-N"), QStringLiteral("-L"), local + QLatin1Char(':') + desktopSocket()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(local); }, cafe::test::ProgramWaitMs));
+    const QByteArray localPath = QFile::encodeName(local);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, localPath.constData(), std::min(size_t(localPath.size()), sizeof address.sun_path - 1));
+    const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto hangUp = qScopeGuard([waiting] { ::close(waiting); });
+
+    const qint64 gatePid = gate.processId();
+    ASSERT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
+    ASSERT_TRUE(gate.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    for (const qint64 pid : processesOf(desk.uid))
+        ADD_FAILURE() << "left running: " << pid << ' ' << fileText(QStringLiteral("/proc/%1/cmdline").arg(pid)).constData();
+    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+    // Nothing came to the friend's end of the forward but its close.
+    pollfd readable{waiting, POLLIN, 0};
+    char heard[8] = {};
+    EXPECT_TRUE(::poll(&readable, 1, 5000) != 1 || ::read(waiting, heard, sizeof heard) <= 0) << heard;
+    forward.kill();
+    forward.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The customer kills the display manager's gate, and once more after the restart brought it back: each time BEGIN
+// is refused until a gate waits again, and the display manager is restarted at once. Restarts that bring none back
+// stop after a few, BEGIN then says the computer is out of order, and a gate that comes back puts it in order.
+TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManagerBringsItBack)
+{
+    ASSERT_TRUE(startQuicklyRestartingSeat());
+    // The test is the display manager: it logs the desktop user in again when it is restarted.
+    const auto startGate = [&](QProcess& gate) {
+        startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/bin/sleep"), QStringLiteral("600")}, deskEnvironment());
+        return gate.waitForStarted(cafe::test::ProgramWaitMs);
+    };
+    const auto killedByTheCustomer = [&](QProcess& gate) {
+        const qint64 pid = gate.processId();
+        return asUser(desk, [pid] { return ::kill(pid_t(pid), SIGKILL) == 0 ? 0 : 1; }) == 0
+            && gate.waitForFinished(cafe::test::ProgramWaitMs);
+    };
+    QProcess first, second, third;
+    ASSERT_TRUE(startGate(first));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_TRUE(killedByTheCustomer(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == 1; }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(ask("BEGIN"), QByteArray("NO no desktop waits: the display manager is being brought back\n"));
+
+    ASSERT_TRUE(startGate(second));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_TRUE(killedByTheCustomer(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == 2; }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+
+    // No gate comes back: two more restarts, then none.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ask("BEGIN").contains("out of order"); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(restarts(), 4);
+    QTest::qWait(3000);
+    EXPECT_EQ(restarts(), 4);
+
+    ASSERT_TRUE(startGate(third));
+    EXPECT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    third.kill();
+    third.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The customer spoils his copy of the X server's cookie (emptied, as `xauth remove` leaves it, or a folder in its
+// place): the next customer's desktop reaches the display all the same.
+TEST_F(WorkstationUser, ASpoiledXauthorityKeepsNoCustomerFromHisDesktop)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "no openbox";
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(grantDisplay());
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString deskCookie = home + QStringLiteral("/.Xauthority");
+    // As the display manager writes it when it logs the desktop user in.
+    ASSERT_TRUE(writeCookie(deskCookie, &desk));
+    QProcessEnvironment deskEnv = deskEnvironment();
+    deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
+    // The test's own look at the screen, with a copy of its own.
+    const QString testCookie = dir.filePath(QStringLiteral("test-xauth"));
+    ASSERT_TRUE(writeCookie(testCookie));
+    qputenv("XAUTHORITY", QFile::encodeName(testCookie));
+    const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
+    cafe::test::Desk screen(display);
+    ASSERT_TRUE(screen.connected());
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--display-authority"), grantFile()} + desktopSocketArguments()));
+    QProcess gate;
+    startSession(gate, deskEnv);
+    const auto desktopRuns = [&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); };
+    const QByteArray cookiePath = QFile::encodeName(deskCookie);
+    const std::pair<const char*, std::function<int()>> spoils[] = {
+        {"emptied", [&] { return ::truncate(cookiePath.constData(), 0) == 0 ? 0 : 1; }},
+        {"a folder", [&] { return ::unlink(cookiePath.constData()) == 0 && ::mkdir(cookiePath.constData(), 0700) == 0 ? 0 : 1; }},
+    };
+    for (const auto& [what, spoil] : spoils) {
+        ASSERT_EQ(asUser(desk, spoil), 0) << what;
+        ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n")) << what;
+        EXPECT_TRUE(cafe::test::waitFor(desktopRuns, cafe::test::ProgramWaitMs)) << what;
+        EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n")) << what;
+        // The window manager, killed, left its lists on the root window.
+        for (const char* left : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK"})
+            runRoot(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromLatin1(display), QStringLiteral("-root"),
+                QStringLiteral("-remove"), QString::fromLatin1(left)});
+    }
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The desktop user opens 2,000 connections to the desktop socket and says nothing on them, more than the helper has
+// descriptors: the client is still answered.
+TEST_F(WorkstationUser, SilentCallersOnTheDesktopSocketHoldUpNoAnswer)
+{
+    helper.setChildProcessModifier([] {
+        const rlimit few{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    ASSERT_TRUE(startWaitingSeat());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const QByteArray path = QFile::encodeName(desktopSocket());
+    const pid_t caller = ::fork();
+    if (caller == 0) {
+        ::close(ready[0]);
+        const rlimit many{4096, 4096};
+        if (::setrlimit(RLIMIT_NOFILE, &many) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(desk.gid) != 0
+            || ::setuid(desk.uid) != 0)
+            ::_exit(1);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof address.sun_path - 1));
+        int connected = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                ++connected;
+        }
+        const char done = connected > 0 ? 'y' : 'n';
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    const auto tidy = qScopeGuard([caller] {
+        ::kill(caller, SIGKILL);
+        ::waitpid(caller, nullptr, 0);
+    });
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(done, 'y');
+    EXPECT_EQ(ask("USER"), QByteArray("OK\n"));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+}
+
+// Each way the end of a session ends the customer's programs, alone: the customer's group takes what runs there
+// under any id (a set-user-id program he started), the sweep by user id what the desktop user runs outside it.
+// The helper here is the test itself, without the guard that would sweep after it.
+TEST_F(WorkstationUser, TheGroupAndTheSweepByUserIdEachEndWhatOnlyTheyReach)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    cafe::SeatConfig config;
+    config.clientUid = clientUser.uid;
+    config.clientGid = clientUser.gid;
+    config.desktopUser = deskName;
+    config.desktopUid = desk.uid;
+    config.desktopGid = desk.gid;
+    config.desktopHome = dir.filePath(QStringLiteral("desk"));
+    cafe::SystemClock clock;
+    cafe::LinuxProcessControl processes(clock);
+    cafe::SeatService service(config, processes);
+    ASSERT_EQ(service.answer("ENDALL"), QByteArray("OK\n"));
+
+    ASSERT_EQ(service.answer("BEGIN"), QByteArray("OK\n"));
+    QProcess inTheGroup;
+    inTheGroup.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(inTheGroup.waitForStarted(cafe::test::ProgramWaitMs));
+    cafe::seat::SessionGroup group(desk.uid);
+    if (group.base().isEmpty())
+        GTEST_SKIP() << "no cgroup v2 to hold a customer's group";
+    ASSERT_TRUE(group.adopt(inTheGroup.processId()));
+    EXPECT_EQ(service.answer("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(inTheGroup.waitForFinished(1000));
+
+    ASSERT_EQ(service.answer("BEGIN"), QByteArray("OK\n"));
+    // Left by a shell that ended: none of the test's, which as the helper spares its own.
+    QProcess starter;
+    startAs(starter, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 600 >/dev/null 2>&1 & echo $!")},
+        deskEnvironment(), QProcess::SeparateChannels);
+    ASSERT_TRUE(starter.waitForFinished(cafe::test::ProgramWaitMs));
+    const qint64 outside = starter.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_TRUE(processesOf(desk.uid).contains(outside));
+    EXPECT_EQ(service.answer("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
 }
 
 } // namespace
