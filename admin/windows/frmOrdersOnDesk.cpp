@@ -42,6 +42,7 @@ frmOrdersOnDesk::frmOrdersOnDesk(CounterOrder& presenter, OrdersOnDesk& window, 
     m_ui->PicTopic->setPixmap(orderPicture(32, false));
     showList(*m_ui->List, window.List());
     showList(*m_ui->ListOrder, window.ListOrder());
+    new GridSelectionSync(*m_ui->List, window.List());
     new GridSelectionSync(*m_ui->ListOrder, window.ListOrder());
     bind();
     connect(&presenter, &CounterOrder::textSelected, this, [this](const QString& control, int start, int length) {

@@ -9,11 +9,14 @@
 #include "engine/Registration.h"
 #include "platform/Database.h"
 #include "schema/Schema.h"
+#include "testsupport/EnvironmentGuard.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "tools/testing/ToolTestApplication.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,6 +97,8 @@ protected:
 
     test::LocaleGuard m_locale{"de_DE"};
     QTemporaryDir m_dir;
+    // The cafe's data folder as scripts/run.sh names it, empty until a test puts a Cafe.db there.
+    test::EnvironmentGuard m_data{"CAFE_DATA", m_dir.filePath(QStringLiteral("data")).toUtf8()};
     QString m_db;
     test::ManualClock m_clock;
 };
@@ -119,6 +124,18 @@ TEST_F(DisplayTest, AnEmptyStoreShowsTheDefaults)
     EXPECT_EQ(storedColor(0xFF0000u), 0x0000FF);
 }
 
+
+// Started by scripts/run.sh beside the cafe database it made, the display offers that one until another is saved.
+TEST_F(DisplayTest, WithoutAStoredDatabaseTheCafeDatabaseOfTheDataFolderIsOffered)
+{
+    const QString made = m_dir.filePath(QStringLiteral("data/Cafe.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(made).path()));
+    engine::Schema::createCafeDatabase(made, 1, QStringLiteral("Testcafe"));
+    EXPECT_EQ(StartPresenter::load().database, made);
+
+    ModRegistry::saveDatabaseName(m_db);
+    EXPECT_EQ(StartPresenter::load().database, m_db) << "the stored database wins";
+}
 TEST_F(DisplayTest, OkSavesWhatConvertsAndKeepsTheRest)
 {
     ModRegistry::saveMoneyBase(2.5);
