@@ -23,10 +23,11 @@ TEST(TypedDateTest, AFreeTextDatePassesUnlessItNamesADayOrTimeThatDoesNotExist)
         QString error;
         EXPECT_EQ(TypedDate::possible(QStringLiteral("Geburtsdatum"), QString::fromUtf8(c.typed), &error), c.passes)
             << c.typed;
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_EQ(error, QStringLiteral("Geburtsdatum: \"%1\" ist kein gültiges Datum. Bitte geben Sie ein Datum "
                                             "wie 13.05.2004 ein.")
                                  .arg(QString::fromUtf8(c.typed).trimmed()));
+        }
     }
 }
 
