@@ -102,7 +102,7 @@ void activate(QWidget& window)
     window.activateWindow();
     QElapsedTimer waited;
     waited.start();
-    while (!window.isActiveWindow() && waited.elapsed() < 3000)
+    while (!window.isActiveWindow() && waited.elapsed() < 1500)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (!window.isActiveWindow())
         QApplication::setActiveWindow(&window);

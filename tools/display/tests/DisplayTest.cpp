@@ -366,7 +366,7 @@ TEST_F(DisplayTest, AnyKeyClosesTheDisplayAndBringsBackTheStartWindow)
     }
 }
 
-TEST_F(DisplayTest, TheStartWindowShowsALongDatabasePathFromItsStart)
+TEST_F(DisplayTest, TheStartWindowShowsALongDatabasePathsEndAndTheWholePathInItsTip)
 {
     const QString path = QStringLiteral("/var/lib/cafe/daten/zentrale/ein/langer/ordner/KolmDisplay.db");
     ModRegistry::saveDatabaseName(path);
@@ -376,7 +376,8 @@ TEST_F(DisplayTest, TheStartWindowShowsALongDatabasePathFromItsStart)
     auto* box = start.findChild<QLineEdit*>(QStringLiteral("txtDataBase"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), path);
-    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_EQ(box->cursorPosition(), path.size()) << "the database's own name shows";
+    EXPECT_EQ(box->toolTip(), path);
     // The left frames take the larger share of the window.
     EXPECT_GT(box->width(), start.width() / 3);
 }
