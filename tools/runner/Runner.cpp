@@ -260,8 +260,8 @@ std::chrono::milliseconds unansweredLimit(const QStringList& arguments)
 
 int runRunner(QCoreApplication& app)
 {
-    // Only another runner's watch is a reason to end quietly; a runner that cannot watch fails, so that its service
-    // manager and the staff learn of it.
+    // Only another runner's watch is a reason to end without failing; a runner that cannot watch fails, so that its
+    // service manager and the staff learn of it.
     const auto fail = [](const QString& text) {
         QTextStream(stderr) << "ZorvaneRunner cannot watch the client: " << text << '\n';
         return 1;
