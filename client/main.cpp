@@ -3,6 +3,7 @@
 #include "client/program/StaffPassword.h"
 #include "common/QtTranslations.h"
 #include "common/VersionRecord.h"
+#include "ui/ButtonRoom.h"
 #include "ui/CafeIcons.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     cafe::installQtTranslations(app);
     cafe::setProgramIcon(QStringLiteral("computer"));
+    cafe::giveButtonsRoom();
     QCoreApplication::setApplicationName(QStringLiteral("ZorvaneClient"));
     return cafe::client::runClient(app);
 }

@@ -1,6 +1,7 @@
 #include "admin/windows/RunZorvane.h"
 #include "common/QtTranslations.h"
 #include "engine/Registration.h"
+#include "ui/ButtonRoom.h"
 #include "ui/CafeIcons.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     cafe::installQtTranslations(app);
     cafe::setProgramIcon(QStringLiteral("applications-internet"));
+    cafe::giveButtonsRoom();
     cafe::KolmDataEngine::registerClasses();
     return cafe::admin::runZorvane(app);
 }

@@ -1,5 +1,6 @@
 #include "admin/core/AdminSettings.h"
 
+#include "common/CafeData.h"
 #include "common/Regional.h"
 #include "common/SettingsStore.h"
 #include "platform/EngineError.h"
@@ -292,8 +293,7 @@ void AdminSettings::writeDefaultPaymentMode(const QString& value)
 
 QString AdminSettings::cafeDataFolder()
 {
-    const QString folder = qEnvironmentVariable("CAFE_DATA");
-    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/cafe") : folder;
+    return cafe::cafeDataFolder();
 }
 
 QStringList AdminSettings::readReportProgramFolders()

@@ -2,6 +2,7 @@
 
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
+#include "common/TypedDate.h"
 #include "common/TypedQuantity.h"
 #include "platform/EngineError.h"
 
@@ -68,6 +69,24 @@ QString DialogPresenter::typedName(const QString& control, const QString& label)
     const QString typed = text(control);
     if (typed.trimmed().isEmpty())
         throw AmountRefused(label + QStringLiteral(": Bitte geben Sie einen Namen ein."), control);
+    return typed;
+}
+
+QDateTime DialogPresenter::typedDate(const QString& control, const QString& label) const
+{
+    QString error;
+    const auto date = TypedDate::read(label, text(control), &error);
+    if (!date)
+        throw AmountRefused(error, control);
+    return *date;
+}
+
+QString DialogPresenter::typedDateText(const QString& control, const QString& label) const
+{
+    const QString typed = text(control);
+    QString error;
+    if (!TypedDate::possible(label, typed, &error))
+        throw AmountRefused(error, control);
     return typed;
 }
 

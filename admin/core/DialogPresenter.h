@@ -4,6 +4,7 @@
 #include "common/Prompter.h"
 #include "common/TypedAmount.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -52,6 +53,7 @@ public:
     void selectTab(const QString& tabStrip, int index) override { setField(tabStrip, index); }
     void show(bool modal) override;
     bool completed() const override { return m_completed; }
+    void tellAboutBox(const QString& text) override { tell(text, Icon::Exclamation); }
 
     // The dialogs' answer to a box that does not hold what it must.
     static QString invalidInputText()
@@ -112,6 +114,10 @@ protected:
     int typedQuantity(const QString& control, const QString& label, int minimum, int maximum) const;
     // The text of a box that names something: refused when it is empty (the window keeps it to its column).
     QString typedName(const QString& control, const QString& label) const;
+    // The date in a box that must hold one; refused as typedAmount refuses.
+    QDateTime typedDate(const QString& control, const QString& label) const;
+    // The text of a free-text box for a date (a birth date): a date that does not exist is refused as above.
+    QString typedDateText(const QString& control, const QString& label) const;
     // The same for an amount typed elsewhere (a cell of a list).
     static double amountOf(
         const QString& label, const QString& typed, TypedAmount::Sign sign = TypedAmount::Sign::NotNegative);

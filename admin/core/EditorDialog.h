@@ -30,6 +30,16 @@ public:
     virtual void setLoadedRate(double rate) { Q_UNUSED(rate); }
     // Modal: returns when the dialog is closed. Not modal: returns at once.
     virtual void show(bool modal) = 0;
+    // Tells what became of a box's typing (a paste cut to the box's length), as the window's refusals are told.
+    virtual void tellAboutBox(const QString& text) { Q_UNUSED(text); }
+    // The words for a box that took only the first `maximum` characters of what was typed or pasted into it.
+    static QString cutText(const QString& label, int maximum)
+    {
+        return QStringLiteral("%1: Das Feld nimmt höchstens %2 Zeichen auf. Der Rest der Eingabe wurde nicht "
+                              "übernommen.")
+            .arg(label)
+            .arg(maximum);
+    }
     // Whether the last modal show ended in the dialog's own work (the payment dialog: a payment was booked)
     // rather than a cancel. Read right after show; an unloaded dialog goes only once the event loop runs.
     virtual bool completed() const { return false; }

@@ -55,8 +55,9 @@ public:
     void showModal();
     bool isShown() const { return m_shown; }
 
-    // While it is read again after a change made elsewhere: a show leaves an open window where it stands, without
-    // the focus; a renderer may keep a view that found nothing open and empty instead of closing it.
+    // While it is read again in place (after a change made elsewhere, or by its own refresh): a show leaves an open
+    // window where it stands, without the focus; a renderer may keep a view that found nothing open and empty
+    // instead of closing it.
     void setFollowing(bool following) { m_following = following; }
     bool isFollowing() const { return m_following; }
 

@@ -188,11 +188,15 @@ void MainWindow::TimerOrders_Timer()
     // The read goes to the worker and the staff type on; a click on the notice or the list of the open orders
     // that comes meanwhile counts as after the tick, so its answer no longer starts the blinking.
     const int acknowledged = m_acknowledged;
-    modDataAccess::checkOpenOrders(this, m_txtQueue, [this, acknowledged](bool waiting) {
+    modDataAccess::checkOpenOrders(this, m_txtQueue, [this, acknowledged](std::optional<bool> waiting) {
         m_inOrdersTick = false;
         Q_EMIT changed();
-        if (waiting && acknowledged == m_acknowledged)
+        if (waiting == true && acknowledged == m_acknowledged)
             m_timerBlink->setEnabled(true);
+        // No order waits any more (it was paid, or its details read): the notice has nothing left to tell. A failed
+        // read leaves it as it was.
+        if (waiting == false)
+            stopBlinking();
         Q_EMIT ordersPolled();
     });
 }
@@ -242,6 +246,16 @@ void MainWindow::refreshCafeLoad()
 void MainWindow::TimerBG_Timer()
 {
     renderBackground();
+}
+
+void MainWindow::stopBlinking()
+{
+    if (!m_timerBlink->isEnabled() && !m_newOrderShown && !m_noticeShown)
+        return;
+    m_timerBlink->setEnabled(false);
+    m_newOrderShown = false;
+    setNoticeShown(false);
+    Q_EMIT changed();
 }
 
 void MainWindow::acknowledge(bool hideNotice)

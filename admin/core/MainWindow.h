@@ -118,6 +118,7 @@ Q_SIGNALS:
 
 private:
     void acknowledge(bool hideNotice);
+    void stopBlinking();
     void refreshCafeLoad();
     void setNoticeShown(bool shown);
 

@@ -185,6 +185,11 @@ void TouristAccountDialog::txtAccountAmount_KeyPress(int keyAscii)
         cmdOK_Click();
 }
 
+void TouristAccountDialog::tellAboutBox(const QString& text)
+{
+    m_s.prompter.tell(text, touristTitle, Icon::Exclamation);
+}
+
 void TouristAccountDialog::cmdOK_Click()
 {
     QString refused;

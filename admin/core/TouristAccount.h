@@ -84,6 +84,7 @@ public:
     void selectTab(const QString&, int) override {}
     void setLoadedAmount(double amount) override { m_loadedAmount = amount; }
     void show(bool modal) override;
+    void tellAboutBox(const QString& text) override;
 
     double loadedAmount() const { return m_loadedAmount; }
     bool isControlEnabled(const QString& control) const { return !m_disabled.contains(control); }

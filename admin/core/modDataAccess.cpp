@@ -332,7 +332,8 @@ bool modDataAccess::checkOpenOrders(QString& txtQueue)
         [&](DataAccessInterface& e) { return showOpenOrderCount(openOrderCount(e, path(), level()), txtQueue); });
 }
 
-void modDataAccess::checkOpenOrders(QObject* context, QString& txtQueue, std::function<void(bool)> done)
+void modDataAccess::checkOpenOrders(
+    QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done)
 {
     // The worker writes the count before the answer is posted; only the main thread reads it then.
     auto count = std::make_shared<int>(0);
@@ -342,12 +343,14 @@ void modDataAccess::checkOpenOrders(QObject* context, QString& txtQueue, std::fu
             *count = openOrderCount(*ObjectFactory::createDataAccess(progId()), path, level);
         },
         [count, &txtQueue, done = std::move(done)](const std::exception_ptr& failure) {
+            bool read = false;
             const bool waiting = handled(Fail::Reports, [&] {
                 if (failure)
                     std::rethrow_exception(failure);
+                read = true;
                 return showOpenOrderCount(*count, txtQueue);
             });
-            done(waiting);
+            done(read ? std::optional<bool>(waiting) : std::nullopt);
         });
 }
 

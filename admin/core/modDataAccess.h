@@ -85,9 +85,9 @@ public:
     // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue (left alone on failure).
     static bool checkOpenOrders(QString& txtQueue);
     // The same poll with its read on the worker, for the order timer: the window takes typing and paints on
-    // meanwhile. `done` gets the answer above on the window's thread, after a failure is shown; txtQueue must
-    // live as long as context.
-    static void checkOpenOrders(QObject* context, QString& txtQueue, std::function<void(bool)> done);
+    // meanwhile. `done` gets the answer above on the window's thread, or nothing after a failure is shown;
+    // txtQueue must live as long as context.
+    static void checkOpenOrders(QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done);
 
     // Into the caller's recordset, level second
     static void dbGetOpenOrders(ResultTable& rs);

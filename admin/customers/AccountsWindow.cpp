@@ -47,6 +47,18 @@ QString AccountsWindow::deleteUsersQuestionText()
 
 void AccountsWindow::refreshData()
 {
+    // The window's own view read again (F5, after a log-out or an edit) stays open where it stands, and empty when
+    // nothing is left: only a view opened from the menu closes on finding nothing.
+    QPointer<ListWindow> window(&m_window);
+    const bool following = m_window.isFollowing();
+    m_window.setFollowing(true);
+    showView();
+    if (window)
+        window->setFollowing(following);
+}
+
+void AccountsWindow::showView()
+{
     const QString view = m_window.getContext();
     using Show = void (*)();
     static const QList<QPair<QString, Show>> views{{QStringLiteral("Alle Accounts"), &modGeneral::showAllAccounts},

@@ -29,6 +29,9 @@ public:
     void mnuSelectAll_Click() {}
     void List_DblClick() { editEntry(); }
     void Grid_DblClick() override { editEntry(); }
+
+private:
+    void showView();
 };
 
 } // namespace cafe::admin

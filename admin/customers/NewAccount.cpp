@@ -254,10 +254,7 @@ AccountFields NewAccount::fieldsOnForm(double total) const
     f.allowPhoneCalls = isChecked(QStringLiteral("chkAllowPhoneCalls"));
     f.enabled = isChecked(QStringLiteral("chkEnabled"));
     if (!text(expiryBox).trimmed().isEmpty()) {
-        bool ok = false;
-        const QDateTime last = Regional::parseDateTime(text(expiryBox), &ok);
-        if (!ok)
-            throw std::runtime_error(invalidInputText().toStdString());
+        const QDateTime last = typedDate(expiryBox, QStringLiteral("Ablaufdatum"));
         f.dateExpiring = Regional::dateOnlyText(last.date().addDays(1));
     }
     f.accountAmount = total;

@@ -76,7 +76,7 @@ QStringList NewUser::values() const
 {
     QStringList v;
     for (const QString& box : engineOrder())
-        v << text(box);
+        v << (box == QLatin1String("txtAge") ? typedDateText(box, QStringLiteral("Geburtsdatum")) : text(box));
     return v;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace cafe::admin {
 
@@ -28,6 +29,8 @@ struct AccountFields {
     }
     enum { Id, UserId, DisplayName, UserName, LastComputer, AccountType, Amount, Rate, Phone, LastLogin, Expiring };
     std::array<int, 11> index{};
+    // The cafe's rate per minute, which a DYNAMIC account pays; unknown when it could not be read.
+    std::optional<double> cafeRate;
 };
 
 bool toDouble(const QVariant& value, double& out)
@@ -59,6 +62,11 @@ bool isTrue(const QVariant& value)
     if (value.typeId() == QMetaType::QString)
         return Regional::parseBool(value.toString());
     return value.toBool();
+}
+
+bool isDynamic(const QVariant& type)
+{
+    return Regional::valueText(type).trimmed().toUpper() == QLatin1String("DYNAMIC");
 }
 
 Cell cellOf(const ResultTable& table, const AccountFields& fields, int row, int column)
@@ -93,7 +101,10 @@ Cell cellOf(const ResultTable& table, const AccountFields& fields, int row, int 
     case 7: {
         double amount = 0;
         double rate = 0;
-        if (!toDouble(field(AccountFields::Rate), rate))
+        // As at the workstation: a FLAT account pays its own rate, a DYNAMIC one the cafe's, whatever it holds.
+        if (fields.cafeRate && isDynamic(field(AccountFields::AccountType)))
+            rate = *fields.cafeRate;
+        else if (!toDouble(field(AccountFields::Rate), rate))
             break;
         if (rate == 0)
             cell.text = QStringLiteral("N/A");
@@ -137,12 +148,14 @@ Cell accountsCell(const ResultTable& accounts, int row, int column)
 void renderAccounts(ResultTable& accounts, RenderServices& services)
 {
     if (accounts.isEmpty()) {
-        // Read again after a change made elsewhere, the list says that nothing is left instead of closing under a
-        // message over the window the cashier works in.
+        // Read again in place (after a change made elsewhere, or its own refresh), the list says that nothing is left
+        // instead of closing under a message over the window the cashier works in.
         if (ListWindow* following = services.windows.find(formName); following && following->isFollowing()) {
             following->list().setSource(nullptr);
             const QDateTime now = services.clock.now();
             following->setCaption(countedCaption(following->caption(), 0, &now));
+            following->setLblMessage(
+                following->caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
             return;
         }
         services.prompter.tell(QStringLiteral("Keine Accounts zum anzeigen."), programTitle(), Icon::Information);
@@ -157,7 +170,10 @@ void renderAccounts(ResultTable& accounts, RenderServices& services)
     if (list.columns().isEmpty())
         list.setColumns(accountsColumns());
     auto table = std::make_shared<const ResultTable>(accounts);
-    auto fields = std::make_shared<const AccountFields>(*table);
+    auto readFields = std::make_shared<AccountFields>(*table);
+    if (services.cafeRate)
+        readFields->cafeRate = services.cafeRate();
+    std::shared_ptr<const AccountFields> fields = readFields;
     list.setSource([table, fields](int row, int column) { return cellOf(*table, *fields, row, column); });
 
     const int count = table->rowCount();

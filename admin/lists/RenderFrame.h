@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace cafe::admin {
 
@@ -29,6 +30,9 @@ struct RenderServices {
     std::chrono::milliseconds refreshEvery{50};
     // The steady count of milliseconds the pace is measured on; tests give their manual clock's.
     std::function<qint64()> elapsedMs = steadyMilliseconds;
+    // The cafe's current rate per minute, for the time a DYNAMIC account's balance buys; nothing when it cannot
+    // be read. Unset: each account's own rate.
+    std::function<std::optional<double>()> cafeRate{};
 };
 
 // When a progress step runs: after the row where the counter has reached the threshold, then from 0 again.

@@ -1,6 +1,7 @@
 #include "admin/sales/CounterOrder.h"
 
 #include "admin/core/GridSelection.h"
+#include "admin/core/ListModel.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/OrdersOnDesk.h"
@@ -69,6 +70,12 @@ CounterOrder::CounterOrder(Services services, OrdersOnDesk& window, QObject* par
     setField(quantityBox, QStringLiteral("1"));
     setField(QStringLiteral("lblTotalCost"), QString());
     m_window.ListOrder().clear();
+    // A row highlighted in the goods, by a click or the arrows, is the goods chosen, as one the search found.
+    connect(&m_window.List(), &ListModel::selectionChanged, this, [this] {
+        const int row = m_window.List().currentRow();
+        if (row >= 0 && row < m_window.List().writtenRows() && row + 1 != m_chosen)
+            choose(row + 1);
+    });
 }
 
 QString CounterOrder::hintText()
@@ -101,6 +108,7 @@ void CounterOrder::search()
         if (name.startsWith(typed, Qt::CaseInsensitive)) {
             m_chosen = row + 1;
             setField(searchBox, name);
+            m_window.List().setCurrentRow(m_chosen - 1);
             break;
         }
     }
@@ -110,8 +118,10 @@ void CounterOrder::search()
 
 void CounterOrder::choose(int row)
 {
-    m_chosen = row;
     setField(searchBox, m_window.List().cell(row - 1, 1).text);
+    // This row, also where the search found an earlier one of the same name.
+    m_chosen = row;
+    m_window.List().setCurrentRow(row - 1);
 }
 
 void CounterOrder::txtStockItemName_KeyDown(int keyCode, int selStart)
@@ -207,6 +217,7 @@ void CounterOrder::cmdAdd_Click()
     m_lines.append(line);
     showLines();
     m_chosen = 0;
+    m_window.List().setCurrentRow(-1);
     renderTotalCost();
     setField(searchBox, QString());
     setField(quantityBox, QStringLiteral("1"));

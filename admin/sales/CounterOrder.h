@@ -11,10 +11,10 @@ namespace cafe::admin {
 
 class OrdersOnDesk;
 
-// frmOrdersOnDesk "Bestellung annehemen": the employee finds goods by their first letters, gives each line a
-// quantity and confirms; OK creates a done order without customer and computer, with its lines, takes the goods
-// off the stock and leads to the payment ("PayOrderOnDesk"). The order is stored whole or not at all: after a
-// failure the dialog keeps its lines and OK can be pressed again.
+// frmOrdersOnDesk "Bestellung annehemen": the employee finds goods by their first letters or picks their row, gives
+// each line a quantity and confirms; OK creates a done order without customer and computer, with its lines, takes
+// the goods off the stock and leads to the payment ("PayOrderOnDesk"). The order is stored whole or not at all:
+// after a failure the dialog keeps its lines and OK can be pressed again.
 class CounterOrder final : public DialogPresenter {
     Q_OBJECT
 public:

@@ -90,6 +90,10 @@ StockFields NewStock::fieldsOnForm() const
 void NewStock::CmdSave_Click()
 {
     const bool saved = attempt(Icon::Exclamation, [&] {
+        // A date stored before days were checked stays as it is until the employee changes it.
+        if (getAction() != QLatin1String("EditStockItem")
+            || text(QStringLiteral("txtInputDate")) != m_opened.lastInput)
+            typedDateText(QStringLiteral("txtInputDate"), QStringLiteral("Letzte Lieferung"));
         const StockFields edited = fieldsOnForm();
         const int count = typedQuantity(QStringLiteral("txtQuantity"), QStringLiteral("Menge"),
             -TypedQuantity::stockMaximum, TypedQuantity::stockMaximum);

@@ -158,16 +158,17 @@ bool NewEmployee::save(int level)
     auto t = [this](const char* box) { return text(QString::fromLatin1(box)); };
     const QString action = getAction();
     return attempt(Icon::Exclamation, [&] {
+        const QString birthDate = typedDateText(QStringLiteral("txtAge"), QStringLiteral("Geburtsdatum"));
         const int logged = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         if (action == QLatin1String("CreateEmployee")) {
             ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createEmployeeAs(logged, path, t("txtFirstName"), t("txtLastName"), t("txtPassword"), t("txtAge"),
+                ->createEmployeeAs(logged, path, t("txtFirstName"), t("txtLastName"), t("txtPassword"), birthDate,
                     t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"),
                     t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), level);
         } else if (action == QLatin1String("EditEmployee")) {
             ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->updateEmployeeAs(logged, path, m_employeeID, t("txtFirstName"), t("txtLastName"), t("txtAge"),
+                ->updateEmployeeAs(logged, path, m_employeeID, t("txtFirstName"), t("txtLastName"), birthDate,
                     t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"),
                     t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), t("txtPassword"), level);
         }

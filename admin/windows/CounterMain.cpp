@@ -1,10 +1,13 @@
 #include "admin/windows/CounterMain.h"
 
+#include "admin/core/ModGlobal.h"
 #include "admin/core/UnlockApplication.h"
+#include "admin/core/modDataAccess.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewOrder.h"
 #include "admin/windows/frmProgress.h"
 #include "admin/windows/frmUnlockApplication.h"
+#include "platform/ObjectFactory.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -35,6 +38,15 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
           }}
 {
     modGeneral::setServices(&m_services);
+    // Read once for each accounts list: a list that shows its rows needs no message of its own when it fails.
+    m_renderers.services().cafeRate = []() -> std::optional<double> {
+        try {
+            return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->getCurrentRate(ModGlobal::getDataBasePath());
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
     m_main = std::make_unique<frmMain>(m_presenter, m_windows);
     m_salesScreen.setParentWidget(m_main.get());
     m_main->setDialogLists([this](const QString& formName) { return m_salesScreen.hasListDialog(formName); });

@@ -1,5 +1,6 @@
 #include "admin/windows/FormDialog.h"
 
+#include "admin/windows/BoxLength.h"
 #include "admin/windows/SelectOnFocus.h"
 #include "admin/windows/WidgetFields.h"
 #include "schema/Schema.h"
@@ -38,7 +39,7 @@ void FormDialog::limitToColumns(const char* table, std::initializer_list<std::pa
             if (auto* combo = findChild<QComboBox*>(QString::fromLatin1(box)))
                 edit = combo->lineEdit();
         if (edit && length > 0)
-            edit->setMaxLength(length);
+            limitBox(*edit, length, m_p);
     }
 }
 

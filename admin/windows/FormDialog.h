@@ -34,7 +34,8 @@ public:
 protected:
     // Wires the form's named controls; the presenter's values win over the design's.
     void bind();
-    // Boxes take no more characters than the table's column (by name) that they are stored in holds.
+    // Boxes take no more characters than the table's column (by name) that they are stored in holds, and say so
+    // when they cut a paste.
     void limitToColumns(const char* table, std::initializer_list<std::pair<const char*, const char*>> boxes);
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -69,6 +69,17 @@ QList<QIcon> frmListWindow::imageListOf(const QString& formName)
     return {};
 }
 
+void shapeGrid(QTableView& grid)
+{
+    grid.verticalHeader()->hide();
+    grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 6);
+    grid.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid.horizontalHeader()->setHighlightSections(false);
+    grid.setWordWrap(false);
+    // Tab moves on to the buttons; the arrow keys walk the cells.
+    grid.setTabKeyNavigation(false);
+}
+
 frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(parent), m_window(&window)
 {
     setObjectName(window.formName());
@@ -85,13 +96,7 @@ frmListWindow::frmListWindow(ListWindow& window, QWidget* parent) : QWidget(pare
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setAlternatingRowColors(true);
-    m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
-    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_list->horizontalHeader()->setHighlightSections(false);
-    m_list->setWordWrap(false);
-    // Tab moves on to the buttons; the arrow keys walk the cells.
-    m_list->setTabKeyNavigation(false);
+    shapeGrid(*m_list);
     auto* proxy = new ImageListProxy(imageListOf(window.formName()), m_list);
     proxy->setSourceModel(&window.list());
     attachGrid(*m_list, window);

@@ -17,6 +17,10 @@ namespace cafe::admin {
 class GridSelectionSync;
 class ListWindow;
 
+// The look every grid of the counter shares: rows of one line, plain left-aligned titles that a selected row does
+// not make bold, no row numbers; Tab leaves the grid and the arrow keys walk its cells.
+void shapeGrid(QTableView& grid);
+
 // The display part of a list window (frmAccounts and the others): caption, message line, the list over the
 // shared model with the window's image list, the wait cover while it is filled. objectName is the form's name.
 class frmListWindow : public QWidget {

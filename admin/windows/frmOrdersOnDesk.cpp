@@ -4,6 +4,7 @@
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/windows/GridSelectionSync.h"
 #include "admin/windows/Pictures.h"
+#include "admin/windows/frmListWindow.h"
 
 #include "ui_frmOrdersOnDesk.h"
 
@@ -42,6 +43,7 @@ frmOrdersOnDesk::frmOrdersOnDesk(CounterOrder& presenter, OrdersOnDesk& window, 
     m_ui->PicTopic->setPixmap(orderPicture(32, false));
     showList(*m_ui->List, window.List());
     showList(*m_ui->ListOrder, window.ListOrder());
+    new GridSelectionSync(*m_ui->List, window.List());
     new GridSelectionSync(*m_ui->ListOrder, window.ListOrder());
     bind();
     connect(&presenter, &CounterOrder::textSelected, this, [this](const QString& control, int start, int length) {
@@ -86,11 +88,8 @@ void frmOrdersOnDesk::showList(QTableView& view, ListModel& model)
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view.verticalHeader()->hide();
-    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
-    view.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    shapeGrid(view);
     view.horizontalHeader()->setStretchLastSection(true);
-    view.setWordWrap(false);
     const int dpi = logicalDpiX();
     int columnsWidth = 0;
     for (int c = 0; c < model.columns().size(); ++c) {

@@ -6,7 +6,6 @@
 #include "admin/windows/frmListWindow.h"
 #include "ui_frmPayments.h"
 
-#include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -37,16 +36,6 @@ frmPayments::frmPayments(PaymentsWindow& presenter, ListWindow& window, QWidget*
 }
 
 frmPayments::~frmPayments() = default;
-
-void frmPayments::keyPressEvent(QKeyEvent* event)
-{
-    // The invoice button is the cancel button: Esc prints, it does not close.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_ui->cmdPrintInvoice->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 void frmPayments::showEvent(QShowEvent* event)
 {

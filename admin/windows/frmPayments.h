@@ -13,8 +13,8 @@ namespace cafe::admin {
 class ListWindow;
 class PaymentsWindow;
 
-// The payments window over its filled list window: "&Rechnung..." is the Esc button, so Esc prints the selected
-// payment's invoice; "&Abbrechen" and the close box close it. It owns its presenter.
+// The payments window over its filled list window: "&Rechnung..." prints the selected payment's invoice;
+// "&Abbrechen", Esc and the close box close it, as in every list. It owns its presenter.
 class frmPayments final : public QDialog {
     Q_OBJECT
 public:
@@ -22,7 +22,6 @@ public:
     ~frmPayments() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

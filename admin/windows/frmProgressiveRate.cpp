@@ -2,6 +2,7 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/windows/GridSelectionSync.h"
+#include "admin/windows/frmListWindow.h"
 #include "ui_frmProgressiveRate.h"
 
 #include <QHeaderView>
@@ -20,9 +21,8 @@ frmProgressiveRate::frmProgressiveRate(ProgressiveRate& presenter, ListWindow& w
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setTabKeyNavigation(false);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setAlternatingRowColors(true);
+    shapeGrid(*grid);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto* layout = new QVBoxLayout(m_ui->GridHolder);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "admin/windows/frmTouristAccount.h"
 
 #include "admin/core/TouristAccount.h"
+#include "admin/windows/BoxLength.h"
 #include "schema/Schema.h"
 #include "ui_frmTouristAccount.h"
 
@@ -14,7 +15,8 @@ frmTouristAccount::frmTouristAccount(TouristAccountDialog& presenter, QWidget* p
     setObjectName(TouristAccountDialog::formNameText());
     m_ui->setupUi(this);
     setWindowTitle(presenter.caption());
-    m_ui->txtUserName->setMaxLength(engine::Schema::textLengthOf(QStringLiteral("Tbl_Accounts"), QStringLiteral("UserName")));
+    limitBox(*m_ui->txtUserName,
+        engine::Schema::textLengthOf(QStringLiteral("Tbl_Accounts"), QStringLiteral("UserName")), presenter);
 
     QPalette pal = m_ui->PicInfo->palette();
     pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));

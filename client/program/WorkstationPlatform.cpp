@@ -30,7 +30,7 @@ QString WorkstationPlatform::localIpAddress()
 
 void WorkstationPlatform::startRunner()
 {
-    m_layers.processes.start(m_layers.runnerPath, {});
+    m_layers.processes.start(m_layers.runnerPath, {QString::fromLatin1(bond::RunnerFromClient)});
 }
 
 void WorkstationPlatform::closeRunner()

@@ -17,6 +17,8 @@ namespace cafe::bond {
 // display.
 inline constexpr const char* ClientName = "ZorvaneClient";
 inline constexpr const char* RunnerName = "ZorvaneRunner";
+// The argument with which the client starts its runner: one that finds the watch taken ends without a word.
+inline constexpr const char* RunnerFromClient = "--from-client";
 
 // The runtime folder: XDG_RUNTIME_DIR's, else a private folder of this user's own (see ensurePrivateFolder),
 // decided once. Tests point it at a temporary folder (empty restores the default, decided afresh).

@@ -241,6 +241,14 @@ namespace {
 
 // The width each column's widest text needs, with the gap after it (headings, totals and the first lines
 // measured).
+// A text column after a column of figures starts a gap further in: the figures end at their column's right edge,
+// and the text would otherwise stand close against them.
+double leadOf(const ReportSection& section, qsizetype column, double gap)
+{
+    const QList<ReportColumn>& columns = section.columns;
+    return column > 0 && columns.at(column - 1).alignRight && !columns.at(column).alignRight ? gap : 0.0;
+}
+
 QList<double> naturalWidths(const ReportSection& section, TextWidths& body, TextWidths& bold, double gap)
 {
     const qsizetype n = section.columns.size();
@@ -258,8 +266,8 @@ QList<double> naturalWidths(const ReportSection& section, TextWidths& body, Text
         for (qsizetype i = 0; i < n && i < line.cells.size(); ++i)
             natural[i] = std::max(natural[i], font.advance(line.cells.at(i)));
     }
-    for (double& w : natural)
-        w += gap;
+    for (qsizetype i = 0; i < n; ++i)
+        natural[i] += gap + leadOf(section, i, gap);
     return natural;
 }
 
@@ -371,7 +379,8 @@ void ReportLayout::paintLine(QPainter& painter, const Placed& placed)
         const QList<double>& edges = m_columns.at(placed.section);
         for (qsizetype i = 0; i < section.columns.size(); ++i) {
             const ReportColumn& c = section.columns.at(i);
-            text(painter, *m_bold, placed.y, edges.at(i), edges.at(i + 1) - m_gap, c.caption, c.alignRight);
+            text(painter, *m_bold, placed.y, edges.at(i) + leadOf(section, i, m_gap), edges.at(i + 1) - m_gap,
+                 c.caption, c.alignRight);
         }
         return;
     }
@@ -396,8 +405,8 @@ void ReportLayout::paintLine(QPainter& painter, const Placed& placed)
         TextWidths& font = line.kind == Kind::Row ? *m_body : *m_bold;
         const QList<double>& edges = m_columns.at(placed.section);
         for (qsizetype i = 0; i < section.columns.size(); ++i)
-            text(painter, font, placed.y, edges.at(i), edges.at(i + 1) - m_gap, line.cells.value(i),
-                 section.columns.at(i).alignRight);
+            text(painter, font, placed.y, edges.at(i) + leadOf(section, i, m_gap), edges.at(i + 1) - m_gap,
+                 line.cells.value(i), section.columns.at(i).alignRight);
         return;
     }
     case What::Foot:

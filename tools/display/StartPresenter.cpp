@@ -1,5 +1,6 @@
 #include "tools/display/StartPresenter.h"
 
+#include "common/CafeData.h"
 #include "common/Regional.h"
 #include "platform/DbLocator.h"
 #include "platform/ObjectFactory.h"
@@ -22,6 +23,9 @@ StartValues StartPresenter::load()
     StartValues v;
     // Never the database password on the screen; an untouched box saves the locator as it was.
     v.database = maskedLocator(getDatabaseName());
+    // Started beside a cafe database that scripts/run.sh made, the display offers it until another is saved.
+    if (v.database.isEmpty())
+        v.database = existingCafeDatabase();
     v.backColor = getBackColor();
     v.headerColor = getForeColorAdditionalText();
     v.header = getAdditionalText();

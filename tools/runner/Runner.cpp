@@ -260,8 +260,8 @@ std::chrono::milliseconds unansweredLimit(const QStringList& arguments)
 
 int runRunner(QCoreApplication& app)
 {
-    // Only another runner's watch is a reason to end quietly; a runner that cannot watch fails, so that its service
-    // manager and the staff learn of it.
+    // Only another runner's watch is a reason to end without failing; a runner that cannot watch fails, so that its
+    // service manager and the staff learn of it.
     const auto fail = [](const QString& text) {
         QTextStream(stderr) << "ZorvaneRunner cannot watch the client: " << text << '\n';
         return 1;
@@ -272,13 +272,18 @@ int runRunner(QCoreApplication& app)
     QDir().mkpath(runtime);
     const QString lockPath = QDir(runtime).filePath(QStringLiteral("ZorvaneRunner.lock"));
     QLockFile lock(lockPath);
+    // The client starts a runner at each start, so the one a runner's own client starts finds the watch taken:
+    // that is the workstation working as it should, and it ends without a word.
+    const bool fromClient = app.arguments().contains(QString::fromLatin1(bond::RunnerFromClient));
+    const auto alreadyRuns = [fromClient] {
+        if (!fromClient)
+            QTextStream(stderr) << "ZorvaneRunner: this workstation already runs (its client is watched by the "
+                                   "ZorvaneRunner started first); nothing else to start\n";
+        return 0;
+    };
     if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError) {
-            // Intended: the client starts a runner at each start, and one is enough.
-            QTextStream(stderr) << "ZorvaneRunner: another runner already watches the client (it holds " << lockPath
-                                << "); this one ends\n";
-            return 0;
-        }
+        if (lock.error() == QLockFile::LockFailedError)
+            return alreadyRuns();
         return fail(QStringLiteral("its lock %1 cannot be taken").arg(lockPath));
     }
 
@@ -292,8 +297,7 @@ int runRunner(QCoreApplication& app)
     if (!presence.listen(QString::fromLatin1(bond::RunnerName), &error)) {
         if (!bond::isPresent(QString::fromLatin1(bond::RunnerName)))
             return fail(error);
-        QTextStream(stderr) << "ZorvaneRunner: another runner already watches the client; this one ends\n";
-        return 0;
+        return alreadyRuns();
     }
 
     SystemClock clock;

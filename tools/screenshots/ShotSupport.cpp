@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QLabel>
@@ -90,11 +91,32 @@ void pollOrders(admin::CounterMain& counter)
     polled.exec();
 }
 
+namespace {
+
+// The window active, as the staff meet it: its activation fills what a window writes then (a dialog's banner, the
+// focus, the access keys a list takes from the menu bar). The window manager may take a moment to grant it.
+void activate(QWidget& window)
+{
+    if (!window.isVisible())
+        return;
+    window.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isActiveWindow() && waited.elapsed() < 1500)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!window.isActiveWindow())
+        QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+}
+
+} // namespace
+
 QWidget* modalStill(admin::CounterMain& counter, const std::function<void()>& command,
     const std::function<void(QDialog&)>& prepare)
 {
     QPixmap picture;
     counter.salesScreen().onModalShown = [&picture, &prepare](QDialog& dialog) {
+        activate(dialog);
         if (prepare)
             prepare(dialog);
         QApplication::processEvents();
@@ -121,6 +143,7 @@ QWidget* still(QWidget& window, QObject* owner)
 {
     // Twice: what a window posts while it is first shown (layouts, child windows) runs in the second round.
     QApplication::processEvents();
+    activate(window);
     QApplication::processEvents();
     const QPixmap picture = window.grab();
     window.hide();

@@ -3,6 +3,7 @@
 
 #include "common/QtTranslations.h"
 #include "platform/Database.h"
+#include "ui/ButtonRoom.h"
 #include "ui/CafeIcons.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ int main(int argc, char* argv[])
     cafe::installQtTranslations(app);
     // The counter's icon: child windows inside its frame are the only ones whose title bar is in a picture.
     cafe::setProgramIcon(QStringLiteral("applications-internet"));
+    cafe::giveButtonsRoom();
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
     if (args.size() > 1 || (args.size() == 1 && args.first().startsWith(QLatin1Char('-')))) {

@@ -113,6 +113,34 @@ TEST_F(MainWindowTest, AClickStopsTheBlinkingAndTheNextPollStartsItAgain)
     EXPECT_EQ(openOrderLists, 2);
 }
 
+TEST_F(MainWindowTest, ThePollThatFindsNoOrderWaitingEndsTheBlinkingAndAFailedOneLeavesIt)
+{
+    AdminSettings::writeTimerInterval(15000);
+    oneOpenOrder();
+    main.initMainWindow();
+    clock.advance(15500ms);
+    ASSERT_TRUE(main.newOrderNoticeVisible());
+
+    // The poll's read fails: the order may still wait.
+    RecordingEngine::script().failures.insert(QStringLiteral("getOpenOrders"), {3, QStringLiteral("weg")});
+    clock.advance(15s);
+    EXPECT_FALSE(prompter.asked.empty()) << "the failure is told";
+    EXPECT_TRUE(main.TimerBlink().isEnabled());
+
+    // Paid meanwhile, not acknowledged: no order waits any more.
+    RecordingEngine::script().failures.clear();
+    RecordingEngine::script().table = ResultTable(QStringList{QStringLiteral("ID")});
+    clock.advance(15s);
+    EXPECT_FALSE(main.TimerBlink().isEnabled());
+    EXPECT_FALSE(main.newOrderNoticeVisible());
+    EXPECT_FALSE(main.picNewOrderVisible());
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 0"));
+    const int beepsThen = beeps;
+    clock.advance(2s);
+    EXPECT_EQ(beeps, beepsThen);
+    EXPECT_EQ(openOrderLists, 0);
+}
+
 TEST_F(MainWindowTest, WithoutALoadIntervalThePanelsKeepTheStartUpValues)
 {
     main.initMainWindow();

@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModelTester>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace cafe::admin {
@@ -113,6 +115,37 @@ TEST_F(AccountsRendererTest, ComputedCells)
     EXPECT_EQ(accountsCell(t, 0, 4).text, QString());
     EXPECT_EQ(accountsCell(t, 0, 9).text, QString());
     EXPECT_EQ(accountsCell(t, 0, 3).text, QStringLiteral("user9"));
+}
+
+// The workstation bills a DYNAMIC account at the cafe's rate and never reads the rate the account holds (0).
+TEST_F(AccountsRendererTest, ADynamicAccountsTimeIsWhatItsBalanceBuysAtTheCafeRate)
+{
+    struct Case {
+        const char* what;
+        const char* type;
+        QVariant ownRate;
+        std::optional<double> cafeRate;
+        QString time;
+    };
+    const std::vector<Case> cases{
+        {"dynamic at the cafe rate", "DYNAMIC", 0.0, 0.05, QStringLiteral("04:10:00")},
+        {"dynamic in other letters", "Dynamic", 0.0, 0.05, QStringLiteral("04:10:00")},
+        {"flat at its own rate", "FLAT", 0.1, 0.05, QStringLiteral("02:05:00")},
+        {"cafe rate 0", "DYNAMIC", 0.0, 0.0, QStringLiteral("N/A")},
+        {"cafe rate unread", "DYNAMIC", 0.0, std::nullopt, QStringLiteral("N/A")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.cafeRate = [&c] { return c.cafeRate; };
+        ListWindow& w = accountsWindow();
+        ResultTable rs(accountColumns());
+        QVariantList row = account(1, 12.5, c.ownRate);
+        row[4] = QString::fromLatin1(c.type);
+        rs.appendRow(row);
+        renderAccounts(rs, services);
+        EXPECT_EQ(w.list().cell(0, 7).text, c.time);
+    }
+    prompter.expectEmpty();
 }
 
 TEST_F(AccountsRendererTest, ProgressStepsComeAfterRow101AndThenEvery201Rows)

@@ -170,6 +170,26 @@ TEST_F(CounterOrderInputTest, AddingWritesTheLineStartsTheNextAndTheTotalFollows
     prompter.expectEmpty();
 }
 
+TEST_F(CounterOrderInputTest, TheGoodsRowHighlightedInTheListIsTheOneAdded)
+{
+    window.List().setCurrentRow(1);
+    EXPECT_EQ(order->chosenGoods(), 2);
+    EXPECT_EQ(order->text(search), "Cornflakes");
+    order->cmdAdd_Click();
+    EXPECT_EQ(line(0), (QStringList{"2", "Cornflakes", "2,00 €", "1", "2"}));
+    EXPECT_EQ(window.List().currentRow(), -1) << "nothing chosen after the line";
+
+    // The search and the arrows highlight what they choose, so the list never shows other goods than are added.
+    order->setField(search, QStringLiteral("w"));
+    EXPECT_EQ(window.List().currentRow(), 2);
+    order->txtStockItemName_KeyDown(38, 0);
+    EXPECT_EQ(window.List().currentRow(), 1);
+    window.List().setCurrentRow(0);
+    order->cmdAdd_Click();
+    EXPECT_EQ(line(1).at(1), "Cola");
+    prompter.expectEmpty();
+}
+
 // ---- on the cafe database
 
 // The counter-order window as addOrder fills it from the stock; the body works it while it is "open".

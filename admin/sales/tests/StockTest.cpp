@@ -156,6 +156,36 @@ TEST_F(StockTest, APriceOrQuantityThatIsNoNumberStoresNothing)
     }
 }
 
+TEST_F(StockTest, ADeliveryDayThatDoesNotExistIsRefusedOneStoredSoIsKeptUntilChanged)
+{
+    NewStock& d = editor("CreateStockItem");
+    d.setField(QStringLiteral("txtStockName"), QStringLiteral("Tee"));
+    d.setField(QStringLiteral("txtSinglePrice"), QStringLiteral("1,50"));
+    d.setField(QStringLiteral("txtQuantity"), QStringLiteral("3"));
+    d.setField(QStringLiteral("txtInputDate"), QStringLiteral("31.02.2000"));
+    prompter.answer(Answer::Ok);
+    d.CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Letzte Lieferung: \"31.02.2000\" ist kein gültiges Datum. "
+                                                           "Bitte geben Sie ein Datum wie 13.05.2004 ein."));
+    EXPECT_EQ(d.focusControl(), QStringLiteral("txtInputDate"));
+    EXPECT_EQ(itemsNamed(QStringLiteral("Tee")), 0);
+
+    // An item stored with such a date before days were checked is saved with it while nobody changes it.
+    const int cola = Database::open(path)
+                         .scalar(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = 'Cola'"))
+                         .toInt();
+    Database::open(path).exec(QStringLiteral("UPDATE Tbl_WareHouse SET InputDate = '31.02.2000' WHERE StockID = ?"),
+        {cola});
+    ModGlobal::setCurrentStockID(cola);
+    NewStock& e = editor("EditStockItem",
+        {{"txtStockName", "Cola"}, {"txtSinglePrice", "1,5"}, {"txtDescription", ""}, {"txtQuantity", "10"},
+            {"txtInputDate", "31.02.2000"}});
+    e.setField(QStringLiteral("txtSinglePrice"), QStringLiteral("1,75"));
+    e.CmdSave_Click();
+    EXPECT_TRUE(e.completed());
+    prompter.expectEmpty();
+}
+
 TEST_F(StockTest, ANewDeliveryAddsToWhatOrdersLeftAndNowWritesDateAndTime)
 {
     const int cola = Database::open(path)

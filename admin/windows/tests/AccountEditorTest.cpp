@@ -383,6 +383,24 @@ TEST_P(AccountEditorTest, ExpiryDaysThatAreNoWholeNumberAreRefusedAtTheirBox)
     prompter.expectEmpty();
 }
 
+TEST_P(AccountEditorTest, AnExpiryThatIsNoDayIsRefusedWithItsBoxNamed)
+{
+    auto a = existing(5.0);
+    for (const char* typed : {"31.02.2005", "bald"}) {
+        a->setField(QStringLiteral("txtDateExpiring"), QString::fromUtf8(typed));
+        prompter.answer(Answer::Ok);
+        a->CmdSave_Click();
+        EXPECT_EQ(prompter.lastQuestion().text,
+            QStringLiteral("Ablaufdatum: \"%1\" ist kein gültiges Datum. Bitte geben Sie ein Datum wie 13.05.2004 "
+                           "ein.")
+                .arg(QString::fromUtf8(typed)));
+        EXPECT_EQ(a->focusControl(), QStringLiteral("txtDateExpiring"));
+        EXPECT_FALSE(a->completed());
+    }
+    EXPECT_TRUE(stored("DateExpiring").isNull());
+    prompter.expectEmpty();
+}
+
 TEST_P(AccountEditorTest, EnterInTheMoneyBoxSaves)
 {
     const auto shown = newAccountWindow(QStringLiteral("enter"));

@@ -8,6 +8,7 @@
 #include "admin/windows/frmNewUser.h"
 #include "schema/Schema.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <QRegularExpression>
@@ -49,8 +50,15 @@ TEST_P(CustomerEditorTest, TheBoxesGoToTheEngineAsTypedAndTheAccountEditorGetsTh
     u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Anna"));
     u->setField(QStringLiteral("txtLastName"), QStringLiteral("Muster"));
     u->setField(QStringLiteral("txtAge"), QStringLiteral("31.02.2004"));
+    prompter.answer(Answer::Ok);
     u->cmdOK_Click();
-    EXPECT_EQ(user("BirthDate").toString(), QStringLiteral("31.02.2004"));
+    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Geburtsdatum: \"31.02.2004\" ist kein gültiges Datum. "
+                                                           "Bitte geben Sie ein Datum wie 13.05.2004 ein."));
+    EXPECT_EQ(u->focusControl(), QStringLiteral("txtAge"));
+    EXPECT_EQ(count(QStringLiteral("Tbl_Users")), 0) << "a day that does not exist is not stored";
+    u->setField(QStringLiteral("txtAge"), QStringLiteral("29.02.2004"));
+    u->cmdOK_Click();
+    EXPECT_EQ(user("BirthDate").toString(), QStringLiteral("29.02.2004"));
     EXPECT_EQ(user("Gender").toString(), QStringLiteral("weiblich"));
     EXPECT_EQ(user("City").toString(), QString());
     EXPECT_EQ(ModGlobal::getCurrentUserID(), user("ID").toInt());
@@ -105,6 +113,16 @@ TEST_P(CustomerEditorTest, TheBoxesTakeNoMoreThanTheirColumnsAndACustomerWithout
         ASSERT_NE(edit, nullptr) << box;
         EXPECT_EQ(edit->maxLength(), engine::Schema::textLength) << box;
     }
+    // A paste longer than the box is cut to it and told, with the box named.
+    auto* first = window.findChild<QLineEdit*>(QStringLiteral("txtFirstName"));
+    prompter.answer(Answer::Ok);
+    first->insert(QString(10000, QLatin1Char('x')));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->text().size(), engine::Schema::textLength);
+    EXPECT_EQ(prompter.lastQuestion().text, EditorDialog::cutText(QStringLiteral("Vorname"), engine::Schema::textLength));
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Exclamation);
+    prompter.expectEmpty();
+
     u->setField(QStringLiteral("txtFirstName"), QStringLiteral(" "));
     prompter.answer(Answer::Ok);
     u->cmdOK_Click();

@@ -565,7 +565,7 @@ TEST_F(CustomerWindowsTest, NewIsRefusedForTheFoundAccountButOfferedInTheChoices
     prompter.expectEmpty();
 }
 
-TEST_F(CustomerWindowsTest, LoggingOutEveryLoggedInAccountClosesTheEmptiedView)
+TEST_F(CustomerWindowsTest, LoggingOutEveryLoggedInAccountLeavesTheViewOpenAndEmpty)
 {
     account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"), true);
     account(0, QStringLiteral("free1"), true);
@@ -573,11 +573,42 @@ TEST_F(CustomerWindowsTest, LoggingOutEveryLoggedInAccountClosesTheEmptiedView)
     ListWindow* accounts = list("frmAccounts");
     ASSERT_NE(accounts, nullptr);
     accounts->list().setSelection(0, 1);
-    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    prompter.answer(Answer::Yes);
     call(QStringLiteral("frmAccounts.mnuLogoutSelected_Click"));
+    ASSERT_EQ(list("frmAccounts"), accounts);
+    EXPECT_TRUE(accounts->isShown());
+    EXPECT_EQ(accounts->list().rowCount(), 0);
+    EXPECT_TRUE(accounts->caption().startsWith(QStringLiteral("Eingeloggte User [0] Letzte Aktualisierung [")))
+        << accounts->caption().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn <> 0")), 0);
+
+    // F5 on the empty view keeps it too; only a view opened from the menu that finds nothing says so and closes.
+    call(QStringLiteral("frmAccounts.refreshData"));
+    EXPECT_EQ(list("frmAccounts"), accounts);
+    prompter.expectEmpty();
+    prompter.answer(Answer::Ok);
+    modGeneral::showLoggedInUsers();
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Accounts zum anzeigen."));
     EXPECT_EQ(list("frmAccounts"), nullptr);
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn <> 0")), 0);
+    prompter.expectEmpty();
+}
+
+// A DYNAMIC account pays the cafe's rate, not the rate it holds (0): its "Zeit" is what its balance buys at that.
+TEST_F(CustomerWindowsTest, TheOnlineUsersShowTheTimeTheBalanceBuysAtTheAccountsRate)
+{
+    account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"), true);
+    m_engine->createAccountAs(0, path, QStringLiteral("flat1"), QStringLiteral("CC"), QStringLiteral("pw"),
+        QStringLiteral("FLAT"), 6.0, 0.1, 0, QString(), 0, true);
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE UserName = 'flat1'"), {true});
+    modGeneral::showLoggedInUsers();
+    ListWindow* accounts = list("frmAccounts");
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_EQ(accounts->list().rowCount(), 2);
+    QHash<QString, QString> times;
+    for (int row = 0; row < 2; ++row)
+        times.insert(accounts->list().cell(row, 3).text, accounts->list().cell(row, 7).text);
+    EXPECT_EQ(times.value(QStringLiteral("anna")), QStringLiteral("02:46:40")) << "5,00 at 0,03 a minute";
+    EXPECT_EQ(times.value(QStringLiteral("flat1")), QStringLiteral("01:00:00")) << "6,00 at its own 0,10";
     prompter.expectEmpty();
 }
 

@@ -49,7 +49,7 @@ protected:
     qint64 orderPayment = 0;
 };
 
-TEST_F(PaymentsWindowTest, EscPrintsTheSelectedPaymentsInvoiceByItsKindAndOnlyCloseCloses)
+TEST_F(PaymentsWindowTest, TheInvoiceButtonPrintsTheSelectedPaymentsInvoiceByItsKindAndEscCloses)
 {
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
@@ -71,28 +71,33 @@ TEST_F(PaymentsWindowTest, EscPrintsTheSelectedPaymentsInvoiceByItsKindAndOnlyCl
         EXPECT_EQ(grid.cell(1, 8).text, QStringLiteral("Account"));
         auto* view = dialog.findChild<QTableView*>(QStringLiteral("Grid"));
         ASSERT_NE(view, nullptr);
+        auto* print = dialog.findChild<QPushButton*>(QStringLiteral("cmdPrintInvoice"));
+        ASSERT_NE(print, nullptr);
 
         grid.setCurrentRow(1);
-        QTest::keyClick(view, Qt::Key_Escape);
-        EXPECT_TRUE(dialog.isVisible()) << "Esc is the invoice button";
+        print->click();
         EXPECT_EQ(ModGlobal::getLastPaymentID(), int(accountPayment));
         grid.setCurrentRow(0);
-        dialog.findChild<QPushButton*>(QStringLiteral("cmdPrintInvoice"))->click();
+        print->click();
         EXPECT_EQ(ModGlobal::getLastPaymentID(), int(zeroAccountPayment));
         EXPECT_EQ(reports.calls, QStringList({"printAccountInvoice()", "printOrderInvoiceByPayment()"}));
 
         grid.setSelection(1, 0);
         prompter.answer(Answer::Ok);
-        QTest::keyClick(view, Qt::Key_Escape);
+        print->click();
         EXPECT_EQ(prompter.lastQuestion().text, severalEntriesSelectedText());
         grid.setCurrentRow(-1);
         prompter.answer(Answer::Ok);
-        QTest::keyClick(view, Qt::Key_Escape);
+        print->click();
         EXPECT_EQ(prompter.lastQuestion().text, noEntrySelectedText());
         EXPECT_EQ(reports.calls.size(), 2);
         EXPECT_EQ(ModGlobal::getLastPaymentID(), int(zeroAccountPayment));
 
-        dialog.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+        // Esc in a list opens no document: it closes the window.
+        grid.setCurrentRow(1);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(reports.calls.size(), 2);
     };
     operations.dispatch().call(QStringLiteral("showLastAccountPayments"));
     EXPECT_EQ(shown, 1);

@@ -189,6 +189,15 @@ TEST_F(SalesWindowsTest, CounterOrderWindowShowsTheGoodsAndAnEmptyOrder)
             EXPECT_EQ(goods->model()->index(1, 2).data().toString(), QStringLiteral("2,50 €"));
             EXPECT_EQ(lines->model()->rowCount(), 0);
             EXPECT_EQ(lines->model()->columnCount(), 5);
+
+            // One click highlights the goods, and "Hinzufügen" adds the highlighted row.
+            QTest::mouseClick(goods->viewport(), Qt::LeftButton, {},
+                goods->visualRect(goods->model()->index(1, 1)).center());
+            EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"))->text(), QStringLiteral("Cola"));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+            ASSERT_EQ(lines->model()->rowCount(), 1);
+            EXPECT_EQ(lines->model()->index(0, 1).data().toString(), QStringLiteral("Cola"));
+            EXPECT_FALSE(goods->selectionModel()->hasSelection()) << "the next goods are chosen afresh";
         }
         auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
         EXPECT_NE(cancel, nullptr);

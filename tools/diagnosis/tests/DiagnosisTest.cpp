@@ -4,6 +4,7 @@
 #include "common/VersionRecord.h"
 #include "platform/Database.h"
 #include "schema/Schema.h"
+#include "testsupport/EnvironmentGuard.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "tools/testing/ToolTestApplication.h"
 
@@ -305,6 +306,22 @@ TEST_F(DiagnosisTest, CancelDuringRowThreeKeepsTheFirstThreeRows)
     EXPECT_EQ(presenter.rows().value(2, ColName).toString(), QStringLiteral("pc2"));
     EXPECT_EQ(progress.captions.first(), QStringLiteral("Status (1 von 10)"));
     EXPECT_EQ(progress.hidden, 1);
+}
+
+// Started by scripts/run.sh, the window asks for the database it just made (and named) only when there is none.
+TEST_F(DiagnosisTest, TheWindowOffersTheCafeDatabaseOfTheDataFolder)
+{
+    FakePinger pinger;
+    {
+        test::EnvironmentGuard data("CAFE_DATA", m_dir.filePath(QStringLiteral("none")).toUtf8());
+        DiagnosisWindow window(m_prompter, m_resolver, pinger);
+        EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("txtDataBase"))->text(), QString());
+    }
+    ASSERT_TRUE(QFile::copy(m_db, m_dir.filePath(QStringLiteral("Cafe.db"))));
+    test::EnvironmentGuard data("CAFE_DATA", m_dir.path().toUtf8());
+    DiagnosisWindow window(m_prompter, m_resolver, pinger);
+    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("txtDataBase"))->text(),
+        m_dir.filePath(QStringLiteral("Cafe.db")));
 }
 
 TEST_F(DiagnosisTest, TheWindowsListFollowsTheRun)

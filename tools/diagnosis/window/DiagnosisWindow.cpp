@@ -1,5 +1,7 @@
 #include "tools/diagnosis/window/DiagnosisWindow.h"
 
+#include "common/CafeData.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -166,7 +168,8 @@ DiagnosisWindow::DiagnosisWindow(Prompter& prompter, HostResolver& resolver, Pin
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zorvane Diagnose"));
 
-    m_database = new QLineEdit;
+    // The cafe database that scripts/run.sh made, when there is one: it is asked for each time, and that is the one.
+    m_database = new QLineEdit(existingCafeDatabase());
     m_database->setObjectName(QStringLiteral("txtDataBase"));
     auto* browse = new QPushButton(QStringLiteral("..."));
     browse->setObjectName(QStringLiteral("cmdBrowse"));

@@ -1,6 +1,7 @@
 #include "common/QtTranslations.h"
 #include "engine/Registration.h"
 #include "tools/display/window/StartWindow.h"
+#include "ui/ButtonRoom.h"
 #include "ui/CafeIcons.h"
 #include "ui/WidgetPrompter.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     cafe::installQtTranslations(app);
     cafe::setProgramIcon(QStringLiteral("preferences-desktop-display"));
+    cafe::giveButtonsRoom();
     cafe::KolmDataEngine::registerClasses();
     cafe::SystemClock clock;
     cafe::WidgetPrompter prompter;

@@ -9,11 +9,14 @@
 #include "engine/Registration.h"
 #include "platform/Database.h"
 #include "schema/Schema.h"
+#include "testsupport/EnvironmentGuard.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "tools/testing/ToolTestApplication.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,6 +97,8 @@ protected:
 
     test::LocaleGuard m_locale{"de_DE"};
     QTemporaryDir m_dir;
+    // The cafe's data folder as scripts/run.sh names it, empty until a test puts a Cafe.db there.
+    test::EnvironmentGuard m_data{"CAFE_DATA", m_dir.filePath(QStringLiteral("data")).toUtf8()};
     QString m_db;
     test::ManualClock m_clock;
 };
@@ -119,6 +124,18 @@ TEST_F(DisplayTest, AnEmptyStoreShowsTheDefaults)
     EXPECT_EQ(storedColor(0xFF0000u), 0x0000FF);
 }
 
+
+// Started by scripts/run.sh beside the cafe database it made, the display offers that one until another is saved.
+TEST_F(DisplayTest, WithoutAStoredDatabaseTheCafeDatabaseOfTheDataFolderIsOffered)
+{
+    const QString made = m_dir.filePath(QStringLiteral("data/Cafe.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(made).path()));
+    engine::Schema::createCafeDatabase(made, 1, QStringLiteral("Testcafe"));
+    EXPECT_EQ(StartPresenter::load().database, made);
+
+    ModRegistry::saveDatabaseName(m_db);
+    EXPECT_EQ(StartPresenter::load().database, m_db) << "the stored database wins";
+}
 TEST_F(DisplayTest, OkSavesWhatConvertsAndKeepsTheRest)
 {
     ModRegistry::saveMoneyBase(2.5);
@@ -349,7 +366,7 @@ TEST_F(DisplayTest, AnyKeyClosesTheDisplayAndBringsBackTheStartWindow)
     }
 }
 
-TEST_F(DisplayTest, TheStartWindowShowsALongDatabasePathFromItsStart)
+TEST_F(DisplayTest, TheStartWindowShowsALongDatabasePathsEndAndTheWholePathInItsTip)
 {
     const QString path = QStringLiteral("/var/lib/cafe/daten/zentrale/ein/langer/ordner/KolmDisplay.db");
     ModRegistry::saveDatabaseName(path);
@@ -359,7 +376,8 @@ TEST_F(DisplayTest, TheStartWindowShowsALongDatabasePathFromItsStart)
     auto* box = start.findChild<QLineEdit*>(QStringLiteral("txtDataBase"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), path);
-    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_EQ(box->cursorPosition(), path.size()) << "the database's own name shows";
+    EXPECT_EQ(box->toolTip(), path);
     // The left frames take the larger share of the window.
     EXPECT_GT(box->width(), start.width() / 3);
 }

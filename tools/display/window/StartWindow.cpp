@@ -76,8 +76,11 @@ StartValues StartWindow::values() const
 
 void StartWindow::setValues(const StartValues& v)
 {
+    // The box is narrower than most paths in the window's fixed size: it shows the path's end, the database's own
+    // name, and its tip the whole path.
     m_ui->txtDataBase->setText(v.database);
-    m_ui->txtDataBase->setCursorPosition(0); // a long path shows from its start
+    m_ui->txtDataBase->setCursorPosition(int(v.database.size()));
+    m_ui->txtDataBase->setToolTip(v.database);
     m_ui->txtDisplay->setText(v.header);
     m_ui->txtAdditionalText->setText(v.footer);
     m_ui->txtAdditionalTextSize->setText(v.headerSize);

@@ -1,5 +1,6 @@
 #include "common/QtTranslations.h"
 #include "tools/mailexport/window/MailWindow.h"
+#include "ui/ButtonRoom.h"
 #include "ui/CafeIcons.h"
 #include "ui/WidgetPrompter.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     cafe::installQtTranslations(app);
     cafe::setProgramIcon(QStringLiteral("mail-send"));
+    cafe::giveButtonsRoom();
     cafe::WidgetPrompter prompter;
     cafe::mailexport::MailWindow window(prompter);
     prompter.setParent(&window);

@@ -1,12 +1,16 @@
 #include "tools/mailexport/MailExportPresenter.h"
+#include "tools/mailexport/window/MailWindow.h"
 
 #include "platform/Database.h"
 #include "schema/Schema.h"
+#include "testsupport/EnvironmentGuard.h"
 #include "testsupport/ScriptedPrompter.h"
+#include "tools/testing/ToolTestApplication.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +22,8 @@ using namespace cafe;
 using namespace cafe::mailexport;
 
 namespace {
+
+CAFE_TOOL_TEST_APPLICATION();
 
 QStringList texts(const test::ScriptedPrompter& prompter)
 {
@@ -100,6 +106,22 @@ TEST_F(MailExportTest, WritesTheAddressesInOneSortedLine)
         else
             EXPECT_EQ(written().value_or("<no file>"), c.line);
     }
+}
+
+// Started by scripts/run.sh, the window asks for the database it just made (and named) only when there is none.
+TEST_F(MailExportTest, TheWindowOffersTheCafeDatabaseOfTheDataFolder)
+{
+    test::ScriptedPrompter prompter;
+    {
+        test::EnvironmentGuard data("CAFE_DATA", m_dir.filePath(QStringLiteral("none")).toUtf8());
+        MailWindow window(prompter);
+        EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("txtDatabase"))->text(), QString());
+    }
+    ASSERT_TRUE(QFile::copy(m_db, m_dir.filePath(QStringLiteral("Cafe.db"))));
+    test::EnvironmentGuard data("CAFE_DATA", m_dir.path().toUtf8());
+    MailWindow window(prompter);
+    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("txtDatabase"))->text(),
+        m_dir.filePath(QStringLiteral("Cafe.db")));
 }
 
 TEST_F(MailExportTest, AnEmptyFieldIsRefusedBeforeAnythingOpens)

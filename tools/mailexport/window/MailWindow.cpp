@@ -1,5 +1,7 @@
 #include "tools/mailexport/window/MailWindow.h"
 
+#include "common/CafeData.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,7 +36,8 @@ MailWindow::MailWindow(Prompter& prompter, QWidget* parent)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Mail Export"));
 
-    m_database = new QLineEdit;
+    // The cafe database that scripts/run.sh made, when there is one: it is asked for each time, and that is the one.
+    m_database = new QLineEdit(existingCafeDatabase());
     m_database->setObjectName(QStringLiteral("txtDatabase"));
     auto* browseDb = new QPushButton(QStringLiteral("..."));
     browseDb->setObjectName(QStringLiteral("cmdBrowseDataBase"));

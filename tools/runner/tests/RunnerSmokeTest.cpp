@@ -183,7 +183,7 @@ TEST_F(RunnerSmokeTest, AStoppedClientIsNeverJoinedAndIsEndedBeforeTheNextStarts
     EXPECT_TRUE(alive(runner));
 }
 
-TEST_F(RunnerSmokeTest, ASecondRunnerSaysWhyItEndsAndASignalledRunnerEndsItsClient)
+TEST_F(RunnerSmokeTest, ASecondRunnerSaysPlainlyThatTheWorkstationRunsTheClientsOwnIsQuietAndASignalledRunnerEndsItsClient)
 {
     const qint64 runner = start(QStringLiteral("ZorvaneRunner"));
     ASSERT_GT(runner, 0);
@@ -191,12 +191,18 @@ TEST_F(RunnerSmokeTest, ASecondRunnerSaysWhyItEndsAndASignalledRunnerEndsItsClie
                                      && bond::answers(QStringLiteral("ZorvaneClient"), 1000); }, test::ProgramWaitMs));
     const qint64 client = running(QStringLiteral("ZorvaneClient")).at(0);
 
-    QProcess second;
-    second.setProcessEnvironment(environment(runtime.path()));
-    second.start(QDir(binDir()).filePath(QStringLiteral("ZorvaneRunner")), {});
-    ASSERT_TRUE(second.waitForFinished(test::ProgramWaitMs));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().contains("another runner already watches the client"));
+    // Started by hand once more; then as the client starts one at each of its starts.
+    const auto second = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment(runtime.path()));
+        process.start(QDir(binDir()).filePath(QStringLiteral("ZorvaneRunner")), arguments);
+        EXPECT_TRUE(process.waitForFinished(test::ProgramWaitMs));
+        EXPECT_EQ(process.exitCode(), 0);
+        return process.readAllStandardError();
+    };
+    EXPECT_EQ(second({}), QByteArray("ZorvaneRunner: this workstation already runs (its client is watched by the "
+                                     "ZorvaneRunner started first); nothing else to start\n"));
+    EXPECT_EQ(second({QString::fromLatin1(bond::RunnerFromClient)}), QByteArray());
 
     ::kill(static_cast<pid_t>(runner), SIGTERM);
     EXPECT_TRUE(waitFor([&] { return !alive(client) && !alive(runner); }, test::ProgramWaitMs));

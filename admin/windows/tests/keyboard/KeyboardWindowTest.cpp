@@ -525,14 +525,18 @@ TEST_F(KeyboardWindowTest, ThePaymentsWindowOpensInItsGridSoTheArrowsChooseThePa
         opened = focused() ? focused()->objectName() : QString();
         walk = tabWalk();
         QTest::keyClick(focused(), Qt::Key_Down);
-        QTest::keyClick(focused(), Qt::Key_Escape); // the invoice button is the cancel button
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClick(focused(), Qt::Key_Space);
+        // Esc opens no document in a list: it closes the window.
+        QTest::keyClick(focused(), Qt::Key_Escape);
         open = d.isVisible();
-        d.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+        if (open)
+            d.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
     };
     modGeneral::showLastAccountPayments();
     EXPECT_EQ(opened.toStdString(), "Grid");
     EXPECT_EQ(walk.join(QLatin1Char(' ')).toStdString(), "Grid cmdPrintInvoice cmdClose");
-    EXPECT_TRUE(open);
+    EXPECT_FALSE(open);
     EXPECT_EQ(reports.calls, QStringList({"printAccountInvoice()"}));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), int(older)) << "the second payment, newest first";
     prompter.expectEmpty();
