@@ -1538,7 +1538,8 @@ TEST_F(WorkstationUser, AGateUnderARootParentOtherThanTheDisplayManagerIsNoGate)
     QProcess underTheLock;
     ASSERT_TRUE(startImpostor(underTheLock));
     EXPECT_TRUE(underTheLock.waitForFinished(cafe::test::ProgramWaitMs));
-    EXPECT_TRUE(processesOf(desk.uid).isEmpty());
+    // What the impostor forked before it was cut off goes at the guard's next round.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesOf(desk.uid).isEmpty(); }, cafe::test::ProgramWaitMs));
     EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
     EXPECT_FALSE(QFile::exists(impostorDesktop));
 
