@@ -18,7 +18,9 @@
 # /etc/subuid and /etc/subgid, so that no process of it runs outside a customer's session. That user logs in by
 # the display manager's automatic login alone: every other PAM service refuses it (a rule at the top of
 # ETC/pam.d/common-account, which every login service of Debian and its kin includes), and sshd too (a DenyUsers
-# drop-in), so nobody the customer lets in (a key planted in ~/.ssh) runs as that user.
+# drop-in), so nobody the customer lets in (a key planted in ~/.ssh) runs as that user. LightDM gets a greeter of
+# the workstation's own (zorvane-greeter.desktop in XGREETERS, default /usr/share/xgreeters): a black screen that
+# logs that user in again at once, so its login form and power menu never show when the session ends.
 #
 # Files that other users own or can replace (the client's folders and settings, the database and its -wal and
 # -shm) are checked before they are touched and never followed through a link; what lies in the client's folders
@@ -33,6 +35,7 @@ ETC="${ETC:-/etc}"
 DB_GROUP="${DB_GROUP:-zorvane-db}"
 GRANT_DIR="${GRANT_DIR:-/run/zorvane-display}"
 HOME_TEMPLATE="${HOME_TEMPLATE:-$ETC/zorvane/desktop-home}"
+XGREETERS="${XGREETERS:-/usr/share/xgreeters}"
 DESKTOP_USER=""
 DATABASE=""
 DISPLAY_NAME=":0"
@@ -167,7 +170,11 @@ SSHD_DROPIN="$ETC/ssh/sshd_config.d/50-zorvane-client.conf"
 for d in "$ETC/pam.d" "$ETC/ssh" "$ETC/ssh/sshd_config.d"; do
   if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
 done
-for f in "$PAM_ACCOUNT" "$SSHD_DROPIN"; do
+GREETER_ENTRY="$XGREETERS/zorvane-greeter.desktop"
+if [ -d "$ETC/lightdm" ]; then
+  if [ -e "$XGREETERS" ] || [ -L "$XGREETERS" ]; then check_owned "$XGREETERS" dir 0; fi
+fi
+for f in "$PAM_ACCOUNT" "$SSHD_DROPIN" "$GREETER_ENTRY"; do
   if [ -e "$f" ] || [ -L "$f" ]; then check_owned "$f" file 0; fi
 done
 
@@ -210,7 +217,7 @@ fill() {
 
 # The programs belong to root: neither the customer nor the client's user can replace what the runner starts.
 install -d -m 0755 "$PREFIX/bin"
-for p in ZorvaneClient ZorvaneRunner ZorvaneSeat ZorvaneSessionGate; do
+for p in ZorvaneClient ZorvaneRunner ZorvaneSeat ZorvaneSessionGate ZorvaneGreeter; do
   install -m 0755 -o root -g root "build/bin/$p" "$PREFIX/bin/$p"
 done
 install -m 0755 -o root -g root scripts/staff-password.sh "$PREFIX/bin/zorvane-staff-password"
@@ -350,11 +357,18 @@ warn_overridden() { # FILE KEY [ADVICE]
   fi
 }
 if [ -d "$ETC/lightdm" ]; then
+  # When the desktop user's session ends (the customer can end it), LightDM starts its greeter: ours shows black
+  # and logs that user in again at once. LightDM tells a greeter the automatic login only with a timeout above 0,
+  # and then starts with the greeter too; ours does not wait for it.
+  install -d -m 0755 "$XGREETERS"
+  fill scripts/workstation/zorvane-greeter.desktop > "$GREETER_ENTRY.new"
+  chmod 0644 "$GREETER_ENTRY.new"
+  mv -f "$GREETER_ENTRY.new" "$GREETER_ENTRY"
   install -d -m 0755 "$ETC/lightdm/lightdm.conf.d"
-  printf '[Seat:*]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=0\nsession-wrapper=%s\n' \
+  printf '[Seat:*]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
     "$GRANT" "$DESKTOP_USER" "$SESSION_SCRIPT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
   warn_overridden "$ETC/lightdm/lightdm.conf" display-setup-script
-  for key in autologin-user session-wrapper; do
+  for key in autologin-user autologin-user-timeout session-wrapper greeter-session; do
     warn_overridden "$ETC/lightdm/lightdm.conf" "$key" "the set-up's: take the line out"
   done
   HOOKED="$HOOKED lightdm"

@@ -6,9 +6,10 @@
 # the client, it sends BEGIN and ENDALL twice and checks that under the lock no desktop runs and the session waits,
 # that a customer's desktop runs in the helper's group, that after ENDALL no process of the customer is left and
 # his files are gone, and that the display manager's session stays (the same waiting process, the same X server,
-# no greeter) while each customer gets a fresh desktop. Then a customer kills that session as he could: the helper
-# ends his desktop and restarts the display manager (here: the trial's stand-in for systemctl), unless the display
-# manager logs in again by itself (SDDM), and the next customer is served.
+# no greeter) while each customer gets a fresh desktop. Then a customer kills that session as he could: LightDM runs
+# the set-up's greeter, which logs the desktop user in again (SDDM does so by itself), or else the helper ends his
+# desktop and restarts the display manager (here: the trial's stand-in for systemctl); it checks that no greeter but
+# the set-up's ran, says which way the session came back, and that the next customer is served.
 # Run as root from a built tree, with the display manager, xvfb, openbox and python3 installed (none of them is the
 # project's):
 #
@@ -26,7 +27,7 @@ case "$DM" in lightdm|sddm) ;; *) echo "Usage: $0 lightdm|sddm" >&2; exit 2 ;; e
 for t in "$DM" Xvfb dbus-daemon openbox-session setpriv /usr/bin/python3; do
   command -v "$t" >/dev/null || { echo "Missing: $t" >&2; exit 1; }
 done
-for p in ZorvaneSeat ZorvaneSessionGate; do
+for p in ZorvaneSeat ZorvaneSessionGate ZorvaneGreeter; do
   [ -x "$BUILT/$p" ] || { echo "No $BUILT/$p: build it first." >&2; exit 1; }
 done
 [ ! -e "/tmp/.X$NUMBER-lock" ] && [ ! -e "/tmp/.X11-unix/X$NUMBER" ] ||
@@ -37,6 +38,9 @@ case "$DM" in
   lightdm) TRIAL=/etc/lightdm/lightdm.conf.d/10-zorvane-try.conf ;;
   sddm) TRIAL=/etc/sddm.conf.d/10-zorvane-try.conf ;;
 esac
+# LightDM's log says which greeter it ran.
+DM_OPTIONS=""
+[ "$DM" != lightdm ] || DM_OPTIONS=--debug
 TRIAL_DIR=""
 [ -d "$(dirname "$TRIAL")" ] || TRIAL_DIR="$(dirname "$TRIAL")"
 install -d -m 0755 "$(dirname "$TRIAL")"
@@ -87,7 +91,8 @@ HOME_DIR="$(getent passwd "$DESKTOP" | cut -d: -f6)"
 
 # The programs as the set-up installs them: root's, side by side, the session script naming this trial's socket.
 install -d -m 0755 "$WORK/bin" "$WORK/run"
-install -m 0755 "$BUILT/ZorvaneSeat" "$BUILT/ZorvaneSessionGate" scripts/workstation/zorvane-home-reset "$WORK/bin"
+install -m 0755 "$BUILT/ZorvaneSeat" "$BUILT/ZorvaneSessionGate" "$BUILT/ZorvaneGreeter" scripts/workstation/zorvane-home-reset \
+  "$WORK/bin"
 sed -e "s|@PREFIX@|$WORK|g" -e "s|/run/zorvane/desktop.sock|$WORK/run/desktop.sock|g" -e "s|@SESSION@|openbox-session|g" \
   scripts/workstation/zorvane-session > "$WORK/bin/zorvane-session"
 chmod 0755 "$WORK/bin/zorvane-session"
@@ -122,7 +127,7 @@ if [ -n "\$old" ]; then
   while kill -0 "\$old" 2>/dev/null; do sleep 0.2; done
   for p in \$(ps -o pid= -s "\$old"); do kill -KILL "\$p" 2>/dev/null; done
 fi
-setsid $DM >> "$WORK/dm.log" 2>&1 < /dev/null &
+setsid $DM $DM_OPTIONS >> "$WORK/dm.log" 2>&1 < /dev/null &
 echo \$! > "$WORK/dm.pid"
 EOF
 chmod 0755 "$WORK/restart-dm"
@@ -186,7 +191,7 @@ only_gates() {
   [ "$(running)" = "$(gates | sort)" ] || { ps -o pid,ppid,lstart,args -U "$DESKTOP"; return 1; }
 }
 server_pid() { pgrep -f "^Xvfb $DISPLAY_NAME " | head -n 1; }
-no_greeter() { ! pgrep -f greeter >/dev/null; }
+no_greeter() { ! ps -e -o user= | grep -qx -e lightdm -e sddm; }
 same_gate() { [ "$(gates)" = "$GATE" ]; }
 fresh_desktop() { for p in $(desktop_pids); do case " $LAST_DESKTOP " in *" $p "*) return 1 ;; esac; done; }
 plant() {
@@ -200,8 +205,11 @@ check "the seat helper listens" wait_for helper_listens
 case "$DM" in
   lightdm)
     # The set-up's lines, and the trial's X server on its own display.
-    printf '[LightDM]\nminimum-display-number=%s\n[Seat:*]\nxserver-command=%s\nautologin-user=%s\nautologin-user-timeout=0\nsession-wrapper=%s\n' \
-      "$NUMBER" "$WORK/X" "$DESKTOP" "$WORK/bin/zorvane-session" > "$TRIAL"
+    # The set-up's greeter, found in the trial's folder before the machine's own.
+    install -d -m 0755 "$WORK/xgreeters"
+    sed -e "s|@PREFIX@|$WORK|g" scripts/workstation/zorvane-greeter.desktop > "$WORK/xgreeters/zorvane-greeter.desktop"
+    printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
+      "$NUMBER" "$WORK/xgreeters:/usr/share/xgreeters" "$WORK/X" "$DESKTOP" "$WORK/bin/zorvane-session" > "$TRIAL"
     "$WORK/restart-dm" start ;;
   sddm)
     printf '[Autologin]\nUser=%s\nSession=openbox.desktop\nRelogin=true\n[X11]\nServerPath=%s\nSessionCommand=%s\n' \
@@ -239,6 +247,13 @@ echo "Customer 3 kills the display manager's session:"
 check "the client's BEGIN is answered OK" answers_ok BEGIN
 check "the desktop starts" wait_for desktop_runs
 server="$(server_pid)"
+# The greeters LightDM ran, by their commands (its log names each session's PAM service and command).
+greeters() {
+  awk '/Started with service .lightdm-greeter./ { split($4, a, "[=:]"); g[a[2]] = 1 }
+    /Running command/ { split($4, a, "[=:]"); if (a[2] in g) { sub(/.*Running command /, ""); print } }' "$WORK/dm.log"
+}
+only_our_greeter() { [ -z "$(greeters | grep -vxF "$WORK/bin/ZorvaneGreeter")" ] || { greeters; return 1; }; }
+GREETERS_BEFORE="$(greeters | grep -c . || true)"
 setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- kill -KILL $GATE
 new_gate() { [ -n "$(gates)" ] && [ "$(gates)" != "$GATE" ]; }
 restarts() { cat "$WORK/restarts" 2>/dev/null | wc -l; }
@@ -255,6 +270,12 @@ check "the desktop runs in the customer's group below the helper's" in_customer_
 check "the client's ENDALL is answered OK" answers_ok ENDALL
 check "no process of the customer is left" only_gates
 check "the display manager was restarted at most once" [ "$(restarts)" -le 1 ]
+if [ "$DM" = lightdm ]; then
+  check "LightDM ran the set-up's greeter after the session's end" [ "$(greeters | grep -c .)" -gt "$GREETERS_BEFORE" ]
+  check "LightDM ran no greeter but the set-up's" only_our_greeter
+  [ "$(restarts)" -eq 0 ] && echo "note: the session came back by the greeter's login, with no restart" ||
+    echo "note: the session came back by the helper's restart of the display manager"
+fi
 grep "ZorvaneSeat: the display manager" "$WORK/seat.log" || true
 echo "The display manager's log: $WORK/dm.log, the helper's: $WORK/seat.log (removed at the end)"
 [ "$FAILED" -eq 0 ] || { echo "--- helper:"; cat "$WORK/seat.log"; echo "--- $DM:"; tail -n 40 "$WORK/dm.log"; }
