@@ -258,6 +258,7 @@ protected:
         for (const QString& pair : QStringList{QStringLiteral("CLIENT_USER=") + clientName, QStringLiteral("STATE=") + state,
                  QStringLiteral("PREFIX=") + prefix, QStringLiteral("ETC=") + dir.filePath(QStringLiteral("etc")),
                  QStringLiteral("DB_GROUP=") + dbGroup, QStringLiteral("GRANT_DIR=") + grantDir(),
+                 QStringLiteral("XGREETERS=") + dir.filePath(QStringLiteral("xgreeters")),
                  QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin")} + env)
             e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         p.setProcessEnvironment(e);
@@ -1383,7 +1384,8 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
 }
 
 // The set-up closes the desktop user's side doors: cron and at (others' lines stay), lingering, subordinate ids;
-// the display manager logs that user in automatically into the session that waits.
+// the display manager logs that user in automatically into the session that waits, and LightDM's greeter is the
+// workstation's own, whose entry the set-up writes through no link.
 TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoTheWaitingSession)
 {
     const QString etc = dir.filePath(QStringLiteral("etc"));
@@ -1405,6 +1407,15 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
 
     QByteArray said;
     EXPECT_FALSE(runSetup({QStringLiteral("--session"), QStringLiteral("sh -c 'true;id'")}, {}, &said));
+    const QString greeters = dir.filePath(QStringLiteral("xgreeters"));
+    const QString entry = greeters + QStringLiteral("/zorvane-greeter.desktop");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(greeters) && write(elsewhere, "root's own\n")
+        && QFile::link(elsewhere, entry));
+    EXPECT_FALSE(runSetup({}, {QStringLiteral("LINGER_DIR=") + linger}, &said));
+    EXPECT_TRUE(said.contains("zorvane-greeter.desktop is a link")) << said.constData();
+    EXPECT_EQ(read(elsewhere), QByteArray("root's own\n"));
+    ASSERT_TRUE(QFile::remove(entry));
     ASSERT_TRUE(runSetup({QStringLiteral("--session"), QStringLiteral("startxfce4 --replace")},
         {QStringLiteral("LINGER_DIR=") + linger}, &said));
     EXPECT_EQ(read(etc + QStringLiteral("/cron.deny")), "daemon\n" + name + "\n");
@@ -1419,6 +1430,15 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
     const QByteArray lightdm = read(etc + QStringLiteral("/lightdm/lightdm.conf.d/50-zorvane-client.conf"));
     EXPECT_TRUE(lightdm.contains("autologin-user=" + name + "\n") && lightdm.contains("session-wrapper=" + script + "\n"))
         << lightdm.constData();
+    // LightDM tells its greeter of the automatic login only with a timeout above 0.
+    EXPECT_TRUE(lightdm.contains("greeter-session=zorvane-greeter\n") && lightdm.contains("autologin-user-timeout=1\n"))
+        << lightdm.constData();
+    const QByteArray greeter = QFile::encodeName(prefix + QStringLiteral("/bin/ZorvaneGreeter"));
+    EXPECT_TRUE(read(entry).contains("\nExec=" + greeter + "\n")) << read(entry).constData();
+    struct stat info {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(entry).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == 0
+        && (info.st_mode & 07777) == 0644);
+    EXPECT_TRUE(::stat(greeter.constData(), &info) == 0 && info.st_uid == 0 && (info.st_mode & 07777) == 0755);
     const QByteArray sddm = read(etc + QStringLiteral("/sddm.conf.d/50-zorvane-client.conf"));
     EXPECT_TRUE(sddm.contains("User=" + name + "\n") && sddm.contains("Relogin=true\n")
         && sddm.contains("SessionCommand=" + script + "\n"))
