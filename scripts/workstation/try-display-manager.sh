@@ -254,10 +254,12 @@ greeters() {
 }
 only_our_greeter() { [ -z "$(greeters | grep -vxF "$WORK/bin/ZorvaneGreeter")" ] || { greeters; return 1; }; }
 GREETERS_BEFORE="$(greeters | grep -c . || true)"
+KILLED_AT="$(date +%s%N)"
 setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- kill -KILL $GATE
 new_gate() { [ -n "$(gates)" ] && [ "$(gates)" != "$GATE" ]; }
 restarts() { cat "$WORK/restarts" 2>/dev/null | wc -l; }
 check "a new display manager's session waits on the helper" wait_for new_gate
+echo "note: it waits $(( ($(date +%s%N) - KILLED_AT) / 1000000 )) ms after the kill (seen every 200 ms)"
 echo "note: the display manager was restarted $(restarts) times; the X server is $(server_pid), was $server"
 # Ended by the helper before its restart, or with the X server that the display manager's new login started.
 check "the customer's desktop ended" wait_for no_desktop
