@@ -364,6 +364,7 @@ if [ -d "$ETC/lightdm" ]; then
   fill scripts/workstation/zorvane-greeter.desktop > "$GREETER_ENTRY.new"
   chmod 0644 "$GREETER_ENTRY.new"
   mv -f "$GREETER_ENTRY.new" "$GREETER_ENTRY"
+  echo "LightDM's greeter is the workstation's own ($GREETER_ENTRY): no login form, no menu."
   install -d -m 0755 "$ETC/lightdm/lightdm.conf.d"
   printf '[Seat:*]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
     "$GRANT" "$DESKTOP_USER" "$SESSION_SCRIPT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
