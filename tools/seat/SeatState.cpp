@@ -16,12 +16,6 @@ SeatState::Phase SeatState::phase() const
     return m_phase;
 }
 
-SeatState::GateStep SeatState::gateStep() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_step;
-}
-
 bool SeatState::locked() const
 {
     const std::lock_guard lock(m_mutex);
@@ -96,7 +90,7 @@ bool SeatState::childAdopted()
     if (m_phase != Phase::Starting || m_step != GateStep::Released)
         return false;
     m_step = GateStep::Adopted;
-    m_phase = Phase::Desktop;
+    m_phase = Phase::CustomerDesktop;
     m_changed.notify_all();
     return true;
 }
@@ -108,7 +102,7 @@ SeatState::Begin SeatState::answerNow() const
     if (!m_gated)
         return Begin::Begun;
     // Asked again in a session whose desktop runs: it has begun.
-    if (m_phase == Phase::Desktop && m_step == GateStep::Adopted)
+    if (m_phase == Phase::CustomerDesktop && m_step == GateStep::Adopted)
         return Begin::Begun;
     // Without the display manager's session nobody would be logged in: the customer would pay for its greeter.
     if (m_step == GateStep::None)
@@ -129,7 +123,7 @@ SeatState::Begin SeatState::beginAsked()
     if (answer == Begin::Start)
         m_phase = Phase::Starting;
     else if (answer == Begin::Begun && !m_gated)
-        m_phase = Phase::Desktop;
+        m_phase = Phase::CustomerDesktop;
     return answer;
 }
 
@@ -139,9 +133,9 @@ SeatState::Started SeatState::awaitDesktop(Deadline deadline)
     m_changed.wait_until(lock, deadline, [this] {
         return m_phase != Phase::Starting || m_step == GateStep::None || m_step == GateStep::Adopted;
     });
-    if (m_phase == Phase::Desktop && m_step == GateStep::Adopted)
+    if (m_phase == Phase::CustomerDesktop && m_step == GateStep::Adopted)
         return Started::Yes;
-    if (m_phase != Phase::Starting && m_phase != Phase::Desktop)
+    if (m_phase != Phase::Starting && m_phase != Phase::CustomerDesktop)
         return Started::Ended;
     // Nothing of this customer's goes on: the guard ends what started.
     m_phase = Phase::Dirty;

@@ -36,19 +36,19 @@ struct Candidate {
 // both; the seat helper does what they say. Every event and question takes the one mutex, and the waits (a BEGIN
 // for the desktop or for the reset, an ENDALL for the reset) are on its one condition.
 //
-// The phases (all but Starting and Desktop are under the lock: nobody is logged in):
-//   Dirty      the desktop user's files are not known to be put back (the start, a failed end or reset, a desktop
-//              that did not start); BEGIN is refused
-//   Ending     an ENDALL ends the desktop user's programs (also when a reset runs meanwhile)
-//   Resetting  the files are being put back, with no ENDALL under way (one that gave up at its deadline)
-//   Ready      swept and put back: a BEGIN starts a desktop when a gate waits
-//   Starting   a BEGIN waits for the gate's child to be moved into the customer's group
-//   Desktop    a customer's desktop runs
+// The phases (all but Starting and CustomerDesktop are under the lock: nobody is logged in):
+//   Dirty            the desktop user's files are not known to be put back (the start, a failed end or reset, a
+//                    desktop that did not start); BEGIN is refused
+//   Ending           an ENDALL ends the desktop user's programs (also when a reset runs meanwhile)
+//   Resetting        the files are being put back, with no ENDALL under way (one that gave up at its deadline)
+//   Ready            swept and put back: a BEGIN starts a desktop when a gate waits
+//   Starting         a BEGIN waits for the gate's child to be moved into the customer's group
+//   CustomerDesktop  a customer's desktop runs
 // The gate (only with a desktop socket): none stands, or one does, Waiting for GO, Released (GO sent), Adopted (its
 // child is the customer's desktop), or Spent (its desktop's session ended: it must call again before the next GO).
 class SeatState {
 public:
-    enum class Phase { Dirty, Ending, Resetting, Ready, Starting, Desktop };
+    enum class Phase { Dirty, Ending, Resetting, Ready, Starting, CustomerDesktop };
     enum class GateStep { None, Waiting, Released, Adopted, Spent };
     // How BEGIN is answered: Begun (OK), Start (a desktop is to start), or why not.
     enum class Begin { Begun, Start, FilesNotPutBack, NoGate, OutOfOrder };
@@ -62,7 +62,6 @@ public:
         int tries);
 
     Phase phase() const;
-    GateStep gateStep() const;
     // Whether nobody is logged in, so the guard ends what the desktop user starts.
     bool locked() const;
     // Whether the process stays when the desktop user's programs are ended: any while a customer's session runs;
@@ -84,7 +83,7 @@ public:
     bool childAdopted();
 
     Begin answerToBegin() const;
-    // As answerToBegin, and moves on: Start to Starting, Begun without a gate to Desktop.
+    // As answerToBegin, and moves on: Start to Starting, Begun without a gate to CustomerDesktop.
     Begin beginAsked();
     // Waits for the start until the deadline; one that failed leaves the seat Dirty.
     Started awaitDesktop(Deadline deadline);
@@ -113,7 +112,7 @@ public:
     static constexpr std::chrono::milliseconds gateWay{5000};
 
 private:
-    bool lockedNow() const { return m_phase != Phase::Starting && m_phase != Phase::Desktop; }
+    bool lockedNow() const { return m_phase != Phase::Starting && m_phase != Phase::CustomerDesktop; }
     Begin answerNow() const;
     // Where the seat stands once no ENDALL runs: after a reset, or when the last ENDALL ends.
     void settle();

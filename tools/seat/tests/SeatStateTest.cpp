@@ -132,11 +132,11 @@ TEST(SeatState, WhoIsSparedWhoGetsGoAndHowBeginIsAnsweredFollowTheSeatsLife)
         // No GO before a BEGIN, and one GO per start.
         {"a desktop starting", {GateCalls, EndAll, Go, BeginAsked, Go, Go}, Phase::Starting, Begin::Start, "chgwob",
             "T", 1, {}},
-        {"a customer's desktop", {GateCalls, EndAll, BeginAsked, Go, ChildAdopted}, Phase::Desktop, Begin::Begun,
+        {"a customer's desktop", {GateCalls, EndAll, BeginAsked, Go, ChildAdopted}, Phase::CustomerDesktop, Begin::Begun,
             "chgwob", "T", 1, {true}},
         // A second caller displaces no live gate, before the start nor during it.
         {"a second gate", {GateCalls, EndAll, OtherGateCalls, BeginAsked, Go, OtherGateCalls, ChildAdopted},
-            Phase::Desktop, Begin::Begun, "chgwob", "TSS", 1, {true}},
+            Phase::CustomerDesktop, Begin::Begun, "chgwob", "TSS", 1, {true}},
         {"the gate gone before the start", {GateCalls, EndAll, GateGone}, Phase::Ready, Begin::NoGate, "hgw", "T", 0,
             {}},
         {"the gate gone while the desktop starts", {GateCalls, EndAll, BeginAsked, Go, GateGone, DesktopLate},
