@@ -140,8 +140,7 @@ private:
     QByteArray endAll();
     QByteArray begin();
     seat::UserIds desktopIds() const;
-    // Whether the process is to stay under the lock: one this helper runs as the desktop user, the gate, or, for a
-    // few seconds after its start, the display manager's session on its way to become the gate.
+    // Whether the process is to stay (see SeatState::spares), from what /proc tells of it.
     bool spares(qint64 pid) const;
     // Whether the process is the display manager's gate, or its session on its way to become the gate: run by one
     // of the display manager's session processes, outside the customer's group.
