@@ -123,8 +123,9 @@ TEST(SeatState, WhoIsSparedWhoGetsGoAndHowBeginIsAnsweredFollowTheSeatsLife)
         {"the helper's start, before its first sweep", {}, Phase::Dirty, Begin::FilesNotPutBack, "hgwb", "", 0, {}},
         {"swept and put back, no gate yet", {EndAll}, Phase::Ready, Begin::NoGate, "hgw", "", 0, {}},
         {"ready", {GateCalls, EndAll}, Phase::Ready, Begin::Start, "hgw", "T", 0, {}},
-        {"an end under way", {GateCalls, EndAll, EndAllStarts}, Phase::Ending, Begin::FilesNotPutBack, "hgw", "T", 0,
-            {}},
+        // A BEGIN that meets an end under way leaves the lock as it is.
+        {"an end under way", {GateCalls, EndAll, EndAllStarts, BeginAsked, Go}, Phase::Ending, Begin::FilesNotPutBack,
+            "hgw", "T", 0, {}},
         {"a reset past its answer", {GateCalls, EndAllGivesUp}, Phase::Resetting, Begin::FilesNotPutBack, "hgw", "T",
             0, {}},
         {"that reset done", {GateCalls, EndAllGivesUp, ResetDone}, Phase::Ready, Begin::Start, "hgw", "T", 0, {}},
