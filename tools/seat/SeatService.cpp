@@ -20,6 +20,8 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -89,7 +91,7 @@ bool listenOn(QLocalServer* server, const QString& path, uid_t uid, gid_t gid, Q
 SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this)),
       m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid),
-      m_gateWatch(Clock::current(), gateSettle, m_config.gateGrace, restartTries)
+      m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries)
 {
     connect(m_server, &QLocalServer::newConnection, this, &SeatService::serve);
     connect(m_desktopServer, &QLocalServer::newConnection, this, &SeatService::serveDesktop);
@@ -116,10 +118,10 @@ bool SeatService::listen(const QString& path, QString* error)
     auto* guarding = new QTimer(this);
     connect(guarding, &QTimer::timeout, this, [this] {
         keepListening();
-        if (m_locked && !m_guarding.exchange(true))
+        if (m_state.guardRoundStarts())
             m_pool.start([this] {
                 guard();
-                m_guarding = false;
+                m_state.guardRoundEnded();
             });
     });
     guarding->start(guardEvery);
@@ -144,41 +146,23 @@ void SeatService::keepListening()
 
 void SeatService::watchGate()
 {
-    if (m_restarting)
-        return;
-    // A gate that came and went between two looks counts: the restart brought it back.
-    const bool present = m_gateCame.exchange(false) || gatePresent();
-    bool busy = false;
-    {
-        const std::lock_guard lock(m_stateMutex);
-        busy = m_resetRunning || m_endingAll > 0;
-    }
-    const bool wasGivenUp = m_gateWatch.givenUp();
-    const bool due = m_gateWatch.restartDue(present, busy);
-    m_outOfOrder = m_gateWatch.givenUp();
-    if (m_outOfOrder && !wasGivenUp)
+    const seat::SeatState::Watch watch = m_state.watched(gateAwayRuns());
+    if (watch == seat::SeatState::Watch::GaveUp)
         qWarning("ZorvaneSeat: %d restarts of the display manager brought no session for %s back: the computer is out "
                  "of order until one comes back",
             restartTries, qPrintable(m_config.desktopUser));
-    if (!due)
+    if (watch != seat::SeatState::Watch::Restart)
         return;
-    m_restarting = true;
     m_pool.start([this] {
         restartDisplayManager();
-        m_restarting = false;
+        m_state.restartMade();
     });
 }
 
-bool SeatService::gatePresent()
+bool SeatService::gateAwayRuns() const
 {
-    std::pair<qint64, quint64> last;
-    {
-        const std::lock_guard lock(m_stateMutex);
-        if (m_gate.first != 0)
-            return true;
-        last = m_lastGate;
-    }
-    return last.first != 0 && seat::startOf(last.first) == last.second && isTheGate(last.first);
+    const seat::ProcessId last = m_state.gateAway();
+    return last.pid != 0 && seat::startOf(last.pid) == last.start && isTheGate(last.pid);
 }
 
 void SeatService::restartDisplayManager()
@@ -246,24 +230,9 @@ void SeatService::takeGate(QLocalSocket* socket)
     const quint64 start = known ? seat::startOf(pid) : 0;
     const bool gate = known && isTheGate(pid) && seat::programOf(pid) == m_config.gateProgram && handle.alive()
         && seat::startOf(pid) == start;
-    bool taken = false;
-    if (gate) {
-        // The gate calls again while its last call is still being closed: that one is over.
-        bool again = false;
-        {
-            const std::lock_guard lock(m_stateMutex);
-            again = m_gate == std::pair<qint64, quint64>{pid, start};
-        }
-        if (again)
-            dropGate(m_gateSocket);
-        const std::lock_guard lock(m_stateMutex);
-        taken = m_gate.first != 0;
-        if (!taken) {
-            m_gate = m_lastGate = {pid, start};
-            m_gateStep = GateStep::Waiting;
-            m_gateCame = true;
-        }
-    }
+    const seat::SeatState::GateCall call =
+        gate ? m_state.gateConnected({pid, start}) : seat::SeatState::GateCall::Second;
+    const bool taken = gate && call == seat::SeatState::GateCall::Second;
     if (!gate || taken) {
         if (pid != m_refused)
             qWarning("ZorvaneSeat: the caller %lld on the desktop socket is %s: cut off", qlonglong(pid),
@@ -272,6 +241,12 @@ void SeatService::takeGate(QLocalSocket* socket)
         socket->abort();
         socket->deleteLater();
         return;
+    }
+    // The gate calls again while its last call is still being closed: that one is over.
+    if (call == seat::SeatState::GateCall::Again && m_gateSocket) {
+        QLocalSocket* last = std::exchange(m_gateSocket, nullptr);
+        last->abort();
+        last->deleteLater();
     }
     m_gateSocket = socket;
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropGate(socket); });
@@ -284,12 +259,7 @@ void SeatService::dropGate(QLocalSocket* socket)
     if (!socket || socket != m_gateSocket)
         return;
     m_gateSocket = nullptr;
-    {
-        const std::lock_guard lock(m_stateMutex);
-        m_gate = {0, 0};
-        m_gateStep = GateStep::Waiting;
-        m_gateMoved.notify_all();
-    }
+    m_state.gateGone();
     socket->abort();
     socket->deleteLater();
 }
@@ -297,15 +267,8 @@ void SeatService::dropGate(QLocalSocket* socket)
 void SeatService::releaseWaiting()
 {
     // One desktop per customer, started by the display manager's gate alone.
-    if (!m_gateSocket)
-        return;
-    {
-        const std::lock_guard lock(m_stateMutex);
-        if (!m_starting || m_gateStep != GateStep::Waiting || m_gate.first == 0)
-            return;
-        m_gateStep = GateStep::Released;
-    }
-    m_gateSocket->write("GO\n");
+    if (m_gateSocket && m_state.goDue())
+        m_gateSocket->write("GO\n");
 }
 
 void SeatService::adoptChild(QLocalSocket* socket)
@@ -318,30 +281,20 @@ void SeatService::adoptChild(QLocalSocket* socket)
         return;
     }
     const QList<QByteArray> words = socket->readLine(maxRequest + 1).trimmed().split(' ');
-    std::pair<qint64, quint64> gate;
-    bool released = false;
-    {
-        const std::lock_guard lock(m_stateMutex);
-        gate = m_gate;
-        released = m_gateStep == GateStep::Released && m_starting;
-    }
+    const std::optional<seat::ProcessId> released = m_state.adoptable();
+    const seat::ProcessId gate = released.value_or(seat::ProcessId{});
     bool ok = false;
     const qint64 child = words.value(1).toLongLong(&ok);
     // Only the gate let go, about its own child running as the desktop user, which goes into the customer's group
-    // before it may go on: all it starts is in there.
-    const bool adopted = released && words.size() == 2 && words[0] == "CHILD" && ok && child > 1 && !m_locked
-        && seat::startOf(gate.first) == gate.second && seat::parentOf(child) == gate.first && ownedByDesktop(child)
-        && (m_group.adopt(child) || m_group.base().isEmpty());
+    // before it may go on: all it starts is in there. The BEGIN that waits for it may have given up meanwhile.
+    const bool adopted = released && words.size() == 2 && words[0] == "CHILD" && ok && child > 1
+        && seat::startOf(gate.pid) == gate.start && seat::parentOf(child) == gate.pid && ownedByDesktop(child)
+        && (m_group.adopt(child) || m_group.base().isEmpty()) && m_state.childAdopted();
     if (!adopted) {
         qWarning("ZorvaneSeat: the desktop %lld of the gate %lld could not be moved into the customer's group", child,
-            gate.first);
+            gate.pid);
         dropGate(socket);
         return;
-    }
-    {
-        const std::lock_guard lock(m_stateMutex);
-        m_gateStep = GateStep::Adopted;
-        m_gateMoved.notify_all();
     }
     socket->write("OK\n");
 }
@@ -496,23 +449,17 @@ bool SeatService::isTheGate(qint64 pid) const
         && startedByTheDisplayManager(pid);
 }
 
-bool SeatService::spares(qint64 pid)
+bool SeatService::spares(qint64 pid) const
 {
-    if (seat::descendsFrom(pid, ::getpid()))
-        return true;
+    seat::Candidate process;
+    process.helpers = seat::descendsFrom(pid, ::getpid());
     // A process is known by its id and its start, both read from /proc.
-    const quint64 start = seat::startOf(pid);
-    if (!isTheGate(pid) || seat::startOf(pid) != start)
-        return false;
-    if (seat::programOf(pid) == m_config.gateProgram)
-        return true;
-    // The display manager's session is spared on its way to the socket, a few seconds after the sweep's end at
-    // most: one round of the guard must not end it before it could connect.
-    const quint64 way = quint64(::sysconf(_SC_CLK_TCK)) * 5;
-    if (seat::ticksSinceBoot() - start >= way)
-        return false;
-    const std::lock_guard lock(m_stateMutex);
-    return start >= m_sweptAt;
+    process.start = seat::startOf(pid);
+    process.displayManagers = !process.helpers && isTheGate(pid) && seat::startOf(pid) == process.start;
+    process.gateProgram = process.displayManagers && seat::programOf(pid) == m_config.gateProgram;
+    process.age = std::chrono::milliseconds(
+        (seat::ticksSinceBoot() - process.start) * 1000 / quint64(::sysconf(_SC_CLK_TCK)));
+    return m_state.spares(process);
 }
 
 QByteArray SeatService::endAll()
@@ -520,19 +467,8 @@ QByteArray SeatService::endAll()
     if (m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return no(QStringLiteral("no desktop user to act on"));
     const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
-    m_locked = true;
-    {
-        const std::lock_guard lock(m_stateMutex);
-        m_clean = false;
-        m_starting = false;
-        m_gateMoved.notify_all();
-        ++m_endingAll;
-    }
-    const auto ended = qScopeGuard([this] {
-        const std::lock_guard lock(m_stateMutex);
-        --m_endingAll;
-        m_resetDone.notify_all();
-    });
+    m_state.endAllStarted();
+    const auto ended = qScopeGuard([this] { m_state.endAllFinished(); });
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
@@ -546,87 +482,55 @@ QByteArray SeatService::endAll()
             qPrintable(m_config.desktopUser));
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     }
-    {
-        const std::lock_guard lock(m_stateMutex);
-        m_sweptAt = seat::ticksSinceBoot();
-    }
+    const bool reset = m_state.sweepDone(seat::ticksSinceBoot());
     sweep.unlock();
+    if (reset)
+        startReset();
     // The guard keeps the user's processes away while the files are put back.
-    if (!awaitReset(deadline))
+    if (!m_state.awaitReset(deadline))
         return no(QStringLiteral("the desktop user's files could not all be put back"));
     return "OK\n";
 }
 
-bool SeatService::awaitReset(seat::Deadline deadline)
+void SeatService::startReset()
 {
-    std::unique_lock lock(m_stateMutex);
-    if (!m_resetRunning) {
-        m_resetRunning = true;
-        // Never cut at the answer's deadline: it goes on, and the next ENDALL waits for it.
-        m_pool.start([this] {
-            const bool ok = resetHome();
-            const std::lock_guard done(m_stateMutex);
-            m_resetRunning = false;
-            m_clean = ok;
-            m_resetDone.notify_all();
-        });
-    }
-    m_resetDone.wait_until(lock, deadline, [this] { return !m_resetRunning; });
-    return !m_resetRunning && m_clean;
+    m_pool.start([this] { m_state.resetFinished(resetHome()); });
 }
 
 QByteArray SeatService::begin()
 {
+    using Begin = seat::SeatState::Begin;
     const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
-    {
-        // An end of a session under way, and its reset, decide whether this one may begin.
-        std::unique_lock lock(m_stateMutex);
-        m_resetDone.wait_until(lock, deadline, [this] { return m_endingAll == 0 && !m_resetRunning; });
-    }
+    // An end of a session under way, and its reset, decide whether this one may begin.
+    m_state.awaitSettled(deadline);
     // A guard round under way ends before the answer, so it cannot take the customer's first programs.
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("the helper is busy ending the desktop user's programs"));
-    const bool gated = !m_config.desktopSocket.isEmpty();
-    {
-        const std::lock_guard lock(m_stateMutex);
-        if (m_locked && (!m_clean || m_resetRunning))
-            return no(QStringLiteral("the desktop user's files are not put back"));
-        // Asked again in a session whose desktop runs: it has begun.
-        if (!m_locked && gated && m_gate.first != 0 && m_gateStep == GateStep::Adopted)
-            return "OK\n";
-        // Without the display manager's session nobody would be logged in: the customer would pay for its greeter.
-        if (gated && m_gate.first == 0)
-            return no(m_outOfOrder
-                    ? QStringLiteral("no desktop waits: the display manager brought none back, the computer is out of order")
-                    : QStringLiteral("no desktop waits: the display manager is being brought back"));
-    }
     // Whatever the last customer made of his copy of the cookie, the desktop gets the server's.
-    if (gated && !writeDisplayAuthority())
+    if (m_state.answerToBegin() == Begin::Start && !writeDisplayAuthority())
         qWarning("ZorvaneSeat: the X server's cookie could not be written for %s", qPrintable(m_config.desktopUser));
-    {
-        const std::lock_guard lock(m_stateMutex);
-        m_clean = false;
-        m_starting = gated;
+    // Asked again: an ENDALL may have come meanwhile.
+    switch (m_state.beginAsked()) {
+    case Begin::Begun:
+        return "OK\n";
+    case Begin::FilesNotPutBack:
+        return no(QStringLiteral("the desktop user's files are not put back"));
+    case Begin::OutOfOrder:
+        return no(QStringLiteral("no desktop waits: the display manager brought none back, the computer is out of order"));
+    case Begin::NoGate:
+        return no(QStringLiteral("no desktop waits: the display manager is being brought back"));
+    case Begin::Start:
+        break;
     }
-    m_locked = false;
     sweep.unlock();
-    if (!gated)
-        return "OK\n";
     QMetaObject::invokeMethod(this, [this] { releaseWaiting(); }, Qt::QueuedConnection);
-    std::unique_lock lock(m_stateMutex);
-    const bool started = m_gateMoved.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + desktopStartLimit),
-        [this] { return !m_starting || m_gate.first == 0 || m_gateStep == GateStep::Adopted; });
-    const bool adopted = started && m_starting && m_gate.first != 0 && m_gateStep == GateStep::Adopted;
-    const bool ended = !m_starting; // an ENDALL came first
-    m_starting = false;
-    lock.unlock();
-    if (adopted)
+    const seat::SeatState::Started started =
+        m_state.awaitDesktop(std::min(deadline, std::chrono::steady_clock::now() + desktopStartLimit));
+    if (started == seat::SeatState::Started::Yes)
         return "OK\n";
-    if (!ended) {
-        // Nothing of this customer's goes on: the guard ends what started, and the gate that did not answer loses
-        // its standing.
-        m_locked = true;
+    if (started == seat::SeatState::Started::Failed) {
+        // The gate that did not answer loses its standing.
         QMetaObject::invokeMethod(this, [this] { dropGate(m_gateSocket); }, Qt::QueuedConnection);
         qWarning("ZorvaneSeat: the desktop of %s did not start within %lld seconds", qPrintable(m_config.desktopUser),
             qlonglong(desktopStartLimit.count() / 1000));
@@ -695,10 +599,9 @@ bool SeatService::resetHome()
 void SeatService::guard()
 {
     std::unique_lock sweep(m_sweep, std::try_to_lock);
-    if (!sweep.owns_lock() || !m_locked || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
+    if (!sweep.owns_lock() || !m_state.locked() || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return;
-    // Once the session begins, the round spares everything it has not ended yet.
-    const auto spare = [&](qint64 pid) { return !m_locked || spares(pid); };
+    const auto spare = [this](qint64 pid) { return spares(pid); };
     const seat::UserIds ids = desktopIds();
     if (!seat::anyProcessOf(ids, spare))
         return;

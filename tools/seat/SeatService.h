@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/seat/DesktopProcesses.h"
-#include "tools/seat/GateWatch.h"
+#include "tools/seat/SeatState.h"
 #include "tools/seat/SessionGroup.h"
 
 #include <QMap>
@@ -11,11 +11,8 @@
 #include <QStringList>
 #include <QThreadPool>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <utility>
 
 #include <sys/types.h>
 
@@ -94,6 +91,13 @@ struct SeatConfig {
 // would show its greeter: the desktop user's programs end as at ENDALL and the display manager is restarted, which
 // logs that user in again; restarts that bring no gate back stop after a few, and BEGIN then says that the computer
 // is out of order, until a gate comes back.
+//
+// The seat goes through one life, kept with the gate's standing in a seat::SeatState, which alone says who is spared,
+// who gets GO and how BEGIN is answered: files not put back (the start; a failed end, reset or desktop) -> ENDALL
+// ending the programs -> resetting the files (past an ENDALL that gave up waiting) -> ready -> a BEGIN starting the
+// desktop -> the customer's desktop -> ENDALL again. Under the lock (all but the last two) the guard ends what the
+// desktop user starts; the gate stands from its connection to its end, waits for GO, is let go, has its child
+// adopted, and calls again once that desktop's session is over. This class does the I/O the state asks for.
 class SeatService : public QObject {
     Q_OBJECT
 public:
@@ -136,15 +140,14 @@ private:
     QByteArray endAll();
     QByteArray begin();
     seat::UserIds desktopIds() const;
-    // Whether the process is to stay under the lock: one this helper runs as the desktop user, the gate, or, for a
-    // few seconds after its start, the display manager's session on its way to become the gate.
-    bool spares(qint64 pid);
+    // Whether the process is to stay (see SeatState::spares), from what /proc tells of it.
+    bool spares(qint64 pid) const;
     // Whether the process is the display manager's gate, or its session on its way to become the gate: run by one
     // of the display manager's session processes, outside the customer's group.
     bool isTheGate(qint64 pid) const;
     bool startedByTheDisplayManager(qint64 pid) const;
-    // Whether a gate waits: one on the socket, or the last one on its way back to it.
-    bool gatePresent();
+    // Whether the last gate, none standing, still runs on its way back to the socket.
+    bool gateAwayRuns() const;
     // A caller of the desktop socket: kept as the gate, or cut off.
     void takeGate(QLocalSocket* socket);
     void dropGate(QLocalSocket* socket);
@@ -152,8 +155,8 @@ private:
     void adoptChild(QLocalSocket* socket);
     // Writes the X server's cookie as the desktop user's ~/.Xauthority; true when there is none to write.
     bool writeDisplayAuthority();
-    // Starts the reset unless one runs, and waits for it until the deadline; true once it has put everything back.
-    bool awaitReset(seat::Deadline deadline);
+    // Puts the desktop user's files back on a worker, never cut at an answer's deadline: the next ENDALL waits for it.
+    void startReset();
     // While nobody is logged in: ends what the desktop user runs but what `spares` names.
     void guard();
     // On the helper's thread: lets the display manager's gate start the customer's desktop.
@@ -172,30 +175,13 @@ private:
     QString m_path;
     QThreadPool m_pool;
     seat::SessionGroup m_group;
-    std::timed_mutex m_sweep; // one sweep at a time, never held past its deadline
-    std::atomic<bool> m_locked{true}; // from the start: nobody is logged in before the client says so
-    std::atomic<bool> m_guarding{false};
-    seat::GateWatch m_gateWatch;
-    std::atomic<bool> m_restarting{false};
-    std::atomic<bool> m_outOfOrder{false}; // restarts of the display manager brought no gate back
-    std::atomic<bool> m_gateCame{false}; // since the last look of the watch
+    seat::SeatState m_state;
+    // One sweep at a time, never held past its deadline: two would let go on what the other stopped. A BEGIN takes
+    // it too, so that no guard round under way takes the customer's first programs.
+    std::timed_mutex m_sweep;
     std::mutex m_keysMutex;
     QMap<QString, QString> m_keys; // the lock-down keys written, written again into a home put back
-
-    std::mutex m_stateMutex;
-    std::condition_variable m_resetDone;
-    bool m_resetRunning = false;
-    int m_endingAll = 0; // ENDALLs under way
-    bool m_clean = false; // swept and put back since the last customer's session began
-    quint64 m_sweptAt = 0; // in the ticks of seat::startOf
-    // The display manager's gate on the socket, by id and start ({0, 0}: none), and where it is in a customer's
-    // start; the socket itself is the helper's thread's alone.
-    enum class GateStep { Waiting, Released, Adopted };
-    std::pair<qint64, quint64> m_gate{0, 0};
-    std::pair<qint64, quint64> m_lastGate{0, 0};
-    GateStep m_gateStep = GateStep::Waiting;
-    bool m_starting = false; // a BEGIN waits for the customer's desktop
-    std::condition_variable m_gateMoved;
+    // The standing gate's connection, the helper's thread's alone.
     QLocalSocket* m_gateSocket = nullptr;
     qint64 m_refused = 0; // the last caller cut off from the desktop socket, said once
 };

@@ -367,7 +367,7 @@ protected:
 
     bool startSeatHelper(const QStringList& extra = {})
     {
-        helper.setProcessChannelMode(QProcess::ForwardedChannels);
+        helper.setProcessChannelMode(keepHelperLog ? QProcess::MergedChannels : QProcess::ForwardedChannels);
         helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
             QStringList{QStringLiteral("--socket"), seatSocket(), QStringLiteral("--client-user"), clientName,
                 QStringLiteral("--desktop-user"), deskName}
@@ -429,6 +429,7 @@ protected:
     User desk, clientUser;
     QByteArray cookie, display;
     QProcess xvfb, helper, runner, browser;
+    bool keepHelperLog = false; // the helper's output read by the test, not shown
     qint64 client = 0;
 };
 
@@ -1736,6 +1737,27 @@ TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManager
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     third.kill();
     third.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// Giving up comes with time after the last restart, not with a look of the watch: the log says so all the same.
+TEST_F(WorkstationUser, RestartsThatBringNoGateBackAreToldInTheLog)
+{
+    keepHelperLog = true;
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("1")}));
+    QByteArray log;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            log += helper.readAll();
+            return log.contains("restarts of the display manager brought no session for " + deskName.toUtf8()
+                + " back: the computer is out of order until one comes back");
+        },
+        cafe::test::ProgramWaitMs))
+        << log.constData();
+    EXPECT_EQ(ask("BEGIN"),
+        QByteArray("NO no desktop waits: the display manager brought none back, the computer is out of order\n"));
+    EXPECT_EQ(restarts(), 3);
 }
 
 // The customer spoils his copy of the X server's cookie (emptied, as `xauth remove` leaves it, or a folder in its

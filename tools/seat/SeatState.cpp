@@ -1,0 +1,251 @@
+#include "tools/seat/SeatState.h"
+
+#include <utility>
+
+namespace cafe::seat {
+
+SeatState::SeatState(const Clock& clock, bool gated, std::chrono::milliseconds settle,
+    std::chrono::milliseconds comeBack, int tries)
+    : m_gated(gated), m_watch(clock, settle, comeBack, tries)
+{
+}
+
+SeatState::Phase SeatState::phase() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_phase;
+}
+
+bool SeatState::locked() const
+{
+    const std::lock_guard lock(m_mutex);
+    return lockedNow();
+}
+
+bool SeatState::spares(const Candidate& process) const
+{
+    const std::lock_guard lock(m_mutex);
+    // Once the session begins, a round under way spares everything it has not ended yet.
+    if (!lockedNow() || process.helpers)
+        return true;
+    if (!process.displayManagers)
+        return false;
+    if (process.gateProgram)
+        return true;
+    // One round of the guard must not end the display manager's session before it could connect.
+    return process.age < gateWay && process.start >= m_sweptAt;
+}
+
+bool SeatState::outOfOrder() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_outOfOrder;
+}
+
+SeatState::GateCall SeatState::gateConnected(const ProcessId& gate)
+{
+    const std::lock_guard lock(m_mutex);
+    GateCall call = GateCall::Taken;
+    if (m_step != GateStep::None)
+        call = m_gate == gate ? GateCall::Again : GateCall::Second;
+    if (call == GateCall::Second)
+        return call;
+    m_gate = m_lastGate = gate;
+    m_step = GateStep::Waiting;
+    // A gate that came and goes before the watch looks counts: the restart brought it back.
+    m_watch.restartDue(true, false);
+    m_outOfOrder = false;
+    m_changed.notify_all();
+    return call;
+}
+
+void SeatState::gateGone()
+{
+    const std::lock_guard lock(m_mutex);
+    m_gate = {};
+    m_step = GateStep::None;
+    m_changed.notify_all();
+}
+
+bool SeatState::goDue()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_phase != Phase::Starting || m_step != GateStep::Waiting)
+        return false;
+    m_step = GateStep::Released;
+    return true;
+}
+
+std::optional<ProcessId> SeatState::adoptable() const
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_phase != Phase::Starting || m_step != GateStep::Released)
+        return std::nullopt;
+    return m_gate;
+}
+
+bool SeatState::childAdopted()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_phase != Phase::Starting || m_step != GateStep::Released)
+        return false;
+    m_step = GateStep::Adopted;
+    m_phase = Phase::CustomerDesktop;
+    m_changed.notify_all();
+    return true;
+}
+
+SeatState::Begin SeatState::answerNow() const
+{
+    if (lockedNow() && m_phase != Phase::Ready)
+        return Begin::FilesNotPutBack;
+    if (!m_gated)
+        return Begin::Begun;
+    // Asked again in a session whose desktop runs: it has begun.
+    if (m_phase == Phase::CustomerDesktop && m_step == GateStep::Adopted)
+        return Begin::Begun;
+    // Without the display manager's session nobody would be logged in: the customer would pay for its greeter.
+    if (m_step == GateStep::None)
+        return m_outOfOrder ? Begin::OutOfOrder : Begin::NoGate;
+    return Begin::Start;
+}
+
+SeatState::Begin SeatState::answerToBegin() const
+{
+    const std::lock_guard lock(m_mutex);
+    return answerNow();
+}
+
+SeatState::Begin SeatState::beginAsked()
+{
+    const std::lock_guard lock(m_mutex);
+    const Begin answer = answerNow();
+    if (answer == Begin::Start)
+        m_phase = Phase::Starting;
+    else if (answer == Begin::Begun && !m_gated)
+        m_phase = Phase::CustomerDesktop;
+    return answer;
+}
+
+SeatState::Started SeatState::awaitDesktop(Deadline deadline)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_until(lock, deadline, [this] {
+        return m_phase != Phase::Starting || m_step == GateStep::None || m_step == GateStep::Adopted;
+    });
+    if (m_phase == Phase::CustomerDesktop && m_step == GateStep::Adopted)
+        return Started::Yes;
+    if (m_phase != Phase::Starting && m_phase != Phase::CustomerDesktop)
+        return Started::Ended;
+    // Nothing of this customer's goes on: the guard ends what started.
+    m_phase = Phase::Dirty;
+    m_changed.notify_all();
+    return Started::Failed;
+}
+
+void SeatState::awaitSettled(Deadline deadline)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_until(lock, deadline, [this] { return m_endings == 0 && !m_resetRunning; });
+}
+
+void SeatState::endAllStarted()
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_endings;
+    m_phase = Phase::Ending;
+    m_resetOk = false;
+    // The gate's desktop for the last customer is over; the gate calls again before it starts the next.
+    if (m_step == GateStep::Released || m_step == GateStep::Adopted)
+        m_step = GateStep::Spent;
+    m_changed.notify_all();
+}
+
+bool SeatState::sweepDone(quint64 now)
+{
+    const std::lock_guard lock(m_mutex);
+    m_sweptAt = now;
+    if (m_resetRunning)
+        return false;
+    m_resetRunning = true;
+    return true;
+}
+
+void SeatState::resetFinished(bool ok)
+{
+    const std::lock_guard lock(m_mutex);
+    m_resetRunning = false;
+    m_resetOk = ok;
+    settle();
+    m_changed.notify_all();
+}
+
+bool SeatState::awaitReset(Deadline deadline)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_until(lock, deadline, [this] { return !m_resetRunning; });
+    return !m_resetRunning && m_resetOk;
+}
+
+void SeatState::endAllFinished()
+{
+    const std::lock_guard lock(m_mutex);
+    --m_endings;
+    settle();
+    m_changed.notify_all();
+}
+
+void SeatState::settle()
+{
+    if (m_phase != Phase::Ending && m_phase != Phase::Resetting)
+        return;
+    if (m_endings > 0)
+        m_phase = Phase::Ending;
+    else if (m_resetRunning)
+        m_phase = Phase::Resetting;
+    else
+        m_phase = m_resetOk ? Phase::Ready : Phase::Dirty;
+}
+
+bool SeatState::guardRoundStarts()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!lockedNow() || m_guardRound)
+        return false;
+    m_guardRound = true;
+    return true;
+}
+
+void SeatState::guardRoundEnded()
+{
+    const std::lock_guard lock(m_mutex);
+    m_guardRound = false;
+}
+
+ProcessId SeatState::gateAway() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_step == GateStep::None ? m_lastGate : ProcessId{};
+}
+
+SeatState::Watch SeatState::watched(bool gateAwayRuns)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_restarting)
+        return Watch::Nothing;
+    if (m_watch.restartDue(m_step != GateStep::None || gateAwayRuns, m_resetRunning || m_endings > 0)) {
+        m_restarting = true;
+        return Watch::Restart;
+    }
+    // Giving up comes with time, not with a look: told once, at the first look that finds it.
+    const bool wasOutOfOrder = std::exchange(m_outOfOrder, m_watch.givenUp());
+    return m_outOfOrder && !wasOutOfOrder ? Watch::GaveUp : Watch::Nothing;
+}
+
+void SeatState::restartMade()
+{
+    const std::lock_guard lock(m_mutex);
+    m_restarting = false;
+}
+
+} // namespace cafe::seat

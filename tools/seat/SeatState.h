@@ -1,0 +1,138 @@
+#pragma once
+
+#include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/GateWatch.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace cafe {
+
+class Clock;
+
+namespace seat {
+
+// A process by its id and its start (ticks since boot): never a later one that got the same id.
+struct ProcessId {
+    qint64 pid = 0;
+    quint64 start = 0;
+    bool operator==(const ProcessId&) const = default;
+};
+
+// What the seat helper has read about a process of the desktop user, for the question whether it stays.
+struct Candidate {
+    bool helpers = false; // this helper's own, run as the desktop user
+    bool displayManagers = false; // started by one of the display manager's session processes, outside the group
+    bool gateProgram = false; // and runs the gate's program file
+    quint64 start = 0;
+    std::chrono::milliseconds age{0};
+};
+
+// Where the seat is in its life, with the display manager's gate's standing, and the decisions that follow from
+// both; the seat helper does what they say. Every event and question takes the one mutex, and the waits (a BEGIN
+// for the desktop or for the reset, an ENDALL for the reset) are on its one condition.
+//
+// The phases (all but Starting and CustomerDesktop are under the lock: nobody is logged in):
+//   Dirty            the desktop user's files are not known to be put back (the start, a failed end or reset, a
+//                    desktop that did not start); BEGIN is refused
+//   Ending           an ENDALL ends the desktop user's programs (also when a reset runs meanwhile)
+//   Resetting        the files are being put back, with no ENDALL under way (one that gave up at its deadline)
+//   Ready            swept and put back: a BEGIN starts a desktop when a gate waits
+//   Starting         a BEGIN waits for the gate's child to be moved into the customer's group
+//   CustomerDesktop  a customer's desktop runs
+// The gate (only with a desktop socket): none stands, or one does, Waiting for GO, Released (GO sent), Adopted (its
+// child is the customer's desktop), or Spent (its desktop's session ended: it must call again before the next GO).
+class SeatState {
+public:
+    enum class Phase { Dirty, Ending, Resetting, Ready, Starting, CustomerDesktop };
+    enum class GateStep { None, Waiting, Released, Adopted, Spent };
+    // How BEGIN is answered: Begun (OK), Start (a desktop is to start), or why not.
+    enum class Begin { Begun, Start, FilesNotPutBack, NoGate, OutOfOrder };
+    // How a BEGIN's wait for its desktop ended: an ENDALL came first, or it did not start in time.
+    enum class Started { Yes, Ended, Failed };
+    enum class GateCall { Taken, Again, Second };
+    enum class Watch { Nothing, Restart, GaveUp };
+
+    // `gated`: the customer's desktop is started by the display manager's gate; the rest is the gate watch's.
+    SeatState(const Clock& clock, bool gated, std::chrono::milliseconds settle, std::chrono::milliseconds comeBack,
+        int tries);
+
+    Phase phase() const;
+    // Whether nobody is logged in, so the guard ends what the desktop user starts.
+    bool locked() const;
+    // Whether the process stays when the desktop user's programs are ended: any while a customer's session runs;
+    // under the lock this helper's own, the gate, and the display manager's session on its way to become the gate
+    // (started since the last sweep, within `gateWay`).
+    bool spares(const Candidate& process) const;
+    // The restarts of the display manager brought no gate back, as of the watch's last look.
+    bool outOfOrder() const;
+
+    // The caller on the desktop socket is the display manager's gate: it stands unless another one does (Again: it
+    // is the standing gate calling anew, whose last connection is over).
+    GateCall gateConnected(const ProcessId& gate);
+    void gateGone();
+    // Whether the standing gate is sent GO now: a BEGIN waits and it has not been let go yet. It then counts as sent.
+    bool goDue();
+    // The gate whose child may be moved into the customer's group now: one let go for a BEGIN that still waits.
+    std::optional<ProcessId> adoptable() const;
+    // Its child is in the group: true when the BEGIN still waits for it, which is then answered OK.
+    bool childAdopted();
+
+    Begin answerToBegin() const;
+    // As answerToBegin, and moves on: Start to Starting, Begun without a gate to CustomerDesktop.
+    Begin beginAsked();
+    // Waits for the start until the deadline; one that failed leaves the seat Dirty.
+    Started awaitDesktop(Deadline deadline);
+    // Waits until no ENDALL nor reset is under way, until the deadline.
+    void awaitSettled(Deadline deadline);
+
+    void endAllStarted();
+    // The programs are ended, now in ticks since boot: true when a reset is to start now (none runs).
+    bool sweepDone(quint64 now);
+    void resetFinished(bool ok);
+    // Until the deadline: true once the reset that ran or runs after the last sweep has put everything back.
+    bool awaitReset(Deadline deadline);
+    void endAllFinished();
+
+    // One guard round at a time, and only under the lock; true when this one starts.
+    bool guardRoundStarts();
+    void guardRoundEnded();
+
+    // The last gate while none stands ({} when one stands or none was seen), to be looked for on its way back.
+    ProcessId gateAway() const;
+    // Once a second, with whether the gate away still runs: Restart when the display manager is to be restarted
+    // now, GaveUp the moment the restarts are given up.
+    Watch watched(bool gateAwayRuns);
+    void restartMade();
+
+    static constexpr std::chrono::milliseconds gateWay{5000};
+
+private:
+    bool lockedNow() const { return m_phase != Phase::Starting && m_phase != Phase::CustomerDesktop; }
+    Begin answerNow() const;
+    // Where the seat stands once no ENDALL runs: after a reset, or when the last ENDALL ends.
+    void settle();
+
+    const bool m_gated;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Phase m_phase = Phase::Dirty;
+    GateStep m_step = GateStep::None;
+    ProcessId m_gate;
+    ProcessId m_lastGate;
+    int m_endings = 0; // ENDALLs under way
+    bool m_resetRunning = false;
+    bool m_resetOk = false; // the last reset that ended since the last ENDALL began put everything back
+    quint64 m_sweptAt = 0;
+    bool m_guardRound = false;
+    bool m_restarting = false;
+    GateWatch m_watch;
+    bool m_outOfOrder = false; // the watch had given up at its last look
+};
+
+} // namespace seat
+} // namespace cafe

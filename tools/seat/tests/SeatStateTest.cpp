@@ -1,0 +1,205 @@
+#include "testsupport/ManualClock.h"
+#include "tools/seat/SeatState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using cafe::seat::Candidate;
+using cafe::seat::SeatState;
+using Begin = SeatState::Begin;
+using Phase = SeatState::Phase;
+
+enum class Event {
+    GateCalls, // the display manager's gate connects
+    OtherGateCalls, // another process that passes as the gate
+    GateGone,
+    EndAll, // swept, and the files put back
+    EndAllResetFails,
+    EndAllGivesUp, // swept; the reset runs on past the answer
+    ResetDone,
+    EndAllStarts, // and has not swept yet
+    BeginAsked,
+    Go, // the helper sends GO when it is due
+    ChildAdopted,
+    DesktopLate, // the BEGIN's wait for the desktop ran out
+};
+
+struct Seat {
+    cafe::test::ManualClock clock;
+    SeatState state{clock, true, 2s, 30s, 3};
+    std::string calls; // T taken, A the standing gate again, S a second one
+    int gos = 0;
+    std::vector<bool> adopted;
+
+    void call(const cafe::seat::ProcessId& gate)
+    {
+        const char answers[] = {'T', 'A', 'S'};
+        calls += answers[int(state.gateConnected(gate))];
+    }
+
+    void apply(Event event)
+    {
+        const cafe::seat::Deadline past = std::chrono::steady_clock::now();
+        switch (event) {
+        case Event::GateCalls:
+            call({100, 7});
+            break;
+        case Event::OtherGateCalls:
+            call({200, 9});
+            break;
+        case Event::GateGone:
+            state.gateGone();
+            break;
+        case Event::EndAll:
+        case Event::EndAllResetFails:
+        case Event::EndAllGivesUp:
+            state.endAllStarted();
+            if (state.sweepDone(500) && event != Event::EndAllGivesUp)
+                state.resetFinished(event == Event::EndAll);
+            state.awaitReset(past);
+            state.endAllFinished();
+            break;
+        case Event::ResetDone:
+            state.resetFinished(true);
+            break;
+        case Event::EndAllStarts:
+            state.endAllStarted();
+            break;
+        case Event::BeginAsked:
+            state.beginAsked();
+            break;
+        case Event::Go:
+            gos += state.goDue() ? 1 : 0;
+            break;
+        case Event::ChildAdopted:
+            adopted.push_back(state.childAdopted());
+            break;
+        case Event::DesktopLate:
+            state.awaitDesktop(past);
+            break;
+        }
+    }
+
+    // Which of these processes of the desktop user a sweep now leaves: c the customer's, h this helper's own, g the
+    // gate, w the display manager's session on its way (started since the last sweep, at 500), o the same older
+    // than its way, b one started before the last sweep.
+    std::string spared() const
+    {
+        const std::pair<char, Candidate> processes[] = {
+            {'c', Candidate{}},
+            {'h', Candidate{true, false, false, 0, 0ms}},
+            {'g', Candidate{false, true, true, 50, 60s}},
+            {'w', Candidate{false, true, false, 600, 1s}},
+            {'o', Candidate{false, true, false, 600, 5s}},
+            {'b', Candidate{false, true, false, 400, 1s}},
+        };
+        std::string spared;
+        for (const auto& [name, process] : processes)
+            if (state.spares(process))
+                spared += name;
+        return spared;
+    }
+};
+
+TEST(SeatState, WhoIsSparedWhoGetsGoAndHowBeginIsAnsweredFollowTheSeatsLife)
+{
+    using enum Event;
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        Phase phase;
+        Begin begin;
+        std::string spared;
+        std::string calls;
+        int gos;
+        std::vector<bool> adopted;
+    };
+    const Case cases[] = {
+        {"the helper's start, before its first sweep", {}, Phase::Dirty, Begin::FilesNotPutBack, "hgwb", "", 0, {}},
+        {"swept and put back, no gate yet", {EndAll}, Phase::Ready, Begin::NoGate, "hgw", "", 0, {}},
+        {"ready", {GateCalls, EndAll}, Phase::Ready, Begin::Start, "hgw", "T", 0, {}},
+        // A BEGIN that meets an end under way leaves the lock as it is.
+        {"an end under way", {GateCalls, EndAll, EndAllStarts, BeginAsked, Go}, Phase::Ending, Begin::FilesNotPutBack,
+            "hgw", "T", 0, {}},
+        {"a reset past its answer", {GateCalls, EndAllGivesUp}, Phase::Resetting, Begin::FilesNotPutBack, "hgw", "T",
+            0, {}},
+        {"that reset done", {GateCalls, EndAllGivesUp, ResetDone}, Phase::Ready, Begin::Start, "hgw", "T", 0, {}},
+        {"a failed reset", {GateCalls, EndAllResetFails}, Phase::Dirty, Begin::FilesNotPutBack, "hgw", "T", 0, {}},
+        // No GO before a BEGIN, and one GO per start.
+        {"a desktop starting", {GateCalls, EndAll, Go, BeginAsked, Go, Go}, Phase::Starting, Begin::Start, "chgwob",
+            "T", 1, {}},
+        {"a customer's desktop", {GateCalls, EndAll, BeginAsked, Go, ChildAdopted}, Phase::CustomerDesktop, Begin::Begun,
+            "chgwob", "T", 1, {true}},
+        // A second caller displaces no live gate, before the start nor during it.
+        {"a second gate", {GateCalls, EndAll, OtherGateCalls, BeginAsked, Go, OtherGateCalls, ChildAdopted},
+            Phase::CustomerDesktop, Begin::Begun, "chgwob", "TSS", 1, {true}},
+        {"the gate gone before the start", {GateCalls, EndAll, GateGone}, Phase::Ready, Begin::NoGate, "hgw", "T", 0,
+            {}},
+        {"the gate gone while the desktop starts", {GateCalls, EndAll, BeginAsked, Go, GateGone, DesktopLate},
+            Phase::Dirty, Begin::FilesNotPutBack, "hgw", "T", 1, {}},
+        // Its child comes too late: it is not let go, and nothing begins until an end has put the files back.
+        {"a desktop that did not start", {GateCalls, EndAll, BeginAsked, Go, DesktopLate, ChildAdopted}, Phase::Dirty,
+            Begin::FilesNotPutBack, "hgw", "T", 1, {false}},
+        {"an end while the desktop starts", {GateCalls, EndAll, BeginAsked, Go, EndAllStarts, ChildAdopted},
+            Phase::Ending, Begin::FilesNotPutBack, "hgw", "T", 1, {false}},
+        // The last customer's desktop is no start for the next: the gate calls again before its next GO.
+        {"the next customer before the gate called again",
+            {GateCalls, EndAll, BeginAsked, Go, ChildAdopted, EndAll, BeginAsked, Go}, Phase::Starting, Begin::Start,
+            "chgwob", "T", 1, {true}},
+        {"the next customer", {GateCalls, EndAll, BeginAsked, Go, ChildAdopted, EndAll, GateCalls, BeginAsked, Go},
+            Phase::Starting, Begin::Start, "chgwob", "TA", 2, {true}},
+    };
+    for (const Case& c : cases) {
+        Seat seat;
+        for (const Event event : c.events)
+            seat.apply(event);
+        EXPECT_EQ(seat.state.phase(), c.phase) << c.what;
+        EXPECT_EQ(seat.state.answerToBegin(), c.begin) << c.what;
+        EXPECT_EQ(seat.spared(), c.spared) << c.what;
+        EXPECT_EQ(seat.calls, c.calls) << c.what;
+        EXPECT_EQ(seat.gos, c.gos) << c.what;
+        EXPECT_EQ(seat.adopted, c.adopted) << c.what;
+    }
+}
+
+TEST(SeatState, TheComputerIsOutOfOrderAfterRestartsThatBringNoGateBackAndInOrderWhenOneComes)
+{
+    Seat seat;
+    seat.apply(Event::EndAll);
+    std::vector<int> restarts;
+    int gaveUpAt = 0;
+    for (int second = 1; second <= 130; ++second) {
+        seat.clock.advance(1s);
+        // A restart under way is not made again.
+        const SeatState::Watch watch = seat.state.watched(false);
+        if (watch == SeatState::Watch::Restart) {
+            restarts.push_back(second);
+            EXPECT_EQ(seat.state.watched(false), SeatState::Watch::Nothing);
+            seat.state.restartMade();
+        } else if (watch == SeatState::Watch::GaveUp) {
+            gaveUpAt = second;
+        }
+        EXPECT_EQ(seat.state.answerToBegin(), second < 120 ? Begin::NoGate : Begin::OutOfOrder) << second;
+    }
+    EXPECT_EQ(restarts, (std::vector<int>{30, 60, 90}));
+    EXPECT_EQ(gaveUpAt, 120);
+    EXPECT_TRUE(seat.state.outOfOrder());
+
+    // The display manager restarted by hand.
+    seat.apply(Event::GateCalls);
+    EXPECT_FALSE(seat.state.outOfOrder());
+    EXPECT_EQ(seat.state.answerToBegin(), Begin::Start);
+    // The gate's way back to the socket is no loss of it.
+    seat.apply(Event::GateGone);
+    seat.clock.advance(1s);
+    EXPECT_EQ(seat.state.watched(true), SeatState::Watch::Nothing);
+    seat.clock.advance(3s);
+    EXPECT_EQ(seat.state.watched(false), SeatState::Watch::Restart);
+}
+
+} // namespace
