@@ -175,6 +175,12 @@ void SeatService::restartDisplayManager()
     const QByteArray ended = endAll();
     if (ended != "OK\n")
         qWarning("ZorvaneSeat: %s", ended.trimmed().constData());
+    // A restart now would end the session that came back.
+    if (!m_state.restartStillDue()) {
+        qWarning("ZorvaneSeat: the display manager's session for %s came back by itself: no restart",
+            qPrintable(m_config.desktopUser));
+        return;
+    }
     QProcess restart;
     restart.setProcessChannelMode(QProcess::ForwardedChannels);
     restart.start(m_config.displayRestart.first(), m_config.displayRestart.mid(1));

@@ -242,6 +242,12 @@ SeatState::Watch SeatState::watched(bool gateAwayRuns)
     return m_outOfOrder && !wasOutOfOrder ? Watch::GaveUp : Watch::Nothing;
 }
 
+bool SeatState::restartStillDue() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_step == GateStep::None;
+}
+
 void SeatState::restartMade()
 {
     const std::lock_guard lock(m_mutex);

@@ -107,6 +107,9 @@ public:
     // Once a second, with whether the gate away still runs: Restart when the display manager is to be restarted
     // now, GaveUp the moment the restarts are given up.
     Watch watched(bool gateAwayRuns);
+    // Whether the restart decided at a look is still to be made once the desktop user's programs have ended: not when
+    // the display manager brought a gate back by itself meanwhile (LightDM's greeter logging that user in again).
+    bool restartStillDue() const;
     void restartMade();
 
     static constexpr std::chrono::milliseconds gateWay{5000};

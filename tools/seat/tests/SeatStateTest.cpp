@@ -200,6 +200,13 @@ TEST(SeatState, TheComputerIsOutOfOrderAfterRestartsThatBringNoGateBackAndInOrde
     EXPECT_EQ(seat.state.watched(true), SeatState::Watch::Nothing);
     seat.clock.advance(3s);
     EXPECT_EQ(seat.state.watched(false), SeatState::Watch::Restart);
+    EXPECT_TRUE(seat.state.restartStillDue());
+    // The display manager logs the desktop user in again by itself while the restart ends that user's programs.
+    seat.apply(Event::GateCalls);
+    EXPECT_FALSE(seat.state.restartStillDue());
+    seat.state.restartMade();
+    seat.clock.advance(60s);
+    EXPECT_EQ(seat.state.watched(false), SeatState::Watch::Nothing);
 }
 
 } // namespace
