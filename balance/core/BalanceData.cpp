@@ -314,6 +314,7 @@ ReceivedRows clsData::MergeNetworkData(const QString& peerCafeId)
     Database network = openBalanceFile(m_ctx.paths.networkDatabase());
     Transaction tx(network);
     ReceivedRows received;
+    received.generation = peer.generation();
     for (const BalanceTable table : {BalanceTable::Users, BalanceTable::Accounts}) {
         qint64& taken = table == BalanceTable::Users ? received.users : received.accounts;
         std::optional<qint64> firstRefused;
@@ -652,12 +653,16 @@ void clsData::CleanUp(const QString& balanceFile, const QString& cafeId, const s
 {
     Database db = openBalanceFile(balanceFile);
     Transaction tx(db);
+    // The mark of an earlier file: the peer stays on the lists.
+    const bool earlierFile = received && received->generation != 0 && received->generation != fileGeneration(db);
     for (const BalanceTable table : {BalanceTable::Accounts, BalanceTable::Users}) {
+        if (earlierFile)
+            break;
         const qint64 upTo = !received                        ? std::numeric_limits<qint64>::max()
                             : table == BalanceTable::Accounts ? received->accounts
                                                               : received->users;
-        // A mark beyond every ID this file handed out was made on an earlier file: the peer stays on the lists.
-        if (received
+        // A mark that names no file and lies beyond every ID this file handed out was made on an earlier file.
+        if (received && received->generation == 0
             && upTo > db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {tableName(table)})
                           .toLongLong())
             continue;

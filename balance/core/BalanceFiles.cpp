@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace cafe::balance {
 
@@ -271,12 +273,21 @@ void createBalanceFile(const QString& path, BalanceFileKind kind)
             for (const BalanceTable table : {BalanceTable::Users, BalanceTable::Accounts})
                 db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
                     {tableName(table), start});
+            // The start alone does not part two files when one handed out more IDs than the seconds it lived; the
+            // generation, which the peer names in its mark, does. It rides in the header, which copies keep.
+            db.exec(QStringLiteral("PRAGMA user_version = %1")
+                        .arg(QRandomGenerator::system()->bounded(1, std::numeric_limits<qint32>::max())));
         }
         tx.commit();
     } catch (...) {
         removeDatabaseFile(path);
         throw;
     }
+}
+
+qint64 fileGeneration(Database& db)
+{
+    return db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
 }
 
 void ensureBalanceDatabase(const BalancePaths& paths)
@@ -378,6 +389,12 @@ void PeerFile::check()
         if (!found)
             fail(QStringLiteral("the table %1 is missing").arg(name));
     }
+}
+
+qint64 PeerFile::generation()
+{
+    const ResultTable version = readTable(QStringLiteral("PRAGMA user_version"));
+    return version.rowCount() == 1 ? version.value(0, 0).toLongLong() : 0;
 }
 
 ResultTable PeerFile::readTable(const QString& tableOrStatement)

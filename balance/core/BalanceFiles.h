@@ -75,8 +75,11 @@ QStringList balanceColumns(BalanceFileKind kind, BalanceTable table);
 
 // Opens a balance file in rollback-journal mode (never WAL: the files are copied and renamed over).
 Database openBalanceFile(const QString& path, bool createIfMissing = false);
-// Makes an empty balance file with both tables; the file must not exist.
+// Makes an empty balance file with both tables; the file must not exist. A balance file gets a generation of its
+// own, which its copies carry.
 void createBalanceFile(const QString& path, BalanceFileKind kind);
+// The generation of a balance file or of a copy of it; 0 for a file made before files had one.
+qint64 fileGeneration(Database& db);
 // Creates KolmBalance.mdb empty when it is missing.
 void ensureBalanceDatabase(const BalancePaths& paths);
 
@@ -103,6 +106,8 @@ public:
     PeerFile& operator=(const PeerFile&) = delete;
 
     ResultTable readTable(const QString& table);
+    // The generation of the balance file this is a copy of; 0 when it has none.
+    qint64 generation();
 
 private:
     void check();

@@ -16,12 +16,15 @@ std::optional<ReceivedRows> Msg::receivedOf(const QStringList& messages)
         const QStringList marks = messages.at(i).mid(prefix.size()).split(u' ');
         bool usersOk = false;
         bool accountsOk = false;
+        bool generationOk = true;
         ReceivedRows taken;
-        if (marks.size() == 2) {
+        if (marks.size() == 2 || marks.size() == 3) {
             taken.users = marks.at(0).toLongLong(&usersOk);
             taken.accounts = marks.at(1).toLongLong(&accountsOk);
+            if (marks.size() == 3)
+                taken.generation = marks.at(2).toLongLong(&generationOk);
         }
-        if (usersOk && accountsOk)
+        if (usersOk && accountsOk && generationOk)
             return taken;
     }
     return std::nullopt;

@@ -44,9 +44,12 @@ inline QString errorMerge() { return QStringLiteral(":ERROR_MERGE_DATABASE:"); }
 inline QString errorCleanUp() { return QStringLiteral(":ERROR_CLEAN_UP:"); }
 inline QString errorLine() { return QString(47, u'!'); }
 // Sent to a peer once its file is merged: how far its rows were taken. The peer keeps offering the rest.
+// The file's generation follows when it has one; a peer of an earlier version takes only the two marks, and it is
+// sent only to a cafe whose file has a generation.
 inline QString received(const ReceivedRows& taken)
 {
-    return QStringLiteral(":RECEIVED: %1 %2").arg(taken.users).arg(taken.accounts);
+    const QString marks = QStringLiteral(":RECEIVED: %1 %2").arg(taken.users).arg(taken.accounts);
+    return taken.generation == 0 ? marks : marks + QStringLiteral(" %1").arg(taken.generation);
 }
 // The newest such message among a peer's messages; none when it sent none.
 std::optional<ReceivedRows> receivedOf(const QStringList& messages);

@@ -164,28 +164,49 @@ TEST_P(Application, TheFirstSortingCafeWinsAlsoWhenItsRowArrivesLater)
 }
 
 // The balance file is removed and made again between a peer's taking of the rows and the clean-up that its late
-// confirmation brings: the rows of the new file, which the peer never got, stay addressed to it.
+// confirmation brings: the rows of the new file, which the peer never got, stay addressed to it, also when the new
+// file, made seconds later, handed out more IDs than the seconds between them. The peer's mark of the new file
+// clears them.
 TEST_P(Application, APeersMarkOfAnEarlierBalanceFileLeavesTheRowsOfOneMadeAgain)
 {
     Cafe& a = makeCafe("A", {{"B", true}});
     Cafe& b = makeCafe("B", {{"A", true}});
-    for (const char* name : {"u1", "u2", "u3"})
-        addAccount(a, addUser(a, "Max", QString::fromLatin1(name), true), QString::fromLatin1(name), true);
+    const auto addAccounts = [&](const QString& prefix, int n) {
+        for (int i = 0; i < n; ++i) {
+            const QString name = prefix + QString::number(i);
+            addAccount(a, addUser(a, "Max", name, true), name, true);
+        }
+    };
+    const auto rows = [&](const char* table, const char* which, const char* counted = "*") {
+        Database file = openBalanceFile(a.ctx->paths.balanceDatabase());
+        return count(file, QStringLiteral("SELECT COUNT(%1) FROM %2 WHERE %3").arg(counted, table, which));
+    };
+    const char* forB = "UpdateTargets LIKE '%B%'";
+    addAccounts("old", 10);
     exchange(a, b, false);
     clsData peer = b.data();
     peer.RebuildNetworkDatabase();
     const ReceivedRows taken = peer.MergeNetworkData("A");
     ASSERT_GT(taken.accounts, 0);
 
+    clock.advance(std::chrono::seconds(5));
     removeDatabaseFile(a.ctx->paths.balanceDatabase());
     ensureBalanceDatabase(a.ctx->paths);
-    addAccount(a, addUser(a, "Eva", "Neu", true), "new", true);
-    a.data().CollectData(a.ctx->productionDatabase, a.ctx->paths.balanceDatabase(), false);
+    addAccounts("new", 20);
+    exchange(a, b, false);
+    const qint64 accounts = rows("Tbl_Accounts", forB);
+    const qint64 users = rows("Tbl_Users", forB);
+    EXPECT_EQ(rows("Tbl_Accounts", forB, "DISTINCT UserName"), 20);
     a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B", taken);
+    EXPECT_EQ(rows("Tbl_Accounts", forB), accounts);
+    EXPECT_EQ(rows("Tbl_Users", forB), users);
 
-    Database file = openBalanceFile(a.ctx->paths.balanceDatabase());
-    EXPECT_GT(count(file, "SELECT COUNT(*) FROM Tbl_Accounts WHERE UpdateTargets LIKE '%B%'"), 0);
-    EXPECT_GT(count(file, "SELECT COUNT(*) FROM Tbl_Users WHERE UpdateTargets LIKE '%B%'"), 0);
+    peer.RebuildNetworkDatabase();
+    const ReceivedRows takenAgain = peer.MergeNetworkData("A");
+    EXPECT_NE(takenAgain.generation, taken.generation);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B", takenAgain);
+    EXPECT_EQ(rows("Tbl_Accounts", forB), 0);
+    EXPECT_EQ(rows("Tbl_Users", forB), 0);
 }
 
 TEST_P(Application, AnIncomingNullSetsNullAndQuotesPass)

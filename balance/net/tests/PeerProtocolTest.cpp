@@ -217,3 +217,29 @@ TEST_F(PeerProtocolTest, APeersMergeOrDownloadErrorMarksItFailed)
 }
 
 } // namespace
+
+// A mark names the file it was made on when that file has a generation; a mark of a peer of an earlier version names
+// none and is still taken.
+TEST(ReceivedMark, ReadsWithAndWithoutTheFilesGeneration)
+{
+    const struct {
+        QString line;
+        std::optional<ReceivedRows> read;
+    } cases[] = {
+        {Msg::received({3, 4, 0}), ReceivedRows{3, 4, 0}},
+        {Msg::received({3, 4, 77}), ReceivedRows{3, 4, 77}},
+        {":RECEIVED: 3 4", ReceivedRows{3, 4, 0}},
+        {":RECEIVED: 3 4 x", std::nullopt},
+        {":RECEIVED: 3", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ReceivedRows> read = Msg::receivedOf({c.line});
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << c.line.toStdString();
+        if (read) {
+            EXPECT_EQ(read->users, c.read->users) << c.line.toStdString();
+            EXPECT_EQ(read->accounts, c.read->accounts) << c.line.toStdString();
+            EXPECT_EQ(read->generation, c.read->generation) << c.line.toStdString();
+        }
+    }
+    EXPECT_EQ(Msg::received({3, 4, 0}), ":RECEIVED: 3 4");
+}
