@@ -357,7 +357,7 @@ DbError lockedError(const QString& sql)
     return DbError(DbError::StatementFailed,
         QStringLiteral("database is locked: the write turn of this program stayed with one writer for %1 s "
                        "(statement: %2)")
-            .arg(kTurnTimeoutMs / 1000)
+            .arg(QString::number(double(turnTimeoutMs()) / 1000.0, 'g', 3))
             .arg(firstLine(sql)),
         QString::number(SQLITE_BUSY));
 }

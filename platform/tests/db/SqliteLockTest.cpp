@@ -2,16 +2,22 @@
 
 #include "platform/Database.h"
 
+#include "testsupport/WaitFor.h"
+
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace cafe;
 using namespace std::chrono_literals;
@@ -81,6 +87,40 @@ TEST_F(SqliteLock, ALockHeldLongerThanTheWaitFailsTheStatementAndSaysSo)
     commitOther();
     EXPECT_EQ(db.exec(QStringLiteral("INSERT INTO T VALUES (2)")), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 2);
+}
+
+// 200 writers of this program queue behind one of them that waits for another program's lock for longer than any
+// turn took before (a slow disk, another program's long write), within the wait a statement has: none gives up
+// because the turn stayed with that one writer, and each books once.
+TEST_F(SqliteLock, EveryWriterOfThisProgramBooksWhileTheOneAtTheTurnWaitsForAnotherProgram)
+{
+    constexpr int writers = 200;
+    constexpr auto held = 11s; // longer than a turn was once allowed to stay, well within the minute
+    lockAsAnotherProgram();
+    std::atomic<int> calling{0};
+    std::mutex mutex;
+    QStringList failures;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                Database db = Database::open(m_file);
+                ++calling;
+                db.exec(QStringLiteral("INSERT INTO T VALUES (?)"), {i + 10});
+            } catch (const DbError& e) {
+                const std::lock_guard guard(mutex);
+                failures << e.text();
+            }
+        });
+    }
+    ASSERT_TRUE(cafe::test::waitFor([&] { return calling.load() == writers; }, cafe::test::ProgramWaitMs));
+    std::this_thread::sleep_for(held);
+    commitOther();
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failed, first: " << failures.value(0).toStdString();
+    Database db = Database::open(m_file);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(DISTINCT V) FROM T WHERE V >= 10")).toInt(), writers);
 }
 
 // A file that cannot be opened is told by its cause in English and German, without SQLite's own words.
