@@ -10,6 +10,8 @@
 #include "platform/EngineError.h"
 #include "platform/SecurityInterface.h"
 
+#include <QHash>
+
 #include <limits>
 #include <mutex>
 
@@ -94,16 +96,31 @@ int bookAccountPayment(Database& db, int AccountID, int EmployeeID, const QStrin
 namespace {
 constexpr int WriteKeyLength = 64;
 
-// Whether the keys are due to be pruned: once an hour of the process at most.
-bool pruneDue(const QDateTime& now)
+// When the keys of each database were last pruned, by locator: each database once an hour at most, counted from a
+// pruning that was committed.
+class KeyPruning {
+public:
+    bool due(const QString& database, const QDateTime& now)
+    {
+        const std::lock_guard guard(m_mutex);
+        const auto last = m_pruned.constFind(database);
+        return last == m_pruned.cend() || now < *last || last->secsTo(now) >= 3600;
+    }
+    void pruned(const QString& database, const QDateTime& at)
+    {
+        const std::lock_guard guard(m_mutex);
+        m_pruned.insert(database, at);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, QDateTime> m_pruned;
+};
+
+KeyPruning& keyPruning()
 {
-    static std::mutex mutex;
-    static QDateTime last;
-    const std::lock_guard guard(mutex);
-    if (last.isValid() && now >= last && last.secsTo(now) < 3600)
-        return false;
-    last = now;
-    return true;
+    static KeyPruning* pruning = new KeyPruning; // outlives every thread that still writes at exit
+    return *pruning;
 }
 
 // A statement on the keys, with a database made before they were kept named as such, with the command that mends it.
@@ -134,8 +151,10 @@ std::optional<int> claimWriteKey(Database& db, const QString& key)
         return std::nullopt;
     const QDateTime now = cafe::Clock::current().now();
     const int taken = onWriteKeys([&] {
-        if (pruneDue(now))
+        if (keyPruning().due(db.locator(), now)) {
             db.exec(QStringLiteral("DELETE FROM Tbl_WriteKeys WHERE DateStored < ?"), {now.addDays(-writeKeyDays)});
+            db.afterCommit([database = db.locator(), now] { keyPruning().pruned(database, now); });
+        }
         return db.exec(QStringLiteral("INSERT INTO Tbl_WriteKeys (WriteKey, DateStored) VALUES (?, ?) "
                                       "ON CONFLICT (WriteKey) DO NOTHING"),
             {key, now});

@@ -298,6 +298,20 @@ void Database::close()
     m_state.reset();
 }
 
+const QString& Database::locator() const
+{
+    return state().locator;
+}
+
+void Database::afterCommit(std::function<void()> done)
+{
+    State& st = state();
+    if (st.transactionDepth == 0)
+        done();
+    else
+        st.afterCommit.push_back(std::move(done));
+}
+
 void Database::refuseCharactersInText(const QString& characters)
 {
     state().refusedInText = characters;

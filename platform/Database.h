@@ -131,6 +131,11 @@ public:
 
     // Closes the connection now; the object can then only be destroyed or assigned.
     void close();
+    // The locator the connection was opened with.
+    const QString& locator() const;
+    // Runs `done` once the transaction the connection is in has committed (at once outside one); a rollback drops
+    // it. `done` must not throw.
+    void afterCommit(std::function<void()> done);
 
     // A connection opened Reusable whose Database ends without a failure and outside a transaction waits in a
     // small pool of its thread, and the next Reusable open of the same locator on that thread takes it up again:

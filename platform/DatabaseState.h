@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 namespace cafe {
 
 namespace dbdetail {
@@ -24,6 +27,7 @@ struct Database::State {
     Backend backend = Backend::SQLite;
     int transactionDepth = 0;
     bool transactionFailed = false;
+    std::vector<std::function<void()>> afterCommit; // run when the transaction commits, dropped when it does not
     QString poolLocator; // set for connections that may go back to the thread's pool
     bool failed = false;
     QString refusedInText; // besides NUL

@@ -61,6 +61,8 @@ void Transaction::commit()
     }
     m_done = true;
     st.transactionDepth = 0;
+    std::vector<std::function<void()>> committed = std::move(st.afterCommit);
+    st.afterCommit.clear();
     try {
         m_db->exec(QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
@@ -72,6 +74,8 @@ void Transaction::commit()
         throw DbError(DbError::TransactionFailed, QStringLiteral("Commit failed: %1").arg(e.text()), e.nativeCode());
     }
     endTransactionTurn(st);
+    for (const auto& done : committed)
+        done();
 }
 
 void Transaction::rollback()
@@ -89,6 +93,7 @@ void Transaction::rollback()
     }
     st.transactionDepth = 0;
     st.transactionFailed = false;
+    st.afterCommit.clear();
     try {
         m_db->exec(QStringLiteral("ROLLBACK"));
     } catch (...) {

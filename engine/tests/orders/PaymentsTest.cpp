@@ -294,13 +294,19 @@ TEST_P(PaymentTest, AnOrderPaymentIsFoundOnlyByItsOwnDialogsKey)
 }
 
 // The keys of writes a month old go at a later keyed write; younger ones stay, so a retry still finds its write.
+// Each database prunes its own keys at the same hour (both backends run at this time in one program), and a write
+// that failed took its pruning back with it, so the next one prunes.
 TEST_P(PaymentTest, OldWriteKeysArePrunedAtALaterKeyedWrite)
 {
-    // Keys are pruned once an hour of the process: a time of this test's own, apart for each backend.
-    const QDateTime now = fixedNow().addYears(isPostgreSQL() ? 2 : 1);
+    const QDateTime now = fixedNow().addYears(1);
     clock().set(now);
     for (const auto& [key, age] : {std::pair{"month-old", 31}, std::pair{"weeks-old", 29}})
         addRow("Tbl_WriteKeys", {{"WriteKey", key}, {"StoredID", 7}, {"DateStored", now.addDays(-age)}});
+    const int missingOrder = 999999;
+    EXPECT_EQ(errorOf([&] {
+        engine().processPaymentForOrder(8, locator(), missingOrder, 0, int(employee), "Bar", 1.0, false, "failed");
+    }).number(), int(engine::Err::ERR_ORDER_NOT_PAYABLE));
+    EXPECT_EQ(engine().getStoredWrite(locator(), "month-old"), 7);
     engine().processPaymentForOrder(8, locator(), int(addOrder(0, 0, true, false)), 0, int(employee), "Bar", 1.0,
         false, "now");
     EXPECT_EQ(engine().getStoredWrite(locator(), "month-old"), 0);
