@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -24,6 +26,8 @@ namespace cafe::dbdetail {
 
 namespace {
 
+// How long a statement without a limit given up on is asked to stop on its server.
+constexpr std::chrono::minutes kUnlimitedCancelKept{10};
 // An idle connection that has heard nothing from its server for this long is taken up without a question.
 constexpr std::chrono::seconds kQuietTrust{30};
 // Idle connections kept at least; more while as many were in use at once lately, so that threads that call in
@@ -275,6 +279,44 @@ std::optional<std::chrono::milliseconds> serverLimitOf(PGconn* connection)
     return limit;
 }
 
+// The server, database and user of a connection.
+QString serverKeyOf(PGconn* c)
+{
+    auto text = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
+    return text(PQhost(c)) + u':' + text(PQport(c)) + u'/' + text(PQdb(c)) + u'/' + text(PQuser(c));
+}
+
+// The settings a connection was made with, kept past its end.
+class ConnectionSettings {
+public:
+    explicit ConnectionSettings(PGconn* connection)
+    {
+        PQconninfoOption* options = PQconninfo(connection);
+        for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+            if (o->val && *o->val)
+                m_pairs.emplace_back(o->keyword, o->val);
+        }
+        PQconninfoFree(options);
+    }
+    // A new connection with these settings, or null when it was not made by the deadline; `refused`, when given,
+    // tells a server that answered with a refusal before the deadline.
+    PGconn* connect(std::chrono::steady_clock::time_point deadline, bool* refused = nullptr) const
+    {
+        std::vector<const char*> keys;
+        std::vector<const char*> values;
+        for (const auto& [key, value] : m_pairs) {
+            keys.push_back(key.constData());
+            values.push_back(value.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        return startConnection(keys.data(), values.data(), deadline, refused);
+    }
+
+private:
+    std::vector<std::pair<QByteArray, QByteArray>> m_pairs;
+};
+
 // What a second connection learnt of the server process behind a connection.
 enum class Work {
     Running,    // at work on a statement (running, or waiting on a lock)
@@ -291,13 +333,13 @@ public:
     Work stillWorking(PGconn* connection, std::chrono::milliseconds wait)
     {
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        const QString key = keyOf(connection);
+        const QString key = serverKeyOf(connection);
         // A kept connection may have been ended by the server meanwhile: then a new one asks, in the same time.
         PGconn* kept = take(key);
         for (PGconn* check = kept;; check = nullptr) {
             bool refused = false;
             if (!check)
-                check = connectLike(connection, deadline, refused);
+                check = ConnectionSettings(connection).connect(deadline, &refused);
             if (!check)
                 return refused ? Work::Unasked : Work::Silent;
             const std::optional<bool> working = ask(check, PQbackendPID(connection), deadline);
@@ -330,34 +372,6 @@ private:
         const bool working = PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
         PQclear(r);
         return working;
-    }
-
-    static QString keyOf(PGconn* c)
-    {
-        auto text = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
-        return text(PQhost(c)) + u':' + text(PQport(c)) + u'/' + text(PQdb(c)) + u'/' + text(PQuser(c));
-    }
-
-    // A new connection with the settings `like` was made with; `refused` tells a server that answered with a refusal
-    // before the deadline.
-    static PGconn* connectLike(PGconn* like, std::chrono::steady_clock::time_point deadline, bool& refused)
-    {
-        PQconninfoOption* options = PQconninfo(like);
-        if (!options)
-            return nullptr;
-        std::vector<const char*> keys;
-        std::vector<const char*> values;
-        for (PQconninfoOption* o = options; o->keyword; ++o) {
-            if (o->val && *o->val) {
-                keys.push_back(o->keyword);
-                values.push_back(o->val);
-            }
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        PGconn* check = startConnection(keys.data(), values.data(), deadline, &refused);
-        PQconninfoFree(options);
-        return check;
     }
 
     static void finishCut(PGconn* check)
@@ -395,52 +409,126 @@ WorkChecks& workChecks()
     return *checks;
 }
 
-// The requests to stop what a server runs for a connection given up on. A request waits on that server, which may
-// stand still, so they go from a thread of their own, one after another: each reaches its server once the server
-// runs again, and a server that stands still holds up no caller, nor more threads than this one.
+// The local port of a connection over TCP, which the server lists as its client's port; -1 over a Unix socket.
+int localPortOf(PGconn* connection)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(PQsocket(connection), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+// The requests to stop what a server still runs for a connection given up on. libpq's own request has no time
+// limit and waits on a server that stands still, so the requests go over a connection of the same user instead,
+// each try bounded: each server with requests has a thread of its own, so that one that stands still holds up none
+// of another server's, and its requests go out together, tried again until the server answers or its own limit has
+// ended the statements by itself (a stopped server ends them once it runs again).
 class ServerCancels {
 public:
-    void add(PGcancel* cancel)
+    using Clock = std::chrono::steady_clock;
+
+    void add(PGconn* connection, Clock::time_point until)
     {
-        {
-            const std::lock_guard guard(m_mutex);
-            m_queue.push_back(cancel);
-            if (!m_started) {
-                m_started = true;
-                std::thread([this] { run(); }).detach();
-            }
+        const Request request{PQbackendPID(connection), localPortOf(connection), until};
+        const QString key = serverKeyOf(connection);
+        const std::lock_guard guard(m_mutex);
+        Server& server = m_servers[key];
+        server.requests.push_back(request);
+        if (!server.running) {
+            server.running = true;
+            server.settings = std::make_shared<ConnectionSettings>(connection);
+            std::thread([this, key] { run(key); }).detach();
         }
-        m_added.notify_one();
     }
 
 private:
-    void run()
+    struct Request {
+        int pid = 0;
+        int port = -1;
+        Clock::time_point until;
+    };
+    struct Server {
+        std::vector<Request> requests;
+        std::shared_ptr<ConnectionSettings> settings;
+        bool running = false;
+    };
+
+    void run(const QString& key)
     {
         for (;;) {
-            PGcancel* cancel = nullptr;
+            std::vector<Request> sending;
+            std::shared_ptr<ConnectionSettings> settings;
             {
-                std::unique_lock lock(m_mutex);
-                m_added.wait(lock, [this] { return !m_queue.empty(); });
-                cancel = m_queue.front();
-                m_queue.pop_front();
+                const std::lock_guard guard(m_mutex);
+                Server& server = m_servers[key];
+                const auto now = Clock::now();
+                std::erase_if(server.requests, [&](const Request& r) { return r.until <= now; });
+                if (server.requests.empty()) {
+                    m_servers.remove(key);
+                    return;
+                }
+                sending.swap(server.requests);
+                settings = server.settings;
             }
-            char error[256];
-            PQcancel(cancel, error, int(sizeof error));
-            PQfreeCancel(cancel);
+            const auto tried = Clock::now();
+            if (!send(*settings, sending, tried + checkWait(pgAnswerWait()))) {
+                const std::lock_guard guard(m_mutex);
+                Server& server = m_servers[key];
+                server.requests.insert(server.requests.end(), sending.begin(), sending.end());
+            }
+            // A server that refused at once (at its connection limit) is not asked again at once.
+            std::unique_lock lock(m_mutex);
+            m_retry.wait_until(lock, tried + std::chrono::seconds(1));
         }
     }
 
+    // Whether the server took the requests; only its own client's statement is stopped, should the server have
+    // given another the same process number meanwhile.
+    static bool send(const ConnectionSettings& settings, const std::vector<Request>& requests,
+        Clock::time_point deadline)
+    {
+        PGconn* connection = settings.connect(deadline);
+        if (!connection)
+            return false;
+        QByteArray pids = "{";
+        QByteArray ports = "{";
+        for (const Request& r : requests) {
+            pids += QByteArray::number(r.pid) + ',';
+            ports += QByteArray::number(r.port) + ',';
+        }
+        pids.back() = '}';
+        ports.back() = '}';
+        const char* values[] = {pids.constData(), ports.constData()};
+        PGresult* r = nullptr;
+        const bool sent = PQsendQueryParams(connection,
+                              "SELECT pg_cancel_backend(a.pid) FROM pg_stat_activity a "
+                              "JOIN unnest($1::int[], $2::int[]) AS c(pid, port) ON a.pid = c.pid "
+                              "AND (c.port < 0 OR a.client_port = c.port)",
+                              2, nullptr, values, nullptr, nullptr, 0)
+            != 0;
+        const bool answered = sent && readAnswer(connection, deadline, r) && r && PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        if (!answered)
+            cut(connection);
+        PQfinish(connection);
+        return answered;
+    }
+
     std::mutex m_mutex;
-    std::condition_variable m_added;
-    std::deque<PGcancel*> m_queue;
-    bool m_started = false;
+    std::condition_variable m_retry; // never notified: the pause between two tries
+    QHash<QString, Server> m_servers;
 };
 
-void cancelOnServer(PGconn* connection)
+// Asks the server to stop what it runs for `connection`, which is given up on, until `until`.
+void cancelOnServer(PGconn* connection, std::chrono::steady_clock::time_point until)
 {
-    static ServerCancels* cancels = new ServerCancels; // its thread outlives every caller, to the process's exit
-    if (PGcancel* cancel = PQgetCancel(connection))
-        cancels->add(cancel);
+    static ServerCancels* cancels = new ServerCancels; // its threads outlive every caller, to the process's exit
+    cancels->add(connection, until);
 }
 
 } // namespace
@@ -514,8 +602,11 @@ PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool
             continue;
         PQclear(last);
         silentServers().mark(connection);
+        // Past its limit the server ends the statement by itself once it runs; one without a limit is asked for a
+        // while.
         if (askWhenLate)
-            cancelOnServer(connection);
+            cancelOnServer(connection,
+                *latest != Clock::time_point::max() ? *latest : Clock::now() + kUnlimitedCancelKept);
         cut(connection);
         timedOut = true;
         return nullptr;

@@ -143,23 +143,32 @@ TEST(ServerAnswerWait, ABusyServerIsWaitedForAndALockWaitSaysItWaitsOnALock)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Minutes")).toLongLong(), 0);
 }
 
-// A statement given up on while the server stood still does not run on there once the server goes on.
-TEST(ServerAnswerWait, AStatementGivenUpOnAStoppedServerEndsThereOnceItRuns)
+// The statements `SELECT pg_sleep(600)` that the server of `db` runs.
+qint64 sleepersOn(Database& db)
 {
-    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
-    if (!cluster.ownCluster())
-        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
-    const QString locator = cluster.createDatabase();
-    const AnswerWait shortWait(kWait);
-    Database watcher = Database::open(locator);
-    const auto sleepers = [&] {
-        return watcher
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' AND "
-                                   "query LIKE 'SELECT pg_sleep(600)%'"))
-            .toLongLong();
-    };
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                               "query LIKE 'SELECT pg_sleep(600)%'"))
+        .toLongLong();
+}
 
-    std::optional<cafe::test::PausedPgServer> paused;
+// Whether the statement seen by `watcher` ends within the programs' wait, the server asked again while it is busy.
+bool sleeperEnds(Database& watcher)
+{
+    return cafe::test::waitFor([&] {
+        try {
+            return sleepersOn(watcher) == 0;
+        } catch (const DbError&) {
+            return false;
+        }
+    }, cafe::test::ProgramWaitMs);
+}
+
+// A statement of ten minutes on `locator`, given up while `cluster` stands still, which `paused` keeps until reset.
+void giveUpSleeperOn(cafe::test::PgTestCluster& cluster, const QString& locator,
+    std::optional<cafe::test::PausedPgServer>& paused, std::chrono::seconds watchdog)
+{
+    Database watcher = Database::open(locator);
     std::optional<DbError> failure;
     std::thread sleeper([&] {
         Database db = Database::open(locator);
@@ -169,23 +178,55 @@ TEST(ServerAnswerWait, AStatementGivenUpOnAStoppedServerEndsThereOnceItRuns)
             failure = e;
         }
     });
-    ASSERT_TRUE(cafe::test::waitFor([&] { return sleepers() == 1; }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(cafe::test::waitFor([&] { return sleepersOn(watcher) == 1; }, cafe::test::ProgramWaitMs));
     const auto pausedAt = std::chrono::steady_clock::now();
-    paused.emplace(cluster, kWait, kWatchdog);
+    paused.emplace(cluster, kWait, watchdog);
     sleeper.join();
-    paused.reset();
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pausedAt).count(),
         kLatestMs);
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->text().contains(QStringLiteral("The database server does not answer")));
+}
+
+// A statement given up on while the server stood still does not run on there once the server goes on.
+TEST(ServerAnswerWait, AStatementGivenUpOnAStoppedServerEndsThereOnceItRuns)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    if (!cluster.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const QString locator = cluster.createDatabase();
+    const AnswerWait shortWait(kWait);
+    Database watcher = Database::open(locator);
+    std::optional<cafe::test::PausedPgServer> paused;
+    giveUpSleeperOn(cluster, locator, paused, kWatchdog);
+    paused.reset();
     ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator));
-    EXPECT_TRUE(cafe::test::waitFor([&] {
-        try {
-            return sleepers() == 0;
-        } catch (const DbError&) {
-            return false;
-        }
-    }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(sleeperEnds(watcher));
+}
+
+// A server that stands still and does not take the request to stop a statement holds up no such request to another
+// server: a statement without a limit given up on a second server ends there once that runs again, while the first
+// still stands still.
+TEST(ServerAnswerWait, AStoppedServerHoldsUpNoCancelOnAnother)
+{
+    cafe::test::PgTestCluster& stuck = cafe::test::PgTestCluster::durable();
+    cafe::test::PgTestCluster& other = cafe::test::PgTestCluster::instance();
+    if (!stuck.ownCluster() || !other.ownCluster())
+        GTEST_SKIP() << "needs two PostgreSQL servers of the test's own to stop";
+    const QString stuckLocator = stuck.createDatabase();
+    const QString locator = other.createDatabase() + QStringLiteral(" options='-c statement_timeout=0'");
+    const AnswerWait shortWait(kWait);
+    Database watcher = Database::open(locator);
+    // The first server goes on only after the second's statement had all the programs' wait to end.
+    const auto stuckWatchdog = std::chrono::seconds(cafe::test::ProgramWaitMs / 1000) + kWatchdog;
+    std::optional<cafe::test::PausedPgServer> stuckPaused;
+    giveUpSleeperOn(stuck, stuckLocator, stuckPaused, stuckWatchdog);
+    std::optional<cafe::test::PausedPgServer> paused;
+    giveUpSleeperOn(other, locator, paused, kWatchdog);
+    paused.reset();
+    EXPECT_TRUE(sleeperEnds(watcher));
+    stuckPaused.reset();
+    EXPECT_TRUE(cafe::test::PausedPgServer::answersAgain(stuckLocator));
 }
 
 // The seconds a message names ("... within 3.2 s", "... nach 3.2 s"); -1 when it names none.
@@ -329,9 +370,9 @@ TEST(ServerAnswerWait, AStatementCancelledOnTheServerSaysSo)
     cancel.join();
 }
 
-// Statements given up on a stopped server ask it to cancel them once it runs again, all from one thread rather
-// than from a thread each.
-TEST(ServerAnswerWait, TheCancelsOfStatementsGivenUpWaitInOneThread)
+// Statements given up on a stopped server ask it to cancel them once it runs again, all from one thread for that
+// server rather than from a thread each.
+TEST(ServerAnswerWait, TheCancelsOfStatementsGivenUpOnOneServerWaitInOneThread)
 {
     cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
     if (!cluster.ownCluster())
@@ -348,7 +389,7 @@ TEST(ServerAnswerWait, TheCancelsOfStatementsGivenUpWaitInOneThread)
         cafe::test::PausedPgServer paused(cluster, kWait, kWatchdog);
         for (Database& db : connections)
             EXPECT_THROW(db.exec(QStringLiteral("SELECT 1")), DbError);
-        EXPECT_LE(threads() - before, 1);
+        EXPECT_LE(threads() - before, 2); // the watchdog's and the cancels'
     }
     connections.clear();
     EXPECT_TRUE(cafe::test::PausedPgServer::answersAgain(locator));
