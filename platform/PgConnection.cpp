@@ -131,6 +131,21 @@ void cut(PGconn* connection)
     dropResults(connection);
 }
 
+// Connection settings as libpq takes them: keys and values, each list ending in null; valid while `pairs` lives.
+struct ConnectArrays {
+    explicit ConnectArrays(const std::vector<std::pair<QByteArray, QByteArray>>& pairs)
+    {
+        for (const auto& [key, value] : pairs) {
+            keys.push_back(key.constData());
+            values.push_back(value.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+    }
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+};
+
 // Polls a connection being made (a server that takes the connection but never answers would hold a blocking
 // connect without end); false when the deadline passed first.
 bool pollConnect(PGconn* handle, std::chrono::steady_clock::time_point deadline)
@@ -302,15 +317,8 @@ public:
     // tells a server that answered with a refusal before the deadline.
     PGconn* connect(std::chrono::steady_clock::time_point deadline, bool* refused = nullptr) const
     {
-        std::vector<const char*> keys;
-        std::vector<const char*> values;
-        for (const auto& [key, value] : m_pairs) {
-            keys.push_back(key.constData());
-            values.push_back(value.constData());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        return startConnection(keys.data(), values.data(), deadline, refused);
+        const ConnectArrays params(m_pairs);
+        return startConnection(params.keys.data(), params.values.data(), deadline, refused);
     }
 
 private:
@@ -643,16 +651,9 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     }
     add("client_encoding", QStringLiteral("UTF8"));
     add("options", serverOptions);
-    std::vector<const char*> keys;
-    std::vector<const char*> values;
-    for (const auto& [key, value] : pairs) {
-        keys.push_back(key.constData());
-        values.push_back(value.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
+    const ConnectArrays params(pairs);
     const auto started = std::chrono::steady_clock::now();
-    PGconn* handle = PQconnectStartParams(keys.data(), values.data(), 0);
+    PGconn* handle = PQconnectStartParams(params.keys.data(), params.values.data(), 0);
     bool late = false;
     if (handle && PQstatus(handle) != CONNECTION_BAD) {
         if (silentServers().silent(handle))
