@@ -172,7 +172,8 @@ private:
 
 // Write transaction: BEGIN IMMEDIATE on SQLite (read-then-write is serialised), BEGIN on PostgreSQL.
 // SQLite writers of one file within a process (transactions and single writing statements) take turns first come
-// first served; a wait fails as "database is locked" only when the turn stood with one writer for the busy timeout.
+// first served; a wait fails as "database is locked" only when the turn stood with one writer for the busy timeout
+// and a quarter more.
 // Rolls back on destruction unless committed. A Transaction opened while another is active on the same
 // Database joins it: its commit() does nothing and the outer commit decides; if it ends uncommitted, the
 // outer commit fails. A commit after any failed statement inside the transaction throws and rolls back.
