@@ -142,9 +142,12 @@ sh -c 'echo $$ > "$1/cgroup.procs" && shift && exec "$@"' - "$GROUP" "$WORK/bin/
 SEAT=$!
 
 # The display managers find logind, accounts and themselves on the system bus: a private one, so that nothing
-# else on the machine sees it.
-mkdir "$WORK/bus"
-dbus-daemon --config-file=/usr/share/dbus-1/system.conf --address="unix:path=$WORK/bus/socket" --nofork \
+# else on the machine sees it, with the set-up's policy for the desktop user.
+mkdir "$WORK/bus" "$WORK/bus/system.d"
+sed -e "s|@DESKTOP_USER@|$DESKTOP|g" scripts/workstation/zorvane-display-manager-bus.conf > "$WORK/bus/system.d/zorvane-client.conf"
+printf '<busconfig>\n<include>/usr/share/dbus-1/system.conf</include>\n<includedir>%s</includedir>\n</busconfig>\n' \
+  "$WORK/bus/system.d" > "$WORK/bus/system.conf"
+dbus-daemon --config-file="$WORK/bus/system.conf" --address="unix:path=$WORK/bus/socket" --nofork \
   --nopidfile --print-address=1 > "$WORK/bus/address" 2>/dev/null &
 BUS=$!
 until [ -s "$WORK/bus/address" ]; do kill -0 "$BUS" || exit 1; sleep 0.1; done
@@ -208,7 +211,7 @@ case "$DM" in
     # The set-up's greeter, found in the trial's folder before the machine's own.
     install -d -m 0755 "$WORK/xgreeters"
     sed -e "s|@PREFIX@|$WORK|g" scripts/workstation/zorvane-greeter.desktop > "$WORK/xgreeters/zorvane-greeter.desktop"
-    printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
+    printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s\n[Seat:seat0]\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
       "$NUMBER" "$WORK/xgreeters:/usr/share/xgreeters" "$WORK/X" "$DESKTOP" "$WORK/bin/zorvane-session" > "$TRIAL"
     "$WORK/restart-dm" start ;;
   sddm)
@@ -219,6 +222,13 @@ esac
 
 # The client, once it runs on the display, ends what a customer may have left before it shows the lock.
 check "the display manager's session waits on the helper" wait_for gate_waits
+# The customer asks the display manager for a seat of his own, with an X server of his on another display.
+dm_refuses_seat() {
+  said="$(setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- \
+    env DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS" dm-tool add-local-x-seat 60 2>&1)"
+  case "$said" in *AccessDenied*) ;; *) echo "(dm-tool: $said)"; return 1 ;; esac
+}
+[ "$DM" != lightdm ] || check "LightDM's bus refuses the desktop user a seat of its own" dm_refuses_seat
 check "the client's first ENDALL is answered OK" answers_ok ENDALL
 check "the display manager's session waits on the helper after it" wait_for gate_waits
 GATE="$(gates)"
