@@ -202,16 +202,23 @@ plant() {
     "touch '$HOME_DIR/.planted' /tmp/.zorvane-try-planted-$$; setsid sleep 100000 </dev/null >/dev/null 2>&1 &"
 }
 planted_gone() { [ ! -e "$HOME_DIR/.planted" ] && [ ! -e "/tmp/.zorvane-try-planted-$$" ]; }
+# The customer asks the display manager for a seat of his own (with an X server of his on another display).
+dm_refuses_seat() {
+  said="$(setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- \
+    env DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS" dm-tool add-local-x-seat 60 2>&1)"
+  case "$said" in *AccessDenied*) ;; *) echo "(dm-tool: $said)"; return 1 ;; esac
+}
 answers_ok() { answer="$(ask "$1")"; [ "$answer" = OK ] || { echo "($1: $answer)"; return 1; }; }
 
 check "the seat helper listens" wait_for helper_listens
 case "$DM" in
   lightdm)
-    # The set-up's lines, and the trial's X server on its own display.
+    # The set-up's lines, and the trial's X server on its own display. The set-up writes them for logind's seat0;
+    # without logind (here) LightDM's one seat reads no section but [Seat:*], so the trial writes them there.
     # The set-up's greeter, found in the trial's folder before the machine's own.
     install -d -m 0755 "$WORK/xgreeters"
     sed -e "s|@PREFIX@|$WORK|g" scripts/workstation/zorvane-greeter.desktop > "$WORK/xgreeters/zorvane-greeter.desktop"
-    printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s\n[Seat:seat0]\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
+    printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
       "$NUMBER" "$WORK/xgreeters:/usr/share/xgreeters" "$WORK/X" "$DESKTOP" "$WORK/bin/zorvane-session" > "$TRIAL"
     "$WORK/restart-dm" start ;;
   sddm)
@@ -222,13 +229,6 @@ esac
 
 # The client, once it runs on the display, ends what a customer may have left before it shows the lock.
 check "the display manager's session waits on the helper" wait_for gate_waits
-# The customer asks the display manager for a seat of his own, with an X server of his on another display.
-dm_refuses_seat() {
-  said="$(setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- \
-    env DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS" dm-tool add-local-x-seat 60 2>&1)"
-  case "$said" in *AccessDenied*) ;; *) echo "(dm-tool: $said)"; return 1 ;; esac
-}
-[ "$DM" != lightdm ] || check "LightDM's bus refuses the desktop user a seat of its own" dm_refuses_seat
 check "the client's first ENDALL is answered OK" answers_ok ENDALL
 check "the display manager's session waits on the helper after it" wait_for gate_waits
 GATE="$(gates)"
@@ -243,6 +243,7 @@ for round in 1 2; do
   check "the desktop starts" wait_for desktop_runs
   check "the desktop runs in the customer's group below the helper's" in_customer_group
   check "the desktop is a fresh one" fresh_desktop
+  [ "$DM" != lightdm ] || [ "$round" != 1 ] || check "LightDM's bus refuses the customer a seat of his own" dm_refuses_seat
   LAST_DESKTOP="$LAST_DESKTOP $(desktop_pids | tr '\n' ' ')"
   plant
   check "the client's ENDALL is answered OK" answers_ok ENDALL
