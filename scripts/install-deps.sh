@@ -10,7 +10,7 @@ PKGS="cmake ninja-build g++ ccache pkg-config locales \
  libcups2-dev cups-daemon cups-client libpoppler-cpp-dev poppler-utils qt6-webengine-dev qt6-multimedia-dev \
  openbox libxcb-xtest0-dev xinput x11-utils \
  libxcb-res0-dev libxcb-xinput-dev libxcb-xkb-dev libxcb-randr0-dev libxcb-dpms0-dev x11-xserver-utils x11-xkb-utils \
- squashfuse fuse3 squashfs-tools openssh-server liblightdm-gobject-dev"
+ squashfuse fuse3 squashfs-tools openssh-server liblightdm-gobject-dev acl attr"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

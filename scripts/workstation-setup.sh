@@ -20,11 +20,16 @@
 # ETC/pam.d/common-account, which every login service of Debian and its kin includes), and sshd too (a DenyUsers
 # drop-in), so nobody the customer lets in (a key planted in ~/.ssh) runs as that user. LightDM gets a greeter of
 # the workstation's own (zorvane-greeter.desktop in XGREETERS, default /usr/share/xgreeters): a black screen that
-# logs that user in again at once, so its login form and power menu never show when the session ends.
+# logs that user in again at once, so its login form and power menu never show when the session ends. The
+# automatic login and the hooks hold for the workstation's seat (seat0) alone, and a bus policy of its own
+# (ETC/dbus-1/system.d) denies that user the display manager's calls that add a seat, switch to another user, the
+# guest or the greeter, or lock: none of them brings up a second login.
 #
 # Files that other users own or can replace (the client's folders and settings, the database and its -wal and
 # -shm) are checked before they are touched and never followed through a link; what lies in the client's folders
-# is written by the client's user itself, and the staff password is stored by the client run as that user.
+# is written by the client's user itself, and the staff password is stored by the client run as that user. The
+# database's owner (the counter's user on a computer that is also the counter) joins DB_GROUP too: the files the
+# client makes beside the database (-wal, -shm) are the group's.
 set -eu
 CALLER_DIR="$(pwd)"
 cd "$(dirname "$0")/.."
@@ -174,7 +179,11 @@ GREETER_ENTRY="$XGREETERS/zorvane-greeter.desktop"
 if [ -d "$ETC/lightdm" ]; then
   if [ -e "$XGREETERS" ] || [ -L "$XGREETERS" ]; then check_owned "$XGREETERS" dir 0; fi
 fi
-for f in "$PAM_ACCOUNT" "$SSHD_DROPIN" "$GREETER_ENTRY"; do
+BUS_POLICY="$ETC/dbus-1/system.d/zorvane-client.conf"
+for d in "$ETC/dbus-1" "$ETC/dbus-1/system.d"; do
+  if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
+done
+for f in "$PAM_ACCOUNT" "$SSHD_DROPIN" "$GREETER_ENTRY" "$BUS_POLICY"; do
   if [ -e "$f" ] || [ -L "$f" ]; then check_owned "$f" file 0; fi
 done
 
@@ -197,6 +206,20 @@ as_client chmod 0600 "$INI"
 if [ -n "$DBDIR" ]; then
   getent group "$DB_GROUP" >/dev/null || groupadd --system "$DB_GROUP"
   usermod -a -G "$DB_GROUP" "$CLIENT_USER"
+  # The owner opens the files the client makes beside the database only through the group.
+  if [ "$DB_OWNER" -ne 0 ]; then
+    if owner_name="$(getent passwd "$DB_OWNER" | cut -d: -f1)" && [ -n "$owner_name" ]; then
+      if ! id -nG "$owner_name" | tr ' ' '\n' | grep -qxF "$DB_GROUP"; then
+        usermod -a -G "$DB_GROUP" "$owner_name"
+        echo "$owner_name, who owns the database, is now in the group $DB_GROUP: log $owner_name out and in again" \
+          "before the counter opens the database, or it cannot open the files the client makes beside it."
+      fi
+    else
+      echo "The database belongs to the user id $DB_OWNER, which has no name here: add the counter's user to the" \
+        "group $DB_GROUP by hand (usermod -a -G $DB_GROUP NAME), or it cannot open the files the client makes" \
+        "beside the database." >&2
+    fi
+  fi
   (set -f; IFS='
 '; secure_set "$DB_OWNER" "$DB_GROUP" 0660 "$DBDIR" $DB_FILES)
 fi
@@ -208,6 +231,9 @@ fi
 [ "$START" = no ] || command -v xauth >/dev/null || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q xauth
 # The client reads and puts back the X server's keymaps with xkbcomp.
 [ "$START" = no ] || [ -x /usr/bin/xkbcomp ] || env DEBIAN_FRONTEND=noninteractive apt-get install -y -q x11-xkb-utils
+# The reset after each customer takes ACLs and attributes off the folders it keeps.
+[ "$START" = no ] || { command -v setfacl >/dev/null && command -v getfattr >/dev/null; } ||
+  env DEBIAN_FRONTEND=noninteractive apt-get install -y -q acl attr
 
 fill() {
   sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
@@ -332,6 +358,14 @@ if [ -d "$ETC/ssh" ]; then
   fi
 fi
 
+# The display manager's bus: the desktop user asks it for no seat, user, guest, greeter or lock of its own. The
+# bus reads the folder again when a file in it changes.
+install -d -m 0755 "$ETC/dbus-1/system.d"
+fill scripts/workstation/zorvane-display-manager-bus.conf > "$BUS_POLICY.new"
+chmod 0644 "$BUS_POLICY.new"
+mv -f "$BUS_POLICY.new" "$BUS_POLICY"
+echo "$DESKTOP_USER may not ask the display manager for another seat, user or greeter ($BUS_POLICY)."
+
 # The customer's own session could take back a grant given from there: an earlier set-up's autostart entry goes.
 rm -f "$ETC/xdg/autostart/zorvane-xhost.desktop"
 
@@ -366,7 +400,9 @@ if [ -d "$ETC/lightdm" ]; then
   mv -f "$GREETER_ENTRY.new" "$GREETER_ENTRY"
   echo "LightDM's greeter is the workstation's own ($GREETER_ENTRY): no login form, no menu."
   install -d -m 0755 "$ETC/lightdm/lightdm.conf.d"
-  printf '[Seat:*]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
+  # The workstation's seat alone: on a seat added later (another X server) the automatic login would start a
+  # second session of the desktop user, and the hook would hand that server's cookie to the client.
+  printf '[Seat:seat0]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
     "$GRANT" "$DESKTOP_USER" "$SESSION_SCRIPT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
   warn_overridden "$ETC/lightdm/lightdm.conf" display-setup-script
   for key in autologin-user autologin-user-timeout session-wrapper greeter-session; do

@@ -294,7 +294,7 @@ InputLock::Sight InputLock::look()
     if (pointerLevel >= count || keyboardLevel >= count)
         return Sight::Gone;
     if (keyboardLevel < pointerLevel)
-        return Sight::Astray;
+        return Sight::Covered;
     // Above the lock screen no other program's window that the window manager stacks (its list names them). One
     // that bypasses the window manager cannot be put under the lock by the client: that no program of the
     // customer runs while the lock is up is what holds against it.
@@ -304,7 +304,7 @@ InputLock::Sight InputLock::look()
         return Sight::Unknown;
     if (m_clientList == XCB_NONE)
         return Sight::Shown;
-    return otherAbove(c, root, managed.get(), children, count, pointerLevel, screen) ? Sight::Astray : Sight::Shown;
+    return otherAbove(c, root, managed.get(), children, count, pointerLevel, screen) ? Sight::Covered : Sight::Shown;
 }
 
 void InputLock::watch()
@@ -318,7 +318,16 @@ void InputLock::watch()
     if (m_settle->isEnabled()) // the last restore is still being carried out
         return;
     const Sight sight = look();
-    if ((sight == Sight::Astray || sight == Sight::Gone) && m_restore) {
+    m_coveredLooks = sight == Sight::Covered ? m_coveredLooks + 1 : 0;
+    if (sight == Sight::Covered && m_coveredLooks <= CoveredRaises) {
+        // Another program's window came over the lock (a notice that blinks on top): raised over it, not taken down
+        // and shown again, which would lose the keys typed meanwhile.
+        m_pointer->raise();
+        m_keyboard->raise();
+        raiseOpen();
+        m_settle->start();
+    } else if ((sight == Sight::Covered || sight == Sight::Astray || sight == Sight::Gone) && m_restore) {
+        m_coveredLooks = 0;
         m_restoring = true;
         m_restore(sight == Sight::Gone);
         m_restoring = false;

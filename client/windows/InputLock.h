@@ -24,8 +24,10 @@ namespace cafe::client {
 //
 // Any X client may unmap, lower, move or destroy the lock's windows. A connection of its own (so that Qt's event
 // masks stay as they are) watches the lock's windows and the root's children; a moment after such a change, and at
-// every retake, both windows are looked at on the X server: one that is gone, not viewable, off its place or under
-// a window of another program is put back by the restore function (made anew when gone), then grabbed again.
+// every retake, both windows are looked at on the X server: one that is gone, not viewable or off its place is put
+// back by the restore function (made anew when gone), then grabbed again. Under a window of another program, or
+// stacked the wrong way round, they are first only raised, so that what is being typed goes on into the login
+// window; the restore follows when that did not put them back on top.
 // While the lock is down the same watch keeps the session's window shown (see keepShown).
 class InputLock : public QObject {
     Q_OBJECT
@@ -35,9 +37,13 @@ public:
     static constexpr std::chrono::milliseconds ReactDelay {50};
     // After a restore the window manager maps and places the windows; they are looked at again after this.
     static constexpr std::chrono::milliseconds SettleTime {400};
+    // Looks in a row that find the lock under another program's window and only raise it; the next restores it.
+    static constexpr int CoveredRaises = 2;
 
     // What a look at the lock's windows finds; Unknown when the X server could not be asked (no watch connection).
-    enum class Sight { Shown, Astray, Gone, Unknown };
+    // Covered: both shown in their places, but under another program's window or the login window under the lock
+    // screen, which a raise mends.
+    enum class Sight { Shown, Covered, Astray, Gone, Unknown };
     // Puts the lock back: shows, raises and places both windows; `gone` when a window must be made anew.
     using Restore = std::function<void(bool gone)>;
 
@@ -112,6 +118,7 @@ private:
     bool m_watchFailed = false; // told once per loss
     bool m_holding = false;
     bool m_restoring = false;
+    int m_coveredLooks = 0; // looks in a row that found the lock under another program's window
 };
 
 } // namespace cafe::client

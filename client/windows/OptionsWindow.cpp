@@ -104,7 +104,8 @@ OptionsWindow::OptionsWindow(OptionsPresenter* presenter, std::function<void()> 
         field->installEventFilter(this);
     renderSettings();
     selectTab(0);
-    m_ui->cmdEnd->setFocus();
+    // The first field, not "Terminate Client": Return on opening must not ask to end the client.
+    m_dataBase->setFocus();
     m_ui->lblMessage->setText(windowTitle());
 }
 

@@ -7,6 +7,7 @@
 #include "client/windows/LoginWindow.h"
 #include "client/windows/OptionsWindow.h"
 #include "client/windows/PageWindows.h"
+#include "client/windows/ReturnToMessage.h"
 #include "client/windows/SessionWindows.h"
 
 #include <QApplication>
@@ -22,6 +23,11 @@ WidgetScreens::WidgetScreens(Parts parts)
     if (!m_parts.pages)
         m_parts.pages = defaultPageViewFactory();
     m_inputLock->setRestore([this](bool gone) { restoreLock(gone); });
+    m_returnToMessage = std::make_unique<ReturnToMessage>(
+        [](const QWidget* window) {
+            return qobject_cast<const DialogWindow*>(window) || qobject_cast<const ErrorWindow*>(window);
+        },
+        [this] { return answerOpenMessage(); });
 }
 
 WidgetScreens::~WidgetScreens()
@@ -462,6 +468,19 @@ void WidgetScreens::showError(const ErrorRequest& request, std::function<void()>
     }
     if (!request.modal && closed)
         closed();
+}
+
+bool WidgetScreens::answerOpenMessage()
+{
+    if (const QList<DialogWindow*> dialogs = openDialogs(); !dialogs.isEmpty()) {
+        dialogs.last()->presenter().pressOK();
+        return true;
+    }
+    if (const QList<ErrorWindow*> errors = openErrors(); !errors.isEmpty()) {
+        errors.last()->presenter().pressOK();
+        return true;
+    }
+    return false;
 }
 
 void WidgetScreens::typeUserNameNext()

@@ -26,6 +26,7 @@ class OptionsWindow;
 class OrderWindow;
 class PasswordWindow;
 class PhoneInfoWindow;
+class ReturnToMessage;
 class ScreenBlockerWindow;
 class UserPresenter;
 class UserWindow;
@@ -102,6 +103,8 @@ private:
     void present(QWidget* window);
     void restoreLock(bool gone);
     void typeUserNameNext();
+    // Answers the last open message (else error) with OK; false when none is open.
+    bool answerOpenMessage();
     // Shows the session's window anew where it belongs: mapped, placed, on top, without a state another program set.
     void showUserAfresh();
 
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<LoginPresenter> m_loginPresenter;
     std::unique_ptr<UserPresenter> m_userPresenter;
     std::unique_ptr<InputLock> m_inputLock;
+    std::unique_ptr<ReturnToMessage> m_returnToMessage;
     QPointer<ScreenBlockerWindow> m_blocker;
     QString m_lockMessage;
     QPointer<LoginWindow> m_login;

@@ -142,9 +142,12 @@ sh -c 'echo $$ > "$1/cgroup.procs" && shift && exec "$@"' - "$GROUP" "$WORK/bin/
 SEAT=$!
 
 # The display managers find logind, accounts and themselves on the system bus: a private one, so that nothing
-# else on the machine sees it.
-mkdir "$WORK/bus"
-dbus-daemon --config-file=/usr/share/dbus-1/system.conf --address="unix:path=$WORK/bus/socket" --nofork \
+# else on the machine sees it, with the set-up's policy for the desktop user.
+mkdir "$WORK/bus" "$WORK/bus/system.d"
+sed -e "s|@DESKTOP_USER@|$DESKTOP|g" scripts/workstation/zorvane-display-manager-bus.conf > "$WORK/bus/system.d/zorvane-client.conf"
+printf '<busconfig>\n<include>/usr/share/dbus-1/system.conf</include>\n<includedir>%s</includedir>\n</busconfig>\n' \
+  "$WORK/bus/system.d" > "$WORK/bus/system.conf"
+dbus-daemon --config-file="$WORK/bus/system.conf" --address="unix:path=$WORK/bus/socket" --nofork \
   --nopidfile --print-address=1 > "$WORK/bus/address" 2>/dev/null &
 BUS=$!
 until [ -s "$WORK/bus/address" ]; do kill -0 "$BUS" || exit 1; sleep 0.1; done
@@ -199,12 +202,19 @@ plant() {
     "touch '$HOME_DIR/.planted' /tmp/.zorvane-try-planted-$$; setsid sleep 100000 </dev/null >/dev/null 2>&1 &"
 }
 planted_gone() { [ ! -e "$HOME_DIR/.planted" ] && [ ! -e "/tmp/.zorvane-try-planted-$$" ]; }
+# The customer asks the display manager for a seat of his own (with an X server of his on another display).
+dm_refuses_seat() {
+  said="$(setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- \
+    env DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS" dm-tool add-local-x-seat 60 2>&1)"
+  case "$said" in *AccessDenied*) ;; *) echo "(dm-tool: $said)"; return 1 ;; esac
+}
 answers_ok() { answer="$(ask "$1")"; [ "$answer" = OK ] || { echo "($1: $answer)"; return 1; }; }
 
 check "the seat helper listens" wait_for helper_listens
 case "$DM" in
   lightdm)
-    # The set-up's lines, and the trial's X server on its own display.
+    # The set-up's lines, and the trial's X server on its own display. The set-up writes them for logind's seat0;
+    # without logind (here) LightDM's one seat reads no section but [Seat:*], so the trial writes them there.
     # The set-up's greeter, found in the trial's folder before the machine's own.
     install -d -m 0755 "$WORK/xgreeters"
     sed -e "s|@PREFIX@|$WORK|g" scripts/workstation/zorvane-greeter.desktop > "$WORK/xgreeters/zorvane-greeter.desktop"
@@ -233,6 +243,7 @@ for round in 1 2; do
   check "the desktop starts" wait_for desktop_runs
   check "the desktop runs in the customer's group below the helper's" in_customer_group
   check "the desktop is a fresh one" fresh_desktop
+  [ "$DM" != lightdm ] || [ "$round" != 1 ] || check "LightDM's bus refuses the customer a seat of his own" dm_refuses_seat
   LAST_DESKTOP="$LAST_DESKTOP $(desktop_pids | tr '\n' ' ')"
   plant
   check "the client's ENDALL is answered OK" answers_ok ENDALL

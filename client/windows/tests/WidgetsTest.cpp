@@ -587,7 +587,11 @@ TEST_P(ClientWidgetsTest, TheOptionsByKeyboard)
         EXPECT_EQ(tabs->currentIndex(), pages->currentIndex());
         return pages->currentIndex();
     };
-    EXPECT_EQ(QApplication::focusWidget(), options->findChild<QPushButton*>(QStringLiteral("cmdEnd")));
+    // They open on their first field, where Return asks nothing.
+    EXPECT_EQ(QApplication::focusWidget(), options->findChild<QLineEdit*>(QStringLiteral("txtDataBase")));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(w.widgets.openDialogs().isEmpty());
+    EXPECT_TRUE(options->isVisible());
 
     for (int expected : {1, 2, 3, 0}) {
         press(Qt::Key_Tab, Qt::ControlModifier);

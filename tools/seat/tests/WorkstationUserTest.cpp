@@ -14,6 +14,7 @@
 #include "tools/seat/UserMounts.h"
 #include "testsupport/XTestDesk.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
@@ -46,6 +47,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -1263,8 +1265,9 @@ TEST_F(WorkstationUser, TheSetUpRefusesTheDesktopUserEveryLoginButTheDisplayMana
 
 // What a customer does so that the reset fails, or passes over what he leaves: his home or his runtime folder shut
 // or opened to all, a file in the folder LightDM keeps for him, FUSE mounts (as an AppImage makes) whose program the
-// end of the session kills, folders shut by the ten thousand. Each time the next customer gets a clean home, his
-// alone, and the folders outside it as their owner made them.
+// end of the session kills, folders shut by the ten thousand, links to / and to a folder of his the reset cannot see
+// beside a shut folder, ACLs and attributes on the folders the reset keeps, a letter in his mailbox. Each time the
+// next customer gets a clean home, his alone, and the folders outside it as their owner made them.
 TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
 {
     ASSERT_TRUE(runSetup());
@@ -1281,10 +1284,11 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     const bool ownLightdmData = !QFileInfo::exists(lightdmData);
     const QString shared = lightdmData + QLatin1Char('/') + deskName;
     const QString fuseInTmp = QStringLiteral("/tmp/zfuse ") + tag;
+    const QString mailbox = QStringLiteral("/var/mail/") + deskName;
     const auto tidy = qScopeGuard([&] {
         endEveryProcessOf(desk.uid);
         cafe::seat::takeDownFuseMountsOf(desk.uid);
-        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), runtime, fuseInTmp, shared});
+        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), runtime, fuseInTmp, shared, mailbox});
         if (ownLightdmData)
             QDir().rmdir(lightdmData);
     });
@@ -1294,12 +1298,33 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     };
     ASSERT_TRUE(rootFolder(QStringLiteral("/run/user"), 0, 0755) && rootFolder(runtime, desk.uid, 0700));
     ASSERT_TRUE(rootFolder(lightdmData, 0, 0755) && rootFolder(shared, desk.uid, 0770));
+    // A folder of the user's that the reset's walk cannot list its way to (its parent, root's, may only be passed
+    // through), with a file and a folder whose modes a walk through a link would change.
+    const QString outside = dir.filePath(QStringLiteral("hidden/outside"));
+    ASSERT_TRUE(rootFolder(outside, desk.uid, 0755) && rootFolder(outside + QStringLiteral("/kept"), desk.uid, 0500)
+        && ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("hidden"))).constData(), 0711) == 0);
+    {
+        QFile file(outside + QStringLiteral("/file"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::fchown(file.handle(), desk.uid, 0), 0);
+        ASSERT_EQ(::fchmod(file.handle(), 0600), 0);
+    }
+    // The mailbox as the mail system makes it.
+    {
+        QFile box(mailbox);
+        ASSERT_TRUE(box.open(QIODevice::WriteOnly));
+        const group* mail = ::getgrnam("mail");
+        ASSERT_EQ(::fchown(box.handle(), desk.uid, mail ? mail->gr_gid : 0), 0);
+        ASSERT_EQ(::fchmod(box.handle(), 0660), 0);
+    }
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
     QProcessEnvironment env = deskEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("SHARED"), shared);
     env.insert(QStringLiteral("FUSE_TMP"), fuseInTmp);
     env.insert(QStringLiteral("IMAGE"), dir.filePath(QStringLiteral("image.squashfs")));
+    env.insert(QStringLiteral("OUTSIDE"), outside);
+    env.insert(QStringLiteral("MAILBOX"), mailbox);
     // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
     const auto endAll = [&] {
         QByteArray answer = ask("ENDALL");
@@ -1321,6 +1346,17 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
         QProcess shell;
         startAs(shell, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-ec"), line}, env);
         return shell.waitForFinished(120000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+    };
+
+    // No ACL and no attribute of the user's left on the folder.
+    const auto bare = [](const QString& path) {
+        char names[65536];
+        const ssize_t size = ::llistxattr(QFile::encodeName(path).constData(), names, sizeof names);
+        QStringList left;
+        for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names + at)) + 1)
+            if (!QByteArray(names + at).startsWith("security."))
+                left << QString::fromLatin1(names + at);
+        return left;
     };
 
     struct Case {
@@ -1353,6 +1389,33 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
             [&] {
                 EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
                 EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/chain")));
+            }},
+        // Each link on its own: a walk through the one to / may give up before it reaches the other.
+        {"a link to a folder of his beside a shut folder",
+            QStringLiteral("mkdir ~/shut && chmod 0 ~/shut && ln -s \"$OUTSIDE\" ~/outside"),
+            [&] {
+                EXPECT_EQ(modeOf(outside + QStringLiteral("/file")), 0600);
+                EXPECT_EQ(modeOf(outside + QStringLiteral("/kept")), 0500);
+                EXPECT_EQ(modeOf(outside), 0755);
+                EXPECT_FALSE(QFileInfo(home + QStringLiteral("/outside")).isSymLink());
+            }},
+        {"a link to / beside a shut folder", QStringLiteral("mkdir ~/shut && chmod 0 ~/shut && ln -s / ~/root"),
+            [&] {
+                EXPECT_FALSE(QFileInfo(home + QStringLiteral("/root")).isSymLink());
+                EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
+            }},
+        {"ACLs and attributes on the folders the reset keeps",
+            QStringLiteral("setfacl -d -m o::rwx ~ && setfacl -m u:root:rwx \"$SHARED\" && "
+                           "setfattr -n user.note -v \"$(printf '%4000s' x)\" \"$XDG_RUNTIME_DIR\" && "
+                           "setfattr -n user.note -v x ~"),
+            [&] {
+                for (const QString& kept : {home, shared, runtime})
+                    EXPECT_EQ(bare(kept), QStringList()) << kept.toStdString();
+            }},
+        {"a letter in his mailbox", QStringLiteral("echo 'Subject: for the next one' >> \"$MAILBOX\""),
+            [&] {
+                EXPECT_EQ(QFileInfo(mailbox).size(), 0);
+                EXPECT_EQ(QFileInfo(mailbox).ownerId(), desk.uid);
             }},
     };
     ASSERT_EQ(endAll(), QByteArray("OK\n"));
@@ -1433,6 +1496,8 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
     const QByteArray lightdm = read(etc + QStringLiteral("/lightdm/lightdm.conf.d/50-zorvane-client.conf"));
     EXPECT_TRUE(lightdm.contains("autologin-user=" + name + "\n") && lightdm.contains("session-wrapper=" + script + "\n"))
         << lightdm.constData();
+    // On the workstation's seat alone: a seat added later gets no automatic login and no hook.
+    EXPECT_TRUE(lightdm.startsWith("[Seat:seat0]\n") && lightdm.count("[") == 1) << lightdm.constData();
     // LightDM tells its greeter of the automatic login only with a timeout above 0.
     EXPECT_TRUE(lightdm.contains("greeter-session=zorvane-greeter\n") && lightdm.contains("autologin-user-timeout=1\n"))
         << lightdm.constData();
@@ -1446,6 +1511,94 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
     EXPECT_TRUE(sddm.contains("User=" + name + "\n") && sddm.contains("Relogin=true\n")
         && sddm.contains("SessionCommand=" + script + "\n"))
         << sddm.constData();
+}
+
+// The customer asks the display manager on the system bus for a seat of his own (dm-tool add-local-x-seat), another
+// user's session, the guest's, the greeter or a lock: with the set-up's policy the bus refuses each to the desktop
+// user, while the same call from another user reaches the display manager (a stand-in that owns its name and knows
+// none of them). The policy is written through no link.
+TEST_F(WorkstationUser, TheDisplayManagersBusRefusesTheDesktopUserOtherSeatsAndUsers)
+{
+    const QString dbusDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (dbusDaemon.isEmpty() || dbusSend.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon or dbus-send";
+    const QString etc = dir.filePath(QStringLiteral("etc"));
+    const QString policy = etc + QStringLiteral("/dbus-1/system.d/zorvane-client.conf");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(policy).path()));
+    {
+        QFile target(elsewhere);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly) && target.write("root's own\n") == 11);
+    }
+    ASSERT_TRUE(QFile::link(elsewhere, policy));
+    QByteArray said;
+    EXPECT_FALSE(runSetup({}, {}, &said));
+    EXPECT_TRUE(said.contains("zorvane-client.conf is a link")) << said.constData();
+    EXPECT_EQ(fileText(elsewhere), QByteArray("root's own\n"));
+    ASSERT_TRUE(QFile::remove(policy));
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+
+    // A system bus of the test's own that lets everyone call the display manager, as LightDM's own policy does,
+    // and reads the set-up's folder.
+    const QString bus = dir.filePath(QStringLiteral("bus"));
+    const QString config = dir.filePath(QStringLiteral("bus.conf"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>system</type>"
+                   "<listen>unix:path=" + QFile::encodeName(bus) + "</listen><auth>EXTERNAL</auth>"
+                   "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/><allow send_destination=\"*\"/>"
+                   "<allow receive_sender=\"*\"/></policy><includedir>" + QFile::encodeName(QFileInfo(policy).path())
+                   + "</includedir></busconfig>\n");
+    }
+    QProcess daemon;
+    daemon.setProcessChannelMode(QProcess::SeparateChannels);
+    daemon.start(dbusDaemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+        QStringLiteral("--print-address=1")});
+    const auto stop = qScopeGuard([&] {
+        daemon.kill();
+        daemon.waitForFinished(cafe::test::ProgramWaitMs);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine() || daemon.state() == QProcess::NotRunning; },
+        cafe::test::ProgramWaitMs));
+    const QString address = QString::fromLatin1(daemon.readLine().trimmed());
+    ASSERT_FALSE(address.isEmpty()) << daemon.readAllStandardError().constData();
+    QDBusConnection manager = QDBusConnection::connectToBus(address, QStringLiteral("display-manager"));
+    const auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("display-manager")); });
+    ASSERT_TRUE(manager.isConnected());
+    ASSERT_TRUE(manager.registerService(QStringLiteral("org.freedesktop.DisplayManager")));
+
+    // The bus's answer to the call as the user; the stand-in's answers while it waits.
+    const auto call = [&](const User& user, const QStringList& message) {
+        QProcess caller;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
+        startAs(caller, user, dbusSend,
+            QStringList{QStringLiteral("--system"), QStringLiteral("--print-reply"), QStringLiteral("--reply-timeout=60000"),
+                QStringLiteral("--dest=org.freedesktop.DisplayManager")} + message,
+            env, QProcess::MergedChannels);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return caller.state() == QProcess::NotRunning; }, cafe::test::ProgramWaitMs));
+        return caller.readAll();
+    };
+    const QString manager1 = QStringLiteral("/org/freedesktop/DisplayManager");
+    const QString seat = manager1 + QStringLiteral("/Seat0");
+    const QStringList calls[] = {
+        {manager1, QStringLiteral("org.freedesktop.DisplayManager.AddLocalXSeat"), QStringLiteral("int32:60")},
+        {seat, QStringLiteral("org.freedesktop.DisplayManager.Seat.SwitchToUser"), QStringLiteral("string:root"), QStringLiteral("string:")},
+        {seat, QStringLiteral("org.freedesktop.DisplayManager.Seat.SwitchToGuest"), QStringLiteral("string:")},
+        {seat, QStringLiteral("org.freedesktop.DisplayManager.Seat.SwitchToGreeter")},
+        {seat, QStringLiteral("org.freedesktop.DisplayManager.Seat.Lock")},
+        {manager1 + QStringLiteral("/Session0"), QStringLiteral("org.freedesktop.DisplayManager.Session.Lock")},
+    };
+    for (const QStringList& message : calls) {
+        SCOPED_TRACE(message.at(1).toStdString());
+        EXPECT_TRUE(call(desk, message).contains("Error org.freedesktop.DBus.Error.AccessDenied"));
+        const QByteArray reached = call(clientUser, message);
+        EXPECT_TRUE(reached.startsWith("Error org.freedesktop.DBus.Error.Unknown")) << reached.constData();
+    }
 }
 
 // The two ways in of a user who owns what the set-up touches: a link as the database's -wal (the counter's OS
@@ -1519,6 +1672,13 @@ TEST_F(WorkstationUser, TheSetUpFollowsNoLinkAndStoresTheStaffPasswordAsTheClien
         EXPECT_EQ(statOf(ini).st_uid, clientUser.uid);
         EXPECT_EQ(statOf(ini).st_mode & 07777, mode_t(0600));
         EXPECT_EQ(statOf(database).st_mode & 07777, mode_t(0660));
+        // The counter opens the files the client makes beside its database (0660, the group's).
+        const group* shared = ::getgrnam(dbGroup.toLocal8Bit().constData());
+        ASSERT_TRUE(shared);
+        QStringList members;
+        for (char** m = shared->gr_mem; *m; ++m)
+            members << QString::fromLocal8Bit(*m);
+        EXPECT_TRUE(members.contains(counterName) && members.contains(clientName)) << members.join(QLatin1Char(' ')).toStdString();
         // No process of the desktop user may attach to another (one the seat helper runs as that user) and run the
         // customer's code.
         QFile sysctl(dir.filePath(QStringLiteral("etc/sysctl.d/50-zorvane-client.conf")));

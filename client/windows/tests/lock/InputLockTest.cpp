@@ -12,10 +12,14 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -178,10 +182,62 @@ TEST_F(InputLockTest, TheOptionsKeepTheKeysAfterTheirListCloses)
     EXPECT_TRUE(waitFor([&] { return holds(login.get()); }));
 }
 
+// Another program's notice that blinks on top of every window (the counter's new-order notice beside a workstation
+// tried on the same display): each time it comes over the lock, the lock is raised over it rather than taken down and
+// shown again, and what is typed meanwhile reaches the login window.
+TEST_F(InputLockTest, ANoticeBlinkingOnTopTakesNeitherTheLockDownNorTheKeys)
+{
+    int restores = 0;
+    lock->setRestore([&](bool) { ++restores; });
+    lockUp();
+    ASSERT_TRUE(waitFor([&] { return holds(login.get()); }));
+    QProcess notice;
+    notice.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--blinking-notice")});
+    const auto stop = qScopeGuard([&] {
+        notice.kill();
+        notice.waitForFinished(test::ProgramWaitMs);
+    });
+    int shown = 0;
+    const auto blinked = [&](int times) {
+        return waitFor([&] {
+            shown += int(notice.readAllStandardOutput().count('\n'));
+            return shown >= times;
+        });
+    };
+    ASSERT_TRUE(blinked(1));
+    desk->type(QStringLiteral("anna"));
+    ASSERT_TRUE(blinked(shown + 3));
+    EXPECT_TRUE(waitFor([&] { return userName->text() == QLatin1String("anna"); })) << userName->text().toStdString();
+    EXPECT_EQ(restores, 0);
+    EXPECT_TRUE(waitFor([&] { return lock->look() == InputLock::Sight::Shown && holds(login.get()); }));
+}
+
+// The other program of the test above: a notice as the counter shows it, on top, taking no focus, shown and hidden
+// in turn; it says each showing on its output.
+int blinkingNotice(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget notice(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    notice.setAttribute(Qt::WA_ShowWithoutActivating);
+    notice.setGeometry(280, 240, 240, 80);
+    QTimer blink;
+    QObject::connect(&blink, &QTimer::timeout, &notice, [&notice] {
+        notice.setVisible(!notice.isVisible());
+        if (notice.isVisible()) {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        }
+    });
+    blink.start(700);
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--blinking-notice") == 0)
+        return blinkingNotice(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     test::ManagedDesk managed;
     display = managed.display();

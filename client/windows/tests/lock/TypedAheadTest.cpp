@@ -1,0 +1,115 @@
+// Keys typed as a fast customer types them, all at once, under openbox: a Return meant for a message of the client
+// that reaches the window under it before the window manager gave the message the keyboard.
+#include "client/session/tests/SessionFixture.h"
+#include "client/windows/SessionWindows.h"
+#include "client/windows/WidgetScreens.h"
+#include "testsupport/ScriptedPrompter.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/XTestDesk.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace cafe::client::test {
+namespace {
+
+class TypedAheadTest : public ClientSessionTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs Xvfb and openbox";
+        ClientSessionTest::SetUp();
+        desk = std::make_unique<cafe::test::Desk>(qgetenv("DISPLAY"));
+        widgets.emplace(WidgetScreens::Parts{clock(), prompter, phone, {}, nullptr, {}, QStringLiteral("PC1")});
+        windowed.emplace(ClientServices{clock(), *widgets, phone, print, platform}, dataFolder());
+        widgets->attach(*windowed);
+        windowed->state().setDataBaseName(locator());
+    }
+    void TearDown() override
+    {
+        windowed.reset();
+        widgets.reset();
+        ClientSessionTest::TearDown();
+    }
+    // Every key pressed and let go before the program has read the first: "\n" is Return.
+    void typeAtOnce(const QString& keys)
+    {
+        for (const QChar ch : keys) {
+            const xcb_keycode_t code = desk->keycode(ch == QLatin1Char('\n') ? cafe::test::XK_Return : ch.unicode());
+            desk->fake(XCB_KEY_PRESS, code);
+            desk->fake(XCB_KEY_RELEASE, code);
+        }
+        desk->xcb_aux_sync();
+    }
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        return cafe::test::waitFor(condition, cafe::test::ProgramWaitMs);
+    }
+    bool active(QWidget* window) { return window && QApplication::activeWindow() == window; }
+    qint64 rows(const char* table)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+    }
+
+    cafe::test::ScriptedPrompter prompter;
+    NoTelephone phone;
+    std::unique_ptr<cafe::test::Desk> desk;
+    std::optional<WidgetScreens> widgets;
+    std::optional<ClientSession> windowed;
+};
+INSTANTIATE_TEST_SUITE_P(Local, TypedAheadTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
+
+// A refused login's message closed by the Return typed right after the password's: the Return had tried the login
+// again with the emptied password, whose refusal came after the door's wait, and typing went on in the password box.
+TEST_P(TypedAheadTest, AReturnForTheRefusedLoginsMessageClosesItAndTypingStartsAtTheUserName)
+{
+    windowed->Main();
+    LoginWindow* login = widgets->loginWindow();
+    ASSERT_TRUE(login);
+    auto* user = login->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+    auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    ASSERT_TRUE(waitFor([&] { return active(login) && desk->inputHeldElsewhere(); }));
+
+    typeAtOnce(QStringLiteral("nobody\nx\n\nanna"));
+    EXPECT_TRUE(waitFor([&] { return widgets->openDialogs().isEmpty() && user->text() == QLatin1String("anna"); }))
+        << user->text().toStdString() << " / " << password->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return active(login) && user->hasFocus(); }));
+    EXPECT_TRUE(password->text().isEmpty());
+    // No try is left to come after the door's wait.
+    clock().advance(std::chrono::seconds(60));
+    EXPECT_TRUE(widgets->openDialogs().isEmpty());
+}
+
+// The order's question answered with Return at once after OK: the Return had reached the order window, the order
+// was not stored, and only a second Return stored it.
+TEST_P(TypedAheadTest, AReturnAtOnceAfterTheOrdersOKStoresItOnce)
+{
+    db().exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES (?, ?)"),
+        {QStringLiteral("Kaffee"), 1.5});
+    addAccount(QStringLiteral("anna"), 10.0);
+    windowed->Main();
+    windowed->doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+    ASSERT_TRUE(windowed->isSessionRunning());
+    QPointer<OrderWindow> orders = widgets->showOrders();
+    ASSERT_TRUE(orders);
+    auto* items = orders->findChild<QListWidget*>(QStringLiteral("txtStockItem"));
+    ASSERT_TRUE(items && items->count() == 1);
+    items->setCurrentRow(0);
+    orders->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+    orders->findChild<QPushButton*>(QStringLiteral("CmdOK"))->setFocus();
+    ASSERT_TRUE(waitFor([&] { return active(orders); }));
+
+    // Space presses the focused OK, Return answers its question.
+    typeAtOnce(QStringLiteral(" \n"));
+    EXPECT_TRUE(waitFor([&] { return !orders && widgets->openDialogs().isEmpty(); }));
+    EXPECT_EQ(rows("Tbl_Orders"), 1);
+    EXPECT_EQ(rows("Tbl_OrderDetail"), 1);
+}
+
+} // namespace
+} // namespace cafe::client::test
