@@ -364,6 +364,24 @@ CAFE_RECORDSET(dbGetOpenOrders, FixedText, No, e.getOpenOrders(path(), level(), 
 CAFE_RECORDSET(dbGetAllOrders, FixedText, No, e.getAllOrders(path(), level(), rs))
 CAFE_RECORDSET(dbGetNotPayedOrders, FixedText, No,
     e.getNotPayedOrders(path(), level(), ModGlobal::getCurrentUserID(), rs))
+
+std::optional<bool> modDataAccess::dbIsOrderPayable(int orderID)
+{
+    ResultTable unpaid;
+    try {
+        call(Fail::PassesOn, Wait::No,
+            [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), 0, unpaid); }, Where::Worker);
+    } catch (const EngineError& e) {
+        show(e.text());
+        return std::nullopt;
+    }
+    const int id = unpaid.columnIndex(QStringLiteral("ID"));
+    for (int row = 0; row < unpaid.rowCount(); ++row)
+        if (unpaid.value(row, id).toInt() == orderID)
+            return true;
+    return false;
+}
+
 CAFE_RECORDSET(dbGetAllAccounts, Reports, Hourglass, e.getAccounts(path(), level(), rs, 0))
 CAFE_RECORDSET(dbGetFreeAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 1))
 CAFE_RECORDSET(dbGetLoggedInAccounts, Reports, Hourglass, e.getAccounts(path(), level(), rs, 3, true))
@@ -596,20 +614,15 @@ void modDataAccess::dbProcessOrderForOrderDetail(double realAmount)
     });
 }
 
-bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
-    const QString& mode, const std::function<void()>& showCancel)
+bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
+    bool specialOffer, const QString& mode, const std::function<void()>& showCancel)
 {
-    // The payment of one order, kept across the dialog's tries under a key of its own: OK again after a lost answer
-    // finds the first, and never a payment another counter made.
-    static std::optional<std::pair<int, KeyedWrite>> payment;
     const int order = ModGlobal::getCurrentOrderID();
-    if (!payment || payment->first != order)
-        payment.emplace(order, KeyedWrite());
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-            ModGlobal::setLastPaymentID(payment->second.run(e, g_prompter, [&] {
+            ModGlobal::setLastPaymentID(payment.run(e, g_prompter, [&] {
                 return e.processPaymentForOrder(level(), path(), order, ModGlobal::getCurrentUserID(),
-                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer, payment->second.key());
+                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer, payment.key());
             }));
             return true;
         });

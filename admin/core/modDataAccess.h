@@ -19,6 +19,8 @@ class Prompter;
 
 namespace cafe::admin {
 
+class KeyedWrite;
+
 // One wrapper per engine operation the counter uses. Each creates a fresh data engine on this computer, makes
 // its call with the path, level and current IDs of ModGlobal, releases the engine and fails in its own fixed
 // style: it reports (critical box with the error's text, empty result), shows the fixed text
@@ -93,6 +95,8 @@ public:
     static void dbGetOpenOrders(ResultTable& rs);
     static void dbGetAllOrders(ResultTable& rs);
     static void dbGetNotPayedOrders(ResultTable& rs);
+    // Whether the order is done and not yet paid, as a payment needs it; none after a failed read is shown.
+    static std::optional<bool> dbIsOrderPayable(int orderID);
     static void dbGetAllAccounts(ResultTable& rs);
     static void dbGetFreeAccounts(ResultTable& rs);
     static void dbGetLoggedInAccounts(ResultTable& rs);
@@ -179,10 +183,12 @@ public:
     // True when the stock was taken; a failure is shown.
     static bool dbProcessWareHouseForOrderDetail();
     static void dbProcessOrderForOrderDetail(double realAmount);
-    // Both store the new payment's ID with ModGlobal::setLastPaymentID. A failure in mode "PayOrder" calls
-    // showCancel, which shows and enables the payment dialog's cancel button.
-    static bool dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
-        const QString& mode, const std::function<void()>& showCancel = {});
+    // Both store the new payment's ID with ModGlobal::setLastPaymentID. An order's payment is written under the
+    // key of its dialog (`payment`), so that OK again after a lost answer finds that dialog's first try and never an
+    // earlier dialog's payment of the same order. A failure in mode "PayOrder" calls showCancel, which shows and
+    // enables the payment dialog's cancel button.
+    static bool dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
+        bool specialOffer, const QString& mode, const std::function<void()>& showCancel = {});
     // While a top-up waits for its payment, the payment stores the top-up with it in one transaction.
     static bool dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer);
 

@@ -1,3 +1,4 @@
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "testsupport/ScriptedPrompter.h"
@@ -177,7 +178,7 @@ protected:
             {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
             {"dbProcessWareHouseForOrderDetail", [] { modDataAccess::dbProcessWareHouseForOrderDetail(); }, "processWareHouseForOrderDetail", {4, P, 18, 15}, Style::Reports},
             {"dbProcessOrderForOrderDetail", [] { modDataAccess::dbProcessOrderForOrderDetail(2.5); }, "processOrderForOrderDetail", {4, P, 17, 2.5}, Style::Reports},
-            {"dbProcessPaymentForOrder", [] { modDataAccess::dbProcessPaymentForOrder(3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
+            {"dbProcessPaymentForOrder", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(payment, 3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
             {"dbProcessPaymentForAccount", [] { modDataAccess::dbProcessPaymentForAccount(3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };
     }
@@ -321,7 +322,8 @@ TEST_F(DataAccessTest, TheOpenOrderPollCountsWaitingOrdersAndLeavesTheQueueAlone
 TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancelButton)
 {
     RecordingEngine::script().results = {{"processPaymentForOrder", 41}, {"processPaymentForAccount", 42}};
-    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(5, "BAR", false, "PayOrder"));
+    KeyedWrite payment;
+    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(payment, 5, "BAR", false, "PayOrder"));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 41);
     EXPECT_TRUE(modDataAccess::dbProcessPaymentForAccount(5, "BAR", false));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
@@ -330,7 +332,7 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
     for (const char* mode : {"PayOrder", "PayAccount", "PayOrderOnDesk"}) {
         int revealed = 0;
         prompter->answer(Answer::Ok);
-        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(5, "BAR", false, mode, [&] { ++revealed; }));
+        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(payment, 5, "BAR", false, mode, [&] { ++revealed; }));
         EXPECT_EQ(revealed, QLatin1String(mode) == QLatin1String("PayOrder") ? 1 : 0) << mode;
         EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Zahlung fehlgeschlagen"));
     }
