@@ -11,6 +11,7 @@
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <exception>
@@ -149,13 +150,51 @@ void modDataAccess::setPrompter(Prompter* prompter) { g_prompter = prompter; }
 Prompter* modDataAccess::prompter() { return g_prompter; }
 void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourglass = std::move(hourglass); }
 
+namespace {
+
+// The first paragraph of a text told in English and then in German, as the workstation's texts are.
+bool isEnglishLead(const QString& paragraph)
+{
+    static const QRegularExpression english(
+        QStringLiteral("^(The|This|Your|There|Cannot|Could|Invalid|No|Please)\\b"));
+    return english.match(paragraph).hasMatch();
+}
+
+} // namespace
+
 QString modDataAccess::shownText(const QString& text)
 {
-    const qsizetype statement = text.indexOf(QLatin1String(" (statement: "));
-    if (statement < 0)
-        return text;
-    qWarning("%s", qPrintable(text));
-    return text.left(statement);
+    QString shown = text;
+    // The statement and the server's SQLSTATE are for the log, never for the staff.
+    const qsizetype statement = shown.indexOf(QLatin1String(" (statement: "));
+    if (statement >= 0)
+        shown.truncate(statement);
+    static const QRegularExpression sqlState(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
+    const bool fromDatabase = statement >= 0 || sqlState.match(shown).hasMatch();
+    shown.remove(sqlState);
+    // The counter speaks German: of a text in both languages its German half, and for the database's own words,
+    // which name tables and columns, what failed.
+    const QString paragraph = QStringLiteral("\r\n\r\n");
+    const QStringList paragraphs = shown.split(paragraph);
+    QStringList german;
+    for (qsizetype i = 0; i < paragraphs.size(); ++i)
+        if (i + 1 == paragraphs.size() || !isEnglishLead(paragraphs.at(i)))
+            german << paragraphs.at(i);
+    if (german.size() < paragraphs.size())
+        shown = german.join(paragraph);
+    else if (fromDatabase)
+        shown = databaseFailedText();
+    shown = shown.trimmed();
+    if (shown != text)
+        qWarning("%s", qPrintable(text));
+    return shown;
+}
+
+QString modDataAccess::shownText(const std::exception& error)
+{
+    if (const auto* engine = dynamic_cast<const EngineError*>(&error))
+        return shownText(engine->text());
+    return shownText(QString::fromUtf8(error.what()));
 }
 
 modDataAccess::ListCommandScope::ListCommandScope() { ++g_listCommands; }

@@ -39,8 +39,16 @@ public:
     static Prompter* prompter();
     static void setHourglass(std::function<void(bool)> hourglass);
 
-    // A data failure's text as the staff see it: without the statement it ran, which goes to the log.
+    // A failure's text as the staff see it, the one place every message of a failure passes: without the statement
+    // it ran and the server's SQLSTATE (the whole text goes to the log), in German, and in place of the database's
+    // own words what failed.
     static QString shownText(const QString& text);
+    static QString shownText(const std::exception& error);
+    static QString databaseFailedText()
+    {
+        return QStringLiteral("Die Datenbank hat einen Fehler gemeldet; die Aktion wurde nicht ausgeführt. "
+                              "Einzelheiten stehen im Protokoll des Programms.");
+    }
     // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
     // that the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {
