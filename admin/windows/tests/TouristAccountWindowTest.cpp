@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -271,6 +272,67 @@ TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
         EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DateExpiring FROM Tbl_Accounts")).isNull());
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 1);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(), 1);
+    }
+    prompter.expectEmpty();
+}
+
+// The payment dialog of a new guest left without a booking (Esc at once, or after its form was refused) leaves no
+// guest stored and the guest dialog open with what was typed; its OK then stores the guest with the payment.
+TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestDialogStaysOpen)
+{
+    window.reset();
+    logic.reset();
+    db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+    db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+    fillers.tourist = [this](const QStringList& records, EditorDialog& d) {
+        return fillTouristAccount(records, d, prompter);
+    };
+    const auto rows = [this] {
+        return accounts() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong()
+            + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong();
+    };
+    for (const char* form : {"", "Scheck"}) {
+        SCOPED_TRACE(*form ? "Esc after a refused form" : "Esc at once");
+        db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
+        // The payment dialog: the form tried first (none: Esc at once), then Esc; at the guest's second OK, "Bar".
+        int tries = 0;
+        dialogs.registerDialog(QStringLiteral("frmPaymentMode"), [&] {
+            auto* r = new Recorded;
+            r->dialog.whileModal = [&, d = &r->dialog] {
+                const QString chosen = ++tries == 1 ? QString::fromLatin1(form) : QStringLiteral("Bar");
+                if (!chosen.isEmpty())
+                    d->completes =
+                        modDataAccess::dbProcessPaymentForAccount(d->fields.value("amount").toDouble(), chosen, false);
+            };
+            return ProgramDialogs::Loaded{r, &r->dialog};
+        });
+        qint64 storedAfterEsc = -1;
+        bool openAfterEsc = false;
+        dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
+            auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+            d->whileModal = [&](TouristAccountDialog& g) {
+                g.setField(QStringLiteral("chkPrintInfo"), false);
+                if (*form)
+                    prompter.answer(Answer::Ok); // the refused form
+                const QPointer<TouristAccountDialog> kept(&g);
+                g.cmdOK_Click();
+                storedAfterEsc = rows();
+                openAfterEsc = kept && g.isVisible();
+                if (openAfterEsc)
+                    g.cmdOK_Click();
+            };
+            return ProgramDialogs::Loaded{d, d};
+        });
+        modOperations::addTouristAccount();
+        test::settle();
+        EXPECT_EQ(storedAfterEsc, 0);
+        EXPECT_TRUE(openAfterEsc);
+        EXPECT_EQ(accounts(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 1);
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 5.0);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
     }
     prompter.expectEmpty();
 }
