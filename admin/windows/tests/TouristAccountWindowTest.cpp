@@ -337,6 +337,27 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
     prompter.expectEmpty();
 }
 
+// The guest's store waits on accounts another connection holds until the server gives the wait up: the cashier is
+// told so in German, without the statement or the server's error code, and nothing is booked.
+TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "a lock wait of the database server";
+    Database holder = Database::open(locator());
+    Transaction held(holder);
+    holder.exec(QStringLiteral("LOCK TABLE Tbl_Accounts IN SHARE ROW EXCLUSIVE MODE"));
+    prompter.answer(Answer::Ok);
+    logic->cmdOK_Click();
+    held.rollback();
+    ASSERT_FALSE(prompter.questions().empty());
+    const QString told = prompter.lastQuestion().text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank wartet auf eine Sperre"))) << told.toStdString();
+    for (const char* hidden : {"statement", "Tbl_", "55P03", "The database"})
+        EXPECT_FALSE(told.contains(QLatin1String(hidden))) << hidden << ": " << told.toStdString();
+    EXPECT_TRUE(logic->isVisible());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 0);
+}
+
 CAFE_ENGINE_TEST_SUITE(TouristAccountWindowTest);
 
 } // namespace
