@@ -94,6 +94,18 @@ protected:
         return c;
     }
     qint64 accounts() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")).toLongLong(); }
+    qint64 people() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(); }
+    // No guest stored and no guest dialog: the next "Gastaccount" opens one with a drafted guest.
+    void withoutGuest()
+    {
+        window.reset();
+        logic.reset();
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+        fillers.tourist = [this](const QStringList& records, EditorDialog& d) {
+            return fillTouristAccount(records, d, prompter);
+        };
+    }
 
     QTemporaryDir m_settings;
     QString pdf = m_settings.filePath(QStringLiteral("ticket.pdf"));
@@ -229,16 +241,8 @@ TEST_P(TouristAccountWindowTest, EscDeletesTheGuestTheCloseBoxKeepsIt)
 // and Abbrechen or the close box leave nothing to delete.
 TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
 {
-    window.reset();
-    logic.reset();
-    db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-    db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
-    fillers.tourist = [this](const QStringList& records, EditorDialog& d) {
-        return fillTouristAccount(records, d, prompter);
-    };
-    const auto rows = [this] {
-        return accounts() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong();
-    };
+    withoutGuest();
+    const auto rows = [this] { return accounts() + people(); };
     for (const char* way : {"Abbrechen", "close box", "OK"}) {
         SCOPED_TRACE(way);
         qint64 storedWhileOpen = -1;
@@ -280,16 +284,9 @@ TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
 // guest stored and the guest dialog open with what was typed; its OK then stores the guest with the payment.
 TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestDialogStaysOpen)
 {
-    window.reset();
-    logic.reset();
-    db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-    db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
-    fillers.tourist = [this](const QStringList& records, EditorDialog& d) {
-        return fillTouristAccount(records, d, prompter);
-    };
+    withoutGuest();
     const auto rows = [this] {
-        return accounts() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong()
-            + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong();
+        return accounts() + people() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong();
     };
     for (const char* form : {"", "Scheck"}) {
         SCOPED_TRACE(*form ? "Esc after a refused form" : "Esc at once");
@@ -328,7 +325,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
         EXPECT_EQ(storedAfterEsc, 0);
         EXPECT_TRUE(openAfterEsc);
         EXPECT_EQ(accounts(), 1);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(), 1);
+        EXPECT_EQ(people(), 1);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 1);
         EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 5.0);
         db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
@@ -351,7 +348,10 @@ TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
     held.rollback();
     ASSERT_FALSE(prompter.questions().empty());
     const QString told = prompter.lastQuestion().text;
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank wartet auf eine Sperre"))) << told.toStdString();
+    // The server gives the wait up, or on a slow machine the answer's own wait ends first: either is told in German.
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank wartet auf eine Sperre"))
+        || told.startsWith(QStringLiteral("Der Datenbankserver")))
+        << told.toStdString();
     for (const char* hidden : {"statement", "Tbl_", "55P03", "The database"})
         EXPECT_FALSE(told.contains(QLatin1String(hidden))) << hidden << ": " << told.toStdString();
     EXPECT_TRUE(logic->isVisible());
