@@ -160,6 +160,20 @@ bool accountNameTaken(Database& db, const QString& userName, const QVariant& roo
         > 0;
 }
 
+// Why the last employee of level 0 is neither deleted nor given another level.
+QString lastAdministratorText()
+{
+    return QStringLiteral("Der letzte Mitarbeiter mit Sicherheitslevel 0 (Administrator) kann weder gelöscht noch "
+                          "herabgestuft werden: sonst hätte niemand mehr alle Rechte.");
+}
+
+// Why a negative payment (money handed back) beside a top-up is refused.
+QString negativePaymentText()
+{
+    return QStringLiteral("Eine negative Zahlung gibt Geld zurück: sie darf nicht mehr zurückgeben, als diese Änderung "
+                          "vom Account abzieht. Es wurde nichts gebucht.");
+}
+
 // A customer or an employee without a name is refused before anything is written (an employee's login would be
 // ".").
 void requirePersonName(const QString& FirstName, const QString& LastName)
@@ -295,6 +309,7 @@ qint64 insertAccount(Database& db, const QString& UserName, const QString& RootC
 void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
     const QString& Password)
 {
+    run([&] { requirePersonName(FirstName, LastName); });
     ownErrorOnFailure(Err::ERR_ADMIN_NOT_CREATED, [&] {
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
@@ -490,7 +505,7 @@ void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& Data
         // Someone must keep every right: the last employee of level 0 keeps it, as a deletion is refused.
         if (current && *current == 0 && SecurityLevel != 0
             && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
-            raise(Err::ERR_OPERATION_DENIED);
+            raise(Err::ERR_OPERATION_DENIED, lastAdministratorText());
         QVariantList params{FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), BirthDate, Gender, Country, City,
             ZIP, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, cafe::Clock::current().now(), SecurityLevel};
         QString sql = QStringLiteral("UPDATE Tbl_Employees SET FirstName = ?, LastName = ?, LoginNameKey = ?, "
@@ -521,7 +536,7 @@ void clsDataAccess::deleteEmployeeAs(int SecurityLevelWrite, const QString& Data
         // Someone must keep every right.
         if (*level == 0
             && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
-            raise(Err::ERR_OPERATION_DENIED);
+            raise(Err::ERR_OPERATION_DENIED, lastAdministratorText());
         db.exec(QStringLiteral("DELETE FROM Tbl_Employees WHERE ID = ?"), {EmployeeID});
         tx.commit();
     });
@@ -546,7 +561,7 @@ void clsDataAccess::deleteEmployeeBatchAs(int SecurityLevelWrite, const QString&
         if (fullRightsTaken > 0
             && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong()
                 <= fullRightsTaken)
-            raise(Err::ERR_OPERATION_DENIED);
+            raise(Err::ERR_OPERATION_DENIED, lastAdministratorText());
     };
     deleteInSets(QStringLiteral("DeleteEmployee"), SecurityLevelWrite, DatabaseName, IDCollection,
         {QStringLiteral("DELETE FROM Tbl_Employees WHERE ID IN (%1)")}, refusals);
@@ -935,7 +950,7 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             // Money handed back leaves the account: no more of it than the save takes off.
             const double paid = session::money(Payment->amount);
             if (paid < 0 && paid < session::money(std::min(AmountAdded, 0.0)))
-                raise(Err::ERR_INSUFFICIENT_FUNDS);
+                raise(Err::ERR_INSUFFICIENT_FUNDS, negativePaymentText());
             requireWriteKey(Payment->key);
         }
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);

@@ -24,24 +24,33 @@ QString clsDataAccess::getVersion()
 
 void clsDataAccess::TestConnection(const QString& DatabaseName)
 {
-    // Whatever the database reported, the caller learns only that the connection failed; a database on which
-    // names would not be found says why, so that a cafe does not run with broken look-ups.
+    // The caller learns that the connection failed and, where the connection itself says it (a damaged or
+    // missing file, a server that refuses), why; a database on which names would not be found says why too, so that
+    // a cafe does not run with broken look-ups.
     QString problem;
-    ownErrorOnFailure(Err::ERR_CONNECTION_FAILED, [&] {
-        std::optional<Database> db;
-        QString noCafeDatabase;
-        try {
-            db.emplace(openDatabase(DatabaseName));
-        } catch (const EngineError& e) {
-            if (e.text() != engine::Schema::noCafeDatabaseText())
-                throw;
-            noCafeDatabase = e.text();
-            db.emplace(Database::open(DatabaseName));
-        }
-        problem = keys::caseRulesProblem(*db);
+    try {
+        ownErrorOnFailure(Err::ERR_CONNECTION_FAILED, [&] {
+            std::optional<Database> db;
+            QString noCafeDatabase;
+            try {
+                db.emplace(openDatabase(DatabaseName));
+            } catch (const EngineError& e) {
+                if (e.text() != engine::Schema::noCafeDatabaseText()) {
+                    if (e.number() == DbError::ConnectionFailed)
+                        problem = e.text();
+                    throw;
+                }
+                noCafeDatabase = e.text();
+                db.emplace(Database::open(DatabaseName));
+            }
+            problem = keys::caseRulesProblem(*db);
+            if (problem.isEmpty())
+                problem = noCafeDatabase.isEmpty() ? engine::Schema::upgradeNeeded(*db) : noCafeDatabase;
+        });
+    } catch (const EngineError&) {
         if (problem.isEmpty())
-            problem = noCafeDatabase.isEmpty() ? engine::Schema::upgradeNeeded(*db) : noCafeDatabase;
-    });
+            throw;
+    }
     if (!problem.isEmpty())
         raise(Err::ERR_CONNECTION_FAILED, errorText(Err::ERR_CONNECTION_FAILED) + QStringLiteral("\r\n\r\n") + problem);
 }

@@ -88,6 +88,43 @@ QString sqliteOpenFailure(const QString& path, int code, const QString& libraryT
     }
 }
 
+// A PostgreSQL server that refused the connection, told in English with libpq's words and in German with what
+// they mean.
+QString pgConnectFailure(const PgParams& pg, const QString& libraryText)
+{
+    const auto part = [](const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; };
+    const QString port = pg.port > 0 ? QString::number(pg.port) : QString();
+    const struct {
+        const char* said;
+        const char* meaning;
+    } reasons[] = {
+        {"password authentication failed", "Benutzername oder Passwort sind falsch"},
+        {"does not exist", "die Datenbank oder der Benutzer ist auf dem Server nicht vorhanden"},
+        {"no pg_hba.conf entry", "der Server lässt Verbindungen von diesem Computer nicht zu"},
+        {"could not translate host name", "der Name des Servers ist unbekannt"},
+        {"Connection refused", "der Server nimmt keine Verbindungen an (läuft er, stimmen Server und Port?)"},
+        {"No such file or directory", "der Server nimmt keine Verbindungen an (läuft er, stimmen Server und Port?)"},
+        {"timeout expired", "der Server hat in der Wartezeit nicht geantwortet"},
+        {"too many clients", "der Server nimmt keine weiteren Verbindungen an"},
+        {"the database system is starting up", "der Server startet gerade; bitte gleich erneut versuchen"},
+        {"the database system is shutting down", "der Server wird gerade beendet"},
+    };
+    QString meaning = QStringLiteral("der Server hat die Verbindung abgelehnt");
+    for (const auto& r : reasons) {
+        if (libraryText.contains(QLatin1String(r.said), Qt::CaseInsensitive)) {
+            meaning = QString::fromUtf8(r.meaning);
+            break;
+        }
+    }
+    return QStringLiteral("Cannot connect to PostgreSQL (host %1 port %2 database %3): %4"
+                          "\r\n\r\n"
+                          "Keine Verbindung zum Datenbankserver (Server %5, Port %6, Datenbank %7): %8.")
+        .arg(part(pg.host, QStringLiteral("(default)")), part(port, QStringLiteral("(default)")),
+            part(pg.dbname, QStringLiteral("(default)")), libraryText,
+            part(pg.host, QStringLiteral("(Standard)")), part(port, QStringLiteral("(Standard)")),
+            part(pg.dbname, QStringLiteral("(Standard)")), meaning);
+}
+
 } // namespace
 
 // ---- Database -------------------------------------------------------------------------------------------
@@ -149,12 +186,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
             // A server that does not answer is told as such; where it is, the locator says.
             if (pgIsNoAnswerText(errorText))
                 throw DbError(DbError::ConnectionFailed, errorText);
-            const QString target = QStringLiteral("host %1 port %2 database %3")
-                                       .arg(pg.host.isEmpty() ? QStringLiteral("(default)") : pg.host)
-                                       .arg(pg.port > 0 ? QString::number(pg.port) : QStringLiteral("(default)"))
-                                       .arg(pg.dbname.isEmpty() ? QStringLiteral("(default)") : pg.dbname);
-            throw DbError(DbError::ConnectionFailed,
-                          QStringLiteral("Cannot connect to PostgreSQL (%1): %2").arg(target, errorText));
+            throw DbError(DbError::ConnectionFailed, pgConnectFailure(pg, errorText));
         }
         state->connectionName = uniqueConnectionName();
         Database result(std::move(state));
@@ -193,9 +225,10 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         }
     }
     if (mode != OpenMode::CreateIfMissing && !info.exists())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1").arg(path));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1\r\n\r\nDie Datenbankdatei %1 gibt es nicht.").arg(path));
     if (info.isDir())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1").arg(path));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1\r\n\r\nDer Pfad %1 ist ein Ordner, keine Datenbankdatei.")
+                              .arg(path));
     if (mode == OpenMode::CreateIfMissing && !info.exists()) {
         // A database holds password hashes and personal data: its owner alone reads it. SQLite gives the -wal
         // and -shm files the mode of the database file.

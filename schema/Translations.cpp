@@ -73,6 +73,8 @@ constexpr TranslationText texts[] = {
      "Dieser Druckauftrag kostet $. Möchten Sie ihn drucken?"},
     {"MSG_IPCALLS_NOT_ALLOWED", "Telephone calls are not allowed on your account.",
      "Mit Ihrem Konto sind keine Telefonate erlaubt."},
+    {"MSG_ORDER_NO_SESSION", "Your order was not placed: your session has ended. Please ask at the counter.",
+     "Ihre Bestellung wurde nicht aufgegeben: Ihre Sitzung ist beendet. Bitte fragen Sie an der Theke."},
     {"CALL_NUMBER_NOT_DEFINED", "This number cannot be called from here.",
      "Diese Nummer kann von hier nicht angerufen werden."},
     {"CALL_TIME", "Elapsed Time: $", "Gesprächsdauer: $"},

@@ -218,10 +218,8 @@ void AppConfig::deleteBalanceDeleteNext()
         return;
     try {
         modDataAccess::dbDeleteBalanceDeleteNext();
-    } catch (const EngineError& error) {
-        prompter().tell(error.text(), appConfigTitle, Icon::Critical);
     } catch (const std::exception& error) {
-        prompter().tell(QString::fromUtf8(error.what()), appConfigTitle, Icon::Critical);
+        prompter().tell(modDataAccess::shownText(error), appConfigTitle, Icon::Critical);
     }
 }
 
@@ -335,7 +333,8 @@ bool AppConfig::saveAppConfig()
         for (const Pending& p : pending)
             p.write(p.value);
     } catch (const EngineError& error) {
-        prompter().tell(saveFailedText() + QStringLiteral("\r\n") + error.text(), appConfigTitle, Icon::Critical);
+        prompter().tell(saveFailedText() + QStringLiteral("\r\n") + modDataAccess::shownText(error), appConfigTitle,
+            Icon::Critical);
         return false;
     }
     return true;

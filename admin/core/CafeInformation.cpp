@@ -98,11 +98,8 @@ bool CafeInformation::save()
             t("txtCafeName"), t("txtOwnerName"), t("txtOpeningTimeStart"), t("txtOPeningTimeEnd"), t("txtCountry"),
             t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"), t("txtFaxNumber"),
             t("txtEmailAddress"), t("txtHomePage"), t("txtTax1"), t("txtTax2"), t("txtTax3"), t("txtTax4"));
-    } catch (const EngineError& error) {
-        m_prompter.tell(error.text(), informationTitle, Icon::Exclamation);
-        return false;
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), informationTitle, Icon::Exclamation);
+        m_prompter.tell(modDataAccess::shownText(error), informationTitle, Icon::Exclamation);
         return false;
     }
     return true;

@@ -24,10 +24,8 @@ bool showingFailure(Prompter& prompter, F&& body)
     try {
         body();
         return true;
-    } catch (const EngineError& e) {
-        prompter.tell(e.text(), modDataAccess::title(), Icon::Critical);
     } catch (const std::exception& e) {
-        prompter.tell(QString::fromLocal8Bit(e.what()), modDataAccess::title(), Icon::Critical);
+        prompter.tell(modDataAccess::shownText(e), modDataAccess::title(), Icon::Critical);
     }
     return false;
 }
@@ -77,8 +75,13 @@ bool FirstRunPresenter::testConnection(const QString& dataBaseName)
 
 bool FirstRunPresenter::save(const FirstRunInput& input)
 {
-    // The administrator's password is checked before anything is saved.
+    // The administrator's name and password are checked before anything is saved: without a name his login would
+    // be ".".
     if (input.createAdmin) {
+        if (input.firstName.trimmed().isEmpty() && input.lastName.trimmed().isEmpty()) {
+            m_prompter.tell(nameMissingText(), modDataAccess::title(), Icon::Exclamation);
+            return false;
+        }
         if (input.password.isEmpty()) {
             m_prompter.tell(passwordMissingText(), modDataAccess::title(), Icon::Exclamation);
             return false;

@@ -39,6 +39,10 @@ public:
     {
         return QStringLiteral("Bitte geben Sie ein Passwort für den Administrator ein.");
     }
+    static QString nameMissingText()
+    {
+        return QStringLiteral("Bitte geben Sie einen Vornamen oder einen Nachnamen für den Administrator ein.");
+    }
     static QString passwordMismatchText()
     {
         return QStringLiteral("Das Passwort und seine Bestätigung stimmen nicht überein.");

@@ -69,12 +69,8 @@ void LoginPresenter::submit(const QString& userName, const QString& password)
         ModGlobal::setLoggedInUserName(userName);
         ModGlobal::setLoginTime(Regional::dateText(Clock::current().now()));
         modDataAccess::dbSetEmployeeLogDateStart(ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime());
-    } catch (const EngineError& e) {
-        m_prompter.tell(e.text(), modDataAccess::title(), Icon::Critical);
-        Q_EMIT firstRunRequested(true);
-        return;
     } catch (const std::exception& e) {
-        m_prompter.tell(QString::fromLocal8Bit(e.what()), modDataAccess::title(), Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(e), modDataAccess::title(), Icon::Critical);
         Q_EMIT firstRunRequested(true);
         return;
     }

@@ -20,7 +20,7 @@ void MainPresenter::close()
         modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(),
             Regional::dateText(Clock::current().now()));
     } catch (const EngineError& e) {
-        m_prompter.tell(e.text(), modDataAccess::title(), Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(e), modDataAccess::title(), Icon::Critical);
     }
 }
 

@@ -309,11 +309,8 @@ bool MainWindow::MDIForm_QueryUnload()
         return false;
     try {
         modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), Regional::dateText(m_clock.now()));
-    } catch (const EngineError& error) {
-        m_prompter.tell(error.text(), title, Icon::Critical);
-        return false;
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error), title, Icon::Critical);
         return false;
     }
     endProgram();

@@ -240,21 +240,31 @@ void TouristAccountDialog::cmdOK_Click()
             edited.dateExpiring = Regional::dateOnlyText(shown.date().addDays(1));
         }
     } catch (const std::exception& error) {
-        m_s.prompter.tell(QString::fromUtf8(error.what()), touristTitle, Icon::Critical);
+        m_s.prompter.tell(modDataAccess::shownText(error), touristTitle, Icon::Critical);
         return;
     }
     edited.userName = userName;
     edited.allowPhoneCalls = field(QStringLiteral("chkAllowPhoneCalls")).toBool();
     edited.enabled = field(QStringLiteral("chkEnabled")).toBool();
-    if (m_draft && !storeDraft(edited, password))
-        return;
     const int level = ModGlobal::getLoggedInSecurityLevel();
     const QString path = ModGlobal::getDataBasePath();
-    const int accountID = ModGlobal::getCurrentAccountID();
-    const AccountFields opened = m_opened->fields;
     const double added = amount - m_opened->amount;
+    // The guest as stored: a drafted one is stored by the write that stores its money (with its payment, or unpaid
+    // as the cashier chose), never before, so that a payment dialog left without a booking leaves none.
+    struct Stored {
+        int account = 0;
+        std::optional<AccountFields> opened;
+    };
+    const auto guest = std::make_shared<Stored>();
+    if (!m_draft)
+        *guest = Stored{ModGlobal::getCurrentAccountID(), m_opened->fields};
+    const QString rootCafe = field(QStringLiteral("txtRootCafe")).toString();
     const modDataAccess::TopUpStore store = [=](DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
-        return e.changeAccountAs(level, path, accountID, opened, edited, password, added, payment);
+        if (!guest->opened) {
+            guest->opened = storeDraft(e, edited, rootCafe, password);
+            guest->account = ModGlobal::getCurrentAccountID();
+        }
+        return e.changeAccountAs(level, path, guest->account, *guest->opened, edited, password, added, payment);
     };
     bool pay = true;
     if (effectiveSecurityLevel(level) == 0)
@@ -262,21 +272,32 @@ void TouristAccountDialog::cmdOK_Click()
             == Answer::Yes;
     bool stored = false;
     if (pay) {
-        hide();
+        // The guest dialog stays open behind the payment: left without a booking, it is back with what was typed.
         stored = modOperations::payTopUp(amount, store);
     } else {
         try {
             store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()), std::nullopt);
             stored = true;
         } catch (const EngineError& error) {
-            // Not stored: no ticket; the dialog stays open.
-            m_s.prompter.tell(error.text(), touristTitle, Icon::Critical);
-            return;
+            m_s.prompter.tell(modDataAccess::shownText(error), touristTitle, Icon::Critical);
         }
-        hide();
     }
+    if (!stored) {
+        // A drafted guest stored without its money goes again; an unpaid one that failed stays as stored.
+        if (m_draft && guest->opened) {
+            if (pay) {
+                modOperations::deleteAccounts(false, nullptr);
+                modOperations::deleteUsers(false, nullptr);
+            } else {
+                m_draft = false;
+                m_opened = modDataAccess::OpenedAccount{*guest->opened, 0};
+            }
+        }
+        return;
+    }
+    hide();
     // A ticket only for a guest that is stored with its money.
-    if (stored && field(QStringLiteral("chkPrintInfo")).toBool()) {
+    if (field(QStringLiteral("chkPrintInfo")).toBool()) {
         printTicket(m_s.printer, AdminSettings::readTicketPrinter(),
             TicketContent{field(QStringLiteral("chkPrintLogo")).toBool(), AdminSettings::readTouristInfoHeader(),
                 userName, password, expiryShown, amount, AdminSettings::readTouristInfoFooter()});
@@ -284,29 +305,19 @@ void TouristAccountDialog::cmdOK_Click()
     unload();
 }
 
-bool TouristAccountDialog::storeDraft(const AccountFields& typed, const QString& password)
+AccountFields TouristAccountDialog::storeDraft(
+    DataAccessInterface& engine, const AccountFields& typed, const QString& rootCafe, const QString& password)
 {
-    try {
-        int userID = 0;
-        const int accountID = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                                  ->createGuestAccountAs(ModGlobal::getLoggedInSecurityLevel(),
-                                      ModGlobal::getDataBasePath(), typed.userName,
-                                      field(QStringLiteral("txtRootCafe")).toString(), password, typed.accountType, 0,
-                                      typed.currentRate, AdminSettings::readTouristAccountExpiryDays(), userID);
-        ModGlobal::setCurrentAccountID(accountID);
-        ModGlobal::setCurrentUserID(userID);
-    } catch (const EngineError& error) {
-        // Not stored: the dialog stays open with what was typed.
-        m_s.prompter.tell(error.text(), touristTitle, Icon::Critical);
-        return false;
-    }
-    m_draft = false;
-    m_opened = modDataAccess::dbGetOpenedAccount();
-    if (!m_opened) {
-        m_s.prompter.tell(modDataAccess::unknownErrorText(), touristTitle, Icon::Critical);
-        return false;
-    }
-    return true;
+    int userID = 0;
+    const int accountID = engine.createGuestAccountAs(ModGlobal::getLoggedInSecurityLevel(),
+        ModGlobal::getDataBasePath(), typed.userName, rootCafe, password, typed.accountType, 0, typed.currentRate,
+        AdminSettings::readTouristAccountExpiryDays(), userID);
+    ModGlobal::setCurrentAccountID(accountID);
+    ModGlobal::setCurrentUserID(userID);
+    const std::optional<modDataAccess::OpenedAccount> opened = modDataAccess::dbGetOpenedAccount();
+    if (!opened)
+        throw EngineError(0, modDataAccess::unknownErrorText());
+    return opened->fields;
 }
 
 void TouristAccountDialog::cmdCancel_Click()

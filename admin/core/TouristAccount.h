@@ -47,7 +47,8 @@ inline QByteArray ticketLogoCommand() { return QByteArrayLiteral("\x1b\x1cp\x01\
 // The logic of frmTouristAccount "Tourist Account": the controls' values by objectName, OK (a drafted guest
 // stored, the amount stored with its payment, then the ticket), Abbrechen (delete a guest already stored), and the
 // status line. The widget shows what this holds. In the mode "CreateTouristAccount" the guest it shows is drafted,
-// not yet stored: its OK stores it, so that Abbrechen, the close box or a counter that ends meanwhile leave none.
+// not yet stored: it is stored with its payment (or unpaid, as the cashier chose), so that Abbrechen, the close box,
+// a payment dialog left without a booking or a counter that ends meanwhile leave none; a payment left leads back here.
 class TouristAccountDialog final : public QObject, public EditorDialog {
     Q_OBJECT
 public:
@@ -112,8 +113,10 @@ Q_SIGNALS:
 private:
     void hide();
     void unload();
-    // Stores the drafted guest as typed, without money, and edits it from then on; false after telling why not.
-    bool storeDraft(const AccountFields& typed, const QString& password);
+    // Stores the drafted guest as typed, without money, makes it current and answers it as stored; a failure
+    // passes on.
+    static AccountFields storeDraft(
+        DataAccessInterface& engine, const AccountFields& typed, const QString& rootCafe, const QString& password);
 
     Services m_s;
     QString m_caption = QStringLiteral("Tourist Account");

@@ -32,12 +32,8 @@ bool UnlockApplication::cmdOK_Click(const QString& password)
     bool matches = false;
     try {
         matches = modDataAccess::dbComparePassWord(m_userName, password);
-    } catch (const EngineError& error) {
-        m_prompter.tell(error.text(), unlockTitle, Icon::Critical);
-        Q_EMIT selectPassword();
-        return false;
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), unlockTitle, Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error), unlockTitle, Icon::Critical);
         Q_EMIT selectPassword();
         return false;
     }

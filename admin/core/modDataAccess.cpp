@@ -11,6 +11,7 @@
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <exception>
@@ -149,13 +150,51 @@ void modDataAccess::setPrompter(Prompter* prompter) { g_prompter = prompter; }
 Prompter* modDataAccess::prompter() { return g_prompter; }
 void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourglass = std::move(hourglass); }
 
+namespace {
+
+// The first paragraph of a text told in English and then in German, as the workstation's texts are.
+bool isEnglishLead(const QString& paragraph)
+{
+    static const QRegularExpression english(
+        QStringLiteral("^(The|This|Your|There|Cannot|Could|Invalid|No|Please)\\b"));
+    return english.match(paragraph).hasMatch();
+}
+
+} // namespace
+
 QString modDataAccess::shownText(const QString& text)
 {
-    const qsizetype statement = text.indexOf(QLatin1String(" (statement: "));
-    if (statement < 0)
-        return text;
-    qWarning("%s", qPrintable(text));
-    return text.left(statement);
+    QString shown = text;
+    // The statement and the server's SQLSTATE are for the log, never for the staff.
+    const qsizetype statement = shown.indexOf(QLatin1String(" (statement: "));
+    if (statement >= 0)
+        shown.truncate(statement);
+    static const QRegularExpression sqlState(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
+    const bool fromDatabase = statement >= 0 || sqlState.match(shown).hasMatch();
+    shown.remove(sqlState);
+    // The counter speaks German: of a text in both languages its German half, and for the database's own words,
+    // which name tables and columns, what failed.
+    const QString paragraph = QStringLiteral("\r\n\r\n");
+    const QStringList paragraphs = shown.split(paragraph);
+    QStringList german;
+    for (qsizetype i = 0; i < paragraphs.size(); ++i)
+        if (i + 1 == paragraphs.size() || !isEnglishLead(paragraphs.at(i)))
+            german << paragraphs.at(i);
+    if (german.size() < paragraphs.size())
+        shown = german.join(paragraph);
+    else if (fromDatabase)
+        shown = databaseFailedText();
+    shown = shown.trimmed();
+    if (shown != text)
+        qWarning("%s", qPrintable(text));
+    return shown;
+}
+
+QString modDataAccess::shownText(const std::exception& error)
+{
+    if (const auto* engine = dynamic_cast<const EngineError*>(&error))
+        return shownText(engine->text());
+    return shownText(QString::fromUtf8(error.what()));
 }
 
 modDataAccess::ListCommandScope::ListCommandScope() { ++g_listCommands; }
@@ -364,6 +403,24 @@ CAFE_RECORDSET(dbGetOpenOrders, FixedText, No, e.getOpenOrders(path(), level(), 
 CAFE_RECORDSET(dbGetAllOrders, FixedText, No, e.getAllOrders(path(), level(), rs))
 CAFE_RECORDSET(dbGetNotPayedOrders, FixedText, No,
     e.getNotPayedOrders(path(), level(), ModGlobal::getCurrentUserID(), rs))
+
+std::optional<bool> modDataAccess::dbIsOrderPayable(int orderID)
+{
+    ResultTable unpaid;
+    try {
+        call(Fail::PassesOn, Wait::No,
+            [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), 0, unpaid); }, Where::Worker);
+    } catch (const EngineError& e) {
+        show(e.text());
+        return std::nullopt;
+    }
+    const int id = unpaid.columnIndex(QStringLiteral("ID"));
+    for (int row = 0; row < unpaid.rowCount(); ++row)
+        if (unpaid.value(row, id).toInt() == orderID)
+            return true;
+    return false;
+}
+
 CAFE_RECORDSET(dbGetAllAccounts, Reports, Hourglass, e.getAccounts(path(), level(), rs, 0))
 CAFE_RECORDSET(dbGetFreeAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 1))
 CAFE_RECORDSET(dbGetLoggedInAccounts, Reports, Hourglass, e.getAccounts(path(), level(), rs, 3, true))
@@ -596,20 +653,15 @@ void modDataAccess::dbProcessOrderForOrderDetail(double realAmount)
     });
 }
 
-bool modDataAccess::dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
-    const QString& mode, const std::function<void()>& showCancel)
+bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
+    bool specialOffer, const QString& mode, const std::function<void()>& showCancel)
 {
-    // The payment of one order, kept across the dialog's tries under a key of its own: OK again after a lost answer
-    // finds the first, and never a payment another counter made.
-    static std::optional<std::pair<int, KeyedWrite>> payment;
     const int order = ModGlobal::getCurrentOrderID();
-    if (!payment || payment->first != order)
-        payment.emplace(order, KeyedWrite());
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-            ModGlobal::setLastPaymentID(payment->second.run(e, g_prompter, [&] {
+            ModGlobal::setLastPaymentID(payment.run(e, g_prompter, [&] {
                 return e.processPaymentForOrder(level(), path(), order, ModGlobal::getCurrentUserID(),
-                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer, payment->second.key());
+                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer, payment.key());
             }));
             return true;
         });

@@ -19,6 +19,8 @@ class Prompter;
 
 namespace cafe::admin {
 
+class KeyedWrite;
+
 // One wrapper per engine operation the counter uses. Each creates a fresh data engine on this computer, makes
 // its call with the path, level and current IDs of ModGlobal, releases the engine and fails in its own fixed
 // style: it reports (critical box with the error's text, empty result), shows the fixed text
@@ -37,8 +39,16 @@ public:
     static Prompter* prompter();
     static void setHourglass(std::function<void(bool)> hourglass);
 
-    // A data failure's text as the staff see it: without the statement it ran, which goes to the log.
+    // A failure's text as the staff see it, the one place every message of a failure passes: without the statement
+    // it ran and the server's SQLSTATE (the whole text goes to the log), in German, and in place of the database's
+    // own words what failed.
     static QString shownText(const QString& text);
+    static QString shownText(const std::exception& error);
+    static QString databaseFailedText()
+    {
+        return QStringLiteral("Die Datenbank hat einen Fehler gemeldet; die Aktion wurde nicht ausgeführt. "
+                              "Einzelheiten stehen im Protokoll des Programms.");
+    }
     // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
     // that the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {
@@ -93,6 +103,8 @@ public:
     static void dbGetOpenOrders(ResultTable& rs);
     static void dbGetAllOrders(ResultTable& rs);
     static void dbGetNotPayedOrders(ResultTable& rs);
+    // Whether the order is done and not yet paid, as a payment needs it; none after a failed read is shown.
+    static std::optional<bool> dbIsOrderPayable(int orderID);
     static void dbGetAllAccounts(ResultTable& rs);
     static void dbGetFreeAccounts(ResultTable& rs);
     static void dbGetLoggedInAccounts(ResultTable& rs);
@@ -179,10 +191,12 @@ public:
     // True when the stock was taken; a failure is shown.
     static bool dbProcessWareHouseForOrderDetail();
     static void dbProcessOrderForOrderDetail(double realAmount);
-    // Both store the new payment's ID with ModGlobal::setLastPaymentID. A failure in mode "PayOrder" calls
-    // showCancel, which shows and enables the payment dialog's cancel button.
-    static bool dbProcessPaymentForOrder(double amount, const QString& paymentForm, bool specialOffer,
-        const QString& mode, const std::function<void()>& showCancel = {});
+    // Both store the new payment's ID with ModGlobal::setLastPaymentID. An order's payment is written under the
+    // key of its dialog (`payment`), so that OK again after a lost answer finds that dialog's first try and never an
+    // earlier dialog's payment of the same order. A failure in mode "PayOrder" calls showCancel, which shows and
+    // enables the payment dialog's cancel button.
+    static bool dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
+        bool specialOffer, const QString& mode, const std::function<void()>& showCancel = {});
     // While a top-up waits for its payment, the payment stores the top-up with it in one transaction.
     static bool dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer);
 

@@ -109,11 +109,8 @@ void OrderDetail::cmdOK_Click()
                     total += price;
             }
         }
-    } catch (const EngineError& error) {
-        m_prompter.tell(error.text(), QStringLiteral("Zorvane"), Icon::Critical);
-        return;
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), QStringLiteral("Zorvane"), Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error), QStringLiteral("Zorvane"), Icon::Critical);
         return;
     }
     modDataAccess::dbProcessOrderForOrderDetail(total);

@@ -59,6 +59,12 @@ QString OrdersWindow::hintText(const QString& view)
     return {};
 }
 
+QString OrdersWindow::notPayableText()
+{
+    return QStringLiteral("Diese Bestellung ist schon bezahlt oder noch nicht bearbeitet worden; sie kann nicht "
+                          "bezahlt werden.");
+}
+
 void OrdersWindow::Form_Activate()
 {
     const QString view = m_window.getAction();
@@ -123,6 +129,14 @@ void OrdersWindow::cmdProcessPayment_Click()
     }
     // The row goes once the order is paid; a cancelled payment leaves it to be paid later.
     const int id = ModGlobal::getCurrentOrderID();
+    // A paid order (or one not yet in hand) is told before a payment dialog opens that could only refuse it.
+    const std::optional<bool> payable = modDataAccess::dbIsOrderPayable(id);
+    if (!payable)
+        return;
+    if (!*payable) {
+        m_prompter.tell(notPayableText(), modDataAccess::title(), Icon::Exclamation);
+        return;
+    }
     if (payOrder(QStringLiteral("PayOrder"), amount) && m_window.list().cell(*row, 0).text == QString::number(id))
         removeRows({*row});
 }

@@ -26,6 +26,8 @@ public:
     static QString formName() { return QStringLiteral("frmOrders"); }
     // The view's hint; empty for a text that is no view.
     static QString hintText(const QString& view);
+    // Why "Zahlung einleiten" opens no payment dialog for the row's order.
+    static QString notPayableText();
     static OrdersWindow* of(ListWindow* window) { return qobject_cast<OrdersWindow*>(ListBehaviour::of(window)); }
 
     void Form_Activate() override;

@@ -49,16 +49,21 @@ QString PaymentMode::selfPaymentText()
 
 void PaymentMode::Form_Activate()
 {
-    // A top-up, and an order at the desk without a customer, have no account to pay from: ACCOUNT is not offered as
-    // their choice, but the first form the cafe added, or none while the cafe has none, with the hint that says why.
-    QString form = AdminSettings::readDefaultPaymentMode();
-    const bool accountRefused = getAction() == QLatin1String("PayAccount")
-        || (getAction() == QLatin1String("PayOrderOnDesk") && ModGlobal::getCurrentUserID() == 0);
-    if (accountRefused && isAccountForm(form)) {
-        const QStringList forms = items(formBox);
-        const auto added = std::find_if(forms.cbegin(), forms.cend(), [](const QString& f) { return !isAccountForm(f); });
-        form = added == forms.cend() ? QString() : *added;
-    }
+    // The form is one of the combo's entries, which takes no typed text (the stored default "Account" is the entry
+    // "ACCOUNT"). A top-up, and an order without a customer, have no account to pay from: ACCOUNT is not their
+    // choice, but the first form the cafe added, or none while the cafe has none, with the hint that says why.
+    const QStringList forms = items(formBox);
+    const bool accountRefused =
+        getAction() == QLatin1String("PayAccount") || ModGlobal::getCurrentUserID() == 0;
+    const QString stored = AdminSettings::readDefaultPaymentMode();
+    auto chosen = std::find_if(forms.cbegin(), forms.cend(), [&](const QString& f) {
+        return f.compare(stored, Qt::CaseInsensitive) == 0 && !(accountRefused && isAccountForm(f));
+    });
+    if (chosen == forms.cend())
+        chosen = std::find_if(forms.cbegin(), forms.cend(), [](const QString& f) { return !isAccountForm(f); });
+    if (chosen == forms.cend() && !accountRefused)
+        chosen = std::find_if(forms.cbegin(), forms.cend(), isAccountForm);
+    const QString form = chosen == forms.cend() ? QString() : *chosen;
     setField(formBox, form);
     showHint(form.isEmpty() && getAction() == QLatin1String("PayAccount") ? selfPaymentText() : hintText());
 }
@@ -106,7 +111,7 @@ bool PaymentMode::book(double amount)
     const bool special = isChecked(QStringLiteral("chkSpecialOffer"));
     if (getAction() == QLatin1String("PayAccount"))
         return modDataAccess::dbProcessPaymentForAccount(amount, form, special);
-    return modDataAccess::dbProcessPaymentForOrder(amount, form, special, getAction());
+    return modDataAccess::dbProcessPaymentForOrder(m_orderPayment, amount, form, special, getAction());
 }
 
 } // namespace cafe::admin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 
 namespace cafe::admin {
 
@@ -30,6 +31,10 @@ protected:
 
 private:
     bool book(double amount);
+
+    // An order's payment is keyed by this dialog alone: a second dialog for the same order is a new payment, which
+    // the engine refuses for a paid order, and never the first dialog's payment told as its own.
+    KeyedWrite m_orderPayment;
 };
 
 } // namespace cafe::admin

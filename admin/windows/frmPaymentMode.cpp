@@ -2,8 +2,6 @@
 
 #include "ui_frmPaymentMode.h"
 
-#include <QCompleter>
-
 namespace cafe::admin {
 
 frmPaymentMode::frmPaymentMode(PaymentMode& presenter, QWidget* parent)
@@ -11,9 +9,6 @@ frmPaymentMode::frmPaymentMode(PaymentMode& presenter, QWidget* parent)
 {
     m_ui->setupUi(this);
     bind();
-    // The form is shown as it was chosen or typed ("Account" beside the stored "ACCOUNT"): leaving the box does
-    // not rewrite it in the spelling of a list entry.
-    m_ui->txtPaymentMode->completer()->setCaseSensitivity(Qt::CaseSensitive);
 }
 
 frmPaymentMode::~frmPaymentMode() = default;

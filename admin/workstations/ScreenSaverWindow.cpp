@@ -60,11 +60,8 @@ void ScreenSaverWindow::enableAll(bool enabled)
     try {
         ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
             ->enableScreenSaverFunction(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), enabled);
-    } catch (const EngineError& error) {
-        m_prompter.tell(error.text(), programTitle(), Icon::Critical);
-        return;
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), programTitle(), Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error), programTitle(), Icon::Critical);
         return;
     }
     cmdRefresh_Click();

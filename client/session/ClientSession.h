@@ -73,6 +73,9 @@ public:
     void endAllBrowserInstances(std::function<void()> done = {});
     void loadLanguage(const QString& language);
     void showPrefixList();
+    // The plain text of a message key in the chosen language; a cafe database made before the text has none for
+    // it, and the English one an installation writes is taken.
+    QString builtInText(const QString& key) const;
 
     // ---- Login and logout ----
     void doLogin(const QString& userName, const QString& password);
@@ -141,9 +144,6 @@ private:
     void customerProgramsEnded(quint64 serial, bool putBack);
     void outOfOrder();
     void message(const QString& key);
-    // The plain text of a message key in the chosen language; a cafe database made before the text has none for
-    // it, and the English one an installation writes is taken.
-    QString builtInText(const QString& key) const;
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
     void loginAnswered(const QString& userName, const QString& result);

@@ -4,10 +4,27 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "common/TypedQuantity.h"
+#include "platform/EngineError.h"
 
 #include <cmath>
 
 namespace cafe::client {
+
+namespace {
+
+// Both engines let a workstation place orders only for the customer whose session on it is open in the database;
+// this refusal means that session was ended (at the counter, or by a close of what the computer left open).
+constexpr int operationDenied = 70;
+
+QString storeFailureText(ClientSession& session, const std::exception& error)
+{
+    const auto* engineError = dynamic_cast<const EngineError*>(&error);
+    if (engineError && engineError->number() == operationDenied)
+        return session.builtInText(QStringLiteral("MSG_ORDER_NO_SESSION"));
+    return session.engine().shownText(error);
+}
+
+} // namespace
 
 QStringList OrderPresenter::Line::cells() const
 {
@@ -148,7 +165,7 @@ void OrderPresenter::store()
         }
     } catch (const std::exception& e) {
         passOver([&] {
-            m_screens.showError(ErrorRequest{m_session.engine().shownText(e), false, false, false}, [] {});
+            m_screens.showError(ErrorRequest{storeFailureText(m_session, e), false, false, false}, [] {});
         });
         return;
     } catch (...) {

@@ -1,3 +1,4 @@
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "testsupport/ScriptedPrompter.h"
@@ -177,7 +178,7 @@ protected:
             {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
             {"dbProcessWareHouseForOrderDetail", [] { modDataAccess::dbProcessWareHouseForOrderDetail(); }, "processWareHouseForOrderDetail", {4, P, 18, 15}, Style::Reports},
             {"dbProcessOrderForOrderDetail", [] { modDataAccess::dbProcessOrderForOrderDetail(2.5); }, "processOrderForOrderDetail", {4, P, 17, 2.5}, Style::Reports},
-            {"dbProcessPaymentForOrder", [] { modDataAccess::dbProcessPaymentForOrder(3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
+            {"dbProcessPaymentForOrder", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(payment, 3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
             {"dbProcessPaymentForAccount", [] { modDataAccess::dbProcessPaymentForAccount(3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };
     }
@@ -321,7 +322,8 @@ TEST_F(DataAccessTest, TheOpenOrderPollCountsWaitingOrdersAndLeavesTheQueueAlone
 TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancelButton)
 {
     RecordingEngine::script().results = {{"processPaymentForOrder", 41}, {"processPaymentForAccount", 42}};
-    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(5, "BAR", false, "PayOrder"));
+    KeyedWrite payment;
+    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(payment, 5, "BAR", false, "PayOrder"));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 41);
     EXPECT_TRUE(modDataAccess::dbProcessPaymentForAccount(5, "BAR", false));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
@@ -330,11 +332,38 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
     for (const char* mode : {"PayOrder", "PayAccount", "PayOrderOnDesk"}) {
         int revealed = 0;
         prompter->answer(Answer::Ok);
-        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(5, "BAR", false, mode, [&] { ++revealed; }));
+        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(payment, 5, "BAR", false, mode, [&] { ++revealed; }));
         EXPECT_EQ(revealed, QLatin1String(mode) == QLatin1String("PayOrder") ? 1 : 0) << mode;
         EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Zahlung fehlgeschlagen"));
     }
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
+}
+
+// What the staff are shown of a failure: no statement, no SQLSTATE, German, and for the database's own words what
+// failed.
+TEST_F(DataAccessTest, TheStaffSeeAFailureInGermanWithoutItsStatementOrSqlState)
+{
+    const QString lockWait = QStringLiteral("The database waits on a lock that another connection holds.\r\n\r\n"
+                                            "Die Datenbank wartet auf eine Sperre.");
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"Die angegebene Zahlungsart konnte nicht gefuinden werden", "Die angegebene Zahlungsart konnte nicht gefuinden werden"},
+        {lockWait + "(55P03) (statement: UPDATE Tbl_Accounts SET AccountAmount = ?)", "Die Datenbank wartet auf eine Sperre."},
+        {"UNIQUE constraint failed: Tbl_Accounts.UserNameKey (statement: INSERT INTO Tbl_Accounts)", modDataAccess::databaseFailedText()},
+        {"ERROR:  deadlock detected\nDETAIL:  Process 12 waits(40P01)", modDataAccess::databaseFailedText()},
+        {"Datenbank Verbindung nicht möglich\r\n\r\nThe file /x.db is no database, or it is damaged.\r\n\r\n"
+         "Die Datei /x.db ist keine Datenbank, oder sie ist beschädigt.",
+            "Datenbank Verbindung nicht möglich\r\n\r\nDie Datei /x.db ist keine Datenbank, oder sie ist beschädigt."},
+        {"Ein Fehler ist während der Reporterstellung aufgetreten. \r\n\r\nDieser Fehler kann zwei Ursachen haben.",
+            "Ein Fehler ist während der Reporterstellung aufgetreten. \r\n\r\nDieser Fehler kann zwei Ursachen haben."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(modDataAccess::shownText(c.text).toStdString(), c.shown.toStdString());
+        EXPECT_EQ(modDataAccess::shownText(EngineError(3, c.text)), c.shown);
+    }
 }
 
 TEST_F(DataAccessTest, AFailedRecordsetReadLeavesTheCallersRecordsetEmpty)

@@ -186,15 +186,19 @@ TEST_P(LoginTest, ASecondFirstRunCannotMakeAnotherAdministrator)
     EXPECT_EQ(admins(), 1);
 }
 
-TEST_P(LoginTest, AnEmptyOrUnconfirmedAdminPasswordIsRefusedBeforeAnythingIsSaved)
+TEST_P(LoginTest, ANamelessAdminOrAnEmptyOrUnconfirmedPasswordIsRefusedBeforeAnythingIsSaved)
 {
     FirstRunInput empty = input(true);
     empty.password.clear();
     empty.passwordConfirm.clear();
     FirstRunInput mismatch = input(true);
     mismatch.passwordConfirm = QStringLiteral("Geheim-43");
+    FirstRunInput nameless = input(true);
+    nameless.firstName = QStringLiteral(" ");
+    nameless.lastName.clear();
     for (const auto& [in, text] : {std::pair{empty, FirstRunPresenter::passwordMissingText()},
-             std::pair{mismatch, FirstRunPresenter::passwordMismatchText()}}) {
+             std::pair{mismatch, FirstRunPresenter::passwordMismatchText()},
+             std::pair{nameless, FirstRunPresenter::nameMissingText()}}) {
         FirstRunPresenter firstRun(prompter);
         prompter.answer(Answer::Ok);
         EXPECT_FALSE(firstRun.save(in));

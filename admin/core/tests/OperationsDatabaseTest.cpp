@@ -191,6 +191,15 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)
 {
     AdminSettings::writeTouristAccountExpiryDays(0);
     ModGlobal::setLoggedInSecurityLevel(4);
+    engine().createPaymentFormAs(0, locator(), QStringLiteral("Bar"), QString());
+    // The guest is stored with its payment, booked in cash.
+    dialogs.others.onLoad = [](test::RecordingDialog& d) {
+        if (d.formName() == QLatin1String("frmPaymentMode"))
+            d.whileModal = [&d] {
+                d.completes = modDataAccess::dbProcessPaymentForAccount(d.fields.value("amount").toDouble(),
+                    QStringLiteral("Bar"), false);
+            };
+    };
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
             TouristAccountDialog::Services{prompter, printer, panels, dialogs});

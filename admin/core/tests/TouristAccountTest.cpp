@@ -168,7 +168,7 @@ TEST_F(TouristAccountTest, AFailedStorePrintsNoTicket)
         Answer pay;
         bool staysOpen;
     };
-    for (const Case& c : {Case{"with its payment", Answer::Yes, false}, Case{"unpaid", Answer::No, true}}) {
+    for (const Case& c : {Case{"with its payment", Answer::Yes, true}, Case{"unpaid", Answer::No, true}}) {
         SCOPED_TRACE(c.name);
         prompter.asked.clear();
         ModGlobal::setLoggedInSecurityLevel(0);

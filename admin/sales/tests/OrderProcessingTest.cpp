@@ -264,6 +264,7 @@ public:
     EditorDialog& dialog(const QString& formName) override
     {
         if (!m_payment) {
+            ++opened;
             m_payment = std::make_unique<PaymentMode>(DialogPresenter::Services{m_prompter, m_status, this});
             m_payment->whileModal = [](DialogPresenter& d) {
                 d.Form_Activate();
@@ -280,6 +281,8 @@ public:
     }
     EditorDialog* find(const QString&) override { return m_payment.get(); }
     void unload(const QString&) override { m_done.push_back(std::move(m_payment)); }
+
+    int opened = 0;
 
 private:
     Prompter& m_prompter;
@@ -304,7 +307,8 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     list.setCurrentRow(1);
     prompter.answer(Answer::Ok);
     orders().cmdProcessPayment_Click();
-    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical) << "an open order cannot be paid (190)";
+    EXPECT_EQ(prompter.lastQuestion().text, OrdersWindow::notPayableText()) << "an open order cannot be paid";
+    EXPECT_EQ(paying.opened, 0);
     EXPECT_EQ(list.writtenRows(), 2) << "the row stays for a later payment";
     EXPECT_FALSE(orderValue(open, "Payed").toBool());
 
@@ -316,6 +320,16 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     EXPECT_EQ(list.writtenRows(), 1);
     EXPECT_EQ(list.cell(0, 0).text, QString::number(open));
     EXPECT_TRUE(ordersList()->caption().endsWith(QStringLiteral(" [1]"))) << ordersList()->caption().toStdString();
+
+    // The paid order listed again: told so before any payment dialog, and paid once.
+    modGeneral::showAllOrders();
+    ASSERT_EQ(list.cell(0, 0).text, QString::number(unpaid));
+    list.setCurrentRow(0);
+    prompter.answer(Answer::Ok);
+    orders().cmdProcessPayment_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, OrdersWindow::notPayableText());
+    EXPECT_EQ(paying.opened, 1);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 1);
     test::settle();
     modOperations::setServices(&services);
     prompter.expectEmpty();

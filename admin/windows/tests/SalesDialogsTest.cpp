@@ -24,6 +24,7 @@
 #include "testsupport/PgTestCluster.h"
 #include "testsupport/WaitFor.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -122,7 +123,9 @@ TEST_P(SalesDialogsTest, EveryModeCanBeLeftFromTheStartWithoutABooking)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 5.0);
 }
 
-TEST_P(SalesDialogsTest, TheDialogStartsWithNoFormItsBookingRefuses)
+// The combo takes no typed text: it shows one of its entries, the stored default "Account" as "ACCOUNT" where the
+// account can pay, and otherwise the first form the cafe added.
+TEST_P(SalesDialogsTest, TheDialogStartsWithAnEntryThatCanPay)
 {
     const QStringList fresh{QStringLiteral("ACCOUNT")};
     const QStringList added{QStringLiteral("ACCOUNT"), QStringLiteral("Bar"), QStringLiteral("Karte")};
@@ -130,24 +133,34 @@ TEST_P(SalesDialogsTest, TheDialogStartsWithNoFormItsBookingRefuses)
         const char* mode;
         int user;
         QStringList forms;
+        const char* stored;
         const char* chosen;
         QString hint;
     } cases[] = {
-        {"PayAccount", 0, fresh, "", PaymentMode::selfPaymentText()},
-        {"PayAccount", 0, added, "Bar", PaymentMode::hintText()},
-        {"PayOrderOnDesk", 0, added, "Bar", PaymentMode::hintText()},
-        {"PayOrderOnDesk", 7, added, "Account", PaymentMode::hintText()},
-        {"PayOrder", 7, added, "Account", PaymentMode::hintText()},
+        {"PayAccount", 0, fresh, "Account", "", PaymentMode::selfPaymentText()},
+        {"PayAccount", 0, added, "Account", "Bar", PaymentMode::hintText()},
+        {"PayOrderOnDesk", 0, added, "Account", "Bar", PaymentMode::hintText()},
+        {"PayOrder", 0, added, "Account", "Bar", PaymentMode::hintText()},
+        {"PayOrder", 0, fresh, "Account", "", PaymentMode::hintText()},
+        {"PayOrderOnDesk", 7, added, "Account", "ACCOUNT", PaymentMode::hintText()},
+        {"PayOrder", 7, added, "Account", "ACCOUNT", PaymentMode::hintText()},
+        {"PayOrder", 7, added, "karte", "Karte", PaymentMode::hintText()},
+        {"PayOrder", 0, added, "Scheck", "Bar", PaymentMode::hintText()},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.user) + " " + c.stored);
+        AdminSettings::writeDefaultPaymentMode(QString::fromLatin1(c.stored));
         ModGlobal::setCurrentUserID(c.user);
         PaymentMode p(presenterServices());
         p.setAction(QString::fromLatin1(c.mode));
+        frmPaymentMode window(p);
         p.setItems(QStringLiteral("txtPaymentMode"), c.forms);
         p.Form_Activate();
         EXPECT_EQ(p.text(QStringLiteral("txtPaymentMode")).toStdString(), c.chosen) << c.forms.size();
         EXPECT_EQ(p.text(QStringLiteral("lblMessage")), c.hint);
+        const auto* combo = window.findChild<QComboBox*>(QStringLiteral("txtPaymentMode"));
+        EXPECT_FALSE(combo->isEditable());
+        EXPECT_EQ(combo->currentText().toStdString(), c.chosen);
     }
 }
 
@@ -270,28 +283,48 @@ TEST_P(SalesDialogsTest, OkAgainAfterTheServerWasPausedAtCommitBooksThePaymentOn
     }
 }
 
-// Another counter pays the order while this dialog is open: OK is refused as the order is paid, and so is OK again;
-// neither says that a first try of this dialog was stored, and the order is paid once.
-TEST_P(SalesDialogsTest, AnOrderPaidAtAnotherCounterIsNeverTakenForThisDialogsFirstTry)
+// The order is paid while this dialog is open, at another counter or by an earlier dialog of this counter: OK is
+// refused as the order is paid, and so is OK again; neither says that a first try of this dialog was stored, and
+// the order is paid once.
+TEST_P(SalesDialogsTest, AnOrderPaidElsewhereIsNeverTakenForThisDialogsPayment)
 {
     form("Bar");
-    const int order = int(insertRow(QStringLiteral("Tbl_Orders"),
-        {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
-            {"Done", true}, {"Payed", false}}));
-    ModGlobal::setCurrentOrderID(order);
-    auto p = payment(QStringLiteral("PayOrderOnDesk"), 10, QStringLiteral("Bar"));
-    ObjectFactory::createDataAccess(modDataAccess::progId())
-        ->processPaymentForOrder(0, locator(), order, 0, 0, QStringLiteral("Bar"), 10.0, false);
-    for (const char* attempt : {"first OK", "OK again"}) {
-        SCOPED_TRACE(attempt);
-        prompter.answer(Answer::Ok);
-        p->cmdOK_Click();
-        EXPECT_FALSE(p->completed());
-        EXPECT_NE(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
-        EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("schon bezahlt")))
-            << prompter.lastQuestion().text.toStdString();
+    const struct {
+        const char* payer;
+        std::function<void(int order)> pay;
+    } cases[] = {
+        {"another counter",
+            [&](int order) {
+                ObjectFactory::createDataAccess(modDataAccess::progId())
+                    ->processPaymentForOrder(0, locator(), order, 0, 0, QStringLiteral("Bar"), 10.0, false);
+            }},
+        {"an earlier dialog of this counter",
+            [&](int) {
+                auto earlier = payment(QStringLiteral("PayOrderOnDesk"), 10, QStringLiteral("Bar"));
+                earlier->cmdOK_Click();
+                ASSERT_TRUE(earlier->completed());
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payer);
+        const int order = int(insertRow(QStringLiteral("Tbl_Orders"),
+            {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
+                {"Done", true}, {"Payed", false}}));
+        ModGlobal::setCurrentOrderID(order);
+        auto p = payment(QStringLiteral("PayOrderOnDesk"), 10, QStringLiteral("Bar"));
+        c.pay(order);
+        for (const char* attempt : {"first OK", "OK again"}) {
+            SCOPED_TRACE(attempt);
+            prompter.answer(Answer::Ok);
+            p->cmdOK_Click();
+            EXPECT_FALSE(p->completed());
+            EXPECT_NE(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+            EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("schon bezahlt")))
+                << prompter.lastQuestion().text.toStdString();
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments WHERE OrderID = ?"), {order}).toInt(),
+            1);
     }
-    EXPECT_EQ(payments(), 1);
 }
 
 TEST_P(SalesDialogsTest, TheAmountIsLockedUntilASpecialOfferAndTextIsNoAmount)
@@ -314,6 +347,7 @@ TEST_P(SalesDialogsTest, TheDefaultIsWhatTheNextDialogStartsWith)
     auto p = payment(QStringLiteral("PayAccount"), 5, QStringLiteral("Gutschein"));
     p->cmdSetDefault_Click();
     auto next = payment(QStringLiteral("PayAccount"), 5, QString());
+    next->setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("Bar"), QStringLiteral("Gutschein")});
     next->Form_Activate();
     EXPECT_EQ(next->text(QStringLiteral("txtPaymentMode")), "Gutschein");
 }

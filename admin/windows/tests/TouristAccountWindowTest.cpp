@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -93,6 +94,18 @@ protected:
         return c;
     }
     qint64 accounts() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")).toLongLong(); }
+    qint64 people() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(); }
+    // No guest stored and no guest dialog: the next "Gastaccount" opens one with a drafted guest.
+    void withoutGuest()
+    {
+        window.reset();
+        logic.reset();
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+        fillers.tourist = [this](const QStringList& records, EditorDialog& d) {
+            return fillTouristAccount(records, d, prompter);
+        };
+    }
 
     QTemporaryDir m_settings;
     QString pdf = m_settings.filePath(QStringLiteral("ticket.pdf"));
@@ -228,16 +241,8 @@ TEST_P(TouristAccountWindowTest, EscDeletesTheGuestTheCloseBoxKeepsIt)
 // and Abbrechen or the close box leave nothing to delete.
 TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
 {
-    window.reset();
-    logic.reset();
-    db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-    db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
-    fillers.tourist = [this](const QStringList& records, EditorDialog& d) {
-        return fillTouristAccount(records, d, prompter);
-    };
-    const auto rows = [this] {
-        return accounts() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong();
-    };
+    withoutGuest();
+    const auto rows = [this] { return accounts() + people(); };
     for (const char* way : {"Abbrechen", "close box", "OK"}) {
         SCOPED_TRACE(way);
         qint64 storedWhileOpen = -1;
@@ -273,6 +278,84 @@ TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")).toLongLong(), 1);
     }
     prompter.expectEmpty();
+}
+
+// The payment dialog of a new guest left without a booking (Esc at once, or after its form was refused) leaves no
+// guest stored and the guest dialog open with what was typed; its OK then stores the guest with the payment.
+TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestDialogStaysOpen)
+{
+    withoutGuest();
+    const auto rows = [this] {
+        return accounts() + people() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong();
+    };
+    for (const char* form : {"", "Scheck"}) {
+        SCOPED_TRACE(*form ? "Esc after a refused form" : "Esc at once");
+        db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
+        // The payment dialog: the form tried first (none: Esc at once), then Esc; at the guest's second OK, "Bar".
+        int tries = 0;
+        dialogs.registerDialog(QStringLiteral("frmPaymentMode"), [&] {
+            auto* r = new Recorded;
+            r->dialog.whileModal = [&, d = &r->dialog] {
+                const QString chosen = ++tries == 1 ? QString::fromLatin1(form) : QStringLiteral("Bar");
+                if (!chosen.isEmpty())
+                    d->completes =
+                        modDataAccess::dbProcessPaymentForAccount(d->fields.value("amount").toDouble(), chosen, false);
+            };
+            return ProgramDialogs::Loaded{r, &r->dialog};
+        });
+        qint64 storedAfterEsc = -1;
+        bool openAfterEsc = false;
+        dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
+            auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+            d->whileModal = [&](TouristAccountDialog& g) {
+                g.setField(QStringLiteral("chkPrintInfo"), false);
+                if (*form)
+                    prompter.answer(Answer::Ok); // the refused form
+                const QPointer<TouristAccountDialog> kept(&g);
+                g.cmdOK_Click();
+                storedAfterEsc = rows();
+                openAfterEsc = kept && g.isVisible();
+                if (openAfterEsc)
+                    g.cmdOK_Click();
+            };
+            return ProgramDialogs::Loaded{d, d};
+        });
+        modOperations::addTouristAccount();
+        test::settle();
+        EXPECT_EQ(storedAfterEsc, 0);
+        EXPECT_TRUE(openAfterEsc);
+        EXPECT_EQ(accounts(), 1);
+        EXPECT_EQ(people(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 1);
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 5.0);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
+    }
+    prompter.expectEmpty();
+}
+
+// The guest's store waits on accounts another connection holds until the server gives the wait up: the cashier is
+// told so in German, without the statement or the server's error code, and nothing is booked.
+TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "a lock wait of the database server";
+    Database holder = Database::open(locator());
+    Transaction held(holder);
+    holder.exec(QStringLiteral("LOCK TABLE Tbl_Accounts IN SHARE ROW EXCLUSIVE MODE"));
+    prompter.answer(Answer::Ok);
+    logic->cmdOK_Click();
+    held.rollback();
+    ASSERT_FALSE(prompter.questions().empty());
+    const QString told = prompter.lastQuestion().text;
+    // The server gives the wait up, or on a slow machine the answer's own wait ends first: either is told in German.
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank wartet auf eine Sperre"))
+        || told.startsWith(QStringLiteral("Der Datenbankserver")))
+        << told.toStdString();
+    for (const char* hidden : {"statement", "Tbl_", "55P03", "The database"})
+        EXPECT_FALSE(told.contains(QLatin1String(hidden))) << hidden << ": " << told.toStdString();
+    EXPECT_TRUE(logic->isVisible());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 0);
 }
 
 CAFE_ENGINE_TEST_SUITE(TouristAccountWindowTest);

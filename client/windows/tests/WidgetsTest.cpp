@@ -673,6 +673,56 @@ TEST_P(ClientWidgetsTest, AnOrderWithoutARunningSessionStoresNothing)
     EXPECT_EQ(rows("Tbl_OrderDetail"), 0);
 }
 
+// The database ended the session while the client still shows it running: the order is refused, and the customer
+// is told that his session has ended, in his language, by either engine.
+class OrderAfterTheSessionEndedTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, OrderAfterTheSessionEndedTest,
+    ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
+
+TEST_P(OrderAfterTheSessionEndedTest, SaysTheSessionHasEnded)
+{
+    struct Case {
+        const char* ended;
+        const char* statement;
+        int serverEngine; // the server engine runs only on PostgreSQL
+    };
+    const Case cases[] = {
+        {"the computer's log row closed", "UPDATE Tbl_ComputerLog SET DateLoggedOut = DateLoggedIn", 0},
+        {"the account logged out", "UPDATE Tbl_Accounts SET LoggedIn = FALSE", 0},
+        {"the computer's log row closed", "UPDATE Tbl_ComputerLog SET DateLoggedOut = DateLoggedIn", 1},
+        {"the account logged out", "UPDATE Tbl_Accounts SET LoggedIn = FALSE", 1},
+    };
+    const QString german = QString::fromUtf8(
+        "Ihre Bestellung wurde nicht aufgegeben: Ihre Sitzung ist beendet. Bitte fragen Sie an der Theke.");
+    addAccount(QStringLiteral("anna"), 10.0);
+    for (const Case& c : cases) {
+        if (c.serverEngine == 1 && GetParam() != Database::Backend::PostgreSQL)
+            continue;
+        SCOPED_TRACE(std::string(c.ended) + (c.serverEngine ? " (server engine)" : ""));
+        setUseSQLServerSetting(c.serverEngine);
+        for (const Case& e : cases)
+            db().exec(QString::fromLatin1(e.statement));
+        makeSession();
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        session().loadLanguage(QStringLiteral("Deutsch"));
+        db().exec(QString::fromLatin1(c.statement));
+
+        OkScreens ok;
+        OrderPresenter order(session(), ok);
+        order.loadItems({RecordString::join({QStringLiteral("4"), QStringLiteral("Cola"), QStringLiteral("1,5"),
+            QString(), QStringLiteral("10"), QString()})});
+        order.add(0, QStringLiteral("2"));
+        bool done = false;
+        QObject::connect(&order, &OrderPresenter::done, [&] { done = true; });
+        order.ok();
+        EXPECT_FALSE(done);
+        ASSERT_EQ(ok.errors.size(), 1);
+        EXPECT_EQ(ok.errors.first().text, german);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toLongLong(), 0);
+    }
+}
+
 // The language box is a list to choose from: a password typed after a Tab too many never shows in it. After a
 // message or an error over the login window typing starts at the user name, wherever the focus was.
 TEST_P(ClientWidgetsTest, TheLanguageBoxTakesNoTextAndAfterAMessageTypingStartsAtTheUserName)

@@ -602,6 +602,11 @@ TEST_P(AccountChanges, APayoutIsWrittenOnlyOntoTheBalanceTheEditorShowed)
         EXPECT_NEAR(valueOf("SELECT COALESCE(SUM(Amount), 0) FROM Tbl_Payments").toDouble(), c.refused ? 0 : c.paid,
             1e-9);
     }
+    // A payment handed back beyond what leaves the account says so, not that the account lacks money.
+    const EngineError beyond = errorFrom([&] {
+        engine().changeAccountAs(8, locator(), int(id), shown, shown, {}, -1.0, TopUpPayment{1, "Bar", -10.0, true, {}});
+    });
+    EXPECT_TRUE(beyond.text().startsWith("Eine negative Zahlung gibt Geld zurück")) << beyond.text().toStdString();
     // The refusal tells the balance now.
     db().exec("UPDATE Tbl_Accounts SET AccountAmount = 0.9 WHERE ID = ?", {id});
     const EngineError told = errorFrom([&] {

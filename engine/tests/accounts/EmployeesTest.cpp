@@ -69,6 +69,9 @@ TEST_P(Employees, NamesakesLogInWithTheirOwnPassword)
 
 TEST_P(Employees, FirstAdministratorOnly)
 {
+    const EngineError nameless = errorFrom([&] { engine().createAdmin(locator(), " ", "", "Start123"); });
+    EXPECT_EQ(nameless.text(), "Bitte geben Sie einen Vor- oder Nachnamen ein.");
+    EXPECT_EQ(count("Tbl_Employees"), 0);
     engine().createAdmin(locator(), "Chef", "Admin", "Start123");
     EXPECT_TRUE(engine().comparePassWord(locator(), "chef.admin", "Start123"));
     const int id = engine().getEmployeeID(locator(), "Chef.Admin", "Start123");
@@ -249,7 +252,7 @@ TEST_P(Employees, LevelRules)
     engine().deleteEmployeeAs(0, locator(), otherBoss);
     const EngineError last = errorFrom([&] { engine().deleteEmployeeAs(0, locator(), boss); });
     EXPECT_EQ(last.number(), 70) << "the last employee of level 0 stays";
-    EXPECT_EQ(last.text(), "Zugriff verweigert! Sie haben nicht genügend Rechte um diese Operation durchzuführen.");
+    EXPECT_TRUE(last.text().startsWith("Der letzte Mitarbeiter mit Sicherheitslevel 0")) << last.text().toStdString();
     engine().deleteEmployeeAs(2, locator(), clerk);
     engine().deleteEmployeeAs(0, locator(), 4711);
     EXPECT_EQ(valueOf("SELECT COUNT(*) FROM Tbl_Employees WHERE ID IN (?, ?)", {otherBoss, clerk}).toInt(), 0);
@@ -268,7 +271,7 @@ TEST_P(Employees, TheLastEmployeeOfLevelZeroIsNotDemoted)
 
     const EngineError refused = errorFrom([&] { demote(boss, 2); });
     EXPECT_EQ(refused.number(), 70);
-    EXPECT_EQ(refused.text(), "Zugriff verweigert! Sie haben nicht genügend Rechte um diese Operation durchzuführen.");
+    EXPECT_TRUE(refused.text().startsWith("Der letzte Mitarbeiter mit Sicherheitslevel 0")) << refused.text().toStdString();
     EXPECT_EQ(levelOf(boss), 0);
     EXPECT_EQ(valueOf("SELECT LastName FROM Tbl_Employees WHERE ID = ?", {boss}).toString(), "Eins");
 

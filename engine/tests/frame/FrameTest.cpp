@@ -4,6 +4,7 @@
 #include "testsupport/engine/EngineFixture.h"
 #include "testsupport/ManualClock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -51,12 +52,30 @@ TEST(Frame, ReportsItsVersion)
     EXPECT_EQ(cafe::KolmDataEngine::clsDataAccess().getVersion(), QStringLiteral("KolmDataEngine 4.0 build 107"));
 }
 
-TEST_F(Unreachable, TestConnectionRaisesTenWhateverTheDatabaseSaid)
+// The connection's failure is 10, with what the connection said in German, and never the server's password.
+TEST_F(Unreachable, TestConnectionRaisesTenWithWhatTheConnectionSaid)
 {
-    for (const QString& locator : locators()) {
-        const Raised r = raisedBy([&] { cafe::KolmDataEngine::clsDataAccess().TestConnection(locator); });
-        EXPECT_EQ(r.number, 10) << locator.toStdString();
-        EXPECT_EQ(r.text, QStringLiteral("Datenbank Verbindung nicht möglich"));
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.db"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const struct {
+        QString locator;
+        QString reason;
+    } cases[] = {
+        {missingFile(), QStringLiteral("gibt es nicht")},
+        {deadServer(), QStringLiteral("nimmt keine Verbindungen an")},
+        {damaged, QStringLiteral("beschädigt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locator.toStdString());
+        const Raised r = raisedBy([&] { cafe::KolmDataEngine::clsDataAccess().TestConnection(c.locator); });
+        EXPECT_EQ(r.number, 10);
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("Datenbank Verbindung nicht möglich\r\n\r\n")));
+        EXPECT_TRUE(r.text.contains(c.reason)) << r.text.toStdString();
+        EXPECT_FALSE(r.text.contains(QStringLiteral("geheim")));
     }
     EXPECT_FALSE(QFileInfo::exists(missingFile()));
 }

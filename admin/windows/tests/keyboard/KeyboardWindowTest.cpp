@@ -1083,21 +1083,26 @@ TEST_F(KeyboardWindowTest, ShiftF10OpensAListsPopupMenuAndTheOrdersCommandsHaveK
     prompter.expectEmpty();
 }
 
-// The payment form stands as the dialog wrote it; Tab out of the box keeps its letter case.
-TEST_F(KeyboardWindowTest, ThePaymentFormKeepsItsSpellingWhenTabLeavesTheBox)
+// The payment form is one of the list's entries: the dialog shows the stored "Account" as the entry "ACCOUNT", a
+// typed letter picks an entry and never stands as text of its own, and Tab out of the box keeps the entry.
+TEST_F(KeyboardWindowTest, ThePaymentFormIsAnEntryOfItsListWhateverIsTyped)
 {
+    ModGlobal::setCurrentUserID(7); // a customer's order, which his account may pay
     PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
-    payment.setAction(QStringLiteral("PayOrder")); // a customer's order, which his account may pay
-    payment.addListItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
-    payment.setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Account"));
+    payment.setAction(QStringLiteral("PayOrder"));
     frmPaymentMode dialog(payment);
+    payment.addListItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
+    payment.Form_Activate();
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     auto* form = dialog.findChild<QComboBox*>(QStringLiteral("txtPaymentMode"));
+    EXPECT_FALSE(form->isEditable());
+    EXPECT_EQ(form->currentText().toStdString(), "ACCOUNT");
     form->setFocus();
+    QTest::keyClicks(form, QStringLiteral("b"));
     QTest::keyClick(form, Qt::Key_Tab);
-    EXPECT_EQ(form->currentText().toStdString(), "Account");
-    EXPECT_EQ(payment.field(QStringLiteral("txtPaymentMode")).toString().toStdString(), "Account");
+    EXPECT_EQ(form->currentText().toStdString(), "Bar");
+    EXPECT_EQ(payment.field(QStringLiteral("txtPaymentMode")).toString().toStdString(), "Bar");
     dialog.hide();
 }
 
