@@ -118,7 +118,7 @@ TEST_P(AccountingTest, TwoFailedBookingsThenASuccessBookTheMinuteOnce)
     EXPECT_TRUE(screens.messages.isEmpty());
 }
 
-TEST_P(AccountingTest, ThreeFailedBookingsLogOutSilentlyWithTheRetriesOfTheLogout)
+TEST_P(AccountingTest, ThreeFailedBookingsLogOutWithTheRetriesOfTheLogoutAndSayWhy)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
     startAndLogin(QStringLiteral("anna"));
@@ -139,7 +139,7 @@ TEST_P(AccountingTest, ThreeFailedBookingsLogOutSilentlyWithTheRetriesOfTheLogou
     clock().advance(1s); // 12 s: the second try records the logout
     EXPECT_FALSE(loggedIn(account));
     EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
-    EXPECT_TRUE(screens.messages.isEmpty());
+    EXPECT_EQ(screens.messages, QStringList{serverNotAnsweringText()});
     // The lock-down is renewed only after the engine calls.
     EXPECT_EQ(platform.events.last(), "hideTaskBar");
 }
@@ -247,8 +247,10 @@ TEST_P(AccountingTest, ARefusedLogoutKeepsATopUpMadeMeanwhile)
     LostAnswerEngine::Scope refused(std::make_shared<int>(0), refuse);
     ASSERT_TRUE(session().doLogout());
     EXPECT_EQ(*refuse, 0);
-    EXPECT_NEAR(amountOf(account), 6.75, 1e-9);
-    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.30);
+    // The refused log-out is kept with its call money and lands at the next try, here at once.
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_NEAR(amountOf(account), 6.45, 1e-9);
+    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
 }
 
 TEST_P(AccountingTest, LogoutWithTheBookingFailingFallsBackToTheCachedBalanceLessTheCallCost)
