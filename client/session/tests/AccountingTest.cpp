@@ -144,6 +144,46 @@ TEST_P(AccountingTest, ThreeFailedBookingsLogOutWithTheRetriesOfTheLogoutAndSayW
     EXPECT_EQ(platform.events.last(), "hideTaskBar");
 }
 
+// A log-out the database does not take is kept, also by a client started again meanwhile: the computer stays out
+// of order until it lands, and then the session ends at its last booking with the call money booked once.
+TEST_P(AccountingTest, ALogOutTheDatabaseDidNotTakeIsKeptAcrossARestartUntilItLands)
+{
+    CostTelephone phone;
+    makeSession(&phone);
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(90s);
+    phone.pending[TelephoneMode::Own] = 0.30;
+    breakDatabase(true);
+    ASSERT_TRUE(session().doLogout());
+    EXPECT_TRUE(session().isOutOfOrder());
+    EXPECT_FALSE(screens.loginWindowVisible);
+
+    setDataBaseNameSetting(dataFolder() + QStringLiteral("/missing/Cafe.db"));
+    makeSession(&phone);
+    session().Main();
+    EXPECT_TRUE(session().isOutOfOrder());
+    EXPECT_FALSE(screens.loginWindowVisible);
+    EXPECT_TRUE(loggedIn(account));
+
+    breakDatabase(false);
+    clock().advance(ClientSession::putBackRetryFirst);
+    EXPECT_FALSE(session().isOutOfOrder());
+    EXPECT_TRUE(screens.loginWindowVisible);
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL OR "
+                                         "DateLoggedOut <> DateLastBooked")).toInt(), 0);
+
+    // Nothing of it is booked again by the next start.
+    setDataBaseNameSetting(locator());
+    makeSession(&phone);
+    session().Main();
+    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+    EXPECT_FALSE(session().isOutOfOrder());
+}
+
 TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)
 {
     CostTelephone phone;
