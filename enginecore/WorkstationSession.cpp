@@ -401,10 +401,11 @@ bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder)
 void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock)
 {
     Transaction tx(db);
-    SessionClock::exec(db,
-        QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND AccountID IN "
-                       "(SELECT ID FROM Tbl_Accounts WHERE %1)").arg(where),
-        QVariantList{clock.now()} + values);
+    // The session ends at its last booked minute: the time since is neither booked nor shown.
+    db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, DateLoggedIn) "
+                           "WHERE DateLoggedOut IS NULL AND AccountID IN (SELECT ID FROM Tbl_Accounts WHERE %1)")
+                .arg(where),
+        values);
     SessionClock::exec(db,
         QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ") + where,
         QVariantList{false, clock.now(), true} + values);

@@ -98,7 +98,8 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
 // again once it was. True when this call changed it: a computer the staff had already switched off is left to them.
 bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder);
 
-// The counter's log-out of accounts: LoggedIn cleared and their open computer-log rows closed now. `where` selects
+// The counter's log-out of accounts: LoggedIn cleared and their open computer-log rows closed at their last booked
+// minute (at the login when none was booked). `where` selects
 // the accounts (SQL of the engine's own on Tbl_Accounts), `values` are its values.
 void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock);
 
