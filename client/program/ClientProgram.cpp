@@ -48,7 +48,7 @@ namespace {
 void closeLeftSessions(const QString& computer)
 {
     QString error;
-    if (ClientEngine::closeLeftSessions(computer, &error) < 0)
+    if (!ClientEngine::closeLeftSessions(computer, &error))
         QTextStream(stderr) << "The session left open on this computer could not be ended: " << error << '\n';
 }
 

@@ -76,30 +76,37 @@ bool LeftSessionClose::close(const QString& databaseName, const QString& compute
 {
     if (!m_owed)
         return true;
-    std::vector<Owed> owed = m_list;
-    // A session's keys rise: an older key after a newer one would book nothing.
-    std::stable_sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) { return a.key < b.key; });
     try {
-        auto engine = ClientEngine::createEngine();
-        // Each under its key while the session is still open, so that a try whose answer was lost books nothing
-        // again; a session closed meanwhile (at the counter) takes none of it.
-        for (const Owed& o : owed) {
-            // Nothing to book: a booking of 0 would still mark the session as booked now.
-            if (o.amount <= 0)
-                continue;
-            double balance = 0;
-            engine->updateAccountFromClient(databaseName, o.accountID, o.amount, balance, o.computerID, o.key);
-        }
-        engine->closeLeftSessions(databaseName, computerName);
+        land(*ClientEngine::createEngine(), databaseName, computerName);
     } catch (...) {
         return false;
     }
-    m_list.clear();
-    m_owed = false;
-    // A note that could not be cleared is booked again by a later start: under the same keys it books nothing.
-    if (!owed.empty())
-        store(m_list);
     return true;
+}
+
+void LeftSessionClose::land(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName)
+{
+    std::vector<Owed> owed = m_list;
+    // A session's keys rise: an older key after a newer one would book nothing.
+    std::stable_sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) { return a.key < b.key; });
+    // Each under its key while the session is still open, so that a try whose answer was lost books nothing
+    // again; a session closed meanwhile (at the counter, or by another close of this computer) takes none of it.
+    for (const Owed& o : owed) {
+        // Nothing to book: a booking of 0 would still mark the session as booked now.
+        if (o.amount <= 0)
+            continue;
+        double balance = 0;
+        engine.updateAccountFromClient(databaseName, o.accountID, o.amount, balance, o.computerID, o.key);
+    }
+    engine.closeLeftSessions(databaseName, computerName);
+    m_owed = false;
+    if (owed.empty())
+        return;
+    // Only what was booked here leaves the settings: the runner's close may end after a new client kept a log-out
+    // of its own. A note that could not be cleared is booked again by a later close: under its key, nothing.
+    m_list = stored();
+    std::erase_if(m_list, [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) != owed.end(); });
+    store(m_list);
 }
 
 } // namespace cafe::client

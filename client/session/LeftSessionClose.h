@@ -4,6 +4,10 @@
 
 #include <vector>
 
+namespace cafe {
+class WorkstationDataAccess;
+}
+
 namespace cafe::client {
 
 // What this computer left open in the cafe database, and its close. A session whose log-out did not reach the
@@ -17,6 +21,8 @@ public:
         qint32 computerID = 0;
         int key = 0;
         double amount = 0;
+
+        bool operator==(const Owed&) const = default;
     };
 
     // A client that starts owes a close: the one before it may have left a session open.
@@ -33,6 +39,8 @@ public:
     // Books what is owed and ends what the computer left open; false, with everything kept, when the database did
     // not take it. Nothing is done when nothing is owed.
     bool close(const QString& databaseName, const QString& computerName);
+    // The same through the given engine; a failure is raised and everything stays kept.
+    void land(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName);
 
 private:
     static std::vector<Owed> stored();

@@ -184,6 +184,35 @@ TEST_P(AccountingTest, ALogOutTheDatabaseDidNotTakeIsKeptAcrossARestartUntilItLa
     EXPECT_FALSE(session().isOutOfOrder());
 }
 
+// The client that kept a log-out is killed; the runner (or a start without a display) closes what it left before
+// the next client starts: the call money is booked once, whichever close lands.
+TEST_P(AccountingTest, AKilledClientsKeptLogOutIsBookedOnceByTheCloseOfWhatItLeft)
+{
+    CostTelephone phone;
+    makeSession(&phone);
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    startAndLogin(QStringLiteral("anna"));
+    clock().advance(90s);
+    phone.pending[TelephoneMode::Own] = 0.30;
+    breakDatabase(true);
+    ASSERT_TRUE(session().doLogout());
+    ASSERT_TRUE(session().isOutOfOrder());
+
+    QString error;
+    EXPECT_TRUE(ClientEngine::closeLeftSessions(QStringLiteral("PC1"), &error)) << qPrintable(error);
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL OR "
+                                         "DateLoggedOut <> DateLastBooked")).toInt(), 0);
+
+    // The next client finds nothing owed: it books nothing again and lets the customer in.
+    makeSession(&phone);
+    session().Main();
+    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+    EXPECT_FALSE(session().isOutOfOrder());
+    EXPECT_TRUE(screens.loginWindowVisible);
+}
+
 TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)
 {
     CostTelephone phone;
