@@ -79,7 +79,7 @@ bool sessionOpen(Database& db, int AccountID, int ComputerID);
 // UserLogout: clears LoggedIn and closes the session's computer-log row in one transaction; the balance is left as
 // the bookings made it, so a top-up made at the counter since the last one stays. The row is the one opened at
 // `loginTime`, or without it the newest of the account and computer. A session the counter has ended already stays
-// as the counter left it.
+// as the counter left it; one logged out elsewhere whose row is still open ends at its last booked minute.
 void closeSession(Database& db, int AccountID, int ComputerID, const std::optional<QDateTime>& loginTime,
     const SessionClock& clock);
 

@@ -406,5 +406,28 @@ TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLo
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")), ended);
 }
 
+// Logged out elsewhere with its row left open (the account editor, another cafe's rule): the workstation's log-out
+// ends the row at its last booked minute, not at the log-out.
+TEST_P(SeatSessionTest, ALogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBookedMinute)
+{
+    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    const QString loginDate = RecordString::split(
+        seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1")))
+                                  .value(8);
+    double balance = 0;
+    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1), 1));
+    // Booked a minute ago; logged out elsewhere since.
+    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = DateLastBooked - INTERVAL '1 minute'"));
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, anna});
+
+    seat().bookAndLogout(locator(), int(anna), int(pc1), 0.05, 2, loginDate);
+    EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.95);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NOT NULL AND "
+                                         "DateLoggedOut = DateLastBooked")).toLongLong(),
+        1);
+}
+
 } // namespace
 } // namespace cafe::test

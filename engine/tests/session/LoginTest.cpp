@@ -651,6 +651,47 @@ TEST_P(LoginTest, AWorkstationsBookingsLeaveADebtAsItIs)
     EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
 }
 
+// The account is logged out elsewhere (the account editor, another cafe's rule) while its row stays open; the
+// workstation learns it at its next booking and logs out: the row ends at the last booked minute, not then.
+TEST_P(LoginTest, AWorkstationsLogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBookedMinute)
+{
+    struct Case {
+        const char* name;
+        std::function<void(int account, const QString& loginDate)> logOut;
+    };
+    const std::vector<Case> cases {
+        {"log-out", [&](int account, const QString& loginDate) {
+             engine().UserLogout(locator(), account, int(computerId), 4.95, loginDate);
+         }},
+        {"log-out with what is owed", [&](int account, const QString& loginDate) {
+             engine().bookAndLogout(locator(), account, int(computerId), 0.05, 2, loginDate);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        const qint64 id = addAccount(anna);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(17, 30, 0));
+        clock().set(loggedIn);
+        const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+        clock().set(loggedIn.addSecs(60));
+        double balance = 0;
+        ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
+        clock().set(loggedIn.addSecs(100));
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, id});
+        clock().set(loggedIn.addSecs(120));
+        EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
+
+        c.logOut(int(id), loginDate);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).toDateTime(),
+            loggedIn.addSecs(60));
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95);
+        EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    }
+}
+
 // The session's time shown is the time booked: the row closes at its last booked minute, never at the log-out.
 TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowAtItsLastBookedMinute)
 {
