@@ -4,7 +4,35 @@
 namespace cafe::client::test {
 namespace {
 
-class AccountingTest : public ClientSessionTest {};
+class AccountingTest : public ClientSessionTest {
+protected:
+    // Anna's session, a minute and a half in with 0,30 of calls, logs out while the database does not answer.
+    qint64 keepALogOutOwingCalls(CostTelephone& phone)
+    {
+        makeSession(&phone);
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        clock().advance(90s);
+        phone.pending[TelephoneMode::Own] = 0.30;
+        breakDatabase(true);
+        EXPECT_TRUE(session().doLogout());
+        return account;
+    }
+    // Her minute and her calls booked once, the row ended at that booking, and a next start books nothing again.
+    void expectBookedOnceAndNotAgain(CostTelephone& phone, qint64 account)
+    {
+        EXPECT_FALSE(loggedIn(account));
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL OR "
+                                             "DateLoggedOut <> DateLastBooked")).toInt(), 0);
+        setDataBaseNameSetting(locator());
+        makeSession(&phone);
+        session().Main();
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_TRUE(screens.loginWindowVisible);
+    }
+};
 INSTANTIATE_TEST_SUITE_P(Local, AccountingTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
 
 TEST_P(AccountingTest, FlatAccountRunsOutOfMoneyAfterEightMinutes)
@@ -149,13 +177,7 @@ TEST_P(AccountingTest, ThreeFailedBookingsLogOutWithTheRetriesOfTheLogoutAndSayW
 TEST_P(AccountingTest, ALogOutTheDatabaseDidNotTakeIsKeptAcrossARestartUntilItLands)
 {
     CostTelephone phone;
-    makeSession(&phone);
-    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
-    startAndLogin(QStringLiteral("anna"));
-    clock().advance(90s);
-    phone.pending[TelephoneMode::Own] = 0.30;
-    breakDatabase(true);
-    ASSERT_TRUE(session().doLogout());
+    const qint64 account = keepALogOutOwingCalls(phone);
     EXPECT_TRUE(session().isOutOfOrder());
     EXPECT_FALSE(screens.loginWindowVisible);
 
@@ -170,18 +192,8 @@ TEST_P(AccountingTest, ALogOutTheDatabaseDidNotTakeIsKeptAcrossARestartUntilItLa
     clock().advance(ClientSession::putBackRetryFirst);
     EXPECT_FALSE(session().isOutOfOrder());
     EXPECT_TRUE(screens.loginWindowVisible);
-    EXPECT_FALSE(loggedIn(account));
-    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
     EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL OR "
-                                         "DateLoggedOut <> DateLastBooked")).toInt(), 0);
-
-    // Nothing of it is booked again by the next start.
-    setDataBaseNameSetting(locator());
-    makeSession(&phone);
-    session().Main();
-    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
-    EXPECT_FALSE(session().isOutOfOrder());
+    expectBookedOnceAndNotAgain(phone, account);
 }
 
 // The client that kept a log-out is killed; the runner (or a start without a display) closes what it left before
@@ -189,28 +201,12 @@ TEST_P(AccountingTest, ALogOutTheDatabaseDidNotTakeIsKeptAcrossARestartUntilItLa
 TEST_P(AccountingTest, AKilledClientsKeptLogOutIsBookedOnceByTheCloseOfWhatItLeft)
 {
     CostTelephone phone;
-    makeSession(&phone);
-    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
-    startAndLogin(QStringLiteral("anna"));
-    clock().advance(90s);
-    phone.pending[TelephoneMode::Own] = 0.30;
-    breakDatabase(true);
-    ASSERT_TRUE(session().doLogout());
+    const qint64 account = keepALogOutOwingCalls(phone);
     ASSERT_TRUE(session().isOutOfOrder());
 
     QString error;
     EXPECT_TRUE(ClientEngine::closeLeftSessions(QStringLiteral("PC1"), &error)) << qPrintable(error);
-    EXPECT_FALSE(loggedIn(account));
-    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL OR "
-                                         "DateLoggedOut <> DateLastBooked")).toInt(), 0);
-
-    // The next client finds nothing owed: it books nothing again and lets the customer in.
-    makeSession(&phone);
-    session().Main();
-    EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
-    EXPECT_FALSE(session().isOutOfOrder());
-    EXPECT_TRUE(screens.loginWindowVisible);
+    expectBookedOnceAndNotAgain(phone, account);
 }
 
 TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)
