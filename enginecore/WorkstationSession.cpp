@@ -335,21 +335,29 @@ void closeSession(Database& db, int AccountID, int ComputerID, const std::option
     const SessionClock& clock)
 {
     Transaction tx(db);
-    // After the counter's log-out the row is closed: its time stays.
-    SessionClock::exec(db,
-        QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ")
-            + openSessionOn,
-        {false, clock.now(), true, AccountID, AccountID, ComputerID});
+    const QString accounts =
+        QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ");
+    const QVariantList accountValues{false, clock.now(), true, AccountID, AccountID, ComputerID};
+    const bool ranUntilNow =
+        SessionClock::exec(db, accounts + QStringLiteral("LoggedIn = TRUE AND ") + openSessionOn, accountValues) > 0;
+    if (!ranUntilNow)
+        SessionClock::exec(db, accounts + openSessionOn, accountValues);
+    // After the counter's log-out the row is closed: its time stays. A session someone else logged out (the account
+    // editor, another cafe's rule) and whose row is still open ran until its last booked minute, not until now.
+    const QString end = ranUntilNow ? QStringLiteral("?") : QStringLiteral("COALESCE(DateLastBooked, DateLoggedIn)");
+    const QVariantList endValue = ranUntilNow ? QVariantList{clock.now()} : QVariantList{};
     if (loginTime) {
         SessionClock::exec(db,
-            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? "
-                           "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ? AND DateLoggedOut IS NULL"),
-            {clock.now(), *loginTime, ComputerID, AccountID});
+            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = %1 "
+                           "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ? AND DateLoggedOut IS NULL")
+                .arg(end),
+            endValue + QVariantList{*loginTime, ComputerID, AccountID});
     } else {
         SessionClock::exec(db,
-            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND ID = "
-                           "(SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
-            {clock.now(), AccountID, ComputerID});
+            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = %1 WHERE DateLoggedOut IS NULL AND ID = "
+                           "(SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)")
+                .arg(end),
+            endValue + QVariantList{AccountID, ComputerID});
     }
     tx.commit();
 }
@@ -401,10 +409,11 @@ bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder)
 void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock)
 {
     Transaction tx(db);
-    SessionClock::exec(db,
-        QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND AccountID IN "
-                       "(SELECT ID FROM Tbl_Accounts WHERE %1)").arg(where),
-        QVariantList{clock.now()} + values);
+    // The session ends at its last booked minute: the time since is neither booked nor shown.
+    db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, DateLoggedIn) "
+                           "WHERE DateLoggedOut IS NULL AND AccountID IN (SELECT ID FROM Tbl_Accounts WHERE %1)")
+                .arg(where),
+        values);
     SessionClock::exec(db,
         QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ") + where,
         QVariantList{false, clock.now(), true} + values);

@@ -79,7 +79,7 @@ bool sessionOpen(Database& db, int AccountID, int ComputerID);
 // UserLogout: clears LoggedIn and closes the session's computer-log row in one transaction; the balance is left as
 // the bookings made it, so a top-up made at the counter since the last one stays. The row is the one opened at
 // `loginTime`, or without it the newest of the account and computer. A session the counter has ended already stays
-// as the counter left it.
+// as the counter left it; one logged out elsewhere whose row is still open ends at its last booked minute.
 void closeSession(Database& db, int AccountID, int ComputerID, const std::optional<QDateTime>& loginTime,
     const SessionClock& clock);
 
@@ -98,7 +98,8 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
 // again once it was. True when this call changed it: a computer the staff had already switched off is left to them.
 bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder);
 
-// The counter's log-out of accounts: LoggedIn cleared and their open computer-log rows closed now. `where` selects
+// The counter's log-out of accounts: LoggedIn cleared and their open computer-log rows closed at their last booked
+// minute (at the login when none was booked). `where` selects
 // the accounts (SQL of the engine's own on Tbl_Accounts), `values` are its values.
 void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock);
 

@@ -48,7 +48,7 @@ namespace {
 void closeLeftSessions(const QString& computer)
 {
     QString error;
-    if (ClientEngine::closeLeftSessions(computer, &error) < 0)
+    if (!ClientEngine::closeLeftSessions(computer, &error))
         QTextStream(stderr) << "The session left open on this computer could not be ended: " << error << '\n';
 }
 
@@ -307,9 +307,8 @@ int runClient(QApplication& app)
     }
     displayLimitMet();
 
-    // The one client of this computer: a session of this computer still open was left by a killed client.
-    closeLeftSessions(platform.computerName());
-
+    // Its first end of the customer's programs closes what a killed client of this computer left open, again until
+    // it lands.
     session.Main();
     if (!restarted)
         armRestart(life);

@@ -1,5 +1,6 @@
 #include "client/session/ClientEngine.h"
 
+#include "client/session/LeftSessionClose.h"
 #include "client/session/SessionSettings.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"
@@ -53,10 +54,11 @@ T answered(T failed, QString* error, F&& call)
 
 } // namespace
 
-int ClientEngine::closeLeftSessions(const QString& computerName, QString* error)
+bool ClientEngine::closeLeftSessions(const QString& computerName, QString* error)
 {
-    return answered(-1, error, [&](WorkstationDataAccess& engine) {
-        return engine.closeLeftSessions(sessionsettings::dataBaseName(), computerName);
+    return answered(false, error, [&](WorkstationDataAccess& engine) {
+        LeftSessionClose().land(engine, sessionsettings::dataBaseName(), computerName);
+        return true;
     });
 }
 

@@ -27,9 +27,9 @@ public:
     static QString progId();
     // A new engine object; raises EngineError when it cannot be created.
     static std::unique_ptr<WorkstationDataAccess> createEngine();
-    // Ends what a killed client of this computer left open in the database, as a logout at its last booking.
-    // Answers the number of sessions ended; a failure answers -1 and its shown text.
-    static int closeLeftSessions(const QString& computerName, QString* error = nullptr);
+    // Ends what a killed client of this computer left open in the database, as a logout at its last booking, after
+    // booking what a kept log-out of it still owes. False, with the shown text, when the database did not take it.
+    static bool closeLeftSessions(const QString& computerName, QString* error = nullptr);
     // Tells the counter whether this computer is in order (its Enabled flag): whether the call changed it, none when
     // the database did not take it, with the shown text.
     static std::optional<bool> setComputerInOrder(const QString& computerName, bool inOrder, QString* error = nullptr);

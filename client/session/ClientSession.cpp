@@ -122,6 +122,7 @@ struct ClientSession::LogoutJob {
     QString loginDate;
     double cost = 0; // the pending call cost not yet in the account
     int key = 0;     // the key of the logout's own booking
+    bool landed = false;
     std::optional<UnansweredBooking> unanswered;
     TelephoneMode mode = TelephoneMode::Own;
     std::function<void()> then;
@@ -294,7 +295,11 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
     // A session that began meanwhile belongs to the next customer; its own end puts the desktop back again.
     if (m_sessionRunning || serial != m_serial)
         return;
-    if (!putBack) {
+    // A customer's session whose end has not landed keeps the computer out of order; anything else left open keeps
+    // only the customers' logins out until it is closed.
+    if (!closeWhatIsLeft())
+        closeLater();
+    if (!putBack || m_left.kept()) {
         outOfOrder();
         return;
     }
@@ -335,6 +340,32 @@ void ClientSession::outOfOrder()
             endCustomerPrograms(true);
     });
     m_retryWait = std::min(m_retryWait * 2, putBackRetryLongest);
+}
+
+bool ClientSession::closeWhatIsLeft()
+{
+    // The close ends every open session of this computer: never the one that runs, nor one whose log-out is still
+    // on its way with the money it books.
+    if (m_sessionRunning || m_logoutsPending > 0)
+        return !m_left.owed();
+    if (!m_left.close(m_state.getDataBaseName(), getLocalComputerName()))
+        return false;
+    m_closeWait = putBackRetryFirst;
+    return true;
+}
+
+void ClientSession::closeLater()
+{
+    if (m_closeQueued)
+        return;
+    m_closeQueued = true;
+    after(m_closeWait, [this] {
+        m_closeQueued = false;
+        // Out of order, the lock's own tries close it too, and queue this again while it does not land.
+        if (m_left.owed() && !m_outOfOrder && !closeWhatIsLeft())
+            closeLater();
+    });
+    m_closeWait = std::min(m_closeWait * 2, putBackRetryLongest);
 }
 
 void ClientSession::lockWorkstation()
@@ -520,15 +551,20 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
         const bool databaseFailed = isDatabaseFailure(e);
         if (databaseFailed)
             qWarning("The login could not be checked: %s", qPrintable(m_engine.shownText(e)));
-        guarded([&] { m_services.screens.setPointerBusy(false); });
-        const QString shown = databaseFailed ? builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")) : m_engine.shownText(e);
-        m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this, done] {
-            m_state.setEngineError(true);
-            done(QString());
-        });
+        loginNotChecked(
+            databaseFailed ? builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")) : m_engine.shownText(e), done);
         return;
     }
     done(result);
+}
+
+void ClientSession::loginNotChecked(const QString& shown, std::function<void(const QString&)> done)
+{
+    guarded([&] { m_services.screens.setPointerBusy(false); });
+    m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this, done] {
+        m_state.setEngineError(true);
+        done(QString());
+    });
 }
 
 void ClientSession::doLogin(const QString& userName, const QString& password)
@@ -539,8 +575,16 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
     m_loginRunning = true;
     try {
         const QString computer = getLocalComputerName();
-        engineUserLogin(userName, password, computer,
-            [this, userName](const QString& result) { loginAnswered(userName, result); });
+        auto answered = [this, userName](const QString& result) { loginAnswered(userName, result); };
+        // This computer's own session left open (a log-out that did not land, a login whose COMMIT came after its
+        // answer was lost) never refuses the login: it is closed first, and while that fails nobody logs in here.
+        if (m_logoutsPending == 0)
+            m_left.owe();
+        if (!closeWhatIsLeft()) {
+            loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), answered);
+            return;
+        }
+        engineUserLogin(userName, password, computer, answered);
     } catch (...) {
         loginFailed(LoginValues{});
     }
@@ -701,6 +745,7 @@ void ClientSession::logOutAccepted(const LoginValues& login)
             login.loginDate);
     } catch (...) {
         m_state.setEngineError(true);
+        m_left.owe();
     }
     m_engine.engineSetCafeRate();
 }
@@ -781,6 +826,7 @@ bool ClientSession::doLogout(std::function<void()> then)
     job->key = ++m_bookingKey;
     job->unanswered = std::exchange(m_unanswered, std::nullopt);
     job->then = std::move(then);
+    ++m_logoutsPending;
 
     if (m_state.getEngineError()) {
         m_state.setEngineError(false);
@@ -821,6 +867,7 @@ void ClientSession::logoutEngineCalls(LogoutJob& job)
         const double balance =
             engine->bookAndLogout(db, job.accountID, job.computerID, job.cost, job.key, job.loginDate);
         job.cost = 0;
+        job.landed = true;
         if (job.serial == m_serial)
             m_state.setAccountBalance(balance);
     } catch (...) {
@@ -831,6 +878,17 @@ void ClientSession::logoutEngineCalls(LogoutJob& job)
 
 void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
 {
+    --m_logoutsPending;
+    if (!job->landed) {
+        // Kept until it lands, across a restart too: the session is closed at its last booked minute, and what it
+        // still owes is booked under its keys, once. Meanwhile the computer is out of order.
+        std::vector<LeftSessionClose::Owed> owed;
+        if (job->unanswered)
+            owed.push_back({job->accountID, job->computerID, job->unanswered->key, job->unanswered->callCost});
+        owed.push_back({job->accountID, job->computerID, job->key, job->cost});
+        guarded([&] { m_left.keep(owed); });
+        job->cost = 0;
+    }
     if (job->cost != 0)
         guarded([&] { m_services.telephone.putBackPendingCost(job->mode, job->cost); });
     // A session that began during the waits keeps its own lock-down and task bar.
@@ -1004,7 +1062,11 @@ void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 s
                 });
                 return;
             }
-            if (!doLogout(then))
+            // The server does not answer: the session ends, and the customer learns why.
+            if (!doLogout([this, then] {
+                    message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
+                    then();
+                }))
                 then();
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "client/session/ClientEngine.h"
 #include "client/session/ClientSeams.h"
+#include "client/session/LeftSessionClose.h"
 #include "client/session/LocalConfig.h"
 #include "client/session/SessionState.h"
 #include "common/Clock.h"
@@ -83,7 +84,8 @@ public:
     // False (and nothing done) when no session is running; `then` runs once the logout has finished.
     bool doLogout(std::function<void()> then = {});
     bool isSessionRunning() const { return m_sessionRunning; }
-    // The customer's desktop could not be put back: the workstation stays locked until it is.
+    // The customer's desktop could not be put back, or what this computer left open in the database is not closed
+    // yet: the workstation stays locked until both are done.
     bool isOutOfOrder() const { return m_outOfOrder; }
 
     // ---- Accounting ----
@@ -143,6 +145,13 @@ private:
     void endCustomerPrograms(bool showLogin);
     void customerProgramsEnded(quint64 serial, bool putBack);
     void outOfOrder();
+    // Ends what this computer left open in the database, unless a session or a log-out is under way; true when
+    // nothing is left open.
+    bool closeWhatIsLeft();
+    // A close that did not land is tried again, each wait twice the one before, until it lands.
+    void closeLater();
+    // A login that cannot be checked now: the customer is told so and may try again.
+    void loginNotChecked(const QString& shown, std::function<void(const QString&)> done);
     void message(const QString& key);
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
@@ -174,6 +183,7 @@ private:
     SessionState m_state;
     ClientEngine m_engine;
     LocalConfig m_local;
+    LeftSessionClose m_left;
     DoorDelay m_door;
     std::unique_ptr<Timer> m_accountingTimer;
     std::unique_ptr<Timer> m_secondsTimer;
@@ -192,11 +202,14 @@ private:
     int m_bookingKey = 0;    // the key of the session's last booking; each new booking takes the next
     std::optional<UnansweredBooking> m_unanswered;
     QString m_timeRemainingText;
+    int m_logoutsPending = 0;     // log-outs whose engine calls have not ended yet
     int m_endsPending = 0;        // ends of the customer's programs asked for and not yet answered
     bool m_loginWanted = false;   // the login window shows once they are answered and all was put back
     bool m_outOfOrder = false;
     bool m_retryQueued = false;
     std::chrono::milliseconds m_retryWait = putBackRetryFirst;
+    bool m_closeQueued = false;
+    std::chrono::milliseconds m_closeWait = putBackRetryFirst;
 };
 
 } // namespace cafe::client

@@ -14,7 +14,28 @@ namespace {
 
 using KolmSeatStore::ERR_SERVER;
 
-class SeatSessionTest : public SeatStoreTest {};
+class SeatSessionTest : public SeatStoreTest {
+protected:
+    struct Booked {
+        qint64 pc = 0;
+        qint64 account = 0;
+        QString loginDate;
+    };
+    // Anna logged in at PC1 with 1,00 and her first minute booked (0,05).
+    Booked annaWithAMinuteBooked(int key = 0)
+    {
+        Booked b;
+        b.pc = addComputer(QStringLiteral("PC1"));
+        setRate(0.02, 0.05, 0.03);
+        b.account = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+        b.loginDate = RecordString::split(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"),
+                                              QStringLiteral("PC1")))
+                          .value(8);
+        double balance = 0;
+        EXPECT_TRUE(seat().updateAccountFromClient(locator(), int(b.account), 0.05, balance, int(b.pc), key));
+        return b;
+    }
+};
 CAFE_SEATSTORE_TEST_SUITE(SeatSessionTest);
 
 TEST_P(SeatSessionTest, WholeSessionAtAWorkstation)
@@ -383,14 +404,8 @@ TEST_P(SeatSessionTest, AWorkstationsBookingsLeaveADebtAsItIs)
 // After the counter's log-out the workstation's booking books nothing and its own log-out keeps the counter's end.
 TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
 {
-    const qint64 pc1 = addComputer(QStringLiteral("PC1"));
-    setRate(0.02, 0.05, 0.03);
-    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
-    const QString loginDate = RecordString::split(
-        seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1")))
-                                  .value(8);
+    const auto [pc1, anna, loginDate] = annaWithAMinuteBooked();
     double balance = 0;
-    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1)));
     EXPECT_TRUE(seat().isSessionOpen(locator(), int(anna), int(pc1)));
     engine().updateAccountLogOut(locator(), 0, int(anna));
     EXPECT_FALSE(seat().isSessionOpen(locator(), int(anna), int(pc1)));
@@ -404,6 +419,22 @@ TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLo
     EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.95);
     EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")), ended);
+}
+
+// Logged out elsewhere with its row left open (the account editor, another cafe's rule): the workstation's log-out
+// ends the row at its last booked minute, not at the log-out.
+TEST_P(SeatSessionTest, ALogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBookedMinute)
+{
+    const auto [pc1, anna, loginDate] = annaWithAMinuteBooked(1);
+    // Booked a minute ago; logged out elsewhere since.
+    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = DateLastBooked - INTERVAL '1 minute'"));
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, anna});
+
+    seat().bookAndLogout(locator(), int(anna), int(pc1), 0.05, 2, loginDate);
+    EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.95);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NOT NULL AND "
+                                         "DateLoggedOut = DateLastBooked")).toLongLong(),
+        1);
 }
 
 } // namespace

@@ -228,7 +228,7 @@ public:
         auto state = std::make_shared<State>();
         std::thread([state, computer = QHostInfo::localHostName()] {
             QString error;
-            if (client::ClientEngine::closeLeftSessions(computer, &error) < 0)
+            if (!client::ClientEngine::closeLeftSessions(computer, &error))
                 QTextStream(stderr) << "ZorvaneRunner: the customer's session could not be closed: " << error << '\n';
             state->closed = true;
         }).detach();

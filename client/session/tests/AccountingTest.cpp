@@ -4,7 +4,35 @@
 namespace cafe::client::test {
 namespace {
 
-class AccountingTest : public ClientSessionTest {};
+class AccountingTest : public ClientSessionTest {
+protected:
+    // Anna's session, a minute and a half in with 0,30 of calls, logs out while the database does not answer.
+    qint64 keepALogOutOwingCalls(CostTelephone& phone)
+    {
+        makeSession(&phone);
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        clock().advance(90s);
+        phone.pending[TelephoneMode::Own] = 0.30;
+        breakDatabase(true);
+        EXPECT_TRUE(session().doLogout());
+        return account;
+    }
+    // Her minute and her calls booked once, the row ended at that booking, and a next start books nothing again.
+    void expectBookedOnceAndNotAgain(CostTelephone& phone, qint64 account)
+    {
+        EXPECT_FALSE(loggedIn(account));
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL OR "
+                                             "DateLoggedOut <> DateLastBooked")).toInt(), 0);
+        setDataBaseNameSetting(locator());
+        makeSession(&phone);
+        session().Main();
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_TRUE(screens.loginWindowVisible);
+    }
+};
 INSTANTIATE_TEST_SUITE_P(Local, AccountingTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
 
 TEST_P(AccountingTest, FlatAccountRunsOutOfMoneyAfterEightMinutes)
@@ -118,7 +146,7 @@ TEST_P(AccountingTest, TwoFailedBookingsThenASuccessBookTheMinuteOnce)
     EXPECT_TRUE(screens.messages.isEmpty());
 }
 
-TEST_P(AccountingTest, ThreeFailedBookingsLogOutSilentlyWithTheRetriesOfTheLogout)
+TEST_P(AccountingTest, ThreeFailedBookingsLogOutWithTheRetriesOfTheLogoutAndSayWhy)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
     startAndLogin(QStringLiteral("anna"));
@@ -139,9 +167,46 @@ TEST_P(AccountingTest, ThreeFailedBookingsLogOutSilentlyWithTheRetriesOfTheLogou
     clock().advance(1s); // 12 s: the second try records the logout
     EXPECT_FALSE(loggedIn(account));
     EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
-    EXPECT_TRUE(screens.messages.isEmpty());
+    EXPECT_EQ(screens.messages, QStringList{serverNotAnsweringText()});
     // The lock-down is renewed only after the engine calls.
     EXPECT_EQ(platform.events.last(), "hideTaskBar");
+}
+
+// A log-out the database does not take is kept, also by a client started again meanwhile: the computer stays out
+// of order until it lands, and then the session ends at its last booking with the call money booked once.
+TEST_P(AccountingTest, ALogOutTheDatabaseDidNotTakeIsKeptAcrossARestartUntilItLands)
+{
+    CostTelephone phone;
+    const qint64 account = keepALogOutOwingCalls(phone);
+    EXPECT_TRUE(session().isOutOfOrder());
+    EXPECT_FALSE(screens.loginWindowVisible);
+
+    setDataBaseNameSetting(dataFolder() + QStringLiteral("/missing/Cafe.db"));
+    makeSession(&phone);
+    session().Main();
+    EXPECT_TRUE(session().isOutOfOrder());
+    EXPECT_FALSE(screens.loginWindowVisible);
+    EXPECT_TRUE(loggedIn(account));
+
+    breakDatabase(false);
+    clock().advance(ClientSession::putBackRetryFirst);
+    EXPECT_FALSE(session().isOutOfOrder());
+    EXPECT_TRUE(screens.loginWindowVisible);
+    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
+    expectBookedOnceAndNotAgain(phone, account);
+}
+
+// The client that kept a log-out is killed; the runner (or a start without a display) closes what it left before
+// the next client starts: the call money is booked once, whichever close lands.
+TEST_P(AccountingTest, AKilledClientsKeptLogOutIsBookedOnceByTheCloseOfWhatItLeft)
+{
+    CostTelephone phone;
+    const qint64 account = keepALogOutOwingCalls(phone);
+    ASSERT_TRUE(session().isOutOfOrder());
+
+    QString error;
+    EXPECT_TRUE(ClientEngine::closeLeftSessions(QStringLiteral("PC1"), &error)) << qPrintable(error);
+    expectBookedOnceAndNotAgain(phone, account);
 }
 
 TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)
@@ -247,8 +312,10 @@ TEST_P(AccountingTest, ARefusedLogoutKeepsATopUpMadeMeanwhile)
     LostAnswerEngine::Scope refused(std::make_shared<int>(0), refuse);
     ASSERT_TRUE(session().doLogout());
     EXPECT_EQ(*refuse, 0);
-    EXPECT_NEAR(amountOf(account), 6.75, 1e-9);
-    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.30);
+    // The refused log-out is kept with its call money and lands at the next try, here at once.
+    EXPECT_FALSE(loggedIn(account));
+    EXPECT_NEAR(amountOf(account), 6.45, 1e-9);
+    EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
 }
 
 TEST_P(AccountingTest, LogoutWithTheBookingFailingFallsBackToTheCachedBalanceLessTheCallCost)

@@ -8,6 +8,7 @@
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
 #include "schema/Schema.h"
+#include "schema/Translations.h"
 #include "platform/PasswordHash.h"
 #include "seatstore/Registration.h"
 #include "testsupport/engine/EngineFixture.h"
@@ -329,6 +330,15 @@ protected:
     void counterLogout(qint64 account)
     {
         db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, account});
+    }
+
+    // The text the client shows when the server's silence ended a session.
+    static QString serverNotAnsweringText()
+    {
+        for (const engine::TranslationText& t : engine::clientTranslations())
+            if (qstrcmp(t.key, "MSG_SERVER_NOT_ANSWERING") == 0)
+                return QString::fromUtf8(t.english);
+        return {};
     }
 
     // Starts the client and logs the account in.

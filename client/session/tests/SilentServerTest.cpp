@@ -18,7 +18,8 @@ INSTANTIATE_TEST_SUITE_P(Server, SilentServerTest, ::testing::Values(Database::B
 
 // A server that stops answering in the middle of a session: each minute's booking and the logout's calls fail
 // within the answer wait instead of holding the client, so after the third failed booking the customer sees the
-// lock screen; once the server runs again the client books and logs in as before.
+// lock screen, out of order until the log-out lands; once the server runs again the client books and logs in as
+// before.
 TEST_P(SilentServerTest, BookingsFailInTimeTheSessionEndsAndTheClientWorksOnceTheServerRuns)
 {
     if (!cafe::test::PgTestCluster::instance().ownCluster())
@@ -42,9 +43,13 @@ TEST_P(SilentServerTest, BookingsFailInTimeTheSessionEndsAndTheClientWorksOnceTh
         }
         EXPECT_FALSE(session().isSessionRunning());
         EXPECT_TRUE(screens.blockerVisible);
-        EXPECT_TRUE(screens.loginWindowVisible);
+        EXPECT_TRUE(session().isOutOfOrder());
     }
 
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+    clock().advance(ClientSession::putBackRetryFirst);
+    EXPECT_TRUE(screens.loginWindowVisible);
+    EXPECT_FALSE(loggedIn(anna));
     EXPECT_NEAR(amountOf(anna), 1.75, 1e-9); // nothing was booked while the server stood still
     session().doLogin(QStringLiteral("bert"), QStringLiteral("Geheim"));
     ASSERT_TRUE(session().isSessionRunning());

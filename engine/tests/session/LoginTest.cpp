@@ -483,7 +483,8 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
     clock().set(loggedIn.addSecs(90));
     engine().updateAccountLogOut(locator(), 0, int(id));
     EXPECT_FALSE(engine().isSessionOpen(locator(), int(id), int(computerId)));
-    const QDateTime loggedOut = loggedIn.addSecs(90);
+    // At the last booked minute, not at the log-out.
+    const QDateTime loggedOut = loggedIn.addSecs(60);
     auto rowEnd = [&](qint64 computer) {
         return db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ComputerID = ?"),
             {computer});
@@ -650,7 +651,49 @@ TEST_P(LoginTest, AWorkstationsBookingsLeaveADebtAsItIs)
     EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
 }
 
-TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowThen)
+// The account is logged out elsewhere (the account editor, another cafe's rule) while its row stays open; the
+// workstation learns it at its next booking and logs out: the row ends at the last booked minute, not then.
+TEST_P(LoginTest, AWorkstationsLogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBookedMinute)
+{
+    struct Case {
+        const char* name;
+        std::function<void(int account, const QString& loginDate)> logOut;
+    };
+    const std::vector<Case> cases {
+        {"log-out", [&](int account, const QString& loginDate) {
+             engine().UserLogout(locator(), account, int(computerId), 4.95, loginDate);
+         }},
+        {"log-out with what is owed", [&](int account, const QString& loginDate) {
+             engine().bookAndLogout(locator(), account, int(computerId), 0.05, 2, loginDate);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        const qint64 id = addAccount(anna);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(17, 30, 0));
+        clock().set(loggedIn);
+        const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+        clock().set(loggedIn.addSecs(60));
+        double balance = 0;
+        ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
+        clock().set(loggedIn.addSecs(100));
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, id});
+        clock().set(loggedIn.addSecs(120));
+        EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
+
+        c.logOut(int(id), loginDate);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).toDateTime(),
+            loggedIn.addSecs(60));
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95);
+        EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    }
+}
+
+// The session's time shown is the time booked: the row closes at its last booked minute, never at the log-out.
+TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowAtItsLastBookedMinute)
 {
     struct Case {
         const char* name;
@@ -662,30 +705,38 @@ TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowThen)
         {"batch", [&](qint64 account, qint64) { engine().updateAccountLogOutBatch(locator(), 0, {account}); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
-        Account anna;
-        anna.userId = addUser(QStringLiteral("Anna"), QStringLiteral("Berg"));
-        const qint64 id = addAccount(anna);
-        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
-        clock().set(loggedIn);
-        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
-        const qint64 earlier = insertRow(QStringLiteral("Tbl_ComputerLog"),
-            {{QStringLiteral("ComputerID"), computerId}, {QStringLiteral("AccountID"), id},
-                {QStringLiteral("DateLoggedIn"), loggedIn.addDays(-1)},
-                {QStringLiteral("DateLoggedOut"), loggedIn.addDays(-1).addSecs(60)}});
-        clock().set(loggedIn.addSecs(600));
+        for (const int bookedMinutes : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", minutes booked: " + std::to_string(bookedMinutes));
+            db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+            db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+            Account anna;
+            anna.userId = addUser(QStringLiteral("Anna"), QStringLiteral("Berg"));
+            const qint64 id = addAccount(anna);
+            const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+            clock().set(loggedIn);
+            ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+            const qint64 earlier = insertRow(QStringLiteral("Tbl_ComputerLog"),
+                {{QStringLiteral("ComputerID"), computerId}, {QStringLiteral("AccountID"), id},
+                    {QStringLiteral("DateLoggedIn"), loggedIn.addDays(-1)},
+                    {QStringLiteral("DateLoggedOut"), loggedIn.addDays(-1).addSecs(60)}});
+            for (int minute = 1; minute <= bookedMinutes; ++minute) {
+                clock().set(loggedIn.addSecs(60 * minute));
+                double balance = 0;
+                ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), minute));
+            }
+            // The server stood still for three and a half minutes after the last booking.
+            clock().set(loggedIn.addSecs(60 * bookedMinutes + 210));
 
-        c.logOut(id, anna.userId);
-        EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID <> ?"), {earlier})
-                      .toDateTime(),
-            loggedIn.addSecs(600));
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {earlier})
-                      .toDateTime(),
-            loggedIn.addDays(-1).addSecs(60));
-        EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
+            c.logOut(id, anna.userId);
+            EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID <> ?"), {earlier})
+                          .toDateTime(),
+                loggedIn.addSecs(60 * bookedMinutes));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {earlier})
+                          .toDateTime(),
+                loggedIn.addDays(-1).addSecs(60));
+            EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
+        }
     }
 }
 

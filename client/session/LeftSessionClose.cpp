@@ -1,0 +1,112 @@
+#include "client/session/LeftSessionClose.h"
+
+#include "client/core/ClientSettings.h"
+#include "client/session/ClientEngine.h"
+#include "common/SettingsStore.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace cafe::client {
+namespace {
+
+// Under the client's own settings, which the customer's user cannot write.
+const QString section = QStringLiteral("Workstation");
+const QString owedKey = QStringLiteral("OwedBookings");
+
+// "account computer key amount", one booking per item.
+QString textOf(const LeftSessionClose::Owed& o)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(o.accountID).arg(o.computerID).arg(o.key).arg(o.amount, 0, 'g', 17);
+}
+
+bool parse(const QString& text, LeftSessionClose::Owed& o)
+{
+    const QStringList f = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (f.size() != 4)
+        return false;
+    bool ok[4] = {};
+    o.accountID = f[0].toInt(&ok[0]);
+    o.computerID = f[1].toInt(&ok[1]);
+    o.key = f[2].toInt(&ok[2]);
+    o.amount = f[3].toDouble(&ok[3]);
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && o.accountID > 0
+        && o.computerID > 0 && o.key > 0 && std::isfinite(o.amount) && o.amount >= 0 && o.amount <= 1000000;
+}
+
+} // namespace
+
+LeftSessionClose::LeftSessionClose() : m_list(stored()) {}
+
+std::vector<LeftSessionClose::Owed> LeftSessionClose::stored()
+{
+    std::vector<Owed> owed;
+    const QString text = SettingsStore::readSetting(QString::fromLatin1(ClientApplication), section, owedKey);
+    for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        Owed o;
+        if (parse(item, o))
+            owed.push_back(o);
+    }
+    return owed;
+}
+
+bool LeftSessionClose::store(const std::vector<Owed>& owed)
+{
+    QStringList items;
+    for (const Owed& o : owed)
+        items << textOf(o);
+    return SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), section, owedKey, items.join(u';'));
+}
+
+void LeftSessionClose::owe()
+{
+    m_owed = true;
+}
+
+void LeftSessionClose::keep(const std::vector<Owed>& owed)
+{
+    m_owed = true;
+    m_list.insert(m_list.end(), owed.begin(), owed.end());
+    store(m_list);
+}
+
+bool LeftSessionClose::close(const QString& databaseName, const QString& computerName)
+{
+    if (!m_owed)
+        return true;
+    try {
+        land(*ClientEngine::createEngine(), databaseName, computerName);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void LeftSessionClose::land(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName)
+{
+    std::vector<Owed> owed = m_list;
+    // A session's keys rise: an older key after a newer one would book nothing.
+    std::stable_sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) { return a.key < b.key; });
+    // Each under its key while the session is still open, so that a try whose answer was lost books nothing
+    // again; a session closed meanwhile (at the counter, or by another close of this computer) takes none of it.
+    for (const Owed& o : owed) {
+        // Nothing to book: a booking of 0 would still mark the session as booked now.
+        if (o.amount <= 0)
+            continue;
+        double balance = 0;
+        engine.updateAccountFromClient(databaseName, o.accountID, o.amount, balance, o.computerID, o.key);
+    }
+    engine.closeLeftSessions(databaseName, computerName);
+    m_owed = false;
+    if (owed.empty())
+        return;
+    // Only what was booked here leaves the settings: the runner's close may end after a new client kept a log-out
+    // of its own. A note that could not be cleared is booked again by a later close: under its key, nothing.
+    m_list = stored();
+    std::erase_if(m_list, [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) != owed.end(); });
+    store(m_list);
+}
+
+} // namespace cafe::client

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace cafe {
+class WorkstationDataAccess;
+}
+
+namespace cafe::client {
+
+// What this computer left open in the cafe database, and its close. A session whose log-out did not reach the
+// database, a login whose COMMIT landed after its answer was lost, a session of a client that was killed: each is
+// ended by the next close that lands, at the last minute booked in it. The money such a log-out still owed is kept
+// in the client's own settings until then, so that a restarted client books it too, each amount once under its key.
+class LeftSessionClose {
+public:
+    struct Owed {
+        qint32 accountID = 0;
+        qint32 computerID = 0;
+        int key = 0;
+        double amount = 0;
+
+        bool operator==(const Owed&) const = default;
+    };
+
+    // A client that starts owes a close: the one before it may have left a session open.
+    LeftSessionClose();
+
+    // Something may be left open: the next close() runs the engines' close.
+    void owe();
+    // A log-out that did not land, with what it still books (an amount of 0 books nothing): kept until a close lands.
+    void keep(const std::vector<Owed>& owed);
+    bool owed() const { return m_owed; }
+    // A customer's session whose log-out has not landed yet, in this run or one before.
+    bool kept() const { return !m_list.empty(); }
+
+    // Books what is owed and ends what the computer left open; false, with everything kept, when the database did
+    // not take it. Nothing is done when nothing is owed.
+    bool close(const QString& databaseName, const QString& computerName);
+    // The same through the given engine; a failure is raised and everything stays kept.
+    void land(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName);
+
+private:
+    static std::vector<Owed> stored();
+    static bool store(const std::vector<Owed>& owed);
+
+    std::vector<Owed> m_list; // as in the settings
+    bool m_owed = true;
+};
+
+} // namespace cafe::client
