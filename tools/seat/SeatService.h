@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/RefusalLog.h"
 #include "tools/seat/SeatState.h"
 #include "tools/seat/SessionGroup.h"
 
@@ -139,6 +140,8 @@ private:
     bool setKey(const QString& key, const QString& value);
     QByteArray endAll();
     QByteArray begin();
+    // The answer to a BEGIN that does not start a desktop.
+    static QByteArray refusal(seat::SeatState::Begin answer);
     seat::UserIds desktopIds() const;
     // Whether the process is to stay (see SeatState::spares), from what /proc tells of it.
     bool spares(qint64 pid) const;
@@ -183,7 +186,9 @@ private:
     QMap<QString, QString> m_keys; // the lock-down keys written, written again into a home put back
     // The standing gate's connection, the helper's thread's alone.
     QLocalSocket* m_gateSocket = nullptr;
-    qint64 m_refused = 0; // the last caller cut off from the desktop socket, said once
+    // Why a caller was cut off from the desktop socket, for the log.
+    enum class Refused { NoGate, SecondGate, Untied };
+    seat::RefusalLog m_refusals; // the helper's thread's alone
 };
 
 } // namespace cafe

@@ -10,6 +10,7 @@
 #include "platform/process/LinuxProcessControl.h"
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/SeatService.h"
+#include "tools/seat/SeatState.h"
 #include "tools/seat/SessionGroup.h"
 #include "tools/seat/UserMounts.h"
 #include "testsupport/XTestDesk.h"
@@ -1581,6 +1582,35 @@ TEST_F(WorkstationUser, AGateUnderARootParentOtherThanTheDisplayManagerIsNoGate)
     EXPECT_EQ(processesOf(desk.uid), QList<qint64>{gate.processId()});
     EXPECT_TRUE(inTheSession.waitForFinished(cafe::test::ProgramWaitMs));
     EXPECT_FALSE(QFile::exists(impostorDesktop));
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// A second seat (LightDM adds one for any user who asks) logs the desktop user in there too: a second gate program
+// under the display manager's session process, past the way a session takes to become the gate. It is no gate the
+// helper knows (its own seat's socket, or this one, where it is cut off and calls again a second later), and the
+// session's end ends it like anything else of the customer's, while the seat's own gate stays.
+TEST_F(WorkstationUser, ASecondGateUnderTheDisplayManagerEndsWhileTheSeatsOwnStays)
+{
+    ASSERT_TRUE(startWaitingSeat());
+    const QString program = prefix + QStringLiteral("/bin/ZorvaneSessionGate");
+    QProcess gate;
+    startAs(gate, desk, program, {desktopSocket(), QStringLiteral("/bin/sleep"), QStringLiteral("600")},
+        deskEnvironment());
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    QProcess second;
+    startAs(second, desk, program,
+        {dir.filePath(QStringLiteral("second-seat.sock")), QStringLiteral("/bin/sleep"), QStringLiteral("600")},
+        deskEnvironment());
+    ASSERT_TRUE(second.waitForStarted(cafe::test::ProgramWaitMs));
+    const qint64 hz = ::sysconf(_SC_CLK_TCK);
+    const quint64 born = cafe::seat::startOf(second.processId());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (cafe::seat::ticksSinceBoot() - born) * 1000 / quint64(hz) > quint64(cafe::seat::SeatState::gateWay.count());
+    }, cafe::test::ProgramWaitMs));
+    // Gone with the answer (it would call again for a minute on its own).
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_EQ(processesOf(desk.uid), QList<qint64>{gate.processId()});
     gate.kill();
     gate.waitForFinished(cafe::test::ProgramWaitMs);
 }
