@@ -31,6 +31,7 @@ SeatClient::SeatClient(QString socket)
 
 SeatClient::~SeatClient()
 {
+    m_closing = true;
     finishQueued();
 }
 
@@ -142,7 +143,20 @@ void SeatClient::queueAnswered(QByteArray line, std::chrono::milliseconds limit,
 
 void SeatClient::endDesktopPrograms(std::function<void(bool)> done)
 {
-    queueAnswered("ENDALL", endAllLimit, "The customer's programs did not all end", std::move(done));
+    QObject* caller = m_caller.get();
+    m_queue->start([this, caller, done] {
+        const QDeadlineTimer limit(endAllLimit);
+        seat::Answer answer = request("ENDALL", endAllLimit);
+        // The helper's reason says what failed: the programs, or the files.
+        if (!answer.ok)
+            qWarning("The customer's desktop was not put back: %s", qPrintable(answer.reason));
+        if (done)
+            QMetaObject::invokeMethod(caller, [done, ok = answer.ok] { done(ok); }, Qt::QueuedConnection);
+        // A reset that goes on: an end asked meanwhile waits for it (within the helper's limit) and is answered as
+        // soon as it has ended, and what is queued next runs then.
+        while (!answer.ok && answer.reason == QLatin1String(seat::resetStillRuns) && !m_closing && !limit.hasExpired())
+            answer = request("ENDALL", std::chrono::milliseconds(limit.remainingTime()));
+    });
 }
 
 void SeatClient::beginSession(std::function<void(bool)> begun)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,6 +24,10 @@ namespace seat {
 
 // Where the helper listens unless CAFE_SEAT_SOCKET names another socket.
 QString socketPath();
+
+// The helper's reason when the end of the desktop user's programs answered before the reset of that user's files
+// (which goes on) had ended.
+inline constexpr char resetStillRuns[] = "the desktop user's files are still being put back";
 
 // One request and its answer: "OK" or "NO <reason>" on the first line, then the answer's lines.
 struct Answer {
@@ -59,7 +64,9 @@ public:
     bool applyKey(const QString& policyName, qint32 value);
     // Queued after the keys before it: every program of the desktop user ends, the desktop's too, and that user's
     // files are put back. `done` runs on the calling thread with whether all of it was done; an answer that did not
-    // come within `endAllLimit` is a no.
+    // come within `endAllLimit` is a no. A reset that goes on past the helper's answer holds what is queued next
+    // until it has ended (within `endAllLimit`), so that the next end (the client's next try) learns at once that
+    // the files are back.
     void endDesktopPrograms(std::function<void(bool)> done);
     // Queued: a customer's session begins, so the helper lets the desktop user's new programs run. `begun` runs on
     // the calling thread with whether the helper answered OK within `queuedLimit`.
@@ -77,6 +84,7 @@ private:
     bool simple(const QByteArray& line, QString* error, std::chrono::milliseconds limit = waitLimit);
 
     QString m_socket;
+    std::atomic_bool m_closing{false};
     std::unique_ptr<QObject> m_caller;
     std::unique_ptr<QThreadPool> m_queue;
 };

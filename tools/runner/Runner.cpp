@@ -235,7 +235,7 @@ public:
         if (m_seat.available()) {
             m_seat.endDesktopPrograms([state](bool ended) {
                 if (!ended)
-                    QTextStream(stderr) << "ZorvaneRunner: the seat helper did not end every program of the customer\n";
+                    QTextStream(stderr) << "ZorvaneRunner: the seat helper did not put the customer's desktop back\n";
                 state->swept = true;
             });
         } else {

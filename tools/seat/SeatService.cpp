@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
+#include "platform/seat/SeatClient.h"
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/UserMounts.h"
 
@@ -498,7 +499,8 @@ QByteArray SeatService::endAll()
         startReset();
     // The guard keeps the user's processes away while the files are put back.
     if (!m_state.awaitReset(deadline))
-        return no(QStringLiteral("the desktop user's files could not all be put back"));
+        return no(m_state.resetRuns() ? QString::fromLatin1(seat::resetStillRuns)
+                                      : QStringLiteral("the desktop user's files could not all be put back"));
     return "OK\n";
 }
 

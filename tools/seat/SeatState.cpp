@@ -206,6 +206,12 @@ bool SeatState::awaitReset(Deadline deadline)
     return !m_resetRunning && m_resetOk;
 }
 
+bool SeatState::resetRuns() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_resetRunning;
+}
+
 void SeatState::endAllFinished()
 {
     const std::lock_guard lock(m_mutex);

@@ -104,6 +104,8 @@ public:
     void resetFinished(bool ok);
     // Until the deadline: true once the reset that ran or runs after the last sweep has put everything back.
     bool awaitReset(Deadline deadline);
+    // Whether a reset is under way.
+    bool resetRuns() const;
     void endAllFinished();
 
     // One guard round at a time, and only under the lock; true when this one starts.

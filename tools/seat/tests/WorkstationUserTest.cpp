@@ -837,7 +837,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
     // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
     const auto endAll = [&] {
         QByteArray answer = ask("ENDALL");
-        for (int tries = 0; answer == "NO the desktop user's files could not all be put back\n" && tries < 20; ++tries)
+        for (int tries = 0; answer == "NO the desktop user's files are still being put back\n" && tries < 20; ++tries)
             answer = ask("ENDALL");
         return answer == "OK\n";
     };
@@ -1108,14 +1108,17 @@ TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
                       return fd >= 0 && ::close(fd) == 0 ? 0 : 1;
                   }),
         0);
-    // A reset late at load answers as one that failed: asked again, one that failed still fails.
+    // A reset late at load is waited for by the next ENDALL; one that failed still fails when asked again.
     const auto endAllAsked = [&](int times) {
         QByteArray answer;
         for (int i = 0; i < times && answer != "OK\n"; ++i)
             answer = ask("ENDALL");
         return answer;
     };
-    EXPECT_EQ(endAllAsked(3), QByteArray("NO the desktop user's files could not all be put back\n"));
+    QByteArray failed = ask("ENDALL");
+    for (int tries = 0; failed == "NO the desktop user's files are still being put back\n" && tries < 20; ++tries)
+        failed = ask("ENDALL");
+    EXPECT_EQ(failed, QByteArray("NO the desktop user's files could not all be put back\n"));
     EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
     ASSERT_EQ(::unlink(left.constData()), 0);
     EXPECT_EQ(endAllAsked(20), QByteArray("OK\n"));
@@ -1186,7 +1189,7 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
     bool begun = false;
     QByteArray answer = ask("ENDALL");
     for (int tries = 0; answer != "OK\n" && tries < 40; ++tries) {
-        EXPECT_EQ(answer, QByteArray("NO the desktop user's files could not all be put back\n"));
+        EXPECT_EQ(answer, QByteArray("NO the desktop user's files are still being put back\n"));
         const QByteArray begin = ask("BEGIN");
         if (begin == "OK\n") {
             begun = true;
@@ -1304,7 +1307,7 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
     const auto endAll = [&] {
         QByteArray answer = ask("ENDALL");
-        for (int tries = 0; answer == "NO the desktop user's files could not all be put back\n" && tries < 30; ++tries)
+        for (int tries = 0; answer == "NO the desktop user's files are still being put back\n" && tries < 30; ++tries)
             answer = ask("ENDALL");
         return answer;
     };
