@@ -81,6 +81,14 @@ bool SeatClient::available()
     return request("USER").ok;
 }
 
+std::optional<bool> SeatClient::seatInOrder()
+{
+    const seat::Answer answer = request("ORDER");
+    if (answer.ok || answer.reason == QLatin1String(seat::outOfOrder))
+        return answer.ok;
+    return std::nullopt;
+}
+
 QList<ProcessEntry> SeatClient::desktopProcesses()
 {
     QList<ProcessEntry> list;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 class QThreadPool;
@@ -28,6 +29,8 @@ QString socketPath();
 // The helper's reason when the end of the desktop user's programs answered before the reset of that user's files
 // (which goes on) had ended.
 inline constexpr char resetStillRuns[] = "the desktop user's files are still being put back";
+// Its reason when the display manager's restarts brought no session for the desktop user back.
+inline constexpr char outOfOrder[] = "no desktop waits: the display manager brought none back, the computer is out of order";
 
 // One request and its answer: "OK" or "NO <reason>" on the first line, then the answer's lines.
 struct Answer {
@@ -57,6 +60,9 @@ public:
     const QString& socket() const { return m_socket; }
     // Whether a helper answers on the socket.
     bool available();
+    // Whether the display manager's session is there or on its way back: false once the helper gave up bringing it
+    // back (the computer is out of order), none when the helper did not answer.
+    std::optional<bool> seatInOrder();
     // The desktop user's processes, each marked as one the client acts on.
     QList<ProcessEntry> desktopProcesses();
     bool endProcess(qint64 pid, QString* error = nullptr);

@@ -366,6 +366,8 @@ QByteArray SeatService::answer(const QByteArray& request)
         return writeKey(QString::fromLatin1(words[1]), words[2]);
     if (verb == "LOGOFF" && words.size() == 1)
         return logOff();
+    if (verb == "ORDER" && words.size() == 1)
+        return m_state.outOfOrder() ? refusal(seat::SeatState::Begin::OutOfOrder) : QByteArray("OK\n");
     return no(QStringLiteral("unknown request"));
 }
 
@@ -557,7 +559,7 @@ QByteArray SeatService::refusal(seat::SeatState::Begin answer)
     case Begin::FilesNotPutBack:
         return no(QStringLiteral("the desktop user's files are not put back"));
     case Begin::OutOfOrder:
-        return no(QStringLiteral("no desktop waits: the display manager brought none back, the computer is out of order"));
+        return no(QString::fromLatin1(seat::outOfOrder));
     case Begin::NoGate:
         return no(QStringLiteral("no desktop waits: the display manager is being brought back"));
     case Begin::Start:

@@ -75,6 +75,8 @@ struct SeatConfig {
 //                      no gate waits (see below), or when the desktop did not start within `desktopStartLimit`
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
+//   ORDER           -> OK, or NO when the display manager's restarts brought no gate back (see below): the computer
+//                      is out of order
 // Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
 // request within a few seconds is cut off.
 //

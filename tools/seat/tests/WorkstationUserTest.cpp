@@ -1767,8 +1767,10 @@ TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManager
     QTest::qWait(3000);
     EXPECT_EQ(restarts(), 4);
 
+    EXPECT_TRUE(ask("ORDER").contains("out of order"));
     ASSERT_TRUE(startGate(third));
     EXPECT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    EXPECT_EQ(ask("ORDER"), QByteArray("OK\n"));
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     third.kill();
     third.waitForFinished(cafe::test::ProgramWaitMs);
@@ -1791,6 +1793,9 @@ TEST_F(WorkstationUser, RestartsThatBringNoGateBackAreToldInTheLog)
         cafe::test::ProgramWaitMs))
         << log.constData();
     EXPECT_EQ(ask("BEGIN"),
+        QByteArray("NO no desktop waits: the display manager brought none back, the computer is out of order\n"));
+    // What the runner asks to tell the counter.
+    EXPECT_EQ(ask("ORDER"),
         QByteArray("NO no desktop waits: the display manager brought none back, the computer is out of order\n"));
     EXPECT_EQ(restarts(), 3);
 }
