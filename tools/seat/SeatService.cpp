@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -529,7 +530,7 @@ QByteArray SeatService::begin()
         return refusal(answer);
     // Whatever the last customer made of his copy of the cookie, the desktop gets the server's, before any gate
     // (this one, or one that calls meanwhile) is let go.
-    if (!writeDisplayAuthority())
+    if (!writeDisplayAuthority(deadline))
         qWarning("ZorvaneSeat: the X server's cookie could not be written for %s", qPrintable(m_config.desktopUser));
     m_state.desktopPrepared();
     sweep.unlock();
@@ -568,7 +569,7 @@ QByteArray SeatService::refusal(seat::SeatState::Begin answer)
     return no(QStringLiteral("the customer's desktop did not start"));
 }
 
-bool SeatService::writeDisplayAuthority()
+bool SeatService::writeDisplayAuthority(seat::Deadline deadline)
 {
     if (m_config.displayAuthority.isEmpty())
         return true;
@@ -589,7 +590,8 @@ bool SeatService::writeDisplayAuthority()
     return runAsDesktop(QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("rm -rf -- \"$HOME/.Xauthority\" && umask 077 && cat > \"$HOME/.Xauthority\""),
             QStringLiteral("sh")},
-        keyLimit, QProcess::SeparateChannels, cookie);
+        std::max(keyLimit, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())),
+        QProcess::SeparateChannels, cookie);
 }
 
 bool SeatService::resetHome()

@@ -158,8 +158,9 @@ private:
     void dropGate(QLocalSocket* socket);
     // The gate's child: let go once it is the gate's own and in the customer's group.
     void adoptChild(QLocalSocket* socket);
-    // Writes the X server's cookie as the desktop user's ~/.Xauthority; true when there is none to write.
-    bool writeDisplayAuthority();
+    // Writes the X server's cookie as the desktop user's ~/.Xauthority, within the BEGIN's deadline (a process's
+    // start alone takes seconds on a busy machine); true when there is none to write.
+    bool writeDisplayAuthority(seat::Deadline deadline);
     // Puts the desktop user's files back on a worker, never cut at an answer's deadline: the next ENDALL waits for it.
     void startReset();
     // While nobody is logged in: ends what the desktop user runs but what `spares` names.

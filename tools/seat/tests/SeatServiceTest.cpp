@@ -156,7 +156,9 @@ TEST(SeatService, ANameWithANewlineStaysOneEntryAndTheClientKeepsItsRunner)
     own.list = {{runner, QStringLiteral("ZorvaneRunner"), true}};
     SeatProcessControl control(own, seat, [runner] { return runner; });
     EXPECT_EQ(FindProcessByName(control, QStringLiteral("firefox")), 0);
-    EXPECT_EQ(FindProcessByName(control, forged), forger.processId());
+    // A list that came late at load (past the client's wait) is asked for again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FindProcessByName(control, forged) == forger.processId(); },
+        test::ProgramWaitMs));
     for (const ProcessEntry& entry : control.processes()) {
         if (entry.pid == runner) {
             EXPECT_EQ(entry.exeName, QStringLiteral("ZorvaneRunner"));
@@ -389,6 +391,50 @@ TEST(SeatClient, TheNextEndLearnsAtOnceThatAResetStillRunningHasEnded)
     QMetaObject::invokeMethod(helper, [&] { delete helper; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
+}
+
+// Out of order only when the helper says so: a helper that does not answer, or does not know the question (an older
+// one), tells nothing.
+TEST(SeatClient, TheSeatIsOutOfOrderOnlyWhenTheHelperSaysSo)
+{
+    struct Case {
+        const char* what;
+        QByteArray answer; // empty: no helper listens
+        std::optional<bool> inOrder;
+    };
+    const Case cases[] = {
+        {"in order", "OK\n", true},
+        {"out of order", "NO " + QByteArray(seat::outOfOrder) + '\n', false},
+        {"an older helper", "NO unknown request\n", std::nullopt},
+        {"no helper", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("seat.sock"));
+        QThread thread;
+        thread.start();
+        auto* server = new QLocalServer;
+        server->moveToThread(&thread);
+        const QByteArray answer = c.answer;
+        QMetaObject::invokeMethod(server, [&] {
+            QObject::connect(server, &QLocalServer::newConnection, server, [server, answer] {
+                while (QLocalSocket* s = server->nextPendingConnection())
+                    QObject::connect(s, &QLocalSocket::readyRead, s, [s, answer] {
+                        if (s->canReadLine() && s->readLine() == "ORDER\n") {
+                            s->write(answer);
+                            s->disconnectFromServer();
+                        }
+                    });
+            });
+            if (!answer.isEmpty())
+                server->listen(path);
+        }, Qt::BlockingQueuedConnection);
+        EXPECT_EQ(SeatClient(path).seatInOrder(), c.inOrder) << c.what;
+        QMetaObject::invokeMethod(server, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
 }
 
 // As root: a session bus that takes the connection and never answers holds the desktop's settings write, not

@@ -350,6 +350,15 @@ protected:
     }
     // A request to the test's seat helper as the client's user.
     QByteArray ask(const QByteArray& request) const { return askAs(clientUser, QFile::encodeName(seatSocket()), request); }
+    // The request asked again while the helper answers so (a reset that outlasts its wait, at load), as the client
+    // asks again.
+    QByteArray askWhile(const QByteArray& request, const QByteArray& answer) const
+    {
+        QByteArray got = ask(request);
+        for (int tries = 0; got == answer && tries < 30; ++tries)
+            got = ask(request);
+        return got;
+    }
     // BEGIN once the gate just started has reached the desktop socket.
     QByteArray beginOnceWaiting() const
     {
@@ -954,9 +963,11 @@ TEST_F(WorkstationUser, TheDesktopSessionWaitsUnderTheLockAndEndsWholeWithTheCus
         startAs(late, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("/bin/sleep 600; true")}, env);
         return late.waitForStarted(cafe::test::ProgramWaitMs) && late.waitForFinished(cafe::test::ProgramWaitMs);
     };
+    // The session goes on while the program ends, on its way or as the gate: its way is a few seconds long, which a
+    // busy machine may take for the program alone.
+    QFile(onward).open(QIODevice::WriteOnly);
     EXPECT_TRUE(startedUnderTheLockEnds());
     EXPECT_EQ(session.state(), QProcess::Running);
-    QFile(onward).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(session.processId()))).fileName() == QStringLiteral("ZorvaneSessionGate"); },
         cafe::test::ProgramWaitMs));
     EXPECT_TRUE(startedUnderTheLockEnds());
@@ -1033,12 +1044,14 @@ TEST_F(WorkstationUser, AGateTheCustomerKilledBringsTheDisplayManagerBackOnce)
     ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, cafe::test::ProgramWaitMs));
     const qint64 gatePid = gate.processId();
+    // A restart made before the gate first called (the display manager's start, late at load) is not this one.
+    const int before = restarts();
     EXPECT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() > 0; }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() > before; }, cafe::test::ProgramWaitMs));
     // The customer's desktop ended before the restart.
     EXPECT_TRUE(processesOf(desk.uid).isEmpty());
-    EXPECT_EQ(restarts(), 1);
+    EXPECT_EQ(restarts(), before + 1);
 }
 
 // Processes under one of the user's subordinate ids (a user namespace maps them) end with the session, and a
@@ -1115,10 +1128,8 @@ TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
             answer = ask("ENDALL");
         return answer;
     };
-    QByteArray failed = ask("ENDALL");
-    for (int tries = 0; failed == "NO the desktop user's files are still being put back\n" && tries < 20; ++tries)
-        failed = ask("ENDALL");
-    EXPECT_EQ(failed, QByteArray("NO the desktop user's files could not all be put back\n"));
+    EXPECT_EQ(askWhile("ENDALL", "NO the desktop user's files are still being put back\n"),
+        QByteArray("NO the desktop user's files could not all be put back\n"));
     EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
     ASSERT_EQ(::unlink(left.constData()), 0);
     EXPECT_EQ(endAllAsked(20), QByteArray("OK\n"));
@@ -1151,7 +1162,8 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
         ::close(fd);
     }
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
-    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    // The start's walk through the crowd may outlast a BEGIN's wait.
+    ASSERT_EQ(askWhile("BEGIN", "NO the desktop user's files are not put back\n"), QByteArray("OK\n"));
 
     // 200,000 files in 200 folders, one of them shut, and a .bashrc that would record the next customer's keys.
     constexpr int files = 200000;
@@ -1720,7 +1732,11 @@ TEST_F(WorkstationUser, AnSshLoginTheCustomerLetsInIsNoGateAndEndsWithTheSession
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     for (const qint64 pid : processesOf(desk.uid))
         ADD_FAILURE() << "left running: " << pid << ' ' << fileText(QStringLiteral("/proc/%1/cmdline").arg(pid)).constData();
-    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+    // Refused: no desktop waits, or, while the end before the display manager's restart still runs, the files are
+    // not put back yet.
+    const QByteArray refused = ask("BEGIN");
+    EXPECT_TRUE(refused.startsWith("NO no desktop waits") || refused == "NO the desktop user's files are not put back\n")
+        << refused.constData();
     // Nothing came to the friend's end of the forward but its close.
     pollfd readable{waiting, POLLIN, 0};
     char heard[8] = {};
@@ -1750,22 +1766,24 @@ TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManager
     ASSERT_TRUE(startGate(first));
     ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    // A restart made before the first gate called (the display manager's start, late at load) counts for nothing.
+    const int before = restarts();
     ASSERT_TRUE(killedByTheCustomer(first));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == 1; }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == before + 1; }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(ask("BEGIN"), QByteArray("NO no desktop waits: the display manager is being brought back\n"));
 
     ASSERT_TRUE(startGate(second));
     ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     ASSERT_TRUE(killedByTheCustomer(second));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == 2; }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == before + 2; }, cafe::test::ProgramWaitMs));
     EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
 
     // No gate comes back: two more restarts, then none.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("BEGIN").contains("out of order"); }, cafe::test::ProgramWaitMs));
-    EXPECT_EQ(restarts(), 4);
+    EXPECT_EQ(restarts(), before + 4);
     QTest::qWait(3000);
-    EXPECT_EQ(restarts(), 4);
+    EXPECT_EQ(restarts(), before + 4);
 
     EXPECT_TRUE(ask("ORDER").contains("out of order"));
     ASSERT_TRUE(startGate(third));
