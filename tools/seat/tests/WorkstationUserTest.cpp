@@ -57,25 +57,25 @@ struct User {
     gid_t gid = 0;
 };
 
-// The tests run side by side, and useradd and its kin refuse to wait for each other's lock on /etc/passwd: each
-// change of the machine's users (the set-up's too) waits for this lock first.
-const QString accountsLock = QStringLiteral("/run/zorvane-seat-tests-accounts.lock");
-
 bool runRoot(const QString& program, const QStringList& arguments, const QStringList& env = {})
 {
-    if (QStringList{QStringLiteral("useradd"), QStringLiteral("userdel"), QStringLiteral("usermod"),
-            QStringLiteral("groupdel")}.contains(program))
-        return runRoot(QStringLiteral("/usr/bin/flock"), QStringList{accountsLock, program} + arguments, env);
-    QProcess p;
-    if (!env.isEmpty()) {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        for (const QString& pair : env)
-            e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-        p.setProcessEnvironment(e);
+    // The tests run side by side, and useradd and its kin give up when another holds /etc/passwd too long (at
+    // load): asked again.
+    const bool accounts = QStringList{QStringLiteral("useradd"), QStringLiteral("usermod")}.contains(program);
+    for (int tries = 1;; ++tries) {
+        QProcess p;
+        if (!env.isEmpty()) {
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            for (const QString& pair : env)
+                e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+            p.setProcessEnvironment(e);
+        }
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(program, arguments);
+        const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (ok || !accounts || tries == 10)
+            return ok;
     }
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, arguments);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 std::optional<User> lookUp(const QString& name)
@@ -259,7 +259,8 @@ protected:
     }
 
     // The set-up as the README gives it, into the test's folders; its messages in `output`.
-    bool runSetup(const QStringList& extra = {}, const QStringList& env = {}, QByteArray* output = nullptr)
+    bool runSetup(const QStringList& extra = {}, const QStringList& env = {}, QByteArray* output = nullptr,
+        int retries = 5)
     {
         QProcess p;
         QProcessEnvironment e;
@@ -271,15 +272,18 @@ protected:
             e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("/usr/bin/flock"), QStringList{accountsLock,
-            QStringLiteral(CAFE_SOURCE_DIR "/scripts/workstation-setup.sh"), QStringLiteral("--desktop-user"), deskName,
-            QStringLiteral("--database"), database, QStringLiteral("--no-start")} + extra);
+        p.start(QStringLiteral(CAFE_SOURCE_DIR "/scripts/workstation-setup.sh"),
+            QStringList{QStringLiteral("--desktop-user"), deskName, QStringLiteral("--database"), database,
+                QStringLiteral("--no-start")} + extra);
         p.closeWriteChannel();
         const bool done = p.waitForFinished(300000);
         const QByteArray text = p.readAll();
         std::fputs(text.constData(), stderr);
         if (output)
             *output = text;
+        // Its useradd gave up on another test's lock of /etc/passwd: run again, as its own message says.
+        if (text.contains("try again later") && retries > 0)
+            return runSetup(extra, env, output, retries - 1);
         return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
