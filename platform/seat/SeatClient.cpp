@@ -31,6 +31,7 @@ SeatClient::SeatClient(QString socket)
 
 SeatClient::~SeatClient()
 {
+    m_closing = true;
     finishQueued();
 }
 
@@ -78,6 +79,14 @@ seat::Answer SeatClient::request(const QByteArray& line, std::chrono::millisecon
 bool SeatClient::available()
 {
     return request("USER").ok;
+}
+
+std::optional<bool> SeatClient::seatInOrder()
+{
+    const seat::Answer answer = request("ORDER");
+    if (answer.ok || answer.reason == QLatin1String(seat::outOfOrder))
+        return answer.ok;
+    return std::nullopt;
 }
 
 QList<ProcessEntry> SeatClient::desktopProcesses()
@@ -142,7 +151,20 @@ void SeatClient::queueAnswered(QByteArray line, std::chrono::milliseconds limit,
 
 void SeatClient::endDesktopPrograms(std::function<void(bool)> done)
 {
-    queueAnswered("ENDALL", endAllLimit, "The customer's programs did not all end", std::move(done));
+    QObject* caller = m_caller.get();
+    m_queue->start([this, caller, done] {
+        const QDeadlineTimer limit(endAllLimit);
+        seat::Answer answer = request("ENDALL", endAllLimit);
+        // The helper's reason says what failed: the programs, or the files.
+        if (!answer.ok)
+            qWarning("The customer's desktop was not put back: %s", qPrintable(answer.reason));
+        if (done)
+            QMetaObject::invokeMethod(caller, [done, ok = answer.ok] { done(ok); }, Qt::QueuedConnection);
+        // A reset that goes on: an end asked meanwhile waits for it (within the helper's limit) and is answered as
+        // soon as it has ended, and what is queued next runs then.
+        while (!answer.ok && answer.reason == QLatin1String(seat::resetStillRuns) && !m_closing && !limit.hasExpired())
+            answer = request("ENDALL", std::chrono::milliseconds(limit.remainingTime()));
+    });
 }
 
 void SeatClient::beginSession(std::function<void(bool)> begun)

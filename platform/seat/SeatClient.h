@@ -4,9 +4,11 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 class QThreadPool;
@@ -23,6 +25,12 @@ namespace seat {
 
 // Where the helper listens unless CAFE_SEAT_SOCKET names another socket.
 QString socketPath();
+
+// The helper's reason when the end of the desktop user's programs answered before the reset of that user's files
+// (which goes on) had ended.
+inline constexpr char resetStillRuns[] = "the desktop user's files are still being put back";
+// Its reason when the display manager's restarts brought no session for the desktop user back.
+inline constexpr char outOfOrder[] = "no desktop waits: the display manager brought none back, the computer is out of order";
 
 // One request and its answer: "OK" or "NO <reason>" on the first line, then the answer's lines.
 struct Answer {
@@ -52,6 +60,9 @@ public:
     const QString& socket() const { return m_socket; }
     // Whether a helper answers on the socket.
     bool available();
+    // Whether the display manager's session is there or on its way back: false once the helper gave up bringing it
+    // back (the computer is out of order), none when the helper did not answer.
+    std::optional<bool> seatInOrder();
     // The desktop user's processes, each marked as one the client acts on.
     QList<ProcessEntry> desktopProcesses();
     bool endProcess(qint64 pid, QString* error = nullptr);
@@ -59,7 +70,9 @@ public:
     bool applyKey(const QString& policyName, qint32 value);
     // Queued after the keys before it: every program of the desktop user ends, the desktop's too, and that user's
     // files are put back. `done` runs on the calling thread with whether all of it was done; an answer that did not
-    // come within `endAllLimit` is a no.
+    // come within `endAllLimit` is a no. A reset that goes on past the helper's answer holds what is queued next
+    // until it has ended (within `endAllLimit`), so that the next end (the client's next try) learns at once that
+    // the files are back.
     void endDesktopPrograms(std::function<void(bool)> done);
     // Queued: a customer's session begins, so the helper lets the desktop user's new programs run. `begun` runs on
     // the calling thread with whether the helper answered OK within `queuedLimit`.
@@ -77,6 +90,7 @@ private:
     bool simple(const QByteArray& line, QString* error, std::chrono::milliseconds limit = waitLimit);
 
     QString m_socket;
+    std::atomic_bool m_closing{false};
     std::unique_ptr<QObject> m_caller;
     std::unique_ptr<QThreadPool> m_queue;
 };

@@ -5,6 +5,9 @@
 #include "platform/bond/Bond.h"
 #include "platform/process/LinuxProcessControl.h"
 #include "platform/seat/SeatClient.h"
+#include "client/core/ClientSettings.h"
+#include "common/SettingsStore.h"
+#include "tools/runner/SeatOrder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +15,10 @@
 #include <QHostInfo>
 #include <QLockFile>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include <atomic>
+#include <optional>
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -235,7 +240,7 @@ public:
         if (m_seat.available()) {
             m_seat.endDesktopPrograms([state](bool ended) {
                 if (!ended)
-                    QTextStream(stderr) << "ZorvaneRunner: the seat helper did not end every program of the customer\n";
+                    QTextStream(stderr) << "ZorvaneRunner: the seat helper did not put the customer's desktop back\n";
                 state->swept = true;
             });
         } else {
@@ -314,6 +319,29 @@ int runRunner(QCoreApplication& app)
     Runner runner(clock, children, std::move(probe), [&sessionEnd] { return sessionEnd.begin(); }, client, {},
                   unansweredLimit(app.arguments()));
 
+    // The counter sees a computer whose display manager's session did not come back, which the client, without an X
+    // server then, cannot tell it; each look on a thread of its own, so that neither the helper nor the database
+    // holds up the watch.
+    SeatClient orderSeat;
+    const QString computer = QHostInfo::localHostName();
+    const QString section = QStringLiteral("Workstation");
+    const QString key = QStringLiteral("OutOfOrder");
+    SeatOrder order(SeatOrder::Io{[computer](bool inOrder) { return client::ClientEngine::setComputerInOrder(computer, inOrder); },
+        [&] { return SettingsStore::readSetting(QString::fromLatin1(client::ClientApplication), section, key) == QLatin1String("1"); },
+        [&] { return SettingsStore::readSetting(QString::fromLatin1(bond::RunnerName), section, key) == QLatin1String("1"); },
+        [&](bool hold) {
+            SettingsStore::saveSetting(QString::fromLatin1(bond::RunnerName), section, key, hold ? QStringLiteral("1") : QString());
+        }});
+    QThreadPool looks;
+    looks.setMaxThreadCount(1);
+    const auto orderLook = clock.every(Runner::SeatOrderInterval, [&] {
+        if (looks.activeThreadCount() == 0)
+            looks.start([&] {
+                if (const std::optional<bool> inOrder = orderSeat.seatInOrder())
+                    order.seen(*inOrder);
+            });
+    });
+
     QObject::disconnect(early);
     // Direct: a close read during a look ends the watch before that look starts a client.
     QObject::connect(&presence, &bond::PresenceServer::closeRequested, &runner, &Runner::close);
@@ -321,7 +349,10 @@ int runRunner(QCoreApplication& app)
     QObject::connect(&runner, &Runner::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (terminated)
         runner.terminate();
-    return app.exec();
+    const int exitCode = app.exec();
+    orderLook->stop();
+    looks.waitForDone();
+    return exitCode;
 }
 
 } // namespace cafe

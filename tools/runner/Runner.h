@@ -44,6 +44,8 @@ public:
     static constexpr std::chrono::milliseconds UnansweredLimit {30000};
     static constexpr std::chrono::milliseconds SessionEndLimit {20000};
     static constexpr std::chrono::milliseconds ClientEndLimit {10000};
+    // How often the seat helper is asked whether the display manager's session came back (see SeatOrder).
+    static constexpr std::chrono::milliseconds SeatOrderInterval {5000};
 
     Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, SessionEnd endSession, QString clientProgram,
            QStringList clientArguments = {}, std::chrono::milliseconds unansweredLimit = UnansweredLimit,

@@ -6,6 +6,10 @@
 #include <csignal>
 #include <cerrno>
 #include <poll.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
+#include <sys/stat.h>
 #include <sys/pidfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -13,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -129,20 +134,101 @@ PidHandle PidHandle::ofPeer(int socket, qint64 pid)
 #ifndef SO_PEERPIDFD
     constexpr int SO_PEERPIDFD = 77;
 #endif
-    PidHandle handle(0);
     int fd = -1;
     socklen_t length = sizeof fd;
     if (::getsockopt(socket, SOL_SOCKET, SO_PEERPIDFD, &fd, &length) == 0 && fd >= 0) {
+        PidHandle handle(0);
         handle.m_pid = pid;
         handle.m_fd = fd;
         return handle;
     }
-    // A later process with the caller's id started after the connection.
-    const quint64 now = ticksSinceBoot();
+    return holdingPeer(socket, pid);
+}
+
+namespace {
+
+// The inode of the other end of a connected unix socket, as the kernel's socket diagnostics (unix_diag) tell; 0
+// when they cannot.
+quint64 peerInode(int socket)
+{
+    struct stat st {};
+    if (::fstat(socket, &st) != 0 || !S_ISSOCK(st.st_mode))
+        return 0;
+    const int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diag < 0)
+        return 0;
+    struct {
+        nlmsghdr header;
+        unix_diag_req request;
+    } message {};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = AF_UNIX;
+    message.request.udiag_states = ~0U;
+    message.request.udiag_ino = __u32(st.st_ino);
+    message.request.udiag_show = UDIAG_SHOW_PEER;
+    message.request.udiag_cookie[0] = message.request.udiag_cookie[1] = ~0U; // any socket of that inode
+    sockaddr_nl kernel {};
+    kernel.nl_family = AF_NETLINK;
+    alignas(nlmsghdr) char reply[8192];
+    ssize_t got = -1;
+    if (::sendto(diag, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel)
+        == ssize_t(sizeof message)) {
+        pollfd p {diag, POLLIN, 0};
+        // The kernel answers within the send; the wait only bounds a kernel that does not.
+        if (::poll(&p, 1, 1000) == 1)
+            got = ::recv(diag, reply, sizeof reply, MSG_DONTWAIT);
+    }
+    ::close(diag);
+    const auto* header = reinterpret_cast<const nlmsghdr*>(reply);
+    if (got < ssize_t(NLMSG_LENGTH(sizeof(unix_diag_msg))) || !NLMSG_OK(header, size_t(got))
+        || header->nlmsg_type != SOCK_DIAG_BY_FAMILY)
+        return 0;
+    const auto* found = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
+    if (found->udiag_ino != __u32(st.st_ino))
+        return 0;
+    int left = int(header->nlmsg_len) - int(NLMSG_LENGTH(sizeof(unix_diag_msg)));
+    const char* at = reinterpret_cast<const char*>(found) + NLMSG_ALIGN(sizeof(unix_diag_msg));
+    while (left >= int(sizeof(nlattr))) {
+        const auto* attribute = reinterpret_cast<const nlattr*>(at);
+        if (attribute->nla_len < sizeof(nlattr) || int(attribute->nla_len) > left)
+            return 0;
+        if (attribute->nla_type == UNIX_DIAG_PEER && attribute->nla_len >= NLA_HDRLEN + sizeof(__u32)) {
+            __u32 peer = 0;
+            std::memcpy(&peer, at + NLA_HDRLEN, sizeof peer);
+            return peer;
+        }
+        left -= int(NLA_ALIGN(attribute->nla_len));
+        at += NLA_ALIGN(attribute->nla_len);
+    }
+    return 0;
+}
+
+// Whether one of the process's open files is the socket of that inode.
+bool holdsSocket(qint64 pid, quint64 inode)
+{
+    const QByteArray target = "socket:[" + QByteArray::number(inode) + ']';
+    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd/";
+    for (const QString& name : QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[64];
+        const ssize_t length = ::readlink((folder + name.toLatin1()).constData(), link, sizeof link);
+        if (length == target.size() && std::memcmp(link, target.constData(), size_t(length)) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PidHandle PidHandle::holdingPeer(int socket, qint64 pid)
+{
     PidHandle opened(pid);
-    if (opened.valid() && startOf(pid) <= now)
+    const quint64 inode = opened.valid() ? peerInode(socket) : 0;
+    // Read while the pidfd holds the process, and found alive after: what was read is of this very process.
+    if (inode != 0 && holdsSocket(pid, inode) && opened.alive())
         return opened;
-    return handle;
+    return PidHandle(0);
 }
 
 PidHandle::~PidHandle()

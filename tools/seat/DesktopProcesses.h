@@ -46,8 +46,12 @@ class PidHandle {
 public:
     explicit PidHandle(qint64 pid);
     // The process at the other end of a connected unix socket, as the kernel knows it (its id is `pid`); where the
-    // kernel cannot tell, the process of that id when it started before now.
+    // kernel gives no pidfd with the connection, holdingPeer's. Invalid when neither can tell.
     static PidHandle ofPeer(int socket, qint64 pid);
+    // The process of that id, held by a pidfd, when it holds the other end of this very connection (the peer's
+    // socket, named by the kernel's socket diagnostics, is among its open files): never a later process that took
+    // a gone caller's id. Invalid when it does not, or the kernel cannot tell.
+    static PidHandle holdingPeer(int socket, qint64 pid);
     ~PidHandle();
     PidHandle(PidHandle&& other) noexcept;
     PidHandle(const PidHandle&) = delete;

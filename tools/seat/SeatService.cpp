@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
+#include "platform/seat/SeatClient.h"
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/UserMounts.h"
 
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -91,7 +93,8 @@ bool listenOn(QLocalServer* server, const QString& path, uid_t uid, gid_t gid, Q
 SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this)),
       m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid),
-      m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries)
+      m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries),
+      m_refusals(Clock::current())
 {
     connect(m_server, &QLocalServer::newConnection, this, &SeatService::serve);
     connect(m_desktopServer, &QLocalServer::newConnection, this, &SeatService::serveDesktop);
@@ -234,16 +237,20 @@ void SeatService::takeGate(QLocalSocket* socket)
     // Read about the pid, then found to be still the caller: what was read is the caller's.
     const seat::PidHandle handle = known ? seat::PidHandle::ofPeer(socket->socketDescriptor(), pid) : seat::PidHandle(0);
     const quint64 start = known ? seat::startOf(pid) : 0;
-    const bool gate = known && isTheGate(pid) && seat::programOf(pid) == m_config.gateProgram && handle.alive()
-        && seat::startOf(pid) == start;
+    const bool gate = handle.valid() && isTheGate(pid) && seat::programOf(pid) == m_config.gateProgram
+        && handle.alive() && seat::startOf(pid) == start;
     const seat::SeatState::GateCall call =
         gate ? m_state.gateConnected({pid, start}) : seat::SeatState::GateCall::Second;
-    const bool taken = gate && call == seat::SeatState::GateCall::Second;
-    if (!gate || taken) {
-        if (pid != m_refused)
-            qWarning("ZorvaneSeat: the caller %lld on the desktop socket is %s: cut off", qlonglong(pid),
-                taken ? "a second gate" : "not the display manager's gate");
-        m_refused = pid;
+    if (!gate || call == seat::SeatState::GateCall::Second) {
+        // Said once a minute for each cause: a caller may knock thousands of times a second.
+        const Refused cause = gate ? Refused::SecondGate : known && !handle.valid() ? Refused::Untied : Refused::NoGate;
+        if (m_refusals.due(int(cause)))
+            qWarning("ZorvaneSeat: the caller %lld on the desktop socket is %s: cut off (said once a minute)",
+                qlonglong(pid), cause == Refused::SecondGate ? "a second gate"
+                    : cause == Refused::Untied
+                    ? "not found holding its connection (gone, or the kernel gives neither the peer's pidfd nor "
+                      "its socket diagnostics)"
+                    : "not the display manager's gate");
         socket->abort();
         socket->deleteLater();
         return;
@@ -360,6 +367,8 @@ QByteArray SeatService::answer(const QByteArray& request)
         return writeKey(QString::fromLatin1(words[1]), words[2]);
     if (verb == "LOGOFF" && words.size() == 1)
         return logOff();
+    if (verb == "ORDER" && words.size() == 1)
+        return m_state.outOfOrder() ? refusal(seat::SeatState::Begin::OutOfOrder) : QByteArray("OK\n");
     return no(QStringLiteral("unknown request"));
 }
 
@@ -460,11 +469,10 @@ bool SeatService::spares(qint64 pid) const
     seat::Candidate process;
     process.helpers = seat::descendsFrom(pid, ::getpid());
     // A process is known by its id and its start, both read from /proc.
-    process.start = seat::startOf(pid);
-    process.displayManagers = !process.helpers && isTheGate(pid) && seat::startOf(pid) == process.start;
-    process.gateProgram = process.displayManagers && seat::programOf(pid) == m_config.gateProgram;
+    process.id = {pid, seat::startOf(pid)};
+    process.displayManagers = !process.helpers && isTheGate(pid) && seat::startOf(pid) == process.id.start;
     process.age = std::chrono::milliseconds(
-        (seat::ticksSinceBoot() - process.start) * 1000 / quint64(::sysconf(_SC_CLK_TCK)));
+        (seat::ticksSinceBoot() - process.id.start) * 1000 / quint64(::sysconf(_SC_CLK_TCK)));
     return m_state.spares(process);
 }
 
@@ -494,7 +502,8 @@ QByteArray SeatService::endAll()
         startReset();
     // The guard keeps the user's processes away while the files are put back.
     if (!m_state.awaitReset(deadline))
-        return no(QStringLiteral("the desktop user's files could not all be put back"));
+        return no(m_state.resetRuns() ? QString::fromLatin1(seat::resetStillRuns)
+                                      : QStringLiteral("the desktop user's files could not all be put back"));
     return "OK\n";
 }
 
@@ -507,28 +516,23 @@ QByteArray SeatService::begin()
 {
     using Begin = seat::SeatState::Begin;
     const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
-    // An end of a session under way, and its reset, decide whether this one may begin.
-    m_state.awaitSettled(deadline);
+    // An end of a session under way, and its reset, decide whether this one may begin; one still under way at the
+    // deadline is the answer.
+    if (!m_state.awaitSettled(deadline))
+        return refusal(m_state.answerToBegin());
     // A guard round under way ends before the answer, so it cannot take the customer's first programs.
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("the helper is busy ending the desktop user's programs"));
-    // Whatever the last customer made of his copy of the cookie, the desktop gets the server's.
-    if (m_state.answerToBegin() == Begin::Start && !writeDisplayAuthority())
-        qWarning("ZorvaneSeat: the X server's cookie could not be written for %s", qPrintable(m_config.desktopUser));
     // Asked again: an ENDALL may have come meanwhile.
-    switch (m_state.beginAsked()) {
-    case Begin::Begun:
-        return "OK\n";
-    case Begin::FilesNotPutBack:
-        return no(QStringLiteral("the desktop user's files are not put back"));
-    case Begin::OutOfOrder:
-        return no(QStringLiteral("no desktop waits: the display manager brought none back, the computer is out of order"));
-    case Begin::NoGate:
-        return no(QStringLiteral("no desktop waits: the display manager is being brought back"));
-    case Begin::Start:
-        break;
-    }
+    const Begin answer = m_state.beginAsked();
+    if (answer != Begin::Start)
+        return refusal(answer);
+    // Whatever the last customer made of his copy of the cookie, the desktop gets the server's, before any gate
+    // (this one, or one that calls meanwhile) is let go.
+    if (!writeDisplayAuthority(deadline))
+        qWarning("ZorvaneSeat: the X server's cookie could not be written for %s", qPrintable(m_config.desktopUser));
+    m_state.desktopPrepared();
     sweep.unlock();
     QMetaObject::invokeMethod(this, [this] { releaseWaiting(); }, Qt::QueuedConnection);
     const seat::SeatState::Started started =
@@ -536,15 +540,36 @@ QByteArray SeatService::begin()
     if (started == seat::SeatState::Started::Yes)
         return "OK\n";
     if (started == seat::SeatState::Started::Failed) {
-        // The gate that did not answer loses its standing.
-        QMetaObject::invokeMethod(this, [this] { dropGate(m_gateSocket); }, Qt::QueuedConnection);
+        // The gate that did not answer loses its standing; one that called since keeps its own.
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_state.gateFailed())
+                dropGate(m_gateSocket);
+        }, Qt::QueuedConnection);
         qWarning("ZorvaneSeat: the desktop of %s did not start within %lld seconds", qPrintable(m_config.desktopUser),
             qlonglong(desktopStartLimit.count() / 1000));
     }
     return no(QStringLiteral("the customer's desktop did not start"));
 }
 
-bool SeatService::writeDisplayAuthority()
+QByteArray SeatService::refusal(seat::SeatState::Begin answer)
+{
+    using Begin = seat::SeatState::Begin;
+    switch (answer) {
+    case Begin::Begun:
+        return "OK\n";
+    case Begin::FilesNotPutBack:
+        return no(QStringLiteral("the desktop user's files are not put back"));
+    case Begin::OutOfOrder:
+        return no(QString::fromLatin1(seat::outOfOrder));
+    case Begin::NoGate:
+        return no(QStringLiteral("no desktop waits: the display manager is being brought back"));
+    case Begin::Start:
+        break;
+    }
+    return no(QStringLiteral("the customer's desktop did not start"));
+}
+
+bool SeatService::writeDisplayAuthority(seat::Deadline deadline)
 {
     if (m_config.displayAuthority.isEmpty())
         return true;
@@ -565,7 +590,8 @@ bool SeatService::writeDisplayAuthority()
     return runAsDesktop(QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("rm -rf -- \"$HOME/.Xauthority\" && umask 077 && cat > \"$HOME/.Xauthority\""),
             QStringLiteral("sh")},
-        keyLimit, QProcess::SeparateChannels, cookie);
+        std::max(keyLimit, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())),
+        QProcess::SeparateChannels, cookie);
 }
 
 bool SeatService::resetHome()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/RefusalLog.h"
 #include "tools/seat/SeatState.h"
 #include "tools/seat/SessionGroup.h"
 
@@ -74,6 +75,8 @@ struct SeatConfig {
 //                      no gate waits (see below), or when the desktop did not start within `desktopStartLimit`
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
+//   ORDER           -> OK, or NO when the display manager's restarts brought no gate back (see below): the computer
+//                      is out of order
 // Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
 // request within a few seconds is cut off.
 //
@@ -139,6 +142,8 @@ private:
     bool setKey(const QString& key, const QString& value);
     QByteArray endAll();
     QByteArray begin();
+    // The answer to a BEGIN that does not start a desktop.
+    static QByteArray refusal(seat::SeatState::Begin answer);
     seat::UserIds desktopIds() const;
     // Whether the process is to stay (see SeatState::spares), from what /proc tells of it.
     bool spares(qint64 pid) const;
@@ -153,8 +158,9 @@ private:
     void dropGate(QLocalSocket* socket);
     // The gate's child: let go once it is the gate's own and in the customer's group.
     void adoptChild(QLocalSocket* socket);
-    // Writes the X server's cookie as the desktop user's ~/.Xauthority; true when there is none to write.
-    bool writeDisplayAuthority();
+    // Writes the X server's cookie as the desktop user's ~/.Xauthority, within the BEGIN's deadline (a process's
+    // start alone takes seconds on a busy machine); true when there is none to write.
+    bool writeDisplayAuthority(seat::Deadline deadline);
     // Puts the desktop user's files back on a worker, never cut at an answer's deadline: the next ENDALL waits for it.
     void startReset();
     // While nobody is logged in: ends what the desktop user runs but what `spares` names.
@@ -183,7 +189,9 @@ private:
     QMap<QString, QString> m_keys; // the lock-down keys written, written again into a home put back
     // The standing gate's connection, the helper's thread's alone.
     QLocalSocket* m_gateSocket = nullptr;
-    qint64 m_refused = 0; // the last caller cut off from the desktop socket, said once
+    // Why a caller was cut off from the desktop socket, for the log.
+    enum class Refused { NoGate, SecondGate, Untied };
+    seat::RefusalLog m_refusals; // the helper's thread's alone
 };
 
 } // namespace cafe

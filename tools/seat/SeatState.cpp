@@ -30,10 +30,11 @@ bool SeatState::spares(const Candidate& process) const
         return true;
     if (!process.displayManagers)
         return false;
-    if (process.gateProgram)
+    if (process.id == (m_step == GateStep::None ? m_lastGate : m_gate))
         return true;
-    // One round of the guard must not end the display manager's session before it could connect.
-    return process.age < gateWay && process.start >= m_sweptAt;
+    // One round of the guard must not end the display manager's session before it could connect; with a gate
+    // standing, no other is on its way.
+    return m_step == GateStep::None && process.age < gateWay && process.id.start >= m_sweptAt;
 }
 
 bool SeatState::outOfOrder() const
@@ -70,10 +71,23 @@ void SeatState::gateGone()
 bool SeatState::goDue()
 {
     const std::lock_guard lock(m_mutex);
-    if (m_phase != Phase::Starting || m_step != GateStep::Waiting)
+    if (m_phase != Phase::Starting || !m_prepared || m_step != GateStep::Waiting)
         return false;
     m_step = GateStep::Released;
     return true;
+}
+
+void SeatState::desktopPrepared()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_phase == Phase::Starting)
+        m_prepared = true;
+}
+
+bool SeatState::gateFailed() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_step == GateStep::Failed;
 }
 
 std::optional<ProcessId> SeatState::adoptable() const
@@ -120,8 +134,10 @@ SeatState::Begin SeatState::beginAsked()
 {
     const std::lock_guard lock(m_mutex);
     const Begin answer = answerNow();
-    if (answer == Begin::Start)
+    if (answer == Begin::Start) {
         m_phase = Phase::Starting;
+        m_prepared = false;
+    }
     else if (answer == Begin::Begun && !m_gated)
         m_phase = Phase::CustomerDesktop;
     return answer;
@@ -137,16 +153,19 @@ SeatState::Started SeatState::awaitDesktop(Deadline deadline)
         return Started::Yes;
     if (m_phase != Phase::Starting && m_phase != Phase::CustomerDesktop)
         return Started::Ended;
-    // Nothing of this customer's goes on: the guard ends what started.
+    // Nothing of this customer's goes on: the guard ends what started. The gate let go did not bring the desktop
+    // up; one that calls anew meanwhile is another call.
     m_phase = Phase::Dirty;
+    if (m_step == GateStep::Released)
+        m_step = GateStep::Failed;
     m_changed.notify_all();
     return Started::Failed;
 }
 
-void SeatState::awaitSettled(Deadline deadline)
+bool SeatState::awaitSettled(Deadline deadline)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_until(lock, deadline, [this] { return m_endings == 0 && !m_resetRunning; });
+    return m_changed.wait_until(lock, deadline, [this] { return m_endings == 0 && !m_resetRunning; });
 }
 
 void SeatState::endAllStarted()
@@ -185,6 +204,12 @@ bool SeatState::awaitReset(Deadline deadline)
     std::unique_lock lock(m_mutex);
     m_changed.wait_until(lock, deadline, [this] { return !m_resetRunning; });
     return !m_resetRunning && m_resetOk;
+}
+
+bool SeatState::resetRuns() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_resetRunning;
 }
 
 void SeatState::endAllFinished()

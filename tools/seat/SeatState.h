@@ -27,8 +27,7 @@ struct ProcessId {
 struct Candidate {
     bool helpers = false; // this helper's own, run as the desktop user
     bool displayManagers = false; // started by one of the display manager's session processes, outside the group
-    bool gateProgram = false; // and runs the gate's program file
-    quint64 start = 0;
+    ProcessId id;
     std::chrono::milliseconds age{0};
 };
 
@@ -45,11 +44,12 @@ struct Candidate {
 //   Starting         a BEGIN waits for the gate's child to be moved into the customer's group
 //   CustomerDesktop  a customer's desktop runs
 // The gate (only with a desktop socket): none stands, or one does, Waiting for GO, Released (GO sent), Adopted (its
-// child is the customer's desktop), or Spent (its desktop's session ended: it must call again before the next GO).
+// child is the customer's desktop), Spent (its desktop's session ended: it must call again before the next GO), or
+// Failed (its desktop did not start in time: it loses its standing).
 class SeatState {
 public:
     enum class Phase { Dirty, Ending, Resetting, Ready, Starting, CustomerDesktop };
-    enum class GateStep { None, Waiting, Released, Adopted, Spent };
+    enum class GateStep { None, Waiting, Released, Adopted, Spent, Failed };
     // How BEGIN is answered: Begun (OK), Start (a desktop is to start), or why not.
     enum class Begin { Begun, Start, FilesNotPutBack, NoGate, OutOfOrder };
     // How a BEGIN's wait for its desktop ended: an ENDALL came first, or it did not start in time.
@@ -65,8 +65,10 @@ public:
     // Whether nobody is logged in, so the guard ends what the desktop user starts.
     bool locked() const;
     // Whether the process stays when the desktop user's programs are ended: any while a customer's session runs;
-    // under the lock this helper's own, the gate, and the display manager's session on its way to become the gate
-    // (started since the last sweep, within `gateWay`).
+    // under the lock this helper's own, the gate standing on the desktop socket (or, none standing, the last one on
+    // its way back), and while no gate stands the display manager's session on its way to become the gate (started
+    // since the last sweep, within `gateWay`). Another process of the gate's program and parent is none of these: a
+    // second seat's.
     bool spares(const Candidate& process) const;
     // The restarts of the display manager brought no gate back, as of the watch's last look.
     bool outOfOrder() const;
@@ -75,20 +77,26 @@ public:
     // is the standing gate calling anew, whose last connection is over).
     GateCall gateConnected(const ProcessId& gate);
     void gateGone();
-    // Whether the standing gate is sent GO now: a BEGIN waits and it has not been let go yet. It then counts as sent.
+    // Whether the standing gate is sent GO now: a BEGIN waits, its desktop is made ready, and the gate has not been let
+    // go yet. It then counts as sent.
     bool goDue();
+    // The desktop of the BEGIN that waits is ready to start (the X server's cookie written): GO may go out.
+    void desktopPrepared();
+    // Whether the standing gate is the one whose desktop did not start: it is to be dropped (a newer call is not).
+    bool gateFailed() const;
     // The gate whose child may be moved into the customer's group now: one let go for a BEGIN that still waits.
     std::optional<ProcessId> adoptable() const;
     // Its child is in the group: true when the BEGIN still waits for it, which is then answered OK.
     bool childAdopted();
 
     Begin answerToBegin() const;
-    // As answerToBegin, and moves on: Start to Starting, Begun without a gate to CustomerDesktop.
+    // As answerToBegin, and moves on: Start to Starting (GO held until desktopPrepared), Begun without a gate to
+    // CustomerDesktop.
     Begin beginAsked();
     // Waits for the start until the deadline; one that failed leaves the seat Dirty.
     Started awaitDesktop(Deadline deadline);
-    // Waits until no ENDALL nor reset is under way, until the deadline.
-    void awaitSettled(Deadline deadline);
+    // Waits until no ENDALL nor reset is under way, until the deadline; false when one still is.
+    bool awaitSettled(Deadline deadline);
 
     void endAllStarted();
     // The programs are ended, now in ticks since boot: true when a reset is to start now (none runs).
@@ -96,6 +104,8 @@ public:
     void resetFinished(bool ok);
     // Until the deadline: true once the reset that ran or runs after the last sweep has put everything back.
     bool awaitReset(Deadline deadline);
+    // Whether a reset is under way.
+    bool resetRuns() const;
     void endAllFinished();
 
     // One guard round at a time, and only under the lock; true when this one starts.
@@ -133,6 +143,7 @@ private:
     quint64 m_sweptAt = 0;
     bool m_guardRound = false;
     bool m_restarting = false;
+    bool m_prepared = false; // the starting desktop's cookie is written
     GateWatch m_watch;
     bool m_outOfOrder = false; // the watch had given up at its last look
 };

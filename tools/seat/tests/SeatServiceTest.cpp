@@ -1,11 +1,13 @@
 #include "platform/process/FakeProcessControl.h"
 #include "platform/process/LinuxProcessControl.h"
 #include "platform/processwindow/ProcessWindowHelpers.h"
+#include "platform/seat/SeatClient.h"
 #include "platform/seat/SeatLayers.h"
 #include "platform/session/FakeSessionControl.h"
 #include "common/Clock.h"
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/SeatService.h"
+#include "testsupport/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +29,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace cafe {
 namespace {
@@ -151,7 +156,9 @@ TEST(SeatService, ANameWithANewlineStaysOneEntryAndTheClientKeepsItsRunner)
     own.list = {{runner, QStringLiteral("ZorvaneRunner"), true}};
     SeatProcessControl control(own, seat, [runner] { return runner; });
     EXPECT_EQ(FindProcessByName(control, QStringLiteral("firefox")), 0);
-    EXPECT_EQ(FindProcessByName(control, forged), forger.processId());
+    // A list that came late at load (past the client's wait) is asked for again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FindProcessByName(control, forged) == forger.processId(); },
+        test::ProgramWaitMs));
     for (const ProcessEntry& entry : control.processes()) {
         if (entry.pid == runner) {
             EXPECT_EQ(entry.exeName, QStringLiteral("ZorvaneRunner"));
@@ -306,6 +313,128 @@ TEST(SeatClient, TheKeysOfTheUnlockAreWrittenBeforeTheDesktopSessionEnds)
     thread.quit();
     thread.wait();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("KEY"), QStringLiteral("LOGOFF")}));
+}
+
+// A helper whose reset of the desktop user's files runs until `resetEnds`: an ENDALL meanwhile waits for it a
+// moment, as the real one does within its limit, and says that it still runs.
+class ResettingHelper : public QObject {
+public:
+    ResettingHelper() : m_server(new QLocalServer(this))
+    {
+        connect(m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* s = m_server->nextPendingConnection())
+                connect(s, &QLocalSocket::readyRead, this, [this, s] { serve(s); });
+        });
+    }
+    bool listen(const QString& path) { return m_server->listen(path); }
+    void resetEnds()
+    {
+        m_resetting = false;
+        for (QLocalSocket* s : std::exchange(m_waiting, {}))
+            answer(s, "OK\n");
+    }
+    std::atomic_int endAlls{0};
+
+private:
+    void serve(QLocalSocket* s)
+    {
+        if (!s->canReadLine() || s->readLine().trimmed() != "ENDALL")
+            return;
+        ++endAlls;
+        if (!m_resetting)
+            return answer(s, "OK\n");
+        m_waiting.append(s);
+        QTimer::singleShot(200, s, [this, s] {
+            if (m_waiting.removeOne(s))
+                answer(s, "NO " + QByteArray(seat::resetStillRuns) + '\n');
+        });
+    }
+    static void answer(QLocalSocket* s, const QByteArray& text)
+    {
+        s->write(text);
+        s->disconnectFromServer();
+    }
+    QLocalServer* m_server;
+    bool m_resetting = true;
+    QList<QLocalSocket*> m_waiting;
+};
+
+// An end of the customer's programs answered while the reset of his files still runs is no; the client's next try,
+// queued meanwhile, is answered as soon as that reset has ended, not after a wait of its own.
+TEST(SeatClient, TheNextEndLearnsAtOnceThatAResetStillRunningHasEnded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("seat.sock"));
+    QThread thread;
+    thread.start();
+    auto* helper = new ResettingHelper;
+    helper->moveToThread(&thread);
+    bool listening = false;
+    QMetaObject::invokeMethod(helper, [&] { listening = helper->listen(path); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(listening);
+    {
+        SeatClient seat(path);
+        std::optional<bool> first;
+        std::optional<bool> next;
+        seat.endDesktopPrograms([&](bool ok) { first = ok; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, test::ProgramWaitMs));
+        EXPECT_FALSE(*first);
+        seat.endDesktopPrograms([&](bool ok) { next = ok; });
+        // The first end goes on waiting for the reset (it asks again), and the next waits behind it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return helper->endAlls >= 3 || next.has_value(); }, test::ProgramWaitMs));
+        EXPECT_FALSE(next.has_value());
+        QMetaObject::invokeMethod(helper, [&] { helper->resetEnds(); }, Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return next.has_value(); }, test::ProgramWaitMs));
+        EXPECT_TRUE(*next);
+    }
+    QMetaObject::invokeMethod(helper, [&] { delete helper; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
+// Out of order only when the helper says so: a helper that does not answer, or does not know the question (an older
+// one), tells nothing.
+TEST(SeatClient, TheSeatIsOutOfOrderOnlyWhenTheHelperSaysSo)
+{
+    struct Case {
+        const char* what;
+        QByteArray answer; // empty: no helper listens
+        std::optional<bool> inOrder;
+    };
+    const Case cases[] = {
+        {"in order", "OK\n", true},
+        {"out of order", "NO " + QByteArray(seat::outOfOrder) + '\n', false},
+        {"an older helper", "NO unknown request\n", std::nullopt},
+        {"no helper", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("seat.sock"));
+        QThread thread;
+        thread.start();
+        auto* server = new QLocalServer;
+        server->moveToThread(&thread);
+        const QByteArray answer = c.answer;
+        QMetaObject::invokeMethod(server, [&] {
+            QObject::connect(server, &QLocalServer::newConnection, server, [server, answer] {
+                while (QLocalSocket* s = server->nextPendingConnection())
+                    QObject::connect(s, &QLocalSocket::readyRead, s, [s, answer] {
+                        if (s->canReadLine() && s->readLine() == "ORDER\n") {
+                            s->write(answer);
+                            s->disconnectFromServer();
+                        }
+                    });
+            });
+            if (!answer.isEmpty())
+                server->listen(path);
+        }, Qt::BlockingQueuedConnection);
+        EXPECT_EQ(SeatClient(path).seatInOrder(), c.inOrder) << c.what;
+        QMetaObject::invokeMethod(server, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
 }
 
 // As root: a session bus that takes the connection and never answers holds the desktop's settings write, not

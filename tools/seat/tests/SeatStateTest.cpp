@@ -24,6 +24,7 @@ enum class Event {
     ResetDone,
     EndAllStarts, // and has not swept yet
     BeginAsked,
+    Prepared, // the starting desktop's cookie is written
     Go, // the helper sends GO when it is due
     ChildAdopted,
     DesktopLate, // the BEGIN's wait for the desktop ran out
@@ -73,6 +74,9 @@ struct Seat {
         case Event::BeginAsked:
             state.beginAsked();
             break;
+        case Event::Prepared:
+            state.desktopPrepared();
+            break;
         case Event::Go:
             gos += state.goDue() ? 1 : 0;
             break;
@@ -86,17 +90,19 @@ struct Seat {
     }
 
     // Which of these processes of the desktop user a sweep now leaves: c the customer's, h this helper's own, g the
-    // gate, w the display manager's session on its way (started since the last sweep, at 500), o the same older
-    // than its way, b one started before the last sweep.
+    // gate, x another process of the gate's program and parent (a second seat's gate, the one that calls second), w
+    // the display manager's session on its way (started since the last sweep, at 500), o the same older than its
+    // way, b one started before the last sweep.
     std::string spared() const
     {
         const std::pair<char, Candidate> processes[] = {
             {'c', Candidate{}},
-            {'h', Candidate{true, false, false, 0, 0ms}},
-            {'g', Candidate{false, true, true, 50, 60s}},
-            {'w', Candidate{false, true, false, 600, 1s}},
-            {'o', Candidate{false, true, false, 600, 5s}},
-            {'b', Candidate{false, true, false, 400, 1s}},
+            {'h', Candidate{true, false, {}, 0ms}},
+            {'g', Candidate{false, true, {100, 7}, 60s}},
+            {'x', Candidate{false, true, {200, 9}, 60s}},
+            {'w', Candidate{false, true, {300, 600}, 1s}},
+            {'o', Candidate{false, true, {300, 600}, 5s}},
+            {'b', Candidate{false, true, {300, 400}, 1s}},
         };
         std::string spared;
         for (const auto& [name, process] : processes)
@@ -118,41 +124,55 @@ TEST(SeatState, WhoIsSparedWhoGetsGoAndHowBeginIsAnsweredFollowTheSeatsLife)
         std::string calls;
         int gos;
         std::vector<bool> adopted;
+        bool failed; // the standing gate is the one whose desktop did not start
     };
     const Case cases[] = {
-        {"the helper's start, before its first sweep", {}, Phase::Dirty, Begin::FilesNotPutBack, "hgwb", "", 0, {}},
-        {"swept and put back, no gate yet", {EndAll}, Phase::Ready, Begin::NoGate, "hgw", "", 0, {}},
-        {"ready", {GateCalls, EndAll}, Phase::Ready, Begin::Start, "hgw", "T", 0, {}},
+        // Before its first sweep the helper knows no gate: one from before its restart ends with the rest.
+        {"the helper's start, before its first sweep", {}, Phase::Dirty, Begin::FilesNotPutBack, "hwb", "", 0, {},
+            false},
+        {"swept and put back, no gate yet", {EndAll}, Phase::Ready, Begin::NoGate, "hw", "", 0, {}, false},
+        // With a gate standing, no other process of its program and parent stays, young or old.
+        {"ready", {GateCalls, EndAll}, Phase::Ready, Begin::Start, "hg", "T", 0, {}, false},
         // A BEGIN that meets an end under way leaves the lock as it is.
-        {"an end under way", {GateCalls, EndAll, EndAllStarts, BeginAsked, Go}, Phase::Ending, Begin::FilesNotPutBack,
-            "hgw", "T", 0, {}},
-        {"a reset past its answer", {GateCalls, EndAllGivesUp}, Phase::Resetting, Begin::FilesNotPutBack, "hgw", "T",
-            0, {}},
-        {"that reset done", {GateCalls, EndAllGivesUp, ResetDone}, Phase::Ready, Begin::Start, "hgw", "T", 0, {}},
-        {"a failed reset", {GateCalls, EndAllResetFails}, Phase::Dirty, Begin::FilesNotPutBack, "hgw", "T", 0, {}},
-        // No GO before a BEGIN, and one GO per start.
-        {"a desktop starting", {GateCalls, EndAll, Go, BeginAsked, Go, Go}, Phase::Starting, Begin::Start, "chgwob",
-            "T", 1, {}},
-        {"a customer's desktop", {GateCalls, EndAll, BeginAsked, Go, ChildAdopted}, Phase::CustomerDesktop, Begin::Begun,
-            "chgwob", "T", 1, {true}},
+        {"an end under way", {GateCalls, EndAll, EndAllStarts, BeginAsked, Prepared, Go}, Phase::Ending,
+            Begin::FilesNotPutBack, "hg", "T", 0, {}, false},
+        {"a reset past its answer", {GateCalls, EndAllGivesUp}, Phase::Resetting, Begin::FilesNotPutBack, "hg", "T", 0,
+            {}, false},
+        {"that reset done", {GateCalls, EndAllGivesUp, ResetDone}, Phase::Ready, Begin::Start, "hg", "T", 0, {}, false},
+        {"a failed reset", {GateCalls, EndAllResetFails}, Phase::Dirty, Begin::FilesNotPutBack, "hg", "T", 0, {}, false},
+        // No GO before a BEGIN, none before its desktop is made ready, and one per start.
+        {"a desktop starting", {GateCalls, EndAll, Go, BeginAsked, Go, Prepared, Go, Go}, Phase::Starting, Begin::Start,
+            "chgxwob", "T", 1, {}, false},
+        {"the gate calling anew while the cookie is written", {GateCalls, EndAll, BeginAsked, GateCalls, Go},
+            Phase::Starting, Begin::Start, "chgxwob", "TA", 0, {}, false},
+        {"a customer's desktop", {GateCalls, EndAll, BeginAsked, Prepared, Go, ChildAdopted}, Phase::CustomerDesktop,
+            Begin::Begun, "chgxwob", "T", 1, {true}, false},
         // A second caller displaces no live gate, before the start nor during it.
-        {"a second gate", {GateCalls, EndAll, OtherGateCalls, BeginAsked, Go, OtherGateCalls, ChildAdopted},
-            Phase::CustomerDesktop, Begin::Begun, "chgwob", "TSS", 1, {true}},
+        {"a second gate", {GateCalls, EndAll, OtherGateCalls, BeginAsked, Prepared, Go, OtherGateCalls, ChildAdopted},
+            Phase::CustomerDesktop, Begin::Begun, "chgxwob", "TSS", 1, {true}, false},
+        // The last gate on its way back to the socket stays, and so does the display manager's session on its way.
         {"the gate gone before the start", {GateCalls, EndAll, GateGone}, Phase::Ready, Begin::NoGate, "hgw", "T", 0,
-            {}},
-        {"the gate gone while the desktop starts", {GateCalls, EndAll, BeginAsked, Go, GateGone, DesktopLate},
-            Phase::Dirty, Begin::FilesNotPutBack, "hgw", "T", 1, {}},
-        // Its child comes too late: it is not let go, and nothing begins until an end has put the files back.
-        {"a desktop that did not start", {GateCalls, EndAll, BeginAsked, Go, DesktopLate, ChildAdopted}, Phase::Dirty,
-            Begin::FilesNotPutBack, "hgw", "T", 1, {false}},
-        {"an end while the desktop starts", {GateCalls, EndAll, BeginAsked, Go, EndAllStarts, ChildAdopted},
-            Phase::Ending, Begin::FilesNotPutBack, "hgw", "T", 1, {false}},
+            {}, false},
+        {"the gate gone while the desktop starts", {GateCalls, EndAll, BeginAsked, Prepared, Go, GateGone, DesktopLate},
+            Phase::Dirty, Begin::FilesNotPutBack, "hgw", "T", 1, {}, false},
+        // Its child comes too late: it is not let go, nothing begins until an end has put the files back, and the
+        // gate that failed is dropped.
+        {"a desktop that did not start", {GateCalls, EndAll, BeginAsked, Prepared, Go, DesktopLate, ChildAdopted},
+            Phase::Dirty, Begin::FilesNotPutBack, "hg", "T", 1, {false}, true},
+        // A call made since the failure is not the one that failed.
+        {"the failed gate calling anew", {GateCalls, EndAll, BeginAsked, Prepared, Go, DesktopLate, GateCalls},
+            Phase::Dirty, Begin::FilesNotPutBack, "hg", "TA", 1, {}, false},
+        {"a newer gate after the failed one", {GateCalls, EndAll, BeginAsked, Prepared, Go, DesktopLate, GateGone,
+            OtherGateCalls}, Phase::Dirty, Begin::FilesNotPutBack, "hx", "TT", 1, {}, false},
+        {"an end while the desktop starts", {GateCalls, EndAll, BeginAsked, Prepared, Go, EndAllStarts, ChildAdopted},
+            Phase::Ending, Begin::FilesNotPutBack, "hg", "T", 1, {false}, false},
         // The last customer's desktop is no start for the next: the gate calls again before its next GO.
         {"the next customer before the gate called again",
-            {GateCalls, EndAll, BeginAsked, Go, ChildAdopted, EndAll, BeginAsked, Go}, Phase::Starting, Begin::Start,
-            "chgwob", "T", 1, {true}},
-        {"the next customer", {GateCalls, EndAll, BeginAsked, Go, ChildAdopted, EndAll, GateCalls, BeginAsked, Go},
-            Phase::Starting, Begin::Start, "chgwob", "TA", 2, {true}},
+            {GateCalls, EndAll, BeginAsked, Prepared, Go, ChildAdopted, EndAll, BeginAsked, Prepared, Go},
+            Phase::Starting, Begin::Start, "chgxwob", "T", 1, {true}, false},
+        {"the next customer",
+            {GateCalls, EndAll, BeginAsked, Prepared, Go, ChildAdopted, EndAll, GateCalls, BeginAsked, Prepared, Go},
+            Phase::Starting, Begin::Start, "chgxwob", "TA", 2, {true}, false},
     };
     for (const Case& c : cases) {
         Seat seat;
@@ -164,6 +184,7 @@ TEST(SeatState, WhoIsSparedWhoGetsGoAndHowBeginIsAnsweredFollowTheSeatsLife)
         EXPECT_EQ(seat.calls, c.calls) << c.what;
         EXPECT_EQ(seat.gos, c.gos) << c.what;
         EXPECT_EQ(seat.adopted, c.adopted) << c.what;
+        EXPECT_EQ(seat.state.gateFailed(), c.failed) << c.what;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/process/LinuxProcessControl.h"
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/SeatService.h"
+#include "tools/seat/SeatState.h"
 #include "tools/seat/SessionGroup.h"
 #include "tools/seat/UserMounts.h"
 #include "testsupport/XTestDesk.h"
@@ -60,16 +61,23 @@ struct User {
 
 bool runRoot(const QString& program, const QStringList& arguments, const QStringList& env = {})
 {
-    QProcess p;
-    if (!env.isEmpty()) {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        for (const QString& pair : env)
-            e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-        p.setProcessEnvironment(e);
+    // The tests run side by side, and useradd and its kin give up when another holds /etc/passwd too long (at
+    // load): asked again.
+    const bool accounts = QStringList{QStringLiteral("useradd"), QStringLiteral("usermod")}.contains(program);
+    for (int tries = 1;; ++tries) {
+        QProcess p;
+        if (!env.isEmpty()) {
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            for (const QString& pair : env)
+                e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+            p.setProcessEnvironment(e);
+        }
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(program, arguments);
+        const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (ok || !accounts || tries == 10)
+            return ok;
     }
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, arguments);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 std::optional<User> lookUp(const QString& name)
@@ -253,7 +261,8 @@ protected:
     }
 
     // The set-up as the README gives it, into the test's folders; its messages in `output`.
-    bool runSetup(const QStringList& extra = {}, const QStringList& env = {}, QByteArray* output = nullptr)
+    bool runSetup(const QStringList& extra = {}, const QStringList& env = {}, QByteArray* output = nullptr,
+        int retries = 5)
     {
         QProcess p;
         QProcessEnvironment e;
@@ -274,6 +283,9 @@ protected:
         std::fputs(text.constData(), stderr);
         if (output)
             *output = text;
+        // Its useradd gave up on another test's lock of /etc/passwd: run again, as its own message says.
+        if (text.contains("try again later") && retries > 0)
+            return runSetup(extra, env, output, retries - 1);
         return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
@@ -298,13 +310,13 @@ protected:
         return startSeatHelper(desktopSocketArguments());
     }
     // A set-up workstation whose helper restarts the display manager again when a restart brought no gate back
-    // within 2 seconds.
+    // within 10 seconds (a gate the test starts may take seconds on a busy machine).
     bool startQuicklyRestartingSeat()
     {
         if (!runSetup())
             return false;
         clientUser = *lookUp(clientName);
-        return startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("2")});
+        return startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("10")});
     }
     // The helper's desktop socket, and in place of the machine's display manager's restart a script that notes each
     // call in `restarts()`.
@@ -349,8 +361,37 @@ protected:
         env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         return env;
     }
-    // A request to the test's seat helper as the client's user.
-    QByteArray ask(const QByteArray& request) const { return askAs(clientUser, QFile::encodeName(seatSocket()), request); }
+    // A request to the test's seat helper as the client's user, once.
+    QByteArray askOnce(const QByteArray& request) const
+    {
+        return askAs(clientUser, QFile::encodeName(seatSocket()), request);
+    }
+    // The request asked again while the helper answers so (a reset that outlasts its wait, at load), as the client
+    // asks again.
+    QByteArray askWhile(const QByteArray& request, const QByteArray& answer) const
+    {
+        QByteArray got = askOnce(request);
+        for (int tries = 0; got == answer && tries < 30; ++tries)
+            got = askOnce(request);
+        return got;
+    }
+    // A request as the client makes it: an ENDALL is asked again while the reset it waits for outlasts its answer,
+    // or the answer came past the helper's limit (a busy machine), so that the machine's speed decides nothing.
+    QByteArray ask(const QByteArray& request) const
+    {
+        QByteArray answer = askOnce(request);
+        for (int tries = 0; request == "ENDALL" && tries < 30
+             && (answer.isEmpty() || answer == "NO the desktop user's files are still being put back\n");
+             ++tries)
+            answer = askOnce(request);
+        return answer;
+    }
+    // BEGIN refused while no gate waits: so it says, or, while the end before the display manager's restart still
+    // runs, that the files are not put back yet.
+    static bool refusedWithoutGate(const QByteArray& answer)
+    {
+        return answer.startsWith("NO no desktop waits") || answer == "NO the desktop user's files are not put back\n";
+    }
     // BEGIN once the gate just started has reached the desktop socket.
     QByteArray beginOnceWaiting() const
     {
@@ -838,7 +879,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
     // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
     const auto endAll = [&] {
         QByteArray answer = ask("ENDALL");
-        for (int tries = 0; answer == "NO the desktop user's files could not all be put back\n" && tries < 20; ++tries)
+        for (int tries = 0; answer == "NO the desktop user's files are still being put back\n" && tries < 20; ++tries)
             answer = ask("ENDALL");
         return answer == "OK\n";
     };
@@ -955,9 +996,11 @@ TEST_F(WorkstationUser, TheDesktopSessionWaitsUnderTheLockAndEndsWholeWithTheCus
         startAs(late, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("/bin/sleep 600; true")}, env);
         return late.waitForStarted(cafe::test::ProgramWaitMs) && late.waitForFinished(cafe::test::ProgramWaitMs);
     };
+    // The session goes on while the program ends, on its way or as the gate: its way is a few seconds long, which a
+    // busy machine may take for the program alone.
+    QFile(onward).open(QIODevice::WriteOnly);
     EXPECT_TRUE(startedUnderTheLockEnds());
     EXPECT_EQ(session.state(), QProcess::Running);
-    QFile(onward).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(session.processId()))).fileName() == QStringLiteral("ZorvaneSessionGate"); },
         cafe::test::ProgramWaitMs));
     EXPECT_TRUE(startedUnderTheLockEnds());
@@ -1034,12 +1077,14 @@ TEST_F(WorkstationUser, AGateTheCustomerKilledBringsTheDisplayManagerBackOnce)
     ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, cafe::test::ProgramWaitMs));
     const qint64 gatePid = gate.processId();
+    // A restart made before the gate first called (the display manager's start, late at load) is not this one.
+    const int before = restarts();
     EXPECT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() > 0; }, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() > before; }, cafe::test::ProgramWaitMs));
     // The customer's desktop ended before the restart.
     EXPECT_TRUE(processesOf(desk.uid).isEmpty());
-    EXPECT_EQ(restarts(), 1);
+    EXPECT_EQ(restarts(), before + 1);
 }
 
 // Processes under one of the user's subordinate ids (a user namespace maps them) end with the session, and a
@@ -1109,14 +1154,15 @@ TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
                       return fd >= 0 && ::close(fd) == 0 ? 0 : 1;
                   }),
         0);
-    // A reset late at load answers as one that failed: asked again, one that failed still fails.
+    // A reset late at load is waited for by the next ENDALL; one that failed still fails when asked again.
     const auto endAllAsked = [&](int times) {
         QByteArray answer;
         for (int i = 0; i < times && answer != "OK\n"; ++i)
             answer = ask("ENDALL");
         return answer;
     };
-    EXPECT_EQ(endAllAsked(3), QByteArray("NO the desktop user's files could not all be put back\n"));
+    EXPECT_EQ(askWhile("ENDALL", "NO the desktop user's files are still being put back\n"),
+        QByteArray("NO the desktop user's files could not all be put back\n"));
     EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
     ASSERT_EQ(::unlink(left.constData()), 0);
     EXPECT_EQ(endAllAsked(20), QByteArray("OK\n"));
@@ -1149,7 +1195,8 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
         ::close(fd);
     }
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
-    ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
+    // The start's walk through the crowd may outlast a BEGIN's wait.
+    ASSERT_EQ(askWhile("BEGIN", "NO the desktop user's files are not put back\n"), QByteArray("OK\n"));
 
     // 200,000 files in 200 folders, one of them shut, and a .bashrc that would record the next customer's keys.
     constexpr int files = 200000;
@@ -1185,16 +1232,18 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
     // The reset goes on after a late answer: until it has ended no session begins, and the one that then begins
     // finds the home put back.
     bool begun = false;
-    QByteArray answer = ask("ENDALL");
+    QByteArray answer = askOnce("ENDALL");
     for (int tries = 0; answer != "OK\n" && tries < 40; ++tries) {
-        EXPECT_EQ(answer, QByteArray("NO the desktop user's files could not all be put back\n"));
+        // Late: the reset still runs, or at load the answer itself came past the helper's limit.
+        EXPECT_TRUE(answer.isEmpty() || answer == "NO the desktop user's files are still being put back\n")
+            << answer.constData();
         const QByteArray begin = ask("BEGIN");
         if (begin == "OK\n") {
             begun = true;
             break;
         }
         EXPECT_EQ(begin, QByteArray("NO the desktop user's files are not put back\n"));
-        answer = ask("ENDALL");
+        answer = askOnce("ENDALL");
     }
     EXPECT_TRUE(begun || answer == "OK\n");
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(home + "/many")));
@@ -1328,7 +1377,7 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
     const auto endAll = [&] {
         QByteArray answer = ask("ENDALL");
-        for (int tries = 0; answer == "NO the desktop user's files could not all be put back\n" && tries < 30; ++tries)
+        for (int tries = 0; answer == "NO the desktop user's files are still being put back\n" && tries < 30; ++tries)
             answer = ask("ENDALL");
         return answer;
     };
@@ -1745,6 +1794,35 @@ TEST_F(WorkstationUser, AGateUnderARootParentOtherThanTheDisplayManagerIsNoGate)
     gate.waitForFinished(cafe::test::ProgramWaitMs);
 }
 
+// A second seat (LightDM adds one for any user who asks) logs the desktop user in there too: a second gate program
+// under the display manager's session process, past the way a session takes to become the gate. It is no gate the
+// helper knows (its own seat's socket, or this one, where it is cut off and calls again a second later), and the
+// session's end ends it like anything else of the customer's, while the seat's own gate stays.
+TEST_F(WorkstationUser, ASecondGateUnderTheDisplayManagerEndsWhileTheSeatsOwnStays)
+{
+    ASSERT_TRUE(startWaitingSeat());
+    const QString program = prefix + QStringLiteral("/bin/ZorvaneSessionGate");
+    QProcess gate;
+    startAs(gate, desk, program, {desktopSocket(), QStringLiteral("/bin/sleep"), QStringLiteral("600")},
+        deskEnvironment());
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    QProcess second;
+    startAs(second, desk, program,
+        {dir.filePath(QStringLiteral("second-seat.sock")), QStringLiteral("/bin/sleep"), QStringLiteral("600")},
+        deskEnvironment());
+    ASSERT_TRUE(second.waitForStarted(cafe::test::ProgramWaitMs));
+    const qint64 hz = ::sysconf(_SC_CLK_TCK);
+    const quint64 born = cafe::seat::startOf(second.processId());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (cafe::seat::ticksSinceBoot() - born) * 1000 / quint64(hz) > quint64(cafe::seat::SeatState::gateWay.count());
+    }, cafe::test::ProgramWaitMs));
+    // Gone with the answer (it would call again for a minute on its own).
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_EQ(processesOf(desk.uid), QList<qint64>{gate.processId()});
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
 // The customer plants a key for a friend, who logs in by ssh as the desktop user with a forward of the desktop
 // socket, waits on it, and the customer kills the display manager's gate: the friend's "sshd: USER" (its parent is
 // sshd's root monitor) is no gate. It gets no GO, BEGIN is refused, and the session's end ends his login and what he
@@ -1847,7 +1925,8 @@ TEST_F(WorkstationUser, AnSshLoginTheCustomerLetsInIsNoGateAndEndsWithTheSession
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     for (const qint64 pid : processesOf(desk.uid))
         ADD_FAILURE() << "left running: " << pid << ' ' << fileText(QStringLiteral("/proc/%1/cmdline").arg(pid)).constData();
-    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+    const QByteArray refused = ask("BEGIN");
+    EXPECT_TRUE(refusedWithoutGate(refused)) << refused.constData();
     // Nothing came to the friend's end of the forward but its close.
     pollfd readable{waiting, POLLIN, 0};
     char heard[8] = {};
@@ -1877,25 +1956,30 @@ TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManager
     ASSERT_TRUE(startGate(first));
     ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    // A restart made before the first gate called (the display manager's start, late at load) counts for nothing.
+    const int before = restarts();
     ASSERT_TRUE(killedByTheCustomer(first));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == 1; }, cafe::test::ProgramWaitMs));
-    EXPECT_EQ(ask("BEGIN"), QByteArray("NO no desktop waits: the display manager is being brought back\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == before + 1; }, cafe::test::ProgramWaitMs));
+    const QByteArray refused = ask("BEGIN");
+    EXPECT_TRUE(refusedWithoutGate(refused)) << refused.constData();
 
     ASSERT_TRUE(startGate(second));
     ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     ASSERT_TRUE(killedByTheCustomer(second));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == 2; }, cafe::test::ProgramWaitMs));
-    EXPECT_TRUE(ask("BEGIN").startsWith("NO no desktop waits"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == before + 2; }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(refusedWithoutGate(ask("BEGIN")));
 
     // No gate comes back: two more restarts, then none.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("BEGIN").contains("out of order"); }, cafe::test::ProgramWaitMs));
-    EXPECT_EQ(restarts(), 4);
+    EXPECT_EQ(restarts(), before + 4);
     QTest::qWait(3000);
-    EXPECT_EQ(restarts(), 4);
+    EXPECT_EQ(restarts(), before + 4);
 
+    EXPECT_TRUE(ask("ORDER").contains("out of order"));
     ASSERT_TRUE(startGate(third));
     EXPECT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    EXPECT_EQ(ask("ORDER"), QByteArray("OK\n"));
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     third.kill();
     third.waitForFinished(cafe::test::ProgramWaitMs);
@@ -1918,6 +2002,9 @@ TEST_F(WorkstationUser, RestartsThatBringNoGateBackAreToldInTheLog)
         cafe::test::ProgramWaitMs))
         << log.constData();
     EXPECT_EQ(ask("BEGIN"),
+        QByteArray("NO no desktop waits: the display manager brought none back, the computer is out of order\n"));
+    // What the runner asks to tell the counter.
+    EXPECT_EQ(ask("ORDER"),
         QByteArray("NO no desktop waits: the display manager brought none back, the computer is out of order\n"));
     EXPECT_EQ(restarts(), 3);
 }
