@@ -2,6 +2,8 @@
 #include "admin/core/UnlockApplication.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewOrder.h"
 #include "admin/windows/frmProgress.h"
@@ -27,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -240,6 +243,74 @@ TEST_F(CounterOnPostgreSQLTest, AListReadAgainWhileTheServerDoesNotAnswerKeepsIt
     EXPECT_EQ(counter.windows().window(QStringLiteral("frmAccounts")).caption(), shown);
     ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(ModGlobal::getDataBasePath()));
 }
+
+
+// A list whose first read fails, on either backend (SQLite: its table gone; PostgreSQL: the server stopped): after
+// the message the list stands in the work area as its active window, empty, under its view's caption with the
+// failure as its message, and Ctrl+F4 closes it. Not loaded and hidden, which left the list's menus and toolbar over
+// an empty work area that neither Ctrl+F4 nor the menu entry reached.
+class FailedListReadTest : public test::CounterDatabaseTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool onPostgreSQL() const { return QLatin1String(GetParam()) == QLatin1String("PostgreSQL"); }
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        if (onPostgreSQL()) {
+            if (!cafe::test::PgTestCluster::instance().ownCluster())
+                GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+            const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+            engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
+            ModGlobal::setDataBasePath(locator);
+        }
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+    }
+    void breakReads()
+    {
+        if (onPostgreSQL())
+            cafe::test::PgTestCluster::instance().stopImmediately();
+        else
+            Database::open(path).exec(QStringLiteral("DROP TABLE Tbl_Accounts"));
+    }
+};
+
+TEST_P(FailedListReadTest, AListWhoseFirstReadFailsShowsTheFailureInTheWorkAreaAndCtrlF4ClosesIt)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    const qsizetype before = prompter.questions().size();
+    {
+        breakReads();
+        const auto again = qScopeGuard([this] {
+            if (onPostgreSQL())
+                cafe::test::PgTestCluster::instance().start();
+        });
+        prompter.answer(Answer::Ok);
+        auto* allAccounts = counter.window().findChild<QAction*>(QStringLiteral("mnuViewAllAccounts"));
+        ASSERT_NE(allAccounts, nullptr);
+        allAccounts->trigger();
+    }
+    ASSERT_EQ(prompter.questions().size(), before + 1);
+    const QString told = prompter.questions().last().text;
+    EXPECT_FALSE(told.isEmpty());
+
+    auto* list = counter.window().findChild<frmListWindow*>(QStringLiteral("frmAccounts"));
+    ASSERT_NE(list, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(counter.window().mdiArea()->activeSubWindow(), sub);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Alle Accounts"));
+    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(), told);
+
+    QTest::keyClick(list->list(), Qt::Key_F4, Qt::ControlModifier);
+    cafe::admin::test::settle();
+    EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    prompter.expectEmpty();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FailedListReadTest, ::testing::Values("SQLite", "PostgreSQL"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace cafe::admin
