@@ -163,6 +163,31 @@ TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
     EXPECT_FALSE(counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"))->isEnabled());
 }
 
+// The status bar follows the database at the open-order poll's interval, the load's own interval left at its
+// default 0: a workstation's order and a customer's login show within it.
+TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInterval)
+{
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+    CounterMain counter(prompter, clock);
+    counter.start();
+    auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
+    auto* online = counter.window().findChild<QLabel*>(QStringLiteral("Panel1"));
+    ASSERT_NE(queue, nullptr);
+    ASSERT_NE(online, nullptr);
+    EXPECT_EQ(queue->text(), QStringLiteral("Offen: 0"));
+    EXPECT_EQ(online->text(), QStringLiteral("Eingeloggte User: 1"));
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = TRUE WHERE UserName = 'max2'"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
+    }
+    clock.advance(60000ms); // the poll reads on the worker
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] { return queue->text() == QStringLiteral("Offen: 1"); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(online->text(), QStringLiteral("Eingeloggte User: 2"));
+    prompter.expectEmpty();
+}
+
 // The counter on a cafe database on PostgreSQL, with one customer logged in.
 class CounterOnPostgreSQLTest : public test::CounterDatabaseTest {
 protected:
