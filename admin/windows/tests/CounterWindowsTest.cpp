@@ -188,17 +188,27 @@ TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInt
     prompter.expectEmpty();
 }
 
+// A new cafe database on the test's own PostgreSQL server, which the counter is pointed at; empty when the server is
+// not the test's own to stop.
+QString counterOnOwnPostgreSQL()
+{
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        return {};
+    const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+    engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
+    ModGlobal::setDataBasePath(locator);
+    return locator;
+}
+
 // The counter on a cafe database on PostgreSQL, with one customer logged in.
 class CounterOnPostgreSQLTest : public test::CounterDatabaseTest {
 protected:
     void SetUp() override
     {
         CounterDatabaseTest::SetUp();
-        if (!cafe::test::PgTestCluster::instance().ownCluster())
+        const QString locator = counterOnOwnPostgreSQL();
+        if (locator.isEmpty())
             GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
-        const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
-        engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
-        ModGlobal::setDataBasePath(locator);
         ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
         Database db = Database::open(locator);
         db.exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName) VALUES ('Muster', 'Max')"));
@@ -280,13 +290,8 @@ protected:
     void SetUp() override
     {
         CounterDatabaseTest::SetUp();
-        if (onPostgreSQL()) {
-            if (!cafe::test::PgTestCluster::instance().ownCluster())
-                GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
-            const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
-            engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
-            ModGlobal::setDataBasePath(locator);
-        }
+        if (onPostgreSQL() && counterOnOwnPostgreSQL().isEmpty())
+            GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
         ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
     }
     void breakReads()
