@@ -427,7 +427,9 @@ void modGeneral::showOpenOrders()
         modDataAccess::createRecordset(c.rs);
         modDataAccess::dbGetOpenOrders(c.rs);
         renderers().renderOrders(c.rs);
-        window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewOpenOrders"));
+        // An empty view has closed the window; it is not loaded again, hidden, just for its view.
+        if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmOrders")))
+            shown->setAction(QStringLiteral("ViewOpenOrders"));
     });
 }
 
@@ -440,7 +442,9 @@ void modGeneral::showAllOrders()
         w.setSwitch(QStringLiteral("cmdPrintInvoice"), true);
         modDataAccess::dbGetAllOrders(c.rs);
         renderers().renderOrders(c.rs);
-        window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewAllOrders"));
+        // An empty view has closed the window; it is not loaded again, hidden, just for its view.
+        if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmOrders")))
+            shown->setAction(QStringLiteral("ViewAllOrders"));
     });
 }
 

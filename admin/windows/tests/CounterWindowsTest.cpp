@@ -1,6 +1,7 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/UnlockApplication.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmListWindow.h"
@@ -198,6 +199,21 @@ QString counterOnOwnPostgreSQL()
     engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
     ModGlobal::setDataBasePath(locator);
     return locator;
+}
+
+// An orders view that finds nothing says so and leaves no orders window loaded behind the work area.
+TEST_F(CounterWindowsTest, AnEmptyOrdersViewLeavesNoHiddenWindow)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    for (void (*show)() : {&modGeneral::showOpenOrders, &modGeneral::showAllOrders}) {
+        prompter.answer(Answer::Ok);
+        show();
+        EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Bestellungen zum anzeigen."));
+        EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmOrders")));
+    }
+    prompter.expectEmpty();
 }
 
 // The counter on a cafe database on PostgreSQL, with one customer logged in.
