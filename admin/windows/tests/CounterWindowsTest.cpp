@@ -13,6 +13,8 @@
 #include "engine/Registration.h"
 #include "schema/Schema.h"
 #include "platform/Database.h"
+#include "platform/ObjectFactory.h"
+#include "platform/PasswordHash.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/PausedPgServer.h"
@@ -354,6 +356,60 @@ TEST_P(FailedListReadTest, AListWhoseFirstReadFailsShowsTheFailureInTheWorkAreaA
     EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
     prompter.expectEmpty();
 }
+
+// "Eingeloggte User" on either backend: a DYNAMIC customer's "Zeit" is what the balance buys at the cafe rate his
+// session logged in at and books at, not at the rate the cafe moved to since; a FLAT one's at its own rate.
+class OnlineTimeTest : public test::CounterDatabaseTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        if (QLatin1String(GetParam()) == QLatin1String("PostgreSQL")) {
+            const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+            engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
+            ModGlobal::setDataBasePath(locator);
+        }
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+    }
+};
+
+TEST_P(OnlineTimeTest, ASessionsTimeIsPricedAtTheRateItBooks)
+{
+    const QString locator = ModGlobal::getDataBasePath();
+    {
+        Database db = Database::open(locator);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC1', TRUE)"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
+                               "DynamicMode) VALUES (0.02, 0.05, 0.04, 3, 'LINEAR')"));
+        const QString hash = PasswordHash::hash(QStringLiteral("Geheim1"));
+        for (const auto& [name, type, rate] : {std::tuple{"dyn", "DYNAMIC", 0.0}, std::tuple{"flat", "FLAT", 0.06}})
+            db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, AccountType, "
+                                   "AccountAmount, CurrentRate, LoggedIn, Enabled) VALUES (0, ?, '1', ?, ?, 12, ?, "
+                                   "FALSE, TRUE)"),
+                {QString::fromLatin1(name), hash, QString::fromLatin1(type), rate});
+    }
+    auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+    for (const char* name : {"dyn", "flat"})
+        ASSERT_FALSE(engine->UserLogin(locator, QString::fromLatin1(name), QStringLiteral("Geheim1"),
+                         QStringLiteral("PC1")).isEmpty());
+    // The cafe fills up after the logins.
+    Database(Database::open(locator)).exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = 0.05"));
+
+    CounterMain counter(prompter, clock);
+    counter.start();
+    QTest::mouseClick(counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers")), Qt::LeftButton);
+    auto* list = counter.window().findChild<QTableView*>(QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    QMap<QString, QString> times;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        times.insert(list->model()->index(row, 3).data().toString(), list->model()->index(row, 7).data().toString());
+    EXPECT_EQ(times, (QMap<QString, QString>{{QStringLiteral("dyn"), QStringLiteral("05:00:00")},
+                         {QStringLiteral("flat"), QStringLiteral("03:20:00")}}));
+    prompter.expectEmpty();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OnlineTimeTest, ::testing::Values("SQLite", "PostgreSQL"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Backends, FailedListReadTest, ::testing::Values("SQLite", "PostgreSQL"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
