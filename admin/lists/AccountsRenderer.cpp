@@ -105,10 +105,13 @@ Cell cellOf(const ResultTable& table, const AccountFields& fields, int row, int 
         double amount = 0;
         double rate = 0;
         // As at the workstation: a FLAT account pays its own rate, a DYNAMIC one the cafe's. A DYNAMIC session keeps
-        // the cafe rate of its login, which its account holds while logged in.
-        if (fields.cafeRate && isDynamic(field(AccountFields::AccountType)) && !isTrue(field(AccountFields::LoggedIn)))
+        // the cafe rate of its login, which its account holds while logged in (none when it logged in before it
+        // was kept there).
+        const bool held = toDouble(field(AccountFields::Rate), rate);
+        if (fields.cafeRate && isDynamic(field(AccountFields::AccountType))
+            && !(isTrue(field(AccountFields::LoggedIn)) && held && rate != 0))
             rate = *fields.cafeRate;
-        else if (!toDouble(field(AccountFields::Rate), rate))
+        else if (!held)
             break;
         if (rate == 0)
             cell.text = QStringLiteral("N/A");

@@ -135,7 +135,7 @@ TEST_F(AccountsRendererTest, ADynamicAccountsTimeIsWhatItsBalanceBuysAtTheCafeRa
         {"cafe rate 0", "DYNAMIC", 0.0, 0.0, QStringLiteral("N/A")},
         {"cafe rate unread", "DYNAMIC", 0.0, std::nullopt, QStringLiteral("N/A")},
         {"dynamic online at its login's rate", "DYNAMIC", 0.04, 0.05, QStringLiteral("05:12:30"), true},
-        {"dynamic online free since its login", "DYNAMIC", 0.0, 0.05, QStringLiteral("N/A"), true},
+        {"dynamic online holding no rate", "DYNAMIC", 0.0, 0.05, QStringLiteral("04:10:00"), true},
         {"flat online at its own rate", "FLAT", 0.1, 0.05, QStringLiteral("02:05:00"), true},
     };
     for (const Case& c : cases) {
