@@ -181,13 +181,22 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
         Regional::valueText(amount), loginDateText(now), Regional::integerText(computerId),
         Regional::numberText(minRate), Regional::numberText(maxRate), Regional::numberText(cafeRate)});
 
+    // A DYNAMIC session books the cafe rate of its login however the cafe rate moves; the account keeps it, so that
+    // the counter shows the time its balance buys (a DYNAMIC account has no rate of its own).
+    QString rateSet;
+    QVariantList rateValue;
+    if (Regional::valueText(column("AccountType")).toUpper() == QLatin1String("DYNAMIC")) {
+        rateSet = QStringLiteral(", CurrentRate = ?");
+        rateValue << money(cafeRate);
+    }
+
     // Only the caller whose update finds the account still logged out opens the session.
     Transaction tx(db);
     lockComputerRows(db, QStringLiteral("ID = ?"), {computerId});
     const int marked = SessionClock::exec(db,
         QStringLiteral("UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = ?, LastComputer = ?, DateLastModified = ?, "
-                       "BalanceNext = ? WHERE ID = ? AND LoggedIn = ?"),
-        {clock.now(), true, ComputerName, clock.now(), true, accountId, false});
+                       "BalanceNext = ?%1 WHERE ID = ? AND LoggedIn = ?").arg(rateSet),
+        QVariantList{clock.now(), true, ComputerName, clock.now(), true} + rateValue + QVariantList{accountId, false});
     if (marked != 1)
         raise(Err::ERR_ALREADY_LOGGED_IN);
     SessionClock::exec(db,

@@ -244,6 +244,7 @@ void AdminSettings::writeBalanceDelete(bool value)
 }
 
 int AdminSettings::readWarnForLowStockItem() { return readWhole("WareHouse", "WarnForLowStockItem", 10); }
+bool AdminSettings::isWarnForLowStockItemSet() { return !readText("WareHouse", "WarnForLowStockItem", {}).isEmpty(); }
 void AdminSettings::writeWarnForLowStockItem(int value)
 {
     writeText("WareHouse", "WarnForLowStockItem", Regional::integerText(value), OnFailure::Raise10);

@@ -65,6 +65,8 @@ public:
 
     // WareHouse
     static int readWarnForLowStockItem();
+    // Whether the cafe stored a limit of its own.
+    static bool isWarnForLowStockItemSet();
     static void writeWarnForLowStockItem(int value);
 
     // General

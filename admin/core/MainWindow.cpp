@@ -133,7 +133,10 @@ void MainWindow::initMainWindow()
         ModGlobal::setMinimumRate(modDataAccess::dbGetMinRate());
         ModGlobal::setMaximumRate(modDataAccess::dbGetMaxRate());
 
-        m_timerCafeLoad->setInterval(std::chrono::milliseconds(AdminSettings::readUpdateLoadInterval()));
+        // 0, the default, follows the open-order poll: the online count never stands still while customers come.
+        const int loadInterval = AdminSettings::readUpdateLoadInterval();
+        m_timerCafeLoad->setInterval(
+            std::chrono::milliseconds(loadInterval > 0 ? loadInterval : AdminSettings::readTimerInterval()));
         m_timerCafeLoad->setEnabled(true);
 
         m_cafeLoad.setRange(0, engine->countComputers(path));
@@ -146,7 +149,9 @@ void MainWindow::initMainWindow()
 
         ModGlobal::setMinimumTimeAmount(AdminSettings::readMinimumTimeAmount());
 
-        if (engine->countMinWarehouseQuantity(path) < AdminSettings::readWarnForLowStockItem())
+        // Without a limit of the cafe's own, goods it keeps no stock of (a count of 0) would warn at every login.
+        if (AdminSettings::isWarnForLowStockItemSet()
+            && engine->countMinWarehouseQuantity(path) < AdminSettings::readWarnForLowStockItem())
             m_prompter.tell(lowStockText(), title, Icon::Exclamation);
 
         setCaption(m_caption + QStringLiteral(" [") + ModGlobal::getLoggedInUserName() + QStringLiteral(" @ ")

@@ -54,26 +54,28 @@ private:
 
 int g_listCommands = 0;
 
-void show(const QString& text)
+QString show(const QString& text)
 {
+    const QString shown = modDataAccess::shownText(text);
     if (g_prompter)
-        g_prompter->tell(modDataAccess::shownText(text), modDataAccess::title(), Icon::Critical);
+        g_prompter->tell(shown, modDataAccess::title(), Icon::Critical);
     else
         qWarning("%s", qPrintable(text));
+    return shown;
 }
 
-void fail(Fail style, int number, const QString& text)
+// The text shown.
+QString fail(Fail style, int number, const QString& text)
 {
     switch (style) {
     case Fail::Reports:
-        show(text);
-        return;
+        return show(text);
     case Fail::FixedText:
-        show(modDataAccess::unknownErrorText());
-        return;
+        return show(modDataAccess::unknownErrorText());
     case Fail::PassesOn:
-        throw EngineError(number, text);
+        break;
     }
+    throw EngineError(number, text);
 }
 
 // The body's result, or its failure handled in the given style and the empty result.
@@ -118,9 +120,9 @@ int currentComputer() { return ModGlobal::getCurrentComputerID().toInt(); }
 // A list read's failure: inside a list command it ends the command once reported.
 void failRead(Fail style, const EngineError& e)
 {
-    fail(style, e.number(), e.text());
+    const QString shown = fail(style, e.number(), e.text());
     if (g_listCommands > 0)
-        throw modDataAccess::ReadShown();
+        throw modDataAccess::ReadShown(shown);
 }
 
 void intoRecordset(ResultTable& rs, Fail style, Wait wait, const std::function<void(DataAccessInterface&)>& body)

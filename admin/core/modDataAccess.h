@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QObject;
 
@@ -52,7 +53,9 @@ public:
     // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
     // that the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {
+        explicit ReadShown(QString shown) : text(std::move(shown)) {}
         const char* what() const noexcept override { return "list read failed"; }
+        QString text; // what the message said
     };
     // While one lives, a list read that reports its failure throws ReadShown after the message.
     class ListCommandScope {

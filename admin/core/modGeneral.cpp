@@ -12,7 +12,11 @@
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
 
+#include <QPointer>
+#include <QScopeGuard>
+
 #include <memory>
+#include <utility>
 
 namespace cafe::admin {
 
@@ -52,6 +56,19 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
             s->hourglass(false);
     };
     modDataAccess::ListCommandScope listCommand;
+    // A list this command loaded and could not fill is shown empty with the failure as its message: loaded but
+    // hidden, it would stand as the work area's active window with nothing on the screen.
+    QList<QPointer<ListWindow>> loaded;
+    const QMetaObject::Connection watch =
+        QObject::connect(&s->windows, &ListWindows::loaded, [&loaded](ListWindow* w) { loaded.append(w); });
+    const auto unwatch = qScopeGuard([&watch] { QObject::disconnect(watch); });
+    auto showFailure = [&loaded](const QString& text) {
+        for (const QPointer<ListWindow>& w : std::as_const(loaded))
+            if (w && !w->isShown()) {
+                w->setLblMessage(text);
+                w->show();
+            }
+    };
     try {
         security = ObjectFactory::createSecurity(modGeneral::securityProgId(), ModGlobal::getServerName());
         if (frame & Recordset)
@@ -69,14 +86,19 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
             body(context);
         }
         restore();
-    } catch (const modDataAccess::ReadShown&) {
+    } catch (const modDataAccess::ReadShown& shown) {
         restore();
+        showFailure(shown.text);
     } catch (const EngineError& error) {
-        s->prompter.tell(modDataAccess::shownText(error.text()), generalTitle, Icon::Critical);
+        const QString text = modDataAccess::shownText(error.text());
+        s->prompter.tell(text, generalTitle, Icon::Critical);
         restore();
+        showFailure(text);
     } catch (const std::exception& error) {
-        s->prompter.tell(QString::fromUtf8(error.what()), generalTitle, Icon::Critical);
+        const QString text = QString::fromUtf8(error.what());
+        s->prompter.tell(text, generalTitle, Icon::Critical);
         restore();
+        showFailure(text);
     }
 }
 
@@ -90,6 +112,17 @@ Renderers& renderers()
     return g_services->renderers;
 }
 
+// A list not on the screen yet takes its view's caption (and context) before the read, so that it shows a failed
+// read under that caption.
+void nameBeforeRead(ListWindow& w, const QString& caption, const QString* context)
+{
+    if (w.isShown())
+        return;
+    w.setCaption(caption);
+    if (context)
+        w.setContext(*context);
+}
+
 // The read, then the caption and context of the view, then the renderer: a failed read leaves a shown list as it
 // was, its caption with its count.
 template <class Read>
@@ -97,6 +130,7 @@ void accountsView(const QString& action, const QString& viewText, Read&& read)
 {
     runCommand(action, Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
+        nameBeforeRead(w, viewText, &viewText);
         read(c.rs);
         w.setCaption(viewText);
         w.setContext(viewText);
@@ -109,6 +143,7 @@ void usersView(const QString& viewText, Read&& read)
 {
     runCommand(QStringLiteral("ReadUser"), Recordset | Hourglass | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmUsers"));
+        nameBeforeRead(w, viewText, &viewText);
         read(c.rs);
         w.setCaption(viewText);
         w.setContext(viewText);
@@ -123,11 +158,23 @@ void recordView(const QString& action, const QString& formName, const QString& c
 {
     runCommand(action, frame, [&](CommandContext&) {
         ListWindow& w = window(formName);
+        nameBeforeRead(w, caption, context);
         const QStringList records = read();
         w.setCaption(caption);
         if (context)
             w.setContext(*context);
         render(records);
+    });
+}
+
+// The payments show in a dialog of their own, which a failed read does not open: the read comes first.
+template <class Read>
+void paymentsView(const QString& caption, Read&& read)
+{
+    runCommand(QStringLiteral("ReadPayment"), UsesProgress, [&](CommandContext&) {
+        const QStringList records = read();
+        window(QStringLiteral("frmPayments")).setCaption(caption);
+        renderers().renderPayments(records);
     });
 }
 
@@ -180,6 +227,7 @@ void modGeneral::showFreeAccounts(const QString& mode)
     const QString viewText = QStringLiteral("Freie Accounts");
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
+        nameBeforeRead(w, viewText, &viewText);
         modDataAccess::dbGetFreeAccounts(c.rs);
         w.setCaption(viewText);
         w.setContext(viewText);
@@ -231,6 +279,7 @@ void modGeneral::showFoundAccounts()
     const QString viewText = QStringLiteral("Gefundene Accounts");
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
+        nameBeforeRead(w, viewText, &viewText);
         c.rs = accountRecordsToTable(modDataAccess::dbGetAccountByID());
         w.setCaption(viewText);
         w.setContext(viewText);
@@ -263,32 +312,24 @@ void modGeneral::showFoundUsers()
 
 void modGeneral::showUserPayments()
 {
-    recordView(QStringLiteral("ReadPayment"), QStringLiteral("frmPayments"), QStringLiteral("Zahlungen für User"),
-        nullptr, UsesProgress, modDataAccess::dbGetPaymentsForUser,
-        [](const QStringList& r) { renderers().renderPayments(r); });
+    paymentsView(QStringLiteral("Zahlungen für User"), modDataAccess::dbGetPaymentsForUser);
 }
 
 void modGeneral::showEmployeePayments()
 {
-    recordView(QStringLiteral("ReadPayment"), QStringLiteral("frmPayments"),
-        QStringLiteral("Zahlungen für Mitarbeiter"), nullptr, UsesProgress, modDataAccess::dbGetPaymentsForEmployee,
-        [](const QStringList& r) { renderers().renderPayments(r); });
+    paymentsView(QStringLiteral("Zahlungen für Mitarbeiter"), modDataAccess::dbGetPaymentsForEmployee);
 }
 
 void modGeneral::showLastAccountPayments()
 {
-    recordView(QStringLiteral("ReadPayment"), QStringLiteral("frmPayments"),
-        QStringLiteral("Letzte Account Buchungen aller Mitarbeiter"), nullptr, UsesProgress,
-        [] { return modDataAccess::dbGetLastAccountPayments(AdminSettings::readLastPayments()); },
-        [](const QStringList& r) { renderers().renderPayments(r); });
+    paymentsView(QStringLiteral("Letzte Account Buchungen aller Mitarbeiter"),
+        [] { return modDataAccess::dbGetLastAccountPayments(AdminSettings::readLastPayments()); });
 }
 
 void modGeneral::showLastOrderPayments()
 {
-    recordView(QStringLiteral("ReadPayment"), QStringLiteral("frmPayments"),
-        QStringLiteral("Letzte Buchungen für Bestellungen aller Mitarbeiter"), nullptr, UsesProgress,
-        [] { return modDataAccess::dbGetLastOrderPayments(AdminSettings::readLastPayments()); },
-        [](const QStringList& r) { renderers().renderPayments(r); });
+    paymentsView(QStringLiteral("Letzte Buchungen für Bestellungen aller Mitarbeiter"),
+        [] { return modDataAccess::dbGetLastOrderPayments(AdminSettings::readLastPayments()); });
 }
 
 void modGeneral::showStockItems()
@@ -328,6 +369,8 @@ void modGeneral::showFoundEmployees()
 void modGeneral::showEmployeeLog()
 {
     runCommand(QStringLiteral("ReadEmployeeLog"), UsesProgress, [](CommandContext&) {
+        // Read first: the log is a dialog, which a failed read does not open.
+        const QStringList log = modDataAccess::dbGetEmployeeLog();
         ListWindow& w = window(QStringLiteral("frmEmployeeLog"));
         w.setAction(QStringLiteral("ReadEmployeeLog"));
         if (ModGlobal::getCurrentEmployeeID() == 0) {
@@ -336,7 +379,7 @@ void modGeneral::showEmployeeLog()
         } else {
             w.setCaption(QStringLiteral("Log für ausgewählten Mitarbeiter"));
         }
-        renderers().renderEmployeeLog(modDataAccess::dbGetEmployeeLog());
+        renderers().renderEmployeeLog(log);
     });
 }
 
@@ -384,7 +427,9 @@ void modGeneral::showOpenOrders()
         modDataAccess::createRecordset(c.rs);
         modDataAccess::dbGetOpenOrders(c.rs);
         renderers().renderOrders(c.rs);
-        window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewOpenOrders"));
+        // An empty view has closed the window; it is not loaded again, hidden, just for its view.
+        if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmOrders")))
+            shown->setAction(QStringLiteral("ViewOpenOrders"));
     });
 }
 
@@ -397,7 +442,9 @@ void modGeneral::showAllOrders()
         w.setSwitch(QStringLiteral("cmdPrintInvoice"), true);
         modDataAccess::dbGetAllOrders(c.rs);
         renderers().renderOrders(c.rs);
-        window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewAllOrders"));
+        // An empty view has closed the window; it is not loaded again, hidden, just for its view.
+        if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmOrders")))
+            shown->setAction(QStringLiteral("ViewAllOrders"));
     });
 }
 

@@ -248,6 +248,9 @@ AccountFields NewAccount::fieldsOnForm(double total) const
     if (type == QLatin1String("Flat")) {
         const double minutes = requiredNumber(numberIn(text(minutesBox)));
         f.currentRate = minutes != 0 ? total / minutes : maximumRatePerMinute();
+    } else if (f.accountType == m_opened.accountType) {
+        // A DYNAMIC account holds the cafe rate its session logged in at: a top-up during the session keeps it.
+        f.currentRate = m_loadedRate;
     }
     f.loggedIn = isChecked(QStringLiteral("chkLoggedIn"));
     f.lastComputer = text(QStringLiteral("txtLastComputer"));

@@ -21,15 +21,18 @@ const QString formName = QStringLiteral("frmAccounts");
 struct AccountFields {
     explicit AccountFields(const ResultTable& table)
     {
-        static const std::array<const char*, 11> names = {"ID", "UserID", "DisplayName", "UserName",
+        static const std::array<const char*, 12> names = {"ID", "UserID", "DisplayName", "UserName",
             "LastComputer", "AccountType", "AccountAmount", "CurrentRate", "AllowPhoneCalls", "LastLogin",
-            "DateExpiring"};
+            "DateExpiring", "LoggedIn"};
         for (size_t i = 0; i < names.size(); ++i)
             index[i] = table.columnIndex(QLatin1String(names[i]));
     }
-    enum { Id, UserId, DisplayName, UserName, LastComputer, AccountType, Amount, Rate, Phone, LastLogin, Expiring };
-    std::array<int, 11> index{};
-    // The cafe's rate per minute, which a DYNAMIC account pays; unknown when it could not be read.
+    enum {
+        Id, UserId, DisplayName, UserName, LastComputer, AccountType, Amount, Rate, Phone, LastLogin, Expiring,
+        LoggedIn
+    };
+    std::array<int, 12> index{};
+    // The cafe's rate per minute, which a DYNAMIC account logging in now would pay; unknown when it could not be read.
     std::optional<double> cafeRate;
 };
 
@@ -101,10 +104,14 @@ Cell cellOf(const ResultTable& table, const AccountFields& fields, int row, int 
     case 7: {
         double amount = 0;
         double rate = 0;
-        // As at the workstation: a FLAT account pays its own rate, a DYNAMIC one the cafe's, whatever it holds.
-        if (fields.cafeRate && isDynamic(field(AccountFields::AccountType)))
+        // As at the workstation: a FLAT account pays its own rate, a DYNAMIC one the cafe's. A DYNAMIC session keeps
+        // the cafe rate of its login, which its account holds while logged in (none when it logged in before it
+        // was kept there).
+        const bool held = toDouble(field(AccountFields::Rate), rate);
+        if (fields.cafeRate && isDynamic(field(AccountFields::AccountType))
+            && !(isTrue(field(AccountFields::LoggedIn)) && held && rate != 0))
             rate = *fields.cafeRate;
-        else if (!toDouble(field(AccountFields::Rate), rate))
+        else if (!held)
             break;
         if (rate == 0)
             cell.text = QStringLiteral("N/A");

@@ -258,7 +258,7 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
     if (style.ownButtons.isEmpty()) {
         if (style.editButtons) {
             button("cmdEdit", QStringLiteral("&Edit"), [p] { if (p) p->cmdEdit_Click(); });
-            button("CmdDelete", QStringLiteral("&Delete"), [p] { if (p) p->CmdDelete_Click(); });
+            button("CmdDelete", style.deleteCaption, [p] { if (p) p->CmdDelete_Click(); });
             button("cmdRefresh", QStringLiteral("&Refresh"), [p] { if (p) p->cmdRefresh_Click(); });
         }
         if (style.okButton)

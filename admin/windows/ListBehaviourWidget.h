@@ -43,6 +43,7 @@ struct ListWindowStyle {
     QList<ListButton> ownButtons = {};
     // cmdEdit, CmdDelete and cmdRefresh made at all; the list views have only "&Schliessen".
     bool editButtons = true;
+    QString deleteCaption = QStringLiteral("&Delete");
     // A button before "&Schliessen" (cmdOK), when named.
     const char* okButton = nullptr;
     QString okCaption = {};

@@ -85,7 +85,8 @@ ListSetup applications()
             {"mnuAddNew", QStringLiteral("&Neue Applikation"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click},
             {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", &ListBehaviour::mnuEditSelected_Click},
             {"mnuDeleteSelected", QStringLiteral("&Löschen"), "Ctrl+D", &ListBehaviour::mnuDeleteSelected_Click}},
-        QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}} + editingMethods()};
+        QList<QPair<const char*, ListHandler>>{{"mnuAddNew_Click", &ListBehaviour::mnuAddNew_Click}} + editingMethods(),
+        {.deleteCaption = QStringLiteral("&Löschen")}};
 }
 
 ListSetup screenSaverSites()

@@ -59,6 +59,8 @@ TEST_P(SeatSessionTest, WholeSessionAtAWorkstation)
         (QStringList{"Müller", "Anna", QString::number(account), "True", QString::number(owner), "DYNAMIC", "0,02",
             "1", "02.03.2026 17:30:00", QString::number(pc1), "0,02", "0,05", "0,03"}));
     EXPECT_TRUE(accountValue(account, "LoggedIn").toBool());
+    // The DYNAMIC session books the cafe rate of its login, which its account holds.
+    EXPECT_NEAR(accountValue(account, "CurrentRate").toDouble(), 0.03, 1e-9);
     EXPECT_TRUE(accountValue(account, "BalanceNext").toBool());
     EXPECT_EQ(accountValue(account, "LastComputer").toString(), "PC1");
     expectServerNow(accountValue(account, "LastLogin"));

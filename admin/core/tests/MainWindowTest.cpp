@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, ThePollThatFindsNoOrderWaitingEndsTheBlinkingAndAFailedOn
     EXPECT_EQ(openOrderLists, 0);
 }
 
-TEST_F(MainWindowTest, WithoutALoadIntervalThePanelsKeepTheStartUpValues)
+TEST_F(MainWindowTest, WithoutALoadIntervalThePanelsFollowAtTheOrderPollsInterval)
 {
     main.initMainWindow();
     EXPECT_EQ(main.panelText(1), QStringLiteral("Eingeloggte User: 3"));
@@ -150,10 +150,13 @@ TEST_F(MainWindowTest, WithoutALoadIntervalThePanelsKeepTheStartUpValues)
 
     RecordingEngine::script().results.insert(QStringLiteral("countUsersLoggedIn"), 5);
     RecordingEngine::script().results.insert(QStringLiteral("getCurrentRate"), 0.04);
-    clock.advance(10min);
+    clock.advance(59s);
     EXPECT_EQ(main.panelText(1), QStringLiteral("Eingeloggte User: 3"));
     EXPECT_EQ(main.panelText(2), rateText);
-    EXPECT_EQ(main.ProgressCafeLoad().value(), 3);
+    clock.advance(1s);
+    EXPECT_EQ(main.panelText(1), QStringLiteral("Eingeloggte User: 5"));
+    EXPECT_TRUE(main.panelText(2).contains(QStringLiteral("2,40 €/h"))) << main.panelText(2).toStdString();
+    EXPECT_EQ(main.ProgressCafeLoad().value(), 5);
 }
 
 TEST_F(MainWindowTest, ALoadIntervalRefreshesTheGaugesAndPanels)
@@ -250,8 +253,9 @@ TEST_F(MainWindowTest, InitialisationExtendsTheCaptionAndStartsTheTimers)
     EXPECT_TRUE(prompter.asked.empty());
     EXPECT_TRUE(main.TimerOrders().isRunning());
     EXPECT_EQ(main.TimerOrders().interval(), 15000ms);
-    EXPECT_TRUE(main.TimerCafeLoad().isEnabled());
-    EXPECT_FALSE(main.TimerCafeLoad().isRunning());
+    // Its own interval unset (0): at the order poll's.
+    EXPECT_TRUE(main.TimerCafeLoad().isRunning());
+    EXPECT_EQ(main.TimerCafeLoad().interval(), 15000ms);
     EXPECT_EQ(ModGlobal::getOrderTimerInterval(), 15000);
     EXPECT_TRUE(ModGlobal::getBeepOnNewOrder());
     EXPECT_DOUBLE_EQ(ModGlobal::getMinimumRate(), 1.2);
@@ -265,15 +269,21 @@ TEST_F(MainWindowTest, InitialisationExtendsTheCaptionAndStartsTheTimers)
     EXPECT_EQ(main.backColor(), 0u);
 }
 
-TEST_F(MainWindowTest, LowStockWarnsOnlyBelowTheLimit)
+// Only below a limit the cafe set: without one, goods below the default limit warn at no login.
+TEST_F(MainWindowTest, LowStockWarnsOnlyBelowTheLimitTheCafeSet)
 {
     struct Case {
+        bool limitSet;
         int minimumStock;
         bool warns;
     };
-    for (const Case& c : {Case{10, false}, Case{9, true}, Case{std::numeric_limits<int>::max(), false}}) {
-        SCOPED_TRACE(c.minimumStock);
+    // The settings start empty: the case without a limit comes first.
+    for (const Case& c : {Case{false, 9, false}, Case{true, 10, false}, Case{true, 9, true},
+             Case{true, std::numeric_limits<int>::max(), false}}) {
+        SCOPED_TRACE(testing::Message() << c.limitSet << " " << c.minimumStock);
         prompter.asked.clear();
+        if (c.limitSet)
+            AdminSettings::writeWarnForLowStockItem(10);
         RecordingEngine::script().results.insert(QStringLiteral("countMinWarehouseQuantity"), c.minimumStock);
         MainWindow fresh(clock, prompter);
         fresh.initMainWindow();

@@ -117,7 +117,7 @@ TEST_F(AccountsRendererTest, ComputedCells)
     EXPECT_EQ(accountsCell(t, 0, 3).text, QStringLiteral("user9"));
 }
 
-// The workstation bills a DYNAMIC account at the cafe's rate and never reads the rate the account holds (0).
+// The workstation bills a DYNAMIC account at the cafe's rate of its login, which the account holds while logged in.
 TEST_F(AccountsRendererTest, ADynamicAccountsTimeIsWhatItsBalanceBuysAtTheCafeRate)
 {
     struct Case {
@@ -126,6 +126,7 @@ TEST_F(AccountsRendererTest, ADynamicAccountsTimeIsWhatItsBalanceBuysAtTheCafeRa
         QVariant ownRate;
         std::optional<double> cafeRate;
         QString time;
+        bool loggedIn = false;
     };
     const std::vector<Case> cases{
         {"dynamic at the cafe rate", "DYNAMIC", 0.0, 0.05, QStringLiteral("04:10:00")},
@@ -133,6 +134,9 @@ TEST_F(AccountsRendererTest, ADynamicAccountsTimeIsWhatItsBalanceBuysAtTheCafeRa
         {"flat at its own rate", "FLAT", 0.1, 0.05, QStringLiteral("02:05:00")},
         {"cafe rate 0", "DYNAMIC", 0.0, 0.0, QStringLiteral("N/A")},
         {"cafe rate unread", "DYNAMIC", 0.0, std::nullopt, QStringLiteral("N/A")},
+        {"dynamic online at its login's rate", "DYNAMIC", 0.04, 0.05, QStringLiteral("05:12:30"), true},
+        {"dynamic online holding no rate", "DYNAMIC", 0.0, 0.05, QStringLiteral("04:10:00"), true},
+        {"flat online at its own rate", "FLAT", 0.1, 0.05, QStringLiteral("02:05:00"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,6 +145,7 @@ TEST_F(AccountsRendererTest, ADynamicAccountsTimeIsWhatItsBalanceBuysAtTheCafeRa
         ResultTable rs(accountColumns());
         QVariantList row = account(1, 12.5, c.ownRate);
         row[4] = QString::fromLatin1(c.type);
+        row[7] = c.loggedIn;
         rs.appendRow(row);
         renderAccounts(rs, services);
         EXPECT_EQ(w.list().cell(0, 7).text, c.time);

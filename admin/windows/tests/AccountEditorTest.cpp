@@ -253,6 +253,22 @@ TEST_P(AccountEditorTest, ThePaymentTakesTheDifferenceOnlyWhenTheBalanceChanged)
     }
 }
 
+// A DYNAMIC account holds the cafe rate its session logged in at, which the counter's list prices its time by.
+TEST_P(AccountEditorTest, ATopUpDuringADynamicSessionKeepsTheRateOfItsLogin)
+{
+    const qint64 id = insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountType", "DYNAMIC"}, {"AccountAmount", 5.0},
+            {"CurrentRate", 0.04}, {"LoggedIn", true}, {"LastComputer", "PC1"}, {"Enabled", true}});
+    ModGlobal::setCurrentAccountID(int(id));
+    ModGlobal::setLoggedInSecurityLevel(4);
+    auto a = opened();
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(7.5));
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 7.5);
+    EXPECT_NEAR(stored("CurrentRate").toDouble(), 0.04, 1e-9);
+}
+
 // A top-up is stored only with its payment: while the payment dialog is open (a crash there loses nothing) and
 // after it is left without a booking, a new account holds nothing and a changed one its old amount and settings.
 TEST_P(AccountEditorTest, ATopUpLeftUnpaidStoresNothing)

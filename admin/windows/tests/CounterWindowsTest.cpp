@@ -1,7 +1,10 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/UnlockApplication.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmNewOrder.h"
 #include "admin/windows/frmProgress.h"
@@ -10,6 +13,8 @@
 #include "engine/Registration.h"
 #include "schema/Schema.h"
 #include "platform/Database.h"
+#include "platform/ObjectFactory.h"
+#include "platform/PasswordHash.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/PausedPgServer.h"
@@ -27,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,17 +166,67 @@ TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
     EXPECT_FALSE(counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"))->isEnabled());
 }
 
+// The status bar follows the database at the open-order poll's interval, the load's own interval left at its
+// default 0: a workstation's order and a customer's login show within it.
+TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInterval)
+{
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+    CounterMain counter(prompter, clock);
+    counter.start();
+    auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
+    auto* online = counter.window().findChild<QLabel*>(QStringLiteral("Panel1"));
+    ASSERT_NE(queue, nullptr);
+    ASSERT_NE(online, nullptr);
+    EXPECT_EQ(queue->text(), QStringLiteral("Offen: 0"));
+    EXPECT_EQ(online->text(), QStringLiteral("Eingeloggte User: 1"));
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = TRUE WHERE UserName = 'max2'"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
+    }
+    clock.advance(60000ms); // the poll reads on the worker
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] { return queue->text() == QStringLiteral("Offen: 1"); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(online->text(), QStringLiteral("Eingeloggte User: 2"));
+    prompter.expectEmpty();
+}
+
+// A new cafe database on the test's own PostgreSQL server, which the counter is pointed at; empty when the server is
+// not the test's own to stop.
+QString counterOnOwnPostgreSQL()
+{
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        return {};
+    const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+    engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
+    ModGlobal::setDataBasePath(locator);
+    return locator;
+}
+
+// An orders view that finds nothing says so and leaves no orders window loaded behind the work area.
+TEST_F(CounterWindowsTest, AnEmptyOrdersViewLeavesNoHiddenWindow)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    for (void (*show)() : {&modGeneral::showOpenOrders, &modGeneral::showAllOrders}) {
+        prompter.answer(Answer::Ok);
+        show();
+        EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Bestellungen zum anzeigen."));
+        EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmOrders")));
+    }
+    prompter.expectEmpty();
+}
+
 // The counter on a cafe database on PostgreSQL, with one customer logged in.
 class CounterOnPostgreSQLTest : public test::CounterDatabaseTest {
 protected:
     void SetUp() override
     {
         CounterDatabaseTest::SetUp();
-        if (!cafe::test::PgTestCluster::instance().ownCluster())
+        const QString locator = counterOnOwnPostgreSQL();
+        if (locator.isEmpty())
             GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
-        const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
-        engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
-        ModGlobal::setDataBasePath(locator);
         ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
         Database db = Database::open(locator);
         db.exec(QStringLiteral("INSERT INTO Tbl_Users (LastName, FirstName) VALUES ('Muster', 'Max')"));
@@ -240,6 +296,123 @@ TEST_F(CounterOnPostgreSQLTest, AListReadAgainWhileTheServerDoesNotAnswerKeepsIt
     EXPECT_EQ(counter.windows().window(QStringLiteral("frmAccounts")).caption(), shown);
     ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(ModGlobal::getDataBasePath()));
 }
+
+
+// A list whose first read fails, on either backend (SQLite: its table gone; PostgreSQL: the server stopped): after
+// the message the list stands in the work area as its active window, empty, under its view's caption with the
+// failure as its message, and Ctrl+F4 closes it. Not loaded and hidden, which left the list's menus and toolbar over
+// an empty work area that neither Ctrl+F4 nor the menu entry reached.
+class FailedListReadTest : public test::CounterDatabaseTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool onPostgreSQL() const { return QLatin1String(GetParam()) == QLatin1String("PostgreSQL"); }
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        if (onPostgreSQL() && counterOnOwnPostgreSQL().isEmpty())
+            GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+    }
+    void breakReads()
+    {
+        if (onPostgreSQL())
+            cafe::test::PgTestCluster::instance().stopImmediately();
+        else
+            Database::open(path).exec(QStringLiteral("DROP TABLE Tbl_Accounts"));
+    }
+};
+
+TEST_P(FailedListReadTest, AListWhoseFirstReadFailsShowsTheFailureInTheWorkAreaAndCtrlF4ClosesIt)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    const qsizetype before = prompter.questions().size();
+    {
+        breakReads();
+        const auto again = qScopeGuard([this] {
+            if (onPostgreSQL())
+                cafe::test::PgTestCluster::instance().start();
+        });
+        prompter.answer(Answer::Ok);
+        auto* allAccounts = counter.window().findChild<QAction*>(QStringLiteral("mnuViewAllAccounts"));
+        ASSERT_NE(allAccounts, nullptr);
+        allAccounts->trigger();
+    }
+    ASSERT_EQ(prompter.questions().size(), before + 1);
+    const QString told = prompter.questions().last().text;
+    EXPECT_FALSE(told.isEmpty());
+
+    auto* list = counter.window().findChild<frmListWindow*>(QStringLiteral("frmAccounts"));
+    ASSERT_NE(list, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(counter.window().mdiArea()->activeSubWindow(), sub);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Alle Accounts"));
+    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(), told);
+
+    QTest::keyClick(list->list(), Qt::Key_F4, Qt::ControlModifier);
+    cafe::admin::test::settle();
+    EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
+    prompter.expectEmpty();
+}
+
+// "Eingeloggte User" on either backend: a DYNAMIC customer's "Zeit" is what the balance buys at the cafe rate his
+// session logged in at and books at, not at the rate the cafe moved to since; a FLAT one's at its own rate.
+class OnlineTimeTest : public test::CounterDatabaseTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        CounterDatabaseTest::SetUp();
+        if (QLatin1String(GetParam()) == QLatin1String("PostgreSQL")) {
+            const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+            engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
+            ModGlobal::setDataBasePath(locator);
+        }
+        ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
+    }
+};
+
+TEST_P(OnlineTimeTest, ASessionsTimeIsPricedAtTheRateItBooks)
+{
+    const QString locator = ModGlobal::getDataBasePath();
+    {
+        Database db = Database::open(locator);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC1', TRUE)"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, "
+                               "DynamicMode) VALUES (0.02, 0.05, 0.04, 3, 'LINEAR')"));
+        const QString hash = PasswordHash::hash(QStringLiteral("Geheim1"));
+        for (const auto& [name, type, rate] : {std::tuple{"dyn", "DYNAMIC", 0.0}, std::tuple{"flat", "FLAT", 0.06}})
+            db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, AccountType, "
+                                   "AccountAmount, CurrentRate, LoggedIn, Enabled) VALUES (0, ?, '1', ?, ?, 12, ?, "
+                                   "FALSE, TRUE)"),
+                {QString::fromLatin1(name), hash, QString::fromLatin1(type), rate});
+    }
+    auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+    for (const char* name : {"dyn", "flat"})
+        ASSERT_FALSE(engine->UserLogin(locator, QString::fromLatin1(name), QStringLiteral("Geheim1"),
+                         QStringLiteral("PC1")).isEmpty());
+    // The cafe fills up after the logins.
+    Database(Database::open(locator)).exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = 0.05"));
+
+    CounterMain counter(prompter, clock);
+    counter.start();
+    QTest::mouseClick(counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers")), Qt::LeftButton);
+    auto* list = counter.window().findChild<QTableView*>(QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    QMap<QString, QString> times;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        times.insert(list->model()->index(row, 3).data().toString(), list->model()->index(row, 7).data().toString());
+    EXPECT_EQ(times, (QMap<QString, QString>{{QStringLiteral("dyn"), QStringLiteral("05:00:00")},
+                         {QStringLiteral("flat"), QStringLiteral("03:20:00")}}));
+    prompter.expectEmpty();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OnlineTimeTest, ::testing::Values("SQLite", "PostgreSQL"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Backends, FailedListReadTest, ::testing::Values("SQLite", "PostgreSQL"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace cafe::admin

@@ -1,5 +1,6 @@
 #include "CounterDatabase.h"
 
+#include "admin/core/AdminSettings.h"
 #include "admin/core/modOperations.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/sales/CounterOrder.h"
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         CounterDatabaseTest::SetUp();
+        AdminSettings::writeWarnForLowStockItem(10); // the cafe's own limit, which the Cornflakes are below
         Database db = Database::open(path);
         for (const auto& [name, price, count] :
             {std::tuple{"Cola", 1.5, 10}, {"Cornflakes", 2.0, 5}, {"Wasser", 1.0, 12}}) {

@@ -123,6 +123,26 @@ TEST_P(LoginTest, AccountsThatLogIn)
     EXPECT_EQ(count(QStringLiteral("Tbl_ComputerLog")), 5);
 }
 
+// A DYNAMIC session books the cafe rate of its login however the cafe rate moves since; its account holds that rate,
+// while a FLAT account keeps its own.
+TEST_P(LoginTest, ADynamicSessionsAccountHoldsTheCafeRateItLoggedInAt)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        double rate;
+    };
+    for (const Case& c : {Case{"dyn", "DYNAMIC", 0.035}, Case{"letters", "Dynamic", 0.035}, Case{"flat", "FLAT", 0.03}}) {
+        SCOPED_TRACE(c.type);
+        Account a;
+        a.userName = QString::fromLatin1(c.name);
+        a.type = QString::fromLatin1(c.type);
+        const qint64 id = addAccount(a);
+        ASSERT_FALSE(login(a.userName, a.password).isEmpty());
+        EXPECT_NEAR(accountValue(id, QStringLiteral("CurrentRate")).toDouble(), c.rate, 1e-9);
+    }
+}
+
 TEST_P(LoginTest, RefusalsInTheirOrderWriteNothing)
 {
     const QDateTime yesterday(fixedNow().date().addDays(-1), QTime(12, 0));

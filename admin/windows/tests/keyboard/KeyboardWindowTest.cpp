@@ -43,6 +43,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -1230,3 +1231,132 @@ TEST_F(KeyboardWindowTest, ARefusedBoxOnAnotherPageComesForwardWithItsTextSelect
 } // namespace
 } // namespace cafe::admin
 
+
+namespace cafe::admin {
+namespace {
+
+// English words a German counter could show. Words the counter uses as German (Account, User, Computer, Login,
+// Report, Rate, Status, Name, Log, Cafe, Online, Client, Information) are not among them.
+const QSet<QString> englishWords{QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("refresh"),
+    QStringLiteral("close"), QStringLiteral("cancel"), QStringLiteral("open"), QStringLiteral("done"),
+    QStringLiteral("add"), QStringLiteral("run"), QStringLiteral("save"), QStringLiteral("new"),
+    QStringLiteral("tourist"), QStringLiteral("flat"), QStringLiteral("dynamic"),
+    QStringLiteral("packages"), QStringLiteral("password"), QStringLiteral("amount"),
+    QStringLiteral("expiration"), QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("price"),
+    QStringLiteral("quantity"), QStringLiteral("search"), QStringLiteral("settings"), QStringLiteral("payment"),
+    QStringLiteral("order"), QStringLiteral("orders"), QStringLiteral("stock"), QStringLiteral("yes"),
+    QStringLiteral("print"), QStringLiteral("preview"), QStringLiteral("select"), QStringLiteral("all"),
+    QStringLiteral("remove"), QStringLiteral("apply"), QStringLiteral("help"), QStringLiteral("exit"),
+    QStringLiteral("file"), QStringLiteral("view"), QStringLiteral("options"), QStringLiteral("connection"),
+    QStringLiteral("database"), QStringLiteral("logout"), QStringLiteral("terminate"),
+    QStringLiteral("description"), QStringLiteral("type"), QStringLiteral("total"), QStringLiteral("enabled"),
+    QStringLiteral("disabled"), QStringLiteral("free"), QStringLiteral("message"), QStringLiteral("error"),
+    QStringLiteral("warning"), QStringLiteral("unknown"), QStringLiteral("the"), QStringLiteral("and"),
+    QStringLiteral("of"), QStringLiteral("to"), QStringLiteral("not"), QStringLiteral("found"), QStringLiteral("create"), QStringLiteral("random"),
+    QStringLiteral("network"),
+    QStringLiteral("computername"), QStringLiteral("lastname"), QStringLiteral("firstname"),
+    QStringLiteral("dateloggedin"), QStringLiteral("dateloggedout")};
+
+// English texts the windows' design fixes as they stand, by window.
+QSet<QString> fixedInEnglish()
+{
+    QSet<QString> fixed;
+    for (const char* form : {"frmEmployees", "frmComputers", "frmPhoneNumbers", "frmScreenSaver"})
+        for (const char* text : {"&Edit", "&Delete", "&Refresh"})
+            fixed << QLatin1String(form) + QStringLiteral(": ") + QLatin1String(text);
+    for (const char* text : {"ComputerName", "LastName", "FirstName", "DateLoggedIn", "DateLoggedOut"})
+        fixed << QStringLiteral("frmGeneralLog: ") + QLatin1String(text); // the log's field names
+    fixed << QStringLiteral("frmApplications: &Edit") << QStringLiteral("frmApplications: &Refresh")
+          << QStringLiteral("frmComputers: Computername") << QStringLiteral("frmOrders: Computername")
+          << QStringLiteral("frmMain: Create Random Accounts") << QStringLiteral("frmTouristAccount: Tourist Account")
+          << QStringLiteral("frmSetRate: Minimum für Tourist Accounts")
+          << QStringLiteral("frmNewComputer: Computername (Network ID)") << QStringLiteral("frmNewAccount: Flat")
+          << QStringLiteral("frmNewAccount: Dynamic")
+          << QStringLiteral("frmProgressiveRate: Progressiver Stundensatz (Flat Accounts)");
+    return fixed;
+}
+
+// The texts a window shows of its own: captions, labels, buttons, tabs, group titles, menu entries and the
+// headers of its lists, each with the control that shows it.
+QList<QPair<QString, QString>> ownTexts(QWidget* window)
+{
+    QList<QPair<QString, QString>> texts{{QStringLiteral("(caption)"), window->windowTitle()}};
+    const auto shown = [window](const QWidget* w) { return w->isVisibleTo(window); };
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (shown(b))
+            texts.append({b->objectName(), b->text()});
+    for (const QLabel* l : window->findChildren<QLabel*>())
+        if (shown(l) && l->objectName() != QLatin1String("lblMessage"))
+            texts.append({l->objectName(), l->text()});
+    for (const QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (shown(g))
+            texts.append({g->objectName(), g->title()});
+    for (const QTabBar* bar : window->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            texts.append({bar->objectName(), bar->tabText(i)});
+    for (const QAction* a : window->findChildren<QAction*>())
+        texts.append({a->objectName(), a->text()});
+    for (const QComboBox* box : window->findChildren<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i)
+            texts.append({box->objectName(), box->itemText(i)});
+    for (const QTableView* grid : window->findChildren<QTableView*>())
+        if (const QAbstractItemModel* model = grid->model())
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    texts.append({grid->objectName(), model->headerData(c, Qt::Horizontal).toString()});
+    return texts;
+}
+
+// "form control: text" for each text with an English word.
+QStringList englishIn(QWidget* window, const QString& formName)
+{
+    QStringList found;
+    if (!window)
+        return found;
+    static const QRegularExpression notALetter(QStringLiteral("[^\\p{L}]+"));
+    static const QSet<QString> fixed = fixedInEnglish();
+    for (const auto& [control, text] : ownTexts(window)) {
+        if (fixed.contains(formName + QStringLiteral(": ") + text))
+            continue;
+        QString plain = text;
+        plain.remove(QLatin1Char('&'));
+        for (const QString& word : plain.split(notALetter, Qt::SkipEmptyParts))
+            if (englishWords.contains(word.toLower())) {
+                found << formName + QLatin1Char(' ') + control + QStringLiteral(": ") + text;
+                break;
+            }
+    }
+    return found;
+}
+
+// Every list, the main window and every dialog: no English word where the counter's text is its own German.
+TEST_F(KeyboardWindowTest, NoEnglishWordStandsWhereTheTextIsOurs)
+{
+    QStringList found;
+    for (const ListCase& c : listCases) {
+        QMdiSubWindow* sub = showList(c.show, c.form);
+        ASSERT_NE(sub, nullptr);
+        found += englishIn(sub->widget(), QString::fromLatin1(c.form));
+        counter->windows().unload(QString::fromLatin1(c.form));
+        test::settle();
+    }
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Application (ComputerID, AppName, AppExeName) VALUES (1, 'Editor', "
+                               "'editor')"));
+    }
+    ModGlobal::setCurrentComputerID(1);
+    QMdiSubWindow* applications = showList(&modGeneral::showApplications, "frmApplications");
+    ASSERT_NE(applications, nullptr);
+    found += englishIn(applications->widget(), QStringLiteral("frmApplications"));
+    counter->windows().unload(QStringLiteral("frmApplications"));
+    test::settle();
+    found += englishIn(&counter->window(), QStringLiteral("frmMain"));
+    test::forEveryRegisteredDialog(*counter, *operations,
+        [&](QWidget* w, const QString& formName) { found += englishIn(w, formName); });
+    test::forEveryListDialog(*counter, [&](QWidget* w, const QString& formName) { found += englishIn(w, formName); });
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+} // namespace cafe::admin
