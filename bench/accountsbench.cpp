@@ -58,15 +58,18 @@ void fill(const QString& locator)
 
 // Bare statements doing a batch's writes over a set of account IDs, on the kept connection.
 using BareWrites = std::function<void(Bare&, const std::vector<long long>&)>;
+// The engine's calls of a batch over a set of account IDs, made directly on this thread; their milliseconds.
+using EngineWrites = std::function<double(DataAccessInterface&, const QVariantList&)>;
 
 // A batch of the accounts list over the first `selected` rows of a view, and the list's re-read after it, each against
 // an anchor of its own. The batch is timed alone, from the command until the list is shown without its rows (the
 // re-read left out), against bare statements doing the same writes over the IDs of rows that follow in the list, run
 // before and after the counter's (their mean). The re-read (the counter's read and render of the view) is timed against
 // the view's SELECT through the bare client library plus the texts the list shows in a plain view until its first
-// paint; the two take turns.
+// paint; the two take turns. What holds a batch shows beside: the engine's own calls of it made directly over the
+// IDs of further rows.
 void batch(ListBench& bench, const QString& locator, QTextStream& out, const ListView& view, const char* name,
-    int selected, void (admin::AccountsWindow::*action)(), const BareWrites& bareWrites)
+    int selected, void (admin::AccountsWindow::*action)(), const BareWrites& bareWrites, const EngineWrites& engineWrites)
 {
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     admin::ListWindow& window = bench.windows().window(QString::fromLatin1(view.form));
@@ -91,6 +94,9 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
     }
     const std::vector<long long> before = listIds(window.list(), selected, selected);
     const std::vector<long long> after = listIds(window.list(), 2 * selected, selected);
+    QVariantList further;
+    for (const long long id : listIds(window.list(), 3 * selected, selected))
+        further << id;
     std::vector<double> bareMs{timedMs([&] { bareWrites(bare, before); })};
     auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels());
     window.list().setSelection(0, selected - 1);
@@ -101,6 +107,7 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
     });
     const qint64 stall = bench.stall();
     bareMs.push_back(timedMs([&] { bareWrites(bare, after); }));
+    const double engineMs = engineWrites(*engine, further);
     const double anchor = (bareMs[0] + bareMs[1]) / 2;
     const double rereadAnchor = median(bareRereads);
     out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(window.list().writtenRows()),
@@ -110,6 +117,9 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
                          QString::number(rereadAnchor > 0 ? median(rereadMs) / rereadAnchor : 0, 'f', 2),
                          QString::number(stall), QString::number(peakKilobytes() / 1024.0, 'f', 0)},
         {10, 6, 7, 9, 8, 6, 10, 9, 7, 9, 8});
+    out << "  " << name << ": the engine's calls alone " << QString::number(engineMs, 'f', 1) << " ms, "
+        << ratioText(engineMs, anchor, QString()) << " of the bare statements; the counter's batch besides them "
+        << QString::number(batchMs - engineMs, 'f', 1) << " ms\n";
     out.flush();
 }
 
@@ -178,8 +188,27 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
     out << tableLine({"batch", "rows", "after", "batch ms", "bare ms", "ratio", "reread ms", "bare rr", "ratio",
                          "stall ms", "peak MB"},
         {10, 6, 7, 9, 8, 6, 10, 9, 7, 9, 8});
-    batch(bench, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout);
-    batch(bench, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove);
+    const EngineWrites engineLogout = [&locator](DataAccessInterface& e, const QVariantList& ids) {
+        return timedMs([&] {
+            e.updateAccountLogOutBatch(locator, 0, ids);
+            e.setCafeRate(locator);
+        });
+    };
+    const EngineWrites engineRemove = [&locator](DataAccessInterface& e, const QVariantList& ids) {
+        std::vector<long long> given;
+        for (const QVariant& id : ids)
+            given.push_back(id.toLongLong());
+        QVariantList users;
+        for (const long long user :
+            bareIds(locator, QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE UserID <> 0 AND ID IN (%1)"), given))
+            users << user;
+        return timedMs([&] {
+            e.deleteAccountBatchAs(0, locator, ids, false);
+            e.deleteUserBatchAs(0, locator, users, false);
+        });
+    };
+    batch(bench, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, engineLogout);
+    batch(bench, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove, engineRemove);
 }
 
 void run(const QString& locator, QTextStream& out)
