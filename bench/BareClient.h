@@ -174,6 +174,32 @@ public:
         return rows;
     }
 
+    // The rows of one statement as the server sends them, one result per row (libpq's single-row mode), each
+    // value read as select() reads it.
+    long long selectSingleRow(const BareQuery& q)
+    {
+        send(q);
+        if (PQsetSingleRowMode(m_conn) != 1)
+            throw std::runtime_error("PQsetSingleRowMode refused");
+        long long rows = 0;
+        std::string error;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_SINGLE_TUPLE) {
+                ++rows;
+                for (int c = 0, columns = PQnfields(r); c < columns; ++c)
+                    if (!PQgetisnull(r, 0, c))
+                        m_sink += std::size_t(PQgetlength(r, 0, c)) + std::size_t(*PQgetvalue(r, 0, c));
+            } else if (status != PGRES_TUPLES_OK && error.empty()) {
+                error = PQresultErrorMessage(r);
+            }
+            PQclear(r);
+        }
+        if (!error.empty())
+            throw std::runtime_error("PQgetResult: " + error + " in " + q.sql);
+        return rows;
+    }
+
     int exec(const BareQuery& q)
     {
         PGresult* r = run(q, PGRES_COMMAND_OK);
@@ -187,27 +213,52 @@ public:
     void rollback() { PQclear(PQexec(m_conn, "ROLLBACK")); }
 
 private:
-    PGresult* run(const BareQuery& q, ExecStatusType expected)
+    // "?" becomes $1, $2 ... (the statements here hold no "?" inside quotes).
+    static std::string numbered(const std::string& text)
     {
-        // "?" becomes $1, $2 ... (the statements here hold no "?" inside quotes).
         std::string sql;
         int n = 0;
-        for (const char c : q.sql)
+        for (const char c : text)
             sql += c == '?' ? "$" + std::to_string(++n) : std::string(1, c);
-        std::vector<std::string> texts;
-        texts.reserve(q.values.size());
-        std::vector<const char*> values;
-        for (const BareValue& v : q.values) {
-            if (const auto* i = std::get_if<long long>(&v))
-                texts.push_back(std::to_string(*i));
-            else if (const auto* d = std::get_if<double>(&v))
-                texts.push_back(QByteArray::number(*d, 'g', 17).toStdString());
-            else if (const auto* s = std::get_if<std::string>(&v))
-                texts.push_back(*s);
-            else
-                texts.emplace_back();
-            values.push_back(std::holds_alternative<std::nullptr_t>(v) ? nullptr : texts.back().c_str());
+        return sql;
+    }
+
+    // A statement's values as libpq takes them: texts, NULL as a null pointer.
+    struct ValueTexts {
+        explicit ValueTexts(const std::vector<BareValue>& given)
+        {
+            texts.reserve(given.size());
+            for (const BareValue& v : given) {
+                if (const auto* i = std::get_if<long long>(&v))
+                    texts.push_back(std::to_string(*i));
+                else if (const auto* d = std::get_if<double>(&v))
+                    texts.push_back(QByteArray::number(*d, 'g', 17).toStdString());
+                else if (const auto* s = std::get_if<std::string>(&v))
+                    texts.push_back(*s);
+                else
+                    texts.emplace_back();
+                values.push_back(std::holds_alternative<std::nullptr_t>(v) ? nullptr : texts.back().c_str());
+            }
         }
+        std::vector<std::string> texts;
+        std::vector<const char*> values;
+    };
+
+    // Sends a statement without waiting for its answer (unnamed, not kept).
+    void send(const BareQuery& q)
+    {
+        const ValueTexts v(q.values);
+        if (PQsendQueryParams(m_conn, numbered(q.sql).c_str(), int(v.values.size()), nullptr, v.values.data(), nullptr,
+                nullptr, 0)
+            != 1)
+            throw std::runtime_error(std::string("PQsendQueryParams: ") + PQerrorMessage(m_conn));
+    }
+
+    PGresult* run(const BareQuery& q, ExecStatusType expected)
+    {
+        const std::string sql = numbered(q.sql);
+        const ValueTexts texts(q.values);
+        const std::vector<const char*>& values = texts.values;
         PGresult* r = nullptr;
         if (values.empty()) {
             r = PQexecParams(m_conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -250,6 +301,8 @@ public:
             m_sqlite = std::make_unique<BareSqlite>(locator);
     }
     long long select(const BareQuery& q) { return m_pg ? m_pg->select(q) : m_sqlite->select(q); }
+    // Row by row as the server sends them: libpq's single-row mode; sqlite3 steps row by row anyway.
+    long long selectSingleRow(const BareQuery& q) { return m_pg ? m_pg->selectSingleRow(q) : m_sqlite->select(q); }
     // eachRow takes (sqlite3_stmt*) on SQLite and (PGresult*, int row) on PostgreSQL.
     template <class EachRow>
     long long select(const BareQuery& q, EachRow&& eachRow)

@@ -413,22 +413,77 @@ inline std::vector<long long> listIds(const admin::ListModel& list, int first, i
     return ids;
 }
 
-// A batch's anchor: one bare statement over the set of the IDs ("DELETE FROM T WHERE ID IN (" and the IDs) in one
-// transaction on the kept connection; its milliseconds.
-inline double bareSetMs(Bare& bare, const std::string& head, const std::vector<long long>& ids)
+// Prints the statement of an anchor the first time it is measured, so that a figure can be read against what
+// its anchor ran.
+inline void sayAnchor(const BareQuery& q)
 {
-    BareQuery q{head, {}};
+    static QSet<QString> said;
+    const QString sql = QString::fromStdString(q.sql);
+    if (said.contains(sql))
+        return;
+    said.insert(sql);
+    QTextStream standardOutput(stdout);
+    QTextStream& out = anchorOutput() ? *anchorOutput() : standardOutput;
+    out << "anchor: " << sql << "\n";
+    out.flush();
+}
+
+// One bare statement over a set of IDs: `head` ("DELETE FROM T WHERE ID IN (") with the IDs as values and ")",
+// `leading` the values of the placeholders in head.
+inline BareQuery inSet(const std::string& head, const std::vector<long long>& ids, std::vector<BareValue> leading = {})
+{
+    BareQuery q{head, std::move(leading)};
     for (std::size_t i = 0; i < ids.size(); ++i) {
         q.sql += i ? ",?" : "?";
         q.values.emplace_back(ids[i]);
     }
     q.sql += ")";
+    return q;
+}
+
+// Milliseconds of one run of `step`.
+inline double timedMs(const std::function<void()>& step)
+{
     QElapsedTimer t;
     t.start();
-    bare.begin();
-    bare.exec(q);
-    bare.commit();
+    step();
     return msSince(t);
+}
+
+// A batch's anchor: one bare statement over the set of the IDs ("DELETE FROM T WHERE ID IN (" and the IDs) in one
+// transaction on the kept connection; its milliseconds.
+inline double bareSetMs(Bare& bare, const std::string& head, const std::vector<long long>& ids)
+{
+    const BareQuery q = inSet(head, ids);
+    return timedMs([&] {
+        bare.begin();
+        bare.exec(q);
+        bare.commit();
+    });
+}
+
+// The texts a list shows, the column titles first: what a plain view or a plain loop is given, collected before
+// any timing.
+inline std::vector<QStringList> listTexts(const admin::ListModel& list)
+{
+    std::vector<QStringList> texts(1);
+    for (const admin::ListColumn& column : list.columns())
+        texts[0] << column.title;
+    for (int row = 0; row < list.writtenRows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < list.columnCount(); ++column)
+            cells << list.cell(row, column).text;
+        texts.push_back(std::move(cells));
+    }
+    return texts;
+}
+
+// A re-read's anchor: the list's SELECT through the bare client library, and the texts the list shows (collected
+// before, untimed) in a plain view until its first paint; its milliseconds.
+inline double bareRereadMs(Bare& bare, const BareQuery& select, std::vector<QStringList> shown)
+{
+    sayAnchor(select);
+    return timedMs([&] { bare.select(select); }) + bareShowMs(std::move(shown));
 }
 
 // The counter's operations (log-outs, deletes) installed for a batch benchmark, with dialogs that only record.
@@ -450,21 +505,6 @@ private:
     QtTicketPrinter m_printer;
     admin::OperationServices m_services;
 };
-
-// Prints the statement of an anchor the first time it is measured, so that a figure can be read against what
-// its anchor ran.
-inline void sayAnchor(const BareQuery& q)
-{
-    static QSet<QString> said;
-    const QString sql = QString::fromStdString(q.sql);
-    if (said.contains(sql))
-        return;
-    said.insert(sql);
-    QTextStream standardOutput(stdout);
-    QTextStream& out = anchorOutput() ? *anchorOutput() : standardOutput;
-    out << "anchor: " << sql << "\n";
-    out.flush();
-}
 
 // The median milliseconds of `reps` runs of the anchor, and its rows.
 inline double anchorMs(Bare& bare, const BareQuery& q, int reps, long long* rows = nullptr)

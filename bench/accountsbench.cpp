@@ -1,8 +1,8 @@
 // The accounts list of the counter on 100,000 accounts: engine read and render per view, longest stall of the
 // event loop during the render, peak memory, and a second render of the same view; then the list's batches: the
 // log-out and the deletion of 10,000 selected accounts. Reads stand beside their anchor: one SELECT of the view's rows
-// through the bare client library on a kept connection; a batch beside one bare set statement over as many IDs plus
-// the list's re-read.
+// through the bare client library on a kept connection; a batch alone beside bare statements doing the same writes
+// over as many IDs, and the list's re-read beside its bare SELECT plus a plain view's paint.
 // Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
@@ -56,48 +56,87 @@ void fill(const QString& locator)
     tx.commit();
 }
 
-// A batch of the accounts list over the first `selected` rows of a view as the user waits for it (the log-out reads
-// the list again, the delete takes the rows out of it), against its anchor: the bare set statement over as many IDs
-// of the rows that follow in the list, plus the list's re-read as the counter reads and renders the view.
+// Bare statements doing a batch's writes over a set of account IDs, on the kept connection.
+using BareWrites = std::function<void(Bare&, const std::vector<long long>&)>;
+// The engine's calls of a batch over a set of account IDs, made directly on this thread; their milliseconds.
+using EngineWrites = std::function<double(DataAccessInterface&, const QVariantList&)>;
+
+// A batch of the accounts list over the first `selected` rows of a view, and the list's re-read after it, each against
+// an anchor of its own. The batch is timed alone, from the command until the list is shown without its rows (the
+// re-read left out), against bare statements doing the same writes over the IDs of rows that follow in the list, run
+// before and after the counter's (their mean). The re-read (the counter's read and render of the view) is timed against
+// the view's SELECT through the bare client library plus the texts the list shows in a plain view until its first
+// paint; the two take turns. What holds a batch shows beside: the engine's own calls of it made directly over the
+// IDs of further rows.
 void batch(ListBench& bench, const QString& locator, QTextStream& out, const ListView& view, const char* name,
-    int selected, void (admin::AccountsWindow::*action)(), const std::string& setHead, bool readsAgain)
+    int selected, void (admin::AccountsWindow::*action)(), const BareWrites& bareWrites, const EngineWrites& engineWrites)
 {
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
-    ResultTable rs;
-    view.read(*engine, locator, rs);
-    view.render(rs, bench.services());
     admin::ListWindow& window = bench.windows().window(QString::fromLatin1(view.form));
+    auto reread = [&] {
+        return timedMs([&] {
+            ResultTable rs;
+            view.read(*engine, locator, rs);
+            view.render(rs, bench.services());
+            QCoreApplication::processEvents();
+        });
+    };
+    reread();
     Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
-    const double setMs = bareSetMs(bare, setHead, listIds(window.list(), selected, selected));
-    QElapsedTimer t;
-    t.start();
-    view.read(*engine, locator, rs);
-    view.render(rs, bench.services());
-    QCoreApplication::processEvents();
-    const double rereadMs = msSince(t);
+    std::vector<double> rereadMs;
+    std::vector<double> bareRereads;
+    for (int turn = 0; turn < 2; ++turn) {
+        if (turn == 1)
+            rereadMs.push_back(reread());
+        bareRereads.push_back(bareRereadMs(bare, view.bare, listTexts(window.list())));
+        if (turn == 0)
+            rereadMs.push_back(reread());
+    }
+    const std::vector<long long> before = listIds(window.list(), selected, selected);
+    const std::vector<long long> after = listIds(window.list(), 2 * selected, selected);
+    QVariantList further;
+    for (const long long id : listIds(window.list(), 3 * selected, selected))
+        further << id;
+    std::vector<double> bareMs{timedMs([&] { bareWrites(bare, before); })};
     auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels());
     window.list().setSelection(0, selected - 1);
     bench.startMeasure();
-    t.restart();
-    (accounts->*action)();
-    QCoreApplication::processEvents();
-    // The counter's own stall: the re-read below is the benchmark's, on this thread.
-    const qint64 stall = bench.stall();
-    if (readsAgain) {
-        // The window reads its view again through the counter's menus, which the benchmark's list has not: the same
-        // read and render, here.
-        view.read(*engine, locator, rs);
-        view.render(rs, bench.services());
+    const double batchMs = timedMs([&] {
+        (accounts->*action)();
         QCoreApplication::processEvents();
-    }
-    const double batchMs = msSince(t);
-    const double anchor = setMs + rereadMs;
+    });
+    const qint64 stall = bench.stall();
+    bareMs.push_back(timedMs([&] { bareWrites(bare, after); }));
+    const double engineMs = engineWrites(*engine, further);
+    const double anchor = (bareMs[0] + bareMs[1]) / 2;
+    const double rereadAnchor = median(bareRereads);
     out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(window.list().writtenRows()),
-                         QString::number(batchMs, 'f', 1), QString::number(setMs, 'f', 1),
-                         QString::number(rereadMs, 'f', 1), QString::number(anchor > 0 ? batchMs / anchor : 0, 'f', 2),
+                         QString::number(batchMs, 'f', 1), QString::number(anchor, 'f', 1),
+                         QString::number(anchor > 0 ? batchMs / anchor : 0, 'f', 2), QString::number(median(rereadMs), 'f', 1),
+                         QString::number(rereadAnchor, 'f', 1),
+                         QString::number(rereadAnchor > 0 ? median(rereadMs) / rereadAnchor : 0, 'f', 2),
                          QString::number(stall), QString::number(peakKilobytes() / 1024.0, 'f', 0)},
-        {14, 7, 7, 9, 8, 10, 7, 9, 8});
+        {10, 6, 7, 9, 8, 6, 10, 9, 7, 9, 8});
+    out << "  " << name << ": the engine's calls alone " << QString::number(engineMs, 'f', 1) << " ms, "
+        << ratioText(engineMs, anchor, QString()) << " of the bare statements; the counter's batch besides them "
+        << QString::number(batchMs - engineMs, 'f', 1) << " ms\n";
     out.flush();
+}
+
+// The first column of a statement over a set of IDs, read untimed: the values a batch's bare statements need.
+std::vector<long long> bareIds(const QString& locator, const QString& sql, const std::vector<long long>& ids)
+{
+    QVariantList values;
+    QString set;
+    for (const long long id : ids) {
+        set += set.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        values << id;
+    }
+    const ResultTable rows = Database::open(locator).query(sql.arg(set), values);
+    std::vector<long long> found;
+    for (const ResultRow& row : rows.rows())
+        found.push_back(row.at(0).toLongLong());
+    return found;
 }
 
 void batches(ListBench& bench, const QString& locator, QTextStream& out, const ListView& all)
@@ -108,17 +147,68 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
     // The cafe rate that a log-out recomputes.
     ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))
         ->setRateAs(0, locator, 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
-    const std::string logout = "UPDATE Tbl_Accounts SET LoggedIn = FALSE WHERE ID IN (";
-    const std::string remove = "DELETE FROM Tbl_Accounts WHERE ID IN (";
-    out << "anchor: BEGIN; " << QString::fromStdString(logout) << selectedRows << " IDs); COMMIT, plus the re-read\n";
-    out << "anchor: BEGIN; " << QString::fromStdString(remove) << selectedRows << " IDs); COMMIT, plus the re-read\n";
-    out << "  (batch: the counter's, from the command to the list shown again; set: the bare statement over the next "
-           "rows' IDs; reread: the list read and rendered by the counter; ratio: batch / (set + reread), goal <= 2x; "
-           "stall: the event loop's longest during the counter's batch, the re-read left out, goal <= 100 ms)\n";
-    out << tableLine({"batch", "rows", "after", "batch ms", "set ms", "reread ms", "ratio", "stall ms", "peak MB"},
-        {14, 7, 7, 9, 8, 10, 7, 9, 8});
-    batch(bench, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, true);
-    batch(bench, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove, false);
+    // The log-out: the sessions and the accounts in one transaction, then the cafe rate of the new counts.
+    const BareWrites logout = [](Bare& bare, const std::vector<long long>& ids) {
+        const std::string now =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        bare.begin();
+        bare.exec(inSet("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND AccountID IN (",
+            ids, {now}));
+        bare.exec(inSet("UPDATE Tbl_Accounts SET LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID IN (",
+            ids, {now}));
+        bare.commit();
+        bare.select({"SELECT MinRate, MaxRate, DynamicMode, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled = TRUE), "
+                     "(SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn = TRUE) FROM Tbl_Rate", {}});
+        bare.exec({"UPDATE Tbl_Rate SET CurrentRate = ? WHERE CurrentRate IS NULL OR CurrentRate <> ?", {0.02, 0.02}});
+    };
+    // The delete: the accounts, then (the counter asks, the benchmark says yes) their customers with every account of
+    // theirs, each in a transaction of its own.
+    const BareWrites remove = [&locator](Bare& bare, const std::vector<long long>& ids) {
+        const std::vector<long long> users =
+            bareIds(locator, QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE UserID <> 0 AND ID IN (%1)"), ids);
+        bare.begin();
+        bare.exec(inSet("DELETE FROM Tbl_Accounts WHERE ID IN (", ids));
+        bare.commit();
+        bare.begin();
+        bare.exec(inSet("DELETE FROM Tbl_Users WHERE ID IN (", users));
+        bare.exec(inSet("DELETE FROM Tbl_Accounts WHERE UserID <> 0 AND UserID IN (", users));
+        bare.commit();
+    };
+    out << "anchor (logout): BEGIN; UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND "
+           "AccountID IN (" << selectedRows << " IDs); UPDATE Tbl_Accounts SET LoggedIn = FALSE, DateLastModified = ?, "
+           "BalanceNext = TRUE WHERE ID IN (the IDs); COMMIT; SELECT MinRate, MaxRate, DynamicMode, <the two counts> "
+           "FROM Tbl_Rate; UPDATE Tbl_Rate SET CurrentRate = ? WHERE CurrentRate IS NULL OR CurrentRate <> ?\n";
+    out << "anchor (delete): BEGIN; DELETE FROM Tbl_Accounts WHERE ID IN (" << selectedRows << " IDs); COMMIT; BEGIN; "
+           "DELETE FROM Tbl_Users WHERE ID IN (their owners); DELETE FROM Tbl_Accounts WHERE UserID <> 0 AND UserID IN "
+           "(the owners); COMMIT (the owners' IDs read before, untimed)\n";
+    out << "  (batch: the counter's, from the command until the list is shown without the batch's rows, the re-read "
+           "left out; bare: the anchor's statements over the next rows' IDs, before and after, their mean; reread: the "
+           "list read and rendered by the counter; bare rr: the view's bare SELECT plus its texts shown in a plain "
+           "view; goals: each ratio <= 2x, stall <= 100 ms)\n";
+    out << tableLine({"batch", "rows", "after", "batch ms", "bare ms", "ratio", "reread ms", "bare rr", "ratio",
+                         "stall ms", "peak MB"},
+        {10, 6, 7, 9, 8, 6, 10, 9, 7, 9, 8});
+    const EngineWrites engineLogout = [&locator](DataAccessInterface& e, const QVariantList& ids) {
+        return timedMs([&] {
+            e.updateAccountLogOutBatch(locator, 0, ids);
+            e.setCafeRate(locator);
+        });
+    };
+    const EngineWrites engineRemove = [&locator](DataAccessInterface& e, const QVariantList& ids) {
+        std::vector<long long> given;
+        for (const QVariant& id : ids)
+            given.push_back(id.toLongLong());
+        QVariantList users;
+        for (const long long user :
+            bareIds(locator, QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE UserID <> 0 AND ID IN (%1)"), given))
+            users << user;
+        return timedMs([&] {
+            e.deleteAccountBatchAs(0, locator, ids, false);
+            e.deleteUserBatchAs(0, locator, users, false);
+        });
+    };
+    batch(bench, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, engineLogout);
+    batch(bench, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove, engineRemove);
 }
 
 void run(const QString& locator, QTextStream& out)

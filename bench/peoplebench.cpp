@@ -2,8 +2,8 @@
 // stall of the event loop during the render, peak memory, and a second render of the same view. Then the staff
 // windows on the same data: the search typed letter by letter and the sum of 10,000 work-time rows, each beside one
 // SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection; the log's export beside a plain
-// loop writing the same file, and the deletion of 10,000 selected log rows beside a bare set DELETE of as many IDs
-// plus the list's re-read. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
+// stdio loop writing the same file from the list's texts, the deletion of 10,000 selected log rows beside a bare set
+// DELETE of as many IDs, and the list's re-read beside its bare SELECT plus a plain view's paint. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
 
 #include "bench/ListBenchSupport.h"
@@ -19,6 +19,8 @@
 #include "platform/Database.h"
 
 #include <QFile>
+
+#include <cstdio>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -141,40 +143,30 @@ void runStaff(const QString& locator, QTextStream& out)
                                             bench.services().processEvents});
     const QList<int> batchWidths{22, 8, 10, 10, 8, 9};
     {
-        // The anchor: the same lines, written by a plain loop over the list's texts.
+        // The anchor: the same lines, written by a plain stdio loop over the texts the list shows, collected before.
         const QString barePath = dir.filePath(QStringLiteral("bare.txt"));
         const admin::ListModel& list = log.list();
-        QElapsedTimer t;
-        t.start();
-        {
-            QFile file(barePath);
-            if (!file.open(QIODevice::WriteOnly))
+        const std::vector<QStringList> texts = listTexts(list);
+        const double bareMs = timedMs([&] {
+            FILE* file = std::fopen(QFile::encodeName(barePath).constData(), "wb");
+            if (!file) {
                 out << "  (the bare export cannot write " << barePath << ")\n";
-            QStringList titles;
-            for (const admin::ListColumn& column : list.columns())
-                titles << column.title;
-            file.write((titles.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8());
-            for (int row = 0; row < list.writtenRows(); ++row) {
-                QString line;
-                for (int column = 0; column < list.columnCount(); ++column) {
-                    if (column)
-                        line += QLatin1Char(';');
-                    line += list.cell(row, column).text;
-                }
-                line += QStringLiteral("\r\n");
-                file.write(line.toUtf8());
+                return;
             }
-        }
-        const double bareMs = msSince(t);
+            for (const QStringList& cells : texts) {
+                const QByteArray line = (cells.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8();
+                std::fwrite(line.constData(), 1, std::size_t(line.size()), file);
+            }
+            std::fclose(file);
+        });
         bench.startMeasure();
-        t.restart();
-        window.ExportData();
-        const double ms = msSince(t);
+        const double ms = timedMs([&] { window.ExportData(); });
         out << tableLine({QStringLiteral("log export"), QString::number(list.writtenRows()), QString::number(ms, 'f', 1),
                              QString::number(bareMs, 'f', 1), QString::number(bareMs > 0 ? ms / bareMs : 0, 'f', 2),
                              QString::number(bench.stall())},
             batchWidths);
-        out << "  anchor: a plain loop over the list's texts writing the same lines through QFile; the export "
+        out << "  anchor: a plain loop writing the same lines through stdio from the list's texts, collected before "
+               "(untimed); the export "
             << ratioText(ms, bareMs, QStringLiteral("<= 2x")) << ", stall goal <= 100 ms";
         QFile written(dir.filePath(QStringLiteral("log.txt")));
         QFile bareWritten(barePath);
@@ -184,33 +176,50 @@ void runStaff(const QString& locator, QTextStream& out)
         out << "\n";
     }
     {
-        // The window's delete of the first 10,000 rows through the counter's operations, against a bare set DELETE
-        // of the next 10,000 rows' IDs plus the list's re-read as the counter reads and renders it.
+        // The window's delete of the first 10,000 rows through the counter's operations, timed alone until the list
+        // is shown without them, against a bare set DELETE of the IDs of rows that follow, run before and after it
+        // (their mean); the list's re-read as the counter reads and renders it against its bare SELECT plus its
+        // texts in a plain view, taking turns.
         admin::ModGlobal::setLoggedInSecurityLevel(0);
         InstalledOperations operations(bench);
         const int count = 10000;
         const qint64 before = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong();
-        const double setMs = bareSetMs(bare, "DELETE FROM Tbl_ComputerLog WHERE ID IN (", listIds(log.list(), count, count));
-        QElapsedTimer t;
-        t.start();
-        readLog();
-        const double rereadMs = msSince(t);
+        std::vector<double> rereadMs;
+        std::vector<double> bareRereads;
+        for (int turn = 0; turn < 2; ++turn) {
+            if (turn == 1)
+                rereadMs.push_back(timedMs(readLog));
+            bareRereads.push_back(bareRereadMs(bare, anchors::computerLog(), listTexts(log.list())));
+            if (turn == 0)
+                rereadMs.push_back(timedMs(readLog));
+        }
+        const std::string head = "DELETE FROM Tbl_ComputerLog WHERE ID IN (";
+        const std::vector<long long> after = listIds(log.list(), 2 * count, count);
+        const double firstSetMs = bareSetMs(bare, head, listIds(log.list(), count, count));
         log.list().setSelection(0, count - 1);
         bench.startMeasure();
-        t.restart();
-        window.deleteEntry();
-        QCoreApplication::processEvents();
-        const double ms = msSince(t);
-        const double anchor = setMs + rereadMs;
+        const double ms = timedMs([&] {
+            window.deleteEntry();
+            QCoreApplication::processEvents();
+        });
+        const qint64 stall = bench.stall();
+        const double setMs = (firstSetMs + bareSetMs(bare, head, after)) / 2;
         out << tableLine({QStringLiteral("delete 10000"), QString::number(count), QString::number(ms, 'f', 1),
-                             QString::number(anchor, 'f', 1), QString::number(anchor > 0 ? ms / anchor : 0, 'f', 2),
-                             QString::number(bench.stall())},
+                             QString::number(setMs, 'f', 1), QString::number(setMs > 0 ? ms / setMs : 0, 'f', 2),
+                             QString::number(stall)},
             batchWidths);
-        out << "  anchor: BEGIN; DELETE FROM Tbl_ComputerLog WHERE ID IN (" << count << " IDs); COMMIT " << setMs
-            << " ms, plus the re-read " << rereadMs << " ms; the delete " << ratioText(ms, anchor, QStringLiteral("<= 2x"))
-            << ", stall goal <= 100 ms (log rows left: "
+        out << "  anchor: BEGIN; DELETE FROM Tbl_ComputerLog WHERE ID IN (" << count << " IDs); COMMIT; the delete "
+            << ratioText(ms, setMs, QStringLiteral("<= 2x")) << ", stall goal <= 100 ms (log rows left: "
             << db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong() << " of " << before
             << ")\n";
+        out << tableLine({QStringLiteral("log re-read"), QString::number(log.list().writtenRows()),
+                             QString::number(median(rereadMs), 'f', 1), QString::number(median(bareRereads), 'f', 1),
+                             QString::number(median(bareRereads) > 0 ? median(rereadMs) / median(bareRereads) : 0, 'f', 2),
+                             QString()},
+            batchWidths);
+        out << "  anchor: the log's bare SELECT plus its texts (collected before, untimed) in a plain view until its "
+               "first paint; the re-read "
+            << ratioText(median(rereadMs), median(bareRereads), QStringLiteral("<= 2x")) << "\n";
     }
     {
         const QStringList entries = ObjectFactory::createDataAccess(admin::modDataAccess::progId())

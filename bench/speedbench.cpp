@@ -4,7 +4,8 @@
 //    texts shown through a plain table model and view;
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
-//    discarded; the page faults per read of both; with the process's peak memory after it;
+//    discarded (on PostgreSQL also in libpq's single-row mode); the four ways take turns, and the page faults per read
+//    of each are printed; with the process's peak memory after it;
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
 //    engine's own two statements, each prepared once, in one transaction;
@@ -169,54 +170,68 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     admin::ModGlobal::setLoggedInSecurityLevel(0);
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     Bare bare(locator, pg);
+    // The ways of reading a list, taking turns: a way's page faults show only when it runs after another way that
+    // left no memory for it to take up again.
+    enum Way { Worker, Direct, BareWhole, BareSingleRow, Ways };
+    const char* const wayNames[Ways]{"the counter's worker", "the engine called directly", "bare whole result",
+        "bare single-row"};
     for (const Read& read : lists) {
         if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
             continue;
-        std::vector<double> engineMs;
-        std::vector<double> counterMs;
-        std::vector<double> bareMs;
-        std::vector<double> engineFaults;
-        std::vector<double> counterFaults;
-        int rows = 0;
+        std::vector<double> ms[Ways];
+        std::vector<double> faults[Ways];
+        int rows = -1; // the direct read's, once it ran
         long long bareRows = 0;
+        auto once = [&](Way way) {
+            switch (way) {
+            case Worker: {
+                const int counterRows = read.counter();
+                if (rows >= 0 && counterRows != rows)
+                    out << "  (the counter read " << counterRows << " rows, the engine " << rows << ")\n";
+                break;
+            }
+            case Direct:
+                rows = read.call(*engine);
+                break;
+            case BareWhole:
+                sayAnchor(read.anchor);
+                bareRows = bare.select(read.anchor);
+                break;
+            default:
+                bare.selectSingleRow(read.anchor);
+                break;
+            }
+        };
         // One untimed read of each first: the server's caches and the rows' hint bits are then as a running cafe
-        // has them, for both. Each goes first every other time, so that a load that grows or fades favours neither.
-        for (int r = -1; r < reps; ++r) {
-            for (const bool engineFirst : {r % 2 == 0, r % 2 != 0}) {
-                if (engineFirst) {
-                    const long faults = minorFaults();
-                    QElapsedTimer t;
-                    t.start();
-                    rows = read.call(*engine);
-                    if (r >= 0) {
-                        engineMs.push_back(msSince(t));
-                        engineFaults.push_back(double(minorFaults() - faults));
-                    }
-                    const long counterFaultsBefore = minorFaults();
-                    t.restart();
-                    const int counterRows = read.counter();
-                    if (r >= 0) {
-                        counterMs.push_back(msSince(t));
-                        counterFaults.push_back(double(minorFaults() - counterFaultsBefore));
-                    }
-                    if (counterRows != rows)
-                        out << "  (the counter read " << counterRows << " rows, the engine " << rows << ")\n";
-                } else {
-                    const double ms = anchorMs(bare, read.anchor, 1, &bareRows);
-                    if (r >= 0)
-                        bareMs.push_back(ms);
-                }
+        // has them, for all. Then each turn starts with the next way, so that every way follows every other once in
+        // each round of turns (at least one round) and a load that grows or fades favours none.
+        for (int w = 0; w < Ways; ++w)
+            once(Way(w));
+        for (int r = 0; r < std::max(reps, int(Ways)); ++r) {
+            for (int i = 0; i < Ways; ++i) {
+                const Way way = Way((r + i) % Ways);
+                const long before = minorFaults();
+                QElapsedTimer t;
+                t.start();
+                once(way);
+                ms[way].push_back(msSince(t));
+                faults[way].push_back(double(minorFaults() - before));
             }
         }
         const QString goal = pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x");
-        printRatio(out, backend + QStringLiteral(" read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
-            median(engineMs), median(bareMs), goal);
-        printRatio(out, backend + QStringLiteral(" counter's read ") + QString::fromLatin1(read.name) + QStringLiteral(", ms"),
-            median(counterMs), median(bareMs), goal);
+        const QString name = QString::fromLatin1(read.name);
+        printRatio(out, backend + QStringLiteral(" read ") + name + QStringLiteral(", ms"), median(ms[Direct]),
+            median(ms[BareWhole]), goal);
+        printRatio(out, backend + QStringLiteral(" counter's read ") + name + QStringLiteral(", ms"),
+            median(ms[Worker]), median(ms[BareWhole]), goal);
+        if (pg)
+            printRatio(out, backend + QStringLiteral(" bare single-row ") + name + QStringLiteral(", ms"),
+                median(ms[BareSingleRow]), median(ms[BareWhole]), QString());
         auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-        out << "  page faults per read: the counter's worker " << median(counterFaults) << " (most " << most(counterFaults)
-            << "), the engine called directly " << median(engineFaults) << " (most " << most(engineFaults)
-            << ") (goal: the same within 10%)\n";
+        out << "  page faults per read, median (most):";
+        for (int w = 0; w < Ways; ++w)
+            out << (w ? "; " : " ") << wayNames[w] << " " << median(faults[w]) << " (" << most(faults[w]) << ")";
+        out << " (goal: the worker's no more than the direct read's)\n";
         if (rows != bareRows)
             out << "  (the engine read " << rows << " rows, the bare SELECT " << bareRows << ")\n";
         // The process's peak so far: a list read alone (--lists) gives its own.

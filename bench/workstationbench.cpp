@@ -1,6 +1,7 @@
 // The counter's telephone prefix and computer lists on 100,000 prefixes and 5,000 computers, through the whole
 // counter (main window, commands, engine, list window): the load from the command to the rows shown and their columns
-// fitted against one SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection, the export
+// fitted against one SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection (for the
+// prefixes also the read through the counter's worker and the rest of the load, each against it), the export
 // of every computer name, and the delete of 1,000 selected prefixes against one bare set DELETE of as many; the longest stall of the event loop and the peak memory, on SQLite and
 // PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
@@ -178,29 +179,36 @@ void run(const QString& locator, QTextStream& out)
         };
         auto rows = [&](const char* form) { return counter.windows().window(QString::fromLatin1(form)).list().writtenRows(); };
 
-        for (int pass = 0; pass < 2; ++pass) {
-            const double bare = anchorMs(kept, {"SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
-                "FROM Tbl_IPPhone ORDER BY Description", {}}, 1);
-            const double ms = measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers");
-            line(pass ? "prefixes (again)" : "prefixes", rows("frmPhoneNumbers"), bare, ms);
-        }
         {
-            // Where the load's time goes: the engine's read of the records alone, on this thread and through the
-            // counter's worker, each the median of three.
+            // The whole load, the read through the counter's worker, the engine's read on this thread and the bare
+            // SELECT take turns, each turn starting with the next, medians of each. What the load spends besides the
+            // worker's read (render, paint and fitting the columns) is the load less the read.
+            const BareQuery select{"SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
+                                   "FROM Tbl_IPPhone ORDER BY Description", {}};
             auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
-            std::vector<double> direct;
-            std::vector<double> worker;
-            for (int r = 0; r < 3; ++r) {
-                QElapsedTimer t;
-                t.start();
-                engine->getPhoneNumbers(locator, 0);
-                direct.push_back(msSince(t));
-                t.restart();
-                admin::modDataAccess::dbGetPhoneNumbers();
-                worker.push_back(msSince(t));
+            const std::vector<std::function<double()>> ways{
+                [&] { return measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers"); },
+                [&] { return timedMs([] { admin::modDataAccess::dbGetPhoneNumbers(); }); },
+                [&] { return timedMs([&] { engine->getPhoneNumbers(locator, 0); }); },
+                [&] { return anchorMs(kept, select, 1); }};
+            std::vector<std::vector<double>> ms(ways.size());
+            const int turns = 5;
+            for (int turn = 0; turn < turns; ++turn) {
+                for (std::size_t i = 0; i < ways.size(); ++i) {
+                    const std::size_t way = (std::size_t(turn) + i) % ways.size();
+                    ms[way].push_back(ways[way]());
+                }
             }
-            out << "  prefixes: the engine's read of the records alone " << QString::number(median(direct), 'f', 1)
-                << " ms, through the counter's worker " << QString::number(median(worker), 'f', 1) << " ms\n";
+            const double load = median(ms[0]);
+            const double read = median(ms[1]);
+            const double bare = median(ms[3]);
+            line("prefixes", rows("frmPhoneNumbers"), bare, load);
+            out << "  prefixes, medians of " << turns << ": the load " << ratioText(load, bare, QStringLiteral("<= 2x"))
+                << "; the read through the counter's worker " << QString::number(read, 'f', 1) << " ms, "
+                << ratioText(read, bare, QStringLiteral("<= 1.5x")) << "; render, paint and fitting (the load less that "
+                << "read) " << QString::number(load - read, 'f', 1) << " ms, " << ratioText(load - read, bare,
+                QStringLiteral("<= 0.5x")) << "; the engine's read on this thread " << QString::number(median(ms[2]), 'f', 1)
+                << " ms, " << ratioText(median(ms[2]), bare, QString()) << "\n";
         }
         for (int pass = 0; pass < 2; ++pass) {
             const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "

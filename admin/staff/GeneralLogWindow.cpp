@@ -100,7 +100,8 @@ bool GeneralLogWindow::writeExport(const QString& path)
             const QByteArray bytes = line.toUtf8();
             if (file.write(bytes) != bytes.size())
                 throw std::runtime_error(file.errorString().toStdString());
-            line.clear();
+            // clear() would free the buffer and every line grow it again cell by cell.
+            line.resize(0);
         };
         QStringList titles;
         for (const ListColumn& column : list.columns())
