@@ -1,8 +1,11 @@
 #include "admin/windows/DialogReturn.h"
 
+#include "common/Clock.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace cafe::admin {
 
@@ -17,9 +20,40 @@ bool isDialog(const QObject* watched)
 
 } // namespace
 
-DialogReturn::DialogReturn(QObject* parent) : QObject(parent)
+DialogReturn::DialogReturn(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
 {
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &DialogReturn::focusChanged);
+}
+
+void DialogReturn::handBack(QWidget* w)
+{
+    m_returning = w;
+    m_handedBackAt = m_clock.steady();
+    m_asksLeft = 3;
+    w->activateWindow();
+}
+
+void DialogReturn::focusChanged(const QWindow* now)
+{
+    if (!m_returning)
+        return;
+    // Another window of ours that takes the keys ends the hand-back; the opener's own may still be taken from it.
+    if (now && now != m_returning->windowHandle()) {
+        m_returning = nullptr;
+        return;
+    }
+    if (now)
+        return;
+    using namespace std::chrono_literals;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (m_asksLeft > 0 && m_clock.steady() - m_handedBackAt < 2s && m_returning->isVisible()
+        && (!modal || modal == m_returning)) {
+        --m_asksLeft;
+        m_returning->activateWindow();
+    } else {
+        m_returning = nullptr;
+    }
 }
 
 bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
@@ -48,14 +82,14 @@ bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
     // passed over rather than activated as it goes.
     QMetaObject::invokeMethod(
         this,
-        [candidates] {
+        [this, candidates] {
             for (const QPointer<QWidget>& w : candidates)
                 if (w && w->isVisible()) {
                     // A dialog opened meanwhile keeps the keys. Else also when the program counts the window
                     // active still: the window manager may yet move the keys.
                     QWidget* modal = QApplication::activeModalWidget();
                     if (!modal || modal == w)
-                        w->activateWindow();
+                        handBack(w);
                     return;
                 }
         },

@@ -5,7 +5,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
+
 class QWidget;
+class QWindow;
+
+namespace cafe {
+class Clock;
+}
 
 namespace cafe::admin {
 
@@ -14,7 +21,7 @@ namespace cafe::admin {
 // choose the first as that goes too, which leaves the keyboard on no window.
 class DialogReturn final : public QObject {
 public:
-    explicit DialogReturn(QObject* parent = nullptr);
+    explicit DialogReturn(Clock& clock, QObject* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,6 +36,16 @@ private:
         bool hadKeyboard = false;
     };
     QHash<QWidget*, Opening> m_openings;
+
+    // Hands the keys to `w`, and asks again when the window manager moves them to no window of ours shortly after
+    // (its own choice on the close may come after ours); a few times at most and briefly, so that a program the
+    // user turns to keeps them.
+    void handBack(QWidget* w);
+    void focusChanged(const QWindow* now);
+    Clock& m_clock;
+    QPointer<QWidget> m_returning;
+    std::chrono::milliseconds m_handedBackAt{0};
+    int m_asksLeft = 0;
 };
 
 } // namespace cafe::admin
