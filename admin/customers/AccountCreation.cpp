@@ -75,9 +75,8 @@ void AccountCreation::newAccount()
         first = customer->field(QStringLiteral("txtFirstName")).toString();
         last = customer->field(QStringLiteral("txtLastName")).toString();
     }
-    const QString userName = proposedUserName(first, last);
     closeBoth();
-    attempt(Icon::Critical, [&] { openAccountEditor(userName); });
+    attempt(Icon::Critical, [&] { openAccountEditor(freeProposedUserName(first, last)); });
 }
 
 void AccountCreation::randomAccount()

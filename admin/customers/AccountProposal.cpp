@@ -1,6 +1,9 @@
 #include "admin/customers/AccountProposal.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
+#include "platform/ObjectFactory.h"
 
 namespace cafe::admin {
 
@@ -18,6 +21,26 @@ QString proposedUserName(const QString& firstName, const QString& lastName)
 {
     return proposedUserName(firstName, lastName, AdminSettings::readUseUserFirstLastname(),
         AdminSettings::readAccountSeparator());
+}
+
+QString freeUserName(const QString& proposed, const std::function<bool(const QString&)>& taken)
+{
+    if (!taken(proposed))
+        return proposed;
+    for (int number = 2; number <= 1000; ++number) {
+        const QString name = proposed + QString::number(number);
+        if (!taken(name))
+            return name;
+    }
+    return proposed;
+}
+
+QString freeProposedUserName(const QString& firstName, const QString& lastName)
+{
+    auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+    const QString path = ModGlobal::getDataBasePath();
+    return freeUserName(proposedUserName(firstName, lastName),
+        [&](const QString& name) { return engine->existsAccount(path, name); });
 }
 
 QString noAccountAssignedText()

@@ -93,6 +93,21 @@ QString NewAccount::emptyBalanceQuestionText(double balance)
         .arg(Regional::currencyText(0), Regional::currencyText(balance));
 }
 
+QHash<QString, QString> NewAccount::stepTexts()
+{
+    const QString money = QStringLiteral("%1 %2 (eine halbe Stunde zum höchsten Stundentarif)")
+                              .arg(Regional::currencyText(ModGlobal::getMaximumRate() / 2));
+    const QString time = QStringLiteral("%1 Minuten %2").arg(Regional::numberText(ModGlobal::getMinimumTimeAmount()));
+    const QString add = QStringLiteral("hinzufügen");
+    const QString take = QStringLiteral("abziehen");
+    return {{QStringLiteral("CmdAmountPlus"), money.arg(add)}, {QStringLiteral("cmdAmountMinus"), money.arg(take)},
+        {QStringLiteral("cmdPlus"), time.arg(add)}, {QStringLiteral("cmdMinus"), time.arg(take)},
+        {QStringLiteral("cmdPlusOneHour"), QStringLiteral("Eine Stunde ") + add},
+        {QStringLiteral("cmdMinusOneHour"), QStringLiteral("Eine Stunde ") + take},
+        {QStringLiteral("cmdAdd10h"), QStringLiteral("Zehn Stunden ") + add},
+        {QStringLiteral("cmdSubtract10h"), QStringLiteral("Zehn Stunden ") + take}};
+}
+
 void NewAccount::Form_Activate()
 {
     TabStrip_Click();
@@ -126,8 +141,9 @@ void NewAccount::TabStrip_Click()
     setFocusTo(typeBox);
     if (isControlVisible(moneyFrame))
         setFocusTo(addAmountBox);
+    // A flat account's time is booked by its buttons; what is typed is its new balance.
     if (isControlVisible(hoursFrame))
-        setFocusTo(QStringLiteral("cmdPlus"));
+        setFocusTo(amountBox);
 }
 
 void NewAccount::txtAccountType_Click()
@@ -140,7 +156,7 @@ void NewAccount::txtAccountType_Click()
         if (perMinute != 0)
             setField(minutesBox, Regional::numberText(Regional::roundHalfEven(m_loadedAmount / perMinute, 0)));
         setField(amountBox, Regional::currencyText(m_loadedAmount));
-        setFocusTo(QStringLiteral("cmdPlus"));
+        setFocusTo(amountBox);
         return;
     }
     setField(amountBox, Regional::currencyText(m_loadedAmount));

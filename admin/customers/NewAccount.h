@@ -25,6 +25,9 @@ public:
     // What "Gesamtbetrag" shows while "Geldbetrag hinzufügen" holds no amount: no total that would not be stored.
     static QString unreadableTotalText() { return QStringLiteral("—"); }
 
+    // What each step button adds or takes away, by button, for its tooltip: its sign alone says nothing.
+    static QHash<QString, QString> stepTexts();
+
     void setLoadedRate(double rate) override { m_loadedRate = rate; }
     void setLoadedAmount(double amount) override;
     double loadedAmount() const { return m_loadedAmount; }

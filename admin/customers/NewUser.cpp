@@ -94,7 +94,7 @@ void NewUser::cmdOK_Click()
 void NewUser::proposeAccount(EditorDialog& editor) const
 {
     editor.setField(QStringLiteral("txtUserName"),
-        proposedUserName(text(QStringLiteral("txtFirstName")), text(QStringLiteral("txtLastName"))));
+        freeProposedUserName(text(QStringLiteral("txtFirstName")), text(QStringLiteral("txtLastName"))));
     editor.setField(QStringLiteral("txtPassWord"), AdminSettings::readDefaultPassword());
 }
 

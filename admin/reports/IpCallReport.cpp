@@ -35,7 +35,8 @@ void IpCallReport::onChange(const QString& control)
 
 void IpCallReport::cmdOK_Click()
 {
-    const auto period = limits(QStringLiteral("txtCallStartDate"), QStringLiteral("txtCallendDate"));
+    const auto period = limits({QStringLiteral("txtCallStartDate"), QStringLiteral("Startdatum und Uhrzeit")},
+        {QStringLiteral("txtCallendDate"), QStringLiteral("Enddatum und Uhrzeit")});
     if (!period)
         return;
     const QString computer = text(QStringLiteral("txtComputerName"));

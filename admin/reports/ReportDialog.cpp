@@ -7,6 +7,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace cafe::admin::reports {
 
 ReportDialog::ReportDialog(QString formName, QString caption, Services services, ReportServices reportServices,
@@ -21,12 +23,16 @@ void ReportDialog::writeNow(const QString& box)
     setField(box, Regional::dateAndTimeText(m_reportServices.clock.now()));
 }
 
-std::optional<ReportDialog::Limits> ReportDialog::limits(const QString& startBox, const QString& endBox) const
+std::optional<ReportDialog::Limits> ReportDialog::limits(const LimitBox& startBox, const LimitBox& endBox)
 {
-    Limits typed{ReportDateText::fromTyped(text(startBox)), ReportDateText::fromTyped(text(endBox))};
-    if (typed.start.isEmpty() || typed.end.isEmpty()) {
-        tell(dateFormatText(), Icon::Critical);
-        return std::nullopt;
+    Limits typed;
+    for (const auto& [box, limit] : {std::pair{&startBox, &typed.start}, std::pair{&endBox, &typed.end}}) {
+        *limit = ReportDateText::fromTyped(text(box->control));
+        if (limit->isEmpty()) {
+            tell(box->label + QStringLiteral(": ") + dateFormatText(), Icon::Critical);
+            setFocusTo(box->control);
+            return std::nullopt;
+        }
     }
     return typed;
 }

@@ -40,10 +40,16 @@ protected:
         QString start;
         QString end;
     };
+    // A box that holds a limit, with the label the refusal names it by.
+    struct LimitBox {
+        QString control;
+        QString label;
+    };
     // Writes the current date and time into the box, at midnight too, so that OK takes it.
     void writeNow(const QString& box);
-    // The two boxes as ReportDateText; the date-format message and nothing when either is not a date with a time.
-    std::optional<Limits> limits(const QString& startBox, const QString& endBox) const;
+    // The two boxes as ReportDateText; when either is not a date with a time, the date-format message led by its
+    // label, the focus in that box, and nothing.
+    std::optional<Limits> limits(const LimitBox& startBox, const LimitBox& endBox);
     // Runs the report under the hourglass; nothing when no reports are installed.
     void runReport(const std::function<void(ReportOperations&)>& report);
 

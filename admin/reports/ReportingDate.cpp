@@ -123,7 +123,8 @@ void ReportingDate::optBoth_Click()
 
 void ReportingDate::cmdOK_Click()
 {
-    const auto period = limits(QStringLiteral("txtStartDate"), QStringLiteral("txtEndDate"));
+    const auto period = limits({QStringLiteral("txtStartDate"), QStringLiteral("Anfangsdatum")},
+        {QStringLiteral("txtEndDate"), QStringLiteral("Enddatum")});
     if (!period)
         return;
     const DatedReport report = reportFor(getAction(), *this);

@@ -7,6 +7,7 @@
 #include "admin/lists/ListRenderers.h"
 #include "admin/lists/SalesRenderers.h"
 #include "admin/windows/ContextMenuKey.h"
+#include "admin/windows/DialogReturn.h"
 #include "admin/windows/SalesScreen.h"
 
 #include <QHash>
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<frmProgress> m_progressWindow;
     std::unique_ptr<frmNewOrder> m_notice;
     ContextMenuKey m_contextMenuKey;
+    DialogReturn m_dialogReturn;
 };
 
 } // namespace cafe::admin

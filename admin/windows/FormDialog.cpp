@@ -80,6 +80,9 @@ void FormDialog::bind()
             connect(a, &QAbstractButton::toggled, this, [this, name](bool on) { take(name, on); });
             connect(a, &QAbstractButton::clicked, this, [this, name] { invoke(name, "_Click"); });
         } else if (auto* p = qobject_cast<QPushButton*>(w)) {
+            // A button the form keeps from Enter (a step that only changes a box) stays so.
+            if (!p->autoDefault())
+                m_enterless.insert(p);
             // Unless the dialog has a default button (below), Enter presses none: a first button of the chain
             // would take the part.
             p->setAutoDefault(false);
@@ -180,9 +183,10 @@ void FormDialog::chooseDefaultButton()
     if (!chosen)
         return;
     chosen->setDefault(true);
-    // A button with the focus is the one that Enter presses, as Space does.
+    // A button with the focus is the one that Enter presses, as Space does; a step button leaves Enter to the
+    // default one.
     for (QPushButton* b : buttons)
-        b->setAutoDefault(true);
+        b->setAutoDefault(!m_enterless.contains(b));
 }
 
 bool FormDialog::eventFilter(QObject* watched, QEvent* event)

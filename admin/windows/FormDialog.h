@@ -6,10 +6,13 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 
 #include <initializer_list>
 #include <memory>
 #include <utility>
+
+class QPushButton;
 
 namespace cafe::admin {
 
@@ -55,6 +58,8 @@ private:
     bool invoke(const QString& control, const char* handler);
 
     DialogPresenter& m_p;
+    // Buttons the form keeps from Enter.
+    QSet<const QPushButton*> m_enterless;
     bool m_showing = false;
     bool m_inExec = false;
     bool m_activated = false;

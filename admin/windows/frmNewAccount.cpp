@@ -2,6 +2,8 @@
 
 #include "ui_frmNewAccount.h"
 
+#include <QPushButton>
+
 namespace cafe::admin {
 
 frmNewAccount::frmNewAccount(NewAccount& presenter, QWidget* parent)
@@ -9,6 +11,10 @@ frmNewAccount::frmNewAccount(NewAccount& presenter, QWidget* parent)
 {
     m_ui->setupUi(this);
     bind();
+    const QHash<QString, QString> steps = NewAccount::stepTexts();
+    for (auto it = steps.begin(); it != steps.end(); ++it)
+        if (auto* button = findChild<QPushButton*>(it.key()))
+            button->setToolTip(it.value());
     limitToColumns("Tbl_Accounts",
         {{"txtUserName", "UserName"}, {"txtRootCafe", "RootCafe"}, {"txtLastComputer", "LastComputer"}});
 }

@@ -46,7 +46,7 @@ protected:
     void expectDateFormatMessage()
     {
         ASSERT_EQ(prompter.questions().size(), 1);
-        EXPECT_EQ(prompter.lastQuestion().text, ReportDialog::dateFormatText());
+        EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Anfangsdatum: ") + ReportDialog::dateFormatText());
         EXPECT_EQ(prompter.lastQuestion().title, QStringLiteral("Zorvane"));
         EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
     }
@@ -83,9 +83,41 @@ TEST_F(ReportDialogsTest, TypedDatesGoOnAsReportDateTextsOrStopWithTheDateFormat
         } else {
             EXPECT_TRUE(reports.calls.isEmpty());
             ASSERT_EQ(fresh.questions().size(), 1);
-            EXPECT_EQ(fresh.lastQuestion().text, ReportDialog::dateFormatText());
+            EXPECT_EQ(fresh.lastQuestion().text, QStringLiteral("Startdatum und Uhrzeit: ") + ReportDialog::dateFormatText());
             EXPECT_EQ(fresh.lastQuestion().icon, Icon::Critical);
         }
+        fresh.expectEmpty();
+    }
+}
+
+TEST_F(ReportDialogsTest, ARefusedDateNamesItsBoxWhichTakesTheFocus)
+{
+    const struct {
+        const char* start;
+        const char* end;
+        const char* box;
+        const char* label;
+    } cases[]{
+        {"31.02.2026 00:00", "24.12.2004 18:00", "txtStartDate", "Anfangsdatum"},
+        {"24.12.2004 14:00", "31.02.2026 00:00", "txtEndDate", "Enddatum"},
+        {"24.12.2004 14:00", "", "txtEndDate", "Enddatum"},
+        {"", "24.12.2004 18:00", "txtStartDate", "Anfangsdatum"},
+        {"", "", "txtStartDate", "Anfangsdatum"},
+        {"24.12.2004 14:00", "24.12.2004 25:00", "txtEndDate", "Enddatum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + c.end);
+        ScriptedPrompter fresh;
+        ReportingDate d({fresh, panels, nullptr}, reportServices(), {});
+        d.setAction(QStringLiteral("CafeLoadReport"));
+        typeDates(d, "txtStartDate", "txtEndDate", QString::fromLatin1(c.start), QString::fromLatin1(c.end));
+        reports.calls.clear();
+        fresh.answer(Answer::Ok);
+        d.cmdOK_Click();
+        EXPECT_TRUE(reports.calls.isEmpty());
+        ASSERT_EQ(fresh.questions().size(), 1);
+        EXPECT_EQ(fresh.lastQuestion().text, QString::fromLatin1(c.label) + QStringLiteral(": ") + ReportDialog::dateFormatText());
+        EXPECT_EQ(d.focusControl().toStdString(), c.box);
         fresh.expectEmpty();
     }
 }

@@ -8,6 +8,7 @@
 #include "common/Regional.h"
 #include "platform/ObjectFactory.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -429,6 +430,71 @@ TEST_P(AccountEditorTest, EnterInTheMoneyBoxSaves)
     prompter.answer(Answer::No);
     QTest::keyClick(money, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(stored("AccountAmount", "enter").toDouble(), 2.5);
+}
+
+// Alt+K on a flat account: the digits typed go into the balance, and Enter saves it.
+TEST_P(AccountEditorTest, AFlatAccountsAmountPageTakesTheTypedBalanceAndEnterSavesIt)
+{
+    const qint64 id = insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountType", "FLAT"}, {"AccountAmount", 5.0},
+            {"CurrentRate", 0.05}, {"LoggedIn", false}, {"Enabled", true}});
+    ModGlobal::setCurrentAccountID(int(id));
+    auto presenter = opened();
+    presenter->setField(QStringLiteral("TabStrip"), 1);
+    frmNewAccount window(*presenter);
+    window.show();
+    QApplication::setActiveWindow(&window); // the offscreen platform activates nothing itself
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName().toStdString(), "txtAmount");
+    QTest::keyClicks(focus, QStringLiteral("20"));
+    prompter.answer(Answer::No); // stored unpaid
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 20.0);
+    EXPECT_EQ(presenter->text(QStringLiteral("txtAddMinutes")), QStringLiteral("0"));
+    prompter.expectEmpty();
+}
+
+// A step button says what it adds, and Enter on it saves rather than stepping.
+TEST_P(AccountEditorTest, StepButtonsSayWhatTheyAddAndEnterDoesNotPressThem)
+{
+    const struct {
+        const char* type;
+        const char* button;
+        const char* says;
+    } cases[] = {
+        {"Dynamic", "CmdAmountPlus", "1,50"},
+        {"Dynamic", "cmdAmountMinus", "1,50"},
+        {"Flat", "cmdPlus", "30 Minuten"},
+        {"Flat", "cmdMinus", "30 Minuten"},
+        {"Flat", "cmdPlusOneHour", "Eine Stunde"},
+        {"Flat", "cmdMinusOneHour", "Eine Stunde"},
+        {"Flat", "cmdAdd10h", "Zehn Stunden"},
+        {"Flat", "cmdSubtract10h", "Zehn Stunden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto presenter = editor(QStringLiteral("CreateAccount"));
+        presenter->setField(QStringLiteral("txtUserName"), QStringLiteral("step"));
+        presenter->setField(QStringLiteral("txtAccountType"), QString::fromLatin1(c.type));
+        presenter->txtAccountType_Click();
+        presenter->setField(QStringLiteral("TabStrip"), 2);
+        frmNewAccount window(*presenter);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto* button = window.findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_TRUE(button && button->isVisible());
+        EXPECT_TRUE(button->toolTip().contains(QString::fromUtf8(c.says))) << button->toolTip().toStdString();
+        button->setFocus();
+        bool pressed = false;
+        QObject::connect(button, &QPushButton::clicked, [&pressed] { pressed = true; });
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_FALSE(pressed);
+        EXPECT_TRUE(presenter->completed()) << "Enter saved the new account";
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+    }
+    prompter.expectEmpty();
 }
 
 TEST_P(AccountEditorTest, ATopUpThatIsNoAmountIsNamedAndNotBookedAsTheLastReadableOne)

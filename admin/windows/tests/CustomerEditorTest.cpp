@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace cafe::admin {
 namespace {
 
@@ -214,6 +216,54 @@ TEST_P(CustomerEditorTest, TheChoiceProposesTheNamedOrARandomAccountAndClosesBot
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Guest[0-9]{1,4}$")).match(proposal).hasMatch()) << proposal.toStdString();
     EXPECT_NE(proposal, taken);
     EXPECT_EQ(dialogs.find(QStringLiteral("frmNewUser")), nullptr);
+}
+
+TEST_P(CustomerEditorTest, TheProposedUserNameIsOneNoAccountHolds)
+{
+    // Held already, in this cafe and in another: the next number that is free.
+    account(customer("Eva", "Kunde"), "Eva.Kunde");
+    insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "eva.kunde2"}, {"RootCafe", "XY"}, {"PassWord", ""}, {"AccountType", "FLAT"},
+            {"AccountAmount", 0.0}, {"CurrentRate", 0.0}, {"LoggedIn", false}, {"Enabled", true},
+            {"AllowPhoneCalls", false}});
+    const struct {
+        const char* way;
+        std::function<void()> propose;
+    } ways[] = {
+        {"saved customer",
+            [&] {
+                auto u = editor(QStringLiteral("CreateUser"));
+                u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Eva"));
+                u->setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
+                u->cmdOK_Click();
+            }},
+        {"choice",
+            [&] {
+                EditorDialog& customerDialog = dialogs.dialog(QStringLiteral("frmNewUser"));
+                customerDialog.setField(QStringLiteral("txtFirstName"), QStringLiteral("Eva"));
+                customerDialog.setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
+                AccountCreation(presenterServices()).cmdOK_Click();
+            }},
+        {"guest conversion",
+            [&] {
+                const qint64 guest = customer("Guest7CC", "Guest7CC");
+                account(guest, "Guest7CC");
+                ModGlobal::setCurrentUserID(int(guest));
+                auto u = editor(QStringLiteral("ConvertTourist"));
+                u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Eva"));
+                u->setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
+                u->cmdOK_Click();
+            }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        dialogs.unload(QStringLiteral("frmNewAccount"));
+        w.propose();
+        test::RecordingDialog* proposed = dialogs.get(QStringLiteral("frmNewAccount"));
+        ASSERT_NE(proposed, nullptr);
+        EXPECT_EQ(proposed->fields.value(QStringLiteral("txtUserName")).toString(), QStringLiteral("Eva.Kunde3"));
+    }
+    prompter.expectEmpty();
 }
 
 TEST_P(CustomerEditorTest, WithoutAFreeAccountTheAssignmentLeavesBothDialogsOpen)

@@ -1,10 +1,10 @@
 // The counter's main window under a real window manager (openbox on a private X server of the tester's size),
 // which frames the window only after it is shown.
 #include "../CounterDatabase.h"
+#include "../ManagedDeskMain.h"
 
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/frmMain.h"
-#include "testsupport/ManagedDesk.h"
 #include "testsupport/WaitFor.h"
 
 #include <QApplication>
@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 namespace cafe::admin {
 namespace {
@@ -62,15 +61,5 @@ TEST_F(MainWindowFrameTest, TheMainWindowWithItsFrameAndStatusBarFitsTheWorkArea
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    cafe::test::ManagedDesk managed("1280x1024x24");
-    cafe::admin::g_display = managed.display();
-    if (cafe::admin::g_display.isEmpty()) {
-        std::fprintf(stderr, "no Xvfb with openbox: the tests skip\n");
-    } else {
-        qputenv("DISPLAY", cafe::admin::g_display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    cafe::admin::test::testApp();
-    return RUN_ALL_TESTS();
+    return cafe::admin::test::runOnManagedDesk(argc, argv, cafe::admin::g_display);
 }

@@ -1,0 +1,113 @@
+#include "admin/windows/DialogReturn.h"
+
+#include "common/Clock.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace cafe::admin {
+
+namespace {
+
+bool isDialog(const QObject* watched)
+{
+    const auto* w = qobject_cast<const QWidget*>(watched);
+    // Modal ones: a window beside the work (the progress) leaves the keys to the window manager.
+    return w && w->isWindow() && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet) && w->isModal();
+}
+
+} // namespace
+
+DialogReturn::DialogReturn(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
+{
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &DialogReturn::focusChanged);
+}
+
+void DialogReturn::handBack(QWidget* w)
+{
+    m_returning = w;
+    m_handedBackAt = m_clock.steady();
+    m_asksLeft = 3;
+    w->activateWindow();
+}
+
+void DialogReturn::focusChanged(const QWindow* now)
+{
+    if (!m_returning)
+        return;
+    // Another window of ours that takes the keys ends the hand-back; the opener's own may still be taken from it.
+    if (now && now != m_returning->windowHandle()) {
+        m_returning = nullptr;
+        return;
+    }
+    if (now)
+        return;
+    using namespace std::chrono_literals;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (m_asksLeft > 0 && m_clock.steady() - m_handedBackAt < 2s && m_returning->isVisible()
+        && (!modal || modal == m_returning)) {
+        --m_asksLeft;
+        m_returning->activateWindow();
+    } else {
+        m_returning = nullptr;
+    }
+}
+
+bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) || !isDialog(watched))
+        return false;
+    auto* dialog = static_cast<QWidget*>(watched);
+    QWidget* active = QApplication::activeWindow();
+    if (type == QEvent::Show) {
+        m_openings.insert(dialog, {active != dialog ? active : nullptr, active == dialog});
+        return false;
+    }
+    if (type == QEvent::WindowActivate) {
+        if (const auto it = m_openings.find(dialog); it != m_openings.end())
+            it->hadKeyboard = true;
+        return false;
+    }
+    // Only a dialog that had the keys hands them on, and only while no other window took them meanwhile.
+    const bool handsOn = m_openings.value(dialog).hadKeyboard && (!active || active == dialog);
+    const QList<QPointer<QWidget>> candidates = handsOn ? returnCandidates(dialog) : QList<QPointer<QWidget>>{};
+    m_openings.remove(dialog);
+    if (candidates.isEmpty())
+        return false;
+    // Once control is back in the event loop: an opener closing right after (an order after its payment) is
+    // passed over rather than activated as it goes.
+    QMetaObject::invokeMethod(
+        this,
+        [this, candidates] {
+            for (const QPointer<QWidget>& w : candidates)
+                if (w && w->isVisible()) {
+                    // A dialog opened meanwhile keeps the keys. Else also when the program counts the window
+                    // active still: the window manager may yet move the keys.
+                    QWidget* modal = QApplication::activeModalWidget();
+                    if (!modal || modal == w)
+                        handBack(w);
+                    return;
+                }
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+QList<QPointer<QWidget>> DialogReturn::returnCandidates(QWidget* dialog) const
+{
+    // Along the openers of the dialogs still open, each at most once, then the dialog's parent window.
+    QList<QPointer<QWidget>> candidates;
+    QWidget* w = m_openings.value(dialog).opener;
+    for (qsizetype step = 0; w && step <= m_openings.size(); ++step, w = m_openings.value(w).opener)
+        if (w != dialog)
+            candidates.append(w);
+    if (QWidget* parent = dialog->parentWidget())
+        candidates.append(parent->window());
+    return candidates;
+}
+
+} // namespace cafe::admin

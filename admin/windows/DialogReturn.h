@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+
+class QWidget;
+class QWindow;
+
+namespace cafe {
+class Clock;
+}
+
+namespace cafe::admin {
+
+// When a dialog or message box closes, the window that opened it is activated again. The window manager would
+// choose by itself, and when a dialog closes right after one it opened (an order after its payment), it may still
+// choose the first as that goes too, which leaves the keyboard on no window.
+class DialogReturn final : public QObject {
+public:
+    explicit DialogReturn(Clock& clock, QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The windows to return to, first the first shown: the dialog's opener, the opener's ..., its parent's.
+    QList<QPointer<QWidget>> returnCandidates(QWidget* dialog) const;
+
+    struct Opening {
+        QPointer<QWidget> opener;
+        // A window shown without ever taking the keys (a progress window) gives none back.
+        bool hadKeyboard = false;
+    };
+    QHash<QWidget*, Opening> m_openings;
+
+    // Hands the keys to `w`, and asks again when the window manager moves them to no window of ours shortly after
+    // (its own choice on the close may come after ours); a few times at most and briefly, so that a program the
+    // user turns to keeps them.
+    void handBack(QWidget* w);
+    void focusChanged(const QWindow* now);
+    Clock& m_clock;
+    QPointer<QWidget> m_returning;
+    std::chrono::milliseconds m_handedBackAt{0};
+    int m_asksLeft = 0;
+};
+
+} // namespace cafe::admin

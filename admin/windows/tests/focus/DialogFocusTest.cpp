@@ -1,0 +1,217 @@
+// The counter's dialogs under a real window manager (openbox on a private X server), driven by XTest keys as the
+// staff drive them: when a dialog closes, by OK or by Esc, the keyboard is back on the window that opened it.
+#include "../CounterDatabase.h"
+#include "../ManagedDeskMain.h"
+
+#include "admin/windows/CounterMain.h"
+#include "admin/windows/CounterOperations.h"
+#include "admin/windows/frmMain.h"
+#include "platform/Database.h"
+#include "testsupport/WaitFor.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace cafe::admin {
+namespace {
+
+QByteArray g_display;
+
+// A step of the cashier: once the dialog `form` is up and has the keyboard, the keys are pressed.
+struct Step {
+    const char* form;
+    std::function<void(cafe::test::Desk&, QDialog&)> keys;
+};
+
+class DialogFocusTest : public test::CounterDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        if (g_display.isEmpty())
+            GTEST_SKIP() << "needs Xvfb and openbox";
+        CounterDatabaseTest::SetUp();
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Cola', 1.5)"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm) VALUES ('Bar')"));
+        desk = std::make_unique<cafe::test::Desk>(g_display);
+        counter = std::make_unique<CounterMain>(prompter, clock);
+        operations = std::make_unique<CounterOperations>(*counter, prompter);
+        counter->start();
+        ASSERT_TRUE(hasKeyboard(&counter->window())) << "the main window is active after its start";
+    }
+    void TearDown() override
+    {
+        operations.reset();
+        counter.reset();
+        test::settle();
+        if (!g_display.isEmpty())
+            CounterDatabaseTest::TearDown();
+    }
+
+    // The window manager and the program agree that the window has the keyboard.
+    ::testing::AssertionResult hasKeyboard(QWidget* w)
+    {
+        if (cafe::test::waitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return w->isVisible() && desk->activeWindow() == w->winId() && QApplication::activeWindow() == w;
+                },
+                cafe::test::ProgramWaitMs))
+            return ::testing::AssertionSuccess();
+        QWidget* active = QApplication::activeWindow();
+        return ::testing::AssertionFailure()
+            << w->objectName().toStdString() << " has not the keys; active: "
+            << (active ? active->objectName().toStdString() : "none") << ", the window manager's: "
+            << desk->activeWindow() << " of " << w->winId() << windowIds();
+    }
+    static std::string windowIds()
+    {
+        std::string ids;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->testAttribute(Qt::WA_WState_Created))
+                ids += " " + w->objectName().toStdString() + "=" + std::to_string(w->winId())
+                    + (w->isVisible() ? "+" : "-");
+        return ids;
+    }
+    // Keys pressed at once, without waiting: the steps run inside the dialogs' own event loops.
+    void press(uint32_t keysym, QList<uint32_t> modifiers = {})
+    {
+        for (uint32_t m : modifiers)
+            desk->fake(XCB_KEY_PRESS, desk->keycode(m));
+        desk->fake(XCB_KEY_PRESS, desk->keycode(keysym));
+        desk->fake(XCB_KEY_RELEASE, desk->keycode(keysym));
+        for (uint32_t m : modifiers)
+            desk->fake(XCB_KEY_RELEASE, desk->keycode(m));
+        desk->xcb_aux_sync();
+    }
+    void type(const std::string& text)
+    {
+        for (const char c : text)
+            press(uint32_t(c));
+    }
+    // Opens a dialog by `open` and runs the steps, each once its dialog is the active one under the window manager;
+    // false when a step's dialog never came up with the keyboard.
+    bool run(const std::function<void()>& open, const QList<Step>& steps)
+    {
+        qsizetype next = 0;
+        bool busy = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (busy || next >= steps.size())
+                return;
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeWindow());
+            if (!dialog || dialog->objectName() != QLatin1String(steps.at(next).form)
+                || desk->activeWindow() != dialog->winId())
+                return;
+            busy = true;
+            steps.at(next++).keys(*desk, *dialog);
+            busy = false;
+        });
+        poll.start(20);
+        QTimer::singleShot(0, open);
+        const bool done = cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return next >= steps.size();
+            },
+            cafe::test::ProgramWaitMs);
+        poll.stop();
+        if (!done) {
+            QWidget* active = QApplication::activeWindow();
+            ADD_FAILURE() << "waiting for " << steps.at(next).form << " to have the keyboard; active: "
+                          << (active ? active->objectName().toStdString() : "none") << ", the window manager's: "
+                          << desk->activeWindow();
+        }
+        return done;
+    }
+    QAction* action(const char* name) { return counter->window().findChild<QAction*>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<cafe::test::Desk> desk;
+    std::unique_ptr<CounterMain> counter;
+    std::unique_ptr<CounterOperations> operations;
+};
+
+// Each dialog of the counter, closed by OK and by Esc, and its payment closed both ways; several rounds, as the
+// window manager's choice depended on which of two closing windows it saw go first.
+TEST_F(DialogFocusTest, TheKeyboardIsBackOnTheMainWindowAfterEachDialogClosesByOkOrEsc)
+{
+    using cafe::test::XK_Escape;
+    using cafe::test::XK_Return;
+    const uint32_t alt = cafe::test::XK_Alt_L;
+    const auto keys = [this](std::function<void()> pressed) {
+        return [pressed](cafe::test::Desk&, QDialog&) { pressed(); };
+    };
+    const Step orderPaid{"frmOrdersOnDesk", keys([&] {
+        prompter.answer(Answer::Yes); // pay now
+        type("cola");
+        press(XK_Return);
+        press(XK_Return);
+        press('o', {alt});
+    })};
+    const Step payByOk{"frmPaymentMode", keys([&] { press(XK_Return); })};
+    const Step payByEsc{"frmPaymentMode", keys([&] { press(XK_Escape); })};
+    const Step escape{"", keys([&] { press(XK_Escape); })};
+    int accounts = 0;
+    const Step accountToppedUp{"frmNewAccount", keys([&] {
+        prompter.answer(Answer::Yes); // pay now
+        type("gast" + std::to_string(++accounts));
+        press('k', {alt});
+        type("5");
+        press(XK_Return);
+    })};
+    const Step guest{"frmTouristAccount", [&](cafe::test::Desk&, QDialog& d) {
+        prompter.answer(Answer::Yes); // pay now
+        d.findChild<QCheckBox*>(QStringLiteral("chkPrintInfo"))->setChecked(false);
+        type("5");
+        press(XK_Return);
+    }};
+    // Alt+G is the reports menu's.
+    const auto guestButton = [&] {
+        counter->window().findChild<QAbstractButton*>(QStringLiteral("cmdCreateTouristAccount"))->click();
+    };
+    const auto with = [](Step step, const char* form) {
+        step.form = form;
+        return step;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QList<Step> steps;
+    } cases[] = {
+        {"order paid by OK", [&] { press('n', {alt}); }, {orderPaid, payByOk}},
+        {"order, its payment left by Esc", [&] { press('n', {alt}); }, {orderPaid, payByEsc}},
+        {"order left by Esc", [&] { press('n', {alt}); }, {with(escape, "frmOrdersOnDesk")}},
+        {"account paid by OK", [&] { action("mnuNewAccount")->trigger(); }, {accountToppedUp, payByOk}},
+        {"account, its payment left by Esc", [&] { action("mnuNewAccount")->trigger(); },
+            {accountToppedUp, payByEsc}},
+        {"account left by Esc", [&] { action("mnuNewAccount")->trigger(); }, {with(escape, "frmNewAccount")}},
+        {"guest paid by OK", guestButton, {guest, payByOk}},
+        {"guest left by Esc", guestButton, {with(escape, "frmTouristAccount")}},
+    };
+    for (int round = 1; round <= 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            ASSERT_TRUE(run(c.open, c.steps));
+            ASSERT_TRUE(hasKeyboard(&counter->window()));
+            prompter.expectEmpty();
+        }
+    }
+}
+
+} // namespace
+} // namespace cafe::admin
+
+int main(int argc, char** argv)
+{
+    return cafe::admin::test::runOnManagedDesk(argc, argv, cafe::admin::g_display);
+}
