@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "common/Duration.h"
 #include "common/Regional.h"
+#include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 
 #include <stdexcept>
@@ -41,6 +42,9 @@ double requiredNumber(std::optional<double> value)
         throw std::runtime_error(DialogPresenter::invalidInputText().toStdString());
     return *value;
 }
+
+// The engine's refusal of a user name that an account of the cafe holds.
+constexpr int accountNameTakenError = 100;
 
 double maximumRatePerMinute()
 {
@@ -329,15 +333,33 @@ void NewAccount::CmdSave_Click()
     const bool topUp = Regional::currencyText(total) != Regional::currencyText(opened.accountAmount);
     if (getAction() == QLatin1String("CreateAccount")) {
         // Created without money; the money follows as a top-up of its own, stored with its payment.
+        bool stored = false;
+        QString nameTaken;
         const bool created = attempt(Icon::Critical, [&] {
             auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
             const QString rootCafe = text(QStringLiteral("txtRootCafe"));
-            engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType, 0,
-                edited.currentRate, ModGlobal::getCurrentUserID(), edited.lastComputer, edited.allowPhoneCalls ? 1 : 0,
-                edited.enabled, days);
+            try {
+                engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType, 0,
+                    edited.currentRate, ModGlobal::getCurrentUserID(), edited.lastComputer,
+                    edited.allowPhoneCalls ? 1 : 0, edited.enabled, days);
+            } catch (const EngineError& error) {
+                if (error.number() != accountNameTakenError)
+                    throw;
+                nameTaken = error.text();
+                return;
+            }
+            stored = true;
             // The new account by its name in this cafe: the same name may stand for accounts of other cafes.
             ModGlobal::setCurrentAccountID(engine->getAccountIDbyUserNameInCafe(path, edited.userName, rootCafe));
         });
+        if (!stored) {
+            if (!nameTaken.isEmpty()) {
+                tell(QStringLiteral("Username: ") + modDataAccess::shownText(nameTaken), Icon::Critical);
+                setFocusTo(QStringLiteral("txtUserName"));
+            }
+            dropNewCustomer();
+            return;
+        }
         if (!created)
             return;
         opened = edited;
@@ -365,6 +387,21 @@ void NewAccount::CmdSave_Click()
     }
     m_loadedAmount = 0;
     unload(true);
+}
+
+void NewAccount::dropNewCustomer()
+{
+    // Only the customer editor's flow opens a new account with a customer set: the customer it has just stored.
+    const int customer = ModGlobal::getCurrentUserID();
+    if (customer == 0)
+        return;
+    attempt(Icon::Critical, [&] {
+        ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+            ->deleteUserAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), customer, false);
+    });
+    ModGlobal::resetCurrentUserID();
+    // Without its customer a further save would store an account for nobody.
+    unload();
 }
 
 void NewAccount::Form_Unload()

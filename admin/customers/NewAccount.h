@@ -59,6 +59,8 @@ private:
     void stepTime(double step, bool bounded);
     void showExpiry();
     void clearBooking();
+    // After a refused account: removes the customer stored for it just before and closes the editor.
+    void dropNewCustomer();
     // The account's fields as the form shows them, for a balance of `total`; throws on a date it cannot read.
     AccountFields fieldsOnForm(double total) const;
     // What the employee left in the form; false when it cannot be stored (shown).

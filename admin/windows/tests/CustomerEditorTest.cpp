@@ -4,6 +4,7 @@
 #include "admin/core/GridSelection.h"
 #include "admin/customers/AccountCreation.h"
 #include "admin/customers/AccountProposal.h"
+#include "admin/customers/NewAccount.h"
 #include "admin/customers/NewUser.h"
 #include "admin/windows/frmNewUser.h"
 #include "schema/Schema.h"
@@ -262,6 +263,51 @@ TEST_P(CustomerEditorTest, TheProposedUserNameIsOneNoAccountHolds)
         test::RecordingDialog* proposed = dialogs.get(QStringLiteral("frmNewAccount"));
         ASSERT_NE(proposed, nullptr);
         EXPECT_EQ(proposed->fields.value(QStringLiteral("txtUserName")).toString(), QStringLiteral("Eva.Kunde3"));
+    }
+    prompter.expectEmpty();
+}
+
+TEST_P(CustomerEditorTest, AnAccountRefusedForItsTakenNameLeavesNoNewCustomer)
+{
+    account(customer("Eva", "Kunde"), "Eva.Kunde");
+    const struct {
+        const char* way;
+        bool alwaysNewAccount;
+        const char* option;
+    } ways[] = {
+        {"saved customer", true, nullptr},
+        {"choice of the named account", false, "optNewAccount"},
+        {"choice of a random account", false, "optRandomAccount"},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        dialogs.unload(QStringLiteral("frmNewAccount"));
+        AdminSettings::writeAlwaysNewAccount(w.alwaysNewAccount);
+        auto u = editor(QStringLiteral("CreateUser"));
+        u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Eva"));
+        u->setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
+        u->cmdOK_Click();
+        if (w.option) {
+            AccountCreation choice(presenterServices());
+            choice.setField(QStringLiteral("optNewAccount"), false);
+            choice.setField(QString::fromLatin1(w.option), true);
+            choice.cmdOK_Click();
+        }
+        ASSERT_NE(dialogs.get(QStringLiteral("frmNewAccount")), nullptr);
+        ASSERT_EQ(count(QStringLiteral("Tbl_Users")), 2);
+
+        NewAccount a(presenterServices(), clock());
+        a.setAction(QStringLiteral("CreateAccount"));
+        a.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
+        a.Form_Activate();
+        a.setField(QStringLiteral("txtUserName"), QStringLiteral("eva.kunde"));
+        prompter.answer(Answer::Ok);
+        a.CmdSave_Click();
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Username: ")))
+            << prompter.lastQuestion().text.toStdString();
+        EXPECT_EQ(count(QStringLiteral("Tbl_Users")), 1);
+        EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 1);
+        EXPECT_EQ(ModGlobal::getCurrentUserID(), 0) << "a later save stores no account for the removed customer";
     }
     prompter.expectEmpty();
 }
