@@ -11,6 +11,7 @@
 #include "platform/ObjectFactory.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace cafe::admin {
 
@@ -353,13 +354,16 @@ void NewAccount::CmdSave_Click()
             ModGlobal::setCurrentAccountID(engine->getAccountIDbyUserNameInCafe(path, edited.userName, rootCafe));
         });
         if (!stored) {
+            // Only the customer editor's flow opens a new account with a customer set: the customer it has just
+            // stored. It stays while the employee may try another name; closing the editor removes it.
+            m_customerWithoutAccount = ModGlobal::getCurrentUserID();
             if (!nameTaken.isEmpty()) {
                 tell(QStringLiteral("Username: ") + modDataAccess::shownText(nameTaken), Icon::Critical);
                 setFocusTo(QStringLiteral("txtUserName"));
             }
-            dropNewCustomer();
             return;
         }
+        m_customerWithoutAccount = 0;
         if (!created)
             return;
         opened = edited;
@@ -389,23 +393,22 @@ void NewAccount::CmdSave_Click()
     unload(true);
 }
 
-void NewAccount::dropNewCustomer()
+void NewAccount::dropCustomerWithoutAccount()
 {
-    // Only the customer editor's flow opens a new account with a customer set: the customer it has just stored.
-    const int customer = ModGlobal::getCurrentUserID();
+    const int customer = std::exchange(m_customerWithoutAccount, 0);
     if (customer == 0)
         return;
     attempt(Icon::Critical, [&] {
         ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
             ->deleteUserAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), customer, false);
     });
+    // A later account editor must not store an account for the removed customer.
     ModGlobal::resetCurrentUserID();
-    // Without its customer a further save would store an account for nobody.
-    unload();
 }
 
 void NewAccount::Form_Unload()
 {
+    dropCustomerWithoutAccount();
     clearHint();
     clearBooking();
     m_openedAmount = 0;
