@@ -7,9 +7,11 @@
 #include "common/Clock.h"
 #include "common/Duration.h"
 #include "common/Regional.h"
+#include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace cafe::admin {
 
@@ -41,6 +43,9 @@ double requiredNumber(std::optional<double> value)
         throw std::runtime_error(DialogPresenter::invalidInputText().toStdString());
     return *value;
 }
+
+// The engine's refusal of a user name that an account of the cafe holds.
+constexpr int accountNameTakenError = 100;
 
 double maximumRatePerMinute()
 {
@@ -332,15 +337,36 @@ void NewAccount::CmdSave_Click()
     const bool topUp = Regional::currencyText(total) != Regional::currencyText(opened.accountAmount);
     if (getAction() == QLatin1String("CreateAccount")) {
         // Created without money; the money follows as a top-up of its own, stored with its payment.
+        bool stored = false;
+        QString nameTaken;
         const bool created = attempt(Icon::Critical, [&] {
             auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
             const QString rootCafe = text(QStringLiteral("txtRootCafe"));
-            engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType, 0,
-                edited.currentRate, ModGlobal::getCurrentUserID(), edited.lastComputer, edited.allowPhoneCalls ? 1 : 0,
-                edited.enabled, days);
+            try {
+                engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType, 0,
+                    edited.currentRate, ModGlobal::getCurrentUserID(), edited.lastComputer,
+                    edited.allowPhoneCalls ? 1 : 0, edited.enabled, days);
+            } catch (const EngineError& error) {
+                if (error.number() != accountNameTakenError)
+                    throw;
+                nameTaken = error.text();
+                return;
+            }
+            stored = true;
             // The new account by its name in this cafe: the same name may stand for accounts of other cafes.
             ModGlobal::setCurrentAccountID(engine->getAccountIDbyUserNameInCafe(path, edited.userName, rootCafe));
         });
+        if (!stored) {
+            // Only the customer editor's flow opens a new account with a customer set: the customer it has just
+            // stored. It stays while the employee may try another name; closing the editor removes it.
+            m_customerWithoutAccount = ModGlobal::getCurrentUserID();
+            if (!nameTaken.isEmpty()) {
+                tell(QStringLiteral("Username: ") + modDataAccess::shownText(nameTaken), Icon::Critical);
+                setFocusTo(QStringLiteral("txtUserName"));
+            }
+            return;
+        }
+        m_customerWithoutAccount = 0;
         if (!created)
             return;
         opened = edited;
@@ -370,8 +396,22 @@ void NewAccount::CmdSave_Click()
     unload(true);
 }
 
+void NewAccount::dropCustomerWithoutAccount()
+{
+    const int customer = std::exchange(m_customerWithoutAccount, 0);
+    if (customer == 0)
+        return;
+    attempt(Icon::Critical, [&] {
+        ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+            ->deleteUserAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), customer, false);
+    });
+    // A later account editor must not store an account for the removed customer.
+    ModGlobal::resetCurrentUserID();
+}
+
 void NewAccount::Form_Unload()
 {
+    dropCustomerWithoutAccount();
     clearHint();
     clearBooking();
     m_openedAmount = 0;

@@ -59,6 +59,8 @@ private:
     void stepTime(double step, bool bounded);
     void showExpiry();
     void clearBooking();
+    // On closing after a refused account: removes the customer stored for it just before.
+    void dropCustomerWithoutAccount();
     // The account's fields as the form shows them, for a balance of `total`; throws on a date it cannot read.
     AccountFields fieldsOnForm(double total) const;
     // What the employee left in the form; false when it cannot be stored (shown).
@@ -73,6 +75,9 @@ private:
     double m_loadedRate = 0;
     // What the editor showed when it opened: a save writes only what differs from it.
     AccountFields m_opened;
+    // The customer the customer editor stored for this account while no account of it is stored yet, after a save
+    // was refused; 0 otherwise.
+    int m_customerWithoutAccount = 0;
 };
 
 } // namespace cafe::admin

@@ -4,6 +4,7 @@
 #include "admin/core/GridSelection.h"
 #include "admin/customers/AccountCreation.h"
 #include "admin/customers/AccountProposal.h"
+#include "admin/customers/NewAccount.h"
 #include "admin/customers/NewUser.h"
 #include "admin/windows/frmNewUser.h"
 #include "schema/Schema.h"
@@ -262,6 +263,86 @@ TEST_P(CustomerEditorTest, TheProposedUserNameIsOneNoAccountHolds)
         test::RecordingDialog* proposed = dialogs.get(QStringLiteral("frmNewAccount"));
         ASSERT_NE(proposed, nullptr);
         EXPECT_EQ(proposed->fields.value(QStringLiteral("txtUserName")).toString(), QStringLiteral("Eva.Kunde3"));
+    }
+    prompter.expectEmpty();
+}
+
+TEST_P(CustomerEditorTest, AnAccountRefusedForItsTakenNameKeepsTheEditorUntilAnotherNameOrItsClosing)
+{
+    account(customer("Eva", "Kunde"), "Eva.Kunde");
+    const struct {
+        const char* way;
+        bool alwaysNewAccount;
+        const char* option;
+    } ways[] = {
+        {"saved customer", true, nullptr},
+        {"choice of the named account", false, "optNewAccount"},
+        {"choice of a random account", false, "optRandomAccount"},
+    };
+    // After the refusal: a free name saved, or the editor left without an account.
+    const struct {
+        const char* ending;
+        std::function<void(NewAccount&)> act;
+        int customers;
+    } endings[] = {
+        {"another name",
+            [](NewAccount& a) {
+                a.setField(QStringLiteral("txtUserName"), QStringLiteral("Eva.Kunde.Neu"));
+                a.CmdSave_Click();
+            },
+            2},
+        {"cancel", [](NewAccount& a) { a.cmdCancel_Click(); }, 1},
+        {"Esc or the close box", [](NewAccount& a) { a.escape(); }, 1},
+    };
+    for (const auto& w : ways) {
+        for (const auto& e : endings) {
+            SCOPED_TRACE(std::string(w.way) + ", " + e.ending);
+            db().exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserName <> 'Eva.Kunde'"));
+            db().exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID NOT IN (SELECT UserID FROM Tbl_Accounts)"));
+            dialogs.unload(QStringLiteral("frmNewAccount"));
+            AdminSettings::writeAlwaysNewAccount(w.alwaysNewAccount);
+            auto u = editor(QStringLiteral("CreateUser"));
+            u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Eva"));
+            u->setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
+            u->cmdOK_Click();
+            if (w.option) {
+                AccountCreation choice(presenterServices());
+                choice.setField(QStringLiteral("optNewAccount"), false);
+                choice.setField(QString::fromLatin1(w.option), true);
+                choice.cmdOK_Click();
+            }
+            ASSERT_NE(dialogs.get(QStringLiteral("frmNewAccount")), nullptr);
+            ASSERT_EQ(count(QStringLiteral("Tbl_Users")), 2);
+            const int newCustomer = ModGlobal::getCurrentUserID();
+
+            NewAccount a(presenterServices(), clock());
+            a.setAction(QStringLiteral("CreateAccount"));
+            a.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
+            a.Form_Activate();
+            a.setField(QStringLiteral("txtUserName"), QStringLiteral("eva.kunde"));
+            prompter.answer(Answer::Ok);
+            a.CmdSave_Click();
+            EXPECT_TRUE(prompter.lastQuestion().text.startsWith(QStringLiteral("Username: ")))
+                << prompter.lastQuestion().text.toStdString();
+            EXPECT_EQ(a.focusControl(), QStringLiteral("txtUserName"));
+            EXPECT_NE(dialogs.get(QStringLiteral("frmNewAccount")), nullptr) << "the editor stays open";
+            EXPECT_EQ(count(QStringLiteral("Tbl_Users")), 2);
+
+            e.act(a);
+            EXPECT_EQ(dialogs.get(QStringLiteral("frmNewAccount")), nullptr);
+            EXPECT_EQ(count(QStringLiteral("Tbl_Users")), e.customers);
+            EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), e.customers);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users WHERE ID = ?"), {newCustomer})
+                          .toInt(),
+                e.customers - 1);
+            if (e.customers == 2)
+                EXPECT_EQ(db().scalar(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE UserName = ?"),
+                                  {QStringLiteral("Eva.Kunde.Neu")})
+                              .toInt(),
+                    newCustomer);
+            else
+                EXPECT_EQ(ModGlobal::getCurrentUserID(), 0) << "a later save stores no account for the removed customer";
+        }
     }
     prompter.expectEmpty();
 }
