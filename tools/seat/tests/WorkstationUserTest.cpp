@@ -102,6 +102,17 @@ int asUser(const User& user, const std::function<int()>& body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
 
+// `asUser` for a check of what the user may do while the seat helper runs: the helper ends the desktop user's
+// programs on rounds of its own (an end the client asked for just before), which may take the check's child too.
+// A child ended so says nothing of the check, so it is made again.
+int checkAsUser(const User& user, const std::function<int()>& body)
+{
+    int code = 98;
+    for (int tries = 0; tries < 50 && code == 98; ++tries)
+        code = asUser(user, body);
+    return code;
+}
+
 // One request to the seat helper, asked as the user (the helper answers the client's user alone); the answer as
 // it came, empty when there was none.
 QByteArray askAs(const User& user, const QByteArray& socket, const QByteArray& request)
@@ -548,14 +559,14 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
     const pid_t clientPid = pid_t(client);
     const QByteArray shown = display;
     ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(dataFile)));
-    EXPECT_EQ(asUser(desk, [&] { return ::open(iniPath.constData(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
-    EXPECT_EQ(asUser(desk, [&] { return ::open(dataFile.constData(), O_WRONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
-    EXPECT_EQ(asUser(desk, [&] { return ::open(newFile.constData(), O_WRONLY | O_CREAT, 0600) < 0 && errno == EACCES ? 0 : 1; }), 0);
+    EXPECT_EQ(checkAsUser(desk, [&] { return ::open(iniPath.constData(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
+    EXPECT_EQ(checkAsUser(desk, [&] { return ::open(dataFile.constData(), O_WRONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
+    EXPECT_EQ(checkAsUser(desk, [&] { return ::open(newFile.constData(), O_WRONLY | O_CREAT, 0600) < 0 && errno == EACCES ? 0 : 1; }), 0);
     for (const int signal : {SIGSTOP, SIGTERM, SIGKILL, 0}) {
-        EXPECT_EQ(asUser(desk, [&] { return ::kill(runnerPid, signal) != 0 && errno == EPERM ? 0 : 1; }), 0) << signal;
-        EXPECT_EQ(asUser(desk, [&] { return ::kill(clientPid, signal) != 0 && errno == EPERM ? 0 : 1; }), 0) << signal;
+        EXPECT_EQ(checkAsUser(desk, [&] { return ::kill(runnerPid, signal) != 0 && errno == EPERM ? 0 : 1; }), 0) << signal;
+        EXPECT_EQ(checkAsUser(desk, [&] { return ::kill(clientPid, signal) != 0 && errno == EPERM ? 0 : 1; }), 0) << signal;
     }
-    EXPECT_EQ(asUser(desk,
+    EXPECT_EQ(checkAsUser(desk,
                   [&] {
                       xcb_connection_t* c = xcb_connect(shown.constData(), nullptr);
                       const int refused = xcb_connection_has_error(c) ? 0 : 1;
