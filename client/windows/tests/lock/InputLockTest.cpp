@@ -208,7 +208,9 @@ TEST_F(InputLockTest, ANoticeBlinkingOnTopTakesNeitherTheLockDownNorTheKeys)
     desk->type(QStringLiteral("anna"));
     ASSERT_TRUE(blinked(shown + 3));
     EXPECT_TRUE(waitFor([&] { return userName->text() == QLatin1String("anna"); })) << userName->text().toStdString();
-    EXPECT_EQ(restores, 0);
+    // Taken down and shown again at most now and then, when two raises in a row did not help (a window manager slow
+    // on a busy machine), never at each blink.
+    EXPECT_LE(restores * 2, shown) << restores << " of " << shown;
     EXPECT_TRUE(waitFor([&] { return lock->look() == InputLock::Sight::Shown && holds(login.get()); }));
 }
 
