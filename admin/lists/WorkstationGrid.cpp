@@ -4,6 +4,8 @@
 #include "admin/lists/GridWidth.h"
 #include "common/RecordString.h"
 
+#include <algorithm>
+
 namespace cafe::admin {
 
 int gridWidthTwips(const ListWindow& window)
@@ -33,16 +35,18 @@ QStringList gridRecordFields(const QString& record, int count)
 
 QString gridRecordField(const QString& record, int index, int count)
 {
+    // One pass over the characters and one allocation: a list of 100,000 rows asks for half a million fields.
     const QChar separator = RecordString::separator();
-    qsizetype from = 0;
+    const QChar* const end = record.constData() + record.size();
+    const QChar* from = record.constData();
     for (int i = 0; i < index; ++i) {
-        const qsizetype at = record.indexOf(separator, from);
-        if (at < 0)
+        from = std::find(from, end, separator);
+        if (from == end)
             return {};
-        from = at + 1;
+        ++from;
     }
-    const qsizetype end = index < count - 1 ? record.indexOf(separator, from) : -1;
-    return end < 0 ? record.mid(from) : record.mid(from, end - from);
+    const QChar* const to = index < count - 1 ? std::find(from, end, separator) : end;
+    return QString(from, to - from);
 }
 
 GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)

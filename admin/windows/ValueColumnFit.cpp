@@ -9,6 +9,21 @@
 
 namespace cafe::admin {
 
+int ModelFitCells::rowCount() const
+{
+    return m_model.rowCount();
+}
+
+QString ModelFitCells::text(int row, int column) const
+{
+    return m_model.data(m_model.index(row, column), Qt::DisplayRole).toString();
+}
+
+bool ModelFitCells::hasPicture(int row, int column) const
+{
+    return m_model.data(m_model.index(row, column), Qt::DecorationRole).isValid();
+}
+
 void ValueColumnFit::reset(int columns)
 {
     m_columns = QList<Column>(columns);
@@ -29,11 +44,10 @@ bool ValueColumnFit::passesOver(int column) const
     return column >= 0 && column < m_columns.size() && m_columns.at(column).passedOver;
 }
 
-void ValueColumnFit::takeRows(
-    const QAbstractItemModel& model, int first, int last, const QFontMetrics& metrics, int padding)
+void ValueColumnFit::takeRows(const FitCells& cells, int first, int last, const QFontMetrics& metrics, int padding)
 {
     addRows(first, last);
-    takeSome(model, metrics, padding, std::numeric_limits<int>::max());
+    takeSome(cells, metrics, padding, std::numeric_limits<int>::max());
 }
 
 void ValueColumnFit::addRows(int first, int last)
@@ -62,24 +76,24 @@ void ValueColumnFit::removeRows(int first, int last)
     m_pending = std::move(kept);
 }
 
-bool ValueColumnFit::takeSome(const QAbstractItemModel& model, const QFontMetrics& metrics, int padding, int cells)
+bool ValueColumnFit::takeSome(const FitCells& list, const QFontMetrics& metrics, int padding, int cells)
 {
     // No events run meanwhile, so the locale stays; the cells' texts and the judging of values need not look at
     // it for each cell.
     const Regional::FormsHold forms;
-    const int rows = model.rowCount();
+    const int rows = list.rowCount();
     while (!m_pending.isEmpty() && cells > 0) {
         Rows& range = m_pending.first();
         range.last = std::min(range.last, rows - 1); // rows taken out meanwhile
         for (; range.first <= range.last && cells > 0; ++range.first)
-            cells -= std::max(1, takeRow(model, range.first, metrics, padding));
+            cells -= std::max(1, takeRow(list, range.first, metrics, padding));
         if (range.first > range.last)
             m_pending.removeFirst();
     }
     return hasRowsLeft();
 }
 
-int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFontMetrics& metrics, int padding)
+int ValueColumnFit::takeRow(const FitCells& cells, int row, const QFontMetrics& metrics, int padding)
 {
     int looked = 0;
     for (int c = 0; c < m_columns.size(); ++c) {
@@ -87,8 +101,7 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
         if (column.passedOver)
             continue;
         ++looked;
-        const QModelIndex index = model.index(row, c);
-        const QString text = model.data(index, Qt::DisplayRole).toString();
+        const QString text = cells.text(row, c);
         if (text.isEmpty())
             continue;
         if (column.values && column.looked < cellsToJudge) {
@@ -103,7 +116,7 @@ int ValueColumnFit::takeRow(const QAbstractItemModel& model, int row, const QFon
                     ++m_changes;
             }
         }
-        const int picture = model.data(index, Qt::DecorationRole).isValid() ? metrics.height() + 4 : 0;
+        const int picture = cells.hasPicture(row, c) ? metrics.height() + 4 : 0;
         const qreal sum = advances(text, metrics) + picture;
         if (sum <= column.widestAdvances)
             continue;
@@ -130,9 +143,12 @@ bool ValueColumnFit::sameLayout(const QString& a, const QString& b)
 
 qreal ValueColumnFit::advances(const QString& text, const QFontMetrics& metrics)
 {
+    // Every cell of a long list comes here: the advances known already are looked up without a call.
     qreal sum = 0;
-    for (const QChar c : text)
-        sum += advance(c, metrics);
+    for (const QChar c : text) {
+        const qreal known = c.unicode() < m_latin1Advance.size() ? m_latin1Advance[c.unicode()] : -1;
+        sum += known >= 0 ? known : advance(c, metrics);
+    }
     return sum;
 }
 

@@ -10,6 +10,29 @@ class QAbstractItemModel;
 
 namespace cafe::admin {
 
+// What the fit reads of a list's cells. A list of 100,000 rows has half a million of them: each is read by one call,
+// without a QVariant, a model index or a view model in between.
+class FitCells {
+public:
+    virtual ~FitCells() = default;
+    virtual int rowCount() const = 0;
+    virtual QString text(int row, int column) const = 0;
+    // Whether a picture stands beside the text just read (of the same cell).
+    virtual bool hasPicture(int row, int column) const = 0;
+};
+
+// The cells of an item model: the texts of its display role, the pictures of its decoration role.
+class ModelFitCells final : public FitCells {
+public:
+    explicit ModelFitCells(const QAbstractItemModel& model) : m_model(model) {}
+    int rowCount() const override;
+    QString text(int row, int column) const override;
+    bool hasPicture(int row, int column) const override;
+
+private:
+    const QAbstractItemModel& m_model;
+};
+
 // Columns of dates, times and amounts are never cut: each keeps at least the width of its widest value. A
 // column counts as one of values when its first non-empty cells all read as a date, a time or an amount. Other
 // columns widen to their widest text as far as the list has room (`share`). Rows are taken as they are written, so a list filled in steps
@@ -25,13 +48,21 @@ public:
     void passOver(int column);
     bool passesOver(int column) const;
     // Measures these rows at once.
-    void takeRows(const QAbstractItemModel& model, int first, int last, const QFontMetrics& metrics, int padding);
+    void takeRows(const FitCells& cells, int first, int last, const QFontMetrics& metrics, int padding);
+    void takeRows(const QAbstractItemModel& model, int first, int last, const QFontMetrics& metrics, int padding)
+    {
+        takeRows(ModelFitCells(model), first, last, metrics, padding);
+    }
     // Rows still to be measured.
     void addRows(int first, int last);
     // Rows taken out of the list: those still to be measured below them move up with them.
     void removeRows(int first, int last);
     // Measures the rows still to be measured, about `cells` cells of them; true while some are left.
-    bool takeSome(const QAbstractItemModel& model, const QFontMetrics& metrics, int padding, int cells);
+    bool takeSome(const FitCells& list, const QFontMetrics& metrics, int padding, int cells);
+    bool takeSome(const QAbstractItemModel& model, const QFontMetrics& metrics, int padding, int cells)
+    {
+        return takeSome(ModelFitCells(model), metrics, padding, cells);
+    }
     bool hasRowsLeft() const { return !m_pending.isEmpty(); }
     // The least width of a column in pixels; 0 when it is not a column of values or holds none yet.
     int minimumWidth(int column) const;
@@ -66,7 +97,7 @@ private:
         int last;
     };
     // The cells of one row; how many were looked at.
-    int takeRow(const QAbstractItemModel& model, int row, const QFontMetrics& metrics, int padding);
+    int takeRow(const FitCells& cells, int row, const QFontMetrics& metrics, int padding);
     // The same length, digits in the same places and the same other characters.
     static bool sameLayout(const QString& a, const QString& b);
     qreal advances(const QString& text, const QFontMetrics& metrics);

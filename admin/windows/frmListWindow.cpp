@@ -1,5 +1,6 @@
 #include "admin/windows/frmListWindow.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ListModel.h"
 #include "admin/core/ListWindow.h"
 #include "admin/windows/GridSelectionSync.h"
@@ -56,6 +57,29 @@ public:
 
 private:
     QList<QIcon> m_icons;
+};
+
+// The list's cells as the fit reads them: straight from the list, and the view model asked for a picture only where
+// the cell has one in the window's image list, which is where every view model of the counter shows its pictures.
+class ListFitCells final : public FitCells {
+public:
+    ListFitCells(const ListModel& list, const QAbstractItemModel& view) : m_list(list), m_view(view) {}
+    int rowCount() const override { return m_view.rowCount(); }
+    QString text(int row, int column) const override
+    {
+        Cell cell = m_list.cell(row, column);
+        m_icon = cell.icon;
+        return std::move(cell.text);
+    }
+    bool hasPicture(int row, int column) const override
+    {
+        return m_icon >= 0 && m_view.data(m_view.index(row, column), Qt::DecorationRole).isValid();
+    }
+
+private:
+    const ListModel& m_list;
+    const QAbstractItemModel& m_view;
+    mutable int m_icon = -1;
 };
 
 } // namespace
@@ -211,7 +235,12 @@ void frmListWindow::takeRows(int first, int last)
 void frmListWindow::fitSome(int cells)
 {
     const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
-    if (m_fit.takeSome(*m_list->model(), m_list->fontMetrics(), 2 * margin + 2, std::max(1, cells)))
+    const int padding = 2 * margin + 2;
+    const bool left = m_window
+        ? m_fit.takeSome(ListFitCells(m_window->list(), *m_list->model()), m_list->fontMetrics(), padding,
+              std::max(1, cells))
+        : m_fit.takeSome(*m_list->model(), m_list->fontMetrics(), padding, std::max(1, cells));
+    if (left)
         queueFit();
 }
 
@@ -224,6 +253,12 @@ void frmListWindow::queueFit()
         this,
         [this] {
             m_fitQueued = false;
+            // While the counter waits for a call the worker has the processor: a slice taken then only slows the
+            // call down on a busy machine. The measuring goes on once the call is done.
+            if (BackgroundCall::isRunning()) {
+                BackgroundCall::whenIdle(this, [this] { queueFit(); });
+                return;
+            }
             // A list on screen shows its new rows first; the slices follow its paint.
             if (!m_paintedSinceRestart && m_list->viewport()->isVisible()) {
                 m_fitAfterPaint = true;
