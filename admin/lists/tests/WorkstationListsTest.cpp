@@ -359,6 +359,25 @@ TEST_F(WorkstationListsTest, UnreadablePrefixFieldsLeaveTheirOwnCellsEmpty)
     prompter.expectEmpty();
 }
 
+// A record's field by its place: the last of `count` fields is the rest of the record; a field past the record's
+// end is empty.
+TEST(GridRecordFieldTest, FieldsByPlaceTheLastTakingTheRest)
+{
+    const QString sep = RecordString::separator();
+    const QString record = QStringLiteral("7") + sep + sep + QStringLiteral("0,25") + sep + QStringLiteral("Ziel") + sep
+        + QStringLiteral("mehr");
+    const struct {
+        int index;
+        int count;
+        QString field;
+    } cases[] = {{0, 5, QStringLiteral("7")}, {1, 5, QString()}, {2, 5, QStringLiteral("0,25")},
+        {4, 5, QStringLiteral("mehr")}, {3, 4, QStringLiteral("Ziel") + sep + QStringLiteral("mehr")},
+        {5, 7, QString()}, {6, 7, QString()}};
+    for (const auto& c : cases)
+        EXPECT_EQ(gridRecordField(record, c.index, c.count), c.field) << c.index << " of " << c.count;
+    EXPECT_EQ(gridRecordField(QString(), 0, 5), QString());
+}
+
 TEST_F(WorkstationListsTest, FillPhoneNumberNeverWritesAnotherRecordsPrice)
 {
     RecordingForm form;

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -309,6 +310,49 @@ TEST_F(BackgroundCallTest, TheColumnFitOfALongListKeepsItsWidestDateAndAmount)
     EXPECT_EQ(sliced.minimumWidth(1), metrics.horizontalAdvance(widestAmount) + 6);
     EXPECT_EQ(sliced.minimumWidth(0), whole.minimumWidth(0));
     EXPECT_EQ(sliced.minimumWidth(1), whole.minimumWidth(1));
+}
+
+// While the worker runs a call the fit of a long list waits, since its slices would only slow the call down on a
+// busy machine; it measures on once the call is done.
+TEST_F(BackgroundCallTest, TheColumnFitOfALongListWaitsWhileTheWorkerRunsACall)
+{
+    constexpr int rows = 20000;
+    constexpr int widestRow = 5000;
+    const QString widestAmount = Regional::currencyText(-1234567.89);
+    ListWindow window(QStringLiteral("frmPayments"));
+    window.list().setColumns({{QStringLiteral("Betrag"), 300}, {QStringLiteral("Name"), 300}});
+    window.list().setSource([&](int row, int column) {
+        if (column == 1)
+            return Cell{QStringLiteral("Kunde %1").arg(row)};
+        return Cell{row == widestRow ? widestAmount : Regional::currencyText(row % 100)};
+    });
+    window.list().setWrittenRows(rows);
+    frmListWindow widget(window);
+    const int widest = widget.list()->fontMetrics().horizontalAdvance(widestAmount);
+
+    // The event loop turns many times during the call, each time as a slice would have.
+    constexpr int turns = 100;
+    int turned = 0;
+    int widestDuringCall = 0;
+    QSemaphore enough;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        widestDuringCall = std::max(widestDuringCall, widget.list()->columnWidth(0));
+        if (++turned == turns)
+            enough.release();
+    });
+    turn.start();
+    bool turnedEnough = false;
+    BackgroundCall::run([&] { turnedEnough = enough.tryAcquire(1, cafe::test::ProgramWaitMs); });
+    turn.stop();
+    ASSERT_TRUE(turnedEnough);
+    EXPECT_LT(widestDuringCall, widest);
+    EXPECT_TRUE(widget.isFitting());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_GE(widget.list()->columnWidth(0), widest);
 }
 
 } // namespace
