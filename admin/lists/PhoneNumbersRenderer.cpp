@@ -2,6 +2,8 @@
 
 #include "common/Regional.h"
 
+#include <utility>
+
 namespace cafe::admin {
 
 QString prefixPriceText(const QString& recordText)
@@ -22,7 +24,7 @@ namespace {
 Cell phoneNumberCell(const QString& record, int column)
 {
     using C = PhoneNumberColumns;
-    const QString field = gridRecordField(record, column, C::Count);
+    QString field = gridRecordField(record, column, C::Count);
     switch (column) {
     case C::ID:
         if (const std::optional<int> id = plainWholeNumber(field))
@@ -32,7 +34,7 @@ Cell phoneNumberCell(const QString& record, int column)
     case C::ProviderPricePerMinute:
         return Cell{prefixPriceText(field)};
     default:
-        return Cell{field};
+        return Cell{std::move(field)};
     }
 }
 

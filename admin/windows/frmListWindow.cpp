@@ -264,10 +264,11 @@ void frmListWindow::queueFit()
                 m_fitAfterPaint = true;
                 return;
             }
-            // A fraction of a millisecond of measuring at a time: a list of 100,000 rows shows at once, and the
-            // next command's answer or paint waits for at most one slice.
+            // About a millisecond of measuring at a time: a list of 100,000 rows shows at once, and the next
+            // command's answer or paint waits for at most one slice. Smaller slices spend more on the event loop's
+            // turns than on the cells.
             const int changes = m_fit.changes();
-            fitSome(1000);
+            fitSome(2000);
             // Most slices of a long list find nothing wider.
             if (m_fit.changes() != changes)
                 applyWidths();
