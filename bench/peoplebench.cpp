@@ -2,9 +2,9 @@
 // stall of the event loop during the render, peak memory, and a second render of the same view. Then the staff
 // windows on the same data: the search typed letter by letter and the sum of 10,000 work-time rows, each beside one
 // SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection; the log's export beside a plain
-// stdio loop writing the same file from the list's texts (taking turns), the deletion of 10,000 selected log rows beside a bare set
-// DELETE of as many IDs, and the list's re-read beside its bare SELECT plus a plain view's paint. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
-// given).
+// stdio loop writing the same file from the list's texts (taking turns), the deletion of 10,000 selected log rows
+// beside a bare set DELETE of as many IDs, and the list's re-read beside its bare SELECT plus a plain view's paint.
+// Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
 
@@ -179,17 +179,18 @@ void runStaff(const QString& locator, QTextStream& out)
         }
         const double ms = median(exportMs);
         const double anchor = median(bareMs);
+        auto spread = [](const std::vector<double>& v) {
+            const auto [least, most] = std::minmax_element(v.begin(), v.end());
+            return QString::number(*least, 'f', 1) + QLatin1Char('-') + QString::number(*most, 'f', 1);
+        };
         out << tableLine({QStringLiteral("log export"), QString::number(list.writtenRows()), QString::number(ms, 'f', 1),
                              QString::number(anchor, 'f', 1), QString::number(anchor > 0 ? ms / anchor : 0, 'f', 2),
                              QString::number(stall)},
             batchWidths);
         out << "  anchor: a plain loop writing the same lines through stdio from the list's texts, collected before "
                "(untimed); medians of "
-            << rounds << " turns each (export " << QString::number(*std::min_element(exportMs.begin(), exportMs.end()), 'f', 1)
-            << "-" << QString::number(*std::max_element(exportMs.begin(), exportMs.end()), 'f', 1) << " ms, anchor "
-            << QString::number(*std::min_element(bareMs.begin(), bareMs.end()), 'f', 1) << "-"
-            << QString::number(*std::max_element(bareMs.begin(), bareMs.end()), 'f', 1) << " ms), load " << loadBefore
-            << " to " << loadAverage() << "; the export " << ratioText(ms, anchor, QStringLiteral("<= 2x"))
+            << rounds << " turns each (export " << spread(exportMs) << " ms, anchor " << spread(bareMs) << " ms), load "
+            << loadBefore << " to " << loadAverage() << "; the export " << ratioText(ms, anchor, QStringLiteral("<= 2x"))
             << ", longest stall goal <= 100 ms";
         QFile written(dir.filePath(QStringLiteral("log.txt")));
         QFile bareWritten(barePath);
