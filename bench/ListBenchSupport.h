@@ -441,6 +441,15 @@ inline BareQuery inSet(const std::string& head, const std::vector<long long>& id
     return q;
 }
 
+// The load of the last minute as /proc/loadavg says it: a figure of a shared machine is read beside it.
+inline QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readLine().split(' ').value(0));
+}
+
 // Milliseconds of one run of `step`.
 inline double timedMs(const std::function<void()>& step)
 {

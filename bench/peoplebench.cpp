@@ -2,9 +2,9 @@
 // stall of the event loop during the render, peak memory, and a second render of the same view. Then the staff
 // windows on the same data: the search typed letter by letter and the sum of 10,000 work-time rows, each beside one
 // SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection; the log's export beside a plain
-// stdio loop writing the same file from the list's texts, the deletion of 10,000 selected log rows beside a bare set
-// DELETE of as many IDs, and the list's re-read beside its bare SELECT plus a plain view's paint. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
-// given).
+// stdio loop writing the same file from the list's texts (taking turns), the deletion of 10,000 selected log rows
+// beside a bare set DELETE of as many IDs, and the list's re-read beside its bare SELECT plus a plain view's paint.
+// Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
 
@@ -144,10 +144,12 @@ void runStaff(const QString& locator, QTextStream& out)
     const QList<int> batchWidths{22, 8, 10, 10, 8, 9};
     {
         // The anchor: the same lines, written by a plain stdio loop over the texts the list shows, collected before.
+        // The export and the anchor take turns, each round starting with the other, so that a load that grows or
+        // fades favours neither; the medians are compared.
         const QString barePath = dir.filePath(QStringLiteral("bare.txt"));
         const admin::ListModel& list = log.list();
         const std::vector<QStringList> texts = listTexts(list);
-        const double bareMs = timedMs([&] {
+        auto bareExport = [&] {
             FILE* file = std::fopen(QFile::encodeName(barePath).constData(), "wb");
             if (!file) {
                 out << "  (the bare export cannot write " << barePath << ")\n";
@@ -158,16 +160,38 @@ void runStaff(const QString& locator, QTextStream& out)
                 std::fwrite(line.constData(), 1, std::size_t(line.size()), file);
             }
             std::fclose(file);
-        });
-        bench.startMeasure();
-        const double ms = timedMs([&] { window.ExportData(); });
+        };
+        constexpr int rounds = 7;
+        std::vector<double> exportMs;
+        std::vector<double> bareMs;
+        qint64 stall = 0;
+        const QString loadBefore = loadAverage();
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((round + turn) % 2 == 0) {
+                    bareMs.push_back(timedMs(bareExport));
+                    continue;
+                }
+                bench.startMeasure();
+                exportMs.push_back(timedMs([&] { window.ExportData(); }));
+                stall = std::max(stall, bench.stall());
+            }
+        }
+        const double ms = median(exportMs);
+        const double anchor = median(bareMs);
+        auto spread = [](const std::vector<double>& v) {
+            const auto [least, most] = std::minmax_element(v.begin(), v.end());
+            return QString::number(*least, 'f', 1) + QLatin1Char('-') + QString::number(*most, 'f', 1);
+        };
         out << tableLine({QStringLiteral("log export"), QString::number(list.writtenRows()), QString::number(ms, 'f', 1),
-                             QString::number(bareMs, 'f', 1), QString::number(bareMs > 0 ? ms / bareMs : 0, 'f', 2),
-                             QString::number(bench.stall())},
+                             QString::number(anchor, 'f', 1), QString::number(anchor > 0 ? ms / anchor : 0, 'f', 2),
+                             QString::number(stall)},
             batchWidths);
         out << "  anchor: a plain loop writing the same lines through stdio from the list's texts, collected before "
-               "(untimed); the export "
-            << ratioText(ms, bareMs, QStringLiteral("<= 2x")) << ", stall goal <= 100 ms";
+               "(untimed); medians of "
+            << rounds << " turns each (export " << spread(exportMs) << " ms, anchor " << spread(bareMs) << " ms), load "
+            << loadBefore << " to " << loadAverage() << "; the export " << ratioText(ms, anchor, QStringLiteral("<= 2x"))
+            << ", longest stall goal <= 100 ms";
         QFile written(dir.filePath(QStringLiteral("log.txt")));
         QFile bareWritten(barePath);
         if (written.open(QIODevice::ReadOnly) && bareWritten.open(QIODevice::ReadOnly)

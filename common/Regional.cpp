@@ -417,6 +417,29 @@ QString Regional::valueText(const QVariant& value)
     }
 }
 
+void Regional::appendValueText(const QVariant& value, TextBuilder& out)
+{
+    if (value.isNull())
+        return;
+    // The kinds a list of many rows holds most are written in place; the others as valueText writes them.
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        out.add(QStringView(*static_cast<const QString*>(value.constData())));
+        return;
+    case QMetaType::LongLong:
+        appendIntegerText(*static_cast<const qlonglong*>(value.constData()), out);
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime& at = *static_cast<const QDateTime*>(value.constData());
+        if (at.isValid())
+            appendDateText(at.date(), at.time(), out);
+        return;
+    }
+    default:
+        out.add(valueText(value));
+    }
+}
+
 bool Regional::isNumberTextOf(QStringView text, int decimals)
 {
     if (decimals < 0 || decimals > 4)

@@ -32,6 +32,8 @@ public:
     static QString boolText(bool value);
     // Dispatch by type; a null or invalid value gives the empty text.
     static QString valueText(const QVariant& value);
+    // The same text appended to `out`, for writers of many values.
+    static void appendValueText(const QVariant& value, TextBuilder& out);
     // The same texts appended to `out`, for writers of many values.
     static void appendNumberText(double value, QString& out);
     static void appendIntegerText(qint64 value, QString& out);

@@ -1,5 +1,7 @@
 #include "admin/core/ListModel.h"
 
+#include "common/TextBuilder.h"
+
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -45,6 +47,7 @@ void ListModel::clear(const QList<ListColumn>& columns)
     beginResetModel();
     m_columns = columns;
     m_source = nullptr;
+    m_texts = nullptr;
     m_sourceRows.clear();
     m_written.clear();
     m_rows = 0;
@@ -53,10 +56,11 @@ void ListModel::clear(const QList<ListColumn>& columns)
     endResetModel();
 }
 
-void ListModel::setSource(CellSource source)
+void ListModel::setSource(CellSource source, TextSource texts)
 {
     beginResetModel();
     m_source = std::move(source);
+    m_texts = m_source ? std::move(texts) : nullptr;
     m_sourceRows.clear();
     m_written.clear();
     m_rows = 0;
@@ -105,6 +109,17 @@ Cell ListModel::cell(int row, int column) const
         return m_source(sourceRow(row), column);
     const auto written = m_written.constFind({row, column});
     return written != m_written.cend() ? *written : m_source(sourceRow(row), column);
+}
+
+void ListModel::appendText(int row, int column, TextBuilder& out) const
+{
+    if (!m_texts || (!m_written.isEmpty() && m_written.contains({row, column}))) {
+        out.add(cell(row, column).text);
+        return;
+    }
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return;
+    m_texts(sourceRow(row), column, out);
 }
 
 int ListModel::sourceRow(int row) const
@@ -207,8 +222,12 @@ void ListModel::keepRows(const QList<int>& rows)
             written.insert({int(at), it.key().second}, *it);
     }
     m_written = written;
-    if (m_source)
-        m_source = [source = m_source, kept](int row, int column) { return source(kept.at(row), column); };
+    // The sources stay; the kept rows are looked up in them by their source rows.
+    QList<int> sourceRows;
+    sourceRows.reserve(kept.size());
+    for (int row : std::as_const(kept))
+        sourceRows << sourceRow(row);
+    m_sourceRows = std::move(sourceRows);
     m_rows = int(kept.size());
     m_currentRow = -1;
     m_endRow = -1;

@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace cafe {
+class TextBuilder;
+}
+
 namespace cafe::admin {
 
 // One cell as a renderer hands it over: the model shows it as given.
@@ -28,6 +32,9 @@ class ListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     using CellSource = std::function<Cell(int row, int column)>;
+    // A cell's text as its Cell has it, appended: a writer of every cell then makes no Cell, QString or QVariant
+    // for each.
+    using TextSource = std::function<void(int row, int column, TextBuilder& out)>;
 
     explicit ListModel(QObject* parent = nullptr);
 
@@ -41,8 +48,9 @@ public:
     void clear();
     // The same with these columns laid out, in one reset: a view lays itself out once.
     void clear(const QList<ListColumn>& columns);
-    // The cells of every row to come; the rows themselves appear with setWrittenRows.
-    void setSource(CellSource source);
+    // The cells of every row to come, and their texts alone where the renderer gives them; the rows themselves
+    // appear with setWrittenRows.
+    void setSource(CellSource source, TextSource texts = nullptr);
     // Shows rows 0 .. count-1 of the source (only ever grows between clears).
     void setWrittenRows(int count);
     int writtenRows() const { return m_rows; }
@@ -53,6 +61,8 @@ public:
 
     // The cell as written; an empty cell outside the written rows.
     Cell cell(int row, int column) const;
+    // The cell's text appended to `out`.
+    void appendText(int row, int column, TextBuilder& out) const;
     // An editor's write-back into a written row; it holds until the next clear or fill.
     void setCell(int row, int column, const Cell& cell);
     // Keeps only these written rows, in the order given, with their cells; the header row becomes current.
@@ -92,6 +102,7 @@ private:
     void appendSourceRows(QList<int>& into, int from, int to) const;
 
     CellSource m_source;
+    TextSource m_texts;
     QList<int> m_sourceRows;
     QHash<QPair<int, int>, Cell> m_written;
     int m_rows = 0;

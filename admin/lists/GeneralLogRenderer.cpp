@@ -5,6 +5,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/lists/ShownTable.h"
 #include "common/Regional.h"
+#include "common/TextBuilder.h"
 
 #include <QPointer>
 
@@ -17,19 +18,28 @@ namespace {
 const QString generalLogForm = QStringLiteral("frmGeneralLog");
 const QString reportEntry = QStringLiteral("mnuCreateReport");
 
+// The field a column shows: the item's text is the field ID, wherever the recordset carries it (-1 where not).
+int fieldOf(int idField, int column)
+{
+    return column == 0 ? idField : column;
+}
+
 Cell cellOf(const ResultTable& table, int idField, bool callRows, int row, int column)
 {
     Cell cell;
-    if (column == 0) {
-        // The item's text is the field ID, wherever the recordset carries it.
-        if (idField >= 0)
-            cell.text = Regional::valueText(table.value(row, idField));
-        if (callRows)
-            cell.icon = 0; // picture 1 of ImageListLogType, the telephone receiver
-    } else {
-        cell.text = Regional::valueText(table.value(row, column));
-    }
+    const int field = fieldOf(idField, column);
+    if (field >= 0)
+        cell.text = Regional::valueText(table.value(row, field));
+    if (column == 0 && callRows)
+        cell.icon = 0; // picture 1 of ImageListLogType, the telephone receiver
     return cell;
+}
+
+void appendTextOf(const ResultTable& table, int idField, int row, int column, TextBuilder& out)
+{
+    const int field = fieldOf(idField, column);
+    if (field >= 0 && field < table.columnCount() && row >= 0 && row < table.rowCount())
+        Regional::appendValueText(table.row(row).at(field), out);
 }
 
 } // namespace
@@ -66,9 +76,13 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
         const int idField = table->columnIndex(QStringLiteral("ID"));
         const bool callRows = view == callLogView();
         showTable(*window, table, [&] {
-            list.setSource([table, idField, callRows](int row, int column) {
-                return cellOf(*table, idField, callRows, row, column);
-            });
+            list.setSource(
+                [table, idField, callRows](int row, int column) {
+                    return cellOf(*table, idField, callRows, row, column);
+                },
+                [table, idField](int row, int column, TextBuilder& out) {
+                    appendTextOf(*table, idField, row, column, out);
+                });
         });
     }
 

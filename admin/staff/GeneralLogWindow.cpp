@@ -12,6 +12,7 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "common/Regional.h"
+#include "common/TextBuilder.h"
 #include "platform/SecurityInterface.h"
 
 #include <QFileInfo>
@@ -94,20 +95,27 @@ bool GeneralLogWindow::writeExport(const QString& path)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error(file.errorString().toStdString());
-        QString line;
-        auto write = [&file, &line] {
-            line += QStringLiteral("\r\n");
-            const QByteArray bytes = line.toUtf8();
+        // The lines are gathered as the cells' texts are written and go out as UTF-8 many lines at a time: a
+        // QString, a conversion and a write for each line or cell cost more than the texts themselves.
+        TextBuilder lines;
+        auto write = [&file, &lines] {
+            const QByteArray bytes = lines.view().toUtf8();
             if (file.write(bytes) != bytes.size())
                 throw std::runtime_error(file.errorString().toStdString());
-            // clear() would free the buffer and every line grow it again cell by cell.
-            line.resize(0);
+            lines.clear();
         };
-        QStringList titles;
-        for (const ListColumn& column : list.columns())
-            titles << column.title;
-        line = titles.join(QLatin1Char(';'));
-        write();
+        auto endLine = [&lines, &write] {
+            lines.addLatin1("\r\n", 2);
+            if (lines.size() >= 32768)
+                write();
+        };
+        const int columns = list.columnCount();
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                lines.add(u';');
+            lines.add(list.columns().at(column).title);
+        }
+        endLine();
 
         const int rows = list.writtenRows();
         beginProgress(progress, rows, m_services.processEvents);
@@ -121,13 +129,14 @@ bool GeneralLogWindow::writeExport(const QString& path)
                 if (m_services.processEvents)
                     m_services.processEvents();
             }
-            for (int column = 0; column < list.columnCount(); ++column) {
+            for (int column = 0; column < columns; ++column) {
                 if (column > 0)
-                    line += QLatin1Char(';');
-                line += list.cell(row, column).text;
+                    lines.add(u';');
+                list.appendText(row, column, lines);
             }
-            write();
+            endLine();
         }
+        write();
         progress.end();
         if (!file.commit())
             throw std::runtime_error(file.errorString().toStdString());

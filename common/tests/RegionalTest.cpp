@@ -32,6 +32,11 @@ TEST_P(ValueTextTest, WritesTheRegionalForm)
     const TextCase& c = GetParam();
     LocaleGuard guard(c.locale);
     EXPECT_EQ(Regional::valueText(c.value), c.text) << c.locale << " " << c.value.typeName();
+    // A builder gets the same text after what it holds.
+    TextBuilder built;
+    built.add(u'<');
+    Regional::appendValueText(c.value, built);
+    EXPECT_EQ(built.toString(), QStringLiteral("<") + c.text) << c.locale << " " << c.value.typeName();
 }
 
 const QDate day(2024, 3, 7);
@@ -49,10 +54,13 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueTextTest, ::testing::Values(
     TextCase{"en_US", 0.00001, "1E-05"},
     TextCase{"de_DE", -0.0, "0"},
     TextCase{"de_DE", QVariant::fromValue<qint64>(-42), "-42"},
+    TextCase{"de_DE", QVariant(QMetaType::fromType<qint64>()), ""},
+    TextCase{"de_DE", 7, "7"},
     TextCase{"en_US", QVariant::fromValue<qint64>(1234567), "1234567"},
     TextCase{"de_DE", true, "True"},
     TextCase{"de_DE", false, "False"},
     TextCase{"de_DE", QString("Müller"), "Müller"},
+    TextCase{"de_DE", QVariant(QMetaType::fromType<QString>()), ""},
     TextCase{"de_DE", QVariant(), ""},
     TextCase{"de_DE", QVariant(QMetaType::fromType<double>()), ""},
     TextCase{"de_DE", QDateTime(day, QTime(14, 5, 9)), "07.03.2024 14:05:09"},

@@ -5,6 +5,7 @@
 #include "admin/core/ListBehaviour.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/modOperations.h"
+#include "common/TextBuilder.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RecordingTicketPrinter.h"
 #include "testsupport/ScriptedPrompter.h"
@@ -175,6 +176,66 @@ TEST(ListModelRows, ARunLeavesAsRemovedRowsAndScatteredRowsResetTheList)
             EXPECT_EQ(removed[0][2].toInt(), c.removedRange[1]) << c.what;
             EXPECT_EQ(model.currentRow(), -1) << c.what << ": the selection ends";
         }
+    }
+}
+
+// A writer of every cell gets each cell's text as the list shows it: from the renderer's texts where it gives them,
+// from an editor's write-back, and for the rows kept, also after rows were taken out.
+TEST(ListModelTexts, EachCellsTextIsTheOneItsCellShows)
+{
+    struct Case {
+        const char* what;
+        bool texts; // the renderer gives the texts alone too
+        std::function<void(ListModel&)> change;
+        QStringList shown; // row by row, the columns' texts joined by ';'
+    };
+    const QList<Case> cases{
+        {"cells alone", false, {}, {"10;a0", "11;a1", "12;a2", "13;a3"}},
+        {"texts", true, {}, {"10;a0", "11;a1", "12;a2", "13;a3"}},
+        {"a written cell", true, [](ListModel& m) { m.setCell(1, 1, Cell{QStringLiteral("neu")}); },
+            {"10;a0", "11;neu", "12;a2", "13;a3"}},
+        {"rows kept", true, [](ListModel& m) { m.keepRows({3, 1}); }, {"13;a3", "11;a1"}},
+        {"rows kept after a row taken out", true,
+            [](ListModel& m) {
+                m.removeRows({1});
+                m.keepRows({0, 2});
+            },
+            {"10;a0", "13;a3"}},
+    };
+    for (const Case& c : cases) {
+        ListModel model;
+        model.setColumns({{QStringLiteral("ID"), 500}, {QStringLiteral("Name"), 500}});
+        auto text = [](int row, int column) {
+            return column == 0 ? QString::number(10 + row) : QStringLiteral("a%1").arg(row);
+        };
+        ListModel::TextSource texts;
+        if (c.texts)
+            texts = [text](int row, int column, TextBuilder& out) { out.add(text(row, column)); };
+        model.setSource([text](int row, int column) { return Cell{text(row, column)}; }, texts);
+        model.setWrittenRows(4);
+        if (c.change)
+            c.change(model);
+        QStringList shown;
+        QStringList written;
+        for (int row = 0; row < model.writtenRows(); ++row) {
+            QStringList cells;
+            TextBuilder line;
+            for (int column = 0; column < model.columnCount(); ++column) {
+                cells << model.cell(row, column).text;
+                if (column > 0)
+                    line.add(u';');
+                model.appendText(row, column, line);
+            }
+            shown << cells.join(QLatin1Char(';'));
+            written << line.toString();
+        }
+        const QString expected = c.shown.join(QLatin1Char('|'));
+        EXPECT_EQ(shown.join(QLatin1Char('|')), expected) << c.what;
+        EXPECT_EQ(written.join(QLatin1Char('|')), expected) << c.what;
+        TextBuilder outside;
+        model.appendText(model.writtenRows(), 0, outside);
+        model.appendText(0, model.columnCount(), outside);
+        EXPECT_EQ(outside.size(), 0) << c.what;
     }
 }
 

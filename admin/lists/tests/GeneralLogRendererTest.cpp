@@ -1,6 +1,7 @@
 #include "PeopleFixture.h"
 
 #include "admin/lists/GeneralLogRenderer.h"
+#include "common/TextBuilder.h"
 
 #include <QAbstractItemModelTester>
 
@@ -121,6 +122,42 @@ TEST_F(GeneralLogRendererTest, AnEmptyLogClosesTheOpenWindow)
 
     // The next view loads a fresh window with the report entry of its design.
     EXPECT_TRUE(windows.window(logForm).isSwitchedOn(QStringLiteral("mnuCreateReport")));
+}
+
+// A writer of every cell (the export) gets the texts the list shows, for each kind of value of both logs, the ID
+// first wherever the recordset carries it.
+TEST_F(GeneralLogRendererTest, AWriterOfEveryCellGetsTheTextsShown)
+{
+    const auto id = [](qint64 n) { return QVariant::fromValue(n); };
+    struct Case {
+        ResultTable log;
+        QString view;
+        QList<QStringList> rows; // the texts shown; none: those of the log's own test
+    };
+    const QList<Case> cases{
+        {computerLog(2), computerLogView(), {}},
+        {callLog(2), callLogView(), {}},
+        {ResultTable({QStringLiteral("AccountID"), QStringLiteral("Price"), QStringLiteral("ID")},
+             {{id(7), 0.25, id(31)}, {QVariant(), QVariant(), id(-32)}}),
+            callLogView(), {{"31", "0,25", "31"}, {"-32", "", "-32"}}},
+    };
+    for (Case c : cases) {
+        const int count = c.log.rowCount();
+        renderGeneralLog(c.log, c.view, services);
+        const ListModel& list = windows.window(logForm).list();
+        ASSERT_EQ(list.writtenRows(), count);
+        for (int row = 0; row < count; ++row) {
+            if (!c.rows.isEmpty()) {
+                EXPECT_EQ(rowTexts(windows.window(logForm), row), c.rows.at(row));
+            }
+            for (int column = 0; column < list.columnCount(); ++column) {
+                TextBuilder written;
+                list.appendText(row, column, written);
+                EXPECT_EQ(written.toString(), list.cell(row, column).text) << c.view.toStdString() << " " << row
+                                                                           << " " << column;
+            }
+        }
+    }
 }
 
 TEST_F(GeneralLogRendererTest, CancelKeepsTheRowsWrittenAndCountsAll)

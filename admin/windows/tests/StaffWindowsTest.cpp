@@ -93,6 +93,10 @@ TEST_F(StaffWindowsTest, TheComputerLogExportWritesTheShownRowsAsTheyAreAndRepla
     const QList<QByteArray> lines = read(file).split('\n');
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0], QByteArray("ID;ComputerName;UserName;LastName;FirstName;DateLoggedIn;DateLoggedOut\r"));
+    // The newest row first, each cell as the list shows it.
+    const qint64 first = Database::open(path).scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_ComputerLog")).toLongLong();
+    EXPECT_EQ(lines[1],
+        QStringLiteral("%1;PC1;eva;Ernst;Eva;19.05.2004 10:00:00;19.05.2004 11:00:00\r").arg(first).toUtf8());
     EXPECT_TRUE(lines[3].contains(";a;b;eva;Ernst;Eva;17.05.2004 10:00:00;17.05.2004 11:00:00\r")) << lines[3].data();
     EXPECT_TRUE(lines[4].contains(QStringLiteral(";Müller-PC;").toUtf8()));
     EXPECT_EQ(lines[6], QByteArray());
