@@ -69,7 +69,8 @@ using EngineWrites = std::function<double(DataAccessInterface&, const QVariantLi
 // before and after the counter's (their mean). The re-read (the counter's read and render of the view) is timed against
 // the view's SELECT through the bare client library plus the texts the list shows in a plain view until its first
 // paint; the two take turns. What holds a batch shows beside: the engine's own calls of it made directly over the
-// IDs of further rows.
+// IDs of further rows, before the counter's batch in every other repetition. Each figure is the median of batchReps
+// repetitions, the tables put back and the list read again between them, untimed.
 void batch(ListBench& bench, const QString& locator, QTextStream& out, const ListView& view, const char* name,
     int selected, void (admin::AccountsWindow::*action)(), const BareWrites& bareWrites, const EngineWrites& engineWrites)
 {
