@@ -349,6 +349,54 @@ inline void settleAfterFill(Database& db)
     db.exec(db.backend() == Database::Backend::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
+// The tables a batch writes, copied aside once and put back between repetitions (untimed, settled as after filling),
+// so that each repetition of a delete meets the same rows however few a database holds.
+class KeptTables {
+public:
+    KeptTables(const QString& locator, QStringList tables) : m_locator(locator), m_tables(std::move(tables))
+    {
+        Database db = Database::open(m_locator);
+        for (const QString& table : m_tables)
+            db.exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2").arg(kept(table), table));
+    }
+    ~KeptTables()
+    {
+        Database db = Database::open(m_locator);
+        for (const QString& table : m_tables)
+            db.exec(QStringLiteral("DROP TABLE %1").arg(kept(table)));
+    }
+    KeptTables(const KeptTables&) = delete;
+    KeptTables& operator=(const KeptTables&) = delete;
+
+    void restore()
+    {
+        Database db = Database::open(m_locator);
+        const bool pg = db.backend() == Database::Backend::PostgreSQL;
+        {
+            Transaction tx(db);
+            for (const QString& table : m_tables) {
+                db.exec((pg ? QStringLiteral("TRUNCATE %1") : QStringLiteral("DELETE FROM %1")).arg(table));
+                db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, kept(table)));
+            }
+            tx.commit();
+        }
+        db.exec(pg ? QStringLiteral("VACUUM ANALYZE ") + m_tables.join(QLatin1Char(',')) : QStringLiteral("ANALYZE"));
+    }
+
+private:
+    static QString kept(const QString& table) { return QStringLiteral("Bench_Kept_") + table; }
+
+    QString m_locator;
+    QStringList m_tables;
+};
+
+// The system's load averages as /proc/loadavg gives them, to stand beside figures taken on a shared machine.
+inline QString loadNow()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readLine().trimmed()) : QStringLiteral("?");
+}
+
 // ---- the anchors: the lists' rows as a person selects them ----------------------------------------------------
 // Each sorts as the engine's list does and as the date indexes are laid (DESC NULLS LAST): PostgreSQL puts NULLs
 // first under a plain DESC, which no index of the cafe database serves, and a bare read that sorts on disk would

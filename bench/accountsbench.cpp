@@ -27,6 +27,8 @@ constexpr int freeAccounts = 10000;
 constexpr int loggedIn = 10000;
 // The rows a batch selects.
 constexpr int selectedRows = 10000;
+// A batch's repetitions, the tables put back between them.
+constexpr int batchReps = 5;
 
 void fill(const QString& locator)
 {
@@ -67,7 +69,8 @@ using EngineWrites = std::function<double(DataAccessInterface&, const QVariantLi
 // before and after the counter's (their mean). The re-read (the counter's read and render of the view) is timed against
 // the view's SELECT through the bare client library plus the texts the list shows in a plain view until its first
 // paint; the two take turns. What holds a batch shows beside: the engine's own calls of it made directly over the
-// IDs of further rows.
+// IDs of further rows, before the counter's batch in every other repetition. Each figure is the median of batchReps
+// repetitions, the tables put back and the list read again between them, untimed.
 void batch(ListBench& bench, const QString& locator, QTextStream& out, const ListView& view, const char* name,
     int selected, void (admin::AccountsWindow::*action)(), const BareWrites& bareWrites, const EngineWrites& engineWrites)
 {
@@ -92,25 +95,50 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
         if (turn == 0)
             rereadMs.push_back(reread());
     }
-    const std::vector<long long> before = listIds(window.list(), selected, selected);
-    const std::vector<long long> after = listIds(window.list(), 2 * selected, selected);
-    QVariantList further;
-    for (const long long id : listIds(window.list(), 3 * selected, selected))
-        further << id;
-    std::vector<double> bareMs{timedMs([&] { bareWrites(bare, before); })};
+    // The tables a batch writes, put back between its repetitions, the list read again after (untimed).
+    KeptTables kept(locator,
+        {QStringLiteral("Tbl_Accounts"), QStringLiteral("Tbl_Users"), QStringLiteral("Tbl_ComputerLog"),
+            QStringLiteral("Tbl_Rate")});
     auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels());
-    window.list().setSelection(0, selected - 1);
-    bench.startMeasure();
-    const double batchMs = timedMs([&] {
-        (accounts->*action)();
-        QCoreApplication::processEvents();
-    });
-    const qint64 stall = bench.stall();
-    bareMs.push_back(timedMs([&] { bareWrites(bare, after); }));
-    const double engineMs = engineWrites(*engine, further);
-    const double anchor = (bareMs[0] + bareMs[1]) / 2;
+    std::vector<double> batchRuns;
+    std::vector<double> bareRuns;
+    std::vector<double> engineRuns;
+    qint64 stall = 0;
+    int after = 0;
+    const QString loadBefore = loadNow();
+    for (int rep = 0; rep < batchReps; ++rep) {
+        if (rep > 0) {
+            kept.restore();
+            reread();
+        }
+        const std::vector<long long> first = listIds(window.list(), selected, selected);
+        const std::vector<long long> second = listIds(window.list(), 2 * selected, selected);
+        QVariantList further;
+        for (const long long id : listIds(window.list(), 3 * selected, selected))
+            further << id;
+        // The engine's calls alone take turns with the counter's batch; the bare statements stand before and after it.
+        double engineMs = rep % 2 ? engineWrites(*engine, further) : 0;
+        const double bareBefore = timedMs([&] { bareWrites(bare, first); });
+        window.list().setSelection(0, selected - 1);
+        bench.startMeasure();
+        batchRuns.push_back(timedMs([&] {
+            (accounts->*action)();
+            QCoreApplication::processEvents();
+        }));
+        stall = std::max(stall, bench.stall());
+        after = window.list().writtenRows();
+        bareRuns.push_back((bareBefore + timedMs([&] { bareWrites(bare, second); })) / 2);
+        if (rep % 2 == 0)
+            engineMs = engineWrites(*engine, further);
+        engineRuns.push_back(engineMs);
+    }
+    kept.restore();
+    reread();
+    const double batchMs = median(batchRuns);
+    const double engineMs = median(engineRuns);
+    const double anchor = median(bareRuns);
     const double rereadAnchor = median(bareRereads);
-    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(window.list().writtenRows()),
+    out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(after),
                          QString::number(batchMs, 'f', 1), QString::number(anchor, 'f', 1),
                          QString::number(anchor > 0 ? batchMs / anchor : 0, 'f', 2), QString::number(median(rereadMs), 'f', 1),
                          QString::number(rereadAnchor, 'f', 1),
@@ -119,7 +147,8 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
         {10, 6, 7, 9, 8, 6, 10, 9, 7, 9, 8});
     out << "  " << name << ": the engine's calls alone " << QString::number(engineMs, 'f', 1) << " ms, "
         << ratioText(engineMs, anchor, QString()) << " of the bare statements; the counter's batch besides them "
-        << QString::number(batchMs - engineMs, 'f', 1) << " ms\n";
+        << QString::number(batchMs - engineMs, 'f', 1) << " ms (medians of " << batchReps << ", load "
+        << loadBefore << " before, " << loadNow() << " after)\n";
     out.flush();
 }
 

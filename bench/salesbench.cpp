@@ -6,12 +6,13 @@
 //    longest stall of the event loop during the load and peak memory;
 //  - render of the same rows into the window, against the same bare SELECT;
 //  - "Löschen" of 10,000 selected orders through the counter's batch delete, against deleting as many orders and
-//    their lines through the bare client in one transaction, once by ID range and once by a set of their IDs;
+//    their lines through the bare client in one transaction, once by ID range and once by a set of their IDs, the
+//    three taking turns, at least 5 repetitions;
 //  - the main window's order poll over the open orders, read on the window's thread as the timer once did and
 //    through the timer's tick, each with its longest stall.
 // Goals: the payments window within 2x the bare SELECT, the orders window within 3x, no stall over 100 ms. Run it
 // on a release build:
-// salesbench [--reps 3] [--sqlite-only] (QT_QPA_PLATFORM=offscreen is set when no platform is given).
+// salesbench [--reps 3] [--sqlite-only] [--deletes-only] (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
 
@@ -220,8 +221,10 @@ QVariantList orderIds(int first, int count)
     return ids;
 }
 
-// "Löschen" of 10,000 selected orders with their lines: each repetition deletes a block of its own through the
-// counter, the next block through the bare client by ID range and the one after by a bare set of its IDs.
+// "Löschen" of 10,000 selected orders with their lines, at least 5 times: each repetition deletes three blocks of
+// their own, one through the counter, one through the bare client by ID range and one by a bare set of their IDs,
+// the three taking turns in which goes first and which block each takes; the orders are put back between
+// repetitions, untimed.
 struct DeleteFigures {
     Figure againstRange;
     Figure againstSet;
@@ -241,50 +244,64 @@ BareQuery setDelete(const char* head, int first)
 DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
 {
     DeleteFigures f;
-    const int deleteReps = std::min(reps, orders / deleted / 3);
-    if (deleteReps < reps)
-        out << "  (delete: " << deleteReps << " repetitions, the orders run out)\n";
+    const int deleteReps = std::max(reps, 5);
     static bool said = false;
     if (!std::exchange(said, true)) {
         *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_OrderDetail WHERE OrderID BETWEEN ? AND ?; "
-                           "DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?; COMMIT (the next " << deleted
+                           "DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?; COMMIT (" << deleted
                         << " orders by ID, a range rather than a set)\n";
         *anchorOutput() << "anchor (a set): BEGIN; DELETE FROM Tbl_OrderDetail WHERE OrderID IN (" << deleted
                         << " IDs); DELETE FROM Tbl_Orders WHERE ID IN (" << deleted << " IDs); COMMIT\n";
     }
+    out << "  (delete: " << deleteReps << " repetitions taking turns, load " << loadNow() << ")\n";
+    KeptTables kept(locator, {QStringLiteral("Tbl_Orders"), QStringLiteral("Tbl_OrderDetail")});
+    std::vector<double> counterMs;
     for (int r = 0; r < deleteReps; ++r) {
-        const int first = 1 + deleted * 3 * r;
-        stall.start();
-        QElapsedTimer t;
-        t.start();
-        if (!admin::modDataAccess::dbDeleteOrderBatch(orderIds(first, deleted)))
-            out << "  (the counter's delete failed)\n";
-        const double counterMs = msSince(t);
-        const double stallMs = double(stall.worst());
-        for (Figure* figure : {&f.againstRange, &f.againstSet}) {
-            figure->ms.push_back(counterMs);
-            figure->stallMs.push_back(stallMs);
+        if (r > 0)
+            kept.restore();
+        for (int turn = 0; turn < 3; ++turn) {
+            const int way = (turn + r) % 3;
+            const int first = 1 + deleted * ((turn + 2 * r) % 3);
+            QElapsedTimer t;
+            if (way == 0) {
+                stall.start();
+                t.start();
+                if (!admin::modDataAccess::dbDeleteOrderBatch(orderIds(first, deleted)))
+                    out << "  (the counter's delete failed)\n";
+                counterMs.push_back(msSince(t));
+                const double stallMs = double(stall.worst());
+                for (Figure* figure : {&f.againstRange, &f.againstSet}) {
+                    figure->ms.push_back(counterMs.back());
+                    figure->stallMs.push_back(stallMs);
+                }
+            } else if (way == 1) {
+                const long long to = first + deleted - 1;
+                t.start();
+                bare.begin();
+                bare.exec({"DELETE FROM Tbl_OrderDetail WHERE OrderID BETWEEN ? AND ?", {(long long)first, to}});
+                bare.exec({"DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?", {(long long)first, to}});
+                bare.commit();
+                f.againstRange.anchorMs.push_back(msSince(t));
+            } else {
+                const BareQuery lines = setDelete("DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first);
+                const BareQuery heads = setDelete("DELETE FROM Tbl_Orders WHERE ID IN (", first);
+                t.start();
+                bare.begin();
+                bare.exec(lines);
+                bare.exec(heads);
+                bare.commit();
+                f.againstSet.anchorMs.push_back(msSince(t));
+            }
         }
-        const long long from = first + deleted;
-        const long long to = from + deleted - 1;
-        t.restart();
-        bare.begin();
-        bare.exec({"DELETE FROM Tbl_OrderDetail WHERE OrderID BETWEEN ? AND ?", {from, to}});
-        bare.exec({"DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?", {from, to}});
-        bare.commit();
-        f.againstRange.anchorMs.push_back(msSince(t));
-        const BareQuery lines = setDelete("DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first + 2 * deleted);
-        const BareQuery heads = setDelete("DELETE FROM Tbl_Orders WHERE ID IN (", first + 2 * deleted);
-        t.restart();
-        bare.begin();
-        bare.exec(lines);
-        bare.exec(heads);
-        bare.commit();
-        f.againstSet.anchorMs.push_back(msSince(t));
+        const int left = Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toInt();
+        if (left != orders - deleted * 3)
+            out << "  (" << left << " orders left: a delete missed rows)\n";
     }
-    const int left = Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toInt();
-    if (left != orders - deleted * 3 * deleteReps)
-        out << "  (" << left << " orders left: a delete missed rows)\n";
+    kept.restore();
+    QString each;
+    for (const double ms : counterMs)
+        each += QStringLiteral(" %1").arg(ms, 0, 'f', 0);
+    out << "  (the counter's deletes, ms:" << each << "; load " << loadNow() << ")\n";
     return f;
 }
 
@@ -341,28 +358,31 @@ void run(const QString& locator, QTextStream& out)
     const std::vector<double> paymentsSelect = bareTimes(bare, anchors::accountPayments(payments));
 
     StallMeter stall;
+    const bool deletesOnly = QCoreApplication::arguments().contains(QStringLiteral("--deletes-only"));
     {
         Counter counter(locator);
-        ordersLoad(counter, stall, bare)
-            .print(out, backend + QStringLiteral(" orders window load, ms"), QStringLiteral("<= 3x"), allOrders.rowCount());
-        paymentsLoad(counter, stall, bare)
-            .print(out, backend + QStringLiteral(" payments window load, ms"), QStringLiteral("<= 2x"),
-                int(lastPayments.size()));
-        renderFigure(ordersSelect,
-            [&](ListBench& bench, BenchScreen&) {
-                bench.windows().window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
-                admin::renderOrders(allOrders, bench.services());
-                return bench.shownRows();
-            })
-            .print(out, backend + QStringLiteral(" orders render, ms"), QString(), allOrders.rowCount());
-        renderFigure(paymentsSelect,
-            [&](ListBench& bench, BenchScreen& screen) {
-                bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
-                admin::renderPayments(lastPayments, bench.services(), screen);
-                return screen.shownRows;
-            })
-            .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
-        orderPollFigure(counter, stall, out, backend);
+        if (!deletesOnly) {
+            ordersLoad(counter, stall, bare)
+                .print(out, backend + QStringLiteral(" orders window load, ms"), QStringLiteral("<= 3x"), allOrders.rowCount());
+            paymentsLoad(counter, stall, bare)
+                .print(out, backend + QStringLiteral(" payments window load, ms"), QStringLiteral("<= 2x"),
+                    int(lastPayments.size()));
+            renderFigure(ordersSelect,
+                [&](ListBench& bench, BenchScreen&) {
+                    bench.windows().window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
+                    admin::renderOrders(allOrders, bench.services());
+                    return bench.shownRows();
+                })
+                .print(out, backend + QStringLiteral(" orders render, ms"), QString(), allOrders.rowCount());
+            renderFigure(paymentsSelect,
+                [&](ListBench& bench, BenchScreen& screen) {
+                    bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
+                    admin::renderPayments(lastPayments, bench.services(), screen);
+                    return screen.shownRows;
+                })
+                .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
+            orderPollFigure(counter, stall, out, backend);
+        }
         const DeleteFigures deletes = deleteFigures(locator, bare, stall, out);
         deletes.againstRange.print(out, backend + QStringLiteral(" delete %1 selected orders, ms").arg(deleted),
             QStringLiteral("<= 2x"), -1);

@@ -228,8 +228,8 @@ void requireAccountTextsFit(const QString& UserName, const QString& RootCafe, co
 void markUsers(Database& db, const IdSet& ids)
 {
     const QVariantList params{yes(), yes(), ids.value};
-    db.exec(QStringLiteral("UPDATE Tbl_Users SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(ids.sql), params);
-    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE UserID IN (%1) "
+    db.exec(QStringLiteral("UPDATE Tbl_Users SET DeleteNext = ?, BalanceNext = ? WHERE ID %1").arg(ids.sql), params);
+    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE UserID %1 "
                            "AND UserID <> 0")
                 .arg(ids.sql),
         params);
@@ -237,18 +237,18 @@ void markUsers(Database& db, const IdSet& ids)
 
 void deleteUsers(Database& db, const IdSet& ids)
 {
-    db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID IN (%1)").arg(ids.sql), {ids.value});
+    db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID %1").arg(ids.sql), {ids.value});
     // UserID 0 marks the free accounts, which belong to no customer.
-    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserID IN (%1) AND UserID <> 0").arg(ids.sql), {ids.value});
+    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserID %1 AND UserID <> 0").arg(ids.sql), {ids.value});
 }
 
 void removeAccounts(Database& db, const IdSet& ids, bool FlagDelete)
 {
     if (FlagDelete)
-        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE ID IN (%1)").arg(ids.sql),
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE ID %1").arg(ids.sql),
             {yes(), yes(), ids.value});
     else
-        db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE ID IN (%1)").arg(ids.sql), {ids.value});
+        db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE ID %1").arg(ids.sql), {ids.value});
 }
 
 // A log-out at the counter also ends the account's session in the computer log.
@@ -549,7 +549,7 @@ void clsDataAccess::deleteEmployeeBatchAs(int SecurityLevelWrite, const QString&
         lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         qint64 fullRightsTaken = 0;
         const ResultTable levels = db.query(
-            QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID IN (%1)").arg(ids.sql), {ids.value});
+            QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID %1").arg(ids.sql), {ids.value});
         for (int row = 0; row < levels.rowCount(); ++row) {
             const QVariant stored = levels.value(row, 0);
             const int level = stored.isNull() ? 32 : stored.toInt();
@@ -564,7 +564,7 @@ void clsDataAccess::deleteEmployeeBatchAs(int SecurityLevelWrite, const QString&
             raise(Err::ERR_OPERATION_DENIED, lastAdministratorText());
     };
     deleteInSets(QStringLiteral("DeleteEmployee"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_Employees WHERE ID IN (%1)")}, refusals);
+        {QStringLiteral("DELETE FROM Tbl_Employees WHERE ID %1")}, refusals);
 }
 
 void clsDataAccess::deleteEmployeeLogAs(int SecurityLevelWrite, const QString& DatabaseName)
@@ -852,7 +852,7 @@ void clsDataAccess::updateAccountLogOutBatch(const QString& DatabaseName, int Se
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         const IdSet set = idSet(db, ids);
-        logOutAccounts(db, QStringLiteral("ID IN (%1)").arg(set.sql), {set.value});
+        logOutAccounts(db, QStringLiteral("ID %1").arg(set.sql), {set.value});
         tx.commit();
     });
 }

@@ -393,8 +393,8 @@ void clsDataAccess::deleteStockItemBatchAs(int SecurityLevelWrite, const QString
     const QVariantList& IDCollection)
 {
     deleteInSets(QStringLiteral("DeleteStockItem"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_Stocks WHERE ID IN (%1)"),
-            QStringLiteral("DELETE FROM Tbl_WareHouse WHERE StockID IN (%1)")});
+        {QStringLiteral("DELETE FROM Tbl_Stocks WHERE ID %1"),
+            QStringLiteral("DELETE FROM Tbl_WareHouse WHERE StockID %1")});
 }
 
 void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName,
@@ -456,13 +456,13 @@ void clsDataAccess::deletePaymentFormBatchAs(int SecurityLevelWrite, const QStri
 {
     auto refusals = [](Database& db, const IdSet& ids) {
         const ResultTable names = db.query(
-            QStringLiteral("SELECT PaymentForm FROM Tbl_PaymentForms WHERE ID IN (%1)").arg(ids.sql), {ids.value});
+            QStringLiteral("SELECT PaymentForm FROM Tbl_PaymentForms WHERE ID %1").arg(ids.sql), {ids.value});
         for (int row = 0; row < names.rowCount(); ++row)
             if (isReservedPaymentForm(names.value(row, 0).toString()))
                 raise(Err::ERR_RESERVED_KEYWORD);
     };
     deleteInSets(QStringLiteral("DeletePaymentForm"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_PaymentForms WHERE ID IN (%1)")}, refusals);
+        {QStringLiteral("DELETE FROM Tbl_PaymentForms WHERE ID %1")}, refusals);
 }
 
 // ---- order lists and lines --------------------------------------------------------------------------------
@@ -609,8 +609,8 @@ void clsDataAccess::deleteOrderBatchAs(int SecurityLevelWrite, const QString& Da
 {
     // A few statements over sets of orders: one statement per order made a batch of thousands crawl.
     deleteInSets(QStringLiteral("DeleteOrder"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_Orders WHERE ID IN (%1)"),
-            QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID IN (%1)")});
+        {QStringLiteral("DELETE FROM Tbl_Orders WHERE ID %1"),
+            QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID %1")});
 }
 
 void clsDataAccess::deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID)

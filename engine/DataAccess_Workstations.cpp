@@ -292,7 +292,7 @@ void clsDataAccess::deleteComputerBatchAs(int SecurityLevelWrite, const QString&
     const QVariantList& IDCollection)
 {
     deleteInSets(QStringLiteral("DeleteComputer"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_Computer WHERE ID IN (%1)")});
+        {QStringLiteral("DELETE FROM Tbl_Computer WHERE ID %1")});
 }
 
 // ---- Programs of a computer ---------------------------------------------------------------------------------
@@ -358,7 +358,7 @@ void clsDataAccess::deleteApplicationBatchAs(int SecurityLevelWrite, const QStri
     const QVariantList& IDCollection, int ComputerID)
 {
     deleteInSets(QStringLiteral("DeleteApplication"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_Application WHERE ComputerID = ? AND ID IN (%1)")}, {}, {ComputerID});
+        {QStringLiteral("DELETE FROM Tbl_Application WHERE ComputerID = ? AND ID %1")}, {}, {ComputerID});
 }
 
 // ---- Advertising pages --------------------------------------------------------------------------------------
@@ -427,7 +427,7 @@ void clsDataAccess::deleteScreenSaverSiteBatchAs(int SecurityLevelWrite, const Q
     const QVariantList& IDCollection)
 {
     deleteInSets(QStringLiteral("DeleteScreenSaverSite"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_ScreenSaverSites WHERE ID IN (%1)")});
+        {QStringLiteral("DELETE FROM Tbl_ScreenSaverSites WHERE ID %1")});
 }
 
 // ---- Telephone prefixes -------------------------------------------------------------------------------------
@@ -543,7 +543,7 @@ void clsDataAccess::deletePhoneNumberBatchAs(int SecurityLevelWrite, const QStri
     const QVariantList& IDCollection)
 {
     deleteInSets(QStringLiteral("DeletePhoneNumber"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_IPPhone WHERE ID IN (%1)")});
+        {QStringLiteral("DELETE FROM Tbl_IPPhone WHERE ID %1")});
 }
 
 // ---- Logs ---------------------------------------------------------------------------------------------------
@@ -606,14 +606,14 @@ void clsDataAccess::deleteIpCallLogBatchAs(int SecurityLevelWrite, const QString
     const QVariantList& IpCallLogCollection)
 {
     deleteInSets(QStringLiteral("DeleteLog"), SecurityLevelWrite, DatabaseName, IpCallLogCollection,
-        {QStringLiteral("DELETE FROM Tbl_IpCallLog WHERE ID IN (%1)")});
+        {QStringLiteral("DELETE FROM Tbl_IpCallLog WHERE ID %1")});
 }
 
 void clsDataAccess::deleteComputerLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QVariantList& ComputerLogCollection)
 {
     deleteInSets(QStringLiteral("DeleteLog"), SecurityLevelWrite, DatabaseName, ComputerLogCollection,
-        {QStringLiteral("DELETE FROM Tbl_ComputerLog WHERE ID IN (%1)")});
+        {QStringLiteral("DELETE FROM Tbl_ComputerLog WHERE ID %1")});
 }
 
 void clsDataAccess::ClearLog(int SecurityLevelWrite, const QString& DatabaseName, int LogType)

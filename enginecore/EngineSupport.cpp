@@ -248,8 +248,8 @@ IdSet idSet(const Database& db, const QList<int>& ids)
         list += QByteArray::number(id);
     }
     if (db.backend() == Database::Backend::PostgreSQL)
-        return {QStringLiteral("SELECT unnest(?::int[])"), QString::fromLatin1("{" + list + "}")};
-    return {QStringLiteral("SELECT value FROM json_each(?)"), QString::fromLatin1("[" + list + "]")};
+        return {QStringLiteral("= ANY((SELECT ?::int[])::int[])"), QString::fromLatin1("{" + list + "}")};
+    return {QStringLiteral("IN (SELECT value FROM json_each(?))"), QString::fromLatin1("[" + list + "]")};
 }
 
 void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& items,

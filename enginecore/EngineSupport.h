@@ -79,8 +79,10 @@ QList<int> batchIds(const QVariantList& items);
 QStringList recordsRead(Database& db, const QString& sql, const QVariantList& params = {});
 
 // A set of IDs bound as one value, so that a statement over the set runs once however large it is and stays within
-// the backends' limits of parameters: `sql` stands where an IN list would, "ID IN (%1)", and `value` is bound in
-// its place. Both backends then look each ID up by the column's index.
+// the backends' limits of parameters: `sql` follows the column as an IN list would, "ID %1", and `value` is bound
+// in its place. Both backends look the IDs up along the column's index. On PostgreSQL the array comes through a
+// sub-select that its planner cannot look into: given the array itself it weighed each of thousands of IDs (tens of
+// milliseconds) only to choose a pass over the whole table, and given a set of unnest it looked each ID up in turn.
 struct IdSet {
     QString sql;
     QVariant value;
@@ -159,8 +161,8 @@ auto guardedRead(const QString& action, int SecurityLevel, const QString& Databa
 using SetCheck = std::function<void(Database& db, const IdSet& ids)>;
 
 // Rows selected together, deleted by a few statements over the set of their IDs in one transaction: each statement
-// holds %1 where the IN list goes (an IdSet's sql), after the `leading` values it binds first. Asks first, then refuses a
-// batch with an item that is no whole number before anything is opened.
+// holds %1 after the column where an IN list would go (an IdSet's sql), after the `leading` values it binds first.
+// Asks first, then refuses a batch with an item that is no whole number before anything is opened.
 void deleteInSets(const QString& action, int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& items,
     const QStringList& statements, const SetCheck& check = {}, const QVariantList& leading = {});
 

@@ -205,6 +205,42 @@ TEST_P(FrameOnDatabase, CallersTableIsReplacedOnSuccessAndClearedOnFailureOnlyWh
     EXPECT_EQ(filled.value(0, QStringLiteral("paymentform")).toString(), QStringLiteral("ACCOUNT"));
 }
 
+TEST_P(FrameOnDatabase, ASetOfThousandsIsFoundAlongTheColumnsIndexNotByAPassOrALookUpPerId)
+{
+    const bool pg = isPostgreSQL();
+    const QString orders = pg ? QStringLiteral("SELECT i % 100, 1 FROM generate_series(1, 20000) AS n(i)")
+                              : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                               "WHERE i < 20000) SELECT i % 100, 1 FROM n");
+    db().exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, TotalPrice) ") + orders);
+    db().exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) SELECT ID, 1, 1, 1 "
+                             "FROM Tbl_Orders UNION ALL SELECT ID, 2, 1, 1 FROM Tbl_Orders"));
+    db().exec(QStringLiteral("ANALYZE"));
+    QList<int> ids;
+    for (int id = 2001; id <= 7000; ++id)
+        ids << id;
+    const IdSet set = idSet(db(), ids);
+    struct Case {
+        const char* rows;
+        int found;
+    };
+    for (const Case& c : {Case{"Tbl_Orders WHERE ID", 5000}, Case{"Tbl_OrderDetail WHERE OrderID", 10000}}) {
+        const QString statement = QStringLiteral("DELETE FROM %1 %2").arg(QString::fromLatin1(c.rows), set.sql);
+        QString plan;
+        const QString explain = pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+        for (const cafe::ResultRow& row : db().query(explain + statement, {set.value}).rows())
+            plan += row.at(row.size() - 1).toString() + QLatin1Char('\n');
+        if (pg) {
+            EXPECT_TRUE(plan.contains(QLatin1String("Index Scan"))) << qPrintable(plan);
+            EXPECT_FALSE(plan.contains(QLatin1String("Seq Scan"))) << qPrintable(plan);
+            EXPECT_FALSE(plan.contains(QLatin1String("Nested Loop"))) << qPrintable(plan);
+        } else {
+            EXPECT_TRUE(plan.contains(QLatin1String("SEARCH Tbl_"))) << qPrintable(plan);
+            EXPECT_FALSE(plan.contains(QLatin1String("SCAN Tbl_"))) << qPrintable(plan);
+        }
+        EXPECT_EQ(db().exec(statement, {set.value}), c.found) << c.rows;
+    }
+}
+
 CAFE_ENGINE_TEST_SUITE(FrameOnDatabase);
 
 } // namespace
