@@ -26,6 +26,19 @@ protected:
         return engine().UserLogin(locator(), user, password, computer);
     }
 
+    // No account and no session but Anna's, logged in at PC1 at `at`: her account's ID, and the login time as text.
+    std::pair<qint64, QString> annaAloneLoggedInAt(const QDateTime& at)
+    {
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        const qint64 id = addAccount(anna);
+        clock().set(at);
+        const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+        EXPECT_FALSE(loginDate.isEmpty());
+        return {id, loginDate};
+    }
+
     qint64 computerId = 0;
 };
 
@@ -473,13 +486,9 @@ TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInE
     };
     for (const Case& c : {Case{"logged in here", "PC1", false}, Case{"logged in elsewhere since", "PC2", true}}) {
         SCOPED_TRACE(c.name);
-        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
-        Account anna;
-        const qint64 id = addAccount(anna);
         const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
-        clock().set(loggedIn);
-        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        const qint64 id = annaAloneLoggedInAt(loggedIn).first;
+        Account anna;
         db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LastComputer = ?"), {QString::fromLatin1(c.lastComputer)});
         clock().set(loggedIn.addSecs(3600));
 
@@ -712,13 +721,9 @@ TEST_P(LoginTest, AWorkstationsLogOutEndsItsSessionAtItsLastBookedMinute)
     for (const LogOut& l : logOuts) {
         for (const Situation& s : situations) {
             SCOPED_TRACE(std::string(l.name) + ", " + s.name);
-            db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-            db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
-            Account anna;
-            const qint64 id = addAccount(anna);
             const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
-            clock().set(loggedIn);
-            const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+            const auto [id, loginDate] = annaAloneLoggedInAt(loggedIn);
+            Account anna;
             int key = 0;
             double balance = 0;
             for (int minute = 1; minute <= s.bookedMinutes; ++minute) {
@@ -775,13 +780,8 @@ TEST_P(LoginTest, MoneyOwedIsBookedOnceUnderItsKeyWhateverEndedTheSession)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
-        Account anna;
-        const qint64 id = addAccount(anna);
         const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
-        clock().set(loggedIn);
-        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        const qint64 id = annaAloneLoggedInAt(loggedIn).first;
         clock().set(loggedIn.addSecs(60));
         double balance = 0;
         ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
