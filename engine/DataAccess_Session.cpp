@@ -456,6 +456,19 @@ double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, 
     });
 }
 
+double clsDataAccess::bookOwed(
+    const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey)
+{
+    return run([&] {
+        requireBookAmount(BookAmount);
+        requireBookingKey(BookingKey, ComputerID);
+        return withDatabase(DatabaseName, [&](Database& db) {
+            return cafe::engine::session::bookOwed(
+                db, AccountID, ComputerID, BookAmount, BookingKey, SessionClock(TimeSource::Host));
+        });
+    });
+}
+
 bool clsDataAccess::isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID)
 {
     return withDatabase(DatabaseName, [&](Database& db) { return sessionOpen(db, AccountID, ComputerID); });

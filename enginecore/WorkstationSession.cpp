@@ -227,6 +227,17 @@ struct BookingStatements {
     QString balance; // SQLite with a computer: the balance after the booking
 };
 
+// Values: the amount twice, the time, true, the account. A booking takes the balance down to nothing at most, and a
+// balance already below nothing stays as it is: a booking never pays a debt off.
+const QString& bookStatement()
+{
+    static const QString book = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? "
+                                               ">= 0 THEN %1 WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
+                                               "DateLastModified = ?, BalanceNext = ? WHERE ID = ?")
+                                    .arg(moneySql(QStringLiteral("AccountAmount - ?")));
+    return book;
+}
+
 const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, bool onComputer)
 {
     static const std::array<BookingStatements, 16> all = [] {
@@ -242,12 +253,7 @@ const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, boo
                     .arg(withKey ? QStringLiteral(", LastBookingKey = ?") : QString(),
                         withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)") : QString(),
                         raising ? QStringLiteral(" AND a.AccountAmount IS NOT NULL") : QString());
-            // Values: the amount twice, the time, true, the account. A minute takes the balance down to nothing at
-            // most, and a balance already below nothing stays as it is: a booking never pays a debt off.
-            const QString book = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? "
-                                                ">= 0 THEN %1 WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
-                                                "DateLastModified = ?, BalanceNext = ? WHERE ID = ?")
-                                     .arg(moneySql(QStringLiteral("AccountAmount - ?")));
+            const QString& book = bookStatement();
             const QString bookable = QStringLiteral("%1 AND LoggedIn = TRUE").arg(book)
                 + (raising ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString());
             BookingStatements& s = made[std::size_t(i)];
@@ -272,6 +278,39 @@ const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, boo
         return made;
     }();
     return all[std::size_t((pg ? 8 : 0) | (raises ? 4 : 0) | (keyed ? 2 : 0) | (onComputer ? 1 : 0))];
+}
+
+// What a session owes besides its minutes goes onto its row whether the session is open or not. The mark stores
+// the key alone: the row's last booked minute stays. Values: [the key,] the account, the computer, [the key].
+struct OwedStatements {
+    QString mark; // SQLite runs it first, in the booking's transaction
+    QString book; // PostgreSQL: the whole booking, answering the balance
+};
+
+const OwedStatements& owedStatements(bool pg, bool keyed)
+{
+    static const std::array<OwedStatements, 4> all = [] {
+        std::array<OwedStatements, 4> made;
+        for (int i = 0; i < 4; ++i) {
+            const bool onPg = i & 2, withKey = i & 1;
+            const QString mark =
+                QStringLiteral("UPDATE Tbl_ComputerLog SET LastBookingKey = %1 WHERE ID = (SELECT MAX(ID) FROM "
+                               "Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)%2")
+                    .arg(withKey ? QStringLiteral("?") : QStringLiteral("LastBookingKey"),
+                        withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)") : QString());
+            OwedStatements& s = made[std::size_t(i)];
+            if (onPg) {
+                s.book = QStringLiteral("WITH marked AS (%1 RETURNING ID), booked AS (%2 AND EXISTS (SELECT 1 FROM "
+                                        "marked) RETURNING AccountAmount) SELECT AccountAmount FROM booked")
+                             .arg(mark, bookStatement());
+            } else {
+                s.mark = mark;
+                s.book = bookStatement();
+            }
+        }
+        return made;
+    }();
+    return all[std::size_t((pg ? 2 : 0) | (keyed ? 1 : 0))];
 }
 
 } // namespace
@@ -330,6 +369,34 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     return loggedIn;
 }
 
+double bookOwed(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
+    const SessionClock& clock)
+{
+    const bool pg = db.backend() == Database::Backend::PostgreSQL;
+    const OwedStatements& sql = owedStatements(pg, BookingKey != 0);
+    QVariantList values;
+    if (BookingKey != 0)
+        values << BookingKey;
+    values << AccountID << ComputerID;
+    if (BookingKey != 0)
+        values << BookingKey;
+    const QVariantList bookValues{BookAmount, BookAmount, clock.now(), true, AccountID};
+    const QString balance = QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?");
+    ResultTable after;
+    if (pg) {
+        after = SessionClock::queryPrepared(db, sql.book, values + bookValues);
+        if (after.rowCount() == 0)
+            after = db.query(balance, {AccountID});
+    } else {
+        Transaction tx(db);
+        if (db.exec(sql.mark, values) > 0)
+            SessionClock::exec(db, sql.book, bookValues);
+        after = db.query(balance, {AccountID});
+        tx.commit();
+    }
+    return after.rowCount() == 0 || after.value(0, 0).isNull() ? 0.0 : toDouble(after.value(0, 0));
+}
+
 bool sessionOpen(Database& db, int AccountID, int ComputerID)
 {
     return db
@@ -344,29 +411,23 @@ void closeSession(Database& db, int AccountID, int ComputerID, const std::option
     const SessionClock& clock)
 {
     Transaction tx(db);
-    const QString accounts =
-        QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ");
-    const QVariantList accountValues{false, clock.now(), true, AccountID, AccountID, ComputerID};
-    const bool ranUntilNow =
-        SessionClock::exec(db, accounts + QStringLiteral("LoggedIn = TRUE AND ") + openSessionOn, accountValues) > 0;
-    if (!ranUntilNow)
-        SessionClock::exec(db, accounts + openSessionOn, accountValues);
-    // After the counter's log-out the row is closed: its time stays. A session someone else logged out (the account
-    // editor, another cafe's rule) and whose row is still open ran until its last booked minute, not until now.
-    const QString end = ranUntilNow ? QStringLiteral("?") : QStringLiteral("COALESCE(DateLastBooked, DateLoggedIn)");
-    const QVariantList endValue = ranUntilNow ? QVariantList{clock.now()} : QVariantList{};
+    // An account logged in elsewhere since the counter closed this row stays so.
+    SessionClock::exec(db,
+        QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ")
+            + openSessionOn,
+        {false, clock.now(), true, AccountID, AccountID, ComputerID});
+    // After the counter's log-out the row is closed: its time stays. Otherwise, whether the session ran until now or
+    // someone else logged it out (the account editor, another cafe's rule), it ran until its last booked minute: the
+    // time since was not billed, as at the counter's log-out.
+    const QString end = QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, "
+                                       "DateLoggedIn) WHERE DateLoggedOut IS NULL AND ");
     if (loginTime) {
-        SessionClock::exec(db,
-            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = %1 "
-                           "WHERE DateLoggedIn = ? AND ComputerID = ? AND AccountID = ? AND DateLoggedOut IS NULL")
-                .arg(end),
-            endValue + QVariantList{*loginTime, ComputerID, AccountID});
+        db.exec(end + QStringLiteral("DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
+            {*loginTime, ComputerID, AccountID});
     } else {
-        SessionClock::exec(db,
-            QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = %1 WHERE DateLoggedOut IS NULL AND ID = "
-                           "(SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)")
-                .arg(end),
-            endValue + QVariantList{AccountID, ComputerID});
+        db.exec(end
+                + QStringLiteral("ID = (SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
+            {AccountID, ComputerID});
     }
     tx.commit();
 }
@@ -375,8 +436,7 @@ double bookAndCloseSession(Database& db, int AccountID, int ComputerID, double B
     const std::optional<QDateTime>& loginTime, const SessionClock& clock)
 {
     Transaction tx(db);
-    double balance = 0.0;
-    bookPeriod(db, AccountID, BookAmount, balance, clock, UnbookableAccount::AnswerLoggedOut, ComputerID, BookingKey);
+    const double balance = bookOwed(db, AccountID, ComputerID, BookAmount, BookingKey, clock);
     closeSession(db, AccountID, ComputerID, loginTime, clock);
     tx.commit();
     return balance;

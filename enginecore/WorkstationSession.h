@@ -73,18 +73,27 @@ void requireBookingKey(int BookingKey, int ComputerID);
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
     UnbookableAccount unbookable, int ComputerID = 0, int BookingKey = 0);
 
+// What a session owes besides its minutes (its calls), booked as a minute is (by difference, never below zero, a
+// debt left as it is) on the session's row, the newest of the account on the computer, whether the session is still
+// open or was ended meanwhile (at the counter, elsewhere): money owed is never lost with the session. A BookingKey
+// above 0 books only when it is newer than the row's last one and is stored there; the row's last booked minute
+// stays, since no minute is booked. No such row books nothing. Answers the balance as it stands after (0 without
+// an account).
+double bookOwed(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
+    const SessionClock& clock);
+
 // Whether the account is logged in with its session on the computer open.
 bool sessionOpen(Database& db, int AccountID, int ComputerID);
 
 // UserLogout: clears LoggedIn and closes the session's computer-log row in one transaction; the balance is left as
 // the bookings made it, so a top-up made at the counter since the last one stays. The row is the one opened at
 // `loginTime`, or without it the newest of the account and computer. A session the counter has ended already stays
-// as the counter left it; one logged out elsewhere whose row is still open ends at its last booked minute.
+// as the counter left it; any other whose row is still open ends at its last booked minute (its login when none).
 void closeSession(Database& db, int AccountID, int ComputerID, const std::optional<QDateTime>& loginTime,
     const SessionClock& clock);
 
-// The workstation's log-out: books what the session still owes as a minute is booked (by difference, under its
-// key) and closes the session, in one transaction. Answers the balance as it stands after.
+// The workstation's log-out: books what the session still owes (bookOwed, also after the counter's log-out) and
+// closes the session, in one transaction. Answers the balance as it stands after.
 double bookAndCloseSession(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
     const std::optional<QDateTime>& loginTime, const SessionClock& clock);
 

@@ -28,6 +28,11 @@ public:
     virtual bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) = 0;
     virtual double getAccountAmount(const QString& DatabaseName, int AccountID) = 0;
+    // What a session owes besides its minutes (its calls), booked as updateAccountFromClient books (under its key,
+    // once) whether the session is still open or was ended meanwhile, at the counter or elsewhere: the row's last
+    // booked minute stays. Answers the balance after.
+    virtual double bookOwed(
+        const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) = 0;
     // Whether the account's session on the computer is still open: the counter's log-out ends it, and the
     // workstation asks often, so that it locks within seconds.
     virtual bool isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID) = 0;
@@ -39,8 +44,8 @@ public:
     // Closes the session; AccountAmount is not written, the balance stays as the bookings left it.
     virtual void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) = 0;
-    // The workstation's log-out: books what is still owed as updateAccountFromClient books a minute (under its key)
-    // and closes the session as UserLogout does, in one transaction; answers the balance after.
+    // The workstation's log-out: books what is still owed as bookOwed does and closes the session as UserLogout
+    // does, in one transaction; answers the balance after.
     virtual double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
         int BookingKey, const QString& LoginDate) = 0;
     virtual void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) = 0;

@@ -245,6 +245,15 @@ double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, 
     });
 }
 
+double clsDataAccess::bookOwed(
+    const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey)
+{
+    return booking(DatabaseName, BookAmount, BookingKey, ComputerID, [&](Database& db) {
+        return cafe::engine::session::bookOwed(
+            db, AccountID, ComputerID, BookAmount, BookingKey, SessionClock(TimeSource::Server));
+    });
+}
+
 bool clsDataAccess::isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID)
 {
     return withServer(DatabaseName, StatementTimeoutMs,

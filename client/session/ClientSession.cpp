@@ -859,9 +859,7 @@ void ClientSession::logoutEngineCalls(LogoutJob& job)
         // A booking whose answer was lost goes again with the call money it took, under its own key: that money is
         // booked only if the booking was not made, and the minute stays unbooked as after any failed booking.
         if (job.unanswered) {
-            double returned = 0;
-            engine->updateAccountFromClient(
-                db, job.accountID, job.unanswered->callCost, returned, job.computerID, job.unanswered->key);
+            engine->bookOwed(db, job.accountID, job.computerID, job.unanswered->callCost, job.unanswered->key);
             job.unanswered.reset();
         }
         const double balance =

@@ -89,15 +89,10 @@ void LeftSessionClose::land(WorkstationDataAccess& engine, const QString& databa
     std::vector<Owed> owed = m_list;
     // A session's keys rise: an older key after a newer one would book nothing.
     std::stable_sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) { return a.key < b.key; });
-    // Each under its key while the session is still open, so that a try whose answer was lost books nothing
-    // again; a session closed meanwhile (at the counter, or by another close of this computer) takes none of it.
-    for (const Owed& o : owed) {
-        // Nothing to book: a booking of 0 would still mark the session as booked now.
-        if (o.amount <= 0)
-            continue;
-        double balance = 0;
-        engine.updateAccountFromClient(databaseName, o.accountID, o.amount, balance, o.computerID, o.key);
-    }
+    // Each under its key, so that a try whose answer was lost books nothing again; also when the session was closed
+    // meanwhile (at the counter, or by another close of this computer), since the calls were made all the same.
+    for (const Owed& o : owed)
+        engine.bookOwed(databaseName, o.accountID, o.computerID, o.amount, o.key);
     engine.closeLeftSessions(databaseName, computerName);
     m_owed = false;
     if (owed.empty())

@@ -13,7 +13,8 @@ namespace cafe::client {
 // What this computer left open in the cafe database, and its close. A session whose log-out did not reach the
 // database, a login whose COMMIT landed after its answer was lost, a session of a client that was killed: each is
 // ended by the next close that lands, at the last minute booked in it. The money such a log-out still owed is kept
-// in the client's own settings until then, so that a restarted client books it too, each amount once under its key.
+// in the client's own settings until then, so that a restarted client books it too, each amount once under its key,
+// also when the counter ended the session meanwhile.
 class LeftSessionClose {
 public:
     struct Owed {

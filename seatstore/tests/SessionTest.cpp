@@ -403,7 +403,8 @@ TEST_P(SeatSessionTest, AWorkstationsBookingsLeaveADebtAsItIs)
     EXPECT_DOUBLE_EQ(balance, -0.1);
 }
 
-// After the counter's log-out the workstation's booking books nothing and its own log-out keeps the counter's end.
+// After the counter's log-out the workstation's booking books nothing and its own log-out keeps the counter's end;
+// the call money the log-out owes is booked once, under its key.
 TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
 {
     const auto [pc1, anna, loginDate] = annaWithAMinuteBooked();
@@ -421,10 +422,50 @@ TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLo
     EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.95);
     EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")), ended);
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_NEAR(seat().bookAndLogout(locator(), int(anna), int(pc1), 0.30, 2, loginDate), 0.65, 1e-9);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")), ended);
+    }
+}
+
+// The workstation's own log-out of a session still running ends its row at its last booked minute, as the counter's
+// does; the call money it books is no minute.
+TEST_P(SeatSessionTest, AWorkstationsLogOutEndsItsSessionAtItsLastBookedMinute)
+{
+    struct Case {
+        const char* name;
+        std::function<void(int pc, int account, const QString& loginDate)> logOut;
+        double balance;
+    };
+    const std::vector<Case> cases {
+        {"log-out", [&](int pc, int account, const QString& loginDate) {
+             seat().UserLogout(locator(), account, pc, 0.95, loginDate);
+         }, 0.95},
+        {"log-out with call money owed", [&](int pc, int account, const QString& loginDate) {
+             seat().bookAndLogout(locator(), account, pc, 0.30, 2, loginDate);
+         }, 0.65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Computer"));
+        const auto [pc1, anna, loginDate] = annaWithAMinuteBooked(1);
+        // Booked a minute ago.
+        db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = DateLastBooked - INTERVAL '1 minute'"));
+        const QVariant booked = db().scalar(QStringLiteral("SELECT DateLastBooked FROM Tbl_ComputerLog"));
+
+        c.logOut(int(pc1), int(anna), loginDate);
+        EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
+        EXPECT_NEAR(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), c.balance, 1e-9);
+        const ResultTable row = db().query(QStringLiteral("SELECT DateLoggedOut, DateLastBooked FROM Tbl_ComputerLog"));
+        EXPECT_EQ(row.value(0, 0), booked);
+        EXPECT_EQ(row.value(0, 1), booked);
+    }
 }
 
 // Logged out elsewhere with its row left open (the account editor, another cafe's rule): the workstation's log-out
-// ends the row at its last booked minute, not at the log-out.
+// ends the row at its last booked minute, not at the log-out, and books the call money it owes.
 TEST_P(SeatSessionTest, ALogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBookedMinute)
 {
     const auto [pc1, anna, loginDate] = annaWithAMinuteBooked(1);
@@ -433,7 +474,7 @@ TEST_P(SeatSessionTest, ALogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBooked
     db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, anna});
 
     seat().bookAndLogout(locator(), int(anna), int(pc1), 0.05, 2, loginDate);
-    EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.95);
+    EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.90);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NOT NULL AND "
                                          "DateLoggedOut = DateLastBooked")).toLongLong(),
         1);

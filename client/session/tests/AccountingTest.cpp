@@ -18,13 +18,16 @@ protected:
         EXPECT_TRUE(session().doLogout());
         return account;
     }
-    // Her minute and her calls booked once, the row ended at that booking, and a next start books nothing again.
+    // Her minute and her calls booked once, the row ended at that minute (the calls are no time of hers), and a next
+    // start books nothing again.
     void expectBookedOnceAndNotAgain(CostTelephone& phone, qint64 account)
     {
         EXPECT_FALSE(loggedIn(account));
         EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL OR "
-                                             "DateLoggedOut <> DateLastBooked")).toInt(), 0);
+        const ResultTable row = db().query(QStringLiteral("SELECT DateLoggedOut, DateLastBooked FROM Tbl_ComputerLog"));
+        ASSERT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.value(0, 0).toDateTime(), startTime().addSecs(60));
+        EXPECT_EQ(row.value(0, 1).toDateTime(), startTime().addSecs(60));
         setDataBaseNameSetting(locator());
         makeSession(&phone);
         session().Main();
@@ -207,6 +210,60 @@ TEST_P(AccountingTest, AKilledClientsKeptLogOutIsBookedOnceByTheCloseOfWhatItLef
     QString error;
     EXPECT_TRUE(ClientEngine::closeLeftSessions(QStringLiteral("PC1"), &error)) << qPrintable(error);
     expectBookedOnceAndNotAgain(phone, account);
+}
+
+// The call money a log-out owes is booked once under its key, and the session ends at its last booked minute,
+// however the log-out lands: at once, later, after the counter closed the session (the calls were made all the same),
+// or with the answer of its first landing lost.
+class OwedCallMoneyTest : public AccountingTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, OwedCallMoneyTest,
+    ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
+
+TEST_P(OwedCallMoneyTest, IsBookedOnceAndTheSessionEndsAtItsLastBookedMinute)
+{
+    struct Case {
+        const char* name;
+        bool kept;          // the database does not take the log-out; it lands at a later try
+        bool counterFirst;  // the counter logs her out before the log-out lands
+        int lostAnswers;    // answers of owed bookings lost after the booking was made
+    };
+    const Case cases[] = {
+        {"landed at once", false, false, 0},
+        {"landed at once, the counter's log-out came first", false, true, 0},
+        {"kept, landed later", true, false, 0},
+        {"kept, the counter's log-out came first", true, true, 0},
+        {"kept, the counter's log-out came first, the first landing's answer lost", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        clock().set(startTime());
+        CostTelephone phone;
+        qint64 account = 0;
+        if (c.kept) {
+            account = keepALogOutOwingCalls(phone);
+            ASSERT_TRUE(session().isOutOfOrder());
+        } else {
+            makeSession(&phone);
+            account = addAccount(QStringLiteral("anna"), 2.00);
+            startAndLogin(QStringLiteral("anna"));
+            clock().advance(90s);
+            phone.pending[TelephoneMode::Own] = 0.30;
+        }
+        if (c.counterFirst)
+            engine().updateAccountLogOut(locator(), 0, int(account));
+        LostAnswerEngine::Scope lost(std::make_shared<int>(c.lostAnswers));
+        if (c.kept) {
+            breakDatabase(false);
+            clock().advance(ClientSession::putBackRetryLongest);
+            EXPECT_FALSE(session().isOutOfOrder());
+        } else {
+            ASSERT_TRUE(session().doLogout());
+        }
+        EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
+        expectBookedOnceAndNotAgain(phone, account);
+    }
 }
 
 TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)

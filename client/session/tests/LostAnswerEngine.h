@@ -10,7 +10,7 @@
 namespace cafe::client::test {
 
 // KolmDataEngine whose bookings are made but whose answers are lost, as when the connection drops after the commit:
-// the next `lose` bookings raise after the engine has booked. The next `refuse` bookings and log-outs raise before
+// the next `lose` bookings (of minutes or of money owed) raise after the engine has booked. The next `refuse` bookings and log-outs raise before
 // anything is booked, as when the server is not reached.
 class LostAnswerEngine final : public WorkstationDataAccess {
 public:
@@ -39,12 +39,17 @@ public:
         double returned = 0;
         const bool loggedIn =
             m_engine.updateAccountFromClient(DatabaseName, AccountID, BookAmount, returned, ComputerID, BookingKey);
-        if (*m_lose > 0) {
-            --*m_lose;
-            throw EngineError(-2147467259, QStringLiteral("The connection was lost"));
-        }
+        loseIfDue();
         ReturnAmount = returned;
         return loggedIn;
+    }
+    double bookOwed(
+        const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) override
+    {
+        refuseIfDue();
+        const double balance = m_engine.bookOwed(DatabaseName, AccountID, ComputerID, BookAmount, BookingKey);
+        loseIfDue();
+        return balance;
     }
 
     QString getVersion() override { return m_engine.getVersion(); }
@@ -148,6 +153,13 @@ public:
     }
 
 private:
+    void loseIfDue()
+    {
+        if (*m_lose > 0) {
+            --*m_lose;
+            throw EngineError(-2147467259, QStringLiteral("The connection was lost"));
+        }
+    }
     void refuseIfDue()
     {
         if (*m_refuse > 0) {

@@ -171,16 +171,13 @@ protected:
         EXPECT_FALSE(b.loggedIn);
         EXPECT_TRUE(b.computerEnabled);
         EXPECT_EQ(b.loggedOutAt, b.lastBookedAt);
-        if (c.callMoney == 0) {
-            // Closed at the last booked minute: the first, or the second when its first try reached the stopped
-            // server, which made it once it ran again. Each booked minute is paid once.
-            const qint64 minutes = b.loggedInAt.secsTo(b.lastBookedAt) / 60;
-            EXPECT_EQ(b.loggedInAt.addSecs(minutes * 60), b.lastBookedAt);
-            EXPECT_TRUE(minutes == 1 || (minutes == 2 && how == ServerStop::Paused)) << minutes;
-            EXPECT_NEAR(b.amount, 5.00 - 0.25 * double(minutes), 1e-9);
-        } else {
-            EXPECT_NEAR(b.amount, 4.75 - c.callMoney, 1e-9); // the first minute and the call, each once
-        }
+        // Closed at the last booked minute: the first, or the second when its first try reached the stopped server,
+        // which made it once it ran again; the call money booked when the server was back is no minute. Each booked
+        // minute and the call are paid once.
+        const qint64 minutes = b.loggedInAt.secsTo(b.lastBookedAt) / 60;
+        EXPECT_EQ(b.loggedInAt.addSecs(minutes * 60), b.lastBookedAt);
+        EXPECT_TRUE(minutes == 1 || (minutes == 2 && how == ServerStop::Paused)) << minutes;
+        EXPECT_NEAR(b.amount, 5.00 - 0.25 * double(minutes) - c.callMoney, 1e-9);
 
         // The customer logs in here again at once, and is booked as before.
         session().doLogin(user, QStringLiteral("Geheim"));

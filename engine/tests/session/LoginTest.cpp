@@ -26,6 +26,19 @@ protected:
         return engine().UserLogin(locator(), user, password, computer);
     }
 
+    // No account and no session but Anna's, logged in at PC1 at `at`: her account's ID, and the login time as text.
+    std::pair<qint64, QString> annaAloneLoggedInAt(const QDateTime& at)
+    {
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        const qint64 id = addAccount(anna);
+        clock().set(at);
+        const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+        EXPECT_FALSE(loginDate.isEmpty());
+        return {id, loginDate};
+    }
+
     qint64 computerId = 0;
 };
 
@@ -245,12 +258,16 @@ TEST_P(LoginTest, LoginDateCarriesTheTimeAtMidnightAndLogoutFindsItsRow)
         EXPECT_EQ(loginDate, Regional::dateOnlyText(midnight.date()) + QLatin1Char(' ') + Regional::timeText(QTime(0, 0)));
         EXPECT_TRUE(loginDate.contains(QLatin1Char(' ')));
 
+        clock().set(midnight.addSecs(60));
+        double balance = 0;
+        ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
         clock().set(midnight.addSecs(3600));
         engine().UserLogout(locator(), int(id), int(computerId), 4.25, loginDate);
         EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
-        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount);
+        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), a.amount - 0.05);
+        // Found by its login time, and ended at its last booked minute.
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).toDateTime(),
-            midnight.addSecs(3600));
+            midnight.addSecs(60));
     }
 }
 
@@ -469,13 +486,9 @@ TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInE
     };
     for (const Case& c : {Case{"logged in here", "PC1", false}, Case{"logged in elsewhere since", "PC2", true}}) {
         SCOPED_TRACE(c.name);
-        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
-        Account anna;
-        const qint64 id = addAccount(anna);
         const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
-        clock().set(loggedIn);
-        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        const qint64 id = annaAloneLoggedInAt(loggedIn).first;
+        Account anna;
         db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LastComputer = ?"), {QString::fromLatin1(c.lastComputer)});
         clock().set(loggedIn.addSecs(3600));
 
@@ -486,7 +499,8 @@ TEST_P(LoginTest, ALeftSessionWithoutABookingEndsAtItsLoginAndAnAccountLoggedInE
     }
 }
 
-// The counter logs Anna out while PC1 still runs her session; she logs in again at PC2 before PC1 learns of it.
+// The counter logs Anna out while PC1 still runs her session; she logs in again at PC2 before PC1 learns of it. PC1
+// books no further minute and its log-out keeps the counter's end; the call money its log-out owes is booked, once.
 TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
 {
     const qint64 pc2 = addComputer(QStringLiteral("PC2"));
@@ -513,15 +527,15 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
     struct Step {
         const char* name;
         std::function<void()> run;
+        double balance[2]; // after it; then after it again while she is logged in at PC2
     };
     const std::vector<Step> pc1Steps{
         {"booking", [&] {
              EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId)));
-             EXPECT_DOUBLE_EQ(balance, 4.95) << "the balance as it stands";
-         }},
-        {"log-out", [&] { engine().UserLogout(locator(), int(id), int(computerId), 4.9, loginDate); }},
-        {"log-out with what is owed",
-            [&] { engine().bookAndLogout(locator(), int(id), int(computerId), 0.05, 7, loginDate); }},
+         }, {4.95, 4.90}},
+        {"log-out", [&] { engine().UserLogout(locator(), int(id), int(computerId), 4.9, loginDate); }, {4.95, 4.90}},
+        {"log-out with what is owed, under its key",
+            [&] { engine().bookAndLogout(locator(), int(id), int(computerId), 0.05, 7, loginDate); }, {4.90, 4.90}},
     };
     for (const bool elsewhere : {false, true}) {
         if (elsewhere) {
@@ -530,8 +544,13 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
         for (const Step& step : pc1Steps) {
             SCOPED_TRACE(std::string(step.name) + (elsewhere ? " while logged in at PC2" : ""));
             clock().set(clock().now().addSecs(30));
+            balance = -1;
             step.run();
-            EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95);
+            const double after = step.balance[elsewhere ? 1 : 0];
+            EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), after);
+            if (balance != -1) {
+                EXPECT_DOUBLE_EQ(balance, after) << "the balance as it stands";
+            }
             EXPECT_EQ(rowEnd(computerId).toDateTime(), loggedOut);
             EXPECT_EQ(accountValue(id, QStringLiteral("LoggedIn")).toBool(), elsewhere);
             if (elsewhere) {
@@ -541,7 +560,7 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
     }
     EXPECT_TRUE(engine().isSessionOpen(locator(), int(id), int(pc2)));
     EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(pc2)));
-    EXPECT_DOUBLE_EQ(balance, 4.9);
+    EXPECT_DOUBLE_EQ(balance, 4.85);
 }
 
 // A retry whose first try was booked but not answered carries that try's key: the minute is booked once, and the
@@ -671,45 +690,119 @@ TEST_P(LoginTest, AWorkstationsBookingsLeaveADebtAsItIs)
     EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
 }
 
-// The account is logged out elsewhere (the account editor, another cafe's rule) while its row stays open; the
-// workstation learns it at its next booking and logs out: the row ends at the last booked minute, not then.
-TEST_P(LoginTest, AWorkstationsLogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBookedMinute)
+// The workstation's own log-out shows the time booked, as the counter's does: the row ends at its last booked minute
+// (its login when none was booked), whether the session still ran or was logged out elsewhere meanwhile (the account
+// editor, another cafe's rule) with its row left open. The call money the log-out owes is booked, and is no minute.
+TEST_P(LoginTest, AWorkstationsLogOutEndsItsSessionAtItsLastBookedMinute)
 {
+    struct LogOut {
+        const char* name;
+        std::function<void(int account, int key, const QString& loginDate)> run;
+        double owed;
+    };
+    const std::vector<LogOut> logOuts {
+        {"log-out", [&](int account, int, const QString& loginDate) {
+             engine().UserLogout(locator(), account, int(computerId), 0, loginDate);
+         }, 0},
+        {"log-out with call money owed", [&](int account, int key, const QString& loginDate) {
+             engine().bookAndLogout(locator(), account, int(computerId), 0.30, key, loginDate);
+         }, 0.30},
+    };
+    struct Situation {
+        const char* name;
+        int bookedMinutes;
+        bool loggedOutElsewhere; // then learnt by the next booking, refused
+    };
+    const Situation situations[] = {
+        {"running, nothing booked", 0, false},
+        {"running, two minutes booked", 2, false},
+        {"logged out elsewhere after a minute booked", 1, true},
+    };
+    for (const LogOut& l : logOuts) {
+        for (const Situation& s : situations) {
+            SCOPED_TRACE(std::string(l.name) + ", " + s.name);
+            const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+            const auto [id, loginDate] = annaAloneLoggedInAt(loggedIn);
+            Account anna;
+            int key = 0;
+            double balance = 0;
+            for (int minute = 1; minute <= s.bookedMinutes; ++minute) {
+                clock().set(loggedIn.addSecs(60 * minute));
+                ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), ++key));
+            }
+            const int lastBooked = 60 * s.bookedMinutes;
+            if (s.loggedOutElsewhere) {
+                clock().set(loggedIn.addSecs(lastBooked + 40));
+                db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, id});
+                clock().set(loggedIn.addSecs(lastBooked + 60));
+                EXPECT_FALSE(
+                    engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), ++key));
+            }
+            clock().set(loggedIn.addSecs(lastBooked + 70));
+
+            l.run(int(id), ++key, loginDate);
+            EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+            EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(),
+                anna.amount - 0.05 * s.bookedMinutes - l.owed, 1e-9);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).toDateTime(),
+                loggedIn.addSecs(lastBooked));
+        }
+    }
+}
+
+// Money a session owes besides its minutes (its calls) is booked once under its key whatever ended the session
+// meanwhile, never as a minute: the row's last booked minute and its end stay. It pays no debt off and takes the
+// balance to nothing at most.
+TEST_P(LoginTest, MoneyOwedIsBookedOnceUnderItsKeyWhateverEndedTheSession)
+{
+    addComputer(QStringLiteral("PC2"));
     struct Case {
         const char* name;
-        std::function<void(int account, const QString& loginDate)> logOut;
+        std::function<void(qint64 account)> meanwhile;
+        double balanceBefore; // after the minute
+        double balanceAfter;
     };
     const std::vector<Case> cases {
-        {"log-out", [&](int account, const QString& loginDate) {
-             engine().UserLogout(locator(), account, int(computerId), 4.95, loginDate);
-         }},
-        {"log-out with what is owed", [&](int account, const QString& loginDate) {
-             engine().bookAndLogout(locator(), account, int(computerId), 0.05, 2, loginDate);
-         }},
+        {"still running", [](qint64) {}, 4.95, 4.65},
+        {"logged out at the counter", [&](qint64 account) { engine().updateAccountLogOut(locator(), 0, int(account)); },
+            4.95, 4.65},
+        {"logged out at the counter and logged in at PC2 since", [&](qint64 account) {
+             engine().updateAccountLogOut(locator(), 0, int(account));
+             Account anna;
+             ASSERT_FALSE(login(anna.userName, anna.password, QStringLiteral("PC2")).isEmpty());
+         }, 4.95, 4.65},
+        {"less left than owed", [&](qint64 account) {
+             db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = 0.2 WHERE ID = ?"), {account});
+         }, 0.2, 0},
+        {"a debt", [&](qint64 account) {
+             db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = -0.1 WHERE ID = ?"), {account});
+         }, -0.1, -0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
-        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
-        Account anna;
-        const qint64 id = addAccount(anna);
-        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(17, 30, 0));
-        clock().set(loggedIn);
-        const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+        const qint64 id = annaAloneLoggedInAt(loggedIn).first;
         clock().set(loggedIn.addSecs(60));
         double balance = 0;
-        ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
-        clock().set(loggedIn.addSecs(100));
-        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, id});
+        ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
+        clock().set(loggedIn.addSecs(90));
+        c.meanwhile(id);
+        const QString pc1Row = QStringLiteral("SELECT DateLoggedOut, DateLastBooked FROM Tbl_ComputerLog WHERE "
+                                              "ComputerID = ?");
+        const ResultTable before = db().query(pc1Row, {computerId});
         clock().set(loggedIn.addSecs(120));
-        EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
 
-        c.logOut(int(id), loginDate);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")).toDateTime(),
-            loggedIn.addSecs(60));
-        EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95);
-        EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+        // A key not newer than the minute's books nothing; the owed money's own key books once, its retry nothing.
+        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), 0.30, 2), c.balanceBefore);
+        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), 0.30, 3), c.balanceAfter);
+        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), 0.30, 3), c.balanceAfter);
+        EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), c.balanceAfter, 1e-9);
+        const ResultTable after = db().query(pc1Row, {computerId});
+        EXPECT_EQ(after.value(0, 0), before.value(0, 0));
+        EXPECT_EQ(after.value(0, 1).toDateTime(), loggedIn.addSecs(60));
     }
+    // No session of the account on the computer: nothing is owed there.
+    EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), 999999, int(computerId), 0.30, 1), 0);
 }
 
 // The session's time shown is the time booked: the row closes at its last booked minute, never at the log-out.
