@@ -465,7 +465,9 @@ void requireStorableText(const Database::State& st, const QVariantList& params)
         if (bad < 0)
             continue;
         throw DbError(DbError::InvalidArgument,
-                      QStringLiteral("A text holds the character with code %1, which cannot be stored")
+                      QStringLiteral("A text holds the character with code %1, which cannot be stored"
+                                     "\r\n\r\n"
+                                     "Ein Text enthält das Zeichen mit dem Code %1, das nicht gespeichert werden kann.")
                           .arg(s.at(bad).unicode()),
                       DbError::refusedTextCode());
     }

@@ -154,11 +154,12 @@ void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourgl
 
 namespace {
 
-// The first paragraph of a text told in English and then in German, as the workstation's texts are.
-bool isEnglishLead(const QString& paragraph)
+// A paragraph in English: the first of a text told in English and then in German, as the workstation's texts are,
+// or the whole of one the engine tells in English only (its run-time errors).
+bool isEnglish(const QString& paragraph)
 {
     static const QRegularExpression english(
-        QStringLiteral("^(The|This|Your|There|Cannot|Could|Invalid|No|Please)\\b"));
+        QStringLiteral("^(The|This|Your|There|Cannot|Could|Invalid|No|Please|Overflow|Division|Either)\\b"));
     return english.match(paragraph).hasMatch();
 }
 
@@ -177,12 +178,15 @@ QString modDataAccess::shownText(const QString& text)
     // The counter speaks German: of a text in both languages its German half, and for the database's own words,
     // which name tables and columns, what failed.
     const QString paragraph = QStringLiteral("\r\n\r\n");
+    // A text with no German paragraph at all says in German that the action failed.
     const QStringList paragraphs = shown.split(paragraph);
     QStringList german;
-    for (qsizetype i = 0; i < paragraphs.size(); ++i)
-        if (i + 1 == paragraphs.size() || !isEnglishLead(paragraphs.at(i)))
-            german << paragraphs.at(i);
-    if (german.size() < paragraphs.size())
+    for (const QString& p : paragraphs)
+        if (!isEnglish(p))
+            german << p;
+    if (german.isEmpty())
+        shown = fromDatabase ? databaseFailedText() : failedText();
+    else if (german.size() < paragraphs.size())
         shown = german.join(paragraph);
     else if (fromDatabase)
         shown = databaseFailedText();

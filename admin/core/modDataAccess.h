@@ -50,6 +50,12 @@ public:
         return QStringLiteral("Die Datenbank hat einen Fehler gemeldet; die Aktion wurde nicht ausgeführt. "
                               "Einzelheiten stehen im Protokoll des Programms.");
     }
+    // In place of a failure told in English only.
+    static QString failedText()
+    {
+        return QStringLiteral("Ein Fehler ist aufgetreten; die Aktion wurde nicht ausgeführt. Einzelheiten stehen im "
+                              "Protokoll des Programms.");
+    }
     // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
     // that the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {

@@ -358,6 +358,17 @@ TEST_F(DataAccessTest, TheStaffSeeAFailureInGermanWithoutItsStatementOrSqlState)
             "Datenbank Verbindung nicht möglich\r\n\r\nDie Datei /x.db ist keine Datenbank, oder sie ist beschädigt."},
         {"Ein Fehler ist während der Reporterstellung aufgetreten. \r\n\r\nDieser Fehler kann zwei Ursachen haben.",
             "Ein Fehler ist während der Reporterstellung aufgetreten. \r\n\r\nDieser Fehler kann zwei Ursachen haben."},
+        // Told in English only, in one paragraph or in each: the engine's run-time errors, a library's words.
+        {"Invalid procedure call or argument: BookAmount", modDataAccess::failedText()},
+        {"Invalid use of Null", modDataAccess::failedText()},
+        {"Division by zero", modDataAccess::failedText()},
+        {"Overflow", modDataAccess::failedText()},
+        {"Either BOF or EOF is True, or the current record has been deleted.", modDataAccess::failedText()},
+        {"The database connection is closed\r\n\r\nCannot open database /x.db: out of memory",
+            modDataAccess::failedText()},
+        {"The database connection is closed (statement: SELECT 1)", modDataAccess::databaseFailedText()},
+        {"Datenbank Verbindung nicht möglich\r\n\r\nCannot open database /x.db: out of memory",
+            "Datenbank Verbindung nicht möglich"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -135,6 +135,19 @@ TEST_P(CustomerEditorTest, TheBoxesTakeNoMoreThanTheirColumnsAndACustomerWithout
     EXPECT_FALSE(u->completed());
 }
 
+// A character the database cannot hold, pasted into a name, is refused in German; nothing is stored.
+TEST_P(CustomerEditorTest, ANameTheDatabaseCannotHoldIsRefusedInGerman)
+{
+    auto u = editor(QStringLiteral("CreateUser"));
+    u->setField(QStringLiteral("txtFirstName"), QStringLiteral("Eva") + QChar(2));
+    prompter.answer(Answer::Ok);
+    u->cmdOK_Click();
+    EXPECT_EQ(prompter.lastQuestion().text.toStdString(),
+        "Ein Text enthält das Zeichen mit dem Code 2, das nicht gespeichert werden kann.");
+    EXPECT_EQ(count(QStringLiteral("Tbl_Users")), 0);
+    prompter.expectEmpty();
+}
+
 TEST_P(CustomerEditorTest, AGuestWithoutOneAccountIsNotConvertedIntoAnyAccount)
 {
     for (int accounts : {0, 2}) {
