@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/ProgressPace.h"
+#include "admin/core/ProgressWindow.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
 
@@ -13,7 +14,6 @@
 namespace cafe::admin {
 
 class ListWindows;
-class ProgressWindow;
 class StatusPanel;
 
 // What every renderer writes to besides its own window.
@@ -54,7 +54,9 @@ private:
 };
 
 // One run of the progress window over a render of `count` rows: the bar from 1 to count + 1, the cancel flag
-// cleared. Closing hides the window and ends the run if this render began it; leaving the scope closes it too.
+// cleared. The window shows at the first step once the refresh interval has passed since the start, so that a
+// render quicker than that shows none. Closing hides the window and ends the run if this render began it; leaving
+// the scope closes it too.
 class RenderProgress {
 public:
     RenderProgress(RenderServices& services, int count);
@@ -63,25 +65,70 @@ public:
     RenderProgress& operator=(const RenderProgress&) = delete;
 
     // False when the user has cancelled. Otherwise the row and text become the window's, shown and followed by
-    // pending events at the first step and then once the refresh interval has passed; closing shows the last.
-    bool step(int row, const QString& text);
+    // pending events once the refresh interval has passed since the last time or the start; closing sets the
+    // last without letting events run.
+    bool step(int row, const QString& text)
+    {
+        if (!pass(row))
+            return false;
+        if (m_pending) {
+            m_text = text;
+            m_pendingText = PendingText::Given;
+        } else {
+            showAndLetEventsRun(row, text);
+        }
+        return true;
+    }
     // As above, the text made only when it is shown: a list of many rows shows few of them.
-    bool step(int row, const std::function<QString()>& text);
+    bool step(int row, const std::function<QString()>& text)
+    {
+        if (!pass(row))
+            return false;
+        if (m_pending) {
+            m_textOf = text;
+            m_pendingText = PendingText::Made;
+        } else {
+            showAndLetEventsRun(row, text());
+        }
+        return true;
+    }
     // As above, the text made by the maker given to labelRows: nothing is made or kept for a row not shown.
-    bool step(int row);
+    bool step(int row)
+    {
+        if (!pass(row))
+            return false;
+        if (m_pending)
+            m_pendingText = PendingText::Label;
+        else
+            showAndLetEventsRun(row, labelOf(row));
+        return true;
+    }
     void labelRows(std::function<QString(int row)> label) { m_label = std::move(label); }
     void close();
 
 private:
-    // Whether the step shows now; one that does not stays pending with its row.
-    bool showsNow(int row);
+    enum class PendingText { Given, Made, Label };
+
+    // False when the user has cancelled; otherwise whether the step stays pending with its row (not shown now).
+    bool pass(int row)
+    {
+        if (m_services.progress.getCancel())
+            return false;
+        m_pending = !m_pace.due();
+        m_row = row;
+        return true;
+    }
+    QString labelOf(int row) const { return m_label ? m_label(row) : QString(); }
     void show(int row, const QString& text);
+    void showAndLetEventsRun(int row, const QString& text);
 
     RenderServices& m_services;
     bool m_ownRun;
     bool m_open = true;
+    bool m_windowShown = false;
     bool m_pending = false;
     int m_row = 0;
+    PendingText m_pendingText = PendingText::Label;
     QString m_text;
     std::function<QString()> m_textOf; // the pending text when it is made on showing
     std::function<QString(int row)> m_label;
