@@ -29,6 +29,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -185,6 +186,13 @@ inline void untilPainted(QAbstractItemView& list)
     list.viewport()->removeEventFilter(&seen);
 }
 
+// What decides which cells of a grid show, and how much of each text: its columns' widths and its rows' height.
+// No row numbers.
+struct GridShape {
+    QList<int> widths;
+    int rowHeight = 0;
+};
+
 // Modal windows come up, paint once and are closed at once.
 class BenchScreen final : public admin::SalesWindows {
 public:
@@ -198,8 +206,10 @@ public:
         if (onPainted)
             onPainted();
         shownRows = widget.list()->model()->rowCount();
-        if (keepCells)
+        if (keepCells) {
             cells = shownCells(*widget.list());
+            shape = shownShape(*widget.list());
+        }
         widget.hide();
         m_windows.unload(window.formName());
     }
@@ -210,10 +220,22 @@ public:
     int shownRows = 0;
     // Runs once the window's list has painted, before the window closes: where a render's time ends.
     std::function<void()> onPainted;
-    bool keepCells = false;         // the next window shown leaves the texts of its shown columns in `cells`
+    // The next window shown leaves the texts of its shown columns in `cells`, and their widths and the rows'
+    // height in `shape`.
+    bool keepCells = false;
     std::vector<QStringList> cells; // the header first, then each row
+    GridShape shape;
 
 private:
+    static GridShape shownShape(const QTableView& list)
+    {
+        GridShape shape{{}, list.verticalHeader()->defaultSectionSize()};
+        for (int c = 0; c < list.model()->columnCount(); ++c)
+            if (!list.isColumnHidden(c))
+                shape.widths << list.columnWidth(c);
+        return shape;
+    }
+
     static std::vector<QStringList> shownCells(const QTableView& list)
     {
         const QAbstractItemModel& model = *list.model();
@@ -266,14 +288,22 @@ private:
     std::vector<QStringList> m_cells;
 };
 
-// Milliseconds to show `cells` (header first) in a plain QTableView of 1000x600, until its first paint is done.
-inline double bareShowMs(std::vector<QStringList> cells)
+// Milliseconds to show `cells` (header first) in a plain QTableView of 1000x600, until its first paint is done;
+// with `shape`, in the columns and rows of a list window, so that the same cells and texts show.
+inline double bareShowMs(std::vector<QStringList> cells, const GridShape* shape = nullptr)
 {
     QElapsedTimer t;
     t.start();
     BareCellsModel model(std::move(cells));
     QTableView view;
+    if (shape) {
+        view.verticalHeader()->hide();
+        view.verticalHeader()->setDefaultSectionSize(shape->rowHeight);
+    }
     view.setModel(&model);
+    if (shape)
+        for (int c = 0; c < shape->widths.size(); ++c)
+            view.setColumnWidth(c, shape->widths.at(c));
     view.resize(1000, 600);
     view.show();
     untilPainted(view);

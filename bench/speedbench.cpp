@@ -125,18 +125,20 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
     render();
     screen.keepCells = false;
     const std::vector<QStringList> cells = std::move(screen.cells);
+    const GridShape shape = screen.shape;
     const QString loadBefore = loadText();
     // Each goes first every other round, so that a load that grows or fades favours neither.
     for (int r = 0; r < std::max(reps, 5); ++r) {
         if (r % 2 == 1)
-            bare.push_back(bareShowMs(cells));
+            bare.push_back(bareShowMs(cells, &shape));
         shown.push_back(render());
         QCoreApplication::processEvents();
         if (r % 2 == 0)
-            bare.push_back(bareShowMs(cells));
+            bare.push_back(bareShowMs(cells, &shape));
     }
     out << "anchor: the texts of the window's shown columns (collected before, untimed) in a plain "
-           "QAbstractTableModel, shown in a plain QTableView of 1000x600 until its cells have painted once "
+           "QAbstractTableModel, shown in a plain QTableView of 1000x600 with the window's column widths and row "
+           "height and no row numbers, so that the same cells and texts show, until its cells have painted once "
            "(bareShowMs); the render is timed until its window's cells have painted once; "
         << bare.size() << " rounds each, taking turns, load " << loadBefore << " -> " << loadText() << "\n";
     printRatio(out, backend + QStringLiteral(" payments render (%1 rows), ms").arg(list.size()), median(shown),
