@@ -69,39 +69,17 @@ public:
     // last without letting events run.
     bool step(int row, const QString& text)
     {
-        if (!pass(row))
-            return false;
-        if (m_pending) {
-            m_text = text;
-            m_pendingText = PendingText::Given;
-        } else {
-            showAndLetEventsRun(row, text);
-        }
-        return true;
+        return stepAs(row, PendingText::Given, [&] { m_text = text; }, [&] { return text; });
     }
     // As above, the text made only when it is shown: a list of many rows shows few of them.
     bool step(int row, const std::function<QString()>& text)
     {
-        if (!pass(row))
-            return false;
-        if (m_pending) {
-            m_textOf = text;
-            m_pendingText = PendingText::Made;
-        } else {
-            showAndLetEventsRun(row, text());
-        }
-        return true;
+        return stepAs(row, PendingText::Made, [&] { m_textOf = text; }, text);
     }
     // As above, the text made by the maker given to labelRows: nothing is made or kept for a row not shown.
     bool step(int row)
     {
-        if (!pass(row))
-            return false;
-        if (m_pending)
-            m_pendingText = PendingText::Label;
-        else
-            showAndLetEventsRun(row, labelOf(row));
-        return true;
+        return stepAs(row, PendingText::Label, [] {}, [&] { return labelOf(row); });
     }
     void labelRows(std::function<QString(int row)> label) { m_label = std::move(label); }
     void close();
@@ -109,13 +87,27 @@ public:
 private:
     enum class PendingText { Given, Made, Label };
 
-    // False when the user has cancelled; otherwise whether the step stays pending with its row (not shown now).
+    // False when the user has cancelled; else true, with the row kept and m_pending set when it does not show now.
     bool pass(int row)
     {
         if (m_services.progress.getCancel())
             return false;
         m_pending = !m_pace.due();
         m_row = row;
+        return true;
+    }
+    // A step whose text, when it stays pending, is kept by `keep` (made later as `kind` says), else made by `make`.
+    template <typename Keep, typename Make>
+    bool stepAs(int row, PendingText kind, const Keep& keep, const Make& make)
+    {
+        if (!pass(row))
+            return false;
+        if (m_pending) {
+            keep();
+            m_pendingText = kind;
+        } else {
+            showAndLetEventsRun(row, make());
+        }
         return true;
     }
     QString labelOf(int row) const { return m_label ? m_label(row) : QString(); }
