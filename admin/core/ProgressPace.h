@@ -27,12 +27,6 @@ public:
     {
     }
 
-    // The first interval runs from now: no step is due before it has passed.
-    void start()
-    {
-        m_shown = true;
-        m_shownAt = m_lookedAt = m_elapsedMs();
-    }
     // Steps far shorter than the clock's resolution: the clock is looked at only every so many steps, twice as many
     // after each look that found it standing, half as many after one that found it moved far. A step then shows at
     // most one stride late, and the stride shrinks back when steps grow slow.

@@ -5,15 +5,19 @@
 
 namespace cafe::admin {
 
-RenderProgress::RenderProgress(RenderServices& services, int count)
+RenderProgress::RenderProgress(RenderServices& services, int count, Shows shows)
     : m_services(services), m_ownRun(services.progress.begin()), m_pace(services.refreshEvery, services.elapsedMs)
 {
     ProgressWindow& progress = m_services.progress;
     progress.setMinimum(1);
     progress.setMaximum(count + 1);
     progress.setCancel(false);
-    m_pace.start();
     m_pace.skipWhileTheClockStands();
+    m_startedAt = m_services.elapsedMs();
+    if (shows == Shows::AtOnce) {
+        m_windowShown = true;
+        progress.show();
+    }
 }
 
 void RenderProgress::show(int row, const QString& text)
@@ -26,7 +30,7 @@ void RenderProgress::show(int row, const QString& text)
 void RenderProgress::showAndLetEventsRun(int row, const QString& text)
 {
     show(row, text);
-    if (!m_windowShown) {
+    if (!m_windowShown && m_services.elapsedMs() - m_startedAt >= m_services.refreshEvery.count()) {
         m_windowShown = true;
         m_services.progress.show();
     }

@@ -54,19 +54,22 @@ private:
 };
 
 // One run of the progress window over a render of `count` rows: the bar from 1 to count + 1, the cancel flag
-// cleared. The window shows at the first step once the refresh interval has passed since the start, so that a
-// render quicker than that shows none. Closing hides the window and ends the run if this render began it; leaving
-// the scope closes it too.
+// cleared. Closing hides the window and ends the run if this render began it; leaving the scope closes it too.
 class RenderProgress {
 public:
-    RenderProgress(RenderServices& services, int count);
+    // When the window shows: at once, or at the first step shown once the refresh interval has passed since the
+    // start, so that a quicker render shows none. The latter only for a list shown modal after its render: an
+    // open list window takes the focus, and with it a current row, when no progress window came and went first.
+    enum class Shows { AtOnce, WhenSlow };
+
+    RenderProgress(RenderServices& services, int count, Shows shows = Shows::AtOnce);
     ~RenderProgress() { close(); }
     RenderProgress(const RenderProgress&) = delete;
     RenderProgress& operator=(const RenderProgress&) = delete;
 
-    // False when the user has cancelled. Otherwise the row and text become the window's, shown and followed by
-    // pending events once the refresh interval has passed since the last time or the start; closing sets the
-    // last without letting events run.
+    // False when the user has cancelled. Otherwise the row and text become the window's, followed by pending
+    // events, at the first step and then once the refresh interval has passed; closing sets the last without
+    // letting events run.
     bool step(int row, const QString& text)
     {
         return stepAs(row, PendingText::Given, [&] { m_text = text; }, [&] { return text; });
@@ -118,6 +121,7 @@ private:
     bool m_ownRun;
     bool m_open = true;
     bool m_windowShown = false;
+    qint64 m_startedAt = 0;
     bool m_pending = false;
     int m_row = 0;
     PendingText m_pendingText = PendingText::Label;

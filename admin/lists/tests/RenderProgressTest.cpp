@@ -20,17 +20,17 @@ protected:
     }
 };
 
-TEST_F(RenderProgressTest, ShowsOnceTheIntervalHasPassedSinceTheStartThenByTimeAndTheLastAtTheEnd)
+TEST_F(RenderProgressTest, StepsAtTheFirstRowThenByTimeAndShowsTheWindowOnceTheIntervalHasPassed)
 {
     QList<std::pair<double, QString>> shown;
     QObject::connect(&progress, &ProgressWindow::changed, [&] { shown.append({progress.value(), progress.lblRender()}); });
-    RenderProgress run(services, 5);
+    RenderProgress run(services, 5, RenderProgress::Shows::WhenSlow);
     shown.clear();
     const struct {
         std::chrono::milliseconds before;
         std::vector<int> events;
         bool visible;
-    } steps[] = {{0ms, {}, false}, {49ms, {}, false}, {1ms, {3}, true}, {10ms, {3}, true}, {0ms, {3}, true}};
+    } steps[] = {{0ms, {1}, false}, {49ms, {1}, false}, {1ms, {1, 3}, true}, {10ms, {1, 3}, true}, {0ms, {1, 3}, true}};
     int row = 0;
     for (const auto& s : steps) {
         ++row;
@@ -43,7 +43,7 @@ TEST_F(RenderProgressTest, ShowsOnceTheIntervalHasPassedSinceTheStartThenByTimeA
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last().first, 5);
     EXPECT_EQ(shown.last().second, QStringLiteral("Zeile 5"));
-    EXPECT_EQ(progressAtEvents, (std::vector<int>{3})); // the end shows without letting events run
+    EXPECT_EQ(progressAtEvents, (std::vector<int>{1, 3})); // the end shows without letting events run
     EXPECT_FALSE(progress.isVisible());
 }
 
@@ -52,7 +52,7 @@ TEST_F(RenderProgressTest, ARenderQuickerThanTheIntervalShowsNoWindowAndEndsAtIt
     bool everShown = false;
     QObject::connect(&progress, &ProgressWindow::visibilityChanged, [&](bool visible) { everShown |= visible; });
     renderPayments(payments(1000), services, screen);
-    EXPECT_TRUE(progressAtEvents.empty());
+    EXPECT_EQ(progressAtEvents, std::vector<int>{1});
     EXPECT_FALSE(everShown);
     EXPECT_EQ(progress.value(), 1000);
     EXPECT_EQ(progress.lblRender(), QStringLiteral("Anzeige: Kunde 1000"));
@@ -62,9 +62,6 @@ TEST_F(RenderProgressTest, ARenderQuickerThanTheIntervalShowsNoWindowAndEndsAtIt
 
 TEST_F(RenderProgressTest, ACancelIsReadAtTheNextRowThoughNoRefreshIsDue)
 {
-    // The interval has passed at the first row, and the clock stands from then on.
-    int looks = 0;
-    services.elapsedMs = [&looks] { return looks++ == 0 ? 0 : 50; };
     onEvents = [this] { progress.cmdCancel_Click(); };
     renderPayments(payments(10), services, screen);
     EXPECT_EQ(progressAtEvents, std::vector<int>{1});
@@ -86,12 +83,12 @@ TEST_F(RenderProgressTest, RowsQuickerThanTheClockLookAtItSeldomAndShowAtMostASt
     int row = 0;
     while (row < 100000)
         ASSERT_TRUE(run.step(++row));
-    EXPECT_TRUE(progressAtEvents.empty());
+    EXPECT_EQ(progressAtEvents, std::vector<int>{1});
     EXPECT_LT(looks, 100000 / 32);
 
     clock.advance(50ms);
     const int passed = row;
-    while (progressAtEvents.empty() && row < passed + 1000)
+    while (progressAtEvents.size() < 2 && row < passed + 1000)
         run.step(++row);
     EXPECT_LE(row - passed, ProgressPace::mostSkipped + 1);
 
