@@ -26,8 +26,10 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -164,6 +166,33 @@ private:
     StallMeter m_stall;
 };
 
+// Lets events run until the list's cells have been painted once; at most 10 s.
+inline void untilPainted(QAbstractItemView& list)
+{
+    class PaintSeen final : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            painted = painted || event->type() == QEvent::Paint;
+            return false;
+        }
+        bool painted = false;
+    } seen;
+    list.viewport()->installEventFilter(&seen);
+    const QDeadlineTimer deadline(10000);
+    do
+        QCoreApplication::processEvents();
+    while (!seen.painted && !deadline.hasExpired());
+    list.viewport()->removeEventFilter(&seen);
+}
+
+// What decides which cells of a grid show, and how much of each text: its columns' widths and its rows' height.
+// No row numbers.
+struct GridShape {
+    QList<int> widths;
+    int rowHeight = 0;
+};
+
 // Modal windows come up, paint once and are closed at once.
 class BenchScreen final : public admin::SalesWindows {
 public:
@@ -173,10 +202,14 @@ public:
         admin::frmListWindow widget(window);
         widget.resize(1000, 600);
         widget.show();
-        QCoreApplication::processEvents();
+        untilPainted(*widget.list());
+        if (onPainted)
+            onPainted();
         shownRows = widget.list()->model()->rowCount();
-        if (keepCells)
-            cells = shownCells(*widget.list()->model());
+        if (keepCells) {
+            cells = shownCells(*widget.list());
+            shape = shownShape(*widget.list());
+        }
         widget.hide();
         m_windows.unload(window.formName());
     }
@@ -185,18 +218,37 @@ public:
     void showDialogModal(const QString&) override {}
     void setHourglass(bool) override {}
     int shownRows = 0;
-    bool keepCells = false;         // the next window shown leaves its cells' texts in `cells`
+    // Runs once the window's list has painted, before the window closes: where a render's time ends.
+    std::function<void()> onPainted;
+    // The next window shown leaves the texts of its shown columns in `cells`, and their widths and the rows'
+    // height in `shape`.
+    bool keepCells = false;
     std::vector<QStringList> cells; // the header first, then each row
+    GridShape shape;
 
 private:
-    static std::vector<QStringList> shownCells(const QAbstractItemModel& model)
+    static GridShape shownShape(const QTableView& list)
     {
-        std::vector<QStringList> texts(1);
+        GridShape shape{{}, list.verticalHeader()->defaultSectionSize()};
+        for (int c = 0; c < list.model()->columnCount(); ++c)
+            if (!list.isColumnHidden(c))
+                shape.widths << list.columnWidth(c);
+        return shape;
+    }
+
+    static std::vector<QStringList> shownCells(const QTableView& list)
+    {
+        const QAbstractItemModel& model = *list.model();
+        QList<int> shown;
         for (int c = 0; c < model.columnCount(); ++c)
+            if (!list.isColumnHidden(c))
+                shown << c;
+        std::vector<QStringList> texts(1);
+        for (const int c : shown)
             texts[0] << model.headerData(c, Qt::Horizontal).toString();
         for (int r = 0; r < model.rowCount(); ++r) {
             QStringList row;
-            for (int c = 0; c < model.columnCount(); ++c)
+            for (const int c : shown)
                 row << model.index(r, c).data().toString();
             texts.push_back(std::move(row));
         }
@@ -236,19 +288,37 @@ private:
     std::vector<QStringList> m_cells;
 };
 
-// Milliseconds to show `cells` (header first) in a plain QTableView of 1000x600, until its first paint is done.
-inline double bareShowMs(std::vector<QStringList> cells)
+// Milliseconds to show `cells` (header first) in a plain QTableView of 1000x600, until its first paint is done;
+// with `shape`, in the columns and rows of a list window, so that the same cells and texts show.
+inline double bareShowMs(std::vector<QStringList> cells, const GridShape* shape = nullptr)
 {
     QElapsedTimer t;
     t.start();
     BareCellsModel model(std::move(cells));
     QTableView view;
+    if (shape) {
+        view.verticalHeader()->hide();
+        view.verticalHeader()->setDefaultSectionSize(shape->rowHeight);
+    }
     view.setModel(&model);
+    if (shape)
+        for (int c = 0; c < shape->widths.size(); ++c)
+            view.setColumnWidth(c, shape->widths.at(c));
     view.resize(1000, 600);
     view.show();
-    QCoreApplication::processEvents();
+    untilPainted(view);
+    const double ms = msSince(t);
     view.hide();
-    return double(t.nsecsElapsed()) / 1e6;
+    return ms;
+}
+
+// The system's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+inline QString loadText()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (!load.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(load.readLine()).section(QLatin1Char(' '), 0, 2);
 }
 
 // One line of the figures' table: the first column left-aligned, the others right-aligned to their widths.

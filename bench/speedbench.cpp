@@ -1,7 +1,7 @@
 // Every speed figure of the counter and the workstations as a ratio against its anchor measured in the same run,
 // beside the goal, medians over repetitions (the machine is shared and noisy, so only ratios compare between runs):
-//  - the payments list render (50,000 rows) from the engine's records to the first paint, against the same cells'
-//    texts shown through a plain table model and view;
+//  - the payments list render (50,000 rows) from the engine's records to the first paint, against the texts of the
+//    same shown cells through a plain table model and view; the two take turns, at least 5 rounds, with the load;
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
 //    discarded (on PostgreSQL also in libpq's single-row mode); the four ways take turns, and the page faults per read
@@ -113,26 +113,34 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
         bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
         QCoreApplication::processEvents();
         QElapsedTimer t;
+        double paintedMs = -1;
+        screen.onPainted = [&] { paintedMs = msSince(t); };
         t.start();
         admin::renderPayments(list, bench.services(), screen);
-        return msSince(t);
+        screen.onPainted = nullptr;
+        return paintedMs;
     };
     // The cells the window showed, collected once outside the timing.
     screen.keepCells = true;
     render();
     screen.keepCells = false;
     const std::vector<QStringList> cells = std::move(screen.cells);
-    for (int r = 0; r < reps; ++r) {
-        // Each goes first every other time.
+    const GridShape shape = screen.shape;
+    const QString loadBefore = loadText();
+    // Each goes first every other round, so that a load that grows or fades favours neither.
+    for (int r = 0; r < std::max(reps, 5); ++r) {
         if (r % 2 == 1)
-            bare.push_back(bareShowMs(cells));
+            bare.push_back(bareShowMs(cells, &shape));
         shown.push_back(render());
         QCoreApplication::processEvents();
         if (r % 2 == 0)
-            bare.push_back(bareShowMs(cells));
+            bare.push_back(bareShowMs(cells, &shape));
     }
-    out << "anchor: the window's cell texts (collected before, untimed) in a plain QAbstractTableModel, shown in a "
-           "plain QTableView of 1000x600 until its first paint (bareShowMs)\n";
+    out << "anchor: the texts of the window's shown columns (collected before, untimed) in a plain "
+           "QAbstractTableModel, shown in a plain QTableView of 1000x600 with the window's column widths and row "
+           "height and no row numbers, so that the same cells and texts show, until its cells have painted once "
+           "(bareShowMs); the render is timed until its window's cells have painted once; "
+        << bare.size() << " rounds each, taking turns, load " << loadBefore << " -> " << loadText() << "\n";
     printRatio(out, backend + QStringLiteral(" payments render (%1 rows), ms").arg(list.size()), median(shown),
         median(bare), QStringLiteral("<= 1.2x"));
 }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -17,6 +18,8 @@ qint64 steadyMilliseconds();
 class ProgressPace {
 public:
     static constexpr std::chrono::milliseconds defaultEvery{50};
+    // The most steps passed between two looks at the clock by a pace that skips.
+    static constexpr int mostSkipped = 64;
 
     explicit ProgressPace(
         std::chrono::milliseconds every = defaultEvery, std::function<qint64()> elapsedMs = steadyMilliseconds)
@@ -24,10 +27,27 @@ public:
     {
     }
 
+    // Steps far shorter than the clock's resolution: the clock is looked at only every so many steps, twice as many
+    // after each look that found it standing, half as many after one that found it moved far. A step then shows at
+    // most one stride late, and the stride shrinks back when steps grow slow.
+    void skipWhileTheClockStands() { m_skipping = m_every > 0; }
+
     // Whether this step shows; one that does starts the next interval.
     bool due()
     {
+        if (m_left > 0) {
+            --m_left;
+            return false;
+        }
         const qint64 now = m_elapsedMs();
+        if (m_skipping) {
+            if (now == m_lookedAt)
+                m_stride = std::min(2 * m_stride + 1, mostSkipped);
+            else if (now - m_lookedAt > m_every / 8)
+                m_stride /= 2;
+            m_lookedAt = now;
+            m_left = m_stride;
+        }
         if (m_shown && now - m_shownAt < m_every)
             return false;
         m_shown = true;
@@ -40,6 +60,10 @@ private:
     std::function<qint64()> m_elapsedMs;
     qint64 m_shownAt = 0;
     bool m_shown = false;
+    bool m_skipping = false;
+    qint64 m_lookedAt = 0;
+    int m_stride = 0; // steps passed over after a look
+    int m_left = 0;   // of those still to pass over
 };
 
 } // namespace cafe::admin

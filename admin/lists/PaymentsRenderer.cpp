@@ -151,7 +151,7 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
     });
     grid.setWrittenRows(count);
 
-    RenderProgress progress(services, count);
+    RenderProgress progress(services, count, RenderProgress::Shows::WhenSlow);
     progress.labelRows([all = rows.get()](int row) {
         return QStringLiteral("Anzeige: ") + recordFieldAt(all->at(row - 1), 4, 9);
     });

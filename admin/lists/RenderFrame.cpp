@@ -5,63 +5,19 @@
 
 namespace cafe::admin {
 
-RenderProgress::RenderProgress(RenderServices& services, int count)
+RenderProgress::RenderProgress(RenderServices& services, int count, Shows shows)
     : m_services(services), m_ownRun(services.progress.begin()), m_pace(services.refreshEvery, services.elapsedMs)
 {
     ProgressWindow& progress = m_services.progress;
     progress.setMinimum(1);
     progress.setMaximum(count + 1);
     progress.setCancel(false);
-    progress.show();
-}
-
-bool RenderProgress::showsNow(int row)
-{
-    if (m_pace.due())
-        return true;
-    m_pending = true;
-    m_row = row;
-    return false;
-}
-
-bool RenderProgress::step(int row, const QString& text)
-{
-    if (m_services.progress.getCancel())
-        return false;
-    if (!showsNow(row)) {
-        m_text = text;
-        m_textOf = nullptr;
-        return true;
+    m_pace.skipWhileTheClockStands();
+    m_startedAt = m_services.elapsedMs();
+    if (shows == Shows::AtOnce) {
+        m_windowShown = true;
+        progress.show();
     }
-    show(row, text);
-    m_services.processEvents();
-    return true;
-}
-
-bool RenderProgress::step(int row, const std::function<QString()>& text)
-{
-    if (m_services.progress.getCancel())
-        return false;
-    if (!showsNow(row)) {
-        m_textOf = text;
-        return true;
-    }
-    show(row, text());
-    m_services.processEvents();
-    return true;
-}
-
-bool RenderProgress::step(int row)
-{
-    if (m_services.progress.getCancel())
-        return false;
-    if (!showsNow(row)) {
-        m_textOf = nullptr;
-        return true;
-    }
-    show(row, m_label ? m_label(row) : QString());
-    m_services.processEvents();
-    return true;
 }
 
 void RenderProgress::show(int row, const QString& text)
@@ -71,13 +27,34 @@ void RenderProgress::show(int row, const QString& text)
     m_services.progress.setLblRender(text);
 }
 
+void RenderProgress::showAndLetEventsRun(int row, const QString& text)
+{
+    show(row, text);
+    if (!m_windowShown && m_services.elapsedMs() - m_startedAt >= m_services.refreshEvery.count()) {
+        m_windowShown = true;
+        m_services.progress.show();
+    }
+    m_services.processEvents();
+}
+
 void RenderProgress::close()
 {
     if (!m_open)
         return;
     m_open = false;
-    if (m_pending)
-        show(m_row, m_textOf ? m_textOf() : m_label ? m_label(m_row) : m_text);
+    if (m_pending) {
+        switch (m_pendingText) {
+        case PendingText::Given:
+            show(m_row, m_text);
+            break;
+        case PendingText::Made:
+            show(m_row, m_textOf());
+            break;
+        case PendingText::Label:
+            show(m_row, labelOf(m_row));
+            break;
+        }
+    }
     m_services.progress.hide();
     if (m_ownRun)
         m_services.progress.end();

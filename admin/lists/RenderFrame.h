@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/ProgressPace.h"
+#include "admin/core/ProgressWindow.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
 
@@ -13,7 +14,6 @@
 namespace cafe::admin {
 
 class ListWindows;
-class ProgressWindow;
 class StatusPanel;
 
 // What every renderer writes to besides its own window.
@@ -57,31 +57,74 @@ private:
 // cleared. Closing hides the window and ends the run if this render began it; leaving the scope closes it too.
 class RenderProgress {
 public:
-    RenderProgress(RenderServices& services, int count);
+    // When the window shows: at once, or at the first step shown once the refresh interval has passed since the
+    // start, so that a quicker render shows none. The latter only for a list shown modal after its render: an
+    // open list window takes the focus, and with it a current row, when no progress window came and went first.
+    enum class Shows { AtOnce, WhenSlow };
+
+    RenderProgress(RenderServices& services, int count, Shows shows = Shows::AtOnce);
     ~RenderProgress() { close(); }
     RenderProgress(const RenderProgress&) = delete;
     RenderProgress& operator=(const RenderProgress&) = delete;
 
-    // False when the user has cancelled. Otherwise the row and text become the window's, shown and followed by
-    // pending events at the first step and then once the refresh interval has passed; closing shows the last.
-    bool step(int row, const QString& text);
+    // False when the user has cancelled. Otherwise the row and text become the window's, followed by pending
+    // events, at the first step and then once the refresh interval has passed; closing sets the last without
+    // letting events run.
+    bool step(int row, const QString& text)
+    {
+        return stepAs(row, PendingText::Given, [&] { m_text = text; }, [&] { return text; });
+    }
     // As above, the text made only when it is shown: a list of many rows shows few of them.
-    bool step(int row, const std::function<QString()>& text);
+    bool step(int row, const std::function<QString()>& text)
+    {
+        return stepAs(row, PendingText::Made, [&] { m_textOf = text; }, text);
+    }
     // As above, the text made by the maker given to labelRows: nothing is made or kept for a row not shown.
-    bool step(int row);
+    bool step(int row)
+    {
+        return stepAs(row, PendingText::Label, [] {}, [&] { return labelOf(row); });
+    }
     void labelRows(std::function<QString(int row)> label) { m_label = std::move(label); }
     void close();
 
 private:
-    // Whether the step shows now; one that does not stays pending with its row.
-    bool showsNow(int row);
+    enum class PendingText { Given, Made, Label };
+
+    // False when the user has cancelled; else true, with the row kept and m_pending set when it does not show now.
+    bool pass(int row)
+    {
+        if (m_services.progress.getCancel())
+            return false;
+        m_pending = !m_pace.due();
+        m_row = row;
+        return true;
+    }
+    // A step whose text, when it stays pending, is kept by `keep` (made later as `kind` says), else made by `make`.
+    template <typename Keep, typename Make>
+    bool stepAs(int row, PendingText kind, const Keep& keep, const Make& make)
+    {
+        if (!pass(row))
+            return false;
+        if (m_pending) {
+            keep();
+            m_pendingText = kind;
+        } else {
+            showAndLetEventsRun(row, make());
+        }
+        return true;
+    }
+    QString labelOf(int row) const { return m_label ? m_label(row) : QString(); }
     void show(int row, const QString& text);
+    void showAndLetEventsRun(int row, const QString& text);
 
     RenderServices& m_services;
     bool m_ownRun;
     bool m_open = true;
+    bool m_windowShown = false;
+    qint64 m_startedAt = 0;
     bool m_pending = false;
     int m_row = 0;
+    PendingText m_pendingText = PendingText::Label;
     QString m_text;
     std::function<QString()> m_textOf; // the pending text when it is made on showing
     std::function<QString(int row)> m_label;
