@@ -42,10 +42,11 @@ class Desk : public XTestClient {
 public:
     using XTestClient::XTestClient;
 
-    QList<xcb_window_t> windowList(const char* property)
+    // A list of windows (or of atoms, for an atom-typed property) on the root or on `of`.
+    QList<xcb_window_t> windowList(const char* property, xcb_window_t of = XCB_NONE)
     {
         QList<xcb_window_t> list;
-        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom(property), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, of ? of : screen->root, atom(property), XCB_ATOM_ANY, 0, 1024), nullptr);
         if (reply) {
             const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
             for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)

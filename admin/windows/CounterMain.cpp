@@ -91,6 +91,8 @@ void CounterMain::setDialogShower(const QString& formName, std::function<void()>
 void CounterMain::start()
 {
     m_main->show();
+    // Asked for, as a window manager need not give a new window the keys by itself.
+    m_main->activateWindow();
     m_presenter.initMainWindow();
 }
 

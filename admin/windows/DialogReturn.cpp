@@ -24,6 +24,8 @@ DialogReturn::DialogReturn(Clock& clock, QObject* parent) : QObject(parent), m_c
 {
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &DialogReturn::focusChanged);
+    m_again.setSingleShot(true);
+    connect(&m_again, &QTimer::timeout, this, &DialogReturn::askAgain);
 }
 
 void DialogReturn::handBack(QWidget* w)
@@ -31,19 +33,48 @@ void DialogReturn::handBack(QWidget* w)
     m_returning = w;
     m_handedBackAt = m_clock.steady();
     m_asksLeft = 3;
+    m_timedAsks = 0;
     w->activateWindow();
+    m_again.start(std::chrono::milliseconds(100));
+}
+
+bool DialogReturn::stillOwed() const
+{
+    if (!m_returning || !m_returning->isVisible())
+        return false;
+    const QWidget* active = QApplication::activeWindow();
+    if (active == m_returning)
+        return false;
+    // A window the program still counts active although hidden (the closed dialog, whose focus came late) has
+    // not taken the keys.
+    if (active && active->isVisible())
+        return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == m_returning;
+}
+
+void DialogReturn::askAgain()
+{
+    // 100 ms, then twice as long each time: about three seconds in all.
+    constexpr int timedAsks = 5;
+    if (!stillOwed() || m_timedAsks >= timedAsks)
+        return;
+    ++m_timedAsks;
+    m_returning->activateWindow();
+    m_again.start(std::chrono::milliseconds(100 << m_timedAsks));
 }
 
 void DialogReturn::focusChanged(const QWindow* now)
 {
     if (!m_returning)
         return;
-    // Another window of ours that takes the keys ends the hand-back; the opener's own may still be taken from it.
-    if (now && now != m_returning->windowHandle()) {
+    // Another shown window of ours that takes the keys ends the hand-back; the opener's own may still be taken
+    // from it. The closed dialog's late focus takes nothing.
+    if (now && now != m_returning->windowHandle() && now->isVisible()) {
         m_returning = nullptr;
         return;
     }
-    if (now)
+    if (now == m_returning->windowHandle())
         return;
     using namespace std::chrono_literals;
     QWidget* modal = QApplication::activeModalWidget();
@@ -72,8 +103,10 @@ bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
             it->hadKeyboard = true;
         return false;
     }
-    // Only a dialog that had the keys hands them on, and only while no other window took them meanwhile.
-    const bool handsOn = m_openings.value(dialog).hadKeyboard && (!active || active == dialog);
+    // Only a dialog that had the keys hands them on, and only while no other window took them meanwhile (a hidden
+    // one the program still counts active took nothing).
+    const bool handsOn
+        = m_openings.value(dialog).hadKeyboard && (!active || active == dialog || !active->isVisible());
     const QList<QPointer<QWidget>> candidates = handsOn ? returnCandidates(dialog) : QList<QPointer<QWidget>>{};
     m_openings.remove(dialog);
     if (candidates.isEmpty())

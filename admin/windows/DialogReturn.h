@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <chrono>
 
@@ -37,15 +38,22 @@ private:
     };
     QHash<QWidget*, Opening> m_openings;
 
-    // Hands the keys to `w`, and asks again when the window manager moves them to no window of ours shortly after
-    // (its own choice on the close may come after ours); a few times at most and briefly, so that a program the
-    // user turns to keeps them.
+    // Hands the keys to `w`, and asks again while no shown window of ours has them: when the window manager moves
+    // them to no window of ours shortly after (its own choice on the close may come after ours), and on a short
+    // timer, as a window manager that still counts the closed dialog focused may pass over the first ask. A few
+    // times at most and within seconds, so that a program the user turns to keeps them.
     void handBack(QWidget* w);
     void focusChanged(const QWindow* now);
+    void askAgain();
+    // The hand-back is still owed: no shown window of ours took the keys, and no other dialog is up.
+    bool stillOwed() const;
     Clock& m_clock;
     QPointer<QWidget> m_returning;
     std::chrono::milliseconds m_handedBackAt{0};
     int m_asksLeft = 0;
+    // The window manager's pace is the real time's, never a test clock's.
+    QTimer m_again;
+    int m_timedAsks = 0;
 };
 
 } // namespace cafe::admin

@@ -21,11 +21,38 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cafe::admin {
 namespace {
 
 QByteArray g_display;
+
+// Names each window the test saw shown, so that a failure can say which one the window manager still counts active
+// after it closed.
+class ShownWindows : public QObject {
+public:
+    std::string nameOf(xcb_window_t id) const
+    {
+        std::string names;
+        for (const auto& [name, shownId] : m_shown)
+            if (shownId == id)
+                names += " (" + name + ")";
+        return names;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            m_shown.emplace_back(o->objectName().toStdString(), static_cast<QWidget*>(o)->winId());
+        return false;
+    }
+
+private:
+    std::vector<std::pair<std::string, xcb_window_t>> m_shown;
+};
 
 // A step of the cashier: once the dialog `form` is up and has the keyboard, the keys are pressed.
 struct Step {
@@ -44,6 +71,7 @@ protected:
         db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Cola', 1.5)"));
         db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm) VALUES ('Bar')"));
         desk = std::make_unique<cafe::test::Desk>(g_display);
+        qApp->installEventFilter(&shownWindows);
         counter = std::make_unique<CounterMain>(prompter, clock);
         operations = std::make_unique<CounterOperations>(*counter, prompter);
         counter->start();
@@ -69,10 +97,15 @@ protected:
                 cafe::test::ProgramWaitMs))
             return ::testing::AssertionSuccess();
         QWidget* active = QApplication::activeWindow();
+        const xcb_window_t wm = desk->activeWindow();
+        const bool managed = desk->windowList("_NET_CLIENT_LIST").contains(w->winId());
+        const bool refused
+            = desk->windowList("_NET_WM_STATE", w->winId()).contains(desk->atom("_NET_WM_STATE_DEMANDS_ATTENTION"));
         return ::testing::AssertionFailure()
             << w->objectName().toStdString() << " has not the keys; active: "
-            << (active ? active->objectName().toStdString() : "none") << ", the window manager's: "
-            << desk->activeWindow() << " of " << w->winId() << windowIds();
+            << (active ? active->objectName().toStdString() : "none") << ", the window manager's: " << wm
+            << shownWindows.nameOf(wm) << (desk->mapped(wm) ? " mapped" : " not mapped") << " of " << w->winId()
+            << (managed ? " (managed" : " (not managed") << (refused ? ", demands attention)" : ")") << windowIds();
     }
     static std::string windowIds()
     {
@@ -136,6 +169,7 @@ protected:
     }
     QAction* action(const char* name) { return counter->window().findChild<QAction*>(QString::fromLatin1(name)); }
 
+    ShownWindows shownWindows;
     std::unique_ptr<cafe::test::Desk> desk;
     std::unique_ptr<CounterMain> counter;
     std::unique_ptr<CounterOperations> operations;
