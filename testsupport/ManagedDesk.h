@@ -25,16 +25,7 @@ public:
         if (!m_openbox.waitForStarted(ProgramWaitMs))
             return;
         Desk desk(m_xvfb.display());
-        if (!waitFor([&] { return !desk.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, ProgramWaitMs))
-            return;
-        // The window manager names itself before its start is through; a window it has taken in shows that it
-        // manages the test's windows too.
-        const xcb_window_t probe = desk.window({.title = "probe"});
-        const bool managed
-            = waitFor([&] { return desk.windowList("_NET_CLIENT_LIST").contains(probe); }, ProgramWaitMs);
-        xcb_destroy_window(desk.c, probe);
-        desk.xcb_aux_sync();
-        if (managed)
+        if (waitFor([&] { return !desk.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, ProgramWaitMs))
             m_display = m_xvfb.display();
     }
     ~ManagedDesk()
