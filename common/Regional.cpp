@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMetaType>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -445,30 +446,36 @@ bool Regional::isNumberTextOf(QStringView text, int decimals)
     if (decimals < 0 || decimals > 4)
         return false;
     const LocaleForms& forms = localeForms();
-    const bool negative = text.startsWith(forms.negativeSign);
-    if (negative)
-        text = text.mid(forms.negativeSign.size());
-    qsizetype whole = 0;
-    while (whole < text.size() && text[whole] >= u'0' && text[whole] <= u'9')
-        ++whole;
+    // A list asks this of every price cell: the locale's signs are compared in place, without a call each.
+    const auto hasAt = [text](qsizetype at, const QString& part) {
+        return text.size() - at >= part.size() && std::equal(part.cbegin(), part.cend(), text.cbegin() + at);
+    };
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const bool negative = !forms.negativeSign.isEmpty() && hasAt(0, forms.negativeSign);
+    const qsizetype first = negative ? forms.negativeSign.size() : 0;
+    qsizetype at = first;
+    while (at < text.size() && isDigit(text[at]))
+        ++at;
+    const qsizetype whole = at - first;
     // A whole part of one digit or more without a leading zero; "0" and "-0" are written as "0" alone.
-    if (whole == 0 || whole > 15 || (whole > 1 && text[0] == u'0'))
+    const bool wholeIsZero = whole == 1 && text[first] == u'0';
+    if (whole == 0 || whole > 15 || (whole > 1 && text[first] == u'0'))
         return false;
-    if (whole == text.size())
-        return !negative || text[0] != u'0';
-    if (!text.mid(whole).startsWith(forms.decimalPoint))
+    if (at == text.size())
+        return !negative || !wholeIsZero;
+    if (forms.decimalPoint.isEmpty() || !hasAt(at, forms.decimalPoint))
         return false;
-    const QStringView fraction = text.mid(whole + forms.decimalPoint.size());
-    if (fraction.isEmpty() || fraction.size() > decimals || fraction.back() == u'0')
+    const qsizetype fractionStart = at + forms.decimalPoint.size();
+    const qsizetype fraction = text.size() - fractionStart;
+    if (fraction == 0 || fraction > decimals || text.back() == u'0')
         return false;
-    for (const QChar c : fraction) {
-        if (c < u'0' || c > u'9')
+    for (qsizetype i = fractionStart; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
             return false;
     }
     // Up to 15 significant digits give the number's own text back; at most four decimals never take the
     // exponent form.
-    const bool wholeIsZero = whole == 1 && text[0] == u'0';
-    return (wholeIsZero ? 0 : whole) + fraction.size() <= 15;
+    return (wholeIsZero ? 0 : whole) + fraction <= 15;
 }
 
 double Regional::parseNumber(const QString& text, bool* ok)

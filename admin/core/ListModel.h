@@ -33,7 +33,7 @@ class ListModel final : public QAbstractTableModel {
 public:
     using CellSource = std::function<Cell(int row, int column)>;
     // A cell's text as its Cell has it, appended: a writer of every cell then makes no Cell, QString or QVariant
-    // for each.
+    // for each. Only for lists whose cells have no pictures: the column fit takes a written text to stand alone.
     using TextSource = std::function<void(int row, int column, TextBuilder& out)>;
 
     explicit ListModel(QObject* parent = nullptr);
@@ -63,6 +63,8 @@ public:
     Cell cell(int row, int column) const;
     // The cell's text appended to `out`.
     void appendText(int row, int column, TextBuilder& out) const;
+    // Whether appendText writes the texts in place rather than making each cell first.
+    bool writesTexts() const { return bool(m_texts); }
     // An editor's write-back into a written row; it holds until the next clear or fill.
     void setCell(int row, int column, const Cell& cell);
     // Keeps only these written rows, in the order given, with their cells; the header row becomes current.

@@ -1,16 +1,17 @@
 #include "admin/lists/PhoneNumbersRenderer.h"
 
 #include "common/Regional.h"
+#include "common/TextBuilder.h"
 
 #include <utility>
 
 namespace cafe::admin {
 
-QString prefixPriceText(const QString& recordText)
+namespace {
+
+// A stored price not in the form shown, read and written again; empty when it is not a number.
+QString reformattedPrice(const QString& recordText)
 {
-    // Stored prices mostly have four decimals at most and come already in the form shown.
-    if (Regional::isNumberTextOf(recordText, 4))
-        return recordText;
     bool ok = false;
     const double price = Regional::parseNumber(recordText, &ok);
     if (!ok)
@@ -18,24 +19,43 @@ QString prefixPriceText(const QString& recordText)
     return Regional::numberText(Regional::roundHalfEven(price, 4));
 }
 
+} // namespace
+
+QString prefixPriceText(const QString& recordText)
+{
+    // Stored prices mostly have four decimals at most and come already in the form shown.
+    return Regional::isNumberTextOf(recordText, 4) ? recordText : reformattedPrice(recordText);
+}
+
 namespace {
 
 // Silent: a field that cannot be read is empty.
-Cell phoneNumberCell(const QString& record, int column)
+void appendPhoneNumberText(const QString& record, int column, TextBuilder& out)
 {
     using C = PhoneNumberColumns;
-    QString field = gridRecordField(record, column, C::Count);
+    const QStringView field = gridRecordFieldView(record, column, C::Count);
     switch (column) {
     case C::ID:
-        if (const std::optional<int> id = plainWholeNumber(field))
-            return Cell{QString::number(*id)};
-        return {};
+        if (const std::optional<int> id = plainWholeNumber(field.toString()))
+            Regional::appendIntegerText(*id, out);
+        return;
     case C::PricePerMinute:
     case C::ProviderPricePerMinute:
-        return Cell{prefixPriceText(field)};
+        if (Regional::isNumberTextOf(field, 4))
+            out.add(field);
+        else
+            out.add(reformattedPrice(field.toString()));
+        return;
     default:
-        return Cell{std::move(field)};
+        out.add(field);
     }
+}
+
+Cell phoneNumberCell(const QString& record, int column)
+{
+    TextBuilder text;
+    appendPhoneNumberText(record, column, text);
+    return Cell{text.toString()};
 }
 
 } // namespace
@@ -47,7 +67,7 @@ void renderPhoneNumbers(const QStringList& prefixes, RenderServices& services)
             QStringLiteral("Provider Preis pro minute"), QStringLiteral("Beschreibung")}};
     renderGridOnDemand(spec, prefixes, services, phoneNumberCell, [](const QString& record) {
         return gridRecordField(record, PhoneNumberColumns::Prefix, PhoneNumberColumns::Count);
-    });
+    }, {}, appendPhoneNumberText);
 }
 
 FillOutcome fillPhoneNumber(const QStringList& prefixes, FieldForm& form)

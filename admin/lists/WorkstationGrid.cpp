@@ -35,7 +35,12 @@ QStringList gridRecordFields(const QString& record, int count)
 
 QString gridRecordField(const QString& record, int index, int count)
 {
-    // One pass over the characters and one allocation: a list of 100,000 rows asks for half a million fields.
+    return gridRecordFieldView(record, index, count).toString();
+}
+
+QStringView gridRecordFieldView(const QString& record, int index, int count)
+{
+    // One pass over the characters: a list of 100,000 rows asks for half a million fields.
     const QChar separator = RecordString::separator();
     const QChar* const end = record.constData() + record.size();
     const QChar* from = record.constData();
@@ -46,7 +51,7 @@ QString gridRecordField(const QString& record, int index, int count)
         ++from;
     }
     const QChar* const to = index < count - 1 ? std::find(from, end, separator) : end;
-    return QString(from, to - from);
+    return QStringView(from, to - from);
 }
 
 GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)
@@ -144,7 +149,7 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
 
 void renderGridOnDemand(const GridRender& spec, const QStringList& records, RenderServices& services,
     const GridCellOf& cellOf, const std::function<QString(const QString& record)>& labelOf,
-    const std::function<bool(const QString& record)>& readable)
+    const std::function<bool(const QString& record)>& readable, const GridTextOf& textOf)
 {
     const int count = int(records.size());
     if (count == 0) {
@@ -159,10 +164,17 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
     const ListModel::CellSource source = [records, cellOf, reached](int row, int column) {
         return row < *reached ? cellOf(records.at(row), column) : Cell{};
     };
+    ListModel::TextSource texts;
+    if (textOf) {
+        texts = [records, textOf, reached](int row, int column, TextBuilder& out) {
+            if (row < *reached)
+                textOf(records.at(row), column, out);
+        };
+    }
     // The rows join the list once the render is through with them: an open window would measure and paint the
     // rows not reached yet as empty ones and keep the widths of the empty cells.
     auto publish = [&] {
-        window->list().setSource(source);
+        window->list().setSource(source, texts);
         window->list().setWrittenRows(count);
     };
 

@@ -69,6 +69,8 @@ constexpr int designGridWidthTwips = 12000;
 QStringList gridRecordFields(const QString& record, int count);
 // gridRecordFields(record, count).value(index), without making the others.
 QString gridRecordField(const QString& record, int index, int count);
+// The same field as a part of the record, without a string of its own.
+QStringView gridRecordFieldView(const QString& record, int index, int count);
 
 // The cells of a grid being filled. The window's model reads them as they are written, so a row written
 // before a cancel or a failure stays, and rows not reached stay empty.
@@ -110,9 +112,12 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
 // a list of 100,000 rows shows without making half a million texts first. cellOf(record, column) makes one cell;
 // labelOf(record) the text after "Anzeige: ". A row the render has not reached (it was cancelled) stays empty.
 // When `readable` is given, the first record it refuses ends the render as RenderFailure ends renderGrid's.
+// `textOf(record, column, out)`, when given, appends the text of the cell cellOf makes: the column fit and the
+// export then read the texts without a cell each.
 using GridCellOf = std::function<Cell(const QString& record, int column)>;
+using GridTextOf = std::function<void(const QString& record, int column, TextBuilder& out)>;
 void renderGridOnDemand(const GridRender& spec, const QStringList& records, RenderServices& services,
     const GridCellOf& cellOf, const std::function<QString(const QString& record)>& labelOf,
-    const std::function<bool(const QString& record)>& readable = {});
+    const std::function<bool(const QString& record)>& readable = {}, const GridTextOf& textOf = {});
 
 } // namespace cafe::admin

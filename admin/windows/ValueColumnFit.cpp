@@ -14,9 +14,10 @@ int ModelFitCells::rowCount() const
     return m_model.rowCount();
 }
 
-QString ModelFitCells::text(int row, int column) const
+QStringView ModelFitCells::text(int row, int column) const
 {
-    return m_model.data(m_model.index(row, column), Qt::DisplayRole).toString();
+    m_text = m_model.data(m_model.index(row, column), Qt::DisplayRole).toString();
+    return m_text;
 }
 
 bool ModelFitCells::hasPicture(int row, int column) const
@@ -101,7 +102,7 @@ int ValueColumnFit::takeRow(const FitCells& cells, int row, const QFontMetrics& 
         if (column.passedOver)
             continue;
         ++looked;
-        const QString text = cells.text(row, c);
+        const QStringView text = cells.text(row, c);
         if (text.isEmpty())
             continue;
         if (column.values && column.looked < cellsToJudge) {
@@ -109,9 +110,10 @@ int ValueColumnFit::takeRow(const FitCells& cells, int row, const QFontMetrics& 
             // Reading a date costs many times the rest of a cell's measuring; a text laid out as the last value
             // met reads as one too.
             if (!sameLayout(text, column.lastValue)) {
-                column.values = isValueText(text);
+                const QString whole = text.toString();
+                column.values = isValueText(whole);
                 if (column.values)
-                    column.lastValue = text;
+                    column.lastValue = whole;
                 else
                     ++m_changes;
             }
@@ -121,7 +123,7 @@ int ValueColumnFit::takeRow(const FitCells& cells, int row, const QFontMetrics& 
         if (sum <= column.widestAdvances)
             continue;
         column.widestAdvances = sum;
-        const int widest = std::max(column.widest, metrics.horizontalAdvance(text) + padding + picture);
+        const int widest = std::max(column.widest, metrics.horizontalAdvance(text.toString()) + padding + picture);
         if (widest != column.widest)
             ++m_changes;
         column.widest = widest;
@@ -129,7 +131,7 @@ int ValueColumnFit::takeRow(const FitCells& cells, int row, const QFontMetrics& 
     return looked;
 }
 
-bool ValueColumnFit::sameLayout(const QString& a, const QString& b)
+bool ValueColumnFit::sameLayout(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
@@ -141,7 +143,7 @@ bool ValueColumnFit::sameLayout(const QString& a, const QString& b)
     return true;
 }
 
-qreal ValueColumnFit::advances(const QString& text, const QFontMetrics& metrics)
+qreal ValueColumnFit::advances(QStringView text, const QFontMetrics& metrics)
 {
     // Every cell of a long list comes here: the advances known already are looked up without a call.
     qreal sum = 0;

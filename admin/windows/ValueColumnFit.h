@@ -16,7 +16,8 @@ class FitCells {
 public:
     virtual ~FitCells() = default;
     virtual int rowCount() const = 0;
-    virtual QString text(int row, int column) const = 0;
+    // A cell's text; it holds until the next call.
+    virtual QStringView text(int row, int column) const = 0;
     // Whether a picture stands beside the text just read (of the same cell).
     virtual bool hasPicture(int row, int column) const = 0;
 };
@@ -26,11 +27,12 @@ class ModelFitCells final : public FitCells {
 public:
     explicit ModelFitCells(const QAbstractItemModel& model) : m_model(model) {}
     int rowCount() const override;
-    QString text(int row, int column) const override;
+    QStringView text(int row, int column) const override;
     bool hasPicture(int row, int column) const override;
 
 private:
     const QAbstractItemModel& m_model;
+    mutable QString m_text;
 };
 
 // Columns of dates, times and amounts are never cut: each keeps at least the width of its widest value. A
@@ -99,8 +101,8 @@ private:
     // The cells of one row; how many were looked at.
     int takeRow(const FitCells& cells, int row, const QFontMetrics& metrics, int padding);
     // The same length, digits in the same places and the same other characters.
-    static bool sameLayout(const QString& a, const QString& b);
-    qreal advances(const QString& text, const QFontMetrics& metrics);
+    static bool sameLayout(QStringView a, QStringView b);
+    qreal advances(QStringView text, const QFontMetrics& metrics);
     qreal advance(QChar c, const QFontMetrics& metrics);
 
     static constexpr int cellsToJudge = 20;

@@ -6,6 +6,7 @@
 #include "admin/windows/GridSelectionSync.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/WorkstationWindows.h"
+#include "common/TextBuilder.h"
 
 #include <QAction>
 #include <QEvent>
@@ -60,16 +61,24 @@ private:
 };
 
 // The list's cells as the fit reads them: straight from the list, and the view model asked for a picture only where
-// the cell has one in the window's image list, which is where every view model of the counter shows its pictures.
+// the cell has one in the window's image list, which is where every view model of the counter shows its pictures. A
+// list that writes its texts in place (its cells have no pictures) hands them over without a string for each cell.
 class ListFitCells final : public FitCells {
 public:
     ListFitCells(const ListModel& list, const QAbstractItemModel& view) : m_list(list), m_view(view) {}
     int rowCount() const override { return m_view.rowCount(); }
-    QString text(int row, int column) const override
+    QStringView text(int row, int column) const override
     {
+        if (m_list.writesTexts()) {
+            m_written.clear();
+            m_list.appendText(row, column, m_written);
+            m_icon = -1;
+            return m_written.view();
+        }
         Cell cell = m_list.cell(row, column);
         m_icon = cell.icon;
-        return std::move(cell.text);
+        m_text = std::move(cell.text);
+        return m_text;
     }
     bool hasPicture(int row, int column) const override
     {
@@ -80,6 +89,8 @@ private:
     const ListModel& m_list;
     const QAbstractItemModel& m_view;
     mutable int m_icon = -1;
+    mutable QString m_text;
+    mutable TextBuilder m_written;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "admin/lists/WorkstationSelection.h"
 #include "admin/lists/tests/RenderFixture.h"
 #include "common/RecordString.h"
+#include "common/TextBuilder.h"
 
 #include <QAbstractItemModelTester>
 
@@ -54,11 +55,16 @@ QString application(const QString& id, const QString& computerId, const QString&
     return record({id, computerId, name, exe});
 }
 
+// A row's texts as its cells show them; a writer of every cell (the column fit, the export) must get the same.
 QStringList rowTexts(const ListWindow& w, int row)
 {
     QStringList texts;
-    for (int c = 0; c < w.list().columnCount(); ++c)
+    for (int c = 0; c < w.list().columnCount(); ++c) {
         texts << w.list().cell(row, c).text;
+        TextBuilder written;
+        w.list().appendText(row, c, written);
+        EXPECT_EQ(written.toString(), texts.last()) << "row " << row << ", column " << c;
+    }
     return texts;
 }
 
@@ -297,8 +303,9 @@ TEST_F(WorkstationListsTest, PrefixPricesRoundToFourPlacesHalfToEven)
 
         ListWindow& w = opened(QStringLiteral("frmPhoneNumbers"), QStringLiteral("Vorwahlen"));
         renderPhoneNumbers({prefix(QStringLiteral("1"), c.record, c.record)}, services);
-        EXPECT_EQ(w.list().cell(0, PhoneNumberColumns::PricePerMinute).text, c.shown) << c.record.toStdString();
-        EXPECT_EQ(w.list().cell(0, PhoneNumberColumns::ProviderPricePerMinute).text, c.shown);
+        const QStringList shown = rowTexts(w, 0);
+        EXPECT_EQ(shown.at(PhoneNumberColumns::PricePerMinute), c.shown) << c.record.toStdString();
+        EXPECT_EQ(shown.at(PhoneNumberColumns::ProviderPricePerMinute), c.shown);
 
         RecordingForm form;
         EXPECT_EQ(fillPhoneNumber({prefix(QStringLiteral("1"), c.record, c.record)}, form), FillOutcome::Filled);
