@@ -3,7 +3,8 @@
 // fitted against one SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection (for the
 // prefixes also the read through the counter's worker and the rest of the load, each against it), the export
 // of every computer name, and the delete of 1,000 selected prefixes against one bare set DELETE of as many; the longest stall of the event loop and the peak memory, on SQLite and
-// PostgreSQL. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is
+// PostgreSQL. --turns N takes the prefix load N times in turns (5 by default). Prints figures; run it on a release
+// build (QT_QPA_PLATFORM=offscreen is set when no platform is
 // given).
 
 #include "bench/ListBenchSupport.h"
@@ -192,7 +193,7 @@ void run(const QString& locator, QTextStream& out)
                 [&] { return timedMs([&] { engine->getPhoneNumbers(locator, 0); }); },
                 [&] { return anchorMs(kept, select, 1); }};
             std::vector<std::vector<double>> ms(ways.size());
-            const int turns = 5;
+            const int turns = intOption(QCoreApplication::arguments(), QStringLiteral("--turns"), 5);
             for (int turn = 0; turn < turns; ++turn) {
                 for (std::size_t i = 0; i < ways.size(); ++i) {
                     const std::size_t way = (std::size_t(turn) + i) % ways.size();
