@@ -422,7 +422,8 @@ void clsData::applyAccount(Database& prod, Database& network, const ResultTable&
 
     const qint64 localAccountId = valueOf(local, 0, QStringLiteral("ID")).toLongLong();
     const QVariant localOwnerId = valueOf(local, 0, QStringLiteral("UserID"));
-    const ResultTable localUser = prod.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE ID = ?"),
+    // Held like the account: a change the counter commits meanwhile must be the one compared, not written over.
+    const ResultTable localUser = prod.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE ID = ?") + lockClause(prod),
                                              {isNull(localOwnerId) ? QVariant(0) : localOwnerId});
     if (localUser.isEmpty()) {
         if (!owner.isEmpty()) {

@@ -3,10 +3,14 @@
 #include "balance/core/BalanceError.h"
 #include "balance/core/BalanceFiles.h"
 #include "balance/core/DataCommands.h"
+#include "testsupport/PgLockWaits.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <exception>
+#include <thread>
 
 using namespace cafe;
 using namespace cafe::balance;
@@ -299,6 +303,47 @@ TEST_P(Application, AMissingLocalOwnerIsInsertedAndLinked)
     Database db = b.db();
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Users"), 1) << "inserted once, then found through the link";
     EXPECT_EQ(accountValue(b, "u1", "UserID").toLongLong(), db.scalar("SELECT ID FROM Tbl_Users").toLongLong());
+}
+
+// The counter changes the customer while the run applies an older change of him from a peer: the run waits for the
+// counter and then finds its own row the older one.
+TEST_P(Application, ACustomerChangedHereWhileThePeersOlderChangeIsAppliedKeepsTheChange)
+{
+    if (GetParam() == Backend::SQLite)
+        GTEST_SKIP() << "an SQLite writer waits until the whole batch has committed";
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    const qint64 max = addUser(a, "Max", "Muster", true);
+    addAccount(a, max, "u1", true);
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+    {
+        Database db = a.db();
+        db.exec("UPDATE Tbl_Users SET City = ?, DateLastModified = ?, BalanceNext = ?", {"Hamburg", at(11, 30), true});
+    }
+    exchange(a, b, false);
+    clsData data = b.data();
+    data.RebuildNetworkDatabase();
+    data.MergeNetworkData("A");
+
+    Database db = b.db();
+    Database counter = b.db();
+    Transaction edit(counter);
+    counter.exec("UPDATE Tbl_Users SET City = ?, DateLastModified = ?", {"Bremen", at(11, 45)});
+    std::exception_ptr failure;
+    std::thread run([&] {
+        try {
+            data.BalanceProduction(b.ctx->productionDatabase, b.ctx->paths.networkDatabase());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    EXPECT_TRUE(cafe::test::waitFor([&] { return cafe::test::pgLockWaiters(db) >= 1; }, cafe::test::ProgramWaitMs));
+    edit.commit();
+    run.join();
+    ASSERT_FALSE(failure);
+    EXPECT_EQ(db.scalar("SELECT City FROM Tbl_Users").toString(), "Bremen");
+    EXPECT_EQ(db.scalar("SELECT DateLastModified FROM Tbl_Users").toDateTime(), at(11, 45));
 }
 
 TEST_P(Application, AFailedBatchLeavesTheProductionDatabaseAsBefore)
