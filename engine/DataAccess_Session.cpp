@@ -125,8 +125,8 @@ bool clsDataAccess::setPrintManagement(int SecurityLevelWrite, const QString& Da
     bool ActivatePrintManagement)
 {
     return guardedWrite(QStringLiteral("SetRate"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        requireFinite(ColorPagePrice, "ColorPagePrice");
-        requireFinite(BWPagePrice, "BWPagePrice");
+        session::requireAmount(ColorPagePrice, "ColorPagePrice");
+        session::requireAmount(BWPagePrice, "BWPagePrice");
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Tbl_PrintManagement"));
         db.exec(QStringLiteral("INSERT INTO Tbl_PrintManagement "
@@ -301,10 +301,10 @@ void clsDataAccess::setRateAs(int SecurityLevelWrite, const QString& DatabaseNam
     double CurrentRate, int WaitForRecalc, const QString& DynamicMode, double TouristMinimumAmount)
 {
     guardedWrite(QStringLiteral("SetRate"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        requireFinite(MinRate, "MinRate");
-        requireFinite(MaxRate, "MaxRate");
-        requireFinite(CurrentRate, "CurrentRate");
-        requireFinite(TouristMinimumAmount, "TouristMinimumAmount");
+        session::requireAmount(MinRate, "MinRate");
+        session::requireAmount(MaxRate, "MaxRate");
+        session::requireAmount(CurrentRate, "CurrentRate");
+        session::requireAmount(TouristMinimumAmount, "TouristMinimumAmount");
         const QVariantList values{session::money(MinRate), session::money(MaxRate), session::money(CurrentRate),
             WaitForRecalc, DynamicMode, session::money(TouristMinimumAmount)};
         Transaction tx(db);
