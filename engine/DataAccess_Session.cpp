@@ -2,6 +2,7 @@
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SharedReads.h"
+#include "common/TypedAmount.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
@@ -81,7 +82,7 @@ bool saveSpecialOffers(const QString& DatabaseName, int SecurityLevel, const QVe
             QTime end;
             if (!parseTimeOfDay(offer.start, &start) || !parseTimeOfDay(offer.end, &end))
                 return false;
-            if (!std::isfinite(offer.rate))
+            if (!std::isfinite(offer.rate) || offer.rate < 0 || !TypedAmount::withinMaximum(offer.rate))
                 return false;
             values << start << end << session::money(offer.rate / 60.0) << offer.file << offer.active;
         }
@@ -265,6 +266,7 @@ void clsDataAccess::createProgressiveRate(int SecurityLevelWrite, const QString&
             const double amount = Regional::parseNumber(entry.mid(cut + 1), &amountOk);
             if (!minutesOk || !amountOk)
                 throw ConversionError(entry);
+            session::requireAmount(amount, "Money");
             steps << QVariantList{minutes, session::money(amount)};
         }
         Transaction tx(db);
