@@ -578,6 +578,8 @@ protected:
         dbA.exec("UPDATE Tbl_Accounts SET LoggedIn = ?, LastLogin = ?, AccountAmount = ?, DateLastModified = ?, "
                  "BalanceNext = ?",
                  {atA, at(11, 0).addSecs(-earlierSeconds), amountAtA, at(11, 0), true});
+        // The customer marked too: the account travels twice in A's file, and its second copy must not fire again.
+        dbA.exec("UPDATE Tbl_Users SET BalanceNext = ?", {true});
         Database dbB = b->db();
         dbB.exec("UPDATE Tbl_Accounts SET LoggedIn = ?, LastLogin = ?, AccountAmount = ?, DateLastModified = ?",
                  {atB, at(11, 0), amountAtB, at(11, 10)});
