@@ -405,6 +405,8 @@ TEST_P(Application, MalformedRowsOfAPeerAreRefusedAndLoggedWhileTheOtherRowsAppl
         {"a negative amount", "AccountAmount", -50.0, "the amount -50 is no finite number of 0 or more", nullptr},
         {"an endless amount", "AccountAmount", "inf", "the amount 'inf' is no finite number of 0 or more", nullptr},
         {"an amount above the counter's maximum", "AccountAmount", 1e308, "the amount 1E+308 is above 1000000", nullptr},
+        {"a negative rate", "CurrentRate", -1.0, "the rate -1 is no finite number of 0 or more", nullptr},
+        {"a rate above the counter's maximum", "CurrentRate", 1e308, "the rate 1E+308 is above 1000000", nullptr},
         {"a text longer than its column", "LastComputer", QString(20000, QLatin1Char('u')),
          "the LastComputer of 20000 characters is longer than the 255 its column holds", nullptr},
         {"an unreadable change time", "DateLastModified", "garbage",
