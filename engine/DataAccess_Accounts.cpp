@@ -225,6 +225,13 @@ void requireAccountTextsFit(const QString& UserName, const QString& RootCafe, co
         "Tbl_Accounts", {{"UserName", UserName}, {"RootCafe", RootCafe}, {"LastComputer", LastComputer}});
 }
 
+// A balance and a rate as the counter's boxes take them.
+void requireAccountMoney(double AccountAmount, double CurrentRate)
+{
+    session::requireAmount(AccountAmount, "AccountAmount");
+    session::requireAmount(CurrentRate, "CurrentRate");
+}
+
 void markUsers(Database& db, const IdSet& ids)
 {
     const QVariantList params{yes(), yes(), ids.value};
@@ -872,8 +879,7 @@ void clsDataAccess::updateAccountAs(int SecurityLevelWrite, const QString& Datab
             expiring = QDateTime(parsed.date(), QTime(0, 0));
         }
         requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
-        requireFinite(AccountAmount, "AccountAmount");
-        requireFinite(CurrentRate, "CurrentRate");
+        requireAccountMoney(AccountAmount, CurrentRate);
         requireAccountTextsFit(UserName, RootCafe, LastComputer);
         // An empty password box keeps the stored password.
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
@@ -934,8 +940,12 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         const QVariant openedExpiry = expiryDay(Opened.dateExpiring);
         const QVariant editedExpiry = expiryDay(Edited.dateExpiring);
         requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
-        for (double value : {AmountAdded, Opened.currentRate, Edited.currentRate, Opened.accountAmount})
+        for (double value : {Opened.currentRate, Edited.currentRate, Opened.accountAmount})
             requireFinite(value, "AccountAmount");
+        session::requireAmount(AmountAdded, "AccountAmount", true);
+        // Like the name, the rate is checked only when the employee changed it.
+        if (session::money(Edited.currentRate) != session::money(Opened.currentRate))
+            session::requireAmount(Edited.currentRate, "CurrentRate");
         const bool paysOut = session::money(AmountAdded) < 0;
         // The name is written, and so checked, only when the employee changed it: an account stored nameless by an
         // earlier version can still be topped up.
@@ -944,7 +954,7 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         else
             session::requireTextFits("Tbl_Accounts", {{"LastComputer", Edited.lastComputer}});
         if (Payment) {
-            requireFinite(Payment->amount, "Amount");
+            session::requireAmount(Payment->amount, "Amount", true);
             if (isReservedPaymentForm(Payment->paymentForm))
                 raise(Err::ERR_SELF_PAYMENT);
             // Money handed back leaves the account: no more of it than the save takes off.
@@ -1073,8 +1083,7 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
 {
     run([&] {
         requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
-        requireFinite(AccountAmount, "AccountAmount");
-        requireFinite(CurrentRate, "CurrentRate");
+        requireAccountMoney(AccountAmount, CurrentRate);
         requireAccountTextsFit(UserName, RootCafe, LastComputer);
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
@@ -1092,8 +1101,7 @@ int clsDataAccess::createGuestAccountAs(int SecurityLevelWrite, const QString& D
     return run([&] {
         requireAction(QStringLiteral("CreateUser"), SecurityLevelWrite);
         requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
-        requireFinite(AccountAmount, "AccountAmount");
-        requireFinite(CurrentRate, "CurrentRate");
+        requireAccountMoney(AccountAmount, CurrentRate);
         requireAccountTextsFit(UserName, RootCafe, QString());
         const QString hash = PasswordHash::hash(Password);
         const QString none;

@@ -654,6 +654,7 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
         requireWriteKey(WriteKey);
     });
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        session::requireAmount(Amount, "Amount", true);
         // Money paid back goes out in hand: from the account it would raise the balance for a paid order.
         if (isReservedPaymentForm(PaymentForm) && !(Amount >= 0))
             raise(Err::ERR_PAYMENT_NOT_POSSIBLE, accountPaysNoNegativeText());
@@ -710,6 +711,7 @@ int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QStrin
     run([&] {
         if (isReservedPaymentForm(PaymentForm))
             raise(Err::ERR_SELF_PAYMENT);
+        session::requireAmount(Amount, "Amount", true);
     });
     return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);

@@ -2,6 +2,7 @@
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SharedReads.h"
+#include "common/TypedAmount.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
@@ -81,7 +82,7 @@ bool saveSpecialOffers(const QString& DatabaseName, int SecurityLevel, const QVe
             QTime end;
             if (!parseTimeOfDay(offer.start, &start) || !parseTimeOfDay(offer.end, &end))
                 return false;
-            if (!std::isfinite(offer.rate))
+            if (!std::isfinite(offer.rate) || offer.rate < 0 || !TypedAmount::withinMaximum(offer.rate))
                 return false;
             values << start << end << session::money(offer.rate / 60.0) << offer.file << offer.active;
         }
@@ -125,8 +126,8 @@ bool clsDataAccess::setPrintManagement(int SecurityLevelWrite, const QString& Da
     bool ActivatePrintManagement)
 {
     return guardedWrite(QStringLiteral("SetRate"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        requireFinite(ColorPagePrice, "ColorPagePrice");
-        requireFinite(BWPagePrice, "BWPagePrice");
+        session::requireAmount(ColorPagePrice, "ColorPagePrice");
+        session::requireAmount(BWPagePrice, "BWPagePrice");
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Tbl_PrintManagement"));
         db.exec(QStringLiteral("INSERT INTO Tbl_PrintManagement "
@@ -265,6 +266,7 @@ void clsDataAccess::createProgressiveRate(int SecurityLevelWrite, const QString&
             const double amount = Regional::parseNumber(entry.mid(cut + 1), &amountOk);
             if (!minutesOk || !amountOk)
                 throw ConversionError(entry);
+            session::requireAmount(amount, "Money");
             steps << QVariantList{minutes, session::money(amount)};
         }
         Transaction tx(db);
@@ -301,10 +303,10 @@ void clsDataAccess::setRateAs(int SecurityLevelWrite, const QString& DatabaseNam
     double CurrentRate, int WaitForRecalc, const QString& DynamicMode, double TouristMinimumAmount)
 {
     guardedWrite(QStringLiteral("SetRate"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        requireFinite(MinRate, "MinRate");
-        requireFinite(MaxRate, "MaxRate");
-        requireFinite(CurrentRate, "CurrentRate");
-        requireFinite(TouristMinimumAmount, "TouristMinimumAmount");
+        session::requireAmount(MinRate, "MinRate");
+        session::requireAmount(MaxRate, "MaxRate");
+        session::requireAmount(CurrentRate, "CurrentRate");
+        session::requireAmount(TouristMinimumAmount, "TouristMinimumAmount");
         const QVariantList values{session::money(MinRate), session::money(MaxRate), session::money(CurrentRate),
             WaitForRecalc, DynamicMode, session::money(TouristMinimumAmount)};
         Transaction tx(db);

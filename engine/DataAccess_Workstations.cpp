@@ -52,12 +52,13 @@ void refuseIfFound(Database& db, ErrNumber error, const QString& sql, const QVar
 }
 
 // Prices arrive as the employee typed them, in the host's regional number form.
-double priceFromText(const QString& text)
+double priceFromText(const QString& text, const char* column)
 {
     bool ok = false;
     const double value = Regional::parseNumber(text, &ok);
     if (!ok)
         throw ConversionError(text);
+    session::requireAmount(value, column);
     return value;
 }
 
@@ -500,8 +501,8 @@ void clsDataAccess::createPhoneNumberAs(int SecurityLevelWrite, const QString& D
 {
     guardedWrite(QStringLiteral("CreatePhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         session::requireTextFits("Tbl_IPPhone", {{"Prefix", Prefix}, {"Description", Description}});
-        const double price = session::money(priceFromText(PricePerMinute));
-        const double providerPrice = session::money(priceFromText(ProviderPricePerMinute));
+        const double price = session::money(priceFromText(PricePerMinute, "PricePerMinute"));
+        const double providerPrice = session::money(priceFromText(ProviderPricePerMinute, "ProviderPricePerMinute"));
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
         refuseIfFound(db, Err::ERR_PREFIX_EXISTS, QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ?"),
@@ -519,8 +520,8 @@ void clsDataAccess::updatePhoneNumberAs(int SecurityLevelWrite, const QString& D
 {
     guardedWrite(QStringLiteral("EditPhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         session::requireTextFits("Tbl_IPPhone", {{"Prefix", Prefix}, {"Description", Description}});
-        const double price = session::money(priceFromText(PricePerMinute));
-        const double providerPrice = session::money(priceFromText(ProviderPricePerMinute));
+        const double price = session::money(priceFromText(PricePerMinute, "PricePerMinute"));
+        const double providerPrice = session::money(priceFromText(ProviderPricePerMinute, "ProviderPricePerMinute"));
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
         refuseIfFound(db, Err::ERR_PREFIX_EXISTS,

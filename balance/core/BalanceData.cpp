@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace cafe::balance {
 
@@ -111,15 +112,21 @@ QString refusalOf(BalanceTable table, const ResultTable& rows, int r, const QDat
     }
     if (table != BalanceTable::Accounts)
         return {};
-    const QVariant rawAmount = valueOf(rows, r, QStringLiteral("AccountAmount"));
-    bool ok = false;
-    const double amount = isNull(rawAmount)                            ? 0
-                          : rawAmount.typeId() == QMetaType::QString ? rawAmount.toString().trimmed().toDouble(&ok)
-                                                                       : rawAmount.toDouble(&ok);
-    if (!ok || !std::isfinite(amount) || amount < 0)
-        return QStringLiteral("the amount %1 is no finite number of 0 or more").arg(peerValue(rawAmount));
-    if (!TypedAmount::withinMaximum(amount))
-        return QStringLiteral("the amount %1 is above %2").arg(peerValue(rawAmount), Regional::numberText(TypedAmount::maximum));
+    // The balance and the rate the workstation bills by, as the counter's boxes take them; only the rate may be
+    // missing.
+    for (const auto& [column, what] : {std::pair{QStringLiteral("AccountAmount"), QStringLiteral("amount")},
+                                       std::pair{QStringLiteral("CurrentRate"), QStringLiteral("rate")}}) {
+        const QVariant raw = valueOf(rows, r, column);
+        bool ok = isNull(raw) && what == QLatin1String("rate");
+        const double value = isNull(raw)                            ? 0
+                             : raw.typeId() == QMetaType::QString ? raw.toString().trimmed().toDouble(&ok)
+                                                                  : raw.toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < 0)
+            return QStringLiteral("the %1 %2 is no finite number of 0 or more").arg(what, peerValue(raw));
+        if (!TypedAmount::withinMaximum(value))
+            return QStringLiteral("the %1 %2 is above %3")
+                .arg(what, peerValue(raw), Regional::numberText(TypedAmount::maximum));
+    }
     const QVariant rawType = valueOf(rows, r, QStringLiteral("AccountType"));
     for (const QString& known : kAccountTypes) {
         if (!isNull(rawType) && rawType.toString().compare(known, Qt::CaseInsensitive) == 0) {
@@ -422,7 +429,8 @@ void clsData::applyAccount(Database& prod, Database& network, const ResultTable&
 
     const qint64 localAccountId = valueOf(local, 0, QStringLiteral("ID")).toLongLong();
     const QVariant localOwnerId = valueOf(local, 0, QStringLiteral("UserID"));
-    const ResultTable localUser = prod.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE ID = ?"),
+    // Held like the account: a change the counter commits meanwhile must be the one compared, not written over.
+    const ResultTable localUser = prod.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE ID = ?") + lockClause(prod),
                                              {isNull(localOwnerId) ? QVariant(0) : localOwnerId});
     if (localUser.isEmpty()) {
         if (!owner.isEmpty()) {

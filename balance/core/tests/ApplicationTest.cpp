@@ -3,10 +3,14 @@
 #include "balance/core/BalanceError.h"
 #include "balance/core/BalanceFiles.h"
 #include "balance/core/DataCommands.h"
+#include "testsupport/PgLockWaits.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <exception>
+#include <thread>
 
 using namespace cafe;
 using namespace cafe::balance;
@@ -301,6 +305,47 @@ TEST_P(Application, AMissingLocalOwnerIsInsertedAndLinked)
     EXPECT_EQ(accountValue(b, "u1", "UserID").toLongLong(), db.scalar("SELECT ID FROM Tbl_Users").toLongLong());
 }
 
+// The counter changes the customer while the run applies an older change of him from a peer: the run waits for the
+// counter and then finds its own row the older one.
+TEST_P(Application, ACustomerChangedHereWhileThePeersOlderChangeIsAppliedKeepsTheChange)
+{
+    if (GetParam() == Backend::SQLite)
+        GTEST_SKIP() << "an SQLite writer waits until the whole batch has committed";
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    const qint64 max = addUser(a, "Max", "Muster", true);
+    addAccount(a, max, "u1", true);
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+    {
+        Database db = a.db();
+        db.exec("UPDATE Tbl_Users SET City = ?, DateLastModified = ?, BalanceNext = ?", {"Hamburg", at(11, 30), true});
+    }
+    exchange(a, b, false);
+    clsData data = b.data();
+    data.RebuildNetworkDatabase();
+    data.MergeNetworkData("A");
+
+    Database db = b.db();
+    Database counter = b.db();
+    Transaction edit(counter);
+    counter.exec("UPDATE Tbl_Users SET City = ?, DateLastModified = ?", {"Bremen", at(11, 45)});
+    std::exception_ptr failure;
+    std::thread run([&] {
+        try {
+            data.BalanceProduction(b.ctx->productionDatabase, b.ctx->paths.networkDatabase());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    EXPECT_TRUE(cafe::test::waitFor([&] { return cafe::test::pgLockWaiters(db) >= 1; }, cafe::test::ProgramWaitMs));
+    edit.commit();
+    run.join();
+    ASSERT_FALSE(failure);
+    EXPECT_EQ(db.scalar("SELECT City FROM Tbl_Users").toString(), "Bremen");
+    EXPECT_EQ(db.scalar("SELECT DateLastModified FROM Tbl_Users").toDateTime(), at(11, 45));
+}
+
 TEST_P(Application, AFailedBatchLeavesTheProductionDatabaseAsBefore)
 {
     Cafe& a = makeCafe("A", {{"B", true}});
@@ -360,6 +405,8 @@ TEST_P(Application, MalformedRowsOfAPeerAreRefusedAndLoggedWhileTheOtherRowsAppl
         {"a negative amount", "AccountAmount", -50.0, "the amount -50 is no finite number of 0 or more", nullptr},
         {"an endless amount", "AccountAmount", "inf", "the amount 'inf' is no finite number of 0 or more", nullptr},
         {"an amount above the counter's maximum", "AccountAmount", 1e308, "the amount 1E+308 is above 1000000", nullptr},
+        {"a negative rate", "CurrentRate", -1.0, "the rate -1 is no finite number of 0 or more", nullptr},
+        {"a rate above the counter's maximum", "CurrentRate", 1e308, "the rate 1E+308 is above 1000000", nullptr},
         {"a text longer than its column", "LastComputer", QString(20000, QLatin1Char('u')),
          "the LastComputer of 20000 characters is longer than the 255 its column holds", nullptr},
         {"an unreadable change time", "DateLastModified", "garbage",
@@ -533,6 +580,8 @@ protected:
         dbA.exec("UPDATE Tbl_Accounts SET LoggedIn = ?, LastLogin = ?, AccountAmount = ?, DateLastModified = ?, "
                  "BalanceNext = ?",
                  {atA, at(11, 0).addSecs(-earlierSeconds), amountAtA, at(11, 0), true});
+        // The customer marked too: the account travels twice in A's file, and its second copy must not fire again.
+        dbA.exec("UPDATE Tbl_Users SET BalanceNext = ?", {true});
         Database dbB = b->db();
         dbB.exec("UPDATE Tbl_Accounts SET LoggedIn = ?, LastLogin = ?, AccountAmount = ?, DateLastModified = ?",
                  {atB, at(11, 0), amountAtB, at(11, 10)});

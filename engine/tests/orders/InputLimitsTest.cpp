@@ -83,6 +83,82 @@ TEST_P(InputLimitsTest, QuantitiesAndTotalsOutsideTheirLimitsAreRefusedAndTheSto
     EXPECT_EQ(stockLevel(), 1000000);
 }
 
+// Balances, rates, payments and prices as the counter's boxes take them: none below nothing (a payment and a
+// top-up may give money back) and none past the money limit either way.
+TEST_P(InputLimitsTest, MoneyOutsideItsLimitsIsRefusedOnAccountsPaymentsAndRates)
+{
+    const double tooMuch = 1000000.01;
+    insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
+    const qint64 account = addAccount(0, 5.0);
+    const QString accountName = valueOf("SELECT UserName FROM Tbl_Accounts WHERE ID = ?", {account}).toString();
+    const AccountFields opened{accountName, "DYNAMIC", 0.05, false, "", false, true, "", 5.0};
+    const auto changed = [&](double added, double rate, std::optional<double> paid) {
+        AccountFields edited = opened;
+        edited.currentRate = rate;
+        const std::optional<TopUpPayment> payment
+            = paid ? std::optional<TopUpPayment>(TopUpPayment{1, "Bar", *paid, false, {}}) : std::nullopt;
+        engine().changeAccountAs(0, locator(), int(account), opened, edited, QString(), added, payment);
+    };
+    const auto created = [&](double amount, double rate) {
+        engine().createAccountAs(0, locator(), "neu", "1", "Pw1", "DYNAMIC", amount, rate, 0, "", 0, true, 0);
+    };
+    const auto guest = [&](double amount, double rate) {
+        int user = 0;
+        engine().createGuestAccountAs(0, locator(), "gast", "1", "Pw1", "DYNAMIC", amount, rate, 0, user);
+    };
+    const auto updated = [&](double amount, double rate) {
+        engine().updateAccountAs(0, locator(), int(account), accountName, "1", "", amount, "DYNAMIC", rate, false, "",
+            false, true, "");
+    };
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } refused[] = {
+        {"new account below nothing", [&] { created(-1, 0.05); }},
+        {"new account past the limit", [&] { created(tooMuch, 0.05); }},
+        {"new account's rate below nothing", [&] { created(5, -0.05); }},
+        {"guest account past the limit", [&] { guest(tooMuch, 0.05); }},
+        {"guest account's rate past the limit", [&] { guest(5, tooMuch); }},
+        {"rewritten account below nothing", [&] { updated(-1, 0.05); }},
+        {"rewritten account's rate past the limit", [&] { updated(5, tooMuch); }},
+        {"top-up past the limit", [&] { changed(tooMuch, 0.05, std::nullopt); }},
+        {"payout past the limit", [&] { changed(-tooMuch, 0.05, std::nullopt); }},
+        {"changed rate below nothing", [&] { changed(0, -0.05, std::nullopt); }},
+        {"top-up's payment past the limit", [&] { changed(1, 0.05, tooMuch); }},
+        {"account payment past the limit",
+            [&] { engine().processPaymentForAccount(0, locator(), int(account), 1, "Bar", tooMuch, false); }},
+        {"account payment back past the limit",
+            [&] { engine().processPaymentForAccount(0, locator(), int(account), 1, "Bar", -tooMuch, false); }},
+        {"order payment past the limit",
+            [&] { engine().processPaymentForOrder(0, locator(), int(order), 0, 1, "Bar", tooMuch, false); }},
+        {"cafe rate below nothing", [&] { engine().setRateAs(0, locator(), -0.01, 0.05, 0.03, 0, "", 0); }},
+        {"tourist minimum past the limit", [&] { engine().setRateAs(0, locator(), 0.01, 0.05, 0.03, 0, "", tooMuch); }},
+        {"page price below nothing", [&] { engine().setPrintManagement(0, locator(), "", "", -0.1, 0.1, true); }},
+        {"telephone price below nothing",
+            [&] { engine().createPhoneNumberAs(0, locator(), "0049", "-0,1", "0,05", ""); }},
+    };
+    const QStringList tables{"Tbl_Accounts", "Tbl_Users", "Tbl_Payments", "Tbl_Rate", "Tbl_PrintManagement",
+        "Tbl_IPPhone"};
+    QList<qint64> before;
+    for (const QString& table : tables)
+        before << count(table);
+    const QString rate = valueOf("SELECT MinRate FROM Tbl_Rate").toString();
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf(c.call).number(), ERR_INVALID_ARGUMENT);
+    }
+    for (int i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(count(tables[i]), before[i]) << tables[i].toStdString();
+    EXPECT_DOUBLE_EQ(valueOf("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?", {account}).toDouble(), 5.0);
+    EXPECT_EQ(valueOf("SELECT MinRate FROM Tbl_Rate").toString(), rate);
+    EXPECT_FALSE(valueOf("SELECT Payed FROM Tbl_Orders WHERE ID = ?", {order}).toBool());
+
+    // The limits themselves are taken, and money goes back within them.
+    created(1000000, 1000000);
+    changed(-5, 0.05, -5);
+    EXPECT_DOUBLE_EQ(valueOf("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?", {account}).toDouble(), 0.0);
+}
+
 TEST_P(InputLimitsTest, APriceStoredWithMoreThanFourDecimalsCanBeEdited)
 {
     db().exec(QStringLiteral("UPDATE Tbl_Stocks SET SinglePrice = 1.23456 WHERE ID = ?"), {cola});

@@ -92,6 +92,8 @@ TEST_P(ConfigTest, BadOrRefusedOfferKeepsTheOldRow)
         {"empty start", 0, QString(), 1, 2},
         {"hour 25", 7, QStringLiteral("25:00"), 1, 2},
         {"rate not a number", 2, QStringLiteral("08:00"), std::nan(""), 2},
+        {"rate below nothing", 4, QStringLiteral("08:00"), -1, 2},
+        {"rate past the money limit", 6, QStringLiteral("08:00"), 1000000.01, 2},
         {"level that may not set offers", 1, QStringLiteral("08:00"), 1, 4},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "enginecore/SessionSupport.h"
 
 #include <cmath>
 
@@ -243,6 +244,13 @@ TEST_P(ProgressiveRateTest, SaveReplacesAllStepsOrNone)
     for (const QStringList& entries : bad) {
         SCOPED_TRACE(entries.join(QLatin1Char('|')).toStdString());
         EXPECT_EQ(raisedBy([&] { engine().createProgressiveRate(0, locator(), entries); }), 13);
+        EXPECT_EQ(count(QStringLiteral("Tbl_ProgressiveRate")), 2);
+    }
+    // Money no counter box takes: below nothing or past the limit.
+    for (const char* money : {"-1", "1000000,01"}) {
+        SCOPED_TRACE(money);
+        EXPECT_EQ(raisedBy([&] { engine().createProgressiveRate(0, locator(), {step("20", "1"), step("30", money)}); }),
+            engine::session::ERR_INVALID_ARGUMENT);
         EXPECT_EQ(count(QStringLiteral("Tbl_ProgressiveRate")), 2);
     }
     EXPECT_EQ(raisedBy([&] { engine().createProgressiveRate(4, locator(), {}); }), 70);
