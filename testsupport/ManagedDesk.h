@@ -19,13 +19,36 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_xvfb.display()));
         m_openbox.setProcessEnvironment(env);
-        m_openbox.setStandardOutputFile(QProcess::nullDevice());
-        m_openbox.setStandardErrorFile(QProcess::nullDevice());
-        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QStringList arguments{QStringLiteral("--sm-disable")};
+        // OBLOG names a file for openbox's focus log, to look into a failed window test.
+        const QString log = qEnvironmentVariable("OBLOG");
+        if (log.isEmpty()) {
+            m_openbox.setStandardOutputFile(QProcess::nullDevice());
+            m_openbox.setStandardErrorFile(QProcess::nullDevice());
+        } else {
+            arguments << QStringLiteral("--debug-focus");
+            m_openbox.setProcessChannelMode(QProcess::MergedChannels);
+            m_openbox.setStandardOutputFile(log);
+        }
+        m_openbox.start(QStringLiteral("openbox"), arguments);
         if (!m_openbox.waitForStarted(ProgramWaitMs))
             return;
         Desk desk(m_xvfb.display());
-        if (waitFor([&] { return !desk.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, ProgramWaitMs))
+        if (!waitFor([&] { return !desk.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, ProgramWaitMs))
+            return;
+        // Openbox names itself before its start is through, and a window shown in between waits, unmanaged, until
+        // some later request reaches openbox. A probe, asked again to be shown until openbox lists it, proves
+        // that openbox takes in the test's windows.
+        const xcb_window_t probe = desk.window({.title = "probe"});
+        const bool managed = waitFor([&] {
+            if (desk.windowList("_NET_CLIENT_LIST").contains(probe))
+                return true;
+            xcb_map_window(desk.c, probe);
+            desk.xcb_aux_sync();
+            return false;
+        }, ProgramWaitMs);
+        desk.destroy(probe);
+        if (managed)
             m_display = m_xvfb.display();
     }
     ~ManagedDesk()

@@ -2,7 +2,7 @@
 // lock get the keys, typed through XTest as from a keyboard.
 #include "client/windows/DialogWindows.h"
 #include "client/windows/InputLock.h"
-#include "testsupport/ManagedDesk.h"
+#include "testsupport/ManagedDeskMain.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XTestDesk.h"
@@ -240,15 +240,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--blinking-notice") == 0)
         return blinkingNotice(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    test::ManagedDesk managed;
-    display = managed.display();
-    if (display.isEmpty()) {
-        std::fprintf(stderr, "no Xvfb with openbox: the tests skip\n");
-    } else {
-        qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return test::runOnManagedDesk(argc, argv, "800x600x24", display, [](int& count, char** args) {
+        QApplication app(count, args);
+        return RUN_ALL_TESTS();
+    });
 }
