@@ -106,14 +106,6 @@ double msSince(QElapsedTimer& t)
 
 const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 8, 11, 10, 8};
 
-// The calling thread's processor time: beside busy loops, what the report costs rather than how long it waited.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 // The PDF's anchor: the same cell texts, line by line, drawn with QPainter::drawText into a plain QPdfWriter at the
 // report's resolution and page size, on as many pages as the report; no headings, no measuring, no project code.
 // Both keep freed memory as the process does from its first database on, so that the page buffers of Qt's PDF

@@ -187,11 +187,22 @@ void run(const QString& locator, QTextStream& out)
             const BareQuery select{"SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
                                    "FROM Tbl_IPPhone ORDER BY Description", {}};
             auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+            // The load's processor time on this thread is its render, paint and fitting (the worker reads), the
+            // bare SELECT's is its read: a figure that a busy machine or the worker's hand-over does not blur as it
+            // does the difference of two medians of wall time.
+            std::vector<double> loadCpuMs;
+            std::vector<double> bareCpuMs;
+            auto onThisThread = [](std::vector<double>& cpu, const std::function<double()>& step) {
+                const double before = threadCpuMs();
+                const double ms = step();
+                cpu.push_back(threadCpuMs() - before);
+                return ms;
+            };
             const std::vector<std::function<double()>> ways{
-                [&] { return measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers"); },
+                [&] { return onThisThread(loadCpuMs, [&] { return measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers"); }); },
                 [&] { return timedMs([] { admin::modDataAccess::dbGetPhoneNumbers(); }); },
                 [&] { return timedMs([&] { engine->getPhoneNumbers(locator, 0); }); },
-                [&] { return anchorMs(kept, select, 1); }};
+                [&] { return onThisThread(bareCpuMs, [&] { return anchorMs(kept, select, 1); }); }};
             std::vector<std::vector<double>> ms(ways.size());
             const int turns = intOption(QCoreApplication::arguments(), QStringLiteral("--turns"), 5);
             for (int turn = 0; turn < turns; ++turn) {
@@ -210,6 +221,12 @@ void run(const QString& locator, QTextStream& out)
                 << "read) " << QString::number(load - read, 'f', 1) << " ms, " << ratioText(load - read, bare,
                 QStringLiteral("<= 0.5x")) << "; the engine's read on this thread " << QString::number(median(ms[2]), 'f', 1)
                 << " ms, " << ratioText(median(ms[2]), bare, QString()) << "\n";
+            const double restCpu = median(loadCpuMs);
+            const double bareCpu = median(bareCpuMs);
+            out << "  prefixes, processor time on the counter's thread, medians of " << turns << ": render, paint and "
+                << "fitting " << QString::number(restCpu, 'f', 1) << " ms against the bare SELECT's "
+                << QString::number(bareCpu, 'f', 1) << " ms, " << ratioText(restCpu, bareCpu, QStringLiteral("<= 0.5x"))
+                << "\n";
         }
         for (int pass = 0; pass < 2; ++pass) {
             const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
