@@ -60,6 +60,15 @@ public:
         const auto list = windowList("_NET_ACTIVE_WINDOW");
         return list.isEmpty() ? 0 : list.at(0);
     }
+    // The window the X server sends the keys to. A program's own active window can differ from it: a grab makes
+    // the grab window active in the program, and the window manager may yet carry out an older focus request.
+    xcb_window_t inputFocus()
+    {
+        auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+        free(reply);
+        return focus;
+    }
     qint64 pidOf(xcb_window_t w)
     {
         uint32_t pid = 0;

@@ -6,6 +6,7 @@
 #include "client/windows/Guarded.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -187,6 +188,11 @@ void LoginWindow::focusUserName()
     m_user->selectAll();
 }
 
+bool LoginWindow::typingAtUserName() const
+{
+    return focusWidget() == m_user;
+}
+
 void LoginWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
@@ -195,7 +201,10 @@ void LoginWindow::closeEvent(QCloseEvent* event)
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+        // Not when the window is only made active again: over the lock it is, each time a window over it closes
+        // or the lock is put back, and what is being typed would go with the next key.
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
             edit->selectAll();
     } else if (event->type() == QEvent::MouseButtonPress && watched->objectName().startsWith(QLatin1String("Pic"))) {
         // The pictures drag the window as its caption would.

@@ -26,6 +26,7 @@ public:
     void clearBoxes();
     // Typing starts again in the user name box.
     void focusUserName();
+    bool typingAtUserName() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

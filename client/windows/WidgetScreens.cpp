@@ -245,7 +245,9 @@ void WidgetScreens::showLoginWindow()
         m_login->winId();
         m_login->windowHandle()->setTransientParent(m_blocker->windowHandle());
         m_inputLock->hold(m_login, m_blocker, [this] {
-            if (m_login)
+            // Where typing already starts again (a message's answer put it there), the name is not selected once
+            // more: what the customer typed since would go with the next key.
+            if (m_login && !m_login->typingAtUserName())
                 m_login->focusUserName();
         });
     }

@@ -766,6 +766,34 @@ TEST_P(ClientWidgetsTest, TheLanguageBoxTakesNoTextAndAfterAMessageTypingStartsA
     }
 }
 
+// Over the lock, a name typed at once after a message's answer stays whole: the lock gave the keys back to the
+// login window once the message had gone and selected the user name again, so that the next key replaced it.
+TEST_P(ClientWidgetsTest, OverTheLockANameTypedRightAfterAMessageStaysWhole)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.setScreenBlockerMode(false);
+    w.widgets.showScreenBlocker();
+    w.widgets.showLoginWindow();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(login);
+    auto* user = login->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+    ASSERT_TRUE(user);
+    QApplication::setActiveWindow(login);
+    user->setFocus();
+    QTest::keyClicks(user, QStringLiteral("nobody"));
+    w.widgets.showMessage(MessageRequest{QStringLiteral("MSG_LOGIN_FAILURE"), true, false, QString()},
+        [](DialogAnswer) {});
+    ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+    w.widgets.openDialogs().first()->presenter().pressOK();
+
+    // The keys come before the program has taken in that the message is gone.
+    QTest::keyClicks(user, QStringLiteral("ann"));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(user, QStringLiteral("a"));
+    EXPECT_EQ(user->text(), QStringLiteral("anna"));
+    EXPECT_TRUE(w.widgets.openDialogs().isEmpty());
+}
+
 // The error window stands in the middle of the primary screen (the start's transfer failure at its top edge) and
 // Return closes it.
 TEST_P(ClientWidgetsTest, TheErrorWindowIsCentredAndReturnClosesIt)

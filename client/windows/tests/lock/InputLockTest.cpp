@@ -80,10 +80,12 @@ protected:
         windows.removeIf([](const test::Window& w) { return !w.viewable; });
         return windows.isEmpty() ? 0 : windows.last().id;
     }
+    // On top, with the keys: active here and the X server's input focus too, since the grab alone makes its
+    // window active here while the window manager may yet carry out the focus asked for a window under it.
     bool holds(QWidget* w)
     {
         return w && w->isVisible() && top() == w->winId() && QApplication::activeWindow() == w
-            && desk->inputHeldElsewhere();
+            && desk->inputFocus() == w->winId() && desk->inputHeldElsewhere();
     }
 
     SystemClock clock;

@@ -51,6 +51,9 @@ protected:
         return cafe::test::waitFor(condition, cafe::test::ProgramWaitMs);
     }
     bool active(QWidget* window) { return window && QApplication::activeWindow() == window; }
+    // Where the keys go: active here and the X server's input focus, so that no older focus request that the
+    // window manager has yet to carry out sends them to another window.
+    bool focused(QWidget* window) { return active(window) && desk->inputFocus() == window->winId(); }
     qint64 rows(const char* table)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
@@ -73,7 +76,7 @@ TEST_P(TypedAheadTest, AReturnForTheRefusedLoginsMessageClosesItAndTypingStartsA
     ASSERT_TRUE(login);
     auto* user = login->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
     auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
-    ASSERT_TRUE(waitFor([&] { return active(login) && desk->inputHeldElsewhere(); }));
+    ASSERT_TRUE(waitFor([&] { return focused(login) && desk->inputHeldElsewhere(); }));
 
     typeAtOnce(QStringLiteral("nobody\nx\n\nanna"));
     EXPECT_TRUE(waitFor([&] { return widgets->openDialogs().isEmpty() && user->text() == QLatin1String("anna"); }))
@@ -95,6 +98,9 @@ TEST_P(TypedAheadTest, AReturnAtOnceAfterTheOrdersOKStoresItOnce)
     windowed->Main();
     windowed->doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
     ASSERT_TRUE(windowed->isSessionRunning());
+    // Opened from the customer's window once that has the keys, as the customer does: opened at once, the order
+    // window lost them to the customer's window when the window manager came to focus that.
+    ASSERT_TRUE(waitFor([&] { return focused(widgets->userWindow()); }));
     QPointer<OrderWindow> orders = widgets->showOrders();
     ASSERT_TRUE(orders);
     auto* items = orders->findChild<QListWidget*>(QStringLiteral("txtStockItem"));
@@ -102,7 +108,7 @@ TEST_P(TypedAheadTest, AReturnAtOnceAfterTheOrdersOKStoresItOnce)
     items->setCurrentRow(0);
     orders->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
     orders->findChild<QPushButton*>(QStringLiteral("CmdOK"))->setFocus();
-    ASSERT_TRUE(waitFor([&] { return active(orders); }));
+    ASSERT_TRUE(waitFor([&] { return focused(orders); }));
 
     // Space presses the focused OK, Return answers its question.
     typeAtOnce(QStringLiteral(" \n"));
