@@ -80,12 +80,12 @@ protected:
         windows.removeIf([](const test::Window& w) { return !w.viewable; });
         return windows.isEmpty() ? 0 : windows.last().id;
     }
-    // On top, with the keys: active here and the X server's input focus too, since the grab alone makes its
-    // window active here while the window manager may yet carry out the focus asked for a window under it.
+    // On top and active here, with the keys grabbed. Not also the X server's input focus: the window manager may
+    // leave it on the login window under a message, whose keys the grab brings here all the same.
     bool holds(QWidget* w)
     {
         return w && w->isVisible() && top() == w->winId() && QApplication::activeWindow() == w
-            && desk->inputFocus() == w->winId() && desk->inputHeldElsewhere();
+            && desk->inputHeldElsewhere();
     }
 
     SystemClock clock;
