@@ -611,7 +611,7 @@ TEST(ColumnTexts, GiveEachValueItsOwnText)
         [&](int i) { return i % 2 ? QString() : odd; },
         [](int i) { return i < 600 ? QStringLiteral("x%1").arg(i) : QStringLiteral("y%1").arg(i % 300); },
         // Two texts of one hash.
-        [](int i) { return i % 2 ? QStringLiteral("k0174628") : QStringLiteral("k1872066"); },
+        [](int i) { return i % 2 ? QStringLiteral("k0834619") : QStringLiteral("k3022137"); },
     };
     for (std::size_t c = 0; c < columns.size(); ++c) {
         cafe::dbdetail::ColumnTexts texts;
@@ -620,6 +620,35 @@ TEST(ColumnTexts, GiveEachValueItsOwnText)
             const QString text = texts.text(utf8.constData(), int(utf8.size()));
             ASSERT_EQ(text, QString::fromUtf8(utf8)) << "column " << c << ", value " << i;
         }
+    }
+}
+
+// Where values recur (a few computers, hundreds of names in turn or at random, runs of one name), most of a long
+// read's values met again share the text made before rather than holding one each.
+TEST(ColumnTexts, ShareTheTextsOfRecurringValues)
+{
+    const std::vector<std::function<QString(int)>> columns{
+        [](int i) { return QStringLiteral("PC%1").arg(i % 40); },
+        [](int i) { return QStringLiteral("kunde%1").arg(i % 1000); },
+        [](int i) { return QStringLiteral("Ölgart %1").arg(quint32(i) * 2654435761u % 500); },
+        [](int i) { return QStringLiteral("Nachname%1").arg(i / 3); },
+    };
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        cafe::dbdetail::ColumnTexts texts;
+        QHash<QString, QString> earlier;
+        int again = 0;
+        int shared = 0;
+        for (int i = 0; i < 30000; ++i) {
+            const QByteArray utf8 = columns[c](i).toUtf8();
+            const QString text = texts.text(utf8.constData(), int(utf8.size()));
+            const auto known = earlier.constFind(text);
+            if (i >= 20000 && known != earlier.cend()) {
+                ++again;
+                shared += text.isSharedWith(*known) ? 1 : 0;
+            }
+            earlier.insert(text, text);
+        }
+        EXPECT_GE(shared * 5, again * 4) << "column " << c << ": " << shared << " of " << again << " shared";
     }
 }
 
