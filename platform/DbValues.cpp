@@ -416,14 +416,16 @@ const QString& ColumnTexts::text(const char* utf8, int length)
     // A short read makes its few texts as they come: the slots would cost more than they spare.
     if (m_off || ++m_lookups <= 32)
         return m_made = QString::fromUtf8(utf8, length);
-    // A column that found fewer than a quarter again in its first few hundred values gets the larger table, for
-    // the hundreds of names that recur down a long list; one that still finds too few is taken as one of unique
-    // values, soon where it found (almost) none at all.
+    // A column whose few values nearly all recur in the small table keeps it. Any other gets the larger table in
+    // its first few hundred values, for the hundreds of names that recur down a long list, and keeps that where it
+    // finds a quarter again; one that finds fewer is taken as one of unique values, soon where it found (almost)
+    // none at all.
     if (m_lookups == m_judgedAt) {
         const int looked = m_lookups - m_since;
-        if (m_hits * 4 >= looked) {
+        const bool few = m_slots.size() < size_t(kManySlots);
+        if (m_hits * 4 >= looked * (few ? 3 : 1)) {
             m_judgedAt = std::numeric_limits<int>::max();
-        } else if (m_slots.size() < size_t(kManySlots)) {
+        } else if (few) {
             useSlots(kManySlots);
             m_texts.clear();
             m_since = m_lookups;
