@@ -3,9 +3,11 @@
 #include "common/TextBuilder.h"
 
 #include <QHash>
+#include <QtEndian>
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -375,23 +377,62 @@ std::optional<QDateTime> storedLocalDateTime(const char* text, qsizetype length)
         [&] { return QDate(f->year, f->month, f->day); }, [&] { return QTime(f->hour, f->minute, f->second); });
 }
 
+namespace {
+
+// Eight bytes at a time: a byte at a time cost more than the sharing spared on a long list. The last eight bytes
+// go in as a number, so that names counting up (PC1, PC2, ...) take evenly spread slots through the multiplication.
+quint64 textHash(const char* utf8, int length)
+{
+    constexpr quint64 mix = 0x9E3779B97F4A7C15ull;
+    quint64 front = quint64(length);
+    quint64 last = 0;
+    if (length >= 4 && length <= 8) {
+        // The bytes as one number, from two words of four that overlap where the length is below eight.
+        quint32 word = 0;
+        std::memcpy(&word, utf8, 4);
+        last = (quint64(qFromBigEndian(word)) >> (8 * (8 - length))) << 32;
+        std::memcpy(&word, utf8 + length - 4, 4);
+        last |= qFromBigEndian(word);
+    } else if (length > 0 && length < 4) {
+        last = quint64(uchar(utf8[0])) << 16 | quint64(uchar(utf8[length / 2])) << 8 | uchar(utf8[length - 1]);
+    } else if (length > 8) {
+        quint64 word = 0;
+        for (int i = 0; i + 8 < length; i += 8) {
+            std::memcpy(&word, utf8 + i, 8);
+            front = (front ^ word) * mix;
+            front ^= front >> 29;
+        }
+        // Overlapping the word before where the length is not a multiple of eight.
+        std::memcpy(&word, utf8 + length - 8, 8);
+        last = qFromBigEndian(word);
+    }
+    return (front * mix + last) * mix;
+}
+
+} // namespace
+
 const QString& ColumnTexts::text(const char* utf8, int length)
 {
     // A short read makes its few texts as they come: the slots would cost more than they spare.
     if (m_off || ++m_lookups <= 32)
         return m_made = QString::fromUtf8(utf8, length);
-    // A column that found fewer than a quarter again in its first few hundred values gets the larger table, for
-    // the hundreds of names that recur down a long list; one that still finds too few is taken as one of unique
-    // values.
+    // A column whose few values nearly all recur in the small table keeps it. Any other gets the larger table in
+    // its first few hundred values, for the hundreds of names that recur down a long list, and keeps that where it
+    // finds a quarter again; one that finds fewer is taken as one of unique values, soon where it found (almost)
+    // none at all.
     if (m_lookups == m_judgedAt) {
-        if (m_hits * 4 >= m_lookups - m_since) {
+        const int looked = m_lookups - m_since;
+        const bool few = m_slots.size() < size_t(kManySlots);
+        if (m_hits * 4 >= looked * (few ? 3 : 1)) {
             m_judgedAt = std::numeric_limits<int>::max();
-        } else if (m_slots.size() < size_t(kManySlots)) {
-            m_slots.assign(kManySlots, 0);
+        } else if (few) {
+            useSlots(kManySlots);
             m_texts.clear();
             m_since = m_lookups;
             m_hits = 0;
-            m_judgedAt = m_lookups + 2 * kManySlots;
+            m_judgedAt = m_lookups + kManySlots / 2;
+        } else if (looked < 2 * kManySlots && m_hits * 64 >= looked) {
+            m_judgedAt = m_since + 2 * kManySlots;
         } else {
             m_off = true;
             m_slots = {};
@@ -400,12 +441,11 @@ const QString& ColumnTexts::text(const char* utf8, int length)
         }
     }
     if (m_slots.empty())
-        m_slots.assign(kFewSlots, 0);
-    quint32 hash = 2166136261u;
-    for (int i = 0; i < length; ++i)
-        hash = (hash ^ uchar(utf8[i])) * 16777619u;
+        useSlots(kFewSlots);
+    const quint64 full = textHash(utf8, length);
+    const quint32 hash = quint32(full >> 32) ^ quint32(full);
     // A slot holds the value's hash and the place of its text; a value of the same slot replaces the one before.
-    quint64& slot = m_slots[(hash ^ (hash >> 13)) & (m_slots.size() - 1)];
+    quint64& slot = m_slots[full >> m_slotShift];
     if (slot != 0 && quint32(slot >> 32) == hash) {
         Text& known = m_texts[quint32(slot) - 1];
         if (known.bytes.size() == size_t(length) && known.bytes.compare(0, length, utf8, length) == 0) {
@@ -422,6 +462,12 @@ const QString& ColumnTexts::text(const char* utf8, int length)
     replaced.bytes.assign(utf8, length);
     replaced.text = QString::fromUtf8(utf8, length);
     return replaced.text;
+}
+
+void ColumnTexts::useSlots(int count)
+{
+    m_slots.assign(size_t(count), 0);
+    m_slotShift = 64 - std::countr_zero(unsigned(count));
 }
 
 // UTF-8 text appended; ASCII, the usual case, widened in place.

@@ -33,6 +33,9 @@ public:
     const QString& text(const char* utf8, int length);
 
 private:
+    // `count` empty slots, a power of two.
+    void useSlots(int count);
+
     struct Text {
         std::string bytes;
         QString text;
@@ -40,6 +43,7 @@ private:
     static constexpr int kFewSlots = 256;
     static constexpr int kManySlots = 4096;
     std::vector<quint64> m_slots; // hash << 32 | place in m_texts + 1; 0 while empty
+    int m_slotShift = 0;          // the top bits of a value's hash that choose its slot
     std::vector<Text> m_texts;
     QString m_made; // the last text made outside the table
     int m_lookups = 0;

@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <optional>
 #include <stdexcept>
 
 namespace cafe::admin {
@@ -120,14 +121,19 @@ bool GeneralLogWindow::writeExport(const QString& path)
         const int rows = list.writtenRows();
         beginProgress(progress, rows, m_services.processEvents);
         ProgressPace pace(m_services.refreshEvery, m_services.elapsedMs);
+        // The locale can change only while events run: the rows between take its forms once instead of looking at
+        // the current locale for every date and number.
+        std::optional<Regional::FormsHold> forms(std::in_place);
         for (int row = 0; row < rows; ++row) {
             if (progress.getCancel())
                 break;
             if (pace.due()) {
+                forms.reset();
                 progress.setLblRender(QStringLiteral("Daten werden exportiert: ") + list.cell(row, 1).text);
                 progress.setValue(row + 1);
                 if (m_services.processEvents)
                     m_services.processEvents();
+                forms.emplace();
             }
             for (int column = 0; column < columns; ++column) {
                 if (column > 0)

@@ -5,12 +5,16 @@
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/tests/OperationsSupport.h"
 #include "admin/staff/GeneralLogWindow.h"
+#include "common/Regional.h"
+#include "common/TextBuilder.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,37 @@ TEST_F(GeneralLogWalkTest, TheExportShowsItsStepsByTimeAndWritesEveryRow)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().count('\n'), rows + 1);
     EXPECT_FALSE(progress.isBusy());
+    prompter.expectEmpty();
+}
+
+TEST_F(GeneralLogWalkTest, TheExportTakesALocaleChangedWhileEventsRan)
+{
+    window.list().setSource([](int row, int) { return Cell{QString::number(row)}; },
+        [](int row, int column, TextBuilder& out) {
+            if (column == 0)
+                Regional::appendIntegerText(row, out);
+            else
+                Regional::appendNumberText(row + 0.5, out);
+        });
+    window.list().setWrittenRows(rows);
+    std::optional<cafe::test::LocaleGuard> changed;
+    onEvents = [&] {
+        if (progress.value() == 5000)
+            changed.emplace("en_US");
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.txt"));
+    prompter.answerFile(file);
+    log.ExportData();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    ASSERT_EQ(lines.size(), rows + 2);
+    // The rows up to the turn of the events at row 4999 in the German form, from there on in the American.
+    EXPECT_EQ(lines[1], "0;0,5\r");
+    EXPECT_EQ(lines[4999], "4998;4998,5\r");
+    EXPECT_EQ(lines[5000], "4999;4999.5\r");
+    EXPECT_EQ(lines[rows], "9999;9999.5\r");
     prompter.expectEmpty();
 }
 

@@ -25,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -611,7 +612,7 @@ TEST(ColumnTexts, GiveEachValueItsOwnText)
         [&](int i) { return i % 2 ? QString() : odd; },
         [](int i) { return i < 600 ? QStringLiteral("x%1").arg(i) : QStringLiteral("y%1").arg(i % 300); },
         // Two texts of one hash.
-        [](int i) { return i % 2 ? QStringLiteral("k0174628") : QStringLiteral("k1872066"); },
+        [](int i) { return i % 2 ? QStringLiteral("k0834619") : QStringLiteral("k3022137"); },
     };
     for (std::size_t c = 0; c < columns.size(); ++c) {
         cafe::dbdetail::ColumnTexts texts;
@@ -620,6 +621,43 @@ TEST(ColumnTexts, GiveEachValueItsOwnText)
             const QString text = texts.text(utf8.constData(), int(utf8.size()));
             ASSERT_EQ(text, QString::fromUtf8(utf8)) << "column " << c << ", value " << i;
         }
+    }
+}
+
+// Where values recur (a few computers, hundreds of names in turn, at random or in the order of another column,
+// runs of one name), most of a long read's values met again share the text made before rather than holding one each.
+TEST(ColumnTexts, ShareTheTextsOfRecurringValues)
+{
+    constexpr int reads = 30000;
+    // Customers by name ("Kunde1", "Kunde10", "Kunde100" ...): their streets come in runs of neighbours.
+    std::vector<int> byName(reads);
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(), [](int a, int b) { return std::to_string(a) < std::to_string(b); });
+    const std::vector<std::function<QString(int)>> columns{
+        [](int i) { return QStringLiteral("PC%1").arg(i % 40); },
+        [](int i) { return QStringLiteral("kunde%1").arg(i % 1000); },
+        [](int i) { return QStringLiteral("Ölgart %1").arg(quint32(i) * 2654435761u % 500); },
+        [](int i) { return QString::number(10000 + quint32(i) * 2654435761u % 900); },
+        [&](int i) { return QStringLiteral("Hauptstr. %1").arg(byName[std::size_t(i)] % 200); },
+        [&](int i) { return QString::number(10000 + byName[std::size_t(i)] % 900); },
+        [](int i) { return QStringLiteral("Nachname%1").arg(i / 3); },
+    };
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        cafe::dbdetail::ColumnTexts texts;
+        QHash<QString, QString> earlier;
+        int again = 0;
+        int shared = 0;
+        for (int i = 0; i < reads; ++i) {
+            const QByteArray utf8 = columns[c](i).toUtf8();
+            const QString text = texts.text(utf8.constData(), int(utf8.size()));
+            const auto known = earlier.constFind(text);
+            if (i >= reads - 10000 && known != earlier.cend()) {
+                ++again;
+                shared += text.isSharedWith(*known) ? 1 : 0;
+            }
+            earlier.insert(text, text);
+        }
+        EXPECT_GE(shared * 5, again * 4) << "column " << c << ": " << shared << " of " << again << " shared";
     }
 }
 
