@@ -2,7 +2,6 @@
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SharedReads.h"
-#include "common/TypedAmount.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/WorkstationSession.h"
 #include "engine/clsDataAccess.h"
@@ -11,6 +10,7 @@
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "common/TypedAmount.h"
 
 #include <QVector>
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace cafe::balance {
 
@@ -114,10 +113,16 @@ QString refusalOf(BalanceTable table, const ResultTable& rows, int r, const QDat
         return {};
     // The balance and the rate the workstation bills by, as the counter's boxes take them; only the rate may be
     // missing.
-    for (const auto& [column, what] : {std::pair{QStringLiteral("AccountAmount"), QStringLiteral("amount")},
-                                       std::pair{QStringLiteral("CurrentRate"), QStringLiteral("rate")}}) {
-        const QVariant raw = valueOf(rows, r, column);
-        bool ok = isNull(raw) && what == QLatin1String("rate");
+    struct Money {
+        QString column;
+        QString what;
+        bool mayBeMissing;
+    };
+    for (const Money& money : {Money{QStringLiteral("AccountAmount"), QStringLiteral("amount"), false},
+             Money{QStringLiteral("CurrentRate"), QStringLiteral("rate"), true}}) {
+        const QString& what = money.what;
+        const QVariant raw = valueOf(rows, r, money.column);
+        bool ok = isNull(raw) && money.mayBeMissing;
         const double value = isNull(raw)                            ? 0
                              : raw.typeId() == QMetaType::QString ? raw.toString().trimmed().toDouble(&ok)
                                                                   : raw.toDouble(&ok);

@@ -6,8 +6,8 @@
 #include "client/windows/Guarded.h"
 
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
