@@ -8,8 +8,6 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <malloc.h>
-
 #include <exception>
 #include <utility>
 #include <vector>
@@ -27,11 +25,9 @@ QThreadPool& worker()
     // A child of the application: its thread and the connections it keeps end with the application.
     static QPointer<QThreadPool> pool;
     if (!pool) {
-        // A read makes and frees tens of megabytes on this thread, in a malloc arena of its own, which hands every
-        // heap it empties back to the system: the next read faulted its pages in again one by one (the thread that
-        // made the call does not, as the program's first arena keeps what it freed up to its top pad). A pad as large
-        // as such a heap keeps them for the next read.
-        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+        // A read makes and frees tens of megabytes on this thread, in a malloc arena of its own, which keeps what
+        // it freed for the next read as every arena of the program does (freedmemory): no setting of malloc's is
+        // made here, since any would reach every thread of the program.
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setMaxThreadCount(1);
         pool->setExpiryTimeout(-1);

@@ -12,6 +12,7 @@
 #include "platform/StatementObserver.h"
 #include "testsupport/WaitFor.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,8 +25,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +110,45 @@ TEST_F(BackgroundCallTest, AListReadLetsTheEventLoopTurnAndDeliversTheSameRows)
     EXPECT_EQ(read.columnNames(), direct.columnNames());
     EXPECT_EQ(texts(read), texts(direct));
 }
+
+#ifdef __GLIBC__
+long residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// The worker keeps what its reads free for its next read without a setting of malloc's that reaches every thread:
+// another thread that takes and frees 150 MB in small blocks and then waits keeps no more than one heap's worth.
+TEST_F(BackgroundCallTest, TheWorkersReadsLeaveOtherThreadsNoMemoryOfTheirOwnToKeep)
+{
+    ResultTable read;
+    BackgroundCall::run([&] { modDataAccess::dbGetAllOrders(read); });
+    const long before = residentMegabytes();
+    std::atomic<bool> freed{false};
+    std::atomic<bool> leave{false};
+    std::thread other([&] {
+        {
+            std::vector<std::unique_ptr<char[]>> blocks;
+            for (int i = 0; i < 150 * 1024; ++i) {
+                blocks.emplace_back(new char[1000]);
+                std::memset(blocks.back().get(), i, 1000);
+            }
+        }
+        freed = true;
+        while (!leave)
+            QThread::msleep(1);
+    });
+    while (!freed)
+        QThread::msleep(1);
+    const long kept = residentMegabytes() - before;
+    leave = true;
+    other.join();
+    EXPECT_LT(kept, 100) << "MB kept by a thread that freed 150 MB";
+}
+#endif
 
 // A search over many customers reads on the worker too, and finds what a search in place finds.
 TEST_F(BackgroundCallTest, ACustomerSearchLetsTheEventLoopTurnAndFindsTheSameCustomers)
