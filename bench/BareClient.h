@@ -4,6 +4,8 @@
 // opened once outside the timing. Each statement is typed here by hand, never taken from the engine; each value is
 // read by its type and thrown away. "?" placeholders serve both backends.
 
+#include "platform/DbWriteQueue.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -38,8 +40,17 @@ public:
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("sqlite3_open_v2: ") + sqlite3_errmsg(m_db));
-        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(m_db, 10000);
+        // The engine's busy handling: its wait for other programs' locks, set before the first statement, since
+        // switching the journal mode already takes a lock that hundreds of programs starting at once contend for.
+        sqlite3_busy_timeout(m_db, dbdetail::lockWaitMs());
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, &error)
+            != SQLITE_OK) {
+            const std::string text = error ? error : sqlite3_errmsg(m_db);
+            sqlite3_free(error);
+            sqlite3_close(m_db);
+            throw std::runtime_error("PRAGMA journal_mode=WAL: " + text);
+        }
     }
     ~BareSqlite()
     {
@@ -300,6 +311,7 @@ public:
         else
             m_sqlite = std::make_unique<BareSqlite>(locator);
     }
+    bool pg() const { return m_pg != nullptr; }
     long long select(const BareQuery& q) { return m_pg ? m_pg->select(q) : m_sqlite->select(q); }
     // Row by row as the server sends them: libpq's single-row mode; sqlite3 steps row by row anyway.
     long long selectSingleRow(const BareQuery& q) { return m_pg ? m_pg->selectSingleRow(q) : m_sqlite->select(q); }

@@ -555,17 +555,31 @@ inline void sayAnchor(const BareQuery& q)
     out.flush();
 }
 
-// One bare statement over a set of IDs: `head` ("DELETE FROM T WHERE ID IN (") with the IDs as values and ")",
-// `leading` the values of the placeholders in head.
-inline BareQuery inSet(const std::string& head, const std::vector<long long>& ids, std::vector<BareValue> leading = {})
+// One bare statement over a set of IDs in the engine's own fastest form of a set: `head` ends in "IN (" ("DELETE
+// FROM T WHERE ID IN ("), which takes the IDs as one value, a JSON array on SQLite (IN (SELECT value FROM
+// json_each(?))) and an array on PostgreSQL (= ANY(?::bigint[])); a list of as many placeholders as IDs is slower
+// on both. `leading` are the values of the placeholders in head.
+inline BareQuery inSet(bool pg, const std::string& head, const std::vector<long long>& ids,
+    std::vector<BareValue> leading = {})
 {
-    BareQuery q{head, std::move(leading)};
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        q.sql += i ? ",?" : "?";
-        q.values.emplace_back(ids[i]);
-    }
-    q.sql += ")";
+    const std::string in = "IN (";
+    const std::string start = head.size() >= in.size() && head.compare(head.size() - in.size(), in.size(), in) == 0
+        ? head.substr(0, head.size() - in.size())
+        : head;
+    std::string set = pg ? "{" : "[";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        set += (i ? "," : "") + std::to_string(ids[i]);
+    set += pg ? "}" : "]";
+    BareQuery q{start + (pg ? "= ANY(?::bigint[])" : "IN (SELECT value FROM json_each(?))"), std::move(leading)};
+    q.values.emplace_back(std::move(set));
     return q;
+}
+
+// What inSet sends, for an anchor's text: "IN (<the set>)" on each backend.
+inline const char* setFormText(bool pg)
+{
+    return pg ? "= ANY(?::bigint[]) with the IDs as one array" : "IN (SELECT value FROM json_each(?)) with the IDs as one "
+                                                                 "JSON array";
 }
 
 // The load of the last minute as /proc/loadavg says it: a figure of a shared machine is read beside it.
@@ -586,11 +600,11 @@ inline double timedMs(const std::function<void()>& step)
     return msSince(t);
 }
 
-// A batch's anchor: one bare statement over the set of the IDs ("DELETE FROM T WHERE ID IN (" and the IDs) in one
-// transaction on the kept connection; its milliseconds.
+// A batch's anchor: one bare statement over the set of the IDs (inSet) in one transaction on the kept connection;
+// its milliseconds.
 inline double bareSetMs(Bare& bare, const std::string& head, const std::vector<long long>& ids)
 {
-    const BareQuery q = inSet(head, ids);
+    const BareQuery q = inSet(bare.pg(), head, ids);
     return timedMs([&] {
         bare.begin();
         bare.exec(q);

@@ -181,9 +181,9 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
         const std::string now =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
         bare.begin();
-        bare.exec(inSet("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND AccountID IN (",
+        bare.exec(inSet(bare.pg(), "UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND AccountID IN (",
             ids, {now}));
-        bare.exec(inSet("UPDATE Tbl_Accounts SET LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID IN (",
+        bare.exec(inSet(bare.pg(), "UPDATE Tbl_Accounts SET LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID IN (",
             ids, {now}));
         bare.commit();
         bare.select({"SELECT MinRate, MaxRate, DynamicMode, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled = TRUE), "
@@ -196,13 +196,14 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
         const std::vector<long long> users =
             bareIds(locator, QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE UserID <> 0 AND ID IN (%1)"), ids);
         bare.begin();
-        bare.exec(inSet("DELETE FROM Tbl_Accounts WHERE ID IN (", ids));
+        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Accounts WHERE ID IN (", ids));
         bare.commit();
         bare.begin();
-        bare.exec(inSet("DELETE FROM Tbl_Users WHERE ID IN (", users));
-        bare.exec(inSet("DELETE FROM Tbl_Accounts WHERE UserID <> 0 AND UserID IN (", users));
+        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Users WHERE ID IN (", users));
+        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Accounts WHERE UserID <> 0 AND UserID IN (", users));
         bare.commit();
     };
+    const bool pg = Database::open(locator).backend() == Database::Backend::PostgreSQL;
     out << "anchor (logout): BEGIN; UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND "
            "AccountID IN (" << selectedRows << " IDs); UPDATE Tbl_Accounts SET LoggedIn = FALSE, DateLastModified = ?, "
            "BalanceNext = TRUE WHERE ID IN (the IDs); COMMIT; SELECT MinRate, MaxRate, DynamicMode, <the two counts> "
@@ -210,6 +211,7 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
     out << "anchor (delete): BEGIN; DELETE FROM Tbl_Accounts WHERE ID IN (" << selectedRows << " IDs); COMMIT; BEGIN; "
            "DELETE FROM Tbl_Users WHERE ID IN (their owners); DELETE FROM Tbl_Accounts WHERE UserID <> 0 AND UserID IN "
            "(the owners); COMMIT (the owners' IDs read before, untimed)\n";
+    out << "  (each set of IDs as the engine's fastest bare form of a set: " << setFormText(pg) << ")\n";
     out << "  (batch: the counter's, from the command until the list is shown without the batch's rows, the re-read "
            "left out; bare: the anchor's statements over the next rows' IDs, before and after, their mean; reread: the "
            "list read and rendered by the counter; bare rr: the view's bare SELECT plus its texts shown in a plain "

@@ -232,7 +232,8 @@ void runStaff(const QString& locator, QTextStream& out)
                              QString::number(setMs, 'f', 1), QString::number(setMs > 0 ? ms / setMs : 0, 'f', 2),
                              QString::number(stall)},
             batchWidths);
-        out << "  anchor: BEGIN; DELETE FROM Tbl_ComputerLog WHERE ID IN (" << count << " IDs); COMMIT; the delete "
+        out << "  anchor: BEGIN; DELETE FROM Tbl_ComputerLog WHERE ID " << setFormText(bare.pg()) << " (" << count
+            << " IDs); COMMIT; the delete "
             << ratioText(ms, setMs, QStringLiteral("<= 2x")) << ", stall goal <= 100 ms (log rows left: "
             << db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong() << " of " << before
             << ")\n";

@@ -230,15 +230,12 @@ struct DeleteFigures {
     Figure againstSet;
 };
 
-BareQuery setDelete(const char* head, int first)
+BareQuery setDelete(bool pg, const char* head, int first)
 {
-    BareQuery q{head, {}};
-    for (int id = first; id < first + deleted; ++id) {
-        q.sql += id == first ? "?" : ",?";
-        q.values.emplace_back(static_cast<long long>(id));
-    }
-    q.sql += ")";
-    return q;
+    std::vector<long long> ids;
+    for (int id = first; id < first + deleted; ++id)
+        ids.push_back(id);
+    return inSet(pg, head, ids);
 }
 
 DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
@@ -251,7 +248,8 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
                            "DELETE FROM Tbl_Orders WHERE ID BETWEEN ? AND ?; COMMIT (" << deleted
                         << " orders by ID, a range rather than a set)\n";
         *anchorOutput() << "anchor (a set): BEGIN; DELETE FROM Tbl_OrderDetail WHERE OrderID IN (" << deleted
-                        << " IDs); DELETE FROM Tbl_Orders WHERE ID IN (" << deleted << " IDs); COMMIT\n";
+                        << " IDs); DELETE FROM Tbl_Orders WHERE ID IN (" << deleted << " IDs); COMMIT, each set "
+                        << setFormText(bare.pg()) << "\n";
     }
     out << "  (delete: " << deleteReps << " repetitions taking turns, load " << loadNow() << ")\n";
     KeptTables kept(locator, {QStringLiteral("Tbl_Orders"), QStringLiteral("Tbl_OrderDetail")});
@@ -283,8 +281,8 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
                 bare.commit();
                 f.againstRange.anchorMs.push_back(msSince(t));
             } else {
-                const BareQuery lines = setDelete("DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first);
-                const BareQuery heads = setDelete("DELETE FROM Tbl_Orders WHERE ID IN (", first);
+                const BareQuery lines = setDelete(bare.pg(), "DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first);
+                const BareQuery heads = setDelete(bare.pg(), "DELETE FROM Tbl_Orders WHERE ID IN (", first);
                 t.start();
                 bare.begin();
                 bare.exec(lines);

@@ -8,7 +8,8 @@
 // workstation, the workstations spread over the interval, as a cafe's minute compressed.
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
-//              [--engine kolmdataengine|kolmseatstore] [--accounts 100000]
+//              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
+// --bookings: each workstation's bookings; --rounds: each count that many times, the bare side first every other round.
 // KolmSeatStore serves a server database only, so it runs on PostgreSQL.
 // PostgreSQL runs on a throw-away cluster with fsync, synchronous_commit and full_page_writes on, or on the server
 // that CAFE_TEST_PG names.
@@ -55,9 +56,18 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int bookingsPerSession = 60;
+int bookingsPerSession = 60;
 constexpr double minutePrice = 0.05;
 QString progId = QStringLiteral("KolmDataEngine.clsDataAccess");
+
+// The load averages of 1, 5 and 15 minutes.
+QString loadNow()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (!load.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(load.readLine()).section(QLatin1Char(' '), 0, 2);
+}
 
 double millis(Clock::duration d)
 {
@@ -579,6 +589,7 @@ int main(int argc, char** argv)
     QList<int> counts{1, 50, 200};
     QList<int> paces{0, 500};
     int accounts = 100000;
+    int rounds = 1;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--backend")) {
@@ -595,6 +606,10 @@ int main(int argc, char** argv)
                 paces << std::max(0, s.toInt());
         } else if (args[i] == QLatin1String("--pool")) {
             Database::setConnectionPooling(args[i + 1] != QLatin1String("off"));
+        } else if (args[i] == QLatin1String("--bookings")) {
+            bookingsPerSession = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == QLatin1String("--rounds")) {
+            rounds = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--accounts")) {
             accounts = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--n")) {
@@ -603,7 +618,8 @@ int main(int argc, char** argv)
                 counts << s.toInt();
         } else {
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
-                                 "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N]\n");
+                                 "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
+                                 "[--bookings 60] [--rounds 1]\n");
             return 2;
         }
     }
@@ -619,15 +635,24 @@ int main(int argc, char** argv)
             Bench bench(backend);
             bench.fdatasyncRate();
             for (int paceMs : paces) {
-                for (int n : counts) {
-                    const Bench::Throughput engine = bench.sessions(n, paceMs);
-                    const Bench::Throughput bare = bench.bareKept(n, paceMs);
+                for (int round = 0; round < rounds * int(counts.size()); ++round) {
+                    const int n = counts[round % counts.size()];
+                    // Over several rounds the bare bookings go first every other round, so that a load that grows or
+                    // fades favours neither.
+                    Bench::Throughput engine;
+                    Bench::Throughput bare;
+                    if ((round / counts.size()) % 2 == 1)
+                        bare = bench.bareKept(n, paceMs);
+                    engine = bench.sessions(n, paceMs);
+                    if ((round / counts.size()) % 2 == 0)
+                        bare = bench.bareKept(n, paceMs);
                     // With no pause n bookings are always on their way: by Little's law the mean wait is n over the
                     // bookings per second, so a p99 under 100 ms needs more than 10 n of them a second, bare or not.
                     std::printf("%-10s N=%-4d pace %d ms  engine bookings/s are %.2f of the bare ones (goal >= 0.8), "
-                                "p99 %.2f ms (goal < 100; the bare p99 %.2f ms)\n",
+                                "p99 %.2f ms (goal < 100; the bare p99 %.2f ms, %.2fx), load %s\n",
                         qPrintable(backend.name), n, paceMs,
-                        bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99);
+                        bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99,
+                        bare.p99 > 0 ? engine.p99 / bare.p99 : 0.0, qPrintable(loadNow()));
                     if (backend.postgres) {
                         const Bench::Throughput own = bench.bareKept(n, paceMs, Bench::BareBooking::EngineStatement);
                         std::printf("%-10s N=%-4d pace %d ms  engine bookings/s are %.2f of its own statement's sent "

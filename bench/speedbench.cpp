@@ -1,7 +1,8 @@
 // Every speed figure of the counter and the workstations as a ratio against its anchor measured in the same run,
 // beside the goal, medians over repetitions (the machine is shared and noisy, so only ratios compare between runs):
-//  - the payments list render (50,000 rows) from the engine's records to the first paint, against the texts of the
-//    same shown cells through a plain table model and view; the two take turns, at least 5 rounds, with the load;
+//  - the payments list read through the counter's worker and rendered (50,000 rows) until the first paint, against
+//    the same SELECT read bare plus the texts of the same shown cells through a plain table model and view; the two
+//    take turns, at least 5 rounds, with the load;
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
 //    discarded (on PostgreSQL also in libpq's single-row mode); the four ways take turns, and the page faults per read
@@ -14,7 +15,11 @@
 //    beside a long read: failures, each program's own time (median and slowest) and the time until the last is
 //    done, against 200 programs doing the same statements through the bare sqlite3 API;
 //  - 200 programs calling setCafeRate at once on PostgreSQL, against 200 programs doing the same through libpq.
-// Run it on a release build: speedbench [--reps 3] [--runs 3] [--sqlite-only] [--only render,read,booking,workstations,rate]
+//  - with --only memory (first in its process, on one backend: --sqlite-only, or --pg-only): the counter's resident
+//    memory, idle after reading each of the five lists once through its worker and showing them all, against what
+//    those lists hold;
+// Run it on a release build: speedbench [--reps 3] [--runs 3] [--sqlite-only|--pg-only]
+//   [--only memory,render,read,booking,workstations,rate]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
 
@@ -26,7 +31,11 @@
 #include "platform/Database.h"
 #include "platform/WorkstationDataAccess.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <malloc.h>
+#include <unistd.h>
 
 #include <sodium.h>
 
@@ -103,12 +112,17 @@ void fill(const QString& locator)
 
 void renderFigure(const QString& locator, const QString& backend, QTextStream& out)
 {
-    auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
-    const QStringList list = engine->getLastAccountPayments(locator, 0, payments);
+    // The user waits for the read through the counter's worker and the render both: the anchor reads the same
+    // rows bare and shows their texts in a plain view.
+    admin::ModGlobal::setDataBasePath(locator);
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    Bare bare(locator, backend == QLatin1String("PostgreSQL"));
+    const BareQuery select = anchors::accountPayments(payments);
     ListBench bench{ListBench::DialogsOnly{}};
     BenchScreen screen(bench.windows());
     std::vector<double> shown;
-    std::vector<double> bare;
+    std::vector<double> anchor;
+    int rows = 0;
     auto render = [&] {
         bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
         QCoreApplication::processEvents();
@@ -116,6 +130,8 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
         double paintedMs = -1;
         screen.onPainted = [&] { paintedMs = msSince(t); };
         t.start();
+        const QStringList list = admin::modDataAccess::dbGetLastAccountPayments(payments);
+        rows = int(list.size());
         admin::renderPayments(list, bench.services(), screen);
         screen.onPainted = nullptr;
         return paintedMs;
@@ -126,23 +142,32 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
     screen.keepCells = false;
     const std::vector<QStringList> cells = std::move(screen.cells);
     const GridShape shape = screen.shape;
+    auto bareRound = [&] {
+        QElapsedTimer t;
+        t.start();
+        bare.select(select);
+        const double readMs = msSince(t);
+        return readMs + bareShowMs(cells, &shape);
+    };
     const QString loadBefore = loadText();
     // Each goes first every other round, so that a load that grows or fades favours neither.
     for (int r = 0; r < std::max(reps, 5); ++r) {
         if (r % 2 == 1)
-            bare.push_back(bareShowMs(cells, &shape));
+            anchor.push_back(bareRound());
         shown.push_back(render());
         QCoreApplication::processEvents();
         if (r % 2 == 0)
-            bare.push_back(bareShowMs(cells, &shape));
+            anchor.push_back(bareRound());
     }
-    out << "anchor: the texts of the window's shown columns (collected before, untimed) in a plain "
+    out << "anchor: " << QString::fromStdString(select.sql)
+        << " read bare, then the texts of the window's shown columns (collected before, untimed) in a plain "
            "QAbstractTableModel, shown in a plain QTableView of 1000x600 with the window's column widths and row "
            "height and no row numbers, so that the same cells and texts show, until its cells have painted once "
-           "(bareShowMs); the render is timed until its window's cells have painted once; "
-        << bare.size() << " rounds each, taking turns, load " << loadBefore << " -> " << loadText() << "\n";
-    printRatio(out, backend + QStringLiteral(" payments render (%1 rows), ms").arg(list.size()), median(shown),
-        median(bare), QStringLiteral("<= 1.2x"));
+           "(bareShowMs); the counter's side reads through its worker and renders until its window's cells have "
+           "painted once; "
+        << anchor.size() << " rounds each, taking turns, load " << loadBefore << " -> " << loadText() << "\n";
+    printRatio(out, backend + QStringLiteral(" payments read and render (%1 rows), ms").arg(rows), median(shown),
+        median(anchor), QStringLiteral("<= 1.2x"));
 }
 
 void readFigures(const QString& locator, const QString& backend, QTextStream& out)
@@ -245,6 +270,61 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         // The process's peak so far: a list read alone (--lists) gives its own.
         out << "  peak " << QString::number(peakKilobytes() / 1024.0, 'f', 0) << " MB\n";
     }
+}
+
+// The process's resident memory now, in kilobytes.
+long residentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// What the program's blocks in use take, in kilobytes, over all of malloc's arenas.
+long heldKilobytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+}
+
+// The counter's resident memory once it has read each of the five lists through its worker and idles with all of
+// them shown (held), against what those lists hold (malloc's blocks in use since before the first read); then once
+// more after a second read of each, which replaces the list it shows. Run first in its process, on one backend.
+void memoryFigure(const QString& locator, const QString& backend, QTextStream& out)
+{
+    using admin::modDataAccess;
+    admin::ModGlobal::setDataBasePath(locator);
+    admin::ModGlobal::setLoggedInSecurityLevel(0);
+    const long residentBefore = residentKilobytes();
+    const long heldBefore = heldKilobytes();
+    std::vector<ResultTable> shown(4);
+    QStringList shownPayments;
+    auto readAll = [&] {
+        modDataAccess::dbGetAllAccounts(shown[0]);
+        modDataAccess::dbGetUsers(shown[1]);
+        modDataAccess::dbGetComputerLog(shown[2]);
+        modDataAccess::dbGetAllOrders(shown[3]);
+        shownPayments = modDataAccess::dbGetLastAccountPayments(payments);
+        QCoreApplication::processEvents();
+    };
+    auto say = [&](const QString& when) {
+        const double resident = double(residentKilobytes() - residentBefore) / 1024.0;
+        const double held = double(heldKilobytes() - heldBefore) / 1024.0;
+        printRatio(out, backend + QStringLiteral(" counter's resident memory, idle, ") + when + QStringLiteral(", MB"),
+            resident, held, QStringLiteral("<= 1.5x"));
+    };
+    const long faultsBefore = minorFaults();
+    readAll();
+    out << "anchor: what the five lists it shows hold (malloc's blocks in use, all arenas, since before the first "
+           "read), against the growth of the process's resident memory, both with the worker idle; load "
+        << loadText() << "; page faults of the first reads " << (minorFaults() - faultsBefore) << "\n";
+    say(QStringLiteral("after reading each list once"));
+    const long faultsAgain = minorFaults();
+    readAll();
+    out << "  page faults of the second reads " << (minorFaults() - faultsAgain) << "\n";
+    say(QStringLiteral("after reading each list again"));
 }
 
 void bookingFigure(const QString& locator, const QString& backend, QTextStream& out)
@@ -406,8 +486,14 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
                .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
     out << "anchor: benchworkstation bare-session, the same login statements and the log-out as the workstation makes "
            "it (bookAndLogout: the last minute booked by difference, the session closed) through the sqlite3 API "
-           "(BEGIN IMMEDIATE, WAL, synchronous FULL, busy timeout 10 s), one process per workstation; each program "
-           "times itself from its start signal to its end\n";
+           "(BEGIN IMMEDIATE, WAL, synchronous FULL, the engine's busy timeout of "
+        << dbdetail::lockWaitMs() / 1000
+        << " s set before the first statement), one process per workstation; each program times itself from its "
+           "start signal to its end\n";
+    // A median over the programs that survived leaves out the slowest: such a figure is no anchor.
+    if (f.bareFailures > 0)
+        out << "  (the anchor failed " << f.bareFailures
+            << " times: its medians count only the programs that ended, and the ratios below do not hold)\n";
     printRatio(out, QStringLiteral("SQLite %1 workstation programs, median program, ms").arg(n), median(f.engineEachMs),
         median(f.bareEachMs), QStringLiteral("<= 2x"));
     printRatio(out, QStringLiteral("SQLite %1 workstation programs, slowest program, ms").arg(n),
@@ -466,11 +552,14 @@ int main(int argc, char* argv[])
         QStringLiteral("workstations"), QStringLiteral("rate")};
     if (const qsizetype at = args.indexOf(QStringLiteral("--only")); at > 0 && at + 1 < args.size())
         only = args[at + 1].split(QLatin1Char(','));
-    const bool lists = only.contains(QStringLiteral("render")) || only.contains(QStringLiteral("read"))
+    const bool lists = only.contains(QStringLiteral("memory")) || only.contains(QStringLiteral("render"))
+        || only.contains(QStringLiteral("read"))
         || only.contains(QStringLiteral("booking"));
     printRatioHead(out);
     QTemporaryDir dir;
-    std::vector<std::pair<QString, QString>> cafes{{QStringLiteral("SQLite"), dir.filePath(QStringLiteral("Cafe.db"))}};
+    std::vector<std::pair<QString, QString>> cafes;
+    if (!args.contains(QStringLiteral("--pg-only")))
+        cafes.push_back({QStringLiteral("SQLite"), dir.filePath(QStringLiteral("Cafe.db"))});
     if (withPg)
         cafes.push_back({QStringLiteral("PostgreSQL"), test::PgTestCluster::durable().createDatabase()});
     for (const auto& [backend, locator] : lists ? cafes : decltype(cafes){}) {
@@ -479,6 +568,8 @@ int main(int argc, char* argv[])
         t.start();
         fill(locator);
         out << backend << ": filled in " << t.elapsed() << " ms\n";
+        if (only.contains(QStringLiteral("memory")))
+            memoryFigure(locator, backend, out);
         if (only.contains(QStringLiteral("render")))
             renderFigure(locator, backend, out);
         if (only.contains(QStringLiteral("read")))

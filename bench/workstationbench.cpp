@@ -183,7 +183,7 @@ void run(const QString& locator, QTextStream& out)
         {
             // The whole load, the read through the counter's worker, the engine's read on this thread and the bare
             // SELECT take turns, each turn starting with the next, medians of each. What the load spends besides the
-            // worker's read (render, paint and fitting the columns) is the load less the read.
+            // worker's read (render, paint and fitting the columns) is taken by processor time on this thread.
             const BareQuery select{"SELECT ID, Prefix, PricePerMinute, ProviderPricePerMinute, Description "
                                    "FROM Tbl_IPPhone ORDER BY Description", {}};
             auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
@@ -217,10 +217,10 @@ void run(const QString& locator, QTextStream& out)
             line("prefixes", rows("frmPhoneNumbers"), bare, load);
             out << "  prefixes, medians of " << turns << ": the load " << ratioText(load, bare, QStringLiteral("<= 2x"))
                 << "; the read through the counter's worker " << QString::number(read, 'f', 1) << " ms, "
-                << ratioText(read, bare, QStringLiteral("<= 1.5x")) << "; render, paint and fitting (the load less that "
-                << "read) " << QString::number(load - read, 'f', 1) << " ms, " << ratioText(load - read, bare,
-                QStringLiteral("<= 0.5x")) << "; the engine's read on this thread " << QString::number(median(ms[2]), 'f', 1)
-                << " ms, " << ratioText(median(ms[2]), bare, QString()) << "\n";
+                << ratioText(read, bare, QStringLiteral("<= 1.5x")) << "; the engine's read on this thread "
+                << QString::number(median(ms[2]), 'f', 1) << " ms, " << ratioText(median(ms[2]), bare, QString())
+                << " (render, paint and fitting by processor time below: the load less the read in wall time is no "
+                   "figure on a shared machine)\n";
             const double restCpu = median(loadCpuMs);
             const double bareCpu = median(bareCpuMs);
             out << "  prefixes, processor time on the counter's thread, medians of " << turns << ": render, paint and "
