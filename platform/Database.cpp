@@ -547,7 +547,7 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
     PGconn* connection = st.pg ? st.pg->handle() : nullptr;
     if (!connection)
         statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
-    // The rows are made into their form while the server still sends the rest.
+    // The rows are made into their form from the statement's result.
     std::optional<PgTableReader> table;
     std::optional<PgCellsReader> cells;
     PgRowReader* reader = nullptr;

@@ -278,7 +278,9 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
     const auto waited = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     };
-    if (sent != 0 && reader && PQsetSingleRowMode(m_connection) != 0) {
+    // The rows come in the statement's whole result: in libpq's single-row mode each row's result copied the
+    // column names again, which cost more than the rows made while the server still sent did save.
+    if (sent != 0 && reader) {
         const PgEachRow each = [reader](const PGresult* r) { reader->take(r); };
         m_result = pgAwaitResult(m_connection, wait, timedOut, true, &each);
     } else if (sent != 0) {

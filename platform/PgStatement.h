@@ -21,8 +21,7 @@ namespace cafe::dbdetail {
 
 class PgCells;
 
-// Takes the rows of a statement one by one as the server sends them (libpq's single-row mode), so that a long
-// result is made into the caller's form while the server still makes and sends the rest.
+// Takes the rows of a statement from its result as the server sent it.
 class PgRowReader {
 public:
     virtual ~PgRowReader() = default;
@@ -33,8 +32,7 @@ public:
     // (The cells reader hands out every row: it takes one statement.)
     virtual void restart() = 0;
 
-    // Each result as pgAwaitResult hands it over: the rows one by one, or all in the statement's result where
-    // single-row mode could not be set.
+    // Each result as pgAwaitResult hands it over, all the statement's rows in it.
     void take(const PGresult* result) noexcept;
     void rethrowFailure() const;
 
