@@ -436,8 +436,9 @@ public:
         static const QString hash = PasswordHash::hash(QStringLiteral("pw"));
         double median[2] = {0, 0};
         const int sizes[2] = {10, accounts};
+        QString locators[2];
         for (int k = 0; k < 2; ++k) {
-            const QString locator = freshDatabase();
+            const QString locator = locators[k] = freshDatabase();
             {
                 Database db = Database::open(locator);
                 Transaction tx(db);
@@ -456,16 +457,25 @@ public:
                 // without a key would walk all of them on PostgreSQL until then.
                 db.exec(m_backend.postgres ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
             }
-            std::vector<double> times;
-            for (int r = 0; r < 30; ++r) {
+        }
+        // The two take turns, each going first every other round: the password's check, slow on purpose, is most
+        // of a refusal, and a load that grows or fades between two separate series made their ratio.
+        std::vector<double> times[2];
+        const QString loadBefore = loadNow();
+        for (int r = 0; r < 30; ++r) {
+            for (int i = 0; i < 2; ++i) {
+                const int k = (r + i) % 2;
                 // A wrong password: the name look-up and the refusal, nothing written.
                 const auto t0 = Clock::now();
-                engineObject()->UserLogin(locator, QStringLiteral("USER0"), QStringLiteral("nope"),
+                engineObject()->UserLogin(locators[k], QStringLiteral("USER0"), QStringLiteral("nope"),
                                           QStringLiteral("PC0"));
-                times.push_back(millis(Clock::now() - t0));
+                times[k].push_back(millis(Clock::now() - t0));
             }
-            median[k] = percentile(times, 0.5);
         }
+        for (int k = 0; k < 2; ++k)
+            median[k] = percentile(times[k], 0.5);
+        std::printf("%-10s refused logins taking turns, load %s -> %s\n", qPrintable(m_backend.name),
+            qPrintable(loadBefore), qPrintable(loadNow()));
         std::printf("%-10s refused login among %d accounts %.3f ms, among %d accounts %.3f ms: %s\n",
             qPrintable(m_backend.name), sizes[0], median[0], sizes[1], median[1],
             qPrintable(cafe::bench::ratioText(median[1], median[0], QStringLiteral("<= 1.15x, as now"))));
