@@ -629,11 +629,12 @@ CAFE_WRITE(dbDeleteOrderDetail, Reports, e.deleteOrderDetailAS(level(), path(), 
 
 #undef CAFE_WRITE
 
-bool modDataAccess::dbProcessWareHouseForOrderDetail()
+bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines)
 {
+    const int order = ModGlobal::getCurrentOrderID();
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        e.processWareHouseForOrderDetail(level(), path(), ModGlobal::getCurrentOrderDetailID(),
-            ModGlobal::getCurrentStockID());
+        processing.run(e, g_prompter,
+            [&] { return e.processOrderAs(level(), path(), order, doneLines, processing.key()); });
         return true;
     });
 }
@@ -650,13 +651,6 @@ void modDataAccess::dbSetDoneFlagOnOrder(bool done)
 {
     call(Fail::Reports, Wait::No,
         [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), ModGlobal::getCurrentOrderID(), done); });
-}
-
-void modDataAccess::dbProcessOrderForOrderDetail(double realAmount)
-{
-    call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        e.processOrderForOrderDetail(level(), path(), ModGlobal::getCurrentOrderID(), realAmount);
-    });
 }
 
 bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
