@@ -514,17 +514,25 @@ void clsDataAccess::getNotPayedOrders(const QString& DatabaseName, int SecurityL
     });
 }
 
-QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID)
+QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID,
+    const QString& WriteKey)
 {
+    run([&] { requireWriteKey(WriteKey); });
     return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         const ResultTable lines = orderLines(db, OrderID);
+        // This opening's first try took the order in hand, though its answer was lost.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return lines.recordStrings();
+        }
         // Reading the lines at the counter takes the order in hand; an order without lines stays as it is. Only one
         // counter takes it: one in hand elsewhere, or processed, is refused, also from a list read before.
         if (!lines.isEmpty()
             && db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ? AND Done = FALSE"), {OrderID})
                 == 0)
             raise(Err::ERR_ORDER_TAKEN);
+        storeWriteResult(db, WriteKey, OrderID);
         tx.commit();
         return lines.recordStrings();
     });

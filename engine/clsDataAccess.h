@@ -65,7 +65,8 @@ public:
     void getAllOrders(const QString& DatabaseName, int SecurityLevel, ResultTable& Orders) override;
     void getNotPayedOrdersOLD(const QString& DatabaseName, int SecurityLevel, int UserID = 0) override;
     void getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID, ResultTable& Orders) override;
-    QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) override;
+    QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID,
+        const QString& WriteKey = {}) override;
     QStringList viewOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) override;
     QStringList getUserByID(const QString& DatabaseName, int SecurityLevel, int UserID) override;
     QStringList getUserByFirstAndLastName(const QString& DatabaseName, const QString& LastName,

@@ -139,8 +139,11 @@ public:
     virtual void getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID,
         ResultTable& Orders) = 0;
     // The order's lines, taking an order with lines in hand (Done): an order already in hand, at another counter or
-    // processed, is refused (error 211) and stays as it is, so that no two counters process one order.
-    virtual QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;
+    // processed, is refused (error 211) and stays as it is, so that no two counters process one order. WriteKey,
+    // made for one opening and kept until it succeeded, is stored with the taking: a retry after a lost answer gets
+    // the lines of the order its first try took in hand.
+    virtual QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID,
+        const QString& WriteKey = {}) = 0;
     // The same lines without taking the order in hand (Done stays as it is): for browsing orders that are not in
     // the open queue.
     virtual QStringList viewOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;

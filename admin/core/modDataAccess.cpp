@@ -468,8 +468,20 @@ CAFE_RECORDS(QStringList, dbGetScreenSaverSiteByID, PassesOn,
 CAFE_RECORDS(QStringList, dbGetStockByID, PassesOn, e.getStockByID(path(), level(), ModGlobal::getCurrentStockID()))
 CAFE_RECORDS(QStringList, dbGetPaymentFormByID, PassesOn,
     e.getPaymentFormByID(path(), level(), ModGlobal::getCurrentPaymentFormID()))
-CAFE_RECORDS(QStringList, dbGetOrderDetailByOrderID, PassesOn,
-    e.getOrderDetailByOrderID(path(), level(), ModGlobal::getCurrentOrderID()))
+QStringList modDataAccess::dbGetOrderDetailByOrderID()
+{
+    // An opening's key is kept until the lines were read, so that opening the order again after a lost answer gets
+    // the order its first try took in hand.
+    static QHash<int, QString> keys;
+    const int order = ModGlobal::getCurrentOrderID();
+    if (!keys.contains(order))
+        keys.insert(order, KeyedWrite().key());
+    const QString key = keys.value(order);
+    const QStringList lines = readRecords(
+        Fail::PassesOn, [&](DataAccessInterface& e) { return e.getOrderDetailByOrderID(path(), level(), order, key); });
+    keys.remove(order);
+    return lines;
+}
 CAFE_RECORDS(QStringList, dbViewOrderDetailByOrderID, PassesOn,
     e.viewOrderDetailByOrderID(path(), level(), ModGlobal::getCurrentOrderID()))
 CAFE_RECORDS(QStringList, dbGetEmployeeLog, PassesOn,

@@ -15,6 +15,7 @@
 #include "common/Regional.h"
 #include "admin/core/KeyedWrite.h"
 #include "admin/core/modDataAccess.h"
+#include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 #include "platform/StatementFault.h"
 #include "testsupport/PausedPgServer.h"
@@ -77,6 +78,16 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_OrderDetail WHERE OrderID = ?"), {order}).toInt();
     }
     bool done(int order) { return orderValue(order, "Done").toBool(); }
+    // The error another counter meets taking the order in hand.
+    int errorOf(int order)
+    {
+        try {
+            ObjectFactory::createDataAccess(modDataAccess::progId())->getOrderDetailByOrderID(locator(), 0, order);
+        } catch (const EngineError& e) {
+            return e.number();
+        }
+        return 0;
+    }
     bool exists(int order)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders WHERE ID = ?"), {order}).toInt() == 1;
@@ -296,6 +307,33 @@ TEST_P(OrderProcessingTest, AFailureAtAnyStatementTakesNothingAndOkAgainProcesse
     EXPECT_EQ(lines(order), 2);
     EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 5.0);
     EXPECT_NE(counted, order);
+}
+
+// The server stops as the COMMIT of the taking in hand goes out: the details do not open, but opening them again
+// gets the order that this opening's first try took in hand, where another counter's is refused.
+TEST_P(OrderProcessingTest, OpeningAgainAfterTheServerWasPausedAtCommitGetsTheOrder)
+{
+    if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const int order = placeOrder({{"Cola", 1}});
+    modGeneral::showOpenOrders();
+    {
+        cafe::test::PauseAtCommit pause(
+            cafe::test::PgTestCluster::instance(), QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE"), 2s);
+        prompter.answer(Answer::Ok);
+        ordersList()->list().setCurrentRow(0);
+        orders().cmdEdit_Click();
+        ASSERT_TRUE(pause.paused());
+        EXPECT_EQ(detailWindow(), nullptr);
+    }
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+    ASSERT_TRUE(cafe::test::waitFor([&] { return done(order); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(errorOf(order), 211) << "another counter";
+    openDetails(0);
+    EXPECT_EQ(detailWindow()->list().writtenRows(), 1);
+    detail().cmdCancel_Click();
+    EXPECT_FALSE(done(order));
+    prompter.expectEmpty();
 }
 
 // The server stops as the processing's COMMIT goes out: it takes the stock once it runs again, but the window has

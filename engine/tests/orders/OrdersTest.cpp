@@ -93,6 +93,13 @@ TEST_P(OrderFlowTest, AnOrderInHandIsNotTakenInHandAgain)
     EXPECT_EQ(e.text(), "Die Bestellung wird schon an einer anderen Kasse bearbeitet oder ist schon bearbeitet "
                         "worden. Es wurde nichts gebucht.");
     EXPECT_TRUE(orderFlag(order, "Done"));
+    // The same opening again, after its answer was lost, gets the lines; another one does not.
+    const QString opening = QStringLiteral("opening-1");
+    db().exec("UPDATE Tbl_Orders SET Done = FALSE WHERE ID = ?", {order});
+    EXPECT_EQ(engine().getOrderDetailByOrderID(locator(), 16, int(order), opening).size(), 1);
+    EXPECT_EQ(engine().getOrderDetailByOrderID(locator(), 16, int(order), opening).size(), 1);
+    EXPECT_EQ(errorOf([&] { engine().getOrderDetailByOrderID(locator(), 16, int(order), "opening-2"); }).number(), 211);
+    EXPECT_TRUE(orderFlag(order, "Done"));
     // Its lines can still be looked at.
     EXPECT_EQ(engine().viewOrderDetailByOrderID(locator(), 16, int(order)).size(), 1);
 }
