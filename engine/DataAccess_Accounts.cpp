@@ -7,6 +7,7 @@
 #include "enginecore/SharedReads.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/WorkstationSession.h"
+#include "enginecore/WriteKeys.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"

@@ -10,6 +10,7 @@
 #include "enginecore/SessionSupport.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
+#include "enginecore/WriteKeys.h"
 #include "engine/AccountsSupport.h"
 #include "engine/EditorChanges.h"
 #include "engine/clsDataAccess.h"
@@ -513,13 +514,26 @@ void clsDataAccess::getNotPayedOrders(const QString& DatabaseName, int SecurityL
     });
 }
 
-QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID)
+QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID,
+    const QString& WriteKey)
 {
+    run([&] { requireWriteKey(WriteKey); });
     return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
         const ResultTable lines = orderLines(db, OrderID);
-        // Reading the lines at the counter takes the order in hand; an order without lines stays as it is.
-        if (!lines.isEmpty())
-            db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ?"), {OrderID});
+        // This opening's first try took the order in hand, though its answer was lost.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return lines.recordStrings();
+        }
+        // Reading the lines at the counter takes the order in hand; an order without lines stays as it is. Only one
+        // counter takes it: one in hand elsewhere, or processed, is refused, also from a list read before.
+        if (!lines.isEmpty()
+            && db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ? AND Done = FALSE"), {OrderID})
+                == 0)
+            raise(Err::ERR_ORDER_TAKEN);
+        storeWriteResult(db, WriteKey, OrderID);
+        tx.commit();
         return lines.recordStrings();
     });
 }
@@ -546,6 +560,15 @@ int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& Da
 {
     return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName,
         [&](Database& db) { return int(shared::insertOrderDetail(db, OrderID, StockID, Quantity, Price)); });
+}
+
+int clsDataAccess::createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
+    int ComputerID, const QList<OrderLine>& Lines, const QString& WriteKey)
+{
+    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        return int(session::placeKeyedSessionOrder(
+            db, UserID, ComputerID, Lines, WriteKey, session::SessionClock(session::TimeSource::Host)));
+    });
 }
 
 int clsDataAccess::createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
@@ -591,7 +614,12 @@ int clsDataAccess::getStoredWrite(const QString& DatabaseName, const QString& Wr
 void clsDataAccess::setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done)
 {
     guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        // A processed order's stock was taken: open again, it would be processed and taken a second time.
+        if (!Done && storedWrite(db, orderProcessingKey(OrderID)))
+            raise(Err::ERR_ORDER_TAKEN);
         db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = ? WHERE ID = ?"), {Done, OrderID});
+        tx.commit();
     });
 }
 
@@ -641,6 +669,56 @@ void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QSt
         session::requireAmount(RealAmount, "TotalPrice");
         if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {session::money(RealAmount), OrderID}) == 0)
             raise(Err::ERR_ORDER_NOT_FOUND);
+    });
+}
+
+int clsDataAccess::processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+    const QList<OrderLineRef>& DoneLines, const QString& WriteKey)
+{
+    run([&] {
+        requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite);
+        requireWriteKey(WriteKey);
+    });
+    return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        // The window's own first try, stored though its answer was lost: nothing is taken again.
+        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return *stored;
+        }
+        // Whoever processed the order first holds its key; a second counter, or one with a list read before, waits
+        // for that one's transaction and is refused.
+        const QString processed = orderProcessingKey(OrderID);
+        if (claimWriteKey(db, processed))
+            raise(Err::ERR_ORDER_TAKEN);
+        double total = 0;
+        QList<int> taken;
+        for (const OrderLineRef& line : DoneLines) {
+            if (taken.contains(line.lineId))
+                continue;
+            taken.append(line.lineId);
+            const ResultTable row = db.query(QStringLiteral("SELECT Quantity, Price FROM Tbl_OrderDetail "
+                                                            "WHERE ID = ? AND OrderID = ? AND StockID = ?"),
+                {line.lineId, OrderID, line.stockId});
+            if (row.isEmpty())
+                raise(Err::ERR_ORDER_DETAIL_NOT_FOUND);
+            takeOffStock(db, line.stockId, row.value(0, 0).toLongLong());
+            total += session::money(row.value(0, 1).toDouble());
+        }
+        total = session::money(total);
+        session::requireAmount(total, "TotalPrice");
+        // Charged with the stock it took: only an order in hand and not paid.
+        if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ? AND Done = TRUE AND Payed = FALSE"),
+                {total, OrderID})
+            == 0) {
+            if (db.query(QStringLiteral("SELECT ID FROM Tbl_Orders WHERE ID = ?"), {OrderID}).isEmpty())
+                raise(Err::ERR_ORDER_NOT_FOUND);
+            raise(Err::ERR_ORDER_TAKEN);
+        }
+        storeWriteResult(db, processed, OrderID);
+        storeWriteResult(db, WriteKey, OrderID);
+        tx.commit();
+        return OrderID;
     });
 }
 

@@ -65,7 +65,8 @@ public:
     void getAllOrders(const QString& DatabaseName, int SecurityLevel, ResultTable& Orders) override;
     void getNotPayedOrdersOLD(const QString& DatabaseName, int SecurityLevel, int UserID = 0) override;
     void getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID, ResultTable& Orders) override;
-    QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) override;
+    QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID,
+        const QString& WriteKey = {}) override;
     QStringList viewOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) override;
     QStringList getUserByID(const QString& DatabaseName, int SecurityLevel, int UserID) override;
     QStringList getUserByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
@@ -162,6 +163,8 @@ public:
         int StockID) override;
     void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
         double RealAmount) override;
+    int processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+        const QList<OrderLineRef>& DoneLines, const QString& WriteKey = {}) override;
     int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
         int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
         const QString& WriteKey = {}) override;
@@ -233,6 +236,8 @@ public:
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override;
+    int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        const QList<OrderLine>& Lines, const QString& WriteKey) override;
     int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice,
         const QList<OrderLine>& Lines, const QString& WriteKey = {}) override;
     int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) override;

@@ -76,6 +76,9 @@ QString errorText(ErrNumber number)
         return QStringLiteral("Die Zahlung kann nicht vom Account erfolgen. Am Account ist nicht genug Geld vorhanden.");;
     case Err::ERR_ORDER_NOT_FOUND:
         return QStringLiteral("Die angegebene Bestellung konnte nicht gefunden werden");;
+    case Err::ERR_ORDER_TAKEN:
+        return QStringLiteral("Die Bestellung wird schon an einer anderen Kasse bearbeitet oder ist schon bearbeitet "
+                              "worden. Es wurde nichts gebucht.");
     case Err::ERR_SELF_PAYMENT:
         return QStringLiteral("Die Bezahlung eines Accounts kann nicht vom Account selbst durchgeführt werden.");;
     case Err::ERR_RATE_NOT_SET:

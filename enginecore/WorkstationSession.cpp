@@ -3,8 +3,11 @@
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
+#include "enginecore/SharedReads.h"
+#include "enginecore/WriteKeys.h"
 
 #include "common/RecordString.h"
+#include "common/TypedQuantity.h"
 #include "common/Regional.h"
 #include "platform/PasswordHash.h"
 
@@ -633,6 +636,33 @@ qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeI
     if (!open)
         raise(Err::ERR_OPERATION_DENIED);
     const qint64 order = placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock);
+    tx.commit();
+    return order;
+}
+
+qint64 placeKeyedSessionOrder(Database& db, int UserID, int ComputerID, const QList<OrderLine>& Lines,
+    const QString& WriteKey, const SessionClock& clock)
+{
+    requireWriteKey(WriteKey);
+    if (Lines.isEmpty())
+        raiseInvalidArgument(QStringLiteral("Lines"));
+    double total = 0;
+    for (const OrderLine& line : Lines) {
+        requireQuantity(line.quantity, 1, TypedQuantity::lineMaximum, "Quantity");
+        requireAmount(line.price, "Price");
+        total += money(line.price);
+    }
+    total = money(total);
+    requireAmount(total, "TotalPrice");
+    Transaction tx(db);
+    if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        tx.commit();
+        return *stored;
+    }
+    const qint64 order = placeSessionOrder(db, UserID, ComputerID, 0, 0, total, false, false, clock);
+    for (const OrderLine& line : Lines)
+        shared::insertOrderDetail(db, int(order), line.stockId, line.quantity, line.price);
+    storeWriteResult(db, WriteKey, order);
     tx.commit();
     return order;
 }

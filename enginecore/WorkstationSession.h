@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 #include "platform/ResultTable.h"
+#include "platform/WorkstationDataAccess.h"
 
 #include <QDateTime>
 #include <QString>
@@ -168,5 +169,11 @@ qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int 
 // window left over after the session's end stores nothing (error 70). Checked and placed in one transaction.
 qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID,
     double TotalPrice, bool Done, bool Payed, const SessionClock& clock);
+
+// A workstation's order with all its lines, open, its total their sum, checked as placeSessionOrder checks and stored
+// in one transaction under WriteKey: a retry whose first try was stored stores nothing and answers that order, also
+// when the session has ended since.
+qint64 placeKeyedSessionOrder(Database& db, int UserID, int ComputerID, const QList<OrderLine>& Lines,
+    const QString& WriteKey, const SessionClock& clock);
 
 } // namespace cafe::engine::session

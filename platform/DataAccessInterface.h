@@ -56,18 +56,23 @@ struct TopUpPayment {
     QString key;
 };
 
-// A line of an order taken at the counter: the goods, how many, and the line's total.
-struct OrderLine {
-    int stockId = 0;
-    int quantity = 0;
-    double price = 0;
-};
-
 // The key under which an order's payment is stored: an order is paid once.
 inline QString orderPaymentKey(int OrderID)
 {
     return QStringLiteral("order-payment-%1").arg(OrderID);
 }
+
+// The key under which a workstation's order is marked processed at the counter: its stock is taken once.
+inline QString orderProcessingKey(int OrderID)
+{
+    return QStringLiteral("order-processed-%1").arg(OrderID);
+}
+
+// A line of a stored order as the counter names it: the line's ID and its stock item.
+struct OrderLineRef {
+    int lineId = 0;
+    int stockId = 0;
+};
 
 // The complete data engine in the order of its method table. The workstation's operations are repeated here
 // at their places so that the list reads as one table.
@@ -133,7 +138,12 @@ public:
     virtual void getNotPayedOrdersOLD(const QString& DatabaseName, int SecurityLevel, int UserID = 0) = 0;
     virtual void getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID,
         ResultTable& Orders) = 0;
-    virtual QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;
+    // The order's lines, taking an order with lines in hand (Done): an order already in hand, at another counter or
+    // processed, is refused (error 211) and stays as it is, so that no two counters process one order. WriteKey,
+    // made for one opening and kept until it succeeded, is stored with the taking: a retry after a lost answer gets
+    // the lines of the order its first try took in hand.
+    virtual QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID,
+        const QString& WriteKey = {}) = 0;
     // The same lines without taking the order in hand (Done stays as it is): for browsing orders that are not in
     // the open queue.
     virtual QStringList viewOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;
@@ -197,6 +207,7 @@ public:
     virtual void updateAccountLogOut(const QString& DatabaseName, int SecurityLevelWrite, int AccountID) = 0;
     virtual void updateAccountLogOutBatch(const QString& DatabaseName, int SecurityLevelWrite,
         const QVariantList& AccountCollection) = 0;
+    // An order processed at the counter is never made open again (error 211): its stock was taken.
     virtual void setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done) = 0;
     virtual void updateEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
@@ -245,6 +256,14 @@ public:
         int OrderDetailID, int StockID) = 0;
     virtual void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
         double RealAmount) = 0;
+    // The counter's processing of a workstation's order in hand (done, not paid), in one transaction: each line of
+    // DoneLines (a line of this order and its stock item) is taken off its stock by its quantity, the sum of their
+    // prices becomes the order's total, and the order is marked processed. An order processed before, at any counter,
+    // is refused (error 211) and so is one not in hand or paid; a line not of the order, 160; nothing is taken then.
+    // WriteKey, made when the detail window opened, is stored with it: a retry with it does nothing again and
+    // answers the order's ID, which it returns.
+    virtual int processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+        const QList<OrderLineRef>& DoneLines, const QString& WriteKey = {}) = 0;
     // WriteKey, made when the payment dialog opened, is stored with the payment: a retry with it stores nothing
     // again and returns the first try's payment, and getStoredWrite tells only that dialog's payment by it.
     virtual int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
@@ -325,6 +344,8 @@ public:
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override = 0;
+    int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        const QList<OrderLine>& Lines, const QString& WriteKey) override = 0;
     // A done order of the counter with its lines and their goods taken off the stock, in one transaction: all of
     // it is stored or nothing. Returns the order's ID. WriteKey, made when the dialog opened, is stored with the
     // order: a retry with it stores nothing again and returns the first try's order.

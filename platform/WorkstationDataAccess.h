@@ -3,10 +3,18 @@
 #include "platform/EngineObject.h"
 #include "platform/ResultTable.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace cafe {
+
+// A line of an order, from a workstation or taken at the counter: the goods, how many, and the line's total.
+struct OrderLine {
+    int stockId = 0;
+    int quantity = 0;
+    double price = 0;
+};
 
 // What a workstation calls on its data engine; both engines implement it, in the order of the second engine's
 // interface. Every operation opens its own connection from its database argument and raises EngineError.
@@ -55,6 +63,12 @@ public:
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) = 0;
     virtual int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) = 0;
+    // A workstation's order with all its lines in one transaction, open (neither done nor paid), its total the sum
+    // of the lines' totals; only while the customer's session on that computer is open (error 70). WriteKey, made
+    // when the order window opened, is stored with it: a retry with it stores nothing again and answers the first
+    // try's order, also when the session has ended since. Returns the order's ID.
+    virtual int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
+        int ComputerID, const QList<OrderLine>& Lines, const QString& WriteKey) = 0;
     virtual void TestConnection(const QString& DatabaseName) = 0;
     virtual void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,

@@ -310,6 +310,16 @@ int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& Database
     });
 }
 
+int clsDataAccess::createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
+    int ComputerID, const QList<OrderLine>& Lines, const QString& WriteKey)
+{
+    return seatRun([&] {
+        requireAction(QStringLiteral("CreateOrder"), SecurityLevelWrite);
+        Database db = openServer(DatabaseName);
+        return int(placeKeyedSessionOrder(db, UserID, ComputerID, Lines, WriteKey, SessionClock(TimeSource::Server)));
+    });
+}
+
 void clsDataAccess::WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName,
     const QString& ComputerIP, const QString& UserName, const QString& LastName, const QString& FirstName,
     const QString& PhoneLine, const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall,

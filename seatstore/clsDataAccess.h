@@ -50,6 +50,8 @@ public:
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override;
+    int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        const QList<OrderLine>& Lines, const QString& WriteKey) override;
     void TestConnection(const QString& DatabaseName) override;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,

@@ -468,8 +468,20 @@ CAFE_RECORDS(QStringList, dbGetScreenSaverSiteByID, PassesOn,
 CAFE_RECORDS(QStringList, dbGetStockByID, PassesOn, e.getStockByID(path(), level(), ModGlobal::getCurrentStockID()))
 CAFE_RECORDS(QStringList, dbGetPaymentFormByID, PassesOn,
     e.getPaymentFormByID(path(), level(), ModGlobal::getCurrentPaymentFormID()))
-CAFE_RECORDS(QStringList, dbGetOrderDetailByOrderID, PassesOn,
-    e.getOrderDetailByOrderID(path(), level(), ModGlobal::getCurrentOrderID()))
+QStringList modDataAccess::dbGetOrderDetailByOrderID()
+{
+    // An opening's key is kept until the lines were read, so that opening the order again after a lost answer gets
+    // the order its first try took in hand.
+    static QHash<int, QString> keys;
+    const int order = ModGlobal::getCurrentOrderID();
+    if (!keys.contains(order))
+        keys.insert(order, KeyedWrite().key());
+    const QString key = keys.value(order);
+    const QStringList lines = readRecords(
+        Fail::PassesOn, [&](DataAccessInterface& e) { return e.getOrderDetailByOrderID(path(), level(), order, key); });
+    keys.remove(order);
+    return lines;
+}
 CAFE_RECORDS(QStringList, dbViewOrderDetailByOrderID, PassesOn,
     e.viewOrderDetailByOrderID(path(), level(), ModGlobal::getCurrentOrderID()))
 CAFE_RECORDS(QStringList, dbGetEmployeeLog, PassesOn,
@@ -629,11 +641,12 @@ CAFE_WRITE(dbDeleteOrderDetail, Reports, e.deleteOrderDetailAS(level(), path(), 
 
 #undef CAFE_WRITE
 
-bool modDataAccess::dbProcessWareHouseForOrderDetail()
+bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines)
 {
+    const int order = ModGlobal::getCurrentOrderID();
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        e.processWareHouseForOrderDetail(level(), path(), ModGlobal::getCurrentOrderDetailID(),
-            ModGlobal::getCurrentStockID());
+        processing.run(e, g_prompter,
+            [&] { return e.processOrderAs(level(), path(), order, doneLines, processing.key()); });
         return true;
     });
 }
@@ -650,13 +663,6 @@ void modDataAccess::dbSetDoneFlagOnOrder(bool done)
 {
     call(Fail::Reports, Wait::No,
         [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), ModGlobal::getCurrentOrderID(), done); });
-}
-
-void modDataAccess::dbProcessOrderForOrderDetail(double realAmount)
-{
-    call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        e.processOrderForOrderDetail(level(), path(), ModGlobal::getCurrentOrderID(), realAmount);
-    });
 }
 
 bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,

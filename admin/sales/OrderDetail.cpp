@@ -1,6 +1,7 @@
 #include "admin/sales/OrderDetail.h"
 
 #include "admin/core/GridSelection.h"
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
@@ -89,31 +90,39 @@ void OrderDetail::cmdOK_Click()
         return;
     }
 
+    // Every price is read before anything is written, so that a cell that does not convert changes nothing.
     double total = 0;
+    QList<int> openIds;
+    QList<OrderLineRef> doneLines;
     try {
         for (int row = 0; row < lines; ++row) {
             const QString status = grid.cell(row, statusColumn).text;
             if (status == openMark) {
-                ModGlobal::setCurrentOrderDetailID(checkedWholeNumber(grid.cell(row, idColumn).text));
-                modDataAccess::dbDeleteOrderDetail();
+                openIds.append(checkedWholeNumber(grid.cell(row, idColumn).text));
             } else if (status == doneMark) {
-                ModGlobal::setCurrentOrderDetailID(checkedWholeNumber(grid.cell(row, idColumn).text));
-                ModGlobal::setCurrentStockID(checkedWholeNumber(grid.cell(row, stockColumn).text));
+                doneLines.append(OrderLineRef{checkedWholeNumber(grid.cell(row, idColumn).text),
+                    checkedWholeNumber(grid.cell(row, stockColumn).text)});
                 const QString priceText = grid.cell(row, priceColumn).text;
                 bool ok = false;
                 const double price = Regional::parseCurrency(priceText, &ok);
                 if (!ok)
                     throw ConversionError(priceText);
-                // Only what left the stock is charged.
-                if (modDataAccess::dbProcessWareHouseForOrderDetail())
-                    total += price;
+                total += price;
             }
         }
     } catch (const std::exception& error) {
         m_prompter.tell(modDataAccess::shownText(error), QStringLiteral("Zorvane"), Icon::Critical);
         return;
     }
-    modDataAccess::dbProcessOrderForOrderDetail(total);
+    // A line deleted before is deleted again without effect.
+    for (const int line : openIds) {
+        ModGlobal::setCurrentOrderDetailID(line);
+        modDataAccess::dbDeleteOrderDetail();
+    }
+    // The done lines' stock and the order's total go together, under this window's key: after a failure the window
+    // stays, and OK again takes nothing twice.
+    if (!modDataAccess::dbProcessOrder(m_processing, doneLines))
+        return;
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})
         == Answer::Yes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/ListBehaviour.h"
 
 namespace cafe::admin {
@@ -7,9 +8,10 @@ namespace cafe::admin {
 class ListWindows;
 
 // frmOrderDetail: the lines of one order, each marked "Open" or "Done" by a double click. OK deletes the open
-// lines (or, asked first, the whole order when no line is done), takes the stock of the done lines, stores the sum
-// of those booked as the order's total and offers the payment ("PayOrder"); Abbrechen clears the order's Done
-// mark again. Opened read-only (its grid and OK switched off) it changes nothing. Every way out gives the orders
+// lines (or, asked first, the whole order when no line is done), takes the stock of the done lines and stores the
+// sum of their prices as the order's total in one write under the window's key, and offers the payment
+// ("PayOrder"); a failed OK leaves the window open for OK again. Abbrechen clears the order's Done mark again
+// (refused for an order processed). Opened read-only (its grid and OK switched off) it changes nothing. Every way out gives the orders
 // list back its input and reads its view again, so a processed order is not processed twice.
 class OrderDetail final : public ListBehaviour {
     Q_OBJECT
@@ -33,6 +35,7 @@ private:
     void closing();
 
     ListWindows& m_windows;
+    KeyedWrite m_processing;
 };
 
 } // namespace cafe::admin

@@ -6,6 +6,8 @@
 #include "common/TypedQuantity.h"
 #include "platform/EngineError.h"
 
+#include <QUuid>
+
 #include <cmath>
 
 namespace cafe::client {
@@ -33,7 +35,7 @@ QStringList OrderPresenter::Line::cells() const
 }
 
 OrderPresenter::OrderPresenter(ClientSession& session, ClientScreens& screens, QObject* parent)
-    : QObject(parent), m_session(session), m_screens(screens)
+    : QObject(parent), m_session(session), m_screens(screens), m_key(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
@@ -101,7 +103,7 @@ QString OrderPresenter::minus(const QString& quantity)
 
 void OrderPresenter::add(int index, const QString& quantity)
 {
-    if (index < 0 || index >= int(m_items.size()))
+    if (index < 0 || index >= int(m_items.size()) || m_sent)
         return;
     const StockItem& item = m_items[size_t(index)];
     Line line;
@@ -118,8 +120,8 @@ void OrderPresenter::removeLine(int index)
 {
     if (index < 0 || index >= int(m_lines.size()))
         return;
-    // A line already stored belongs to the order now.
-    if (m_lines[size_t(index)].stored)
+    // An order sent may be stored: OK again sends these very lines under the same key.
+    if (m_sent)
         return;
     m_lines.erase(m_lines.begin() + index);
     Q_EMIT linesChanged();
@@ -152,17 +154,15 @@ void OrderPresenter::store()
         return;
     }
     SessionState& state = m_session.state();
+    QList<OrderLine> lines;
+    for (const Line& line : m_lines)
+        lines.append(OrderLine{line.stockId, line.quantity, line.total});
+    m_sent = true;
     try {
         auto engine = ClientEngine::createEngine();
-        if (m_orderId == 0)
-            m_orderId = engine->createOrderAs(0, state.getDataBaseName(), state.getUserID(), state.getComputerID(), 0,
-                0, total, false, false);
-        for (Line& line : m_lines) {
-            if (line.stored)
-                continue;
-            engine->createOrderDetailAs(0, state.getDataBaseName(), m_orderId, line.stockId, line.quantity, line.total);
-            line.stored = true;
-        }
+        // One write under the window's key: a first try stored though its answer was lost answers this order again.
+        m_orderId = engine->createWorkstationOrderAs(
+            0, state.getDataBaseName(), state.getUserID(), state.getComputerID(), lines, m_key);
     } catch (const std::exception& e) {
         passOver([&] {
             m_screens.showError(ErrorRequest{storeFailureText(m_session, e), false, false, false}, [] {});

@@ -12,8 +12,9 @@
 namespace cafe::client {
 
 // The order window's logic: the stock list with its quick find, the quantity, the collected lines and the
-// storing of one order. A failed store keeps the order's ID and which lines are stored, so OK again completes
-// the same order.
+// storing of one order. The order and its lines are stored by one write under a key of the window's own; after a
+// failed store the lines stay as they were sent, so that OK again stores that order once, whether or not the first
+// try landed.
 class OrderPresenter : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +29,6 @@ public:
         double singlePrice = 0;
         qint32 quantity = 0;
         double total = 0;
-        bool stored = false;
         QStringList cells() const; // the five grid cells
     };
 
@@ -58,6 +58,8 @@ public:
     static constexpr char confirmKey[] = "MSG_ORDER_CONFIRM";
     bool isStoring() const { return m_confirm.isOpen(); }
     qint32 orderId() const { return m_orderId; }
+    // Whether the lines were sent to be stored: they are then kept as they are.
+    bool isSent() const { return m_sent; }
 
     static QStringList headers();
 
@@ -73,6 +75,8 @@ private:
     std::vector<StockItem> m_items;
     std::vector<Line> m_lines;
     qint32 m_orderId = 0;
+    QString m_key;
+    bool m_sent = false;
     SingleQuestion m_confirm;
 };
 

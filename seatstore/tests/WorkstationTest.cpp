@@ -241,6 +241,34 @@ TEST_P(SeatWorkstationTest, OrderWithTwoLines)
         (QStringList{QString::number(stock), "Cola", "1,5", "0,33 l", "", ""}));
 }
 
+// The order and its lines are one write under the order window's key: a retry after a lost answer finds the first
+// try's order, also once the session has ended, and stores nothing again.
+TEST_P(SeatWorkstationTest, AnOrderIsStoredWithItsLinesOnceUnderItsKey)
+{
+    const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}});
+    const qint64 session = openSessionOfSeven();
+    const QList<OrderLine> lines{{int(stock), 2, 3.0}, {int(stock), 1, 1.5}};
+    const int order = seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1"));
+    EXPECT_EQ(seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1")), order);
+    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = LOCALTIMESTAMP(0) WHERE ID = ?"), {session});
+    EXPECT_EQ(seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1")), order);
+    EXPECT_EQ(errorOf([&] { seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-2")); })
+                  .number(),
+        engine::Err::ERR_OPERATION_DENIED);
+    EXPECT_EQ(errorOf([&] { seat().createWorkstationOrderAs(32, locator(), 7, 3, lines, QStringLiteral("window-3")); })
+                  .number(),
+        engine::Err::ERR_OPERATION_DENIED);
+
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 1);
+    EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 2);
+    const ResultTable stored = db().query(
+        QStringLiteral("SELECT TotalPrice, Done, Payed, DatePlaced FROM Tbl_Orders WHERE ID = ?"), {order});
+    EXPECT_DOUBLE_EQ(stored.value(0, 0).toDouble(), 4.5);
+    EXPECT_FALSE(stored.value(0, 1).toBool());
+    EXPECT_FALSE(stored.value(0, 2).toBool());
+    expectServerNow(stored.value(0, 3));
+}
+
 // A workstation's order line holds a sane number of pieces and its order a total within the money limit; nothing
 // else reaches the server's integer column or the counter's lists.
 TEST_P(SeatWorkstationTest, OrderQuantitiesAndTotalsOutsideTheirLimitsAreRefused)

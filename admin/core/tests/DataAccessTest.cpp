@@ -176,8 +176,7 @@ protected:
             {"dbDeleteOrder", [] { modDataAccess::dbDeleteOrder(); }, "deleteOrderAs", {4, P, 17}, Style::Reports},
             {"dbDeleteOrderDetail", [] { modDataAccess::dbDeleteOrderDetail(); }, "deleteOrderDetailAS", {4, P, 18}, Style::Reports},
             {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
-            {"dbProcessWareHouseForOrderDetail", [] { modDataAccess::dbProcessWareHouseForOrderDetail(); }, "processWareHouseForOrderDetail", {4, P, 18, 15}, Style::Reports},
-            {"dbProcessOrderForOrderDetail", [] { modDataAccess::dbProcessOrderForOrderDetail(2.5); }, "processOrderForOrderDetail", {4, P, 17, 2.5}, Style::Reports},
+            {"dbProcessOrder", [] { KeyedWrite processing; modDataAccess::dbProcessOrder(processing, {{18, 15}}); }, "processOrderAs", {4, P, 17, 1}, Style::Reports},
             {"dbProcessPaymentForOrder", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(payment, 3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
             {"dbProcessPaymentForAccount", [] { modDataAccess::dbProcessPaymentForAccount(3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };

@@ -11,10 +11,21 @@
 #include "admin/sales/OrdersWindow.h"
 #include "admin/sales/PaymentMode.h"
 #include "admin/core/GridSelection.h"
+#include "common/RecordString.h"
 #include "common/Regional.h"
+#include "admin/core/KeyedWrite.h"
+#include "admin/core/modDataAccess.h"
+#include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
+#include "platform/StatementFault.h"
+#include "testsupport/PausedPgServer.h"
+
+#include <chrono>
 
 namespace cafe::admin {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The orders list and the order details as the counter runs them, on the read commands and their renderers;
 // the order poll and the mouse pointer are recorded.
@@ -67,6 +78,16 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_OrderDetail WHERE OrderID = ?"), {order}).toInt();
     }
     bool done(int order) { return orderValue(order, "Done").toBool(); }
+    // The error another counter meets taking the order in hand.
+    int errorOf(int order)
+    {
+        try {
+            ObjectFactory::createDataAccess(modDataAccess::progId())->getOrderDetailByOrderID(locator(), 0, order);
+        } catch (const EngineError& e) {
+            return e.number();
+        }
+        return 0;
+    }
     bool exists(int order)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders WHERE ID = ?"), {order}).toInt() == 1;
@@ -165,27 +186,204 @@ TEST_P(OrderProcessingTest, AllLinesOpenAskBeforeTheWholeOrderGoes)
     prompter.expectEmpty();
 }
 
-TEST_P(OrderProcessingTest, RefusedDeletionsAndFailedBookingsAreNotCharged)
+// A level that may not delete keeps the open lines, told so; a done line gone meanwhile refuses the processing
+// whole, so that nothing is taken nor charged and the window stays for the line to be opened again.
+TEST_P(OrderProcessingTest, RefusedDeletionsKeepTheLinesAndAMissingLineProcessesNothing)
 {
     const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}, {"Wasser", 1}});
     modGeneral::showOpenOrders();
     ModGlobal::setLoggedInSecurityLevel(8);
     openDetails(0, {0, 1});
-    // The Cola line went meanwhile: its booking fails.
+    // The Cola line went meanwhile.
     db().exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE OrderID = ? AND StockID = ?"), {order, stockIds["Cola"]});
-    prompter.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
+    prompter.answer(Answer::Ok).answer(Answer::Ok);
     detail().cmdOK_Click();
-    ASSERT_GE(prompter.questions().size(), 3);
-    EXPECT_EQ(prompter.questions().at(0).text, "Konnte Anfrage nicht bearbeiten. Das Detail der Bestellung konnte "
-                                                "nicht gefunden werden. Mögliche Fehler im Lagerbestand.");
-    EXPECT_EQ(prompter.questions().at(0).icon, Icon::Critical);
-    EXPECT_EQ(prompter.questions().at(1).text,
+    ASSERT_EQ(prompter.questions().size(), 2);
+    EXPECT_EQ(prompter.questions().at(0).text,
         "Zugriff verweigert! Sie haben nicht genügend Rechte um diese Operation durchzuführen.");
+    EXPECT_EQ(prompter.questions().at(1).text, "Konnte Anfrage nicht bearbeiten. Das Detail der Bestellung konnte "
+                                                "nicht gefunden werden. Mögliche Fehler im Lagerbestand.");
+    EXPECT_EQ(prompter.questions().at(1).icon, Icon::Critical);
     EXPECT_EQ(lines(order), 2) << "the refused open line stays";
     EXPECT_EQ(stock("Cola"), 10);
+    EXPECT_EQ(stock("Cornflakes"), 5);
+    EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 6.0);
+    ASSERT_NE(detailWindow(), nullptr);
+
+    // The gone line opened again, OK processes the rest.
+    detailWindow()->list().setCurrentRow(0);
+    detail().Grid_DblClick();
+    // Both open lines refused again, the payment question, then the list read again without the order.
+    prompter.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
+    detail().cmdOK_Click();
+    prompter.expectEmpty();
     EXPECT_EQ(stock("Cornflakes"), 4);
-    EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 2.0) << "only what left the stock is charged";
+    EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 2.0);
+    EXPECT_EQ(detailWindow(), nullptr);
     EXPECT_EQ(paymentDialog(), nullptr);
+}
+
+// Another counter took the order in hand, or processed it, after this counter's list of open orders was read:
+// its details are refused and nothing is taken twice.
+TEST_P(OrderProcessingTest, AnOrderTakenElsewhereIsRefusedFromAListReadBefore)
+{
+    const struct {
+        const char* elsewhere;
+        bool processed;
+    } cases[] = {{"in hand at another counter", false}, {"processed at another counter", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elsewhere);
+        db().exec(QStringLiteral("DELETE FROM Tbl_OrderDetail"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Orders"));
+        db().exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = 10"));
+        const int order = placeOrder({{"Cola", 6}});
+        modGeneral::showOpenOrders();
+        auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
+        const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order);
+        if (c.processed)
+            other->processOrderAs(0, locator(), order,
+                {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Cola"]}}, QStringLiteral("elsewhere"));
+        prompter.answer(Answer::Ok);
+        ordersList()->list().setCurrentRow(0);
+        orders().cmdEdit_Click();
+        EXPECT_EQ(detailWindow(), nullptr);
+        EXPECT_EQ(prompter.lastQuestion().text, "Die Bestellung wird schon an einer anderen Kasse bearbeitet oder "
+                                                 "ist schon bearbeitet worden. Es wurde nichts gebucht.");
+        EXPECT_EQ(stock("Cola"), c.processed ? 4 : 10);
+        EXPECT_TRUE(done(order));
+        windows.unload(OrdersWindow::formName());
+    }
+}
+
+// The k-th statement of OK fails, for every statement of its first try: the window stays with nothing taken nor
+// charged, and OK again processes the order once.
+TEST_P(OrderProcessingTest, AFailureAtAnyStatementTakesNothingAndOkAgainProcessesOnce)
+{
+    // How many statements OK again runs, counted on an order of the same lines, after a keyed write that took away
+    // the old keys (which a write does once an hour).
+    ObjectFactory::createDataAccess(modDataAccess::progId())
+        ->createCounterOrderAs(0, locator(), 7, 0.0, {}, QStringLiteral("earlier"));
+    const int counted = placeOrder({{"Cola", 2}, {"Cornflakes", 1}});
+    modGeneral::showOpenOrders();
+    openDetails(0, {0, 1});
+    {
+        StatementFaultScope fault(locator(), 1);
+        prompter.answer(Answer::Ok);
+        detail().cmdOK_Click();
+    }
+    windows.unload(OrdersWindow::formName()); // whose reading again would count
+    StatementFault::count(locator());
+    prompter.answer(Answer::No);
+    detail().cmdOK_Click();
+    const int statements = StatementFault::counted();
+    StatementFault::disarm();
+    ASSERT_EQ(detailWindow(), nullptr);
+    ASSERT_EQ(stock("Cola"), 8);
+    db().exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = 10"));
+
+    const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}});
+    db().exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = 1.0 WHERE ID = ?"), {order});
+    modGeneral::showOpenOrders();
+    openDetails(0, {0, 1});
+    for (int k = 1; k <= statements; ++k) {
+        {
+            StatementFaultScope fault(locator(), k);
+            prompter.answer(Answer::Ok);
+            detail().cmdOK_Click();
+            EXPECT_TRUE(StatementFault::fired()) << k;
+        }
+        ASSERT_NE(detailWindow(), nullptr) << k;
+        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical) << k;
+        EXPECT_EQ(stock("Cola"), 10) << k;
+        EXPECT_EQ(stock("Cornflakes"), 10) << k;
+        EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 1.0) << k;
+    }
+    prompter.answer(Answer::No).answer(Answer::Ok);
+    detail().cmdOK_Click();
+    prompter.expectEmpty();
+    EXPECT_EQ(detailWindow(), nullptr);
+    EXPECT_EQ(stock("Cola"), 8);
+    EXPECT_EQ(stock("Cornflakes"), 9);
+    EXPECT_EQ(lines(order), 2);
+    EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 5.0);
+    EXPECT_NE(counted, order);
+}
+
+// The server stops as the COMMIT of the taking in hand goes out: the details do not open, but opening them again
+// gets the order that this opening's first try took in hand, where another counter's is refused.
+TEST_P(OrderProcessingTest, OpeningAgainAfterTheServerWasPausedAtCommitGetsTheOrder)
+{
+    if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const int order = placeOrder({{"Cola", 1}});
+    modGeneral::showOpenOrders();
+    {
+        cafe::test::PauseAtCommit pause(
+            cafe::test::PgTestCluster::instance(), QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE"), 2s);
+        prompter.answer(Answer::Ok);
+        ordersList()->list().setCurrentRow(0);
+        orders().cmdEdit_Click();
+        ASSERT_TRUE(pause.paused());
+        EXPECT_EQ(detailWindow(), nullptr);
+    }
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+    ASSERT_TRUE(cafe::test::waitFor([&] { return done(order); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(errorOf(order), 211) << "another counter";
+    openDetails(0);
+    EXPECT_EQ(detailWindow()->list().writtenRows(), 1);
+    detail().cmdCancel_Click();
+    EXPECT_FALSE(done(order));
+    prompter.expectEmpty();
+}
+
+// The server stops as the processing's COMMIT goes out: it takes the stock once it runs again, but the window has
+// its failure. OK again takes nothing more and says that the first try was stored; Abbrechen does not make the
+// processed order open again.
+TEST_P(OrderProcessingTest, AfterTheServerWasPausedAtCommitTheStockIsTakenOnceAndCharged)
+{
+    if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    for (const bool okAgain : {true, false}) {
+        SCOPED_TRACE(okAgain ? "OK again" : "Abbrechen");
+        db().exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = 10"));
+        const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 3}});
+        modGeneral::showOpenOrders();
+        openDetails(0, {0, 1});
+        {
+            cafe::test::PauseAtCommit pause(
+                cafe::test::PgTestCluster::instance(), QStringLiteral("UPDATE Tbl_WareHouse"), 2s);
+            prompter.answer(Answer::Ok);
+            detail().cmdOK_Click();
+            ASSERT_TRUE(pause.paused());
+            EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+            ASSERT_NE(detailWindow(), nullptr);
+        }
+        ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+        ASSERT_TRUE(cafe::test::waitFor([&] { return stock("Cola") == 8; }, cafe::test::ProgramWaitMs));
+        const qsizetype before = prompter.questions().size();
+        // Then the list is read again, without the order.
+        if (okAgain) {
+            prompter.answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
+            detail().cmdOK_Click();
+            ASSERT_EQ(prompter.questions().size(), before + 3);
+            EXPECT_EQ(prompter.questions().at(before).text, KeyedWrite::firstTryStoredText());
+            EXPECT_EQ(prompter.questions().at(before + 1).text, payOrderQuestionText());
+        } else {
+            prompter.answer(Answer::Ok).answer(Answer::Ok);
+            detail().cmdCancel_Click();
+            ASSERT_EQ(prompter.questions().size(), before + 2);
+            EXPECT_EQ(prompter.questions().at(before).text, "Die Bestellung wird schon an einer anderen Kasse "
+                                                             "bearbeitet oder ist schon bearbeitet worden. Es wurde "
+                                                             "nichts gebucht.");
+        }
+        prompter.expectEmpty();
+        EXPECT_EQ(detailWindow(), nullptr);
+        EXPECT_EQ(stock("Cola"), 8);
+        EXPECT_EQ(stock("Cornflakes"), 7);
+        EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 9.0);
+        EXPECT_TRUE(done(order));
+        windows.unload(OrdersWindow::formName());
+    }
 }
 
 TEST_P(OrderProcessingTest, DetailsOfTheOtherViewsOnlyShowTheLines)

@@ -10,7 +10,7 @@
 namespace cafe::client::test {
 
 // KolmDataEngine whose bookings are made but whose answers are lost, as when the connection drops after the commit:
-// the next `lose` bookings (of minutes or of money owed) raise after the engine has booked. The next `refuse` bookings and log-outs raise before
+// the next `lose` bookings (of minutes, of money owed, or an order) raise after the engine has booked. The next `refuse` bookings and log-outs raise before
 // anything is booked, as when the server is not reached.
 class LostAnswerEngine final : public WorkstationDataAccess {
 public:
@@ -130,7 +130,18 @@ public:
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
         int Quantity, double Price) override
     {
-        return m_engine.createOrderDetailAs(SecurityLevelWrite, DatabaseName, OrderID, StockID, Quantity, Price);
+        const int line = m_engine.createOrderDetailAs(SecurityLevelWrite, DatabaseName, OrderID, StockID, Quantity, Price);
+        loseIfDue();
+        return line;
+    }
+    int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        const QList<OrderLine>& Lines, const QString& WriteKey) override
+    {
+        refuseIfDue();
+        const int order = m_engine.createWorkstationOrderAs(SecurityLevelWrite, DatabaseName, UserID, ComputerID,
+            Lines, WriteKey);
+        loseIfDue();
+        return order;
     }
     void TestConnection(const QString& DatabaseName) override { m_engine.TestConnection(DatabaseName); }
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,

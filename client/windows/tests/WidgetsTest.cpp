@@ -1,9 +1,11 @@
+#include "client/session/tests/LostAnswerEngine.h"
 #include "client/session/tests/SessionFixture.h"
 #include "client/windows/ClientTexts.h"
 #include "client/windows/SessionWindows.h"
 #include "client/windows/WidgetScreens.h"
 #include "platform/StatementFault.h"
 #include "schema/Schema.h"
+#include "testsupport/PausedPgServer.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -720,6 +722,78 @@ TEST_P(OrderAfterTheSessionEndedTest, SaysTheSessionHasEnded)
         ASSERT_EQ(ok.errors.size(), 1);
         EXPECT_EQ(ok.errors.first().text, german);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toLongLong(), 0);
+    }
+}
+
+// The order's write was stored but its answer lost: the window keeps its lines as sent, and OK again stores nothing
+// more and closes as stored. The order has its lines once and the total they make.
+class OrderAnswerLostTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, OrderAnswerLostTest,
+    ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
+
+TEST_P(OrderAnswerLostTest, OkAgainStoresTheOrderAndItsLinesOnce)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* lost;
+        bool stopServer;  // the server stops as the COMMIT goes out, and runs again after the first try failed
+        int serverEngine; // the server engine runs only on PostgreSQL
+    };
+    const Case cases[] = {
+        {"the answer lost after the commit", false, 0},
+        {"the server stopped at the commit", true, 0},
+        {"the server stopped at the commit", true, 1},
+    };
+    auto rows = [&](const char* table) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+    };
+    addAccount(QStringLiteral("anna"), 10.0);
+    for (const Case& c : cases) {
+        if ((c.stopServer || c.serverEngine == 1)
+            && (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster()))
+            continue;
+        SCOPED_TRACE(std::string(c.lost) + (c.serverEngine ? " (server engine)" : ""));
+        setUseSQLServerSetting(c.serverEngine);
+        for (const char* statement : {"UPDATE Tbl_ComputerLog SET DateLoggedOut = DateLoggedIn",
+                 "UPDATE Tbl_Accounts SET LoggedIn = FALSE", "DELETE FROM Tbl_OrderDetail", "DELETE FROM Tbl_Orders"})
+            db().exec(QString::fromLatin1(statement));
+        makeSession();
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+
+        OkScreens ok;
+        OrderPresenter order(session(), ok);
+        order.loadItems({RecordString::join({QStringLiteral("4"), QStringLiteral("Cola"), QStringLiteral("1,5"),
+            QString(), QStringLiteral("10"), QString()})});
+        order.add(0, QStringLiteral("2"));
+        bool done = false;
+        QObject::connect(&order, &OrderPresenter::done, [&] { done = true; });
+        if (c.stopServer) {
+            cafe::test::PauseAtCommit pause(
+                cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Orders"), 2s);
+            order.ok();
+            ASSERT_TRUE(pause.paused());
+        } else {
+            LostAnswerEngine::Scope lost(std::make_shared<int>(1));
+            order.ok();
+        }
+        EXPECT_FALSE(done);
+        EXPECT_EQ(ok.errors.size(), 1);
+        ASSERT_TRUE(!c.stopServer || cafe::test::PausedPgServer::answersAgain(locator()));
+        ASSERT_TRUE(cafe::test::waitFor([&] { return rows("Tbl_OrderDetail") >= 1; }, cafe::test::ProgramWaitMs));
+
+        // What was sent stays as it was sent.
+        order.add(0, QStringLiteral("1"));
+        order.removeLine(0);
+        EXPECT_EQ(order.lines().size(), 1u);
+        order.ok();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(ok.errors.size(), 1);
+        EXPECT_EQ(rows("Tbl_Orders"), 1);
+        EXPECT_EQ(rows("Tbl_OrderDetail"), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(Quantity) FROM Tbl_OrderDetail")).toInt(), 2);
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TotalPrice FROM Tbl_Orders")).toDouble(), 3.0);
+        EXPECT_EQ(order.orderId(), db().scalar(QStringLiteral("SELECT ID FROM Tbl_Orders")).toInt());
     }
 }
 

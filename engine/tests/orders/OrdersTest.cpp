@@ -1,4 +1,5 @@
 #include "enginecore/EngineSupport.h"
+#include "enginecore/SessionSupport.h"
 #include "engine/tests/orders/OrdersFixture.h"
 
 namespace cafe::test {
@@ -77,6 +78,77 @@ TEST_P(OrderFlowTest, WorkstationOrderIsTakenInHandByReadingItsLines)
     // An order without lines keeps its flag.
     EXPECT_TRUE(engine().getOrderDetailByOrderID(locator(), 16, earlier).isEmpty());
     EXPECT_FALSE(orderFlag(earlier, "Done"));
+}
+
+// Only one counter takes an order in hand: another one, or one whose list of open orders was read before, is
+// refused and the order stays as it is.
+TEST_P(OrderFlowTest, AnOrderInHandIsNotTakenInHandAgain)
+{
+    const qint64 cola = addStock("Cola", 1.5, 10);
+    const qint64 order = addOrder(1, 1, false, false);
+    addLine(order, cola, 2, 3.0);
+    EXPECT_EQ(engine().getOrderDetailByOrderID(locator(), 16, int(order)).size(), 1);
+    const EngineError e = errorOf([&] { engine().getOrderDetailByOrderID(locator(), 16, int(order)); });
+    EXPECT_EQ(e.number(), 211);
+    EXPECT_EQ(e.text(), "Die Bestellung wird schon an einer anderen Kasse bearbeitet oder ist schon bearbeitet "
+                        "worden. Es wurde nichts gebucht.");
+    EXPECT_TRUE(orderFlag(order, "Done"));
+    // The same opening again, after its answer was lost, gets the lines; another one does not.
+    const QString opening = QStringLiteral("opening-1");
+    db().exec("UPDATE Tbl_Orders SET Done = FALSE WHERE ID = ?", {order});
+    EXPECT_EQ(engine().getOrderDetailByOrderID(locator(), 16, int(order), opening).size(), 1);
+    EXPECT_EQ(engine().getOrderDetailByOrderID(locator(), 16, int(order), opening).size(), 1);
+    EXPECT_EQ(errorOf([&] { engine().getOrderDetailByOrderID(locator(), 16, int(order), "opening-2"); }).number(), 211);
+    EXPECT_TRUE(orderFlag(order, "Done"));
+    // Its lines can still be looked at.
+    EXPECT_EQ(engine().viewOrderDetailByOrderID(locator(), 16, int(order)).size(), 1);
+}
+
+// A workstation's order and its lines are one write under the order window's key: a retry after a lost answer
+// finds the first try's order, also once the session has ended, and stores nothing again.
+TEST_P(OrderFlowTest, AWorkstationOrderIsStoredWithItsLinesOnceUnderItsKey)
+{
+    const qint64 user = addCustomer("Anna", "Maier");
+    const qint64 pc = addComputer("PC01");
+    const qint64 cola = addStock("Cola", 1.5, 10);
+    const qint64 chips = addStock("Chips", 2.0, 10);
+    const qint64 session = openSession(user, pc);
+    const QList<OrderLine> lines{{int(cola), 2, 3.0}, {int(chips), 1, 2.0}};
+
+    const int order = engine().createWorkstationOrderAs(0, locator(), int(user), int(pc), lines, "window-1");
+    EXPECT_EQ(engine().createWorkstationOrderAs(0, locator(), int(user), int(pc), lines, "window-1"), order);
+    db().exec("UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE ID = ?", {fixedNow(), session});
+    EXPECT_EQ(engine().createWorkstationOrderAs(0, locator(), int(user), int(pc), lines, "window-1"), order);
+    EXPECT_EQ(engine().getStoredWrite(locator(), "window-1"), order);
+
+    EXPECT_EQ(count("Tbl_Orders"), 1);
+    EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 5.0);
+    EXPECT_FALSE(orderFlag(order, "Done"));
+    EXPECT_FALSE(orderFlag(order, "Payed"));
+    EXPECT_EQ(count("Tbl_OrderDetail", "OrderID = ?", {order}), 2);
+    EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 10);
+
+    // Another window's order after the session's end, or one that is no order, stores nothing.
+    struct Case {
+        const char* name;
+        QList<OrderLine> lines;
+        int error;
+    };
+    const Case refused[] = {
+        {"the session ended", lines, engine::Err::ERR_OPERATION_DENIED},
+        {"no line", {}, engine::session::ERR_INVALID_ARGUMENT},
+        {"no piece", {{int(cola), 0, 0.0}}, engine::session::ERR_INVALID_ARGUMENT},
+        {"a negative total", {{int(cola), 1, -1.5}}, engine::session::ERR_INVALID_ARGUMENT},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { engine().createWorkstationOrderAs(0, locator(), int(user), int(pc), c.lines, "window-2"); })
+                      .number(),
+            c.error);
+    }
+    EXPECT_EQ(count("Tbl_Orders"), 1);
+    EXPECT_EQ(count("Tbl_OrderDetail"), 2);
+    EXPECT_EQ(engine().getStoredWrite(locator(), "window-2"), 0);
 }
 
 TEST_P(OrderFlowTest, ListsTellWorkstationAndCounterOrdersApart)
@@ -198,6 +270,76 @@ TEST_P(OrderProcessingTest, StockIsTakenPerLineAndUnknownLinesChangeNothing)
 
     EXPECT_EQ(errorOf([&] { engine().processWareHouseForOrderDetail(16, locator(), int(line), int(cola)); }).number(), 70);
     EXPECT_EQ(stockOf(cola), -2);
+}
+
+// The counter's processing of an order takes the done lines' stock and charges them in one transaction under the
+// detail window's key: OK again after a lost answer takes nothing again, and no other counter processes it again.
+TEST_P(OrderProcessingTest, AnOrderIsProcessedOnceWhicheverCounterOrRetry)
+{
+    const qint64 cola = addStock("Cola", 1.5, 100000);
+    const qint64 fanta = addStock("Fanta", 1.5, 100000);
+    const qint64 order = addOrder(1, 1, false, false);
+    const qint64 six = addLine(order, cola, 6, 9.0);
+    const qint64 open = addLine(order, fanta, 1, 1.5);
+    auto stockOf = [&](qint64 id) {
+        return valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {id}).toInt();
+    };
+    engine().getOrderDetailByOrderID(locator(), 8, int(order));
+    const QList<OrderLineRef> done{{int(six), int(cola)}, {int(six), int(cola)}};
+
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), done, "detail-1"), order);
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), done, "detail-1"), order);
+    EXPECT_EQ(stockOf(cola), 99994);
+    EXPECT_EQ(stockOf(fanta), 100000) << "a line not done stays in stock";
+    EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 9.0);
+
+    EXPECT_EQ(errorOf([&] { engine().processOrderAs(8, locator(), int(order), done, "detail-2"); }).number(), 211);
+    EXPECT_EQ(errorOf([&] {
+        engine().processOrderAs(8, locator(), int(order), {{int(open), int(fanta)}}, "detail-3");
+    }).number(), 211);
+    // Made open again, a processed order would be processed again.
+    EXPECT_EQ(errorOf([&] { engine().setDoneFlagOnOrder(8, locator(), int(order), false); }).number(), 211);
+    EXPECT_TRUE(orderFlag(order, "Done"));
+    EXPECT_EQ(stockOf(cola), 99994);
+    EXPECT_EQ(stockOf(fanta), 100000);
+    EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 9.0);
+}
+
+// A processing that is refused takes no stock and charges nothing, and its key stays free for OK again.
+TEST_P(OrderProcessingTest, ARefusedProcessingTakesAndChargesNothing)
+{
+    const qint64 cola = addStock("Cola", 1.5, 10);
+    const qint64 order = addOrder(1, 1, true, false);
+    const qint64 line = addLine(order, cola, 2, 3.0);
+    const qint64 other = addOrder(1, 1, true, false);
+    const qint64 elsewhere = addLine(other, cola, 3, 4.5);
+    const qint64 open = addOrder(1, 1, false, false);
+    const qint64 paid = addOrder(1, 1, true, true);
+    const struct {
+        const char* name;
+        qint64 order;
+        QList<OrderLineRef> lines;
+        int level;
+        int error;
+    } cases[] = {
+        {"a line of another order", order, {{int(line), int(cola)}, {int(elsewhere), int(cola)}}, 8, 160},
+        {"a line of another stock item", order, {{int(line), int(cola) + 1}}, 8, 160},
+        {"an order not in hand", open, {}, 8, 211},
+        {"a paid order", paid, {}, 8, 211},
+        {"no such order", 999, {}, 8, 210},
+        {"a level that may not edit orders", order, {{int(line), int(cola)}}, 16, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { engine().processOrderAs(c.level, locator(), int(c.order), c.lines, "detail-1"); })
+                      .number(),
+            c.error);
+        EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 10);
+        EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 4.5);
+        EXPECT_EQ(engine().getStoredWrite(locator(), "detail-1"), 0);
+    }
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, "detail-1"), order);
+    EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 8);
 }
 
 TEST_P(OrderProcessingTest, FinalTotalReplacesTheOrdersTotalOnly)
