@@ -27,4 +27,14 @@ Answer Question::defaultAnswer() const
     return all.value(defaultButton, all.first());
 }
 
+Answer Question::escapeAnswer() const
+{
+    const QList<Answer> all = answers();
+    for (Answer refusing : {Answer::Cancel, Answer::No, Answer::Abort}) {
+        if (all.contains(refusing))
+            return refusing;
+    }
+    return all.first();
+}
+
 } // namespace cafe

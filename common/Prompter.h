@@ -33,6 +33,9 @@ struct Question {
     QList<Answer> answers() const;
     // The default answer: what a box that cannot be shown answers.
     Answer defaultAnswer() const;
+    // What Esc and the close box answer: Cancel where the set has one, else its refusing button (No, Abort). A
+    // question whose other answers store different things therefore carries a Cancel.
+    Answer escapeAnswer() const;
 };
 
 // Every question to the person at the screen: message boxes, input boxes, file, folder and colour dialogs.

@@ -13,6 +13,7 @@
 #include "common/ConversionError.h"
 #include "common/RecordString.h"
 #include "common/Regional.h"
+#include "common/TypedAmount.h"
 #include "platform/PasswordHash.h"
 
 #include <algorithm>
@@ -920,6 +921,17 @@ namespace {
             .arg(Regional::currencyText(now.toDouble())));
 }
 
+// A top-up that would take the balance past the limit: nothing is stored, and the employee is told what the account
+// holds now.
+[[noreturn]] void refuseBalanceOverLimit(Database& db, int AccountID)
+{
+    const QVariant now = db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+    throw EngineError(session::ERR_INVALID_ARGUMENT,
+        QStringLiteral("AccountAmount: Der Kontostand darf höchstens %1 sein; er beträgt jetzt %2. Es wurde nichts "
+                       "gespeichert.")
+            .arg(Regional::currencyText(TypedAmount::maximum), Regional::currencyText(now.toDouble())));
+}
+
 // An editor's expiry text as the day it is stored with; none for an empty text.
 QVariant expiryDay(const QString& text)
 {
@@ -1022,8 +1034,19 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
                            session::moneySql(QStringLiteral("AccountAmount + ?")));
             params << Opened.accountAmount << AmountAdded;
         }
-        if (db.exec(sql, params) == 0 && paysOut)
-            refuseChangedBalance(db, AccountID);
+        // The limit holds for the balance the top-up makes, tested where it is raised: two top-ups together
+        // cannot take it past the limit either.
+        const bool raises = session::money(AmountAdded) > 0;
+        if (raises) {
+            sql += QStringLiteral(" AND %1 <= ?").arg(session::moneySql(QStringLiteral("AccountAmount + ?")));
+            params << AmountAdded << TypedAmount::maximum;
+        }
+        if (db.exec(sql, params) == 0) {
+            if (paysOut)
+                refuseChangedBalance(db, AccountID);
+            if (raises)
+                refuseBalanceOverLimit(db, AccountID);
+        }
         const int paymentId = Payment ? bookAccountPayment(db, AccountID, Payment->employeeID, Payment->paymentForm,
                                             Payment->amount, Payment->specialOffer)
                                       : 0;
@@ -1073,7 +1096,14 @@ void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& Databas
         }
         sql += QStringLiteral(" WHERE ID = ?");
         params << AccountID;
-        db.exec(sql, params);
+        // A payout taken back raises the balance: never past the limit.
+        const bool raises = session::money(AmountAdded) < 0;
+        if (raises) {
+            sql += QStringLiteral(" AND %1 <= ?").arg(session::moneySql(QStringLiteral("AccountAmount - ?")));
+            params << AmountAdded << TypedAmount::maximum;
+        }
+        if (db.exec(sql, params) == 0 && raises)
+            refuseBalanceOverLimit(db, AccountID);
         tx.commit();
     });
 }
@@ -1116,6 +1146,54 @@ int clsDataAccess::createGuestAccountAs(int SecurityLevelWrite, const QString& D
         tx.commit();
         UserID = int(user);
         return int(account);
+    });
+}
+
+int clsDataAccess::storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
+    const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
+    int& AccountID)
+{
+    return run([&] {
+        const QVariant expiring = expiryDay(Guest.dateExpiring);
+        requireAction(QStringLiteral("CreateUser"), SecurityLevelWrite);
+        requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
+        requireAccountMoney(Guest.accountAmount, Guest.currentRate);
+        requireAccountTextsFit(Guest.userName, RootCafe, Guest.lastComputer);
+        if (Payment) {
+            session::requireAmount(Payment->amount, "Amount");
+            if (isReservedPaymentForm(Payment->paymentForm))
+                raise(Err::ERR_SELF_PAYMENT);
+            requireWriteKey(Payment->key);
+        }
+        const QString hash = PasswordHash::hash(Password);
+        const QString none;
+        Database db = openDatabase(DatabaseName);
+        Transaction tx(db);
+        // The first try under this key stored the guest: it is answered, nothing is stored again.
+        if (const std::optional<int> stored = Payment ? claimWriteKey(db, Payment->key) : std::nullopt) {
+            const ResultTable paid =
+                db.query(QStringLiteral("SELECT AccountID, UserID FROM Tbl_Payments WHERE ID = ?"), {*stored});
+            if (paid.rowCount() == 1) {
+                AccountID = paid.value(0, 0).toInt();
+                UserID = paid.value(0, 1).toInt();
+            }
+            tx.commit();
+            return *stored;
+        }
+        const qint64 user = insertUser(
+            db, userValues(Guest.userName, Guest.userName, none, none, none, none, none, none, none, none, none, none));
+        const qint64 account = insertAccount(db, Guest.userName, RootCafe, hash, Guest.accountType, Guest.accountAmount,
+            Guest.currentRate, user, Guest.lastComputer, Guest.allowPhoneCalls, Guest.enabled, 0);
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DateExpiring = ? WHERE ID = ?"), {expiring, account});
+        const int paymentId = Payment ? bookAccountPayment(db, int(account), Payment->employeeID,
+                                            Payment->paymentForm, Payment->amount, Payment->specialOffer)
+                                      : 0;
+        if (Payment)
+            storeWriteResult(db, Payment->key, paymentId);
+        tx.commit();
+        UserID = int(user);
+        AccountID = int(account);
+        return paymentId;
     });
 }
 

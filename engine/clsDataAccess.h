@@ -232,6 +232,9 @@ public:
     int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int ExpiryDays, int& UserID) override;
+    int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
+        const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
+        int& AccountID) override;
     int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,

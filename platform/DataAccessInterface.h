@@ -340,6 +340,13 @@ public:
     virtual int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int ExpiryDays, int& UserID) = 0;
+    // A guest typed at the counter: his customer, his account as typed (its balance Guest.accountAmount) and, when
+    // given, the payment of it, in one transaction: no guest is stored without his money. A retry under the
+    // payment's key stores nothing again and answers the guest stored under it. Returns the payment's ID (0 without
+    // one); the customer's and the account's IDs in UserID and AccountID.
+    virtual int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
+        const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
+        int& AccountID) = 0;
     int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
     int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,

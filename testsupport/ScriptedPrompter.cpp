@@ -11,7 +11,7 @@ namespace {
 const char* scriptedName(int what)
 {
     static const char* const names[] = {"a message box answer", "a text", "a file path", "a folder", "a colour",
-                                        "a cancel"};
+                                        "a cancel", "an Esc"};
     return names[what];
 }
 
@@ -20,6 +20,12 @@ const char* scriptedName(int what)
 ScriptedPrompter& ScriptedPrompter::answer(Answer answer)
 {
     m_script.push_back({Scripted::Answer, answer, {}, 0});
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::pressEscape()
+{
+    m_script.push_back({Scripted::Escape, Answer::Cancel, {}, 0});
     return *this;
 }
 
@@ -102,9 +108,11 @@ Answer ScriptedPrompter::ask(const Question& question)
 {
     const auto next = take({Kind::Message, question.title, question.text, question.buttons, question.icon,
                             question.defaultButton},
-                           {Scripted::Answer});
+                           {Scripted::Answer, Scripted::Escape});
     if (!next)
         return question.defaultAnswer();
+    if (next->what == Scripted::Escape)
+        return question.escapeAnswer();
     if (!question.answers().contains(next->answer)) {
         ADD_FAILURE() << "The message box \"" << question.text.toStdString() << "\" has no button for answer "
                       << int(next->answer);

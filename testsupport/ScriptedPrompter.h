@@ -28,6 +28,8 @@ public:
 
     // Script the next answer; answers are taken in the order they were scripted.
     ScriptedPrompter& answer(Answer answer);
+    // Leaves the next message box by Esc (or its close box): it answers what the box gives Esc.
+    ScriptedPrompter& pressEscape();
     ScriptedPrompter& answerText(const QString& text);
     // Answers an open or a save dialog.
     ScriptedPrompter& answerFile(const QString& path);
@@ -57,7 +59,7 @@ public:
     static QString kindName(Kind kind);
 
 private:
-    enum class Scripted { Answer, Text, File, Folder, Color, Cancel };
+    enum class Scripted { Answer, Text, File, Folder, Color, Cancel, Escape };
     struct Entry {
         Scripted what;
         Answer answer = Answer::Ok;

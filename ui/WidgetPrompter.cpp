@@ -74,11 +74,7 @@ Answer WidgetPrompter::ask(const Question& question)
     for (Answer a : answers)
         box.addButton(standardButton(a));
     box.setDefaultButton(standardButton(question.defaultAnswer()));
-    // Esc answers Cancel where the set has one, else the only button.
-    if (answers.contains(Answer::Cancel))
-        box.setEscapeButton(standardButton(Answer::Cancel));
-    else if (answers.size() == 1)
-        box.setEscapeButton(standardButton(answers.first()));
+    box.setEscapeButton(standardButton(question.escapeAnswer()));
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (Answer a : answers) {

@@ -249,29 +249,29 @@ void TouristAccountDialog::cmdOK_Click()
     const int level = ModGlobal::getLoggedInSecurityLevel();
     const QString path = ModGlobal::getDataBasePath();
     const double added = amount - m_opened->amount;
-    // The guest as stored: a drafted one is stored by the write that stores its money (with its payment, or unpaid
-    // as the cashier chose), never before, so that a payment dialog left without a booking leaves none.
-    struct Stored {
-        int account = 0;
-        std::optional<AccountFields> opened;
-    };
-    const auto guest = std::make_shared<Stored>();
-    if (!m_draft)
-        *guest = Stored{ModGlobal::getCurrentAccountID(), m_opened->fields};
+    // A drafted guest is stored by the write that stores its money, in one transaction with its payment (or unpaid
+    // as the cashier chose), never before: a payment dialog left without a booking leaves none.
+    const bool draft = m_draft;
+    const int accountID = ModGlobal::getCurrentAccountID();
+    const AccountFields opened = m_opened->fields;
     const QString rootCafe = field(QStringLiteral("txtRootCafe")).toString();
+    AccountFields guest = edited;
+    guest.accountAmount = amount;
     const modDataAccess::TopUpStore store = [=](DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
-        if (!guest->opened) {
-            guest->opened = storeDraft(e, edited, rootCafe, password);
-            guest->account = ModGlobal::getCurrentAccountID();
-        }
-        return e.changeAccountAs(level, path, guest->account, *guest->opened, edited, password, added, payment);
+        if (!draft)
+            return e.changeAccountAs(level, path, accountID, opened, edited, password, added, payment);
+        int storedUser = 0;
+        int storedAccount = 0;
+        const int paymentID = e.storeGuestAs(level, path, guest, rootCafe, password, payment, storedUser, storedAccount);
+        ModGlobal::setCurrentAccountID(storedAccount);
+        ModGlobal::setCurrentUserID(storedUser);
+        return paymentID;
     };
-    bool pay = true;
-    if (effectiveSecurityLevel(level) == 0)
-        pay = m_s.prompter.ask(Question{Icon::Question, touristTitle, paymentQuestionText(), Buttons::YesNo, 0})
-            == Answer::Yes;
+    const modOperations::PayChoice choice = modOperations::askTopUpPayment(m_s.prompter, touristTitle, level);
+    if (choice == modOperations::PayChoice::Left)
+        return;
     bool stored = false;
-    if (pay) {
+    if (choice == modOperations::PayChoice::Now) {
         // The guest dialog stays open behind the payment: left without a booking, it is back with what was typed.
         stored = modOperations::payTopUp(amount, store);
     } else {
@@ -282,19 +282,8 @@ void TouristAccountDialog::cmdOK_Click()
             m_s.prompter.tell(modDataAccess::shownText(error), touristTitle, Icon::Critical);
         }
     }
-    if (!stored) {
-        // A drafted guest stored without its money goes again; an unpaid one that failed stays as stored.
-        if (m_draft && guest->opened) {
-            if (pay) {
-                modOperations::deleteAccounts(false, nullptr);
-                modOperations::deleteUsers(false, nullptr);
-            } else {
-                m_draft = false;
-                m_opened = modDataAccess::OpenedAccount{*guest->opened, 0};
-            }
-        }
+    if (!stored)
         return;
-    }
     hide();
     // A ticket only for a guest that is stored with its money.
     if (field(QStringLiteral("chkPrintInfo")).toBool()) {
@@ -303,21 +292,6 @@ void TouristAccountDialog::cmdOK_Click()
                 userName, password, expiryShown, amount, AdminSettings::readTouristInfoFooter()});
     }
     unload();
-}
-
-AccountFields TouristAccountDialog::storeDraft(
-    DataAccessInterface& engine, const AccountFields& typed, const QString& rootCafe, const QString& password)
-{
-    int userID = 0;
-    const int accountID = engine.createGuestAccountAs(ModGlobal::getLoggedInSecurityLevel(),
-        ModGlobal::getDataBasePath(), typed.userName, rootCafe, password, typed.accountType, 0, typed.currentRate,
-        AdminSettings::readTouristAccountExpiryDays(), userID);
-    ModGlobal::setCurrentAccountID(accountID);
-    ModGlobal::setCurrentUserID(userID);
-    const std::optional<modDataAccess::OpenedAccount> opened = modDataAccess::dbGetOpenedAccount();
-    if (!opened)
-        throw EngineError(0, modDataAccess::unknownErrorText());
-    return opened->fields;
 }
 
 void TouristAccountDialog::cmdCancel_Click()

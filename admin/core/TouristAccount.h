@@ -67,10 +67,6 @@ public:
     {
         return QStringLiteral("Sie erstellen Jetzt ein Gastaccount. Diese Accountart hat begrenzte Gültigkeit.");
     }
-    static QString paymentQuestionText()
-    {
-        return QStringLiteral("Wollen sie die Zahlung dieser Buchung jetzt durchführen?");
-    }
 
     // EditorDialog
     void setField(const QString& control, const QVariant& value) override;
@@ -113,10 +109,6 @@ Q_SIGNALS:
 private:
     void hide();
     void unload();
-    // Stores the drafted guest as typed, without money, makes it current and answers it as stored; a failure
-    // passes on.
-    static AccountFields storeDraft(
-        DataAccessInterface& engine, const AccountFields& typed, const QString& rootCafe, const QString& password);
 
     Services m_s;
     QString m_caption = QStringLiteral("Tourist Account");

@@ -456,6 +456,20 @@ bool modOperations::payTopUp(double added,
     return showPaymentMode(added);
 }
 
+modOperations::PayChoice modOperations::askTopUpPayment(Prompter& prompter, const QString& title, int level)
+{
+    if (effectiveSecurityLevel(level) != 0)
+        return PayChoice::Now;
+    switch (prompter.ask(Question{Icon::Question, title, topUpPaymentQuestionText(), Buttons::YesNoCancel, 0})) {
+    case Answer::Yes:
+        return PayChoice::Now;
+    case Answer::No:
+        return PayChoice::Unpaid;
+    default:
+        return PayChoice::Left;
+    }
+}
+
 // ---- deletes, log-outs, assignment
 
 bool modOperations::deleteUsers(bool flagDelete, const QVariantList* users)

@@ -81,6 +81,14 @@ public:
     // transaction; left without a booking, nothing of it is stored. True when it was paid.
     static bool payTopUp(double added,
         const std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>& store);
+    enum class PayChoice { Now, Unpaid, Left };
+    // Whether a top-up is paid now: an employee of level 0 is asked, every other one pays. Its answers store
+    // different things, so the question has a Cancel: Esc and the close box leave it with nothing stored (Left).
+    static PayChoice askTopUpPayment(Prompter& prompter, const QString& title, int level);
+    static QString topUpPaymentQuestionText()
+    {
+        return QStringLiteral("Wollen sie die Zahlung dieser Buchung jetzt durchführen?");
+    }
 
     // Deletes, log-outs and the assignment. A null list: the current record.
     // True when the rows were deleted (or marked for the network balance).

@@ -152,9 +152,12 @@ void AccountsWindow::deleteEntry()
 {
     if (!confirmDelete(m_prompter))
         return;
-    const bool withUsers = m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"),
-                               deleteUsersQuestionText(), Buttons::YesNo, 0})
-        == Answer::Yes;
+    // Both answers delete, different rows: Esc and the close box delete nothing.
+    const Answer owners = m_prompter.ask(
+        Question{Icon::Question, QStringLiteral("Zorvane"), deleteUsersQuestionText(), Buttons::YesNoCancel, 0});
+    if (owners == Answer::Cancel)
+        return;
+    const bool withUsers = owners == Answer::Yes;
     m_window.BlockDisplay();
     QVariantList accounts;
     QVariantList users;

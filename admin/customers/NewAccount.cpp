@@ -84,7 +84,13 @@ QString NewAccount::hintText()
 
 QString NewAccount::paymentQuestionText()
 {
-    return QStringLiteral("Wollen sie die Zahlung dieser Buchung jetzt durchführen?");
+    return modOperations::topUpPaymentQuestionText();
+}
+
+QString NewAccount::unpaidNewAccountText(const QString& userName)
+{
+    return QStringLiteral("Das Konto \"%1\" wurde ohne Guthaben gespeichert (%2): die Zahlung wurde nicht gebucht.")
+        .arg(userName, Regional::currencyText(0));
 }
 
 QString NewAccount::pricingFailedText()
@@ -335,7 +341,16 @@ void NewAccount::CmdSave_Click()
     }
     double added = total - opened.accountAmount;
     const bool topUp = Regional::currencyText(total) != Regional::currencyText(opened.accountAmount);
-    if (getAction() == QLatin1String("CreateAccount")) {
+    // Asked before anything is stored: left by Esc, the editor stays as typed and nothing is stored.
+    bool pay = topUp;
+    if (topUp) {
+        const auto choice = modOperations::askTopUpPayment(m_s.prompter, QStringLiteral("Zorvane"), level);
+        if (choice == modOperations::PayChoice::Left)
+            return;
+        pay = choice == modOperations::PayChoice::Now;
+    }
+    const bool creating = getAction() == QLatin1String("CreateAccount");
+    if (creating) {
         // Created without money; the money follows as a top-up of its own, stored with its payment.
         bool stored = false;
         QString nameTaken;
@@ -379,13 +394,11 @@ void NewAccount::CmdSave_Click()
     const modDataAccess::TopUpStore store = [=](DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
         return e.changeAccountAs(level, path, accountID, opened, edited, password, topUp ? added : 0, payment);
     };
-    bool pay = topUp;
-    if (topUp && level == 0)
-        pay = m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), paymentQuestionText(),
-                  Buttons::YesNo, 0})
-            == Answer::Yes;
     if (pay) {
-        modOperations::payTopUp(added, store);
+        // Left without a booking, nothing of the top-up is stored; a new account is stored already, without money,
+        // and the employee is told so.
+        if (!modOperations::payTopUp(added, store) && creating)
+            tell(unpaidNewAccountText(edited.userName), Icon::Exclamation);
     } else if (!attempt(Icon::Critical, [&] {
                    store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()),
                        std::nullopt);

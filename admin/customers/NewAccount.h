@@ -19,6 +19,7 @@ public:
 
     static QString hintText();
     static QString paymentQuestionText();
+    static QString unpaidNewAccountText(const QString& userName);
     static QString pricingFailedText();
     // The question before "Löschen" empties the balance, naming what the account holds now.
     static QString emptyBalanceQuestionText(double balance);

@@ -666,15 +666,18 @@ void clsData::CleanUp(const QString& balanceFile, const QString& cafeId, const s
 {
     Database db = openBalanceFile(balanceFile);
     Transaction tx(db);
-    // The mark of an earlier file: the peer stays on the lists.
-    const bool earlierFile = received && received->generation != 0 && received->generation != fileGeneration(db);
+    // The mark of an earlier file: the peer stays on the lists. A file with a generation hands out its IDs above
+    // those of the file before it only by the seconds between them, so a mark that names no file may lie among its
+    // IDs though it was made on the earlier one: it clears nothing here. Kept rows are only sent again.
+    const qint64 generation = fileGeneration(db);
+    const bool earlierFile = received && received->generation != generation;
     for (const BalanceTable table : {BalanceTable::Accounts, BalanceTable::Users}) {
         if (earlierFile)
             break;
         const qint64 upTo = !received                        ? std::numeric_limits<qint64>::max()
                             : table == BalanceTable::Accounts ? received->accounts
                                                               : received->users;
-        // A mark that names no file and lies beyond every ID this file handed out was made on an earlier file.
+        // A file from before generations: a mark beyond every ID it handed out was made on an earlier file.
         if (received && received->generation == 0
             && upTo > db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {tableName(table)})
                           .toLongLong())

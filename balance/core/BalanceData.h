@@ -43,8 +43,8 @@ class ChangeOrigins;
 // How far a peer took the rows of this cafe's file: every row of the table with a BalanceID up to the mark was
 // taken (or was not addressed to it). A file's BalanceIDs only grow, so a mark names what the peer holds even when
 // it was given an older copy of the file; the generation names the file, so that the mark of one removed and made
-// again since touches none of the new rows. A generation of 0 (a file made before files had one, or a peer that
-// names none) falls back on the IDs: a file made again starts them above those of the one before, mostly.
+// again since touches none of the new rows. A mark of generation 0 (a peer that names none) clears rows only of a
+// file made before files had one, by the IDs; the rows of a file with a generation stay and are sent again.
 struct ReceivedRows {
     qint64 users = 0;
     qint64 accounts = 0;

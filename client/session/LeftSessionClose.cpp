@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace cafe::client {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // Under the client's own settings, which the customer's user cannot write.
 const QString section = QStringLiteral("Workstation");
 const QString owedKey = QStringLiteral("OwedBookings");
+const char* const notSavedText = "Die Einstellungen des Clients nehmen die offenen Buchungen nicht an.";
 
 // "account computer key amount", one booking per item.
 QString textOf(const LeftSessionClose::Owed& o)
@@ -65,17 +67,23 @@ void LeftSessionClose::owe()
     m_owed = true;
 }
 
+bool LeftSessionClose::save()
+{
+    m_unsaved = !store(m_list);
+    return !m_unsaved;
+}
+
 void LeftSessionClose::keep(const std::vector<Owed>& owed)
 {
     m_owed = true;
     m_list.insert(m_list.end(), owed.begin(), owed.end());
-    store(m_list);
+    save();
 }
 
 bool LeftSessionClose::close(const QString& databaseName, const QString& computerName)
 {
     if (!m_owed)
-        return true;
+        return !m_unsaved || save();
     try {
         land(*ClientEngine::createEngine(), databaseName, computerName);
     } catch (...) {
@@ -95,13 +103,20 @@ void LeftSessionClose::land(WorkstationDataAccess& engine, const QString& databa
         engine.bookOwed(databaseName, o.accountID, o.computerID, o.amount, o.key);
     engine.closeLeftSessions(databaseName, computerName);
     m_owed = false;
-    if (owed.empty())
+    if (owed.empty()) {
+        if (m_unsaved && !save())
+            throw std::runtime_error(notSavedText);
         return;
+    }
     // Only what was booked here leaves the settings: the runner's close may end after a new client kept a log-out
-    // of its own. A note that could not be cleared is booked again by a later close: under its key, nothing.
-    m_list = stored();
+    // of its own. Notes the settings did not take stand in memory only, and are the list.
+    if (!m_unsaved)
+        m_list = stored();
     std::erase_if(m_list, [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) != owed.end(); });
-    store(m_list);
+    // A note that could not be cleared stays in memory as cleared, and the next close writes it again; meanwhile a
+    // client started anew would book it again, under its key.
+    if (!save())
+        throw std::runtime_error(notSavedText);
 }
 
 } // namespace cafe::client

@@ -33,22 +33,29 @@ public:
     void owe();
     // A log-out that did not land, with what it still books (an amount of 0 books nothing): kept until a close lands.
     void keep(const std::vector<Owed>& owed);
-    bool owed() const { return m_owed; }
+    // Something is left to do: a close, or a note whose change the settings did not take yet.
+    bool owed() const { return m_owed || m_unsaved; }
     // A customer's session whose log-out has not landed yet, in this run or one before.
     bool kept() const { return !m_list.empty(); }
 
     // Books what is owed and ends what the computer left open; false, with everything kept, when the database did
-    // not take it. Nothing is done when nothing is owed.
+    // not take it or the settings did not take the notes that remain. Nothing is done when nothing is owed.
     bool close(const QString& databaseName, const QString& computerName);
-    // The same through the given engine; a failure is raised and everything stays kept.
+    // The same through the given engine; a failure is raised and everything stays kept. Notes the settings did not
+    // take are kept in memory as they should stand there and written again by the next close; that failure is
+    // raised too.
     void land(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName);
 
 private:
     static std::vector<Owed> stored();
     static bool store(const std::vector<Owed>& owed);
 
-    std::vector<Owed> m_list; // as in the settings
+    // Writes the notes; false, with m_unsaved set, when the settings did not take them.
+    bool save();
+
+    std::vector<Owed> m_list; // as the settings should hold them
     bool m_owed = true;
+    bool m_unsaved = false; // the settings do not hold m_list yet
 };
 
 } // namespace cafe::client

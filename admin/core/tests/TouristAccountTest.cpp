@@ -244,7 +244,7 @@ TEST_F(TouristAccountTest, OnlyLevelZeroIsAskedForThePayment)
     auto d = open();
     d->cmdOK_Click();
     ASSERT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(prompter.asked[0].text, TouristAccountDialog::paymentQuestionText());
+    EXPECT_EQ(prompter.asked[0].text, modOperations::topUpPaymentQuestionText());
     EXPECT_EQ(prompter.asked[0].icon, Icon::Question);
     EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr);
 

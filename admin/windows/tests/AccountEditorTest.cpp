@@ -296,6 +296,38 @@ TEST_P(AccountEditorTest, ATopUpLeftUnpaidStoresNothing)
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 1) << "the new account's only";
 }
 
+// The payment question of a level-0 employee stores different things by its answers: Esc there stores nothing and
+// keeps the editor as typed. A new account's payment dialog left by Esc keeps the account, without money, and says so.
+TEST_P(AccountEditorTest, EscStoresNoTopUpUnpaidAndANewAccountLeftUnpaidIsNamed)
+{
+    ModGlobal::setLoggedInSecurityLevel(0);
+    auto a = existing(20.0);
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(23.0));
+    prompter.pressEscape();
+    a->CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, NewAccount::paymentQuestionText());
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 20.0);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+    EXPECT_FALSE(a->completed());
+    EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr);
+
+    auto created = editor(QStringLiteral("CreateAccount"));
+    created->setField(QStringLiteral("txtUserName"), QStringLiteral("neu"));
+    created->setField(QStringLiteral("txtAddAmount"), QStringLiteral("4"));
+    prompter.pressEscape();
+    created->CmdSave_Click();
+    EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 1) << "no new account";
+
+    dialogs.onLoad = [](test::RecordingDialog&) {}; // the payment dialog is left by Esc
+    prompter.answer(Answer::Yes).answer(Answer::Ok);
+    created->CmdSave_Click();
+    ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 0.0);
+    EXPECT_EQ(prompter.lastQuestion().text, NewAccount::unpaidNewAccountText(QStringLiteral("neu")));
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+    prompter.expectEmpty();
+}
+
 // Editors held open on an account while its workstation books minutes, its customer logs out and a second
 // counter tops it up: each save adds what its employee did and keeps what happened meanwhile.
 TEST_P(AccountEditorTest, AnEditorHeldOpenKeepsWhatHappenedMeanwhile)

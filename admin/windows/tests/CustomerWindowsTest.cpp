@@ -612,6 +612,23 @@ TEST_F(CustomerWindowsTest, TheOnlineUsersShowTheTimeTheBalanceBuysAtTheAccounts
     prompter.expectEmpty();
 }
 
+// Both answers of the owners' question delete: Esc there deletes nothing.
+TEST_F(CustomerWindowsTest, EscAtTheOwnersQuestionDeletesNothing)
+{
+    AdminSettings::writeBalanceDelete(false);
+    account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = list("frmAccounts");
+    ASSERT_NE(accounts, nullptr);
+    accounts->list().setCurrentRow(0);
+    prompter.answer(Answer::Yes).pressEscape();
+    call(QStringLiteral("frmAccounts.mnuDeleteSelected_Click"));
+    EXPECT_EQ(prompter.lastQuestion().text, AccountsWindow::deleteUsersQuestionText());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")), 1);
+    prompter.expectEmpty();
+}
+
 TEST_F(CustomerWindowsTest, DeletingAccountsAsksForTheOwnersAndMarksThemForTheBalanceWhenSet)
 {
     for (bool balance : {false, true}) {

@@ -334,6 +334,37 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
     prompter.expectEmpty();
 }
 
+// A level-0 cashier is asked whether the guest is paid now; Esc there stores no guest, unpaid or paid, and keeps
+// the guest dialog open as typed.
+TEST_P(TouristAccountWindowTest, EscAtThePaymentQuestionStoresNoGuest)
+{
+    withoutGuest();
+    ModGlobal::setLoggedInSecurityLevel(0);
+    qint64 storedAfterEsc = -1;
+    bool openAfterEsc = false;
+    dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
+        auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+        d->whileModal = [&](TouristAccountDialog& g) {
+            g.setField(QStringLiteral("chkPrintInfo"), false);
+            const QPointer<TouristAccountDialog> kept(&g);
+            prompter.pressEscape();
+            g.cmdOK_Click();
+            storedAfterEsc = accounts() + people() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong();
+            openAfterEsc = kept && g.isVisible();
+            if (openAfterEsc)
+                g.cmdCancel_Click();
+        };
+        return ProgramDialogs::Loaded{d, d};
+    });
+    modOperations::addTouristAccount();
+    test::settle();
+    EXPECT_EQ(prompter.lastQuestion().text, modOperations::topUpPaymentQuestionText());
+    EXPECT_EQ(storedAfterEsc, 0);
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(payment, nullptr);
+    prompter.expectEmpty();
+}
+
 // The guest's store waits on accounts another connection holds until the server gives the wait up: the cashier is
 // told so in German, without the statement or the server's error code, and nothing is booked.
 TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)

@@ -169,8 +169,8 @@ TEST_P(Application, TheFirstSortingCafeWinsAlsoWhenItsRowArrivesLater)
 
 // The balance file is removed and made again between a peer's taking of the rows and the clean-up that its late
 // confirmation brings: the rows of the new file, which the peer never got, stay addressed to it, also when the new
-// file, made seconds later, handed out more IDs than the seconds between them. The peer's mark of the new file
-// clears them.
+// file, made seconds later, handed out more IDs than the seconds between them, and when the mark names no file. The
+// peer's mark of the new file clears them.
 TEST_P(Application, APeersMarkOfAnEarlierBalanceFileLeavesTheRowsOfOneMadeAgain)
 {
     Cafe& a = makeCafe("A", {{"B", true}});
@@ -201,9 +201,13 @@ TEST_P(Application, APeersMarkOfAnEarlierBalanceFileLeavesTheRowsOfOneMadeAgain)
     const qint64 accounts = rows("Tbl_Accounts", forB);
     const qint64 users = rows("Tbl_Users", forB);
     EXPECT_EQ(rows("Tbl_Accounts", forB, "DISTINCT UserName"), 20);
-    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B", taken);
-    EXPECT_EQ(rows("Tbl_Accounts", forB), accounts);
-    EXPECT_EQ(rows("Tbl_Users", forB), users);
+    // The earlier file's mark with its generation, and as a peer of an earlier version sends it: without one.
+    for (const ReceivedRows& mark : {taken, ReceivedRows{taken.users, taken.accounts, 0}}) {
+        SCOPED_TRACE(mark.generation == 0 ? "without the generation" : "with the generation");
+        a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B", mark);
+        EXPECT_EQ(rows("Tbl_Accounts", forB), accounts);
+        EXPECT_EQ(rows("Tbl_Users", forB), users);
+    }
 
     peer.RebuildNetworkDatabase();
     const ReceivedRows takenAgain = peer.MergeNetworkData("A");

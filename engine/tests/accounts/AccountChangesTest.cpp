@@ -659,6 +659,65 @@ TEST_P(AccountChanges, TakeBackStopsAtNothing)
     }
 }
 
+// No sum of writes takes a balance past the limit: each write that raises it is refused when the balance it makes
+// would pass the limit, whatever the amount it adds, and stores nothing (no payment either).
+TEST_P(AccountChanges, NoWriteRaisesABalancePastTheLimit)
+{
+    insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
+    const qint64 id = addAccount("anna", 0, {{"AccountAmount", 10.0}});
+    const AccountFields shown{"anna", "DYNAMIC", 0, false, {}, false, false, {}, 10.0};
+    const auto topUp = [&](double added) {
+        engine().changeAccountAs(8, locator(), int(id), shown, shown, {}, added, TopUpPayment{1, "Bar", added, false, {}});
+    };
+    topUp(600000.0);
+    EXPECT_EQ(errorFrom([&] { topUp(600000.0); }).number(), 5);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 600010.0);
+    EXPECT_DOUBLE_EQ(valueOf("SELECT SUM(Amount) FROM Tbl_Payments").toDouble(), 600000.0);
+    topUp(399990.0);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1000000.0) << "up to the limit itself";
+    // A payout taken back raises the balance too.
+    EXPECT_EQ(errorFrom([&] { engine().takeBackTopUp(8, locator(), int(id), -0.01, std::nullopt); }).number(), 5);
+    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1000000.0);
+}
+
+// A guest is stored with his money in one transaction: his customer, his account as typed and its payment, or
+// nothing at all (a refused payment stores no guest); a retry under the payment's key stores nothing again and
+// answers the same guest.
+TEST_P(AccountChanges, AGuestIsStoredWithHisPaymentOrNotAtAll)
+{
+    insertRow("Tbl_PaymentForms", {{"PaymentForm", "Bar"}});
+    const AccountFields guest{"Tourist7CC", "DYNAMIC", 0, false, {}, true, true, "2026-03-16", 5.0};
+    const QString key = QString(64, QLatin1Char('g'));
+    int user = 0;
+    int account = 0;
+    EXPECT_EQ(errorFrom([&] {
+        engine().storeGuestAs(0, locator(), guest, "CC", "K7P2XB", TopUpPayment{1, "Scheck", 5.0, false, key}, user,
+            account);
+    }).number(), 180) << "an unknown payment form";
+    EXPECT_EQ(count("Tbl_Accounts"), 0);
+    EXPECT_EQ(count("Tbl_Users"), 0);
+
+    const int paid =
+        engine().storeGuestAs(0, locator(), guest, "CC", "K7P2XB", TopUpPayment{1, "Bar", 5.0, false, key}, user, account);
+    EXPECT_GT(paid, 0);
+    EXPECT_DOUBLE_EQ(accountValue(account, "AccountAmount").toDouble(), 5.0);
+    EXPECT_EQ(accountValue(account, "UserID").toInt(), user);
+    EXPECT_TRUE(accountValue(account, "AllowPhoneCalls").toBool());
+    EXPECT_EQ(accountValue(account, "DateExpiring").toDateTime().date(), QDate(2026, 3, 16));
+    EXPECT_EQ(valueOf("SELECT AccountID FROM Tbl_Payments WHERE ID = ?", {paid}).toInt(), account);
+
+    int againUser = 0;
+    int againAccount = 0;
+    EXPECT_EQ(engine().storeGuestAs(0, locator(), guest, "CC", "K7P2XB", TopUpPayment{1, "Bar", 5.0, false, key},
+                  againUser, againAccount),
+        paid);
+    EXPECT_EQ(againAccount, account);
+    EXPECT_EQ(againUser, user);
+    EXPECT_EQ(count("Tbl_Accounts"), 1);
+    EXPECT_EQ(count("Tbl_Users"), 1);
+    EXPECT_EQ(count("Tbl_Payments"), 1);
+}
+
 TEST_P(AccountChanges, RefusedWritesOpenNothing)
 {
     const QString missing = freshLocator();
