@@ -2193,7 +2193,7 @@ TEST_F(WorkstationUser, WhatADesktopPrintsReachesNoLaterDesktop)
     startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
         {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
             QStringLiteral("echo \"session=SECRET$$\" >&2; echo $$ > \"$HOME/started\"; exec sleep 600")},
-        deskEnvironment(), QProcess::ForwardedChannels);
+        deskEnvironment(), QProcess::SeparateChannels);
     ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
     const auto desktop = [&] {
         qint64 pid = 0;
@@ -2213,11 +2213,17 @@ TEST_F(WorkstationUser, WhatADesktopPrintsReachesNoLaterDesktop)
     const qint64 second = desktop();
     ASSERT_GT(second, 0);
     ASSERT_NE(second, first);
-    EXPECT_FALSE(fileText(QStringLiteral("/proc/%1/fd/2").arg(second)).contains("session=SECRET" + QByteArray::number(first)));
+    // What the next customer reads there; never waited on (a pipe would hold the read).
+    QByteArray printed(65536, '\0');
+    const int seen = ::open(QFile::encodeName(QStringLiteral("/proc/%1/fd/2").arg(second)).constData(), O_RDONLY | O_NONBLOCK);
+    printed.truncate(seen >= 0 ? std::max<qsizetype>(::pread(seen, printed.data(), size_t(printed.size()), 0), 0) : 0);
+    if (seen >= 0)
+        ::close(seen);
+    EXPECT_FALSE(printed.contains("session=SECRET" + QByteArray::number(first))) << printed.constData();
     for (int fd = 0; fd <= 2; ++fd)
-        EXPECT_EQ(descriptor(second, fd), QStringLiteral("/dev/null")) << fd;
+        EXPECT_EQ(descriptor(second, fd).toStdString(), "/dev/null") << fd;
     const QStringList open = QDir(QStringLiteral("/proc/%1/fd").arg(second)).entryList(QDir::System | QDir::NoDotAndDotDot);
-    EXPECT_EQ(open, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(open.join(QLatin1Char(' ')).toStdString(), "0 1 2");
     for (const QString& fd : QDir(QStringLiteral("/proc/%1/fd").arg(gate.processId())).entryList(QDir::System | QDir::NoDotAndDotDot))
         EXPECT_FALSE(descriptor(gate.processId(), fd.toInt()).startsWith(home)) << fd.toStdString();
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
