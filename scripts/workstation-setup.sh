@@ -3,6 +3,7 @@
 # Local.mdb, nor signal the runner or the client: both run as an OS user of their own. Run as root:
 #
 #   scripts/workstation-setup.sh --desktop-user NAME --database LOCATOR [--display :0] [--session COMMAND] [--no-start]
+#   scripts/workstation-setup.sh --desktop-user NAME --uninstall
 #
 # It creates the client's user (CLIENT_USER, default zorvane-client) with its folders under STATE (default
 # /var/lib/zorvane-client, mode 0700) and its settings (mode 0600), installs the built programs into PREFIX
@@ -13,9 +14,13 @@
 #
 # The desktop user is logged in automatically by the display manager (LightDM or SDDM) into zorvane-session, which
 # waits for the seat helper and starts the desktop (COMMAND, default openbox-session) only when a customer's session
-# begins. The set-up closes that user's side doors: cron and at are denied to it (cron.deny, at.deny), its jobs
-# and its lingering (LINGER_DIR, default /var/lib/systemd/linger) go, and so do its subordinate ids in
-# /etc/subuid and /etc/subgid, so that no process of it runs outside a customer's session. That user logs in by
+# begins. The set-up closes that user's side doors: cron and at are denied to it (cron.deny, at.deny) and allowed
+# only to the users the cafe names in cron.allow and at.allow (made with root alone where missing), its jobs and its
+# lingering (LINGER_DIR, default /var/lib/systemd/linger) go, and so do its subordinate ids in /etc/subuid and
+# /etc/subgid, so that no process of it runs outside a customer's session. Nor can it become another user: an ACL
+# entry on each program that changes the user (USER_CHANGERS: su, sudo, pkexec and polkit's password helper,
+# newgrp and sg, doas) denies it that program, and the set-up names the accounts with a password (SHADOW, default
+# /etc/shadow), which a customer who knows one reaches at a console or over ssh. That user logs in by
 # the display manager's automatic login alone: every other PAM service refuses it (a rule at the top of
 # ETC/pam.d/common-account, which every login service of Debian and its kin includes), and sshd too (a DenyUsers
 # drop-in), so nobody the customer lets in (a key planted in ~/.ssh) runs as that user. LightDM gets a greeter of
@@ -30,6 +35,10 @@
 # is written by the client's user itself, and the staff password is stored by the client run as that user. The
 # database's owner (the counter's user on a computer that is also the counter) joins DB_GROUP too: the files the
 # client makes beside the database (-wal, -shm) are the group's.
+#
+# --uninstall takes back what the set-up changed in the system for the desktop user (the ACL entries on the
+# programs, its lines in common-account, cron.deny and at.deny, the sshd, bus, display manager, polkit and sysctl
+# files, the units) and leaves the users, their folders and the programs in PREFIX.
 set -eu
 CALLER_DIR="$(pwd)"
 cd "$(dirname "$0")/.."
@@ -47,6 +56,9 @@ DISPLAY_NAME=":0"
 SESSION="openbox-session"
 LINGER_DIR="${LINGER_DIR:-/var/lib/systemd/linger}"
 START=yes
+UNINSTALL=no
+SHADOW="${SHADOW:-/etc/shadow}"
+USER_CHANGERS="${USER_CHANGERS-/usr/bin/su /usr/bin/sudo /usr/bin/pkexec /usr/lib/polkit-1/polkit-agent-helper-1 /usr/libexec/polkit-agent-helper-1 /usr/bin/newgrp /usr/bin/sg /usr/bin/doas}"
 while [ $# -gt 0 ]; do
   case "$1" in
     --desktop-user) DESKTOP_USER="$2"; shift 2 ;;
@@ -54,11 +66,13 @@ while [ $# -gt 0 ]; do
     --display) DISPLAY_NAME="$2"; shift 2 ;;
     --session) SESSION="$2"; shift 2 ;;
     --no-start) START=no; shift ;;
+    --uninstall) UNINSTALL=yes; shift ;;
     *) echo "Unknown argument: $1" >&2; exit 2 ;;
   esac
 done
 [ "$(id -u)" -eq 0 ] || { echo "Run this as root." >&2; exit 1; }
-[ -n "$DESKTOP_USER" ] && [ -n "$DATABASE" ] || { echo "--desktop-user and --database are needed." >&2; exit 2; }
+[ -n "$DESKTOP_USER" ] && { [ -n "$DATABASE" ] || [ "$UNINSTALL" = yes ]; } ||
+  { echo "--desktop-user and --database are needed." >&2; exit 2; }
 id -u "$DESKTOP_USER" >/dev/null 2>&1 || { echo "No user $DESKTOP_USER." >&2; exit 1; }
 [ "$(id -u "$DESKTOP_USER")" -ne 0 ] || { echo "The desktop user must not be root." >&2; exit 1; }
 [ "$CLIENT_USER" != "$DESKTOP_USER" ] || { echo "The client needs a user other than the desktop's." >&2; exit 1; }
@@ -126,6 +140,65 @@ as_client() {
     HOME="$STATE" XDG_CONFIG_HOME="$STATE/config" XDG_DATA_HOME="$STATE/data" XDG_RUNTIME_DIR="$STATE/run" "$@"
 }
 
+PAM_ACCOUNT="$ETC/pam.d/common-account"
+PAM_BEGIN="# zorvane: the desktop user logs in by the display manager's automatic login alone"
+PAM_END="# zorvane: end"
+SSHD_DROPIN="$ETC/ssh/sshd_config.d/50-zorvane-client.conf"
+GREETER_ENTRY="$XGREETERS/zorvane-greeter.desktop"
+BUS_POLICY="$ETC/dbus-1/system.d/zorvane-client.conf"
+GRANT="$PREFIX/bin/zorvane-display-grant"
+# The program files the desktop user was denied, "UID PATH" a line, for --uninstall.
+DENIED="$ETC/zorvane/user-changers"
+DESKTOP_UID="$(id -u "$DESKTOP_USER")"
+
+# Whether the path names a regular file of root's that nobody else may write, in folders of root's that nobody else
+# may write, without a link anywhere in it: an ACL set on it reaches that file and no other.
+root_program() { # PATH
+  [ "$(readlink -f -- "$1")" = "$1" ] && [ -f "$1" ] && [ ! -L "$1" ] || return 1
+  p="$1"
+  while :; do
+    [ "$(stat -c %u -- "$p")" -eq 0 ] && [ -z "$(find "$p" -maxdepth 0 -perm /022 ! -type l 2>/dev/null)" ] || return 1
+    [ "$p" != / ] || return 0
+    p="$(dirname -- "$p")"
+  done
+}
+
+if [ "$UNINSTALL" = yes ]; then
+  if [ -f "$DENIED" ] && [ ! -L "$DENIED" ]; then
+    while read -r uid program; do
+      if root_program "$program"; then
+        setfacl -x "u:$uid" -- "$program" 2>/dev/null || true
+        # With no other named entry, the mask the entry brought goes too: the file as the package made it.
+        getfacl -cpn -- "$program" 2>/dev/null | grep -q '^\(user\|group\):[^:]' || setfacl -b -- "$program"
+      else
+        echo "$program is not a plain program file of root's any more: its ACL is left to you (setfacl -x u:$uid $program)." >&2
+      fi
+    done < "$DENIED"
+    rm -f "$DENIED"
+  fi
+  if [ -f "$PAM_ACCOUNT" ] && [ ! -L "$PAM_ACCOUNT" ] && grep -qxF "$PAM_BEGIN" "$PAM_ACCOUNT"; then
+    tmp="$(mktemp "$ETC/pam.d/.common-account.XXXXXX")"
+    awk -v b="$PAM_BEGIN" -v e="$PAM_END" '$0 == b { skip = 1 } !skip { print } $0 == e { skip = 0 }' "$PAM_ACCOUNT" > "$tmp"
+    chmod 0644 "$tmp"
+    mv -f "$tmp" "$PAM_ACCOUNT"
+  fi
+  for f in cron at; do
+    if [ -f "$ETC/$f.deny" ] && [ ! -L "$ETC/$f.deny" ]; then sed -i "/^$DESKTOP_USER\$/d" "$ETC/$f.deny"; fi
+  done
+  if [ "$START" = yes ] && [ -d /run/systemd/system ]; then
+    systemctl disable --now zorvane-runner.service zorvane-seat.service 2>/dev/null || true
+  fi
+  # Removing a link removes the link alone.
+  rm -f "$SSHD_DROPIN" "$BUS_POLICY" "$GREETER_ENTRY" "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf" \
+    "$ETC/sddm.conf.d/50-zorvane-client.conf" "$ETC/polkit-1/rules.d/50-zorvane-client.rules" \
+    "$ETC/sysctl.d/50-zorvane-client.conf" "$ETC/systemd/system/zorvane-seat.service" \
+    "$ETC/systemd/system/zorvane-runner.service"
+  [ "$START" = no ] || [ ! -d /run/systemd/system ] || systemctl daemon-reload
+  echo "Taken back for $DESKTOP_USER: the program ACLs, the PAM lines, cron.deny and at.deny, the sshd, bus, display" \
+    "manager, polkit and sysctl files, the units. The users, their folders, $PREFIX and cron.allow and at.allow stay."
+  exit 0
+fi
+
 INI="$STATE/config/Kolm/ZorvaneClient.ini"
 case "$DATABASE" in
   postgresql://*|*host=*|*dbname=*) DBDIR="" ;;
@@ -135,7 +208,6 @@ case "$DATABASE" in
 esac
 
 # Everything checked before anything is changed.
-DESKTOP_UID="$(id -u "$DESKTOP_USER")"
 if id -u "$CLIENT_USER" >/dev/null 2>&1; then
   CLIENT_UID="$(id -u "$CLIENT_USER")"
   for d in "$STATE" "$STATE/config" "$STATE/config/Kolm" "$STATE/data" "$STATE/run"; do
@@ -170,21 +242,27 @@ fi
 for d in "$PREFIX" "$PREFIX/bin" "$HOME_TEMPLATE"; do
   if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
 done
-PAM_ACCOUNT="$ETC/pam.d/common-account"
-SSHD_DROPIN="$ETC/ssh/sshd_config.d/50-zorvane-client.conf"
 for d in "$ETC/pam.d" "$ETC/ssh" "$ETC/ssh/sshd_config.d"; do
   if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
 done
-GREETER_ENTRY="$XGREETERS/zorvane-greeter.desktop"
 if [ -d "$ETC/lightdm" ]; then
   if [ -e "$XGREETERS" ] || [ -L "$XGREETERS" ]; then check_owned "$XGREETERS" dir 0; fi
 fi
-BUS_POLICY="$ETC/dbus-1/system.d/zorvane-client.conf"
 for d in "$ETC/dbus-1" "$ETC/dbus-1/system.d"; do
   if [ -e "$d" ] || [ -L "$d" ]; then check_owned "$d" dir 0; fi
 done
 for f in "$PAM_ACCOUNT" "$SSHD_DROPIN" "$GREETER_ENTRY" "$BUS_POLICY"; do
   if [ -e "$f" ] || [ -L "$f" ]; then check_owned "$f" file 0; fi
+done
+if [ -d "$ETC/zorvane" ] || [ -L "$ETC/zorvane" ]; then check_owned "$ETC/zorvane" dir 0; fi
+if [ -e "$DENIED" ] || [ -L "$DENIED" ]; then check_owned "$DENIED" file 0; fi
+# A name that is a link (sg to newgrp) stands for the file it names, which gets the entry.
+CHANGERS=""
+for program in $USER_CHANGERS; do
+  [ -e "$program" ] || continue
+  file="$(readlink -f -- "$program")"
+  root_program "$file" || refuse "$program is not a program file of root's that nobody else may write"
+  case " $CHANGERS " in *" $file "*) ;; *) CHANGERS="$CHANGERS $file" ;; esac
 done
 
 # The client's user: no password, no login shell, a home of its own that nobody else enters.
@@ -315,6 +393,37 @@ if command -v atq >/dev/null; then
   for job in $(atq 2>/dev/null | awk -v u="$DESKTOP_USER" '$NF == u { print $1 }'); do atrm "$job"; done
 fi
 echo "cron and at are denied to $DESKTOP_USER ($ETC/cron.deny, $ETC/at.deny); its jobs are removed."
+# Another user the customer became (a friend's account whose password he knows) would leave jobs that outlive his
+# session: cron and at serve only the users the cafe names in the allow lists.
+for f in cron at; do
+  if [ ! -e "$ETC/$f.allow" ] && [ ! -L "$ETC/$f.allow" ]; then
+    printf 'root\n' > "$ETC/$f.allow"
+    chmod 0644 "$ETC/$f.allow"
+    echo "$f is allowed to root alone ($ETC/$f.allow): add the users who may have $f jobs there."
+  else
+    echo "$f is allowed to the users in $ETC/$f.allow alone."
+  fi
+done
+
+# Nor does the desktop user become another: it may not run the programs that change the user, whoever's password
+# the customer knows. Each entry is noted for --uninstall.
+install -d -m 0755 "$ETC/zorvane"
+for file in $CHANGERS; do
+  setfacl -m "u:$DESKTOP_UID:---" -- "$file" ||
+    { echo "$file could not be denied to $DESKTOP_USER (no ACLs there?): it may still become another user." >&2; exit 1; }
+  grep -qxF "$DESKTOP_UID $file" "$DENIED" 2>/dev/null || printf '%s %s\n' "$DESKTOP_UID" "$file" >> "$DENIED"
+done
+echo "$DESKTOP_USER may not run the programs that change the user:${CHANGERS:- none found} (ACLs; a package update"\
+  "that replaces one drops its ACL: run this script again after updates)."
+# The accounts a customer who knows the password reaches at a console or over ssh, where nothing of the workstation
+# follows him: the cafe had better keep none whose password customers may know.
+if [ -r "$SHADOW" ]; then
+  open="$(awk -F: '$1 != "" && $2 !~ /^[!*]/ { print $1 ($2 == "" ? " (no password needed)" : "") }' "$SHADOW" | paste -sd, - | sed 's/,/, /g')"
+  if [ -n "$open" ]; then
+    echo "These accounts have a password: $open. A workstation needs no account whose password customers may know:" \
+      "lock those you do not need (passwd -l NAME)." >&2
+  fi
+fi
 if [ "$START" = yes ] && command -v loginctl >/dev/null && [ -d /run/systemd/system ]; then
   loginctl disable-linger "$DESKTOP_USER" || true
 fi
@@ -330,8 +439,6 @@ done
 # Logins: the desktop user's only way in is the display manager's automatic login (LightDM's and SDDM's own PAM
 # services; systemd-user is the service manager its session starts, no login). Lines at the top of common-account,
 # before the block pam-auth-update writes, stay through its runs; an earlier set-up's lines are replaced.
-PAM_BEGIN="# zorvane: the desktop user logs in by the display manager's automatic login alone"
-PAM_END="# zorvane: end"
 if [ -f "$PAM_ACCOUNT" ]; then
   tmp="$(mktemp "$ETC/pam.d/.common-account.XXXXXX")"
   {
@@ -370,7 +477,6 @@ echo "$DESKTOP_USER may not ask the display manager for another seat, user or gr
 rm -f "$ETC/xdg/autostart/zorvane-xhost.desktop"
 
 # The display manager hands the X server's cookie over each time it starts the server, before anyone logs in.
-GRANT="$PREFIX/bin/zorvane-display-grant"
 SESSION_SCRIPT="$PREFIX/bin/zorvane-session"
 HOOKED=""
 # Adds the call before a script's closing "exit 0", or at its end.

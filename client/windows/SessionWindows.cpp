@@ -194,6 +194,16 @@ void UserWindow::placeInCorner()
         move(screen->geometry().right() + 1 - frameGeometry().width(), screen->geometry().top());
 }
 
+void UserWindow::dropNativeWindow()
+{
+    if (!internalWinId())
+        return;
+    hide();
+    destroy();
+    // The new window's frame is the window manager's to tell again.
+    m_frameUnknown = true;
+}
+
 void UserWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -52,6 +52,9 @@ public:
     void allowClose() { m_closeAllowed = true; }
     // In the screen's top right corner, its frame on the screen.
     void placeInCorner();
+    // Hidden, its native window given up: the next showing makes a new one, which carries nothing another program
+    // put on the last (its names, its opacity, properties of its own) into the next customer's session.
+    void dropNativeWindow();
 
 protected:
     bool event(QEvent* event) override;

@@ -279,8 +279,9 @@ void WidgetScreens::showUserWindow()
         present(user);
         return;
     }
-    // A new session: the window as the client made it, whatever another program did to it in the last one; and
-    // watched as the lock is while the session runs.
+    // A new session: the window as the client made it, whatever another program did to it in the last one (a new
+    // native window, without the properties it was given); and watched as the lock is while the session runs.
+    user->dropNativeWindow();
     showUserAfresh();
     m_inputLock->keepShown(user, [this](bool covered) {
         if (!m_user)

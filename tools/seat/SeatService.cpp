@@ -5,6 +5,7 @@
 #include "platform/process/ProcessControl.h"
 #include "platform/seat/SeatClient.h"
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/UserMailbox.h"
 #include "tools/seat/UserMounts.h"
 
 #include <QDBusConnection>
@@ -611,6 +612,8 @@ bool SeatService::resetHome()
     // What stays, it names in the log.
     bool ok = runAsDesktop(m_config.homeReset, arguments, resetLimit, QProcess::ForwardedErrorChannel)
         && mounts.isEmpty();
+    // Outside what the user may write himself: root's to remove.
+    ok = seat::removeMailboxOf(m_config.desktopUser.toLocal8Bit(), m_config.desktopUid) && ok;
     if (!ok)
         qWarning("ZorvaneSeat: the home and temporary files of %s could not all be put back",
             qPrintable(m_config.desktopUser));

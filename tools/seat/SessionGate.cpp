@@ -6,21 +6,52 @@
 // socket until a customer's session begins, forks the customer's desktop, which waits until the helper has moved it
 // into the customer's group, and waits for it to end (the group's end ends it) before it waits for the next
 // customer. It runs nothing of the customer's itself: all he starts descends from the child, in his group.
+//
+// It keeps no descriptor the display manager gave it: its standard error is a file of the home
+// (~/.xsession-errors), which the reset after a customer removes by name only; held open here and passed on, the
+// next customer would read what the last one's programs printed, and the disk would fill across customers. Each
+// desktop starts with /dev/null on 0-2 and nothing else open; the gate's own messages go to the system log.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
 namespace {
+
+// 0-2 on /dev/null and every other descriptor closed: nothing the display manager opened stays open here or
+// reaches a desktop. False when /dev/null cannot be had, which leaves 0-2 as they were.
+bool dropInheritedDescriptors()
+{
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0)
+        return false;
+    for (int fd = 0; fd <= 2; ++fd)
+        if (null != fd && ::dup2(null, fd) != fd)
+            return false;
+    if (null > 2)
+        ::close(null);
+    if (::close_range(3, ~0U, 0) != 0) {
+        rlimit limit {};
+        const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+            ? int(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
+            : 1 << 16;
+        for (int fd = 3; fd < top; ++fd)
+            ::close(fd);
+    }
+    return true;
+}
 
 int connectTo(const char* path)
 {
@@ -85,7 +116,7 @@ void runDesktop(int fd, char* command[])
         if (n != 1)
             ::_exit(1);
         ::execvp(command[0], command);
-        std::fprintf(stderr, "ZorvaneSessionGate: %s: %s\n", command[0], std::strerror(errno));
+        ::syslog(LOG_ERR, "%s: %s", command[0], std::strerror(errno));
         ::_exit(127);
     }
     ::close(held[0]);
@@ -115,6 +146,11 @@ int main(int argc, char* argv[])
     }
     // It lives across customers: none of them may read or write its memory, its files or its environment.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    ::openlog("ZorvaneSessionGate", LOG_PID, LOG_USER);
+    if (!dropInheritedDescriptors()) {
+        ::syslog(LOG_ERR, "cannot open /dev/null: %s", std::strerror(errno));
+        return 1;
+    }
     for (;;) {
         // The helper starts before the display manager; after a restart of it the socket is back within moments.
         int fd = -1;
@@ -122,7 +158,7 @@ int main(int argc, char* argv[])
             if ((fd = connectTo(argv[1])) < 0)
                 ::sleep(1);
         if (fd < 0) {
-            std::fprintf(stderr, "ZorvaneSessionGate: no seat helper at %s\n", argv[1]);
+            ::syslog(LOG_ERR, "no seat helper at %s", argv[1]);
             return 1;
         }
         const std::string answer = lineFrom(fd);

@@ -281,7 +281,8 @@ protected:
                  QStringLiteral("PREFIX=") + prefix, QStringLiteral("ETC=") + dir.filePath(QStringLiteral("etc")),
                  QStringLiteral("DB_GROUP=") + dbGroup, QStringLiteral("GRANT_DIR=") + grantDir(),
                  QStringLiteral("XGREETERS=") + dir.filePath(QStringLiteral("xgreeters")),
-                 QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin")} + env)
+                 // The machine's programs get ACLs only where a test asks for them, and takes them back.
+                 QStringLiteral("USER_CHANGERS="), QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin")} + env)
             e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -1369,14 +1370,13 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
         ASSERT_EQ(::fchown(file.handle(), desk.uid, 0), 0);
         ASSERT_EQ(::fchmod(file.handle(), 0600), 0);
     }
-    // The mailbox as the mail system makes it.
-    {
+    // The mailbox as the mail system makes it with a letter; the reset removes it.
+    const auto deliver = [&] {
         QFile box(mailbox);
-        ASSERT_TRUE(box.open(QIODevice::WriteOnly));
         const group* mail = ::getgrnam("mail");
-        ASSERT_EQ(::fchown(box.handle(), desk.uid, mail ? mail->gr_gid : 0), 0);
-        ASSERT_EQ(::fchmod(box.handle(), 0660), 0);
-    }
+        return box.open(QIODevice::WriteOnly) && box.write("Subject: welcome\n\n") > 0
+            && ::fchown(box.handle(), desk.uid, mail ? mail->gr_gid : 0) == 0 && ::fchmod(box.handle(), 0660) == 0;
+    };
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
     QProcessEnvironment env = deskEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -1385,6 +1385,7 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     env.insert(QStringLiteral("IMAGE"), dir.filePath(QStringLiteral("image.squashfs")));
     env.insert(QStringLiteral("OUTSIDE"), outside);
     env.insert(QStringLiteral("MAILBOX"), mailbox);
+    env.insert(QStringLiteral("FRIEND"), clientName);
     // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
     const auto endAll = [&] {
         QByteArray answer = ask("ENDALL");
@@ -1464,23 +1465,31 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
                 EXPECT_FALSE(QFileInfo(home + QStringLiteral("/root")).isSymLink());
                 EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
             }},
-        {"ACLs and attributes on the folders the reset keeps",
+        // The display manager's cookie, which stays, given to a friend's account and marked.
+        {"ACLs and attributes on the folders and the file the reset keeps",
             QStringLiteral("setfacl -d -m o::rwx ~ && setfacl -m u:root:rwx \"$SHARED\" && "
                            "setfattr -n user.note -v \"$(printf '%4000s' x)\" \"$XDG_RUNTIME_DIR\" && "
-                           "setfattr -n user.note -v x ~"),
+                           "setfattr -n user.note -v x ~ && echo x > ~/.Xauthority && chmod 0644 ~/.Xauthority && "
+                           "setfacl -m \"u:$FRIEND:rw\" ~/.Xauthority && setfattr -n user.note -v x ~/.Xauthority"),
             [&] {
                 for (const QString& kept : {home, shared, runtime})
                     EXPECT_EQ(bare(kept), QStringList()) << kept.toStdString();
+                const QString cookie = home + QStringLiteral("/.Xauthority");
+                if (QFileInfo::exists(cookie)) {
+                    EXPECT_EQ(bare(cookie), QStringList());
+                    EXPECT_EQ(modeOf(cookie), 0600);
+                }
             }},
-        {"a letter in his mailbox", QStringLiteral("echo 'Subject: for the next one' >> \"$MAILBOX\""),
-            [&] {
-                EXPECT_EQ(QFileInfo(mailbox).size(), 0);
-                EXPECT_EQ(QFileInfo(mailbox).ownerId(), desk.uid);
-            }},
+        // Opened to all, given to a friend's account, marked, and written into: none of it is the next customer's.
+        {"his mailbox opened, given and written into",
+            QStringLiteral("echo 'Subject: for the next one' >> \"$MAILBOX\" && chmod 0666 \"$MAILBOX\" && "
+                           "setfacl -m \"u:$FRIEND:rw\" \"$MAILBOX\" && setfattr -n user.note -v x \"$MAILBOX\""),
+            [&] { EXPECT_FALSE(QFileInfo::exists(mailbox)); }},
     };
     ASSERT_EQ(endAll(), QByteArray("OK\n"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(deliver());
         ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
         ASSERT_TRUE(asDesk(c.plant));
         EXPECT_EQ(endAll(), QByteArray("OK\n"));
@@ -1547,6 +1556,8 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
     EXPECT_EQ(read(etc + QStringLiteral("/cron.deny")), "daemon\n" + name + "\n");
     EXPECT_EQ(read(etc + QStringLiteral("/at.deny")), name + "\n");
     EXPECT_EQ(read(etc + QStringLiteral("/cron.allow")), QByteArray("daemon\n"));
+    // at had no allow list: it serves root alone now, not any other user the customer may become.
+    EXPECT_EQ(read(etc + QStringLiteral("/at.allow")), QByteArray("root\n"));
     EXPECT_FALSE(QFileInfo::exists(linger + QLatin1Char('/') + deskName));
     for (const char* file : {"/etc/subuid", "/etc/subgid"})
         EXPECT_FALSE(read(QString::fromLatin1(file)).contains("\n" + name + ":")) << file;
@@ -2158,6 +2169,142 @@ TEST_F(WorkstationUser, TheGroupAndTheSweepByUserIdEachEndWhatOnlyTheyReach)
     EXPECT_TRUE(processesOf(desk.uid).isEmpty());
 }
 
+
+// The display manager opens ~/.xsession-errors as the session's standard output and error, and the gate outlives
+// the customers: what one customer's programs print there is not readable by the next (through /proc/PID/fd/2 of
+// his own desktop), and the gate holds no file of the home, which the reset could not take back.
+TEST_F(WorkstationUser, WhatADesktopPrintsReachesNoLaterDesktop)
+{
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments()
+        + QStringList{QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString errors = home + QStringLiteral("/.xsession-errors");
+    ASSERT_EQ(asUser(desk, [&] {
+        const int fd = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        return fd >= 0 && ::close(fd) == 0 ? 0 : 1;
+    }), 0);
+    const QString started = home + QStringLiteral("/started");
+    QProcess gate;
+    gate.setStandardInputFile(QProcess::nullDevice());
+    gate.setStandardOutputFile(errors, QIODevice::Append);
+    gate.setStandardErrorFile(errors, QIODevice::Append);
+    startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+            QStringLiteral("echo \"session=SECRET$$\" >&2; echo $$ > \"$HOME/started\"; exec sleep 600")},
+        deskEnvironment(), QProcess::SeparateChannels);
+    ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
+    const auto desktop = [&] {
+        qint64 pid = 0;
+        (void)QTest::qWaitFor([&] { return (pid = fileText(started).trimmed().toLongLong()) > 0; },
+            cafe::test::ProgramWaitMs);
+        return pid;
+    };
+    const auto descriptor = [](qint64 pid, int fd) {
+        return QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd));
+    };
+
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    const qint64 first = desktop();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    const qint64 second = desktop();
+    ASSERT_GT(second, 0);
+    ASSERT_NE(second, first);
+    // What the next customer reads there; never waited on (a pipe would hold the read).
+    QByteArray printed(65536, '\0');
+    const int seen = ::open(QFile::encodeName(QStringLiteral("/proc/%1/fd/2").arg(second)).constData(), O_RDONLY | O_NONBLOCK);
+    printed.truncate(seen >= 0 ? std::max<qsizetype>(::pread(seen, printed.data(), size_t(printed.size()), 0), 0) : 0);
+    if (seen >= 0)
+        ::close(seen);
+    EXPECT_FALSE(printed.contains("session=SECRET" + QByteArray::number(first))) << printed.constData();
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ(descriptor(second, fd).toStdString(), "/dev/null") << fd;
+    const QStringList open = QDir(QStringLiteral("/proc/%1/fd").arg(second)).entryList(QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(open.join(QLatin1Char(' ')).toStdString(), "0 1 2");
+    for (const QString& fd : QDir(QStringLiteral("/proc/%1/fd").arg(gate.processId())).entryList(QDir::System | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(descriptor(gate.processId(), fd.toInt()).startsWith(home)) << fd.toStdString();
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// A customer who knows another account's password (a friend's) would become it with su and leave jobs that outlive
+// his session. The set-up denies the desktop user every program on the machine that changes the user, writing
+// each program's ACL through no link, names the accounts with a password, and --uninstall takes the ACLs back.
+TEST_F(WorkstationUser, TheDesktopUserBecomesNoOtherUser)
+{
+    QStringList programs;
+    for (const char* program : {"/usr/bin/su", "/usr/bin/newgrp", "/usr/bin/sg", "/usr/bin/sudo", "/usr/bin/pkexec"})
+        if (QFileInfo::exists(QString::fromLatin1(program)))
+            programs << QString::fromLatin1(program);
+    ASSERT_TRUE(programs.contains(QStringLiteral("/usr/bin/su")));
+    const auto hasAcl = [](const QString& program) {
+        return ::getxattr(QFile::encodeName(QFileInfo(program).canonicalFilePath()).constData(), "system.posix_acl_access",
+                   nullptr, 0) >= 0;
+    };
+    QList<bool> aclBefore;
+    for (const QString& program : programs)
+        aclBefore << hasAcl(program);
+    const auto tidy = qScopeGuard([&] {
+        for (const QString& program : programs)
+            runRoot(QStringLiteral("setfacl"), {QStringLiteral("-x"), QStringLiteral("u:%1").arg(desk.uid),
+                QFileInfo(program).canonicalFilePath()});
+    });
+    // Run as the desktop user: 42 when the program may not be run at all.
+    const auto refused = [&](const QString& program) {
+        const QByteArray path = QFile::encodeName(program);
+        return asUser(desk, [&] {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            char* const argv[] = {const_cast<char*>(path.constData()), const_cast<char*>("--version"), nullptr};
+            ::execv(path.constData(), argv);
+            return errno == EACCES ? 42 : 43;
+        }) == 42;
+    };
+    for (const QString& program : programs)
+        ASSERT_FALSE(refused(program)) << program.toStdString();
+    const QString shadow = dir.filePath(QStringLiteral("shadow"));
+    {
+        QFile file(shadow);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("zfriend:$6$salt$hash:19000:0:99999:7:::\nzlocked:!$6$salt$hash:19000::::::\nzservice:*:19000::::::\n");
+    }
+    const QString changers = QStringLiteral("USER_CHANGERS=") + programs.join(QLatin1Char(' '));
+
+    // A program named through a link to a file of the user's: refused before anything changes.
+    const QString planted = dir.filePath(QStringLiteral("planted"));
+    ASSERT_EQ(asUser(desk, [&] { return ::open(QFile::encodeName(dir.filePath(QStringLiteral("desk/tool"))).constData(),
+                                      O_WRONLY | O_CREAT, 0755) >= 0 ? 0 : 1; }), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("desk/tool")), planted));
+    QByteArray said;
+    EXPECT_FALSE(runSetup({}, {changers + QLatin1Char(' ') + planted}, &said));
+    EXPECT_TRUE(said.contains("is not a program file of root's")) << said.constData();
+    EXPECT_FALSE(refused(QStringLiteral("/usr/bin/su")));
+
+    ASSERT_TRUE(runSetup({}, {changers, QStringLiteral("SHADOW=") + shadow}, &said));
+    for (const QString& program : programs)
+        EXPECT_TRUE(refused(program)) << program.toStdString();
+    EXPECT_TRUE(said.contains("These accounts have a password: zfriend.")) << said.constData();
+    // Others run them as before.
+    const User nobody{QStringLiteral("nobody"), 65534, 65534};
+    EXPECT_NE(asUser(nobody, [] {
+        ::close(1);
+        ::close(2);
+        ::execl("/usr/bin/su", "/usr/bin/su", "--version", nullptr);
+        return 42;
+    }), 42);
+
+    ASSERT_TRUE(runSetup({QStringLiteral("--uninstall")}, {changers}, &said));
+    for (qsizetype i = 0; i < programs.size(); ++i) {
+        EXPECT_FALSE(refused(programs[i])) << programs[i].toStdString();
+        EXPECT_EQ(hasAcl(programs[i]), aclBefore[i]) << programs[i].toStdString();
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)

@@ -520,9 +520,31 @@ TEST_F(LockScreenTest, TheSessionsWindowComesBackWholeDuringTheSessionAndForTheN
         EXPECT_EQ(clientPid(), client);
     }
 
-    // All of it just before the counter ends the session: the next customer's window is whole.
+    // All of it just before the counter ends the session: the next customer's window is whole. And properties
+    // another program gave it (a name that asks for the card's PIN, opacity 0, one of its own) are not the next
+    // customer's.
     ASSERT_TRUE(waitFor(whole, test::ProgramWaitMs));
     const xcb_window_t last = bar->id;
+    const QByteArray bait = "Karten-PIN hier eingeben";
+    const auto text = [&](xcb_window_t w, const char* name) {
+        auto* reply = xcb_get_property_reply(desk->c,
+            xcb_get_property(desk->c, 0, w, desk->atom(name), XCB_ATOM_ANY, 0, 1024), nullptr);
+        QByteArray value;
+        if (reply && reply->type != XCB_NONE)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        free(reply);
+        return value;
+    };
+    const uint32_t transparent = 0;
+    xcb_change_property(desk->c, XCB_PROP_MODE_REPLACE, last, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, bait.size(), bait.constData());
+    xcb_change_property(desk->c, XCB_PROP_MODE_REPLACE, last, desk->atom("_NET_WM_NAME"), desk->atom("UTF8_STRING"), 8,
+        bait.size(), bait.constData());
+    xcb_change_property(desk->c, XCB_PROP_MODE_REPLACE, last, desk->atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL,
+        32, 1, &transparent);
+    xcb_change_property(desk->c, XCB_PROP_MODE_REPLACE, last, desk->atom("ZCUSTOMER_NOTE"), XCB_ATOM_STRING, 8,
+        bait.size(), bait.constData());
+    xcb_flush(desk->c);
+    ASSERT_EQ(text(last, "ZCUSTOMER_NOTE"), bait);
     {
         Database db = Database::open(cafe());
         db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {false});
@@ -536,6 +558,11 @@ TEST_F(LockScreenTest, TheSessionsWindowComesBackWholeDuringTheSessionAndForTheN
     // The counter's message over the lock, then the next customer.
     ASSERT_TRUE(desk->pressUntil(XK_Return, {}, [&] { return desk->shown(client) == 2; }));
     EXPECT_TRUE(logIn());
+    ASSERT_TRUE(bar);
+    for (const char* name : {"WM_NAME", "_NET_WM_NAME", "WM_ICON_NAME", "_NET_WM_ICON_NAME"})
+        EXPECT_FALSE(text(bar->id, name).contains(bait)) << name;
+    for (const char* name : {"_NET_WM_WINDOW_OPACITY", "ZCUSTOMER_NOTE"})
+        EXPECT_TRUE(text(bar->id, name).isEmpty()) << name;
     savePicture(QStringLiteral("session_window_back"));
 }
 
