@@ -84,7 +84,7 @@ QString sqliteOpenFailure(const QString& path, int code, const QString& libraryT
                               "Ordner oder ihr Datenträger).")
             .arg(path);
     default:
-        return QStringLiteral("Cannot open database %1: %2").arg(path, libraryText);
+        return QStringLiteral("Cannot open database %1: %2\r\n\r\nDie Datenbank %1 kann nicht geöffnet werden.").arg(path, libraryText);
     }
 }
 
@@ -158,7 +158,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     PgParams pg;
     const bool isPg = isUri(locator) || parsePg(locator, pg);
     if (isUri(locator) && !parsePg(locator, pg))
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Invalid PostgreSQL connection string"));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Invalid PostgreSQL connection string\r\n\r\nDie Angabe des PostgreSQL-Servers ist ungültig."));
 
     if (isPg) {
         state->backend = Backend::PostgreSQL;
@@ -198,7 +198,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     state->backend = Backend::SQLite;
     const QString path = locator.trimmed();
     if (path.isEmpty())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("No database given"));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("No database given\r\n\r\nEs ist keine Datenbank angegeben."));
     const QFileInfo info(path);
     // A kept connection is taken up again while the path still names the file it has open and it is idle. The
     // file's identity alone shows that it is there and no folder: each booking opens, and every look at the path
@@ -236,7 +236,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             && !QFileInfo::exists(path))
             throw DbError(DbError::ConnectionFailed,
-                QStringLiteral("Cannot create database %1: %2").arg(path, file.errorString()));
+                QStringLiteral("Cannot create database %1: %2\r\n\r\nDie Datenbank %1 kann nicht angelegt werden.").arg(path, file.errorString()));
     }
 
     // Qt's database layer notes its clean-up for the application's end at its first connection, without a lock:
@@ -248,7 +248,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         if (!db.isValid()) {
             QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver is not available"));
+            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver is not available\r\n\r\nDer SQLite-Treiber fehlt auf diesem Computer."));
         }
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs()));
@@ -264,7 +264,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver gives no handle"));
+            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver gives no handle\r\n\r\nDer SQLite-Treiber gibt keinen Zugriff auf die Datenbank."));
         }
     }
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -284,7 +284,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         }
         const QVariant journal = result.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (journal.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot switch the database to WAL mode"));
+            throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot switch the database to WAL mode\r\n\r\nDie Datenbank lässt sich nicht in den WAL-Modus schalten."));
         result.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         result.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         if (reusable)
@@ -310,7 +310,7 @@ Database::~Database() = default;
 Database::State& Database::state() const
 {
     if (!m_state || m_state->connectionName.isEmpty())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("The database connection is closed"));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."));
     return *m_state;
 }
 
@@ -546,7 +546,7 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
     const QVariantList values = boundValues(st, sql, params);
     PGconn* connection = st.pg ? st.pg->handle() : nullptr;
     if (!connection)
-        statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
+        statementFailed(st, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."), sql, {});
     // The rows are made into their form from the statement's result.
     std::optional<PgTableReader> table;
     std::optional<PgCellsReader> cells;
@@ -578,7 +578,7 @@ int runSqlite(Database::State& st, const QString& sql, const QVariantList& param
     const QVariantList values = boundValues(st, sql, params);
     sqlite3* h = st.sqlite;
     if (!h)
-        statementFailed(st, QStringLiteral("The database connection is closed"), sql, {});
+        statementFailed(st, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."), sql, {});
     StatementTurn turn; // outlives the statement, whose end ends its own transaction
     SqliteStatement stmt(h, sql);
     if (!stmt.prepared())

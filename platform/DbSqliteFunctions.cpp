@@ -280,7 +280,7 @@ void registerSqliteFunctions(sqlite3* h)
                                         nullptr);
     if (rc != SQLITE_OK) {
         throw DbError(DbError::ConnectionFailed,
-                      QStringLiteral("Cannot register text functions: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))),
+                      QStringLiteral("Cannot register text functions: %1\r\n\r\nDie Textfunktionen der Datenbank lassen sich nicht einrichten.").arg(QString::fromUtf8(sqlite3_errstr(rc))),
                       QString::number(rc));
     }
 }

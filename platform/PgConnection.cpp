@@ -417,52 +417,38 @@ WorkChecks& workChecks()
     return *checks;
 }
 
-// The local port of a connection over TCP, which the server lists as its client's port; -1 over a Unix socket.
-int localPortOf(PGconn* connection)
-{
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(PQsocket(connection), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return -1;
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
-}
-
-// The requests to stop what a server still runs for a connection given up on. libpq's own request has no time
-// limit and waits on a server that stands still, so the requests go over a connection of the same user instead,
-// each try bounded: each server with requests has a thread of its own, so that one that stands still holds up none
-// of another server's, and its requests go out together, tried again until the server answers or its own limit has
-// ended the statements by itself (a stopped server ends them once it runs again).
+// The requests to stop what a server still runs for a connection given up on: libpq's cancel request, which goes
+// over a socket of its own with the connection's cancel key, needs no login nor a free connection slot, and reaches
+// the server's process for that connection through a pooler or a tunnel too. It has no time limit and waits on a
+// server that stands still, so each server with requests has a thread of its own, and one that stands still holds
+// up none of another server's: its requests go out once it runs again. A request that could not be sent (the
+// server restarting) is tried again each second until the server's own limit has ended the statement anyway.
 class ServerCancels {
 public:
     using Clock = std::chrono::steady_clock;
 
     void add(PGconn* connection, Clock::time_point until)
     {
-        const Request request{PQbackendPID(connection), localPortOf(connection), until};
+        std::shared_ptr<PGcancel> cancel(PQgetCancel(connection), [](PGcancel* c) { PQfreeCancel(c); });
+        if (!cancel)
+            return;
         const QString key = serverKeyOf(connection);
         const std::lock_guard guard(m_mutex);
         Server& server = m_servers[key];
-        server.requests.push_back(request);
+        server.requests.push_back(Request{std::move(cancel), until});
         if (!server.running) {
             server.running = true;
-            server.settings = std::make_shared<ConnectionSettings>(connection);
             std::thread([this, key] { run(key); }).detach();
         }
     }
 
 private:
     struct Request {
-        int pid = 0;
-        int port = -1;
+        std::shared_ptr<PGcancel> cancel;
         Clock::time_point until;
     };
     struct Server {
         std::vector<Request> requests;
-        std::shared_ptr<ConnectionSettings> settings;
         bool running = false;
     };
 
@@ -470,7 +456,6 @@ private:
     {
         for (;;) {
             std::vector<Request> sending;
-            std::shared_ptr<ConnectionSettings> settings;
             {
                 const std::lock_guard guard(m_mutex);
                 Server& server = m_servers[key];
@@ -481,50 +466,21 @@ private:
                     return;
                 }
                 sending.swap(server.requests);
-                settings = server.settings;
             }
             const auto tried = Clock::now();
-            if (!send(*settings, sending, tried + checkWait(pgAnswerWait()))) {
+            std::erase_if(sending, [](const Request& r) {
+                char error[256] = {};
+                return PQcancel(r.cancel.get(), error, int(sizeof error)) != 0;
+            });
+            if (!sending.empty()) {
                 const std::lock_guard guard(m_mutex);
                 Server& server = m_servers[key];
                 server.requests.insert(server.requests.end(), sending.begin(), sending.end());
             }
-            // A server that refused at once (at its connection limit) is not asked again at once.
+            // A server that refused at once is not asked again at once.
             std::unique_lock lock(m_mutex);
             m_retry.wait_until(lock, tried + std::chrono::seconds(1));
         }
-    }
-
-    // Whether the server took the requests; only its own client's statement is stopped, should the server have
-    // given another the same process number meanwhile.
-    static bool send(const ConnectionSettings& settings, const std::vector<Request>& requests,
-        Clock::time_point deadline)
-    {
-        PGconn* connection = settings.connect(deadline);
-        if (!connection)
-            return false;
-        QByteArray pids = "{";
-        QByteArray ports = "{";
-        for (const Request& r : requests) {
-            pids += QByteArray::number(r.pid) + ',';
-            ports += QByteArray::number(r.port) + ',';
-        }
-        pids.back() = '}';
-        ports.back() = '}';
-        const char* values[] = {pids.constData(), ports.constData()};
-        PGresult* r = nullptr;
-        const bool sent = PQsendQueryParams(connection,
-                              "SELECT pg_cancel_backend(a.pid) FROM pg_stat_activity a "
-                              "JOIN unnest($1::int[], $2::int[]) AS c(pid, port) ON a.pid = c.pid "
-                              "AND (c.port < 0 OR a.client_port = c.port)",
-                              2, nullptr, values, nullptr, nullptr, 0)
-            != 0;
-        const bool answered = sent && readAnswer(connection, deadline, r) && r && PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
-        if (!answered)
-            cut(connection);
-        PQfinish(connection);
-        return answered;
     }
 
     std::mutex m_mutex;

@@ -9,9 +9,18 @@ QString folded(const QString& name)
     return name.toCaseFolded();
 }
 
+QString employeeLoginName(const QVariant& firstName, const QVariant& lastName)
+{
+    const QString first = firstName.toString();
+    const QString last = lastName.toString();
+    if (first.trimmed().isEmpty() != last.trimmed().isEmpty())
+        return first.trimmed().isEmpty() ? last : first;
+    return first + QLatin1Char('.') + last;
+}
+
 QString employeeLoginKey(const QVariant& firstName, const QVariant& lastName)
 {
-    return folded(firstName.toString() + QLatin1Char('.') + lastName.toString());
+    return folded(employeeLoginName(firstName, lastName));
 }
 
 QVariant keyOf(const QVariant& name)

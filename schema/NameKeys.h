@@ -19,7 +19,10 @@ inline const QString employeeKey = QStringLiteral("LoginNameKey");     // Tbl_Em
 QString folded(const QString& name);
 // The key of a stored name: NULL stays NULL.
 QVariant keyOf(const QVariant& name);
-// The key of an employee's login name "FirstName.LastName"; a missing part counts as empty text.
+// An employee's login name: "FirstName.LastName", or the one name alone of an employee who has only one (a
+// missing part counts as empty text).
+QString employeeLoginName(const QVariant& firstName, const QVariant& lastName);
+// The key of that login name.
 QString employeeLoginKey(const QVariant& firstName, const QVariant& lastName);
 
 // A condition with its values in order, to splice into a statement.

@@ -65,6 +65,11 @@ constexpr TranslationText texts[] = {
      "Starten Sie den Arbeitsplatz wie in der README beschrieben (scripts/run.sh client), um eines zu setzen."},
     {"MSG_LOGIN_NOT_CHECKED", "Your login cannot be checked at the moment. Please ask at the counter.",
      "Ihre Anmeldung kann gerade nicht geprüft werden. Bitte fragen Sie an der Theke."},
+    {"MSG_TRANSFER_FAILED",
+     "The Data transfer between Client and Server failed. Some application features will not work on this machine. "
+     "Please contact the Administrator.",
+     "Die Datenübertragung zwischen Client und Server ist fehlgeschlagen. Einige Funktionen stehen auf diesem "
+     "Computer nicht zur Verfügung. Bitte wenden Sie sich an den Administrator."},
     {"MSG_OUT_OF_ORDER", "This computer is out of order for the moment. Please ask at the counter.",
      "Dieser Computer ist im Moment außer Betrieb. Bitte fragen Sie an der Theke."},
     {"MSG_SERVER_NOT_ANSWERING",
@@ -89,6 +94,14 @@ constexpr TranslationText texts[] = {
 std::span<const TranslationText> clientTranslations()
 {
     return texts;
+}
+
+QString builtInText(const QString& key, bool german)
+{
+    for (const TranslationText& t : texts)
+        if (key == QLatin1String(t.key))
+            return QString::fromUtf8(german ? t.german : t.english);
+    return key;
 }
 
 QString englishLanguage()

@@ -16,6 +16,9 @@ struct TranslationText {
 // The texts an installation puts into Tbl_Translations, in the order they are inserted.
 std::span<const TranslationText> clientTranslations();
 
+// A text of the table above by its key: the German or the English one; the key itself when there is none.
+QString builtInText(const QString& key, bool german);
+
 QString englishLanguage();
 QString germanLanguage();
 

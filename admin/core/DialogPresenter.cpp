@@ -209,10 +209,8 @@ bool DialogPresenter::attempt(Icon icon, const std::function<void()>& body, cons
             const_cast<DialogPresenter*>(this)->setFocusTo(refused.control);
     } catch (const modDataAccess::ReadShown&) {
         // Told already.
-    } catch (const EngineError& error) {
-        tell(fixedText.isEmpty() ? modDataAccess::shownText(error.text()) : fixedText, icon);
     } catch (const std::exception& error) {
-        tell(fixedText.isEmpty() ? QString::fromUtf8(error.what()) : fixedText, icon);
+        tell(fixedText.isEmpty() ? modDataAccess::shownText(error) : fixedText, icon);
     }
     return false;
 }

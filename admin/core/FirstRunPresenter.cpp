@@ -1,4 +1,5 @@
 #include "admin/core/FirstRunPresenter.h"
+#include "schema/NameKeys.h"
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ModGlobal.h"
@@ -101,7 +102,10 @@ bool FirstRunPresenter::save(const FirstRunInput& input)
     });
     if (!ok)
         return false;
-    m_prompter.tell(configuredText(), modDataAccess::title(), Icon::Information);
+    m_prompter.tell(input.createAdmin
+            ? configuredText(engine::keys::employeeLoginName(input.firstName.trimmed(), input.lastName.trimmed()))
+            : configuredText(),
+        modDataAccess::title(), Icon::Information);
     Q_EMIT finished();
     return true;
 }

@@ -34,6 +34,11 @@ public:
         return QStringLiteral("Sie haben das Zorvane Administrationskit erfolgreich konfiguriert. Starten Sie die "
                               "Applikation neu und loggen Sie sich ein.");
     }
+    // The same after the administrator was created: with the name he logs in by.
+    static QString configuredText(const QString& loginName)
+    {
+        return configuredText() + QStringLiteral("\r\n\r\nIhr Benutzername: %1").arg(loginName);
+    }
     static QString testedText() { return QStringLiteral("Verbindungstest erfolgreich"); }
     static QString passwordMissingText()
     {

@@ -1,4 +1,5 @@
 #include "admin/core/MainMenus.h"
+#include "admin/core/modDataAccess.h"
 
 #include "common/Prompter.h"
 #include "common/Regional.h"
@@ -434,7 +435,7 @@ void MainMenus::run(const QString& command, const QStringList& args)
     try {
         m_commands.call(command, args);
     } catch (const std::exception& error) {
-        m_prompter.tell(QString::fromUtf8(error.what()), menuTitle, Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error), menuTitle, Icon::Critical);
     }
 }
 

@@ -514,10 +514,8 @@ void modGeneral::showAppConfig()
             refuse();
         if (s->renderers.fillAppConfig() == FillOutcome::Filled && s->showDialog)
             s->showDialog(QStringLiteral("frmAppConfig"));
-    } catch (const EngineError& error) {
-        s->prompter.tell(error.text(), generalTitle, Icon::Critical);
     } catch (const std::exception& error) {
-        s->prompter.tell(QString::fromUtf8(error.what()), generalTitle, Icon::Critical);
+        s->prompter.tell(modDataAccess::shownText(error), generalTitle, Icon::Critical);
     }
 }
 

@@ -233,7 +233,7 @@ void GeneralLogWindow::ClearLog()
         // The log is still there: say why and show what it holds.
         progress.end();
         m_window.relaseDisplay();
-        m_prompter.tell(QString::fromUtf8(error.what()), title, Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error), title, Icon::Critical);
         refreshData();
         return;
     }

@@ -1,4 +1,5 @@
 #include "admin/staff/NewEmployee.h"
+#include "schema/NameKeys.h"
 
 #include "admin/core/ModGlobal.h"
 #include "admin/core/GridSelection.h"
@@ -147,7 +148,7 @@ void NewEmployee::CmdSave_Click()
         return;
     if (self) {
         ModGlobal::setLoggedInSecurityLevel(level);
-        QString name = text(QStringLiteral("txtFirstName")) + QLatin1Char('.') + text(QStringLiteral("txtLastName"));
+        QString name = engine::keys::employeeLoginName(text(QStringLiteral("txtFirstName")), text(QStringLiteral("txtLastName")));
         ModGlobal::setLoggedInUserName(name.remove(QLatin1Char(' ')));
     }
     unload(true);

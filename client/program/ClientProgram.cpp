@@ -281,7 +281,8 @@ int runClient(QApplication& app)
         },
         [&](const QString& number, const QString& line) { telephone.external().writeTestCallFile(number, line); });
     PrintJobControl print(clock, screens, spooler);
-    ClientSession session(ClientServices{clock, screens, telephone, print, platform}, clientDataFolder());
+    ThreadedEngineCalls engineCalls;
+    ClientSession session(ClientServices{clock, screens, telephone, print, platform, &engineCalls}, clientDataFolder());
     print.setContext(sessionPrintContext(session));
     screens.attach(session);
     screens.setPrintTimers([&print] { print.controlAllPrinters(); });

@@ -101,10 +101,6 @@ void guarded(F&& step)
 
 } // namespace
 
-const QString ClientSession::transferFailedText = QStringLiteral(
-    "The Data transfer between Client and Server failed. Some application features will not work on this machine. "
-    "Please contact the Administrator.");
-
 QString ClientSession::settingsWithoutDatabaseText()
 {
     const QString file = QDir::toNativeSeparators(SettingsStore::fileOf(QString::fromLatin1(ClientApplication)));
@@ -123,6 +119,9 @@ struct ClientSession::LogoutJob {
     double cost = 0; // the pending call cost not yet in the account
     int key = 0;     // the key of the logout's own booking
     bool landed = false;
+    double balance = 0;                         // the account's balance after a log-out that landed
+    bool cafeRateFailed = false;
+    std::optional<QStringList> screenSaverSites; // as read after the log-out; none when it could not be read
     std::optional<UnansweredBooking> unanswered;
     TelephoneMode mode = TelephoneMode::Own;
     std::function<void()> then;
@@ -143,6 +142,12 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
 }
 
 ClientSession::~ClientSession() = default;
+
+EngineCalls& ClientSession::calls()
+{
+    static EngineCalls here;
+    return m_services.engineCalls ? *m_services.engineCalls : here;
+}
 
 void ClientSession::after(std::chrono::milliseconds wait, std::function<void()> step)
 {
@@ -185,13 +190,13 @@ bool isDatabaseFailure(const std::exception& error)
 
 QString ClientSession::builtInText(const QString& key) const
 {
-    const QString text = messageText(m_state.getLanguageTable(), key);
+    const QStringList& table = m_state.getLanguageTable();
+    const QString text = messageText(table, key);
     if (text != key)
         return text;
-    for (const engine::TranslationText& t : engine::clientTranslations())
-        if (key == QLatin1String(t.key))
-            return QString::fromUtf8(t.english);
-    return key;
+    // No table read (a server that did not answer at the start): the cafe's own language, German; a table without
+    // the key (a cafe database made before the text): the English one an installation writes.
+    return engine::builtInText(key, table.isEmpty());
 }
 
 void ClientSession::message(const QString& key)
@@ -232,7 +237,7 @@ void ClientSession::Main()
         else
             m_services.screens.showError(ErrorRequest{m_state.getDataBaseName().trimmed().isEmpty()
                                                               ? settingsWithoutDatabaseText()
-                                                              : transferFailedText,
+                                                              : builtInText(QStringLiteral("MSG_TRANSFER_FAILED")),
                                              false, true, true},
                 [] {});
     });
@@ -297,23 +302,35 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
         return;
     // A customer's session whose end has not landed keeps the computer out of order; anything else left open keeps
     // only the customers' logins out until it is closed.
-    if (!closeWhatIsLeft())
-        closeLater();
-    if (!putBack || m_left.kept()) {
+    if (!putBack || m_left.kept())
         outOfOrder();
-        return;
-    }
-    if (m_endsPending > 0)
-        return;
-    if (std::exchange(m_outOfOrder, false))
-        guarded([&] { m_services.screens.setLockMessage(QString()); });
-    // Told at the counter before, by this client or one before it; a failed word is said at the next end again.
-    guarded([&] {
-        if (toldOutOfOrder() && ClientEngine::setComputerInOrder(getLocalComputerName(), true).has_value())
-            noteToldOutOfOrder(false);
+    closeWhatIsLeft([this, serial, putBack](bool closed) {
+        if (!closed)
+            closeLater();
+        if (m_sessionRunning || serial != m_serial || !putBack)
+            return;
+        if (m_left.kept()) {
+            outOfOrder();
+            return;
+        }
+        // A log-out on its way may not land: the login window waits for it.
+        if (m_endsPending > 0 || m_logoutsPending > 0)
+            return;
+        if (std::exchange(m_outOfOrder, false))
+            guarded([&] { m_services.screens.setLockMessage(QString()); });
+        // Told at the counter before, by this client or one before it; a failed word is said at the next end again.
+        if (toldOutOfOrder()) {
+            auto told = std::make_shared<bool>(false);
+            calls().run([told, computer = getLocalComputerName()] {
+                *told = ClientEngine::setComputerInOrder(computer, true).has_value();
+            }, [told] {
+                if (*told)
+                    noteToldOutOfOrder(false);
+            });
+        }
+        if (std::exchange(m_loginWanted, false))
+            guarded([&] { m_services.screens.showLoginWindow(); });
     });
-    if (std::exchange(m_loginWanted, false))
-        guarded([&] { m_services.screens.showLoginWindow(); });
 }
 
 void ClientSession::outOfOrder()
@@ -327,10 +344,17 @@ void ClientSession::outOfOrder()
         guarded([&] { m_services.screens.setLockMessage(builtInText(QStringLiteral("MSG_OUT_OF_ORDER"))); });
     }
     // Only a change this computer made is its own to take back: one the staff switched off stays off.
-    guarded([&] {
-        if (!toldOutOfOrder() && ClientEngine::setComputerInOrder(getLocalComputerName(), false).value_or(false))
-            noteToldOutOfOrder(true);
-    });
+    if (!toldOutOfOrder() && !m_tellingOutOfOrder) {
+        m_tellingOutOfOrder = true;
+        auto told = std::make_shared<bool>(false);
+        calls().run([told, computer = getLocalComputerName()] {
+            *told = ClientEngine::setComputerInOrder(computer, false).value_or(false);
+        }, [this, told] {
+            m_tellingOutOfOrder = false;
+            if (*told)
+                noteToldOutOfOrder(true);
+        });
+    }
     if (m_retryQueued)
         return;
     m_retryQueued = true;
@@ -342,16 +366,35 @@ void ClientSession::outOfOrder()
     m_retryWait = std::min(m_retryWait * 2, putBackRetryLongest);
 }
 
-bool ClientSession::closeWhatIsLeft()
+void ClientSession::closeWhatIsLeft(std::function<void(bool)> done)
 {
     // The close ends every open session of this computer: never the one that runs, nor one whose log-out is still
     // on its way with the money it books.
-    if (m_sessionRunning || m_logoutsPending > 0)
-        return !m_left.owed();
-    if (!m_left.close(m_state.getDataBaseName(), getLocalComputerName()))
-        return false;
-    m_closeWait = putBackRetryFirst;
-    return true;
+    if (m_sessionRunning || m_logoutsPending > 0 || !m_left.owed()) {
+        done(!m_left.owed());
+        return;
+    }
+    // One close at a time; who asks meanwhile learns how that one ended.
+    m_closeWaiters.push_back(std::move(done));
+    if (m_closeWaiters.size() > 1)
+        return;
+    auto owed = std::make_shared<std::vector<LeftSessionClose::Owed>>(m_left.toBook());
+    auto landed = std::make_shared<bool>(false);
+    calls().run([owed, landed, db = m_state.getDataBaseName(), computer = getLocalComputerName()] {
+        try {
+            LeftSessionClose::book(*ClientEngine::createEngine(), db, computer, *owed);
+            *landed = true;
+        } catch (...) {
+        }
+    }, [this, owed, landed] {
+        if (*landed) {
+            guarded([&] { m_left.booked(*owed); });
+            m_closeWait = putBackRetryFirst;
+        }
+        const bool closed = *landed && !m_left.owed();
+        for (auto& waiter : std::exchange(m_closeWaiters, {}))
+            waiter(closed);
+    });
 }
 
 void ClientSession::closeLater()
@@ -362,8 +405,11 @@ void ClientSession::closeLater()
     after(m_closeWait, [this] {
         m_closeQueued = false;
         // Out of order, the lock's own tries close it too, and queue this again while it does not land.
-        if (m_left.owed() && !m_outOfOrder && !closeWhatIsLeft())
-            closeLater();
+        if (m_left.owed() && !m_outOfOrder)
+            closeWhatIsLeft([this](bool closed) {
+                if (!closed)
+                    closeLater();
+            });
     });
     m_closeWait = std::min(m_closeWait * 2, putBackRetryLongest);
 }
@@ -580,11 +626,17 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
         // answer was lost) never refuses the login: it is closed first, and while that fails nobody logs in here.
         if (m_logoutsPending == 0)
             m_left.owe();
-        if (!closeWhatIsLeft()) {
-            loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), answered);
-            return;
-        }
-        engineUserLogin(userName, password, computer, answered);
+        closeWhatIsLeft([this, userName, password, computer, answered](bool closed) {
+            if (!closed) {
+                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), answered);
+                return;
+            }
+            try {
+                engineUserLogin(userName, password, computer, answered);
+            } catch (...) {
+                loginFailed(LoginValues{});
+            }
+        });
     } catch (...) {
         loginFailed(LoginValues{});
     }
@@ -809,6 +861,8 @@ bool ClientSession::doLogout(std::function<void()> then)
     m_accountingTimer->setEnabled(false);
     m_secondsTimer->setEnabled(false);
     m_sessionCheckTimer->setEnabled(false);
+    // Counted before the desktop is put back: the login window waits for the log-out to land.
+    ++m_logoutsPending;
     guarded([&] { screens.hideUserWindow(); });
     guarded([&] { screens.hidePhoneWindow(); });
     guarded([&] { screens.hidePrefixList(); });
@@ -826,32 +880,34 @@ bool ClientSession::doLogout(std::function<void()> then)
     job->key = ++m_bookingKey;
     job->unanswered = std::exchange(m_unanswered, std::nullopt);
     job->then = std::move(then);
-    ++m_logoutsPending;
 
     if (m_state.getEngineError()) {
         m_state.setEngineError(false);
         after(retryWait, [this, job] { logoutTry(job, 1); });
     } else {
-        logoutEngineCalls(*job);
-        logoutFinish(job);
+        logoutTry(job, 2);
     }
     return true;
 }
 
 void ClientSession::logoutTry(const std::shared_ptr<LogoutJob>& job, int tries)
 {
-    logoutEngineCalls(*job);
-    if (m_state.getEngineError() && tries < 2) {
-        m_state.setEngineError(false);
-        after(retryWait, [this, job] { logoutTry(job, 2); });
-        return;
-    }
-    logoutFinish(job);
+    calls().run([job, db = m_state.getDataBaseName()] { logoutEngineCalls(*job, db); }, [this, job, tries] {
+        if (job->landed && job->serial == m_serial)
+            m_state.setAccountBalance(job->balance);
+        if (!job->landed || job->cafeRateFailed)
+            m_state.setEngineError(true);
+        if (!job->landed && tries < 2) {
+            m_state.setEngineError(false);
+            after(retryWait, [this, job] { logoutTry(job, 2); });
+            return;
+        }
+        logoutFinish(job);
+    });
 }
 
-void ClientSession::logoutEngineCalls(LogoutJob& job)
+void ClientSession::logoutEngineCalls(LogoutJob& job, const QString& db)
 {
-    const QString db = m_state.getDataBaseName();
     // The pending call cost is booked by difference with the session's end, under the logout's own key: a top-up
     // made at the counter since the last minute stays, and a retry after a lost answer books nothing again.
     try {
@@ -862,16 +918,23 @@ void ClientSession::logoutEngineCalls(LogoutJob& job)
             engine->bookOwed(db, job.accountID, job.computerID, job.unanswered->callCost, job.unanswered->key);
             job.unanswered.reset();
         }
-        const double balance =
-            engine->bookAndLogout(db, job.accountID, job.computerID, job.cost, job.key, job.loginDate);
+        job.balance = engine->bookAndLogout(db, job.accountID, job.computerID, job.cost, job.key, job.loginDate);
         job.cost = 0;
         job.landed = true;
-        if (job.serial == m_serial)
-            m_state.setAccountBalance(balance);
     } catch (...) {
-        m_state.setEngineError(true);
+        job.landed = false;
     }
-    m_engine.engineSetCafeRate();
+    try {
+        ClientEngine::createEngine()->setCafeRate(db);
+        job.cafeRateFailed = false;
+    } catch (...) {
+        job.cafeRateFailed = true;
+    }
+    try {
+        job.screenSaverSites = ClientEngine::createEngine()->getScreenSaverSites(db, 0);
+    } catch (...) {
+        job.screenSaverSites.reset();
+    }
 }
 
 void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
@@ -893,11 +956,20 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
     if (!m_sessionRunning) {
         unlockWorkstation();
         lockWorkstation();
+        if (!job->landed) {
+            // From now until the log-out lands the lock says the computer is out of order, and the customer learns
+            // why.
+            outOfOrder();
+            guarded([&] { message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING"))); });
+        }
         // Writing the keys may have started programs of the desktop user (its settings service); they end too.
         endCustomerPrograms(false);
-        guarded([&] { m_state.setScreenSaverSites(m_engine.engineGetScreenSaverSites()); });
-        guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
+        if (job->screenSaverSites) {
+            guarded([&] { m_state.setScreenSaverSites(*job->screenSaverSites); });
+            guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
+        }
     }
+    m_logoutLanded = job->landed;
     if (job->then)
         job->then();
 }
@@ -1062,7 +1134,9 @@ void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 s
             }
             // The server does not answer: the session ends, and the customer learns why.
             if (!doLogout([this, then] {
-                    message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
+                    // One that did not land said so itself.
+                    if (m_logoutLanded)
+                        message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
                     then();
                 }))
                 then();

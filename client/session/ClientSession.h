@@ -2,6 +2,7 @@
 
 #include "client/session/ClientEngine.h"
 #include "client/session/ClientSeams.h"
+#include "client/session/EngineCalls.h"
 #include "client/session/LeftSessionClose.h"
 #include "client/session/LocalConfig.h"
 #include "client/session/SessionState.h"
@@ -15,6 +16,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace cafe::client {
 
@@ -24,6 +26,8 @@ struct ClientServices {
     ClientTelephone& telephone;
     PrintControl& print;
     SessionPlatform& platform;
+    // Where the log-out and the close of what is left wait on the database; none: right here.
+    EngineCalls* engineCalls = nullptr;
 };
 
 // The workstation client's life without its widgets: start-up and lock-down, the customer's login, the minute
@@ -75,7 +79,7 @@ public:
     void loadLanguage(const QString& language);
     void showPrefixList();
     // The plain text of a message key in the chosen language; a cafe database made before the text has none for
-    // it, and the English one an installation writes is taken.
+    // it, and the English one an installation writes is taken; without a table read, the German one.
     QString builtInText(const QString& key) const;
 
     // ---- Login and logout ----
@@ -119,7 +123,6 @@ public:
     void checkScheduledShutdown(bool sessionRunning);
     void transferClientSettings();
 
-    static const QString transferFailedText;
     // Instead of the transfer's failure when the client's settings name no database: what is wrong with the file.
     static QString settingsWithoutDatabaseText();
 
@@ -145,9 +148,9 @@ private:
     void endCustomerPrograms(bool showLogin);
     void customerProgramsEnded(quint64 serial, bool putBack);
     void outOfOrder();
-    // Ends what this computer left open in the database, unless a session or a log-out is under way; true when
-    // nothing is left open.
-    bool closeWhatIsLeft();
+    // Ends what this computer left open in the database, unless a session or a log-out is under way; `done` gets
+    // true when nothing is left open. The engine calls run where calls() puts them.
+    void closeWhatIsLeft(std::function<void(bool closed)> done);
     // A close that did not land is tried again, each wait twice the one before, until it lands.
     void closeLater();
     // A login that cannot be checked now: the customer is told so and may try again.
@@ -165,7 +168,8 @@ private:
     void loginFinish(quint64 serial, const LoginValues& login);
     void loginFailed(const LoginValues& login);
     void logoutTry(const std::shared_ptr<LogoutJob>& job, int tries);
-    void logoutEngineCalls(LogoutJob& job);
+    // Away from the window thread: touches only the job.
+    static void logoutEngineCalls(LogoutJob& job, const QString& db);
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
     void accountStep(double rate, bool dynamic, std::function<void()> then);
     void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
@@ -175,6 +179,7 @@ private:
     void accountingTickRest();
     double minutePrice();
     TelephoneMode telephoneMode() const;
+    EngineCalls& calls();
     bool sameSession(quint64 serial) const { return m_sessionRunning && serial == m_serial; }
     void browserPass(QTime start, std::function<void()> done);
 
@@ -209,6 +214,9 @@ private:
     bool m_retryQueued = false;
     std::chrono::milliseconds m_retryWait = putBackRetryFirst;
     bool m_closeQueued = false;
+    std::vector<std::function<void(bool)>> m_closeWaiters; // of the close under way
+    bool m_tellingOutOfOrder = false;
+    bool m_logoutLanded = true; // the last log-out's, for its continuation
     std::chrono::milliseconds m_closeWait = putBackRetryFirst;
 };
 

@@ -94,7 +94,14 @@ bool LeftSessionClose::close(const QString& databaseName, const QString& compute
 
 void LeftSessionClose::land(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName)
 {
-    std::vector<Owed> owed = m_list;
+    const std::vector<Owed> owed = m_list;
+    book(engine, databaseName, computerName, owed);
+    booked(owed);
+}
+
+void LeftSessionClose::book(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName,
+    std::vector<Owed> owed)
+{
     // A session's keys rise: an older key after a newer one would book nothing.
     std::stable_sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) { return a.key < b.key; });
     // Each under its key, so that a try whose answer was lost books nothing again; also when the session was closed
@@ -102,7 +109,13 @@ void LeftSessionClose::land(WorkstationDataAccess& engine, const QString& databa
     for (const Owed& o : owed)
         engine.bookOwed(databaseName, o.accountID, o.computerID, o.amount, o.key);
     engine.closeLeftSessions(databaseName, computerName);
-    m_owed = false;
+}
+
+void LeftSessionClose::booked(const std::vector<Owed>& owed)
+{
+    // A note kept while the close ran was not booked by it: something is left open again.
+    m_owed = std::any_of(m_list.begin(), m_list.end(),
+        [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) == owed.end(); });
     if (owed.empty()) {
         if (m_unsaved && !save())
             throw std::runtime_error(notSavedText);

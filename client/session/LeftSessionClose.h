@@ -46,6 +46,14 @@ public:
     // raised too.
     void land(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName);
 
+    // The close in its parts, for one whose engine calls run on another thread: what it books (taken on the
+    // owner's thread), the calls (anywhere; a failure is raised), and what follows once they landed (owner's
+    // thread again; a note kept meanwhile stays).
+    std::vector<Owed> toBook() const { return m_list; }
+    static void book(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName,
+        std::vector<Owed> owed);
+    void booked(const std::vector<Owed>& owed);
+
 private:
     static std::vector<Owed> stored();
     static bool store(const std::vector<Owed>& owed);

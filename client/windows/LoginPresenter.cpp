@@ -54,13 +54,12 @@ void LoginPresenter::chooseLanguage(const QString& language)
 QString LoginPresenter::ownText(const char* key) const
 {
     bool found = false;
-    QString text = captionFor(m_session.state().getLanguageTable(), QLatin1String(key), &found);
-    // A cafe database made before these texts has none for them: the English one an installation writes.
-    if (!found || text.isEmpty()) {
-        for (const engine::TranslationText& t : engine::clientTranslations())
-            if (qstrcmp(t.key, key) == 0)
-                text = QString::fromUtf8(t.english);
-    }
+    const QStringList& table = m_session.state().getLanguageTable();
+    const QString text = captionFor(table, QLatin1String(key), &found);
+    // A cafe database made before these texts has none for them: the English one an installation writes; without
+    // a table read, the cafe's own language.
+    if (!found || text.isEmpty())
+        return engine::builtInText(QLatin1String(key), table.isEmpty());
     return text;
 }
 

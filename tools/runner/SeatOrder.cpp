@@ -10,7 +10,9 @@ void SeatOrder::seen(bool seatInOrder)
     // The client put the computer back in use meanwhile, its own reason gone: this one still holds.
     const bool clientLetGo = std::exchange(m_clientHeld, client) && !client;
     if (!seatInOrder) {
-        if (m_told && !clientLetGo)
+        // Told before, also by this runner before a restart: the staff may have put the computer back in use since,
+        // and their switch stands.
+        if ((m_told || m_io.holds()) && !clientLetGo)
             return;
         const std::optional<bool> changed = m_io.setInOrder(false);
         if (!changed)

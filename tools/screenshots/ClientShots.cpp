@@ -178,7 +178,7 @@ void addClientShots(QList<Shot>& shots)
     // The start's settings transfer failed: the error window, which stays until OK, Return or Esc.
     shots.append({QStringLiteral("client_error"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);
-                      w.screens.showError(ErrorRequest{ClientSession::transferFailedText, false, true, true}, [] {});
+                      w.screens.showError(ErrorRequest{w.session.builtInText(QStringLiteral("MSG_TRANSFER_FAILED")), false, true, true}, [] {});
                       ErrorWindow* error = w.screens.openErrors().constLast();
                       QWidget* picture = pictureOf(error);
                       error->presenter().pressOK();

@@ -62,7 +62,9 @@ protected:
         QSignalSpy finished(&firstRun, &FirstRunPresenter::finished);
         prompter.answer(Answer::Ok);
         ASSERT_TRUE(firstRun.save(in));
-        EXPECT_EQ(prompter.lastQuestion().text, FirstRunPresenter::configuredText());
+        EXPECT_EQ(prompter.lastQuestion().text,
+            in.createAdmin ? FirstRunPresenter::configuredText(in.firstName + QLatin1Char('.') + in.lastName)
+                           : FirstRunPresenter::configuredText());
         EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
         EXPECT_EQ(finished.count(), 1);
     }
@@ -169,6 +171,56 @@ TEST_P(LoginTest, TheFirstAdministratorLogsInAndOpensTheWorkTimeEntry)
     main.close();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_EmployeeLog WHERE EmployeeID = ? AND DateEnd IS NOT NULL"),
                   {id}).toInt(), 1);
+}
+
+// A connection test that fails says its cause in German.
+TEST_P(LoginTest, AFailedConnectionTestSaysItsCauseInGerman)
+{
+    QTemporaryDir folder;
+    const struct {
+        QString locator;
+        const char* cause;
+    } cases[] = {
+        {QString(), "Es ist keine Datenbank angegeben."},
+        {folder.path(), "ist ein Ordner, keine Datenbankdatei"},
+        {folder.filePath(QStringLiteral("fehlt.db")), "gibt es nicht"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locator.toStdString());
+        FirstRunPresenter firstRun(prompter);
+        prompter.answer(Answer::Ok);
+        EXPECT_FALSE(firstRun.testConnection(c.locator));
+        const QString shown = prompter.lastQuestion().text;
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.cause))) << shown.toStdString();
+    }
+}
+
+// An administrator with one name only logs in by that name, which the first run's closing message names.
+TEST_P(LoginTest, AnAdministratorWithOneNameLogsInByThatName)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+    };
+    for (const Case c : {Case{"", "Chef"}, Case{"Chef", " "}}) {
+        SCOPED_TRACE(c.first);
+        db().exec(QStringLiteral("DELETE FROM Tbl_Employees"));
+        FirstRunInput in = input(true);
+        in.firstName = QString::fromUtf8(c.first);
+        in.lastName = QString::fromUtf8(c.last);
+        FirstRunPresenter firstRun(prompter);
+        prompter.answer(Answer::Ok);
+        ASSERT_TRUE(firstRun.save(in));
+        EXPECT_EQ(prompter.lastQuestion().text, FirstRunPresenter::configuredText(QStringLiteral("Chef")));
+
+        LoginPresenter login(prompter);
+        QSignalSpy loggedIn(&login, &LoginPresenter::loggedIn);
+        ASSERT_TRUE(login.load());
+        login.submit(QStringLiteral("Chef"), QStringLiteral("Geheim-42"));
+        EXPECT_EQ(loggedIn.count(), 1);
+        MainPresenter(prompter).close();
+        ModGlobal::clear();
+    }
 }
 
 TEST_P(LoginTest, ASecondFirstRunCannotMakeAnotherAdministrator)

@@ -3,6 +3,7 @@
 #include "admin/core/DialogPresenter.h"
 #include "admin/core/GridSelection.h"
 #include "admin/core/ListModel.h"
+#include "platform/Database.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QAbstractItemModelTester>
@@ -91,6 +92,7 @@ public:
     Q_INVOKABLE void cmdCancel_Click() { unload(); }
     Q_INVOKABLE void cmdOK_Click() { unload(true); }
     void hint(const QString& text) { showHint(text); }
+    using DialogPresenter::attempt;
 
 protected:
     void onChange(const QString& control) override
@@ -109,6 +111,17 @@ protected:
     test::RecordingDialogs dialogs;
     ChainDialog dialog{QStringLiteral("frmChain"), QStringLiteral("Kette"), {prompter, panels, &dialogs}};
 };
+
+// A failure of the database that reaches a dialog's step shows without the statement it ran.
+TEST_F(DialogPresenterTest, AFailedStepShowsNoStatement)
+{
+    prompter.answer(Answer::Ok);
+    EXPECT_FALSE(dialog.attempt(Icon::Critical, [] {
+        throw DbError(DbError::StatementFailed,
+            QStringLiteral("refused by the server (statement: DELETE FROM Tbl_ComputerLog)"));
+    }));
+    EXPECT_FALSE(prompter.lastQuestion().text.contains(QLatin1String("DELETE"))) << prompter.lastQuestion().text.toStdString();
+}
 
 TEST_F(DialogPresenterTest, AChangeByCodeRunsTheChangeHandlersOfTheChainOnlyOnARealChange)
 {

@@ -69,7 +69,8 @@ TEST_P(NewEmployeeTest, CreatingAsksForPasswordAndLevelAndTakesTheOtherFieldsEmp
     }
     EXPECT_EQ(count(QStringLiteral("Tbl_Employees")), 5);
     EXPECT_EQ(count(QStringLiteral("Tbl_Employees WHERE TRIM(FirstName) = '' AND TRIM(LastName) = ''")), 0);
-    EXPECT_TRUE(logsIn(QStringLiteral("Lena."), QStringLiteral("geheim")));
+    // One name only: the login is that name.
+    EXPECT_TRUE(logsIn(QStringLiteral("Lena"), QStringLiteral("geheim")));
     prompter.expectEmpty();
 }
 

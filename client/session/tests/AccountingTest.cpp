@@ -160,7 +160,8 @@ TEST_P(AccountingTest, ThreeFailedBookingsLogOutWithTheRetriesOfTheLogoutAndSayW
     EXPECT_TRUE(session().isSessionRunning());
     clock().advance(3s); // 6 s: fails, the logout begins
     EXPECT_FALSE(session().isSessionRunning());
-    EXPECT_TRUE(screens.loginWindowVisible);
+    // No login window while the log-out has not landed.
+    EXPECT_FALSE(screens.loginWindowVisible);
     EXPECT_TRUE(loggedIn(account));
     clock().advance(3s); // 9 s: the logout's first engine calls fail
     EXPECT_TRUE(loggedIn(account));
@@ -169,6 +170,7 @@ TEST_P(AccountingTest, ThreeFailedBookingsLogOutWithTheRetriesOfTheLogoutAndSayW
     EXPECT_TRUE(loggedIn(account));
     clock().advance(1s); // 12 s: the second try records the logout
     EXPECT_FALSE(loggedIn(account));
+    EXPECT_TRUE(screens.loginWindowVisible);
     EXPECT_DOUBLE_EQ(amountOf(account), 2.00);
     EXPECT_EQ(screens.messages, QStringList{serverNotAnsweringText()});
     // The lock-down is renewed only after the engine calls.
@@ -737,8 +739,7 @@ TEST_P(PutBackTest, ADesktopNotPutBackKeepsTheLockTellsTheCounterAndIsTriedAgain
         EXPECT_FALSE(session().isSessionRunning());
         EXPECT_FALSE(screens.loginWindowVisible);
         EXPECT_TRUE(screens.blockerVisible);
-        EXPECT_EQ(screens.lockMessage,
-            QStringLiteral("This computer is out of order for the moment. Please ask at the counter."));
+        EXPECT_EQ(screens.lockMessage, outOfOrderText());
         EXPECT_TRUE(session().isOutOfOrder());
         EXPECT_FALSE(computerEnabled());
         // Tried again after 5, 10, 20, 40 and then every 60 seconds.

@@ -148,7 +148,10 @@ TEST_P(StartTest, FailedCopyShowsTheFixedTextThatStaysOpenAndLeavesTheClockAlone
     setDataBaseNameSetting(dataFolder() + QStringLiteral("/nowhere.db"));
     session().Main();
     ASSERT_EQ(screens.errors.size(), 1);
-    EXPECT_EQ(screens.errors[0].text, ClientSession::transferFailedText);
+    // No language table could be read: the cafe's own language.
+    EXPECT_EQ(screens.errors[0].text,
+        QStringLiteral("Die Datenübertragung zwischen Client und Server ist fehlgeschlagen. Einige Funktionen stehen "
+                       "auf diesem Computer nicht zur Verfügung. Bitte wenden Sie sich an den Administrator."));
     EXPECT_TRUE(screens.errors[0].dontClose);
     EXPECT_FALSE(screens.errors[0].modal);
     EXPECT_TRUE(screens.errors[0].atTopEdge);

@@ -44,7 +44,7 @@ TEST_P(SeatStoreSessionTest, TheConnectionStringNeverReachesTheScreen)
     // Nor where the server is: the customer at the lock gets a plain text.
     ASSERT_EQ(screens.errors.size(), before + 1);
     EXPECT_EQ(screens.errors.last().text,
-        QStringLiteral("Your login cannot be checked at the moment. Please ask at the counter."));
+        engine::builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED"), true));
 }
 
 } // namespace

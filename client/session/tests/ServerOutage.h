@@ -101,8 +101,7 @@ protected:
         EXPECT_TRUE(session().isOutOfOrder());
         EXPECT_TRUE(screens.blockerVisible);
         EXPECT_FALSE(screens.loginWindowVisible);
-        EXPECT_EQ(screens.lockMessage,
-            QStringLiteral("This computer is out of order for the moment. Please ask at the counter."));
+        EXPECT_EQ(screens.lockMessage, outOfOrderText());
     }
 
     // `account` holds 5,00 and pays 0,25 a minute.
@@ -164,8 +163,8 @@ protected:
         EXPECT_FALSE(session().isOutOfOrder());
         EXPECT_TRUE(screens.loginWindowVisible);
         EXPECT_TRUE(screens.lockMessage.isEmpty());
-        EXPECT_EQ(screens.messages,
-            c.acrossLogout ? QStringList() : QStringList{serverNotAnsweringText()});
+        // The customer learns why, also when he logged off himself and the log-out did not land.
+        EXPECT_EQ(screens.messages, QStringList{serverNotAnsweringText()});
 
         const Booked b = booked(account);
         EXPECT_FALSE(b.loggedIn);

@@ -332,14 +332,10 @@ protected:
         db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, account});
     }
 
-    // The text the client shows when the server's silence ended a session.
-    static QString serverNotAnsweringText()
-    {
-        for (const engine::TranslationText& t : engine::clientTranslations())
-            if (qstrcmp(t.key, "MSG_SERVER_NOT_ANSWERING") == 0)
-                return QString::fromUtf8(t.english);
-        return {};
-    }
+    // The text the client shows when the server's silence ended a session: no language table was read, so in
+    // the cafe's own language.
+    static QString serverNotAnsweringText() { return engine::builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING"), true); }
+    static QString outOfOrderText() { return engine::builtInText(QStringLiteral("MSG_OUT_OF_ORDER"), true); }
 
     // Starts the client and logs the account in.
     void startAndLogin(const QString& user)

@@ -169,7 +169,10 @@ TEST_P(CaseAndIndexTest, EmployeesWrittenPastTheEngineFoldLikeTheKeyedOnes)
         {"6ΝΙΚΟΣ", "EMP", "6νικος.emp", true},
         {"Straße", "Müller", "STRAẞE.MÜLLER", true},
         {"Anna", "Berg", "Anna.Bergx", false},
-        {"Anna", "", "ANNA.", true},
+        // One who has one name only logs in by it.
+        {"Anna", "", "ANNA", true},
+        {"", "Chef", "chef", true},
+        {"", "Chef", ".Chef", false},
     };
     for (const Case& c : cases) {
         db().exec(QStringLiteral("DELETE FROM Tbl_Employees WHERE SecurityLevel = 4"));

@@ -342,6 +342,60 @@ TEST(ServerAnswerWait, AStatementIsWaitedForToItsLimitWhenNoSecondConnectionMayA
     admin.exec(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
+// A statement given up on a server that stood still is cancelled once the server runs again, also when its role is
+// at its connection limit and no second connection of it may log in to ask: the cancel request takes no slot.
+TEST(ServerAnswerWait, AStatementGivenUpAtTheRolesConnectionLimitIsCancelledOnceTheServerRunsAgain)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    if (!cluster.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop and make a role in";
+    const QString locator = cluster.createDatabase();
+    const QString role = QStringLiteral("cafe_cancelled_%1").arg(::getpid());
+    Database::open(locator).exec(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 1").arg(role));
+    QString limitedLocator = locator;
+    limitedLocator.replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
+    limitedLocator += QStringLiteral(" options='-c statement_timeout=120000'");
+    const AnswerWait shortWait(kWait);
+    int pid = 0;
+    {
+        Database limited = Database::open(limitedLocator);
+        pid = limited.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        std::optional<cafe::test::PausedPgServer> paused;
+        std::thread pauser([&] {
+            {
+                Database watcher = Database::open(locator);
+                for (int i = 0; i < 200; ++i) {
+                    if (watcher.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = ?"),
+                            {pid}).toBool())
+                        break;
+                    std::this_thread::sleep_for(50ms);
+                }
+            }
+            paused.emplace(cluster, kWait, kWatchdog);
+        });
+        EXPECT_THROW(limited.query(QStringLiteral("SELECT pg_sleep(110)")), DbError);
+        pauser.join();
+        paused.reset();
+    }
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator));
+    Database admin = Database::open(locator);
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    bool stopped = false;
+    while (!stopped && sinceBack.elapsed() < 20000) {
+        stopped = !admin.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND state = 'active'"),
+                         {pid}).toBool();
+        if (!stopped)
+            std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(stopped) << "the statement still ran 20 s after the server's return";
+    admin.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = ?"), {role});
+    for (int i = 0; i < 100 && admin.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"),
+                                   {role}).toInt() > 0; ++i)
+        std::this_thread::sleep_for(100ms);
+    admin.exec(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
 // A statement the server cancels says so in both languages, with the time it ran, not in the server's words.
 TEST(ServerAnswerWait, AStatementCancelledOnTheServerSaysSo)
 {

@@ -25,6 +25,7 @@ TEST(SeatOrder, TheCounterSeesTheComputerOutOfUseWhileNoDisplayManagersSessionCa
         std::vector<Look> looks;
         std::string enabled; // the counter's flag after each look: E in use, D out of use
         bool heldAfter;
+        bool heldBefore = false; // this runner's note from before its restart
     };
     const Case cases[] = {
         {"no session back, then one", true, {{false, false, true}, {false, false, true}, {true, false, true}}, "DDE",
@@ -41,12 +42,14 @@ TEST(SeatOrder, TheCounterSeesTheComputerOutOfUseWhileNoDisplayManagersSessionCa
         {"a database that did not answer at the return", true,
             {{false, false, true}, {true, false, false}, {true, false, true}}, "DDE", false},
         {"still out of order", true, {{false, false, true}, {false, false, true}}, "DD", true},
+        // Started again while no session is back, after the staff put the computer back in use: it stays in use.
+        {"a restart after the staff's switch", true, {{false, false, true}, {true, false, true}}, "EE", false, true},
     };
     for (const Case& c : cases) {
         bool enabled = c.enabledBefore;
         bool clientHolds = false;
         bool up = true;
-        bool held = false;
+        bool held = c.heldBefore;
         cafe::SeatOrder order({[&](bool inOrder) -> std::optional<bool> {
                                    if (!up)
                                        return std::nullopt;

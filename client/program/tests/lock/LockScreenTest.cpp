@@ -12,6 +12,7 @@
 #include "testsupport/XvfbServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QImage>
@@ -642,6 +643,81 @@ TEST_F(LockScreenTest, WhileTheDatabaseIsAwayANewClientCoversTheScreenAndThenTak
     }, test::ProgramWaitMs));
     desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
     EXPECT_TRUE(waitFor([&] { return annaLoggedIn(); }, test::ProgramWaitMs));
+}
+
+// Every process of the database server stopped (SIGSTOP) when the customer logs off: the client's windows go on
+// answering while the log-out waits for the server, the lock says the computer is out of order (with the message
+// that the server does not answer) and never shows the login window until the log-out has landed.
+TEST_F(LockScreenTest, ALogOutThatTheHungServerDoesNotTakeKeepsTheLockOutOfOrderAndAnsweringUntilItLands)
+{
+    test::PgTestCluster& pg = test::PgTestCluster::instance();
+    if (!pg.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to pause";
+    useCafe(pg.createDatabase(), true);
+    qint64 client = 0;
+    const auto first = startToLock(&client);
+    ASSERT_TRUE(first);
+    const QRect login = first->login.geometry;
+    const QRect screen(0, 0, 800, 600);
+    std::optional<Window> bar;
+    const auto sessionWindow = [&] {
+        bar.reset();
+        for (const Window& w : desk->windowsOf(client))
+            if (w.viewable && w.geometry != screen)
+                bar = w;
+        return annaLoggedIn() && !desk->lockOf(client) && bar.has_value();
+    };
+    ASSERT_TRUE(waitFor([&] {
+        if (!annaLoggedIn()) {
+            desk->key(XK_Escape);
+            desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+        }
+        return waitFor(sessionWindow, 10000);
+    }, test::ProgramWaitMs));
+
+    pg.pause();
+    auto resume = qScopeGuard([&] { pg.resume(); });
+    const auto blocker = [&]() -> std::optional<Window> {
+        for (const Window& w : desk->windowsOf(client))
+            if (w.viewable && w.geometry == screen)
+                return w;
+        return std::nullopt;
+    };
+    const auto loginShown = [&] {
+        const QList<Window> windows = desk->windowsOf(client);
+        return std::any_of(windows.begin(), windows.end(), [&](const Window& w) { return w.viewable && w.geometry == login; });
+    };
+    // The close box asks whether to log off; Return says yes.
+    desk->askToClose(bar->id);
+    ASSERT_TRUE(desk->pressUntil(XK_Return, {}, [&] { return blocker().has_value(); }));
+
+    // While the log-out waits on the server (12 seconds a call) the client's event loop answers each look, and over
+    // the half minute the message comes over the lock, the login window never.
+    QElapsedTimer outage;
+    outage.start();
+    bool told = false;
+    int unanswered = 0;
+    while (outage.elapsed() < 30000) {
+        ASSERT_FALSE(loginShown());
+        if (!bond::answers(QStringLiteral("ZorvaneClient"), 2000))
+            ++unanswered;
+        const QList<Window> windows = desk->windowsOf(client);
+        told = told || std::any_of(windows.begin(), windows.end(), [&](const Window& w) {
+            return w.viewable && w.geometry != screen && w.geometry != login && w.geometry != bar->geometry;
+        });
+        QTest::qWait(200);
+    }
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(clientPid(), client);
+    savePicture(QStringLiteral("logout_out_of_order"));
+
+    pg.resume();
+    resume.dismiss();
+    // The message answered; the log-out lands at the next try, and then the login window comes back.
+    ASSERT_TRUE(desk->pressUntil(XK_Return, {}, [&] { return !annaLoggedIn() && loginShown(); }));
+    EXPECT_EQ(anna().loggedOut.size(), 1);
+    EXPECT_FALSE(anna().loggedOut.at(0).isNull());
 }
 
 // A client whose X connection is cut (xdotool windowkill) starts again in its own process and ends the session
