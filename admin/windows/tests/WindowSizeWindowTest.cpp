@@ -203,8 +203,9 @@ TEST_F(WindowSizeWindowTest, ADialogGrowsToARefusalToldInItsHeader)
     bool payment = false;
     test::forEveryRegisteredDialog(counter, operations, [&payment](QWidget* dialog, const QString& formName) {
         payment = payment || (formName == QLatin1String("frmPaymentMode") && dialog);
-        // The search stands in the work area at the size it is made for; its header shows its hint alone.
-        if (formName != QLatin1String("frmSearch"))
+        // The search stands in the work area at the size it is made for, and the account choice after a new
+        // customer has its one text before it shows: their headers tell no refusal.
+        if (formName != QLatin1String("frmSearch") && formName != QLatin1String("frmAccountCreation"))
             expectRoomForARefusal(dialog, formName);
     });
     EXPECT_TRUE(payment);
