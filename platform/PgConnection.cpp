@@ -192,10 +192,16 @@ void setPgAnswerWait(std::chrono::milliseconds wait)
 
 namespace {
 
-// The time that passed, as the messages name it.
+// The time that passed, as the messages name it: with a decimal point in their English part, a decimal comma in
+// their German part, which the counter shows beside its own German numbers.
 QString waitedSeconds(std::chrono::milliseconds waited)
 {
     return QString::number(double(waited.count()) / 1000.0, 'f', 1);
+}
+
+QString waitedSecondsGerman(std::chrono::milliseconds waited)
+{
+    return waitedSeconds(waited).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 } // namespace
@@ -209,8 +215,8 @@ QString pgNoAnswerText(std::chrono::milliseconds waited)
 {
     return QStringLiteral("The database server does not answer (no answer within %1 s)."
                           "\r\n\r\n"
-                          "Der Datenbankserver antwortet nicht (keine Antwort innerhalb von %1 s).")
-        .arg(waitedSeconds(waited));
+                          "Der Datenbankserver antwortet nicht (keine Antwort innerhalb von %2 s).")
+        .arg(waitedSeconds(waited), waitedSecondsGerman(waited));
 }
 
 namespace {
@@ -503,8 +509,8 @@ QString pgLockWaitText(std::chrono::milliseconds waited)
                           "after %1 s. Please try again later."
                           "\r\n\r\n"
                           "Die Datenbank wartet auf eine Sperre, die eine andere Verbindung hält; die Anweisung wurde "
-                          "nach %1 s aufgegeben. Bitte später erneut versuchen.")
-        .arg(waitedSeconds(waited));
+                          "nach %2 s aufgegeben. Bitte später erneut versuchen.")
+        .arg(waitedSeconds(waited), waitedSecondsGerman(waited));
 }
 
 namespace {
@@ -522,9 +528,9 @@ QString pgCancelledText(std::chrono::milliseconds waited)
     return QStringLiteral("The database server ended the statement after %1 s (it took too long, or it was cancelled "
                           "on the server); it was not carried out. Please try again."
                           "\r\n\r\n"
-                          "Der Datenbankserver hat die Anweisung nach %1 s abgebrochen (sie dauerte zu lange, oder sie "
+                          "Der Datenbankserver hat die Anweisung nach %2 s abgebrochen (sie dauerte zu lange, oder sie "
                           "wurde am Server abgebrochen); sie wurde nicht ausgeführt. Bitte erneut versuchen.")
-        .arg(waitedSeconds(waited));
+        .arg(waitedSeconds(waited), waitedSecondsGerman(waited));
 }
 
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate,

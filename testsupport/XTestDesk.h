@@ -193,6 +193,9 @@ public:
         xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_aux_sync();
     }
+    // Asks the window manager to make the window active, as a task bar does when the user picks it there (from a
+    // pager: the window manager follows it whatever it last focused).
+    void activate(xcb_window_t w) { askWindowManager(w, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME); }
     // What another program of the desktop's user may do to a window: X11 lets any client do it.
     void unmap(xcb_window_t w)
     {
@@ -256,14 +259,17 @@ public:
         m_changed = false;
     }
     // Asks the window manager to iconify the window (WM_CHANGE_STATE), as xdotool windowminimize does.
-    void iconify(xcb_window_t w)
+    void iconify(xcb_window_t w) { askWindowManager(w, "WM_CHANGE_STATE", 3 /* IconicState */); }
+    // A client message about the window to the root, where the window manager takes such requests.
+    void askWindowManager(xcb_window_t w, const char* type, uint32_t first, uint32_t second = 0)
     {
         xcb_client_message_event_t message {};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = w;
-        message.type = atom("WM_CHANGE_STATE");
-        message.data.data32[0] = 3; // IconicState
+        message.type = atom(type);
+        message.data.data32[0] = first;
+        message.data.data32[1] = second;
         xcb_send_event(c, 0, screen->root,
             XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&message));

@@ -1,6 +1,7 @@
 #include "admin/core/AboutPresenter.h"
 
 #include "admin/core/modDataAccess.h"
+#include "common/ProductVersion.h"
 #include "platform/ObjectFactory.h"
 
 #include <exception>
@@ -10,8 +11,9 @@ namespace cafe::admin {
 
 AboutPresenter::AboutPresenter(UrlOpener openUrl) : m_openUrl(std::move(openUrl)) {}
 
-int AboutPresenter::versionMajor() { return ZORVANE_VERSION_MAJOR; }
-int AboutPresenter::versionMinor() { return ZORVANE_VERSION_MINOR; }
+// The product's version, which the workstation names too; the engines' own follow in the text.
+int AboutPresenter::versionMajor() { return ZorvaneMajor; }
+int AboutPresenter::versionMinor() { return ZorvaneMinor; }
 int AboutPresenter::versionRevision() { return ZORVANE_VERSION_REVISION; }
 
 QString AboutPresenter::versionText(int major, int minor, int revision, const QString& engineVersion)

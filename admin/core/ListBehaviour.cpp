@@ -67,7 +67,7 @@ void ListBehaviour::Form_Activate()
     if (m_commands.hint.isNull())
         return;
     m_status.setPanelText(3, m_commands.hint);
-    m_window.setLblMessage(m_status.panelText(3));
+    m_window.showHint(m_status.panelText(3));
 }
 
 void ListBehaviour::selectRow()
@@ -100,16 +100,22 @@ void ListBehaviour::followAccountChange(ListWindow* window)
     const ListBehaviour* behaviour = of(window);
     if (!behaviour || !behaviour->m_commands.followsAccounts || !behaviour->m_commands.refresh || !window->isShown())
         return;
-    const std::function<void()> refresh = behaviour->m_commands.refresh;
-    // Rows are found again by their ID: the read may add, drop and reorder rows.
-    const QString current = window->list().cell(window->list().currentRow(), 0).text;
-    const QString end = window->list().cell(window->list().selectionEndRow(), 0).text;
-    QPointer<ListWindow> shown(window);
-    window->setFollowing(true);
-    refresh();
+    readInPlace(*window, behaviour->m_commands.refresh);
+}
+
+void ListBehaviour::readInPlace(ListWindow& window, const std::function<void()>& read)
+{
+    const QString current = window.list().cell(window.list().currentRow(), 0).text;
+    const QString end = window.list().cell(window.list().selectionEndRow(), 0).text;
+    QPointer<ListWindow> shown(&window);
+    const bool following = window.isFollowing();
+    window.setFollowing(true);
+    // Copied: the read may close the window, and the behaviour holding `read` with it.
+    const std::function<void()> readIt = read;
+    readIt();
     if (!shown)
         return;
-    shown->setFollowing(false);
+    shown->setFollowing(following);
     ListModel& list = shown->list();
     const auto rowOf = [&list](const QString& id) {
         for (int row = 0; !id.isEmpty() && row < list.writtenRows(); ++row)

@@ -101,6 +101,10 @@ public:
     // is without taking the focus and keeps its selection on the rows still listed. The window may close meanwhile,
     // and its behaviour with it.
     static void followAccountChange(ListWindow* window);
+    // Reads the window's list again by `read`, in place: the rows selected before stay selected where they are
+    // still listed (found again by their ID, as the read may add, drop and reorder rows), the current one current,
+    // so that a command typed right after acts on the row it was meant for. The window may close meanwhile.
+    static void readInPlace(ListWindow& window, const std::function<void()>& read);
 
 protected:
     // Walks the rows for a batch; the progress window stays up with the wait text until endBatch.

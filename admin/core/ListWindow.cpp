@@ -1,5 +1,7 @@
 #include "admin/core/ListWindow.h"
 
+#include <algorithm>
+
 namespace cafe::admin {
 
 ListWindow::ListWindow(const QString& formName, QObject* parent) : QObject(parent), m_formName(formName)
@@ -9,6 +11,8 @@ ListWindow::ListWindow(const QString& formName, QObject* parent) : QObject(paren
         m_switches.insert(QStringLiteral("cmdPrintInvoice"), false);
     if (formName == QLatin1String("frmEmployeeLog"))
         m_switches.insert(QStringLiteral("CmdDelete"), false);
+    // Filled again, the list no longer shows a failed read.
+    connect(&m_list, &QAbstractItemModel::modelReset, this, [this] { m_readFailed = false; });
 }
 
 void ListWindow::setCaption(const QString& caption)
@@ -33,6 +37,18 @@ void ListWindow::setLblMessage(const QString& text)
 {
     m_message = text;
     Q_EMIT messageChanged(text);
+}
+
+void ListWindow::showReadFailure(const QString& text)
+{
+    setLblMessage(text);
+    m_readFailed = true;
+}
+
+void ListWindow::showHint(const QString& text)
+{
+    if (!m_readFailed)
+        setLblMessage(text);
 }
 
 void ListWindow::setSwitch(const QString& control, bool on)
@@ -81,6 +97,11 @@ ListWindow& ListWindows::window(const QString& formName)
 ListWindow* ListWindows::find(const QString& formName) const
 {
     return m_windows.value(formName, nullptr);
+}
+
+bool ListWindows::isAnyFollowing() const
+{
+    return std::any_of(m_windows.cbegin(), m_windows.cend(), [](const ListWindow* w) { return w->isFollowing(); });
 }
 
 void ListWindows::unload(const QString& formName)

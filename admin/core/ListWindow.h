@@ -37,6 +37,11 @@ public:
 
     QString lblMessage() const { return m_message; }
     void setLblMessage(const QString& text);
+    // A read that failed stands on the message line until the list is filled again; an activation's hint
+    // (showHint) does not take its place.
+    void showReadFailure(const QString& text);
+    bool hasReadFailure() const { return m_readFailed; }
+    void showHint(const QString& text);
 
     // `List` or `Grid`.
     ListModel& list() { return m_list; }
@@ -80,6 +85,7 @@ private:
     bool m_shown = false;
     bool m_enabled = true;
     bool m_following = false;
+    bool m_readFailed = false;
     ListModel m_list;
     QHash<QString, bool> m_switches;
 };
@@ -96,6 +102,8 @@ public:
     ListWindow* find(const QString& formName) const;
     QStringList formNames() const { return m_windows.keys(); }
     bool isLoaded(const QString& formName) const { return find(formName) != nullptr; }
+    // Whether a window is being read again in place.
+    bool isAnyFollowing() const;
     // Hides and unloads the window; holders of a QPointer see it gone.
     void unload(const QString& formName);
 

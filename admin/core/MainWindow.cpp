@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace cafe::admin {
@@ -187,22 +188,44 @@ void MainWindow::setCafeLoadTimerEnabled(bool enabled)
 
 void MainWindow::TimerOrders_Timer()
 {
+    pollOrders(true);
+}
+
+void MainWindow::pollOrdersNow()
+{
+    // A payment or a finished order changes what waits: the count and the notice follow at once. A poll still
+    // reading may have read before the change, so one more follows it. Before the login set the poll up, there
+    // is none to follow.
+    if (m_timerOrders->interval() == std::chrono::milliseconds(0))
+        return;
+    if (m_inOrdersTick) {
+        m_pollAgain = true;
+        return;
+    }
+    // Rested, the poll only counts: the window that rests it shows the open orders itself.
+    pollOrders(m_timerOrders->isEnabled());
+}
+
+void MainWindow::pollOrders(bool mayBlink)
+{
     if (m_inOrdersTick)
         return;
     m_inOrdersTick = true;
     // The read goes to the worker and the staff type on; a click on the notice or the list of the open orders
     // that comes meanwhile counts as after the tick, so its answer no longer starts the blinking.
     const int acknowledged = m_acknowledged;
-    modDataAccess::checkOpenOrders(this, m_txtQueue, [this, acknowledged](std::optional<bool> waiting) {
+    modDataAccess::checkOpenOrders(this, m_txtQueue, [this, acknowledged, mayBlink](std::optional<bool> waiting) {
         m_inOrdersTick = false;
         Q_EMIT changed();
-        if (waiting == true && acknowledged == m_acknowledged)
+        if (waiting == true && acknowledged == m_acknowledged && mayBlink)
             m_timerBlink->setEnabled(true);
         // No order waits any more (it was paid, or its details read): the notice has nothing left to tell. A failed
         // read leaves it as it was.
         if (waiting == false)
             stopBlinking();
         Q_EMIT ordersPolled();
+        if (std::exchange(m_pollAgain, false))
+            pollOrdersNow();
     });
 }
 
@@ -237,11 +260,13 @@ void MainWindow::refreshCafeLoad()
     try {
         const int count = modDataAccess::dbCountUsersLoggedIn();
         m_cafeLoad.setValue(count);
+        m_cafeLoad.setText(QString::number(count));
         setPanelText(1, QStringLiteral("Eingeloggte User: ") + QString::number(count));
     } catch (const std::exception&) {
     }
     try {
         m_currentRate.setValue(hundredths(modDataAccess::dbGetCurrentRate()));
+        m_currentRate.setText(getRateDisplayText());
         setPanelText(2, QStringLiteral("Rate: ") + getRateDisplayText());
     } catch (const std::exception&) {
     }

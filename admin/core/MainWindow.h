@@ -24,11 +24,16 @@ public:
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
     int value() const { return m_value; }
+    // What the gauge reads, as the status bar names it: its bar alone says nothing where the value stands at the
+    // range's end (a rate at the cafe's minimum, no computer counted).
+    QString text() const { return m_text; }
+    void setText(const QString& text) { m_text = text; }
 
 private:
     int m_minimum = 0;
     int m_maximum = 100;
     int m_value = 0;
+    QString m_text;
 };
 
 // The logic of the main window frmMain: the order poll with its blinking notice, the cafe load, the status
@@ -82,6 +87,8 @@ public:
     void setCafeLoadTimerEnabled(bool enabled);
 
     void TimerOrders_Timer();
+    // Polls the open orders now, after a write that changed them (a payment, a finished order).
+    void pollOrdersNow();
     void TimerBlink_Timer();
     void TimerCafeLoad_Timer();
     void TimerBG_Timer();
@@ -118,6 +125,7 @@ Q_SIGNALS:
 
 private:
     void acknowledge(bool hideNotice);
+    void pollOrders(bool mayBlink);
     void stopBlinking();
     void refreshCafeLoad();
     void setNoticeShown(bool shown);
@@ -138,6 +146,7 @@ private:
     QString m_panels[3];
     // A tick whose read runs or whose message box is still open does not start another.
     bool m_inOrdersTick = false;
+    bool m_pollAgain = false;
     // Counts the acknowledgements and rests of the poll, which a tick still reading comes before.
     int m_acknowledged = 0;
     bool m_inLoadTick = false;

@@ -25,6 +25,16 @@ namespace cafe::admin {
 namespace {
 
 Prompter* g_prompter = nullptr;
+std::function<void()> g_ordersChanged;
+
+// After a write to the orders, whether it went through or not: a poll more costs one read.
+struct OrdersChangedAfter {
+    ~OrdersChangedAfter()
+    {
+        if (g_ordersChanged)
+            g_ordersChanged();
+    }
+};
 std::function<void(bool)> g_hourglass;
 
 enum class Fail { Reports, FixedText, PassesOn };
@@ -149,6 +159,8 @@ auto readRecords(Fail style, F&& body) -> std::invoke_result_t<F, DataAccessInte
 } // namespace
 
 void modDataAccess::setPrompter(Prompter* prompter) { g_prompter = prompter; }
+
+void modDataAccess::setOrdersChanged(std::function<void()> changed) { g_ordersChanged = std::move(changed); }
 Prompter* modDataAccess::prompter() { return g_prompter; }
 void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourglass = std::move(hourglass); }
 
@@ -643,6 +655,7 @@ CAFE_WRITE(dbDeleteOrderDetail, Reports, e.deleteOrderDetailAS(level(), path(), 
 
 bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines)
 {
+    const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, g_prompter,
@@ -653,6 +666,7 @@ bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLine
 
 bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
 {
+    const OrdersChangedAfter told;
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         e.deleteOrderBatchAs(level(), path(), orders);
         return true;
@@ -661,6 +675,7 @@ bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
 
 void modDataAccess::dbSetDoneFlagOnOrder(bool done)
 {
+    const OrdersChangedAfter told;
     call(Fail::Reports, Wait::No,
         [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), ModGlobal::getCurrentOrderID(), done); });
 }
@@ -668,6 +683,7 @@ void modDataAccess::dbSetDoneFlagOnOrder(bool done)
 bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
     bool specialOffer, const QString& mode, const std::function<void()>& showCancel)
 {
+    const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {

@@ -37,6 +37,9 @@ public:
 
     // Where reported errors go, and the hourglass of the long lists (true: on).
     static void setPrompter(Prompter* prompter);
+    // Told after a write that may change which orders wait (a payment, a done flag, a deletion): the count of the
+    // open orders and the new-order notice follow it at once rather than at the next poll.
+    static void setOrdersChanged(std::function<void()> changed);
     static Prompter* prompter();
     static void setHourglass(std::function<void(bool)> hourglass);
 

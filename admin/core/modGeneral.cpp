@@ -65,7 +65,7 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
     auto showFailure = [&loaded](const QString& text) {
         for (const QPointer<ListWindow>& w : std::as_const(loaded))
             if (w && !w->isShown()) {
-                w->setLblMessage(text);
+                w->showReadFailure(text);
                 w->show();
             }
     };

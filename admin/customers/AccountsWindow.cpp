@@ -49,12 +49,7 @@ void AccountsWindow::refreshData()
 {
     // The window's own view read again (F5, after a log-out or an edit) stays open where it stands, and empty when
     // nothing is left: only a view opened from the menu closes on finding nothing.
-    QPointer<ListWindow> window(&m_window);
-    const bool following = m_window.isFollowing();
-    m_window.setFollowing(true);
-    showView();
-    if (window)
-        window->setFollowing(following);
+    readInPlace(m_window, [this] { showView(); });
 }
 
 void AccountsWindow::showView()
@@ -93,9 +88,8 @@ void AccountsWindow::editEntry()
     ModGlobal::setCurrentUserID(plainWholeNumber(m_window.list().cell(*row, userIdColumn).text).value_or(0));
     QPointer<AccountsWindow> self(this);
     modOperations::editCurrentAccount();
-    if (self)
-        deselectList();
-    // A top-up or a change shows in the list at once.
+    // A top-up or a change shows in the list at once, the row kept current: a command typed while the editor
+    // closed acts on it again.
     if (self)
         refreshData(); // may close the window, and this object with it
 }

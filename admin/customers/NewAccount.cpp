@@ -70,6 +70,7 @@ NewAccount::NewAccount(Services services, Clock& clock, QObject* parent)
     setField(typeBox, QStringLiteral("Dynamic"));
     setField(amountBox, Regional::currencyText(0));
     setField(addAmountBox, zero);
+    m_minutesAdded = 0;
     setField(addMinutesBox, zero);
     setField(minutesBox, zero);
     setControlVisible(hoursFrame, false);
@@ -133,6 +134,8 @@ void NewAccount::onChange(const QString& control)
     } else if (control == addAmountBox) {
         const auto added = TypedAmount::read(text(addAmountBox), TypedAmount::Sign::NotNegative);
         setField(amountBox, added ? Regional::currencyText(*added + m_loadedAmount) : unreadableTotalText());
+    } else if (control == addMinutesBox) {
+        addTypedMinutes();
     } else if (control == minutesBox) {
         txtMinutes_Change();
     } else if (control == expiryDaysBox) {
@@ -206,6 +209,18 @@ void NewAccount::stepTime(double step, bool bounded)
     setField(minutesBox, Regional::numberText(*total + step));
 }
 
+void NewAccount::addTypedMinutes()
+{
+    // Minutes typed to add go into the total as the buttons' steps do; the total then prices the booking.
+    const auto added = numberIn(text(addMinutesBox));
+    const auto total = numberIn(text(minutesBox));
+    if (!added || !total || *added == m_minutesAdded)
+        return;
+    const double step = *added - m_minutesAdded;
+    m_minutesAdded = *added;
+    setField(minutesBox, Regional::numberText(*total + step));
+}
+
 void NewAccount::txtMinutes_Change()
 {
     if (text(typeBox) != QLatin1String("Flat"))
@@ -233,6 +248,7 @@ void NewAccount::showExpiry()
 void NewAccount::clearBooking()
 {
     m_loadedAmount = 0;
+    m_minutesAdded = 0;
     setField(amountBox, Regional::currencyText(0));
     setField(minutesBox, Regional::numberText(0));
     setField(addAmountBox, Regional::numberText(0));

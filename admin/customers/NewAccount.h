@@ -58,6 +58,7 @@ private:
     void txtMinutes_Change();
     void stepAmount(int sign);
     void stepTime(double step, bool bounded);
+    void addTypedMinutes();
     void showExpiry();
     void clearBooking();
     // On closing after a refused account: removes the customer stored for it just before.
@@ -70,6 +71,8 @@ private:
     Clock& m_clock;
     // The base of the totals the form shows; "Löschen" sets it to nothing.
     double m_loadedAmount = 0;
+    // The minutes to add that the total holds already.
+    double m_minutesAdded = 0;
     // The balance the editor opened with: a save stores the shown total as its difference from this, so that
     // minutes booked meanwhile stay booked; "Löschen" empties what the account holds when it is saved.
     double m_openedAmount = 0;

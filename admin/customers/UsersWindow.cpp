@@ -66,14 +66,16 @@ QString UsersWindow::hasAccountText()
 void UsersWindow::refreshData()
 {
     const QString view = m_window.getContext();
-    if (view == QLatin1String("Alle Users"))
-        modGeneral::showAllUsers();
-    else if (view == QLatin1String("Gefundene User"))
-        modGeneral::showFoundUsers();
-    else if (view == QLatin1String("Users ohne Account"))
-        modGeneral::showUsersWithNoAccount();
-    else if (view == QLatin1String("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"))
-        modGeneral::showBalanceUsers();
+    readInPlace(m_window, [&view] {
+        if (view == QLatin1String("Alle Users"))
+            modGeneral::showAllUsers();
+        else if (view == QLatin1String("Gefundene User"))
+            modGeneral::showFoundUsers();
+        else if (view == QLatin1String("Users ohne Account"))
+            modGeneral::showUsersWithNoAccount();
+        else if (view == QLatin1String("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"))
+            modGeneral::showBalanceUsers();
+    });
 }
 
 void UsersWindow::editEntry()

@@ -165,8 +165,9 @@ void renderAccounts(ResultTable& accounts, RenderServices& services)
                 following->caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
             return;
         }
-        services.prompter.tell(QStringLiteral("Keine Accounts zum anzeigen."), programTitle(), Icon::Information);
+        // Closed first: a list that still showed its rows under the message would contradict it.
         services.windows.unload(formName);
+        services.prompter.tell(QStringLiteral("Keine Accounts zum anzeigen."), programTitle(), Icon::Information);
         return;
     }
 

@@ -47,8 +47,9 @@ void appendTextOf(const ResultTable& table, int idField, int row, int column, Te
 void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& services)
 {
     if (log.isEmpty()) {
-        services.prompter.tell(QStringLiteral("Keine Logdaten zum anzeigen."), programTitle(), Icon::Information);
+        // Closed first: a list that still showed its rows under the message would contradict it.
         services.windows.unload(generalLogForm);
+        services.prompter.tell(QStringLiteral("Keine Logdaten zum anzeigen."), programTitle(), Icon::Information);
         return;
     }
 

@@ -88,8 +88,9 @@ void renderOrders(const ResultTable& orders, RenderServices& services)
 {
     const int count = orders.rowCount();
     if (count == 0) {
-        services.prompter.tell(QStringLiteral("Keine Bestellungen zum anzeigen."), programTitle(), Icon::Information);
+        // Closed first: a list that still showed its rows under the message would contradict it.
         services.windows.unload(ordersForm);
+        services.prompter.tell(QStringLiteral("Keine Bestellungen zum anzeigen."), programTitle(), Icon::Information);
         return;
     }
 

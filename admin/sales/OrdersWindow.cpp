@@ -73,7 +73,7 @@ void OrdersWindow::Form_Activate()
     if (hint.isEmpty() || !m_window.isShown())
         return;
     m_status.setPanelText(3, hint);
-    m_window.setLblMessage(m_status.panelText(3));
+    m_window.showHint(m_status.panelText(3));
     if (m_hooks.orderPoll)
         m_hooks.orderPoll(view != openView);
 }

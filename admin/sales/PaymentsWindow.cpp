@@ -35,7 +35,7 @@ void PaymentsWindow::Form_Activate()
 {
     m_status.setPanelText(3, hintText());
     if (m_window)
-        m_window->setLblMessage(hintText());
+        m_window->showHint(hintText());
 }
 
 void PaymentsWindow::selectRow()

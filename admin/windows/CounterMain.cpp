@@ -21,8 +21,13 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
       m_clock(clock),
       m_presenter(clock, prompter),
       m_progress(clock, m_presenter),
+      // Keys typed while a list is read again in place wait for it: it has no rows meanwhile, and a command typed
+      // right after a dialog closed was meant for the row current before.
       m_renderers(RenderServices{prompter, clock, m_progress, m_presenter, m_windows,
-          [] { QCoreApplication::processEvents(); }}),
+          [this] {
+              QCoreApplication::processEvents(
+                  m_windows.isAnyFollowing() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+          }}),
       m_salesScreen(m_windows, nullptr),
       m_sales(m_renderers, m_renderers.services(), m_salesScreen),
       m_services{prompter, m_sales, m_windows, m_progress,
@@ -68,12 +73,16 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
             placeNotice();
         m_notice->setVisible(visible);
     });
+    // Once the command that paid or finished an order is through.
+    modDataAccess::setOrdersChanged(
+        [this] { QMetaObject::invokeMethod(&m_presenter, &MainWindow::pollOrdersNow, Qt::QueuedConnection); });
 }
 
 CounterMain::~CounterMain()
 {
     if (modGeneral::services() == &m_services)
         modGeneral::setServices(nullptr);
+    modDataAccess::setOrdersChanged({});
     // The list widgets go before the windows they show.
     m_notice.reset();
     m_progressWindow.reset();

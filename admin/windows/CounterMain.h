@@ -44,6 +44,7 @@ public:
     frmMain& window() { return *m_main; }
     frmNewOrder& notice() { return *m_notice; }
     frmProgress& progressWindow() { return *m_progressWindow; }
+    const DialogReturn& dialogReturn() const { return m_dialogReturn; }
     // What the command layer's showDialog shows for a form name; an empty function removes it. A form without
     // one shows nothing.
     void setDialogShower(const QString& formName, std::function<void()> show);

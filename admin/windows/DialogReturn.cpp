@@ -1,5 +1,6 @@
 #include "admin/windows/DialogReturn.h"
 
+#include "admin/windows/ActiveProgram.h"
 #include "common/Clock.h"
 
 #include <QApplication>
@@ -20,8 +21,11 @@ bool isDialog(const QObject* watched)
 
 } // namespace
 
-DialogReturn::DialogReturn(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
+DialogReturn::DialogReturn(Clock& clock, std::function<bool()> otherProgramActive, QObject* parent)
+    : QObject(parent), m_clock(clock), m_otherActive(std::move(otherProgramActive))
 {
+    if (!m_otherActive)
+        m_otherActive = anotherProgramIsActive;
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &DialogReturn::focusChanged);
     m_again.setSingleShot(true);
@@ -40,7 +44,7 @@ void DialogReturn::handBack(QWidget* w)
 
 bool DialogReturn::stillOwed() const
 {
-    if (!m_returning || !m_returning->isVisible())
+    if (!m_returning || !m_returning->isVisible() || m_otherActive())
         return false;
     const QWidget* active = QApplication::activeWindow();
     if (active == m_returning)
@@ -79,7 +83,7 @@ void DialogReturn::focusChanged(const QWindow* now)
     using namespace std::chrono_literals;
     QWidget* modal = QApplication::activeModalWidget();
     if (m_asksLeft > 0 && m_clock.steady() - m_handedBackAt < 2s && m_returning->isVisible()
-        && (!modal || modal == m_returning)) {
+        && (!modal || modal == m_returning) && !m_otherActive()) {
         --m_asksLeft;
         m_returning->activateWindow();
     } else {
@@ -121,7 +125,7 @@ bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
                     // A dialog opened meanwhile keeps the keys. Else also when the program counts the window
                     // active still: the window manager may yet move the keys.
                     QWidget* modal = QApplication::activeModalWidget();
-                    if (!modal || modal == w)
+                    if ((!modal || modal == w) && !m_otherActive())
                         handBack(w);
                     return;
                 }

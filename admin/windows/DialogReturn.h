@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class QWidget;
 class QWindow;
@@ -19,10 +20,16 @@ namespace cafe::admin {
 
 // When a dialog or message box closes, the window that opened it is activated again. The window manager would
 // choose by itself, and when a dialog closes right after one it opened (an order after its payment), it may still
-// choose the first as that goes too, which leaves the keyboard on no window.
+// choose the first as that goes too, which leaves the keyboard on no window. Only while no other program is active:
+// the cashier may turn to one right after the close.
 class DialogReturn final : public QObject {
 public:
-    explicit DialogReturn(Clock& clock, QObject* parent = nullptr);
+    // `otherProgramActive` tells whether the cashier turned to another program, which then keeps the keys;
+    // unset: as the window manager names the active window.
+    explicit DialogReturn(Clock& clock, std::function<bool()> otherProgramActive = {}, QObject* parent = nullptr);
+
+    // Whether it still watches to hand the keys back after a dialog closed.
+    bool isHandingBack() const { return !m_returning.isNull(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +55,7 @@ private:
     // The hand-back is still owed: no shown window of ours took the keys, and no other dialog is up.
     bool stillOwed() const;
     Clock& m_clock;
+    std::function<bool()> m_otherActive;
     QPointer<QWidget> m_returning;
     std::chrono::milliseconds m_handedBackAt{0};
     int m_asksLeft = 0;

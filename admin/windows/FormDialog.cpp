@@ -5,6 +5,8 @@
 #include "admin/windows/WidgetFields.h"
 #include "schema/Schema.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -146,7 +149,12 @@ bool FormDialog::event(QEvent* event)
     }
     if (event->type() == QEvent::WindowActivate)
         activate();
-    return QDialog::event(event);
+    const bool handled = QDialog::event(event);
+    // A text set while the dialog shows (a refusal in the header) reaches this layout only once the header's own
+    // layout has been laid out again, which asks for this one: only then is its height for the width known.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        growToWrappedTexts();
+    return handled;
 }
 
 void FormDialog::activate()
@@ -249,8 +257,6 @@ void FormDialog::showValue(const QString& control)
     auto* slider = qobject_cast<QSlider*>(findChild<QWidget*>(control));
     if (slider && m_p.field(control).toInt() != slider->value())
         m_p.setField(control, slider->value());
-    if (isVisible() && qobject_cast<QLabel*>(findChild<QWidget*>(control)))
-        growToWrappedTexts();
 }
 
 void FormDialog::growToWrappedTexts()
@@ -260,8 +266,12 @@ void FormDialog::growToWrappedTexts()
     if (!layout() || !layout()->hasHeightForWidth() || isMaximized())
         return;
     const int needed = layout()->totalHeightForWidth(width());
-    if (needed > height())
-        resize(width(), needed);
+    if (needed <= height())
+        return;
+    // Taller than the screen has room for, it would hide its buttons below the edge; there it keeps what it has.
+    const QScreen* display = screen();
+    const int room = display ? display->availableGeometry().height() - (frameGeometry().height() - height()) : needed;
+    resize(width(), std::max(height(), std::min(needed, room)));
 }
 
 void FormDialog::showState(const QString& control)

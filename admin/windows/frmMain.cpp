@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace cafe::admin {
 
 namespace {
@@ -193,6 +195,11 @@ void frmMain::refresh()
     m_cafeLoad->setValue(m_presenter.ProgressCafeLoad().value());
     m_currentRate->setRange(m_presenter.ProgressCurrentRate().minimum(), m_presenter.ProgressCurrentRate().maximum());
     m_currentRate->setValue(m_presenter.ProgressCurrentRate().value());
+    for (const auto& [bar, gauge] : {std::pair{m_cafeLoad, &m_presenter.ProgressCafeLoad()},
+             std::pair{m_currentRate, &m_presenter.ProgressCurrentRate()}}) {
+        bar->setFormat(gauge->text());
+        bar->setTextVisible(!gauge->text().isEmpty());
+    }
     m_queue->setText(m_presenter.txtQueue());
     m_picNewOrder->setVisible(m_presenter.picNewOrderVisible());
     m_picOrderStatus->setVisible(m_presenter.picOrderStatusVisible());

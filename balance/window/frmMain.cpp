@@ -84,9 +84,12 @@ frmMain::frmMain(BalanceProgram& program, TrayFacility& tray, QWidget* parent)
         if (panel >= 1 && panel <= 4)
             m_panels[panel - 1]->setText(text);
     });
+    // The outcome's colour frames the grid: painted under the rows, red would leave their texts ("Error" above all)
+    // hard to read.
     connect(&m_program, &BalanceProgram::backgroundChanged, this, [this](const QColor& colour) {
-        m_display->setStyleSheet(colour.isValid() ? QStringLiteral("QTableView { background-color: %1; }").arg(colour.name())
-                                                  : QString());
+        m_display->setStyleSheet(colour.isValid()
+                ? QStringLiteral("QTableView#Display { border: 6px solid %1; }").arg(colour.name())
+                : QString());
     });
     connect(&m_program, &BalanceProgram::scheduleMenuChanged, this,
             [this](const QString& caption) { action(QStringLiteral("mnuToggleScheduledBalance"))->setText(caption); });

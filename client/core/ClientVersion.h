@@ -1,12 +1,14 @@
 #pragma once
 
+#include "common/ProductVersion.h"
+
 #include <QString>
 
 namespace cafe::client {
 
 // The client's version as its windows show it.
-inline constexpr int ClientMajor = 3;
-inline constexpr int ClientMinor = 0;
+inline constexpr int ClientMajor = ZorvaneMajor;
+inline constexpr int ClientMinor = ZorvaneMinor;
 inline constexpr int ClientBuild = 0;
 inline constexpr int ClientRevision = 1;
 

@@ -7,12 +7,14 @@
 namespace cafe::client {
 
 // A Return or Enter typed while a message of the client is open, but before the window manager gave the message the
-// keyboard, reaches the window under it (a fast customer's answer right after OK): it answers the message there, as
-// it was meant to, instead of acting on that window, where it tried a login again with the emptied password or was
-// lost in the order window.
+// keyboard, reaches the window under it (a fast customer's answer right after OK). A message whose one answer is OK
+// takes it there, as it was meant to, instead of the window acting on it, where it tried a login again with the
+// emptied password. A question is never answered so: the Return may have been meant for the window under it (a
+// second Return in the order window would place the order unseen); it is dropped, and the question waits.
 class ReturnToMessage : public QObject {
 public:
-    // `isMessage` tells a message's window; `answerOpen` answers the last open message with OK, false when none is.
+    // `isMessage` tells a message's window; `answerOpen` takes the Return for the open messages (answering one whose
+    // one answer is OK), false when none is open.
     ReturnToMessage(std::function<bool(const QWidget* window)> isMessage, std::function<bool()> answerOpen,
         QObject* parent = nullptr);
     ~ReturnToMessage() override;

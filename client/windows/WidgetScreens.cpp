@@ -27,7 +27,7 @@ WidgetScreens::WidgetScreens(Parts parts)
         [](const QWidget* window) {
             return qobject_cast<const DialogWindow*>(window) || qobject_cast<const ErrorWindow*>(window);
         },
-        [this] { return answerOpenMessage(); });
+        [this] { return takeReturnForMessage(); });
 }
 
 WidgetScreens::~WidgetScreens()
@@ -473,10 +473,13 @@ void WidgetScreens::showError(const ErrorRequest& request, std::function<void()>
         closed();
 }
 
-bool WidgetScreens::answerOpenMessage()
+bool WidgetScreens::takeReturnForMessage()
 {
     if (const QList<DialogWindow*> dialogs = openDialogs(); !dialogs.isEmpty()) {
-        dialogs.last()->presenter().pressOK();
+        // A question is answered only where it was seen: a Return typed before it came up was meant for the window
+        // under it (a second Return in the order window), which must not act while it waits for the answer either.
+        if (DialogPresenter& last = dialogs.last()->presenter(); last.informsOnly())
+            last.pressOK();
         return true;
     }
     if (const QList<ErrorWindow*> errors = openErrors(); !errors.isEmpty()) {

@@ -103,8 +103,9 @@ private:
     void present(QWidget* window);
     void restoreLock(bool gone);
     void typeUserNameNext();
-    // Answers the last open message (else error) with OK; false when none is open.
-    bool answerOpenMessage();
+    // A Return that reached a window under an open message: answers the last open message with OK where OK is its
+    // one answer (else the last open error); keeps a question open unanswered. False when no message is open.
+    bool takeReturnForMessage();
     // Shows the session's window anew where it belongs: mapped, placed, on top, without a state another program set.
     void showUserAfresh();
 

@@ -21,6 +21,7 @@
 #include "admin/windows/frmSpecialOffer.h"
 #include "platform/Database.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace cafe::screenshots {
@@ -101,6 +102,23 @@ void addSalesDialogShots(QList<Shot>& shots)
                                   counter.listRenderers().services());
                               p.setAction(QStringLiteral("PayAccount"));
                           }));
+                  }});
+    shots.append({QStringLiteral("counter_payment_mode_refused"), [](const DemoCafe& demo) -> QWidget* {
+                      // A top-up by ACCOUNT refused after OK: the refusal fills the header of the open dialog.
+                      admin::CounterMain& counter = counterOn(demo);
+                      auto* payment = new admin::PaymentMode(servicesOf(counter));
+                      auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
+                      payment->setParent(widget);
+                      admin::PresenterForm form(*payment);
+                      admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), 10.0, form,
+                          counter.listRenderers().services());
+                      payment->setAction(QStringLiteral("PayAccount"));
+                      payment->Form_Activate();
+                      widget->show();
+                      QCoreApplication::processEvents();
+                      payment->setField(QStringLiteral("txtPaymentMode"), QStringLiteral("ACCOUNT"));
+                      payment->setField(QStringLiteral("lblMessage"), admin::PaymentMode::selfPaymentText());
+                      return still(*widget, &counter);
                   }});
     shots.append({QStringLiteral("counter_new_payment_form"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);

@@ -63,11 +63,9 @@ TEST(AboutPresenterTest, VersionLinesOfProgramAndEngine)
     RecordingEngine::install();
     RecordingEngine::script().results.insert(QStringLiteral("getVersion"), QStringLiteral("KolmDataEngine 1.0 build 12"));
     AboutPresenter about({});
+    // Zorvane 3.0, as the workstation names it; the engine's version is its own.
     EXPECT_EQ(about.loadVersionText(),
-        QStringLiteral("Zorvane %1.%2 build %3\r\n\r\nKolmDataEngine 1.0 build 12")
-            .arg(AboutPresenter::versionMajor())
-            .arg(AboutPresenter::versionMinor())
-            .arg(AboutPresenter::versionRevision()));
+        QStringLiteral("Zorvane 3.0 build %1\r\n\r\nKolmDataEngine 1.0 build 12").arg(AboutPresenter::versionRevision()));
     EXPECT_EQ(RecordingEngine::script().liveObjects, 0);
 
     RecordingEngine::script().failures.insert(QStringLiteral("getVersion"), {5, QStringLiteral("kaputt")});

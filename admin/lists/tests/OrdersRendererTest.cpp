@@ -86,7 +86,11 @@ TEST_F(OrdersRendererTest, NoOrdersClosesTheWindow)
 {
     windowWithCaption(QStringLiteral("frmOrders"), QStringLiteral("Alle offenen Bestellungen"));
     prompter.answer(Answer::Ok);
+    // The list goes before the message says there is none: it had stood under the message with its rows.
+    qsizetype toldBeforeClosing = -1;
+    QObject::connect(&windows, &ListWindows::unloading, [&] { toldBeforeClosing = prompter.questions().size(); });
     renderOrders(orders(0), services);
+    EXPECT_EQ(toldBeforeClosing, 0);
     EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmOrders")));
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Bestellungen zum anzeigen."));
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);

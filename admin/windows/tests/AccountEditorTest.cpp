@@ -173,6 +173,28 @@ TEST_P(AccountEditorTest, MinutesBookedOntoAnEmptyFlatAccountSetItsRate)
     EXPECT_NEAR(stored("CurrentRate").toDouble(), 0.05, 1e-9);
 }
 
+// Minutes typed into "Zeit hinzufügen" and saved by Enter are booked as the buttons book them: they had been left
+// out of the total, and the account was saved without the time.
+TEST_P(AccountEditorTest, MinutesTypedToAddAreBookedOntoAFlatAccount)
+{
+    const qint64 id = insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountType", "FLAT"}, {"AccountAmount", 0.0},
+            {"CurrentRate", 0.05}, {"LoggedIn", false}, {"Enabled", true}});
+    ModGlobal::setCurrentAccountID(int(id));
+    ModGlobal::setLoggedInSecurityLevel(4);
+    auto a = opened();
+    a->setField(QStringLiteral("txtAddMinutes"), QStringLiteral("6"));
+    a->setField(QStringLiteral("txtAddMinutes"), QStringLiteral("60"));
+    EXPECT_EQ(a->text(QStringLiteral("txtMinutes")), QStringLiteral("60"));
+    EXPECT_EQ(a->text(QStringLiteral("txtTotalTime")), QStringLiteral("01:00:00"));
+    a->cmdPlus_Click();
+    EXPECT_EQ(a->text(QStringLiteral("txtMinutes")), QStringLiteral("90")) << "the buttons step on from what was typed";
+    a->setField(QStringLiteral("txtAddMinutes"), QStringLiteral("60"));
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 3.0);
+}
+
 TEST_P(AccountEditorTest, CreateStoresTheBoxesAndPaysAfterTheQuestion)
 {
     ModGlobal::setCurrentUserID(0);

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -179,6 +180,14 @@ TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInt
     ASSERT_NE(online, nullptr);
     EXPECT_EQ(queue->text(), QStringLiteral("Offen: 0"));
     EXPECT_EQ(online->text(), QStringLiteral("Eingeloggte User: 1"));
+    // The toolbar's gauges read what the status bar names: their bars alone had stood empty.
+    auto* users = counter.window().findChild<QProgressBar*>(QStringLiteral("ProgressCafeLoad"));
+    auto* rate = counter.window().findChild<QProgressBar*>(QStringLiteral("ProgressCurrentRate"));
+    auto* ratePanel = counter.window().findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_TRUE(users && rate && ratePanel);
+    EXPECT_EQ(users->text(), QStringLiteral("1"));
+    EXPECT_FALSE(rate->text().isEmpty());
+    EXPECT_EQ(ratePanel->text(), QStringLiteral("Rate: ") + rate->text());
     {
         Database db = Database::open(path);
         db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = TRUE WHERE UserName = 'max2'"));
@@ -188,6 +197,42 @@ TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInt
     EXPECT_TRUE(cafe::test::waitFor(
         [&] { return queue->text() == QStringLiteral("Offen: 1"); }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(online->text(), QStringLiteral("Eingeloggte User: 2"));
+    EXPECT_EQ(users->text(), QStringLiteral("2"));
+    prompter.expectEmpty();
+}
+
+// An order finished (or paid) at the counter: the count of the open orders and the new-order notice follow at once,
+// not at the next poll a minute later.
+TEST_F(CounterWindowsTest, TheOpenOrdersCountAndNoticeFollowAFinishedOrderAtOnce)
+{
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+        for (int i = 0; i < 2; ++i)
+            db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
+    }
+    CounterMain counter(prompter, clock);
+    counter.start();
+    auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
+    clock.advance(60000ms); // the poll reads on the worker
+    ASSERT_TRUE(cafe::test::waitFor(
+        [&] { return queue->text() == QStringLiteral("Offen: 2") && counter.presenter().TimerBlink().isEnabled(); },
+        cafe::test::ProgramWaitMs));
+    const QList<int> orders = {1, 2};
+    for (int i = 0; i < orders.size(); ++i) {
+        ModGlobal::setCurrentOrderID(orders.at(i));
+        modDataAccess::dbSetDoneFlagOnOrder(true);
+        const QString left = QStringLiteral("Offen: %1").arg(orders.size() - 1 - i);
+        EXPECT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return queue->text() == left;
+            },
+            cafe::test::ProgramWaitMs))
+            << queue->text().toStdString();
+    }
+    EXPECT_FALSE(counter.presenter().TimerBlink().isEnabled());
+    EXPECT_FALSE(counter.presenter().newOrderNoticeVisible());
     prompter.expectEmpty();
 }
 
@@ -312,48 +357,60 @@ protected:
             GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
         ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
     }
-    void breakReads()
+    void breakReads(const QString& table)
     {
         if (onPostgreSQL())
             cafe::test::PgTestCluster::instance().stopImmediately();
         else
-            Database::open(path).exec(QStringLiteral("DROP TABLE Tbl_Accounts"));
+            Database::open(path).exec(QStringLiteral("DROP TABLE ") + table);
     }
 };
 
 TEST_P(FailedListReadTest, AListWhoseFirstReadFailsShowsTheFailureInTheWorkAreaAndCtrlF4ClosesIt)
 {
+    // The stock list's hint had taken the failure's place on its message line as the list came up.
+    const struct {
+        const char* menu;
+        const char* form;
+        const char* table;
+        const char* caption;
+    } cases[] = {{"mnuViewAllAccounts", "frmAccounts", "Tbl_Accounts", "Alle Accounts"},
+        {"mnuViewStockItemList", "frmStockItems", "Tbl_Stocks", "Alle Waren"}};
     CounterMain counter(prompter, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    const qsizetype before = prompter.questions().size();
-    {
-        breakReads();
-        const auto again = qScopeGuard([this] {
-            if (onPostgreSQL())
-                cafe::test::PgTestCluster::instance().start();
-        });
-        prompter.answer(Answer::Ok);
-        auto* allAccounts = counter.window().findChild<QAction*>(QStringLiteral("mnuViewAllAccounts"));
-        ASSERT_NE(allAccounts, nullptr);
-        allAccounts->trigger();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const qsizetype before = prompter.questions().size();
+        {
+            breakReads(QString::fromLatin1(c.table));
+            const auto again = qScopeGuard([this] {
+                if (onPostgreSQL())
+                    cafe::test::PgTestCluster::instance().start();
+            });
+            prompter.answer(Answer::Ok);
+            auto* menu = counter.window().findChild<QAction*>(QString::fromLatin1(c.menu));
+            ASSERT_NE(menu, nullptr);
+            menu->trigger();
+            cafe::admin::test::settle();
+        }
+        ASSERT_EQ(prompter.questions().size(), before + 1);
+        const QString told = prompter.questions().last().text;
+        EXPECT_FALSE(told.isEmpty());
+
+        auto* list = counter.window().findChild<frmListWindow*>(QString::fromLatin1(c.form));
+        ASSERT_NE(list, nullptr);
+        auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isVisible());
+        EXPECT_EQ(counter.window().mdiArea()->activeSubWindow(), sub);
+        EXPECT_EQ(list->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(), told);
+
+        QTest::keyClick(list->list(), Qt::Key_F4, Qt::ControlModifier);
+        cafe::admin::test::settle();
+        EXPECT_FALSE(counter.windows().isLoaded(QString::fromLatin1(c.form)));
     }
-    ASSERT_EQ(prompter.questions().size(), before + 1);
-    const QString told = prompter.questions().last().text;
-    EXPECT_FALSE(told.isEmpty());
-
-    auto* list = counter.window().findChild<frmListWindow*>(QStringLiteral("frmAccounts"));
-    ASSERT_NE(list, nullptr);
-    auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
-    ASSERT_NE(sub, nullptr);
-    EXPECT_TRUE(sub->isVisible());
-    EXPECT_EQ(counter.window().mdiArea()->activeSubWindow(), sub);
-    EXPECT_EQ(list->windowTitle(), QStringLiteral("Alle Accounts"));
-    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(), told);
-
-    QTest::keyClick(list->list(), Qt::Key_F4, Qt::ControlModifier);
-    cafe::admin::test::settle();
-    EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmAccounts")));
     prompter.expectEmpty();
 }
 

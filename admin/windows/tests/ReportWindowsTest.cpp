@@ -142,6 +142,40 @@ TEST_F(ReportWindowsTest, TheLoadReportRunsFromTheDateDialogWhichRestsTheMainTim
     prompter.expectEmpty();
 }
 
+// By keys: Tab goes from the start date to the end date, and Return on a "Jetzt" button is the dialog's OK, never
+// "Jetzt" writing over the date typed.
+TEST_F(ReportWindowsTest, TabGoesFromDateToDateAndReturnOnJetztKeepsTheTypedDate)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    bool seen = false;
+    whenShown(QStringLiteral("frmReportingDate"), [&](QWidget& w) {
+        seen = true;
+        auto* start = w.findChild<QLineEdit*>(QStringLiteral("txtStartDate"));
+        auto* end = w.findChild<QLineEdit*>(QStringLiteral("txtEndDate"));
+        start->setFocus();
+        QTest::keyClicks(start, QStringLiteral("24.12.2004 12:00"));
+        QTest::keyClick(start, Qt::Key_Tab);
+        EXPECT_TRUE(end->hasFocus());
+        QTest::keyClicks(end, QStringLiteral("24.12.2004 23:59"));
+        for (const char* now : {"cmdSTartToday", "cmdEndToday"}) {
+            auto* button = w.findChild<QPushButton*>(QString::fromLatin1(now));
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+            EXPECT_EQ(start->text(), QStringLiteral("24.12.2004 12:00")) << now;
+            EXPECT_EQ(end->text(), QStringLiteral("24.12.2004 23:59")) << now;
+        }
+        click(w, "cmdCancel");
+    });
+    modOperations::reportCafeLoad();
+    EXPECT_TRUE(seen);
+    // Each Return was the OK: the report of the dates typed.
+    ASSERT_EQ(viewer.shown.size(), 2);
+    EXPECT_EQ(viewer.shown.last().name, QStringLiteral("RPT_Cafe_Load"));
+    prompter.expectEmpty();
+}
+
 TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeavesTheTimersRunning)
 {
     CounterMain counter(prompter, clock);

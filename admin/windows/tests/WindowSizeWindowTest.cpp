@@ -12,6 +12,8 @@
 #include "admin/windows/CounterDialogs.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
+#include "admin/windows/FormDialog.h"
+#include "admin/sales/PaymentMode.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/ValueColumnFit.h"
 #include "admin/windows/frmListWindow.h"
@@ -21,7 +23,9 @@
 #include "testsupport/ModalWatch.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -164,6 +168,47 @@ TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopE
     modOperations::showSearch(QStringLiteral("User"));
     expectHeaderWhole(counter.window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
     EXPECT_GE(seen, 10);
+}
+
+// A refusal told in the header of a dialog that shows: the dialog grows until the hint shows whole and no field,
+// box or button below it is squeezed.
+void expectRoomForARefusal(QWidget* widget, const QString& formName)
+{
+    auto* dialog = dynamic_cast<FormDialog*>(widget);
+    auto* hint = dialog ? dialog->findChild<QLabel*>(QStringLiteral("lblMessage")) : nullptr;
+    if (!hint || !hint->isVisibleTo(dialog))
+        return;
+    SCOPED_TRACE(formName.toStdString());
+    dialog->show();
+    test::settle();
+    // As the presenter shows a refusal in its header.
+    dialog->presenter().setField(QStringLiteral("lblMessage"), PaymentMode::selfPaymentText());
+    test::settle();
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
+            || qobject_cast<QAbstractButton*>(w) || (qobject_cast<QLabel*>(w) && w != hint);
+        if (control && w->isVisible() && !qobject_cast<QComboBox*>(w->parentWidget())) {
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+        }
+    }
+    dialog->hide();
+}
+
+TEST_F(WindowSizeWindowTest, ADialogGrowsToARefusalToldInItsHeader)
+{
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    bool payment = false;
+    test::forEveryRegisteredDialog(counter, operations, [&payment](QWidget* dialog, const QString& formName) {
+        payment = payment || (formName == QLatin1String("frmPaymentMode") && dialog);
+        // The search stands in the work area at the size it is made for, and the account choice after a new
+        // customer has its one text before it shows: their headers tell no refusal.
+        if (formName != QLatin1String("frmSearch") && formName != QLatin1String("frmAccountCreation"))
+            expectRoomForARefusal(dialog, formName);
+    });
+    EXPECT_TRUE(payment);
 }
 
 // A single-line field of a long text has the width of its dialog, so a usual value of it shows whole.

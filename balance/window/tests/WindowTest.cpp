@@ -127,6 +127,23 @@ TEST_F(WindowTest, MergeOutsideTheCafesViewIsNotPossibleAndTheCafesViewIsColoure
     EXPECT_EQ(list.CafeIDUI(0), "A");
 }
 
+// A failed run shows in red around the grid; the rows stay on the grid's own colour, so that they read well.
+TEST_F(WindowTest, AFailedRunFramesTheGridInRedAndLeavesItsRowsReadable)
+{
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("Display"));
+    ASSERT_NE(grid, nullptr);
+    window->show();
+    const QColor base = grid->viewport()->palette().color(QPalette::Base);
+    a->program->setBackground(QColor(255, 0, 0));
+    QCoreApplication::processEvents();
+    const QImage shown = grid->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, shown.height() / 2), QColor(255, 0, 0));
+    const QPoint inside = grid->viewport()->mapTo(grid, grid->viewport()->rect().center());
+    EXPECT_EQ(shown.pixelColor(inside), base);
+    a->program->setBackground(QColor());
+    window->hide();
+}
+
 TEST_F(WindowTest, TheStatusBarShowsAPostgreSQLProductionDatabaseWithItsPasswordMasked)
 {
     NetCafe& c = addCafe(network()[2], false);

@@ -1021,3 +1021,23 @@ TEST(KeptPostgreSQLConnection, AConnectionGivenBackGoesToTheCallerThatWaited)
         held = std::move(waiterGot);
     }
 }
+
+namespace {
+
+// A waiting message names the seconds in each of its languages' way: "3.0 s" in English, "3,0 s" in German, which
+// the counter shows beside its own German numbers.
+TEST(WaitTexts, NameTheSecondsInTheirLanguagesWay)
+{
+    using std::chrono::milliseconds;
+    for (const QString& text : {cafe::dbdetail::pgNoAnswerText(milliseconds(3000)), cafe::dbdetail::pgLockWaitText(milliseconds(3000)),
+             cafe::dbdetail::pgCancelledText(milliseconds(3000))}) {
+        SCOPED_TRACE(text.toStdString());
+        const QStringList parts = text.split(QStringLiteral("\r\n\r\n"));
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_TRUE(parts.at(0).contains(QStringLiteral(" 3.0 s")));
+        EXPECT_TRUE(parts.at(1).contains(QStringLiteral(" 3,0 s")));
+        EXPECT_FALSE(parts.at(1).contains(QStringLiteral("3.0")));
+    }
+}
+
+} // namespace

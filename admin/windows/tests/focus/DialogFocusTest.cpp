@@ -3,6 +3,9 @@
 #include "../CounterDatabase.h"
 #include "../ManagedDeskMain.h"
 
+#include "admin/core/ListWindow.h"
+#include "admin/core/ModGlobal.h"
+#include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmMain.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +52,12 @@ protected:
         if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
             m_shown.emplace_back(o->objectName().toStdString(), static_cast<QWidget*>(o)->winId());
         return false;
+    }
+
+public:
+    int timesShown(const std::string& name) const
+    {
+        return int(std::count_if(m_shown.begin(), m_shown.end(), [&](const auto& s) { return s.first == name; }));
     }
 
 private:
@@ -240,6 +250,96 @@ TEST_F(DialogFocusTest, TheKeyboardIsBackOnTheMainWindowAfterEachDialogClosesByO
             prompter.expectEmpty();
         }
     }
+}
+
+// In "Alle Accounts", Ctrl+E, Esc, and Ctrl+E again as soon as the editor is gone: the list, read again after the
+// editor, had no row selected and refused the second Ctrl+E ("Bitte wählen Sie einen Eintrag aus der Liste.").
+// The second opens the editor of the same account.
+TEST_F(DialogFocusTest, CtrlETypedAsTheAccountEditorClosesOpensItAgainOnTheSameRow)
+{
+    const uint32_t ctrl = 0xffe3; // Control_L
+    Database db = Database::open(path);
+    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
+    for (const char* name : {"anna", "bert", "cora"})
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
+                               "VALUES (?, ?, 'DYNAMIC', 5)"),
+            {QString::fromLatin1(name), owner});
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
+    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 3);
+    accounts->list().setCurrentRow(1);
+    const int meant = accounts->list().cell(1, 0).text.toInt();
+    ASSERT_TRUE(hasKeyboard(&counter->window()));
+
+    const auto editor = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmNewAccount") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto editorUp = [&](int times) {
+        QWidget* dialog = editor();
+        return dialog && QApplication::activeWindow() == dialog && desk->activeWindow() == dialog->winId()
+            && shownWindows.timesShown("frmNewAccount") == times;
+    };
+    int step = 0;
+    QList<int> edited;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (step == 1 && editorUp(1)) {
+            step = 2;
+            edited << ModGlobal::getCurrentAccountID();
+            press(cafe::test::XK_Escape);
+        } else if (step == 2 && !editor()) {
+            step = 3;
+            press('e', {ctrl});
+        } else if (step == 3 && editorUp(2)) {
+            step = 4;
+            edited << ModGlobal::getCurrentAccountID();
+            press(cafe::test::XK_Escape);
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(0, [&] {
+        step = 1;
+        press('e', {ctrl});
+    });
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return step == 4 && !QApplication::activeModalWidget();
+        },
+        cafe::test::ProgramWaitMs))
+        << "step " << step;
+    poll.stop();
+    EXPECT_EQ(edited, QList<int>({meant, meant}));
+    prompter.expectEmpty();
+}
+
+// The cashier turns to another program right after a dialog closed: the counter, which has asked the keys back,
+// leaves them there; it had taken them back for about three seconds.
+TEST_F(DialogFocusTest, AProgramTurnedToRightAfterADialogClosedKeepsTheKeys)
+{
+    const xcb_window_t other = desk->window({"Notizen", "notes", "Notes"});
+    ASSERT_TRUE(cafe::test::waitFor([&] { return desk->windowList("_NET_CLIENT_LIST").contains(other); },
+        cafe::test::ProgramWaitMs));
+    desk->activate(counter->window().winId());
+    ASSERT_TRUE(hasKeyboard(&counter->window()));
+    ASSERT_TRUE(run([&] { action("mnuNewAccount")->trigger(); },
+        {{"frmNewAccount", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+    ASSERT_TRUE(hasKeyboard(&counter->window()));
+    ASSERT_TRUE(counter->dialogReturn().isHandingBack()) << "the keys were asked back";
+
+    desk->activate(other);
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return !counter->dialogReturn().isHandingBack() && desk->activeWindow() == other;
+        },
+        cafe::test::ProgramWaitMs))
+        << "the window manager's active window: " << desk->activeWindow();
+    EXPECT_EQ(desk->activeWindow(), other);
+    desk->destroy(other);
 }
 
 } // namespace

@@ -88,9 +88,9 @@ TEST_P(TypedAheadTest, AReturnForTheRefusedLoginsMessageClosesItAndTypingStartsA
     EXPECT_TRUE(widgets->openDialogs().isEmpty());
 }
 
-// The order's question answered with Return at once after OK: the Return had reached the order window, the order
-// was not stored, and only a second Return stored it.
-TEST_P(TypedAheadTest, AReturnAtOnceAfterTheOrdersOKStoresItOnce)
+// A second Return typed at once after the order's OK, before its question had the keyboard: it was meant for the
+// order window and had answered the question, placing the order unseen. The question waits for its own answer.
+TEST_P(TypedAheadTest, AReturnTypedBeforeTheOrdersQuestionCameUpLeavesItUnanswered)
 {
     db().exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES (?, ?)"),
         {QStringLiteral("Kaffee"), 1.5});
@@ -110,8 +110,15 @@ TEST_P(TypedAheadTest, AReturnAtOnceAfterTheOrdersOKStoresItOnce)
     orders->findChild<QPushButton*>(QStringLiteral("CmdOK"))->setFocus();
     ASSERT_TRUE(waitFor([&] { return focused(orders); }));
 
-    // Space presses the focused OK, Return answers its question.
+    // Space presses the focused OK; the Return comes before the question has the keyboard.
     typeAtOnce(QStringLiteral(" \n"));
+    ASSERT_TRUE(waitFor([&] { return widgets->openDialogs().size() == 1 && focused(widgets->openDialogs().first()); }));
+    EXPECT_FALSE(widgets->openDialogs().first()->presenter().answered());
+    EXPECT_EQ(rows("Tbl_Orders"), 0);
+    ASSERT_TRUE(orders);
+
+    // Seen and answered with Return, it stores the order once.
+    desk->key(cafe::test::XK_Return);
     EXPECT_TRUE(waitFor([&] { return !orders && widgets->openDialogs().isEmpty(); }));
     EXPECT_EQ(rows("Tbl_Orders"), 1);
     EXPECT_EQ(rows("Tbl_OrderDetail"), 1);
