@@ -413,6 +413,14 @@ protected:
     // A request as the client makes it: asked again while the helper has not finished, so that only the final
     // answer is judged and the machine's speed decides nothing.
     QByteArray ask(const QByteArray& request) const { return askWhile(request, notYet); }
+    // BEGIN once the reset the helper makes at its start has ended (its walk may outlast a BEGIN's wait at load): a
+    // reset that runs when the session ends is taken for that end's, so what the test plants must come after it.
+    QByteArray beginOnceTheStartIsPutBack() const
+    {
+        return askWhile("BEGIN", [](const QByteArray& answer) {
+            return notYet(answer) || answer == "NO the desktop user's files are not put back\n";
+        });
+    }
     // BEGIN refused while no gate waits: so it says, or, while the end before the display manager's restart still
     // runs, that the files are not put back yet.
     static bool refusedWithoutGate(const QByteArray& answer)
@@ -1171,6 +1179,7 @@ TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
     const QByteArray left = QFile::encodeName(QStringLiteral("/tmp/zsub") + deskName.mid(5));
     const auto tidy = qScopeGuard([&] { ::unlink(left.constData()); });
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    ASSERT_EQ(beginOnceTheStartIsPutBack(), QByteArray("OK\n"));
     ASSERT_EQ(asUser(User{QString(), hiddenId, gid_t(hiddenId)},
                   [&] {
                       const int fd = ::open(left.constData(), O_CREAT | O_WRONLY, 0644);
@@ -1218,12 +1227,7 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
         ::close(fd);
     }
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
-    // The start's walk through the crowd may outlast a BEGIN's wait.
-    ASSERT_EQ(askWhile("BEGIN",
-                  [](const QByteArray& answer) {
-                      return notYet(answer) || answer == "NO the desktop user's files are not put back\n";
-                  }),
-        QByteArray("OK\n"));
+    ASSERT_EQ(beginOnceTheStartIsPutBack(), QByteArray("OK\n"));
 
     // 200,000 files in 200 folders, one of them shut, and a .bashrc that would record the next customer's keys.
     constexpr int files = 200000;
