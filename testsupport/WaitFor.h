@@ -9,9 +9,10 @@
 namespace cafe::test {
 
 // The limit of a wait on real programs and servers (a process started or gone, a window shown, a server
-// answering): long enough on a machine at load 40. A wait ends as soon as its condition holds, so a quiet
-// machine never comes near it.
-inline constexpr int ProgramWaitMs = 120000;
+// answering): long enough on a machine eight times oversubscribed (load 64 on 8 processors, its disk and process
+// table busy too), where a client's restart on PostgreSQL or a reset beside another owner's crowded /tmp took more
+// than two minutes. A wait ends as soon as its condition holds, so a quiet machine never comes near it.
+inline constexpr int ProgramWaitMs = 300000;
 
 // Runs the event loop until the condition holds; false when it still does not after `ms`.
 inline bool waitFor(const std::function<bool()>& condition, int ms)

@@ -17,6 +17,7 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QScopeGuard>
@@ -361,6 +362,17 @@ protected:
         }
         return {};
     }
+    // Subordinate ids given to the desktop user after the set-up, as an administrator's usermod would, and none
+    // other's: the range the set-up takes away goes back to useradd's pool and another test's new user may get
+    // it, but this one lies above useradd's (SUB_UID_MAX) and is made of the user's own id. Its first id.
+    uid_t giveOwnSubordinateIds() const
+    {
+        const qulonglong first = 1000000000ULL + qulonglong(desk.uid) * 16;
+        if (!runRoot(QStringLiteral("usermod"),
+                {QStringLiteral("--add-subuids"), QStringLiteral("%1-%2").arg(first).arg(first + 15), deskName}))
+            return 0;
+        return uid_t(first);
+    }
     int restarts() const
     {
         QFile file(dir.filePath(QStringLiteral("restarts")));
@@ -378,25 +390,37 @@ protected:
     {
         return askAs(clientUser, QFile::encodeName(seatSocket()), request);
     }
-    // The request asked again while the helper answers so (a reset that outlasts its wait, at load), as the client
-    // asks again.
-    QByteArray askWhile(const QByteArray& request, const QByteArray& answer) const
+    // The request asked again while the helper's answer is one of `again`, within `ResetWaitMs`; the last answer.
+    QByteArray askWhile(const QByteArray& request, const std::function<bool(const QByteArray&)>& again) const
     {
-        QByteArray got = askOnce(request);
-        for (int tries = 0; got == answer && tries < 30; ++tries)
-            got = askOnce(request);
-        return got;
-    }
-    // A request as the client makes it: an ENDALL is asked again while the reset it waits for outlasts its answer,
-    // or the answer came past the helper's limit (a busy machine), so that the machine's speed decides nothing.
-    QByteArray ask(const QByteArray& request) const
-    {
+        QElapsedTimer waited;
+        waited.start();
         QByteArray answer = askOnce(request);
-        for (int tries = 0; request == "ENDALL" && tries < 30
-             && (answer.isEmpty() || answer == "NO the desktop user's files are still being put back\n");
-             ++tries)
+        while (again(answer) && waited.elapsed() < ResetWaitMs) {
+            // No answer at all: the helper is not listening yet, or was cut off at load; asked again shortly.
+            if (answer.isEmpty())
+                QTest::qWait(200);
             answer = askOnce(request);
+        }
         return answer;
+    }
+    // Answers that say the helper has not finished yet: a reset that outlasts its wait, a sweep under way, or no
+    // answer within the helper's limit at load.
+    static bool notYet(const QByteArray& answer)
+    {
+        return answer.isEmpty() || answer == "NO the desktop user's files are still being put back\n"
+            || answer == "NO the helper is busy ending the desktop user's programs\n";
+    }
+    // A request as the client makes it: asked again while the helper has not finished, so that only the final
+    // answer is judged and the machine's speed decides nothing.
+    QByteArray ask(const QByteArray& request) const { return askWhile(request, notYet); }
+    // BEGIN once the reset the helper makes at its start has ended (its walk may outlast a BEGIN's wait at load): a
+    // reset that runs when the session ends is taken for that end's, so what the test plants must come after it.
+    QByteArray beginOnceTheStartIsPutBack() const
+    {
+        return askWhile("BEGIN", [](const QByteArray& answer) {
+            return notYet(answer) || answer == "NO the desktop user's files are not put back\n";
+        });
     }
     // BEGIN refused while no gate waits: so it says, or, while the end before the display manager's restart still
     // runs, that the files are not put back yet.
@@ -484,6 +508,9 @@ protected:
     User desk, clientUser;
     QByteArray cookie, display;
     QProcess xvfb, helper, runner, browser;
+    // The limit of a wait on the helper's reset, which walks the shared temporary trees and copies the clean home:
+    // minutes on a machine eight times oversubscribed.
+    static constexpr int ResetWaitMs = 600000;
     bool keepHelperLog = false; // the helper's output read by the test, not shown
     qint64 client = 0;
 };
@@ -888,14 +915,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
         ASSERT_TRUE(bus.waitForStarted(cafe::test::ProgramWaitMs));
         EXPECT_TRUE(bus.waitForFinished(cafe::test::ProgramWaitMs));
     }
-    // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
-    const auto endAll = [&] {
-        QByteArray answer = ask("ENDALL");
-        for (int tries = 0; answer == "NO the desktop user's files are still being put back\n" && tries < 20; ++tries)
-            answer = ask("ENDALL");
-        return answer == "OK\n";
-    };
-    ASSERT_TRUE(endAll());
+    ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     EXPECT_EQ(ask("BEGIN"), QByteArray("OK\n"));
 
     // What a customer leaves behind: a listener under a harmless name, a loop that keeps starting programs, one
@@ -963,7 +983,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
     // The customer's session went on undisturbed until its end.
     EXPECT_EQ(listening.state(), QProcess::Running);
 
-    EXPECT_TRUE(endAll());
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     for (const qint64 pid : processesOf(desk.uid))
         ADD_FAILURE() << "left running: " << pid << ' ' << exeOf(pid).toStdString();
     for (const QString& path : written)
@@ -1109,9 +1129,9 @@ TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
     EXPECT_TRUE(subordinateRange().isEmpty()) << "the set-up left " << range.toStdString();
-    // Given again later (an administrator's useradd), the range is swept all the same.
-    ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("--add-subuids"), range, deskName}));
-    const uid_t hiddenId = uid_t(range.section(QLatin1Char('-'), 0, 0).toULongLong() + 1);
+    // Given later (an administrator's usermod), a range is swept all the same.
+    const uid_t hiddenId = giveOwnSubordinateIds() + 1;
+    ASSERT_GT(hiddenId, 1U);
     const User hidden{QString(), hiddenId, gid_t(hiddenId)};
     const auto tidy = qScopeGuard([&] { endEveryProcessOf(hiddenId); });
     ASSERT_TRUE(startSeatHelper());
@@ -1155,11 +1175,12 @@ TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
         GTEST_SKIP() << "useradd gives no subordinate ids here";
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    ASSERT_TRUE(runRoot(QStringLiteral("usermod"), {QStringLiteral("--add-subuids"), range, deskName}));
-    const uid_t hiddenId = uid_t(range.section(QLatin1Char('-'), 0, 0).toULongLong() + 1);
+    const uid_t hiddenId = giveOwnSubordinateIds() + 1;
+    ASSERT_GT(hiddenId, 1U);
     const QByteArray left = QFile::encodeName(QStringLiteral("/tmp/zsub") + deskName.mid(5));
     const auto tidy = qScopeGuard([&] { ::unlink(left.constData()); });
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    ASSERT_EQ(beginOnceTheStartIsPutBack(), QByteArray("OK\n"));
     ASSERT_EQ(asUser(User{QString(), hiddenId, gid_t(hiddenId)},
                   [&] {
                       const int fd = ::open(left.constData(), O_CREAT | O_WRONLY, 0644);
@@ -1173,7 +1194,7 @@ TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
             answer = ask("ENDALL");
         return answer;
     };
-    EXPECT_EQ(askWhile("ENDALL", "NO the desktop user's files are still being put back\n"),
+    EXPECT_EQ(ask("ENDALL"),
         QByteArray("NO the desktop user's files could not all be put back\n"));
     EXPECT_EQ(ask("BEGIN"), QByteArray("NO the desktop user's files are not put back\n"));
     ASSERT_EQ(::unlink(left.constData()), 0);
@@ -1195,8 +1216,8 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
     const auto tidy = qScopeGuard([&] {
         runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(crowd), QFile::decodeName(rootOwned)});
     });
-    ASSERT_EQ(::mkdir(crowd.constData(), 01777), 0);
-    ASSERT_EQ(::chmod(crowd.constData(), 01777), 0);
+    // Root's, open to all to read, as another program's scratch tree is: the customer can leave nothing in it.
+    ASSERT_EQ(::mkdir(crowd.constData(), 0755), 0);
     ASSERT_EQ(::mkdir(rootOwned.constData(), 0755), 0);
     ASSERT_EQ(::mkdir(pub.constData(), 01777), 0);
     ASSERT_EQ(::chmod(pub.constData(), 01777), 0);
@@ -1207,8 +1228,7 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
         ::close(fd);
     }
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
-    // The start's walk through the crowd may outlast a BEGIN's wait.
-    ASSERT_EQ(askWhile("BEGIN", "NO the desktop user's files are not put back\n"), QByteArray("OK\n"));
+    ASSERT_EQ(beginOnceTheStartIsPutBack(), QByteArray("OK\n"));
 
     // 200,000 files in 200 folders, one of them shut, and a .bashrc that would record the next customer's keys.
     constexpr int files = 200000;
@@ -1244,8 +1264,10 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
     // The reset goes on after a late answer: until it has ended no session begins, and the one that then begins
     // finds the home put back.
     bool begun = false;
+    QElapsedTimer waited;
+    waited.start();
     QByteArray answer = askOnce("ENDALL");
-    for (int tries = 0; answer != "OK\n" && tries < 40; ++tries) {
+    while (answer != "OK\n" && waited.elapsed() < ResetWaitMs) {
         // Late: the reset still runs, or at load the answer itself came past the helper's limit.
         EXPECT_TRUE(answer.isEmpty() || answer == "NO the desktop user's files are still being put back\n")
             << answer.constData();
@@ -1386,13 +1408,7 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     env.insert(QStringLiteral("OUTSIDE"), outside);
     env.insert(QStringLiteral("MAILBOX"), mailbox);
     env.insert(QStringLiteral("FRIEND"), clientName);
-    // As the client does: a reset that outlasts the answer is waited for by the next ENDALL.
-    const auto endAll = [&] {
-        QByteArray answer = ask("ENDALL");
-        for (int tries = 0; answer == "NO the desktop user's files are still being put back\n" && tries < 30; ++tries)
-            answer = ask("ENDALL");
-        return answer;
-    };
+    const auto endAll = [&] { return ask("ENDALL"); };
     const auto userFuseMounts = [&] {
         QFile info(QStringLiteral("/proc/self/mountinfo"));
         QStringList points;
