@@ -162,6 +162,7 @@ until [ -s "$WORK/bus/address" ]; do kill -0 "$BUS" || exit 1; sleep 0.1; done
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/bus/socket"
 
 FAILED=0
+not() { ! "$@"; }
 check() { # WHAT, then a command that succeeds when it holds
   what="$1"; shift
   if "$@"; then echo "held: $what"; else echo "FAILED: $what"; FAILED=1; fi
@@ -266,7 +267,7 @@ for round in 1 2; do
   plant
   check "the customer's cookie opens the display during his session" copy_cookie
   check "the client's ENDALL is answered OK" answers_ok ENDALL
-  check "the customer's cookie opens the display to nobody after his session" ! display_opens
+  check "the customer's cookie opens the display to nobody after his session" not display_opens
   check "no process of the customer is left" only_gates
   check "the customer's files are gone" planted_gone
   check "the display manager's session was kept" same_gate
@@ -317,20 +318,28 @@ setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- sh -c \
   "kill -KILL $GATE; while [ -e /tmp/.X$NUMBER-lock ]; do :; done; echo '         1' > /tmp/.X$NUMBER-lock" &
 PLANTER=$!
 planted() { [ "$(stat -c %U "/tmp/.X$NUMBER-lock" 2>/dev/null)" = "$DESKTOP" ]; }
-out_of_order() { case "$(ask ORDER)" in *"out of order"*) ;; *) return 1 ;; esac; }
 gate_on_display() {
   for p in $(gates); do tr '\0' '\n' < "/proc/$p/environ" | grep -qx "DISPLAY=$DISPLAY_NAME" || return 1; done
   [ -n "$(gates)" ]
 }
-in_order_on_display() { gate_on_display && [ "$(ask ORDER)" = OK ]; }
+# Out of order while a gate calls from another display; the helper's restart may take the display back first.
+SEEN_OUT=0
+in_order_on_display() {
+  case "$(ask ORDER)" in *"out of order"*) SEEN_OUT=1; return 1 ;; esac
+  gate_on_display
+}
+stray_called() { grep -q "not on the workstation's $DISPLAY_NAME" "$WORK/seat.log"; }
 wait "$PLANTER"
-if planted; then
-  check "the computer is out of order while the display manager is kept from its display" wait_for out_of_order
-else
-  echo "note: the display manager took the display back before the lock was planted"
-fi
+planted || echo "note: the display manager took the display back before the lock was planted"
+freed() { grep -q "/tmp/.X$NUMBER-lock held no X server" "$WORK/seat.log"; }
+planted && check "the helper frees $DISPLAY_NAME or refuses a gate on another display" wait_for eval 'stray_called || freed'
 check "the display manager's session is back on $DISPLAY_NAME and the computer in order" wait_for in_order_on_display
-check "the planted lock is gone" ! planted
+if stray_called; then
+  check "the computer was out of order while a gate called from another display" [ "$SEEN_OUT" -eq 1 ]
+else
+  echo "note: the helper's restart freed $DISPLAY_NAME before a gate called from another display"
+fi
+check "the planted lock is gone" not planted
 check "the client's ENDALL is answered OK" answers_ok ENDALL
 check "the next customer's BEGIN is answered OK" answers_ok BEGIN
 check "the next customer's desktop starts" wait_for desktop_runs

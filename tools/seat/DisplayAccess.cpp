@@ -1,5 +1,7 @@
 #include "tools/seat/DisplayAccess.h"
 
+#include "tools/seat/DesktopProcesses.h"
+
 #include <QFile>
 
 #include <cstdlib>
@@ -114,6 +116,16 @@ void put16(QByteArray& to, quint16 value)
 void put32(QByteArray& to, quint32 value)
 {
     to.append(reinterpret_cast<const char*>(&value), 4);
+}
+
+// The X server holding the display's lock file, by its process and that process's start; {0, 0} when unknown.
+std::pair<qint64, quint64> serverOf(int number)
+{
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    if (!lock.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const qint64 pid = lock.read(32).trimmed().toLongLong();
+    return pid > 1 && runsAsRoot(pid) ? std::pair{pid, startOf(pid)} : std::pair<qint64, quint64>{0, 0};
 }
 
 } // namespace
@@ -237,6 +249,7 @@ QByteArray DisplayAccess::grant()
         && !revokeSince(*m_granted, made->first - 1))
         return {};
     m_granted = made->first;
+    m_server = serverOf(numberOf(m_display));
     Entry entry;
     entry.family = 0xffff; // any host's name for this display
     entry.number = QByteArray::number(numberOf(m_display));
@@ -250,6 +263,11 @@ bool DisplayAccess::revoke()
     const std::lock_guard lock(m_mutex);
     if (!m_granted)
         return true;
+    // Ended with its server (the display manager restarted it): there is none to reach, nor any to revoke.
+    if (m_server.first != 0 && startOf(m_server.first) != m_server.second) {
+        m_granted.reset();
+        return true;
+    }
     if (!connected())
         return false;
     if (m_security == 0)

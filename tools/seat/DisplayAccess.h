@@ -30,7 +30,7 @@ public:
     // display (the desktop user's ~/.Xauthority); empty when the server gave none.
     QByteArray grant();
     // Revokes the last authorization granted and every one made on the server since; true when none of them is
-    // left (a server started since knows none).
+    // left (the server that made them has ended, or one started since knows none).
     bool revoke();
     // Closes every client of the server but this one and those whose process `keeps` accepts (one of no known
     // local process is never kept): the number closed, -1 when the server could not be asked.
@@ -52,6 +52,9 @@ private:
     xcb_connection_t* m_c = nullptr;
     quint8 m_security = 0; // the extension's major opcode
     std::optional<quint32> m_granted; // kept across connections: a client may cut the helper's, the server stays
+    // The X server that granted it, by its lock file's process and that process's start ({0, 0} unknown): once it
+    // has ended, no authorization of it is left.
+    std::pair<qint64, quint64> m_server{0, 0};
 };
 
 } // namespace cafe::seat
