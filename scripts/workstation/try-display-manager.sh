@@ -6,10 +6,13 @@
 # the client, it sends BEGIN and ENDALL twice and checks that under the lock no desktop runs and the session waits,
 # that a customer's desktop runs in the helper's group, that after ENDALL no process of the customer is left and
 # his files are gone, and that the display manager's session stays (the same waiting process, the same X server,
-# no greeter) while each customer gets a fresh desktop. Then a customer kills that session as he could: LightDM runs
+# no greeter) while each customer gets a fresh desktop, and that a copy of a customer's X cookie opens the display to
+# another user during his session and no more after it. Then a customer kills that session as he could: LightDM runs
 # the set-up's greeter, which logs the desktop user in again (SDDM does so by itself), or else the helper ends his
 # desktop and restarts the display manager (here: the trial's stand-in for systemctl); it checks that no greeter but
-# the set-up's ran, says which way the session came back, and that the next customer is served.
+# the set-up's ran, says which way the session came back, and that the next customer is served. Last a customer
+# kills it and plants the lock file of the display the moment its X server has ended: the computer is out of order
+# until the display manager is back on the trial's display.
 # Run as root from a built tree, with the display manager, xvfb, openbox and python3 installed (none of them is the
 # project's):
 #
@@ -24,7 +27,7 @@ DISPLAY_NAME="${DISPLAY_NAME:-:57}"
 NUMBER="${DISPLAY_NAME#:}"
 case "$DM" in lightdm|sddm) ;; *) echo "Usage: $0 lightdm|sddm" >&2; exit 2 ;; esac
 [ "$(id -u)" -eq 0 ] || { echo "Run this as root." >&2; exit 1; }
-for t in "$DM" Xvfb dbus-daemon openbox-session setpriv /usr/bin/python3; do
+for t in "$DM" Xvfb dbus-daemon openbox-session setpriv xauth xprop /usr/bin/python3; do
   command -v "$t" >/dev/null || { echo "Missing: $t" >&2; exit 1; }
 done
 for p in ZorvaneSeat ZorvaneSessionGate ZorvaneGreeter; do
@@ -96,6 +99,10 @@ install -m 0755 "$BUILT/ZorvaneSeat" "$BUILT/ZorvaneSessionGate" "$BUILT/Zorvane
 sed -e "s|@PREFIX@|$WORK|g" -e "s|/run/zorvane/desktop.sock|$WORK/run/desktop.sock|g" -e "s|@SESSION@|openbox-session|g" \
   scripts/workstation/zorvane-session > "$WORK/bin/zorvane-session"
 chmod 0755 "$WORK/bin/zorvane-session"
+# The display manager's hook, which hands the server's cookie to the client's user and so to the helper.
+sed -e "s|@CLIENT_USER@|$CLIENT|g" -e "s|@GRANT_DIR@|$WORK/grant|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" \
+  scripts/workstation/zorvane-display-grant > "$WORK/bin/zorvane-display-grant"
+chmod 0755 "$WORK/bin/zorvane-display-grant"
 install -d -m 0755 "$WORK/template"
 cp -R /etc/skel/. "$WORK/template"
 
@@ -138,6 +145,7 @@ sh -c 'echo $$ > "$1/cgroup.procs" && shift && exec "$@"' - "$GROUP" "$WORK/bin/
   --socket "$WORK/run/seat.sock" --client-user "$CLIENT" --desktop-user "$DESKTOP" \
   --desktop-socket "$WORK/run/desktop.sock" --display-restart "$WORK/restart-dm" --display-restart-after 10 \
   --home-template "$WORK/template" --desktop-env "DISPLAY=$DISPLAY_NAME" \
+  --display "$DISPLAY_NAME" --display-authority "$WORK/grant/Xauthority" \
   > "$WORK/seat.log" 2>&1 &
 SEAT=$!
 
@@ -154,6 +162,7 @@ until [ -s "$WORK/bus/address" ]; do kill -0 "$BUS" || exit 1; sleep 0.1; done
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/bus/socket"
 
 FAILED=0
+not() { ! "$@"; }
 check() { # WHAT, then a command that succeeds when it holds
   what="$1"; shift
   if "$@"; then echo "held: $what"; else echo "FAILED: $what"; FAILED=1; fi
@@ -208,6 +217,15 @@ dm_refuses_seat() {
     env DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS" dm-tool add-local-x-seat 60 2>&1)"
   case "$said" in *AccessDenied*) ;; *) echo "(dm-tool: $said)"; return 1 ;; esac
 }
+# The customer's copy of his cookie, and another user (nobody) who tries it.
+copy_cookie() {
+  setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- cat "$HOME_DIR/.Xauthority" > "$WORK/copied" &&
+    chmod 0644 "$WORK/copied" && display_opens
+}
+display_opens() {
+  setpriv --reuid=65534 --regid=65534 --clear-groups -- env -i DISPLAY="$DISPLAY_NAME" XAUTHORITY="$WORK/copied" \
+    xprop -root _XKB_RULES_NAMES >/dev/null 2>&1
+}
 answers_ok() { answer="$(ask "$1")"; [ "$answer" = OK ] || { echo "($1: $answer)"; return 1; }; }
 
 check "the seat helper listens" wait_for helper_listens
@@ -218,12 +236,13 @@ case "$DM" in
     # The set-up's greeter, found in the trial's folder before the machine's own.
     install -d -m 0755 "$WORK/xgreeters"
     sed -e "s|@PREFIX@|$WORK|g" scripts/workstation/zorvane-greeter.desktop > "$WORK/xgreeters/zorvane-greeter.desktop"
-    printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
-      "$NUMBER" "$WORK/xgreeters:/usr/share/xgreeters" "$WORK/X" "$DESKTOP" "$WORK/bin/zorvane-session" > "$TRIAL"
+    printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
+      "$NUMBER" "$WORK/xgreeters:/usr/share/xgreeters" "$WORK/X" "$WORK/bin/zorvane-display-grant" "$DESKTOP" \
+      "$WORK/bin/zorvane-session" > "$TRIAL"
     "$WORK/restart-dm" start ;;
   sddm)
-    printf '[Autologin]\nUser=%s\nSession=openbox.desktop\nRelogin=true\n[X11]\nServerPath=%s\nSessionCommand=%s\n' \
-      "$DESKTOP" "$WORK/X" "$WORK/bin/zorvane-session" > "$TRIAL"
+    printf '[Autologin]\nUser=%s\nSession=openbox.desktop\nRelogin=true\n[X11]\nServerPath=%s\nDisplayCommand=%s\nSessionCommand=%s\n' \
+      "$DESKTOP" "$WORK/X" "$WORK/bin/zorvane-display-grant" "$WORK/bin/zorvane-session" > "$TRIAL"
     "$WORK/restart-dm" start ;;
 esac
 
@@ -246,7 +265,9 @@ for round in 1 2; do
   [ "$DM" != lightdm ] || [ "$round" != 1 ] || check "LightDM's bus refuses the customer a seat of his own" dm_refuses_seat
   LAST_DESKTOP="$LAST_DESKTOP $(desktop_pids | tr '\n' ' ')"
   plant
+  check "the customer's cookie opens the display during his session" copy_cookie
   check "the client's ENDALL is answered OK" answers_ok ENDALL
+  check "the customer's cookie opens the display to nobody after his session" not display_opens
   check "no process of the customer is left" only_gates
   check "the customer's files are gone" planted_gone
   check "the display manager's session was kept" same_gate
@@ -289,7 +310,41 @@ if [ "$DM" = lightdm ]; then
   [ "$(restarts)" -eq 0 ] && echo "note: the session came back by the greeter's login, with no restart" ||
     echo "note: the session came back by the helper's restart of the display manager"
 fi
-grep "ZorvaneSeat: the display manager" "$WORK/seat.log" || true
+echo "Customer 4 kills the session and plants the lock file of the display the moment its X server ends:"
+check "the client's BEGIN is answered OK" answers_ok BEGIN
+check "the desktop starts" wait_for desktop_runs
+GATE="$(gates)"
+setpriv --reuid="$DESKTOP" --regid="$DESKTOP" --init-groups -- sh -c \
+  "kill -KILL $GATE; while [ -e /tmp/.X$NUMBER-lock ]; do :; done; echo '         1' > /tmp/.X$NUMBER-lock" &
+PLANTER=$!
+planted() { [ "$(stat -c %U "/tmp/.X$NUMBER-lock" 2>/dev/null)" = "$DESKTOP" ]; }
+gate_on_display() {
+  for p in $(gates); do tr '\0' '\n' < "/proc/$p/environ" | grep -qx "DISPLAY=$DISPLAY_NAME" || return 1; done
+  [ -n "$(gates)" ]
+}
+# Out of order while a gate calls from another display; the helper's restart may take the display back first.
+SEEN_OUT=0
+in_order_on_display() {
+  case "$(ask ORDER)" in *"out of order"*) SEEN_OUT=1; return 1 ;; esac
+  gate_on_display
+}
+stray_called() { grep -q "not on the workstation's $DISPLAY_NAME" "$WORK/seat.log"; }
+wait "$PLANTER"
+planted || echo "note: the display manager took the display back before the lock was planted"
+freed() { grep -q "/tmp/.X$NUMBER-lock held no X server" "$WORK/seat.log"; }
+planted && check "the helper frees $DISPLAY_NAME or refuses a gate on another display" wait_for eval 'stray_called || freed'
+check "the display manager's session is back on $DISPLAY_NAME and the computer in order" wait_for in_order_on_display
+if stray_called; then
+  check "the computer was out of order while a gate called from another display" [ "$SEEN_OUT" -eq 1 ]
+else
+  echo "note: the helper's restart freed $DISPLAY_NAME before a gate called from another display"
+fi
+check "the planted lock is gone" not planted
+check "the client's ENDALL is answered OK" answers_ok ENDALL
+check "the next customer's BEGIN is answered OK" answers_ok BEGIN
+check "the next customer's desktop starts" wait_for desktop_runs
+check "the client's ENDALL is answered OK" answers_ok ENDALL
+grep "ZorvaneSeat: the display manager\|ZorvaneSeat: the caller\|ZorvaneSeat: /tmp" "$WORK/seat.log" || true
 echo "The display manager's log: $WORK/dm.log, the helper's: $WORK/seat.log (removed at the end)"
 [ "$FAILED" -eq 0 ] || { echo "--- helper:"; cat "$WORK/seat.log"; echo "--- $DM:"; tail -n 40 "$WORK/dm.log"; }
 # SDDM knows no --version: it would start a second daemon.

@@ -292,6 +292,18 @@ QList<QByteArray> statOf(qint64 pid)
 
 } // namespace
 
+QByteArray environmentOf(qint64 pid, const QByteArray& name)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    const QByteArray prefix = name + '=';
+    for (const QByteArray& pair : file.read(1 << 20).split('\0'))
+        if (pair.startsWith(prefix))
+            return pair.mid(prefix.size());
+    return {};
+}
+
 qint64 parentOf(qint64 pid)
 {
     return statOf(pid).value(1).toLongLong();

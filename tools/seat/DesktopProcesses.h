@@ -33,6 +33,9 @@ bool runsAsRoot(qint64 pid);
 bool runsAsAny(qint64 pid, const UserIds& ids);
 // The program file of a process, without the " (deleted)" of a replaced file; empty when it cannot be read.
 QString programOf(qint64 pid);
+// The value of a variable in the environment the process was started with (empty when it has none, or it cannot be
+// read).
+QByteArray environmentOf(qint64 pid, const QByteArray& name);
 // The parent's id (0 when it cannot be read).
 qint64 parentOf(qint64 pid);
 // Whether the process is a child, grandchild, ... of `ancestor` (a few generations deep).

@@ -5,6 +5,7 @@
 #include "platform/process/ProcessControl.h"
 #include "platform/seat/SeatClient.h"
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/DisplayLock.h"
 #include "tools/seat/UserMailbox.h"
 #include "tools/seat/UserMounts.h"
 
@@ -95,8 +96,10 @@ SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* 
     : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this)),
       m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid),
       m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries),
-      m_refusals(Clock::current())
+      m_refusals(Clock::current()), m_closedClients(Clock::current())
 {
+    if (!m_config.display.isEmpty() && !m_config.displayAuthority.isEmpty())
+        m_displayAccess = std::make_unique<seat::DisplayAccess>(m_config.display, m_config.displayAuthority);
     connect(m_server, &QLocalServer::newConnection, this, &SeatService::serve);
     connect(m_desktopServer, &QLocalServer::newConnection, this, &SeatService::serveDesktop);
     m_pool.setMaxThreadCount(8);
@@ -185,6 +188,18 @@ void SeatService::restartDisplayManager()
             qPrintable(m_config.desktopUser));
         return;
     }
+    // A lock of the workstation's display that no X server holds (the customer's, made the moment the last server
+    // ended) would have the display manager start the next one on another display.
+    if (!m_config.display.isEmpty()) {
+        QStringList failed;
+        const QStringList freed = seat::freeDisplay(seat::DisplayAccess::numberOf(m_config.display), QStringLiteral("/tmp"), &failed);
+        if (!freed.isEmpty())
+            qWarning("ZorvaneSeat: %s held no X server: removed, so that the display manager starts its X server on %s again",
+                qPrintable(freed.join(QStringLiteral(", "))), m_config.display.constData());
+        if (!failed.isEmpty())
+            qWarning("ZorvaneSeat: %s could not be freed for the display manager's X server on %s",
+                qPrintable(failed.join(QStringLiteral(", "))), m_config.display.constData());
+    }
     QProcess restart;
     restart.setProcessChannelMode(QProcess::ForwardedChannels);
     restart.start(m_config.displayRestart.first(), m_config.displayRestart.mid(1));
@@ -238,16 +253,30 @@ void SeatService::takeGate(QLocalSocket* socket)
     // Read about the pid, then found to be still the caller: what was read is the caller's.
     const seat::PidHandle handle = known ? seat::PidHandle::ofPeer(socket->socketDescriptor(), pid) : seat::PidHandle(0);
     const quint64 start = known ? seat::startOf(pid) : 0;
-    const bool gate = handle.valid() && isTheGate(pid) && seat::programOf(pid) == m_config.gateProgram
+    const bool managers = handle.valid() && isADisplayManagersGate(pid) && seat::programOf(pid) == m_config.gateProgram
         && handle.alive() && seat::startOf(pid) == start;
+    const bool gate = managers && onTheDisplay(pid);
+    // The display manager's, but on another display: the workstation's is taken from it, and the computer is out of
+    // order until the display manager is back there.
+    if (managers && !gate)
+        m_state.gateOnAnotherDisplay();
     const seat::SeatState::GateCall call =
         gate ? m_state.gateConnected({pid, start}) : seat::SeatState::GateCall::Second;
     if (!gate || call == seat::SeatState::GateCall::Second) {
         // Said once a minute for each cause: a caller may knock thousands of times a second.
-        const Refused cause = gate ? Refused::SecondGate : known && !handle.valid() ? Refused::Untied : Refused::NoGate;
+        const Refused cause = gate ? Refused::SecondGate
+            : managers              ? Refused::AnotherDisplay
+            : known && !handle.valid() ? Refused::Untied
+                                       : Refused::NoGate;
         if (m_refusals.due(int(cause)))
             qWarning("ZorvaneSeat: the caller %lld on the desktop socket is %s: cut off (said once a minute)",
                 qlonglong(pid), cause == Refused::SecondGate ? "a second gate"
+                    : cause == Refused::AnotherDisplay
+                    ? qPrintable(QStringLiteral("the display manager's gate on the display %1, not on the workstation's "
+                                                "%2 (a lock file of %2 kept the display manager from it): the computer "
+                                                "is out of order, and the display manager is brought back on %2")
+                                     .arg(QString::fromLocal8Bit(seat::environmentOf(pid, "DISPLAY")),
+                                         QString::fromLocal8Bit(m_config.display)))
                     : cause == Refused::Untied
                     ? "not found holding its connection (gone, or the kernel gives neither the peer's pidfd nor "
                       "its socket diagnostics)"
@@ -452,6 +481,19 @@ bool SeatService::startedByTheDisplayManager(qint64 pid) const
 
 bool SeatService::isTheGate(qint64 pid) const
 {
+    return isADisplayManagersGate(pid) && onTheDisplay(pid);
+}
+
+bool SeatService::onTheDisplay(qint64 pid) const
+{
+    if (m_config.display.isEmpty())
+        return true;
+    const int number = seat::DisplayAccess::numberOf(m_config.display);
+    return number >= 0 && seat::DisplayAccess::numberOf(seat::environmentOf(pid, "DISPLAY")) == number;
+}
+
+bool SeatService::isADisplayManagersGate(qint64 pid) const
+{
     if (m_config.desktopSocket.isEmpty() || !seat::runsAs(pid, m_config.desktopUid))
         return false;
     const QString program = seat::programOf(pid);
@@ -487,6 +529,13 @@ QByteArray SeatService::endAll()
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
+    // The customer's X access first: the server closes every client that came with his cookie, whoever runs it (a
+    // friend's program he gave a copy), and takes it no more.
+    if (m_displayAccess && !m_displayAccess->revoke()) {
+        qWarning("ZorvaneSeat: the X access of the last customer of %s could not be revoked",
+            qPrintable(m_config.desktopUser));
+        return no(QStringLiteral("the customer's X access could not be revoked"));
+    }
     // The customer's group first (whatever forks in there ends at once), then every process of that user and its
     // subordinate ids left outside it: none is kept, but the helper's own runs as that user and the display
     // manager's gate (stopped with the rest, and let go on).
@@ -574,6 +623,11 @@ bool SeatService::writeDisplayAuthority(seat::Deadline deadline)
 {
     if (m_config.displayAuthority.isEmpty())
         return true;
+    if (m_displayAccess) {
+        // The customer's own, or none: never the server's, which no end of a session could take back.
+        const QByteArray cookie = m_displayAccess->grant();
+        return writeAsDesktopAuthority(cookie, deadline) && !cookie.isEmpty();
+    }
     // Root's hook writes it in root's folder; read through no link.
     const int fd = ::open(QFile::encodeName(m_config.displayAuthority).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     QFile file;
@@ -585,8 +639,11 @@ bool SeatService::writeDisplayAuthority(seat::Deadline deadline)
         return false;
     }
     const QByteArray cookie = file.readAll();
-    if (cookie.isEmpty())
-        return false;
+    return !cookie.isEmpty() && writeAsDesktopAuthority(cookie, deadline);
+}
+
+bool SeatService::writeAsDesktopAuthority(const QByteArray& cookie, seat::Deadline deadline)
+{
     // As the desktop user, in that user's home: whatever stands at the name (a folder, a link) goes first.
     return runAsDesktop(QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("rm -rf -- \"$HOME/.Xauthority\" && umask 077 && cat > \"$HOME/.Xauthority\""),
@@ -636,6 +693,7 @@ void SeatService::guard()
     std::unique_lock sweep(m_sweep, std::try_to_lock);
     if (!sweep.owns_lock() || !m_state.locked() || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return;
+    guardDisplay();
     const auto spare = [this](qint64 pid) { return spares(pid); };
     const seat::UserIds ids = desktopIds();
     if (!seat::anyProcessOf(ids, spare))
@@ -646,6 +704,27 @@ void SeatService::guard()
             qPrintable(m_config.desktopUser));
     else if (ended > 0)
         qWarning("ZorvaneSeat: ended %d programs of %s started under the lock", ended, qPrintable(m_config.desktopUser));
+}
+
+void SeatService::guardDisplay()
+{
+    if (!m_displayAccess)
+        return;
+    // What hears the display under the lock hears the next customer's password: only the lock (the client's user),
+    // root and the display manager's greeter stay, however they came (a cookie made from the customer's, a host
+    // let in) and whenever.
+    const auto keeps = [this](qint64 pid) {
+        if (seat::runsAsRoot(pid) || seat::runsAs(pid, m_config.clientUid))
+            return true;
+        const qint64 parent = seat::parentOf(pid);
+        return !seat::runsAs(pid, m_config.desktopUid) && parent > 1 && seat::runsAsRoot(parent)
+            && m_config.displayManagers.contains(seat::programOf(parent));
+    };
+    const int closed = m_displayAccess->closeClientsBut(keeps);
+    if (closed > 0 && m_closedClients.due(0))
+        qWarning("ZorvaneSeat: closed %d clients of the X server on %s under the lock, neither the lock's nor root's "
+                 "(said once a minute)",
+            closed, m_config.display.constData());
 }
 
 QByteArray SeatService::writeKey(const QString& policyName, const QByteArray& value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/DisplayAccess.h"
 #include "tools/seat/RefusalLog.h"
 #include "tools/seat/SeatState.h"
 #include "tools/seat/SessionGroup.h"
@@ -13,6 +14,7 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include <sys/types.h>
@@ -52,10 +54,15 @@ struct SeatConfig {
     // the one run by one of the others is the display manager's gate.
     QString gateProgram;
     QStringList displayManagers;
-    // The X server's cookie as root's hook hands it over (see zorvane-display-grant): written afresh as the desktop
-    // user's ~/.Xauthority before each customer's desktop starts, whatever the last customer did to that file; none
-    // leaves that file alone.
+    // The X server's cookie as root's hook hands it over (see zorvane-display-grant). With the display below, the
+    // helper's own way to the server, which gives each customer's desktop a cookie of its own (see DisplayAccess),
+    // written afresh as the desktop user's ~/.Xauthority before his desktop starts and revoked at his session's end;
+    // without, that file gets the server's cookie. None leaves that file alone.
     QString displayAuthority;
+    // The workstation's X display (":0"), none when not known: the display manager's gate on another display is
+    // none (see the desktop socket), and under the lock every client of that display's server but root's, the
+    // client's user's and the display manager's greeter's is closed.
+    QByteArray display;
 };
 
 // The seat helper, run as root: answers the client's user, one request per connection on a socket only that
@@ -75,8 +82,8 @@ struct SeatConfig {
 //                      no gate waits (see below), or when the desktop did not start within `desktopStartLimit`
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
-//   ORDER           -> OK, or NO when the display manager's restarts brought no gate back (see below): the computer
-//                      is out of order
+//   ORDER           -> OK, or NO when the display manager's restarts brought no gate back, or its gate came on
+//                      another display (see below): the computer is out of order
 // Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
 // request within a few seconds is cut off.
 //
@@ -93,7 +100,10 @@ struct SeatConfig {
 // Without a gate (the customer killed it, or this helper's start swept it), BEGIN is refused, and the display manager
 // would show its greeter: the desktop user's programs end as at ENDALL and the display manager is restarted, which
 // logs that user in again; restarts that bring no gate back stop after a few, and BEGIN then says that the computer
-// is out of order, until a gate comes back.
+// is out of order, until a gate comes back. A gate on another display than the workstation's (the customer planted
+// a lock file of its X server, so that the display manager took the next) is no gate: it is cut off and ends, the
+// computer is out of order until a gate on the right display stands, and before each restart the workstation's
+// display is freed of a lock file or socket that no X server of root's holds.
 //
 // The seat goes through one life, kept with the gate's standing in a seat::SeatState, which alone says who is spared,
 // who gets GO and how BEGIN is answered: files not put back (the start; a failed end, reset or desktop) -> ENDALL
@@ -150,6 +160,10 @@ private:
     // Whether the process is the display manager's gate, or its session on its way to become the gate: run by one
     // of the display manager's session processes, outside the customer's group.
     bool isTheGate(qint64 pid) const;
+    // isTheGate, whatever display it is on.
+    bool isADisplayManagersGate(qint64 pid) const;
+    // Whether the process runs on the workstation's display, by the DISPLAY the display manager gave it.
+    bool onTheDisplay(qint64 pid) const;
     bool startedByTheDisplayManager(qint64 pid) const;
     // Whether the last gate, none standing, still runs on its way back to the socket.
     bool gateAwayRuns() const;
@@ -161,10 +175,14 @@ private:
     // Writes the X server's cookie as the desktop user's ~/.Xauthority, within the BEGIN's deadline (a process's
     // start alone takes seconds on a busy machine); true when there is none to write.
     bool writeDisplayAuthority(seat::Deadline deadline);
+    // Writes the desktop user's ~/.Xauthority anew (empty: none to use).
+    bool writeAsDesktopAuthority(const QByteArray& cookie, seat::Deadline deadline);
     // Puts the desktop user's files back on a worker, never cut at an answer's deadline: the next ENDALL waits for it.
     void startReset();
-    // While nobody is logged in: ends what the desktop user runs but what `spares` names.
+    // While nobody is logged in: ends what the desktop user runs but what `spares` names, and the X server's
+    // clients but the lock's, root's and the display manager's.
     void guard();
+    void guardDisplay();
     // On the helper's thread: lets the display manager's gate start the customer's desktop.
     void releaseWaiting();
     // Once a second: restarts the display manager when its session has been gone too long.
@@ -190,8 +208,11 @@ private:
     // The standing gate's connection, the helper's thread's alone.
     QLocalSocket* m_gateSocket = nullptr;
     // Why a caller was cut off from the desktop socket, for the log.
-    enum class Refused { NoGate, SecondGate, Untied };
+    enum class Refused { NoGate, SecondGate, Untied, AnotherDisplay };
     seat::RefusalLog m_refusals; // the helper's thread's alone
+    // The way to the X server, with a display and its cookie configured.
+    std::unique_ptr<seat::DisplayAccess> m_displayAccess;
+    seat::RefusalLog m_closedClients; // the guard's alone
 };
 
 } // namespace cafe

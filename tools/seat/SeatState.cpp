@@ -40,7 +40,14 @@ bool SeatState::spares(const Candidate& process) const
 bool SeatState::outOfOrder() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_outOfOrder;
+    return m_outOfOrder || m_strayGate;
+}
+
+void SeatState::gateOnAnotherDisplay()
+{
+    const std::lock_guard lock(m_mutex);
+    m_strayGate = true;
+    m_changed.notify_all();
 }
 
 SeatState::GateCall SeatState::gateConnected(const ProcessId& gate)
@@ -56,6 +63,7 @@ SeatState::GateCall SeatState::gateConnected(const ProcessId& gate)
     // A gate that came and goes before the watch looks counts: the restart brought it back.
     m_watch.restartDue(true, false);
     m_outOfOrder = false;
+    m_strayGate = false;
     m_changed.notify_all();
     return call;
 }
@@ -120,7 +128,7 @@ SeatState::Begin SeatState::answerNow() const
         return Begin::Begun;
     // Without the display manager's session nobody would be logged in: the customer would pay for its greeter.
     if (m_step == GateStep::None)
-        return m_outOfOrder ? Begin::OutOfOrder : Begin::NoGate;
+        return m_outOfOrder || m_strayGate ? Begin::OutOfOrder : Begin::NoGate;
     return Begin::Start;
 }
 

@@ -70,8 +70,11 @@ public:
     // since the last sweep, within `gateWay`). Another process of the gate's program and parent is none of these: a
     // second seat's.
     bool spares(const Candidate& process) const;
-    // The restarts of the display manager brought no gate back, as of the watch's last look.
+    // The restarts of the display manager brought no gate back, as of the watch's last look, or the display
+    // manager's gate came on another display than the workstation's: out of order until a gate stands.
     bool outOfOrder() const;
+    // The display manager's gate called from another display (the customer kept the workstation's from it).
+    void gateOnAnotherDisplay();
 
     // The caller on the desktop socket is the display manager's gate: it stands unless another one does (Again: it
     // is the standing gate calling anew, whose last connection is over).
@@ -146,6 +149,7 @@ private:
     bool m_prepared = false; // the starting desktop's cookie is written
     GateWatch m_watch;
     bool m_outOfOrder = false; // the watch had given up at its last look
+    bool m_strayGate = false; // a gate on another display called since the last one that stood
 };
 
 } // namespace seat

@@ -21,7 +21,7 @@ int usage(const QString& text)
 {
     QTextStream(stderr) << text << "\nUsage: ZorvaneSeat --socket PATH --client-user NAME --desktop-user NAME "
                                    "[--desktop-socket PATH [--display-restart COMMAND] [--display-restart-after SECONDS] "
-                                   "[--display-manager PROGRAM]... [--display-authority FILE]] "
+                                   "[--display-manager PROGRAM]... [--display-authority FILE] [--display :N]] "
                                    "[--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
     return 2;
 }
@@ -60,6 +60,8 @@ int main(int argc, char* argv[])
             displayManagers << value;
         else if (a == QLatin1String("--display-authority"))
             config.displayAuthority = value;
+        else if (a == QLatin1String("--display"))
+            config.display = value.toLocal8Bit();
         else if (a == QLatin1String("--display-restart"))
             displayRestart = value;
         else if (a == QLatin1String("--display-restart-after")) {
@@ -71,6 +73,8 @@ int main(int argc, char* argv[])
             return usage(QStringLiteral("Unknown argument: %1").arg(a));
         ++i;
     }
+    if (!config.display.isEmpty() && cafe::seat::DisplayAccess::numberOf(config.display) < 0)
+        return usage(QStringLiteral("--display takes a display such as :0."));
     if (socket.isEmpty() || clientUser.isEmpty() || config.desktopUser.isEmpty())
         return usage(QStringLiteral("The socket and both users are needed."));
     if (::geteuid() != 0)

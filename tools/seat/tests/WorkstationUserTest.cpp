@@ -225,7 +225,7 @@ protected:
                 p->waitForFinished(5000);
             }
         }
-        for (const QString& name : {clientName, deskName, counterName}) {
+        for (const QString& name : {clientName, deskName, counterName, friendName}) {
             if (name.isEmpty())
                 continue;
             if (const auto user = lookUp(name)) {
@@ -504,7 +504,7 @@ protected:
     QString xauthFile() const { return dir.filePath(QStringLiteral("xauth")); }
 
     QTemporaryDir dir;
-    QString deskName, clientName, counterName, dbGroup, state, prefix, database;
+    QString deskName, clientName, counterName, friendName, dbGroup, state, prefix, database;
     User desk, clientUser;
     QByteArray cookie, display;
     QProcess xvfb, helper, runner, browser;
@@ -2322,6 +2322,241 @@ TEST_F(WorkstationUser, TheDesktopUserBecomesNoOtherUser)
     }
 }
 } // namespace
+
+// The key codes of the key presses `xinput test-xi2` wrote down in `written`.
+QList<int> keysHeard(const QByteArray& written)
+{
+    QList<int> keys;
+    bool press = false;
+    for (const QByteArray& line : written.split('\n')) {
+        if (line.startsWith("EVENT type"))
+            press = line.contains("(RawKeyPress)");
+        else if (press && line.trimmed().startsWith("detail:"))
+            keys.append(line.trimmed().mid(7).trimmed().toInt());
+    }
+    return keys;
+}
+
+// The customer copies his cookie, has the server make him another from it, and su's to a friend's account, whose
+// cron job listens to every key on the display with either, connecting again whenever it is cut off. After his
+// session neither opens the display; and whatever gets in under the lock some other way (a host let in) is cut off,
+// each time it comes.
+TEST_F(WorkstationUser, ACustomersCookieOpensTheDisplayToNobodyAfterHisSession)
+{
+    for (const char* tool : {"openbox", "xinput", "stdbuf", "xprop"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "no " << tool;
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    friendName = QStringLiteral("zfri") + deskName.mid(5);
+    ASSERT_TRUE(runRoot(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+        QStringLiteral("/bin/sh"), friendName}));
+    const User buddy = *lookUp(friendName);
+    ASSERT_TRUE(grantDisplay());
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString deskCookie = home + QStringLiteral("/.Xauthority");
+    // As the display manager writes it when it logs the desktop user in.
+    ASSERT_TRUE(writeCookie(deskCookie, &desk));
+    QProcessEnvironment deskEnv = deskEnvironment();
+    deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
+    const QString testCookie = dir.filePath(QStringLiteral("test-xauth"));
+    ASSERT_TRUE(writeCookie(testCookie));
+    qputenv("XAUTHORITY", QFile::encodeName(testCookie));
+    const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
+    cafe::test::Desk screen(display);
+    ASSERT_TRUE(screen.connected());
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--display-authority"), grantFile(), QStringLiteral("--display"), QString::fromLatin1(display)}
+        + desktopSocketArguments()));
+    QProcess gate;
+    startSession(gate, deskEnv);
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    // The desktop reaches the display with the cookie it got.
+    ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
+        cafe::test::ProgramWaitMs));
+
+    // The customer's copies, where his friend reads them.
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), desk.uid, desk.gid), 0);
+    QProcess copy;
+    startAs(copy, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("cp \"$HOME/.Xauthority\" \"$0/copied\" && xauth -f \"$0/made\" generate \"$DISPLAY\" . trusted "
+                       "timeout 0 && chmod 0644 \"$0/copied\" \"$0/made\""), shared}, deskEnv);
+    ASSERT_TRUE(copy.waitForFinished(cafe::test::ProgramWaitMs) && copy.exitCode() == 0);
+    // The friend's cron job: a listener of every key with the copied cookie, and a program that stays connected
+    // with the one made from it (one client alone may listen to the root window so).
+    const auto friendEnv = [&](const QString& cookie) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("XAUTHORITY"), cookie);
+        return env;
+    };
+    const QString loop = QStringLiteral("while :; do stdbuf -o0 xinput test-xi2 --root; echo cut; sleep 0.2; done");
+    QProcess copied, made;
+    startAs(copied, buddy, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), loop}, friendEnv(shared + QStringLiteral("/copied")),
+        QProcess::SeparateChannels);
+    startAs(made, buddy, QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("while :; do xprop -root -spy CUT_BUFFER0; echo cut; sleep 0.2; done")},
+        friendEnv(shared + QStringLiteral("/made")), QProcess::SeparateChannels);
+    const auto stop = qScopeGuard([&] {
+        for (QProcess* p : {&copied, &made}) {
+            p->kill();
+            p->waitForFinished(cafe::test::ProgramWaitMs);
+        }
+        endEveryProcessOf(buddy.uid);
+    });
+    QByteArray fromCopied, fromMade;
+    const auto read = [&] {
+        fromCopied += copied.readAllStandardOutput();
+        fromMade += made.readAllStandardOutput();
+    };
+    // The listener hears the customer's keys; the other is in.
+    ASSERT_TRUE(screen.pressUntil('q', {}, [&] {
+        read();
+        return keysHeard(fromCopied).contains(screen.keycode('q'));
+    })) << fromCopied.constData() << copied.readAllStandardError().constData();
+    ASSERT_TRUE(cafe::test::waitFor([&] {
+        read();
+        return fromMade.contains("CUT_BUFFER0");
+    }, cafe::test::ProgramWaitMs)) << made.readAllStandardError().constData();
+    ASSERT_FALSE(fromCopied.contains("cut") || fromMade.contains("cut"));
+
+    ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    // Both were cut off, and neither gets in again.
+    ASSERT_TRUE(cafe::test::waitFor([&] {
+        read();
+        return fromCopied.contains("cut") && fromMade.contains("cut");
+    }, cafe::test::ProgramWaitMs));
+    for (const QString& cookie : {QStringLiteral("copied"), QStringLiteral("made")}) {
+        QProcess look;
+        startAs(look, buddy, QStringLiteral("/usr/bin/xprop"), {QStringLiteral("-root")},
+            friendEnv(shared + QLatin1Char('/') + cookie), QProcess::SeparateChannels);
+        EXPECT_TRUE(look.waitForFinished(cafe::test::ProgramWaitMs));
+        EXPECT_NE(look.exitCode(), 0) << qPrintable(cookie);
+    }
+    // The next customer's keys, which root's own listener hears: the friend's listeners hear none.
+    read();
+    const qsizetype copiedBefore = fromCopied.size(), madeBefore = fromMade.size();
+    QProcess reference;
+    QProcessEnvironment rootEnv = QProcessEnvironment::systemEnvironment();
+    rootEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    reference.setProcessEnvironment(rootEnv);
+    reference.start(QStringLiteral("stdbuf"), {QStringLiteral("-o0"), QStringLiteral("xinput"), QStringLiteral("test-xi2"),
+        QStringLiteral("--root")});
+    ASSERT_TRUE(reference.waitForStarted(cafe::test::ProgramWaitMs));
+    QByteArray fromReference;
+    for (const char typed : QByteArray("zimt7ling"))
+        ASSERT_TRUE(screen.pressUntil(uint32_t(typed), {}, [&] {
+            fromReference += reference.readAllStandardOutput();
+            return keysHeard(fromReference).contains(screen.keycode(uint32_t(typed)));
+        })) << typed;
+    read();
+    for (const char typed : QByteArray("zimt7ling"))
+        EXPECT_FALSE(keysHeard(fromCopied.mid(copiedBefore)).contains(screen.keycode(uint32_t(typed)))) << typed;
+    // Nor did the other get in again.
+    EXPECT_FALSE(fromMade.mid(madeBefore).contains("CUT_BUFFER0")) << fromMade.constData();
+    reference.kill();
+    reference.waitForFinished(cafe::test::ProgramWaitMs);
+
+    // Let in by name under the lock: each connection is cut off, not only the first.
+    ASSERT_TRUE(allowOnDisplay(friendName));
+    QProcess byName;
+    startAs(byName, buddy, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), loop}, friendEnv(QStringLiteral("/nonexistent")),
+        QProcess::SeparateChannels);
+    QByteArray fromName;
+    EXPECT_TRUE(cafe::test::waitFor([&] {
+        fromName += byName.readAllStandardOutput();
+        return fromName.count("cut") >= 2;
+    }, cafe::test::ProgramWaitMs)) << fromName.constData();
+    byName.kill();
+    byName.waitForFinished(cafe::test::ProgramWaitMs);
+    allowOnDisplay(friendName, false);
+    gate.kill();
+    gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// The customer plants the lock file of the workstation's display the moment its X server ended (he killed the
+// gate): the display manager starts its next server on the next display, and its gate calls from there. The gate
+// is refused and the computer out of order, until the display manager, restarted with the lock removed, is back on
+// the workstation's display.
+TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheDisplayManagerIsBack)
+{
+    keepHelperLog = true;
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    // A display no X server uses.
+    int number = 0;
+    QString lock;
+    do {
+        number = QRandomGenerator::global()->bounded(400, 900);
+        lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
+    } while (QFileInfo::exists(lock) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number + 1)));
+    const auto removeLock = qScopeGuard([&] { ::unlink(QFile::encodeName(lock).constData()); });
+    // The display manager's restart, as LightDM picks its display: the workstation's when its lock is gone.
+    const QString script = dir.filePath(QStringLiteral("restart-on-display"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nif [ -e '" + QFile::encodeName(lock) + "' ] || [ -L '" + QFile::encodeName(lock)
+            + "' ]; then echo taken; else echo free; fi >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts")))
+            + "'\n");
+    }
+    ::chmod(QFile::encodeName(script).constData(), 0755);
+    QStringList arguments = desktopSocketArguments();
+    arguments[3] = script;
+    ASSERT_TRUE(startSeatHelper(arguments + QStringList{QStringLiteral("--display"), QStringLiteral(":%1").arg(number),
+        QStringLiteral("--display-restart-after"), QStringLiteral("10")}));
+    const auto startGate = [&](QProcess& gate, int on) {
+        QProcessEnvironment env = deskEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(on));
+        startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/bin/sleep"), QStringLiteral("600")}, env);
+        return gate.waitForStarted(cafe::test::ProgramWaitMs);
+    };
+    const auto restartsSaid = [&] { return fileText(dir.filePath(QStringLiteral("restarts"))); };
+    QProcess first, stray, back;
+    ASSERT_TRUE(startGate(first, number));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_EQ(ask("ORDER"), QByteArray("OK\n"));
+
+    // The customer's lock, naming init; then he kills the gate, and the display manager comes back on the next
+    // display.
+    const qsizetype said = restartsSaid().size();
+    ASSERT_EQ(asUser(desk, [&] {
+        QFile file(lock);
+        return file.open(QIODevice::NewOnly) && file.write("         1\n") == 11 ? 0 : 1;
+    }), 0);
+    const qint64 firstPid = first.processId();
+    ASSERT_EQ(asUser(desk, [firstPid] { return ::kill(pid_t(firstPid), SIGKILL) == 0 ? 0 : 1; }), 0);
+    ASSERT_TRUE(startGate(stray, number + 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER").contains("out of order"); }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(ask("BEGIN").contains("out of order"));
+    // The display manager is restarted with the lock gone, the gate on the other display ended; until a gate is back
+    // on the workstation's display the computer stays out of order.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return restartsSaid().mid(said).contains("free"); }, cafe::test::ProgramWaitMs))
+        << restartsSaid().constData();
+    EXPECT_FALSE(restartsSaid().mid(said).contains("taken"));
+    QByteArray log;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stray.state() == QProcess::NotRunning; }, cafe::test::ProgramWaitMs))
+        << (log += helper.readAll()).constData();
+    EXPECT_TRUE(ask("ORDER").contains("out of order"));
+    ASSERT_TRUE(startGate(back, number));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER") == "OK\n"; }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    log += helper.readAll();
+    EXPECT_TRUE(log.contains(QStringLiteral("the display manager's gate on the display :%1, not on the workstation's :%2")
+                                 .arg(number + 1).arg(number).toUtf8()))
+        << log.constData();
+    back.kill();
+    back.waitForFinished(cafe::test::ProgramWaitMs);
+}
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace cafe::seat {
+
+// Makes the display free for the display manager's X server again: its lock file (TMP/.X<n>-lock) and socket
+// (TMP/.X11-unix/X<n>) go when no X server of root's holds them. A lock that is not a plain file of root's (the
+// customer's, a friend's, a link) or names a process that is no X server run by root is a stale one; a socket not
+// root's too. Nothing is followed through a link, and folders not root's are left alone. The names removed; those
+// that could not be, in `failed`.
+QStringList freeDisplay(int number, const QString& tmp = QStringLiteral("/tmp"), QStringList* failed = nullptr);
+
+} // namespace cafe::seat

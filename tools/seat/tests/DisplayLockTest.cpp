@@ -1,0 +1,130 @@
+#include "tools/seat/DisplayAccess.h"
+#include "tools/seat/DisplayLock.h"
+
+#include "testsupport/WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace cafe;
+
+namespace {
+
+bool present(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool writeOwned(const QString& path, const QByteArray& text, uid_t owner)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
+        && ::chown(QFile::encodeName(path).constData(), owner, owner) == 0;
+}
+
+bool socketOwned(const QString& path, uid_t owner)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::chown(name.constData(), owner, owner) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+TEST(DisplayAccess, TheNumberOfADisplay)
+{
+    const std::pair<QByteArray, int> cases[] = {
+        {":0", 0}, {":71", 71}, {":71.0", 71}, {"unix:72", 72}, {"host:3.1", 3}, {"", -1}, {":", -1}, {":x", -1},
+        {":-1", -1}, {":+2", -1}, {"71", -1},
+    };
+    for (const auto& [display, number] : cases)
+        EXPECT_EQ(seat::DisplayAccess::numberOf(display), number) << display.constData();
+}
+
+// The customer plants the lock of the workstation's display the moment its X server ended: the display manager
+// would start the next one on another display. Whatever no X server of root's holds goes, through no link.
+TEST(DisplayLock, OnlyWhatNoXServerOfRootsHoldsIsRemoved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own files as others";
+    // A real X server of root's, for the lock that is its own.
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+        QStringLiteral("tcp")});
+    if (!xvfb.waitForReadyRead(test::ProgramWaitMs))
+        GTEST_SKIP() << "no Xvfb";
+    const auto end = qScopeGuard([&] {
+        xvfb.kill();
+        xvfb.waitForFinished(test::ProgramWaitMs);
+    });
+    const QByteArray serverPid = QByteArray::number(xvfb.processId()).rightJustified(10, ' ') + '\n';
+    const uid_t customer = 54321;
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& lock, const QString& socket)> plant;
+        bool lockGoes;
+        bool socketGoes;
+    };
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("root-file"));
+    const Case cases[] = {
+        {"the customer's lock naming init", [&](const QString& lock, const QString&) {
+             return writeOwned(lock, "         1\n", customer); }, true, false},
+        {"root's lock naming no X server", [&](const QString& lock, const QString&) {
+             return writeOwned(lock, "         1\n", 0); }, true, false},
+        {"the customer's lock naming the X server", [&](const QString& lock, const QString&) {
+             return writeOwned(lock, serverPid, customer); }, true, false},
+        {"root's lock naming the X server", [&](const QString& lock, const QString&) {
+             return writeOwned(lock, serverPid, 0); }, false, false},
+        {"a link to a file of root's", [&](const QString& lock, const QString&) {
+             return writeOwned(target, serverPid, 0) && QFile::link(target, lock); }, true, false},
+        {"a folder of the customer's", [&](const QString& lock, const QString&) {
+             return QDir().mkdir(lock) && ::chown(QFile::encodeName(lock).constData(), customer, customer) == 0; },
+            true, false},
+        {"the customer's socket", [&](const QString&, const QString& socket) {
+             return socketOwned(socket, customer); }, false, true},
+        {"root's socket", [&](const QString&, const QString& socket) { return socketOwned(socket, 0); }, false, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".X11-unix")));
+        ::chmod(QFile::encodeName(tmp.filePath(QStringLiteral(".X11-unix"))).constData(), 01777);
+        const QString lock = tmp.filePath(QStringLiteral(".X71-lock"));
+        const QString socket = tmp.filePath(QStringLiteral(".X11-unix/X71"));
+        ASSERT_TRUE(c.plant(lock, socket)) << c.what;
+        const bool hadLock = present(lock);
+        const bool hadSocket = present(socket);
+        QStringList failed;
+        const QStringList removed = seat::freeDisplay(71, tmp.path(), &failed);
+        EXPECT_TRUE(failed.isEmpty()) << c.what;
+        EXPECT_EQ(removed.contains(lock), c.lockGoes) << c.what;
+        EXPECT_EQ(removed.contains(socket), c.socketGoes) << c.what;
+        EXPECT_EQ(present(lock), hadLock && !c.lockGoes) << c.what;
+        EXPECT_EQ(present(socket), hadSocket && !c.socketGoes) << c.what;
+    }
+    // Nothing was followed.
+    EXPECT_EQ(QFile(target).size(), serverPid.size());
+}
