@@ -2528,12 +2528,14 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     // The customer's lock, naming init; then he kills the gate, and the display manager comes back on the next
     // display.
     const qsizetype said = restartsSaid().size();
-    ASSERT_EQ(asUser(desk, [&] {
+    // The helper ends the desktop user's programs between sessions, the check's child among them: each is made
+    // again, and an earlier try that got through before its end counts.
+    ASSERT_EQ(checkAsUser(desk, [&] {
         QFile file(lock);
-        return file.open(QIODevice::NewOnly) && file.write("         1\n") == 11 ? 0 : 1;
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("         1\n") == 11 ? 0 : 1;
     }), 0);
     const qint64 firstPid = first.processId();
-    ASSERT_EQ(asUser(desk, [firstPid] { return ::kill(pid_t(firstPid), SIGKILL) == 0 ? 0 : 1; }), 0);
+    ASSERT_EQ(checkAsUser(desk, [firstPid] { return ::kill(pid_t(firstPid), SIGKILL) == 0 || errno == ESRCH ? 0 : 1; }), 0);
     ASSERT_TRUE(startGate(stray, number + 1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER").contains("out of order"); }, cafe::test::ProgramWaitMs));
     EXPECT_TRUE(ask("BEGIN").contains("out of order"));
