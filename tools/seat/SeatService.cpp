@@ -546,12 +546,12 @@ QByteArray SeatService::endAll()
             qPrintable(m_config.desktopUser));
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     }
-    const bool reset = m_state.sweepDone(seat::ticksSinceBoot());
+    const seat::SeatState::Sweep toPutBack = m_state.sweepDone(seat::ticksSinceBoot());
     sweep.unlock();
-    if (reset)
+    if (toPutBack.startNow)
         startReset();
     // The guard keeps the user's processes away while the files are put back.
-    if (!m_state.awaitReset(deadline))
+    if (!m_state.awaitReset(toPutBack.reset, deadline))
         return no(m_state.resetRuns() ? QString::fromLatin1(seat::resetStillRuns)
                                       : QStringLiteral("the desktop user's files could not all be put back"));
     return "OK\n";
@@ -559,7 +559,11 @@ QByteArray SeatService::endAll()
 
 void SeatService::startReset()
 {
-    m_pool.start([this] { m_state.resetFinished(resetHome()); });
+    // A sweep that came while a reset ran has the next one follow it at once.
+    m_pool.start([this] {
+        while (m_state.resetFinished(resetHome())) {
+        }
+    });
 }
 
 QByteArray SeatService::begin()

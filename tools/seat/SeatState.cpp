@@ -188,30 +188,39 @@ void SeatState::endAllStarted()
     m_changed.notify_all();
 }
 
-bool SeatState::sweepDone(quint64 now)
+SeatState::Sweep SeatState::sweepDone(quint64 now)
 {
     const std::lock_guard lock(m_mutex);
     m_sweptAt = now;
-    if (m_resetRunning)
-        return false;
+    if (m_resetRunning) {
+        m_resetDue = true;
+        return {m_resetsBegun + 1, false};
+    }
     m_resetRunning = true;
-    return true;
+    return {++m_resetsBegun, true};
 }
 
-void SeatState::resetFinished(bool ok)
+bool SeatState::resetFinished(bool ok)
 {
     const std::lock_guard lock(m_mutex);
+    m_resetsEnded = m_resetsBegun;
+    m_lastResetOk = ok;
+    if (std::exchange(m_resetDue, false)) {
+        ++m_resetsBegun;
+        m_changed.notify_all();
+        return true;
+    }
     m_resetRunning = false;
     m_resetOk = ok;
     settle();
     m_changed.notify_all();
+    return false;
 }
 
-bool SeatState::awaitReset(Deadline deadline)
+bool SeatState::awaitReset(quint64 reset, Deadline deadline)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_until(lock, deadline, [this] { return !m_resetRunning; });
-    return !m_resetRunning && m_resetOk;
+    return m_changed.wait_until(lock, deadline, [&] { return m_resetsEnded >= reset; }) && m_lastResetOk;
 }
 
 bool SeatState::resetRuns() const

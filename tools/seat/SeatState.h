@@ -102,11 +102,19 @@ public:
     bool awaitSettled(Deadline deadline);
 
     void endAllStarted();
-    // The programs are ended, now in ticks since boot: true when a reset is to start now (none runs).
-    bool sweepDone(quint64 now);
-    void resetFinished(bool ok);
-    // Until the deadline: true once the reset that ran or runs after the last sweep has put everything back.
-    bool awaitReset(Deadline deadline);
+    // The reset that puts back what the programs of a sweep left, by its number, and whether it is to start now.
+    struct Sweep {
+        quint64 reset = 0;
+        bool startNow = false;
+    };
+    // The programs are ended, now in ticks since boot. With no reset under way one starts now; a reset under way may
+    // have passed files they wrote before they ended, so another follows it, and that one is this sweep's.
+    Sweep sweepDone(quint64 now);
+    // True when the next reset is due at once (a sweep came while this one ran): it then counts as running.
+    bool resetFinished(bool ok);
+    // Until the deadline: true once the given reset, or a later one, has ended and the last that ended put
+    // everything back.
+    bool awaitReset(quint64 reset, Deadline deadline);
     // Whether a reset is under way.
     bool resetRuns() const;
     void endAllFinished();
@@ -142,7 +150,11 @@ private:
     ProcessId m_lastGate;
     int m_endings = 0; // ENDALLs under way
     bool m_resetRunning = false;
+    bool m_resetDue = false; // a sweep came while the running reset ran: another follows it
+    quint64 m_resetsBegun = 0;
+    quint64 m_resetsEnded = 0;
     bool m_resetOk = false; // the last reset that ended since the last ENDALL began put everything back
+    bool m_lastResetOk = false; // the last reset that ended put everything back
     quint64 m_sweptAt = 0;
     bool m_guardRound = false;
     bool m_restarting = false;

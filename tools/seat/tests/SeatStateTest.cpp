@@ -59,11 +59,14 @@ struct Seat {
         case Event::EndAll:
         case Event::EndAllResetFails:
         case Event::EndAllGivesUp:
+        {
             state.endAllStarted();
-            if (state.sweepDone(500) && event != Event::EndAllGivesUp)
+            const SeatState::Sweep swept = state.sweepDone(500);
+            if (swept.startNow && event != Event::EndAllGivesUp)
                 state.resetFinished(event == Event::EndAll);
-            state.awaitReset(past);
+            state.awaitReset(swept.reset, past);
             state.endAllFinished();
+        }
             break;
         case Event::ResetDone:
             state.resetFinished(true);
@@ -185,6 +188,33 @@ TEST(SeatState, WhoIsSparedWhoGetsGoAndHowBeginIsAnsweredFollowTheSeatsLife)
         EXPECT_EQ(seat.gos, c.gos) << c.what;
         EXPECT_EQ(seat.adopted, c.adopted) << c.what;
         EXPECT_EQ(seat.state.gateFailed(), c.failed) << c.what;
+    }
+}
+
+// A reset under way may have passed files that programs ended by a later sweep wrote: that sweep's ENDALL is
+// answered by a reset that starts after it, never by the running one's end.
+TEST(SeatState, AnEndAllDuringARunningResetIsAnsweredByAResetOfItsOwn)
+{
+    const cafe::seat::Deadline past = std::chrono::steady_clock::now();
+    for (const bool firstOk : {true, false}) {
+        SCOPED_TRACE(firstOk);
+        Seat seat;
+        SeatState& state = seat.state;
+        state.endAllStarted();
+        const SeatState::Sweep first = state.sweepDone(500);
+        ASSERT_TRUE(first.startNow);
+        state.endAllFinished(); // gave up waiting: its reset runs on
+        state.endAllStarted();
+        const SeatState::Sweep second = state.sweepDone(600);
+        EXPECT_FALSE(second.startNow);
+        EXPECT_TRUE(state.resetFinished(firstOk)); // the next starts at once
+        EXPECT_EQ(state.awaitReset(first.reset, past), firstOk);
+        EXPECT_FALSE(state.awaitReset(second.reset, past));
+        EXPECT_EQ(state.answerToBegin(), Begin::FilesNotPutBack);
+        EXPECT_FALSE(state.resetFinished(true));
+        EXPECT_TRUE(state.awaitReset(second.reset, past));
+        state.endAllFinished();
+        EXPECT_EQ(state.phase(), Phase::Ready);
     }
 }
 
