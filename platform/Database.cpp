@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "platform/LongestWait.h"
 #include "common/FreedMemory.h"
 #include "common/Regional.h"
 #include "platform/DatabaseState.h"
@@ -390,6 +391,11 @@ void Database::setAnswerWait(std::chrono::milliseconds wait)
 std::chrono::milliseconds Database::answerWait()
 {
     return pgAnswerWait();
+}
+
+std::chrono::milliseconds longestStatementWait()
+{
+    return std::max(pgLongestStatementWait(), std::chrono::milliseconds(lockWaitMs()));
 }
 
 void Database::setConnectionPooling(bool enabled)

@@ -523,6 +523,12 @@ std::chrono::milliseconds limitMargin(std::chrono::milliseconds wait)
 
 } // namespace
 
+std::chrono::milliseconds pgLongestStatementWait()
+{
+    const auto wait = pgAnswerWait();
+    return wait + std::chrono::milliseconds(kPgStatementTimeoutMs) + limitMargin(wait);
+}
+
 QString pgCancelledText(std::chrono::milliseconds waited)
 {
     return QStringLiteral("The database server ended the statement after %1 s (it took too long, or it was cancelled "

@@ -20,6 +20,9 @@ namespace cafe::dbdetail {
 // answering (hung, stopped, its network gone) must end in an error, not in a program that waits without end.
 std::chrono::milliseconds pgAnswerWait();
 void setPgAnswerWait(std::chrono::milliseconds wait);
+// The longest a call's statement holds its caller with the tier's own limits: a new connection's wait, then a
+// statement the server works on to its own limit and the margin its error may take past it.
+std::chrono::milliseconds pgLongestStatementWait();
 // The text of a round trip that got no answer within `waited`, in English and German.
 QString pgNoAnswerText(std::chrono::milliseconds waited);
 bool pgIsNoAnswerText(const QString& text);

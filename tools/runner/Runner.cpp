@@ -7,6 +7,7 @@
 #include "platform/seat/SeatClient.h"
 #include "client/core/ClientSettings.h"
 #include "common/SettingsStore.h"
+#include "platform/LongestWait.h"
 #include "tools/runner/SeatOrder.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,11 @@ Runner::Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, Sessi
 }
 
 Runner::~Runner() = default;
+
+std::chrono::milliseconds Runner::defaultUnansweredLimit()
+{
+    return longestStatementWait() + AnswerMargin;
+}
 
 void Runner::close()
 {
@@ -258,7 +264,7 @@ std::chrono::milliseconds unansweredLimit(const QStringList& arguments)
     const qsizetype at = arguments.indexOf(QStringLiteral("--unanswered-ms"));
     bool ok = false;
     const int ms = at > 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toInt(&ok) : 0;
-    return ok && ms > 0 ? std::chrono::milliseconds(ms) : Runner::UnansweredLimit;
+    return ok && ms > 0 ? std::chrono::milliseconds(ms) : Runner::defaultUnansweredLimit();
 }
 
 } // namespace

@@ -32,8 +32,9 @@ using SessionEnd = std::function<std::function<bool()>()>;
 
 // The watchdog: every 500 ms it looks for the client and, when none lives, starts it and then looks at nothing
 // for 5 seconds. The pause is a quiet period on a timer, so a close request is handled at once. A client
-// process that lives is never joined by a second one: one that stops answering for the unanswered limit is
-// ended (SIGTERM, then SIGKILL after its grace), and the next client starts once it is gone. A client that
+// process that lives is never joined by a second one: one that stops answering for the unanswered limit (longer
+// than the client may wait on one statement of its database, so a client waiting on a busy server is not lost
+// with what it was booking) is ended (SIGTERM, then SIGKILL after its grace), and the next client starts once it is gone. A client that
 // replaces another starts only after the customer's session has ended (or the end took longer than its limit: a
 // lock must show even while the database hangs).
 class Runner : public QObject {
@@ -41,14 +42,17 @@ class Runner : public QObject {
 public:
     static constexpr std::chrono::milliseconds CheckInterval {500};
     static constexpr std::chrono::milliseconds QuietPeriod {5000};
-    static constexpr std::chrono::milliseconds UnansweredLimit {30000};
+    // What a client that waits on nothing may take to answer on a busy machine.
+    static constexpr std::chrono::milliseconds AnswerMargin {30000};
+    // The client's window thread may wait on one statement as long as the data tier lets it, and then the margin.
+    static std::chrono::milliseconds defaultUnansweredLimit();
     static constexpr std::chrono::milliseconds SessionEndLimit {20000};
     static constexpr std::chrono::milliseconds ClientEndLimit {10000};
     // How often the seat helper is asked whether the display manager's session came back (see SeatOrder).
     static constexpr std::chrono::milliseconds SeatOrderInterval {5000};
 
     Runner(Clock& clock, ProcessControl& processes, ClientProbe probe, SessionEnd endSession, QString clientProgram,
-           QStringList clientArguments = {}, std::chrono::milliseconds unansweredLimit = UnansweredLimit,
+           QStringList clientArguments = {}, std::chrono::milliseconds unansweredLimit = defaultUnansweredLimit(),
            QObject* parent = nullptr);
     ~Runner() override;
 

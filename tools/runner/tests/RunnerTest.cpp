@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const std::chrono::milliseconds unansweredLimit = Runner::defaultUnansweredLimit();
+
 class RunnerTest : public ::testing::Test {
 protected:
     std::unique_ptr<Runner> makeRunner()
@@ -181,7 +183,7 @@ TEST_F(RunnerTest, AClientThatLivesButDoesNotAnswerIsNeverJoinedByASecond)
     auto runner = makeRunner();
     clock.advance(2000ms);
     clientAnswers = false; // stopped or hung: its process lives on
-    clock.advance(Runner::UnansweredLimit - 600ms);
+    clock.advance(unansweredLimit - 600ms);
     EXPECT_TRUE(processes.starts.isEmpty());
     EXPECT_TRUE(processes.terminated.isEmpty());
 
@@ -189,9 +191,26 @@ TEST_F(RunnerTest, AClientThatLivesButDoesNotAnswerIsNeverJoinedByASecond)
     clientAnswers = true;
     clock.advance(1000ms);
     clientAnswers = false;
-    clock.advance(Runner::UnansweredLimit - 1000ms);
+    clock.advance(unansweredLimit - 1000ms);
     EXPECT_TRUE(processes.terminated.isEmpty());
     EXPECT_TRUE(processes.starts.isEmpty());
+}
+
+// Its window thread may wait on one statement as long as the database lets it (33 s for a statement a PostgreSQL
+// server works on, a minute for another SQLite program's lock): ended meanwhile, the client would lose the booking
+// or log-out it holds.
+TEST_F(RunnerTest, AClientWaitingOnOneStatementOfItsDatabaseIsNotEnded)
+{
+    for (const std::chrono::milliseconds statement : {33000ms, 60000ms}) {
+        SCOPED_TRACE(statement.count());
+        auto runner = makeRunner();
+        clock.advance(1000ms);
+        clientAnswers = false;
+        clock.advance(statement + 2000ms);
+        EXPECT_TRUE(processes.terminated.isEmpty());
+        clientAnswers = true;
+        clock.advance(1000ms);
+    }
 }
 
 TEST_F(RunnerTest, AClientSilentForTheLimitIsEndedBeforeTheNewOneStarts)
@@ -201,7 +220,7 @@ TEST_F(RunnerTest, AClientSilentForTheLimitIsEndedBeforeTheNewOneStarts)
     clientAnswers = false;
     // Its end takes the grace of the process control: the process lives for another 2 seconds.
     std::optional<qint64> endedAt;
-    const QList<qint64> at = runFor(Runner::UnansweredLimit + 10000ms, [&](qint64 ms) {
+    const QList<qint64> at = runFor(unansweredLimit + 10000ms, [&](qint64 ms) {
         if (!endedAt && !processes.terminated.isEmpty())
             endedAt = ms;
         if (endedAt && ms == *endedAt + 2000)
@@ -214,7 +233,7 @@ TEST_F(RunnerTest, AClientSilentForTheLimitIsEndedBeforeTheNewOneStarts)
     });
     ASSERT_EQ(processes.terminated, QList<qint64> {4242});
     ASSERT_TRUE(endedAt);
-    EXPECT_LE(*endedAt - 1000, Runner::UnansweredLimit.count() + Runner::CheckInterval.count());
+    EXPECT_LE(*endedAt - 1000, unansweredLimit.count() + Runner::CheckInterval.count());
     ASSERT_EQ(at.size(), 1);
     EXPECT_GT(at.at(0), *endedAt + 2000); // only once the old process is gone
 }
@@ -223,7 +242,7 @@ TEST_F(RunnerTest, AClientThatSurvivesItsEndIsEndedAgainAndStillNotJoined)
 {
     auto runner = makeRunner();
     clientAnswers = false;
-    runFor(3 * Runner::UnansweredLimit + 2000ms);
+    runFor(3 * unansweredLimit + 2000ms);
     EXPECT_EQ(processes.terminated.size(), 3);
     EXPECT_TRUE(processes.starts.isEmpty());
 }
@@ -237,7 +256,7 @@ TEST_F(RunnerTest, AStartedClientThatHangsBeforeItsLockIsNeverJoinedAndTheSessio
     auto runner = makeRunner();
     qsizetype mostAlive = 0;
     int endsAtSecondStart = -1;
-    const QList<qint64> at = runFor(Runner::UnansweredLimit + 10000ms, [&](qint64) {
+    const QList<qint64> at = runFor(unansweredLimit + 10000ms, [&](qint64) {
         mostAlive = std::max(mostAlive, processes.list.size());
         if (processes.starts.size() == 2 && endsAtSecondStart < 0)
             endsAtSecondStart = sessionEnds;
@@ -245,7 +264,7 @@ TEST_F(RunnerTest, AStartedClientThatHangsBeforeItsLockIsNeverJoinedAndTheSessio
     EXPECT_EQ(mostAlive, 1);
     ASSERT_EQ(processes.terminated, QList<qint64> {1000});
     ASSERT_EQ(at.size(), 2);
-    EXPECT_GE(at.at(1) - at.at(0), Runner::UnansweredLimit.count());
+    EXPECT_GE(at.at(1) - at.at(0), unansweredLimit.count());
     EXPECT_EQ(endsAtSecondStart, 1);
 }
 
