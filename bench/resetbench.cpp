@@ -174,7 +174,8 @@ int main(int argc, char** argv)
         } else {
             copy.close();
             ::chmod(QFile::encodeName(script).constData(), 0755);
-            std::printf("the reset in its parts, %d shut folders in the home, %lld entries of others in /tmp, load %s\n",
+            std::printf("the reset in its parts, %d shut folders in the home, %lld entries of others in /tmp, "
+                        "load %s\n",
                 folders, othersIn(QStringLiteral("/tmp"), uid), loadNow().constData());
             failed = !(fill(uid, gid, many, 0) && parts(uid, gid, script, clean)) || failed;
         }

@@ -34,9 +34,9 @@ using SessionEnd = std::function<std::function<bool()>()>;
 // for 5 seconds. The pause is a quiet period on a timer, so a close request is handled at once. A client
 // process that lives is never joined by a second one: one that stops answering for the unanswered limit (longer
 // than the client may wait on one statement of its database, so a client waiting on a busy server is not lost
-// with what it was booking) is ended (SIGTERM, then SIGKILL after its grace), and the next client starts once it is gone. A client that
-// replaces another starts only after the customer's session has ended (or the end took longer than its limit: a
-// lock must show even while the database hangs).
+// with what it was booking) is ended (SIGTERM, then SIGKILL after its grace), and the next client starts once it
+// is gone. A client that replaces another starts only after the customer's session has ended (or the end took
+// longer than its limit: a lock must show even while the database hangs).
 class Runner : public QObject {
     Q_OBJECT
 public:
