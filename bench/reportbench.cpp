@@ -4,10 +4,10 @@
 // through the bare sqlite3 API / libpq on a connection opened before the timing, taking turns (--reps N, 3 by default;
 // the medians, each turn's ratio and the first read apart, which opens the kept connection); the document made from
 // the rows; its layout; the preview until its first page is painted; the PDF against a bare loop that draws the same
-// cell texts on as many pages into a QPdfWriter, taking turns; and peak memory; on SQLite and PostgreSQL. Then the
-// preview's first page of a computer log of 100,000 rows. --busy N runs N busy loops per core meanwhile. Prints
-// figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given). --only REPORT
-// measures one report, --db LOCATOR a database filled before.
+// texts in the same fonts on as many pages into a QPdfWriter, taking turns; and peak memory; on SQLite and
+// PostgreSQL. Then the preview's first page of a computer log of 100,000 rows. --busy N runs N busy loops per core
+// meanwhile. Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen is set when no platform is given).
+// --only REPORT measures one report, --db LOCATOR a database filled before.
 
 #include "bench/ListBenchSupport.h"
 
@@ -106,10 +106,11 @@ double msSince(QElapsedTimer& t)
 
 const QList<int> widths{18, 8, 9, 9, 9, 9, 9, 7, 10, 8, 8, 11, 10, 8};
 
-// The PDF's anchor: the same cell texts, line by line, drawn with QPainter::drawText into a plain QPdfWriter at the
-// report's resolution and page size, on as many pages as the report; no headings, no measuring, no project code.
-// Both keep freed memory as the process does from its first database on, so that the page buffers of Qt's PDF
-// engine cost both alike.
+// The PDF's anchor: the same texts, line by line, drawn with QPainter::drawText into a plain QPdfWriter at the
+// report's resolution and page size, on as many pages as the report, each in the report's font: on every page the
+// title (14 pt bold), the subtitles (10 pt) and the foot, the section headings, column captions, groups and totals in
+// bold, the rows in the body font; no measuring, no fitting, no project code. Both keep freed memory as the process
+// does from its first database on, so that the page buffers of Qt's PDF engine cost both alike.
 double barePdf(const report::ReportDocument& doc, int pages, const QString& path)
 {
     freedmemory::keepFreedMemory();
@@ -121,29 +122,64 @@ double barePdf(const report::ReportDocument& doc, int pages, const QString& path
                                      doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
     QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(9);
-    painter.setFont(font);
+    const auto font = [](double points, bool bold) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(points);
+        f.setBold(bold);
+        return f;
+    };
+    const QFont title = font(14, true), subtitle = font(10, false), body = font(9, false), bold = font(9, true);
     qsizetype lines = 0, columns = 1;
     for (const report::ReportSection& section : doc.sections) {
-        lines += section.lines.size();
+        lines += section.lines.size() + 2;
         columns = std::max(columns, section.columns.size());
     }
     const qsizetype perPage = std::max<qsizetype>(1, (lines + pages - 1) / std::max(1, pages));
-    const double lineHeight = QFontMetricsF(font, &writer).height() * 1.2;
+    const double lineHeight = QFontMetricsF(body, &writer).height() * 1.2;
     const double columnWidth = double(writer.width()) / double(columns);
     qsizetype onPage = 0;
-    for (const report::ReportSection& section : doc.sections) {
-        for (const report::ReportLine& line : section.lines) {
+    int page = 0;
+    const auto next = [&](const QFont& f) {
+        if (onPage == 0 || onPage == perPage) {
             if (onPage == perPage) {
+                painter.setFont(body);
+                painter.drawText(QPointF(0, double(writer.height()) - lineHeight),
+                                 QStringLiteral("Seite %1 von %2").arg(page).arg(pages));
                 writer.newPage();
-                onPage = 0;
             }
-            ++onPage;
-            for (qsizetype i = 0; i < line.cells.size(); ++i)
-                painter.drawText(QPointF(double(i) * columnWidth, double(onPage) * lineHeight), line.cells.at(i));
+            ++page;
+            onPage = 0;
+            painter.setFont(title);
+            painter.drawText(QPointF(0, lineHeight), doc.title);
+            painter.setFont(subtitle);
+            for (qsizetype i = 0; i < doc.subtitles.size(); ++i)
+                painter.drawText(QPointF(0, double(i + 2) * lineHeight), doc.subtitles.at(i));
+            onPage = doc.subtitles.size() + 2;
         }
+        ++onPage;
+        painter.setFont(f);
+        return double(onPage) * lineHeight;
+    };
+    const auto row = [&](const QStringList& cells, const QFont& f) {
+        const double y = next(f);
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            painter.drawText(QPointF(double(i) * columnWidth, y), cells.at(i));
+    };
+    for (const report::ReportSection& section : doc.sections) {
+        if (!section.heading.isEmpty())
+            row({section.heading}, bold);
+        QStringList captions;
+        for (const report::ReportColumn& c : section.columns)
+            captions << c.caption;
+        row(captions, bold);
+        for (const report::ReportLine& line : section.lines)
+            row(line.cells, line.kind == report::ReportLine::Kind::Row || line.kind == report::ReportLine::Kind::Text
+                                ? body
+                                : bold);
     }
+    painter.setFont(body);
+    painter.drawText(QPointF(0, double(writer.height()) - lineHeight),
+                     QStringLiteral("Seite %1 von %2").arg(page).arg(pages));
     painter.end();
     const double ms = msSince(t);
     return ms;
@@ -222,7 +258,8 @@ void run(const QString& locator, QTextStream& out, int reps, const QString& only
          ReportRead::Statements::One},
     };
     out << "anchors: bare ms = the report's raw rows by one SELECT through the bare client library; bare pdf ms = the "
-           "document's cell texts drawn by QPainter::drawText into a plain QPdfWriter, 300 dpi, as many pages\n"
+           "document's texts (title, subtitles, headings, captions, cells, foot) drawn by QPainter::drawText in the "
+           "report's fonts (bold where it is bold) into a plain QPdfWriter, 300 dpi, as many pages\n"
            "document ms = the report made from its rows; layout ms = its pages worked out; preview ms = the preview "
            "opened until its first page is painted; pdf cpu = the processor time of the pdf's thread; to preview = query + "
            "document + preview\n";

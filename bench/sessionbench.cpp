@@ -186,11 +186,18 @@ public:
         std::atomic<int> bookings{0};
         std::mutex firstErrorMutex;
         QString firstError;
-        auto fail = [&](const EngineError& e) {
+        // By the call that failed: a login's, a booking's or a logout's.
+        std::atomic<int> failuresIn[3] = {0, 0, 0};
+        auto fail = [&](const EngineError& e, int call) {
             ++failures;
+            ++failuresIn[call];
             std::lock_guard lock(firstErrorMutex);
             if (firstError.isEmpty())
-                firstError = QStringLiteral("%1 %2").arg(e.number()).arg(e.text());
+                firstError = QStringLiteral("%1: %2 %3")
+                                 .arg(QStringList{QStringLiteral("login"), QStringLiteral("booking"),
+                                     QStringLiteral("logout")}[call])
+                                 .arg(e.number())
+                                 .arg(e.text().section(QLatin1Char('\r'), 0, 0));
         };
 
         std::latch start(n + 1);
@@ -218,11 +225,11 @@ public:
                     login = RecordString::split(engineObject()->UserLogin(
                         locator, QStringLiteral("user%1").arg(i), QStringLiteral("pw"), QStringLiteral("PC%1").arg(i)));
                 } catch (const EngineError& e) {
-                    fail(e);
+                    fail(e, 0);
                     return;
                 }
                 if (login.size() != 13) {
-                    fail(EngineError(0, QStringLiteral("login refused")));
+                    fail(EngineError(0, QStringLiteral("login refused")), 0);
                     return;
                 }
                 const int accountId = login[2].toInt();
@@ -238,7 +245,7 @@ public:
                             locator, accountId, minutePrice, amount, computerId, b + 1);
                         ++bookings;
                     } catch (const EngineError& e) {
-                        fail(e);
+                        fail(e, 1);
                     }
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
@@ -247,7 +254,7 @@ public:
                 try {
                     engineObject()->UserLogout(locator, accountId, computerId, amount, login[8]);
                 } catch (const EngineError& e) {
-                    fail(e);
+                    fail(e, 2);
                 }
             });
         }
@@ -262,10 +269,10 @@ public:
         std::vector<double> all;
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
-        std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f   booking median %7.2f ms  p99 %7.2f ms   failures %d   "
-                    "(booking phase %.1f s)\n",
+        std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f   booking median %7.2f ms  p99 %7.2f ms   failures %d "
+                    "(logins %d, bookings %d, logouts %d)   (booking phase %.1f s)\n",
             qPrintable(m_backend.name), n, paceMs, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
-            failures.load(), seconds);
+            failures.load(), failuresIn[0].load(), failuresIn[1].load(), failuresIn[2].load(), seconds);
         if (!firstError.isEmpty())
             std::printf("           first failure: %s\n", qPrintable(firstError));
         std::fflush(stdout);
