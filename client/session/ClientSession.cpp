@@ -842,6 +842,7 @@ void ClientSession::logOutAccepted(const LoginValues& login)
             return;
         m_state.setEngineError(true);
         guarded([&] { m_left.owe(); });
+        closeLater();
     });
     setCafeRate();
 }
