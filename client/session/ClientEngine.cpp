@@ -81,17 +81,6 @@ T ClientEngine::flagged(T empty, F&& call)
     }
 }
 
-ResultTable ClientEngine::engineGetPrefixList()
-{
-    ResultTable prefixes;
-    try {
-        auto engine = createEngine();
-        engine->getPrefixListForClientInfo(prefixes, sessionsettings::dataBaseName());
-    } catch (...) {
-    }
-    return prefixes;
-}
-
 double ClientEngine::engineGetPriceForPhonePrefix(const QString& number, double& providerPrice, QString& destination)
 {
     try {
@@ -99,21 +88,6 @@ double ClientEngine::engineGetPriceForPhonePrefix(const QString& number, double&
         return engine->getPriceForPhonePrefix(m_state.getDataBaseName(), number, providerPrice, destination);
     } catch (...) {
         return 0;
-    }
-}
-
-QString ClientEngine::engineGetPrintManagement()
-{
-    return flagged(QString(), [&](WorkstationDataAccess& e) { return e.getPrintManagement(m_state.getDataBaseName()); });
-}
-
-void ClientEngine::engineChangePassword(const QString& password)
-{
-    try {
-        auto engine = createEngine();
-        engine->ChangePassword(m_state.getDataBaseName(), m_state.getAccountID(), password);
-        m_state.setAccountBalance(engine->getAccountAmount(m_state.getDataBaseName(), m_state.getAccountID()));
-    } catch (...) {
     }
 }
 
@@ -127,35 +101,10 @@ double ClientEngine::engineGetCurrentRate()
     }
 }
 
-QStringList ClientEngine::engineGetStocks()
-{
-    return flagged(QStringList(), [&](WorkstationDataAccess& e) { return e.getStocks(m_state.getDataBaseName(), 0); });
-}
-
 QStringList ClientEngine::engineGetScreenSaverSites()
 {
     return flagged(
         QStringList(), [&](WorkstationDataAccess& e) { return e.getScreenSaverSites(m_state.getDataBaseName(), 0); });
-}
-
-void ClientEngine::engineSetCafeRate()
-{
-    flagged(0, [&](WorkstationDataAccess& e) {
-        e.setCafeRate(m_state.getDataBaseName());
-        return 0;
-    });
-}
-
-QStringList ClientEngine::engineGetAvailableLanguages()
-{
-    return flagged(
-        QStringList(), [&](WorkstationDataAccess& e) { return e.getAvailableLanguages(m_state.getDataBaseName()); });
-}
-
-QStringList ClientEngine::engineGetLanguage(const QString& language)
-{
-    return flagged(
-        QStringList(), [&](WorkstationDataAccess& e) { return e.getLanguage(m_state.getDataBaseName(), language); });
 }
 
 } // namespace cafe::client

@@ -38,16 +38,9 @@ public:
     // The same for a failure's text: an engine error's own text, else what the exception says.
     QString shownText(const std::exception& error) const;
 
-    ResultTable engineGetPrefixList();
     double engineGetPriceForPhonePrefix(const QString& number, double& providerPrice, QString& destination);
-    QString engineGetPrintManagement();
-    void engineChangePassword(const QString& password);
     double engineGetCurrentRate();
-    QStringList engineGetStocks();
     QStringList engineGetScreenSaverSites();
-    void engineSetCafeRate();
-    QStringList engineGetAvailableLanguages();
-    QStringList engineGetLanguage(const QString& language);
 
 private:
     template <class T, class F>

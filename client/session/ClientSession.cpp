@@ -149,6 +149,18 @@ EngineCalls& ClientSession::calls()
     return m_services.engineCalls ? *m_services.engineCalls : here;
 }
 
+void ClientSession::engineCall(EngineCall call, std::function<void(std::exception_ptr)> then)
+{
+    auto failure = std::make_shared<std::exception_ptr>();
+    calls().run([call = std::move(call), failure, db = m_state.getDataBaseName()] {
+        try {
+            call(*ClientEngine::createEngine(), db);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    }, [failure, then = std::move(then)] { then(*failure); });
+}
+
 void ClientSession::after(std::chrono::milliseconds wait, std::function<void()> step)
 {
     m_waits.remove_if([](const std::shared_ptr<Wait>& w) { return w->done; });
@@ -567,19 +579,34 @@ void ClientSession::browserPass(QTime start, std::function<void()> done)
     after(browserPassPause, [this, start, done] { browserPass(start, done); });
 }
 
-void ClientSession::loadLanguage(const QString& language)
+void ClientSession::loadLanguage(const QString& language, std::function<void()> then)
 {
-    // A language the table does not know (a name typed into the box) keeps the texts shown, rather than leave
-    // every window and message showing its bare key.
-    QStringList table = m_engine.engineGetLanguage(language);
-    if (!table.isEmpty())
-        m_state.setLanguageTable(std::move(table));
+    auto table = std::make_shared<QStringList>();
+    engineCall([table, language](WorkstationDataAccess& engine, const QString& db) {
+        *table = engine.getLanguage(db, language);
+    }, [this, table, then = std::move(then)](std::exception_ptr failure) {
+        if (failure)
+            m_state.setEngineError(true);
+        // A language the table does not know (a name typed into the box) keeps the texts shown, rather than leave
+        // every window and message showing its bare key; so does a read that failed.
+        if (!table->isEmpty())
+            m_state.setLanguageTable(std::move(*table));
+        if (then)
+            then();
+    });
 }
 
 void ClientSession::showPrefixList()
 {
-    const ResultTable prefixes = m_engine.engineGetPrefixList();
-    guarded([&] { m_services.screens.showPrefixList(prefixes); });
+    // Read beside the windows; a list that cannot be read shows empty.
+    auto prefixes = std::make_shared<ResultTable>();
+    calls().run([prefixes, db = sessionsettings::dataBaseName()] {
+        try {
+            ClientEngine::createEngine()->getPrefixListForClientInfo(*prefixes, db);
+        } catch (...) {
+            *prefixes = ResultTable();
+        }
+    }, [this, prefixes] { guarded([&] { m_services.screens.showPrefixList(*prefixes); }); });
 }
 
 // ---- Login -----------------------------------------------------------------------------------------------------
@@ -587,21 +614,29 @@ void ClientSession::showPrefixList()
 void ClientSession::engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
     std::function<void(const QString&)> done)
 {
-    QString result;
-    try {
-        auto engine = ClientEngine::createEngine();
-        result = engine->UserLogin(m_state.getDataBaseName(), userName, password, computerName);
-    } catch (const std::exception& e) {
-        // A refusal is the customer's to read; of a database failure the customer learns only that the login could
-        // not be checked, never where the database is: that goes to the log.
-        const bool databaseFailed = isDatabaseFailure(e);
-        if (databaseFailed)
-            qWarning("The login could not be checked: %s", qPrintable(m_engine.shownText(e)));
-        loginNotChecked(
-            databaseFailed ? builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")) : m_engine.shownText(e), done);
-        return;
-    }
-    done(result);
+    auto result = std::make_shared<QString>();
+    engineCall([result, userName, password, computerName](WorkstationDataAccess& engine, const QString& db) {
+        *result = engine.UserLogin(db, userName, password, computerName);
+    }, [this, result, done](std::exception_ptr failure) {
+        guarded([&] { m_services.screens.setPointerBusy(false); });
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            // A refusal is the customer's to read; of a database failure the customer learns only that the login
+            // could not be checked, never where the database is: that goes to the log.
+            const bool databaseFailed = isDatabaseFailure(e);
+            if (databaseFailed)
+                qWarning("The login could not be checked: %s", qPrintable(m_engine.shownText(e)));
+            loginNotChecked(
+                databaseFailed ? builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")) : m_engine.shownText(e), done);
+            return;
+        } catch (...) {
+            loginFailed(LoginValues{});
+            return;
+        }
+        done(*result);
+    });
 }
 
 void ClientSession::loginNotChecked(const QString& shown, std::function<void(const QString&)> done)
@@ -704,7 +739,7 @@ void ClientSession::sessionBegins(const QString& userName, const LoginValues& lo
     m_unanswered.reset();
     m_secondsTimer->setEnabled(true);
     m_sessionCheckTimer->setEnabled(true);
-    m_engine.engineSetCafeRate();
+    setCafeRate();
     const QString disclaimer = getDisclaimerPage();
     if (disclaimer.isEmpty()) {
         loginAfterDisclaimer(serial, login, offerApplied);
@@ -761,9 +796,17 @@ void ClientSession::loginAfterDisclaimer(quint64 serial, const LoginValues& logi
     });
 }
 
-void ClientSession::loginFinish(quint64, const LoginValues&)
+void ClientSession::loginFinish(quint64 serial, const LoginValues&)
 {
-    m_services.print.applyPrintManagement(m_engine.engineGetPrintManagement());
+    auto management = std::make_shared<QString>();
+    engineCall([management](WorkstationDataAccess& engine, const QString& db) {
+        *management = engine.getPrintManagement(db);
+    }, [this, management, serial](std::exception_ptr failure) {
+        if (failure)
+            m_state.setEngineError(true);
+        if (sameSession(serial))
+            guarded([&] { m_services.print.applyPrintManagement(*management); });
+    });
     m_state.setComputerIP(m_services.platform.localIpAddress());
     m_services.platform.setTaskBarVisible(true);
     m_loginRunning = false;
@@ -790,16 +833,27 @@ void ClientSession::loginFailed(const LoginValues& login)
 
 void ClientSession::logOutAccepted(const LoginValues& login)
 {
-    // The engine accepted the login: log the account out again rather than leave it logged in.
-    try {
-        auto engine = ClientEngine::createEngine();
-        engine->UserLogout(m_state.getDataBaseName(), login.accountID, login.computerID, login.balance,
-            login.loginDate);
-    } catch (...) {
+    // The engine accepted the login: log the account out again rather than leave it logged in. What does not land
+    // is closed with what this computer left open, before the next login.
+    engineCall([login](WorkstationDataAccess& engine, const QString& db) {
+        engine.UserLogout(db, login.accountID, login.computerID, login.balance, login.loginDate);
+    }, [this](std::exception_ptr failure) {
+        if (!failure)
+            return;
         m_state.setEngineError(true);
-        m_left.owe();
-    }
-    m_engine.engineSetCafeRate();
+        guarded([&] { m_left.owe(); });
+        closeLater();
+    });
+    setCafeRate();
+}
+
+void ClientSession::setCafeRate()
+{
+    engineCall([](WorkstationDataAccess& engine, const QString& db) { engine.setCafeRate(db); },
+        [this](std::exception_ptr failure) {
+            if (failure)
+                m_state.setEngineError(true);
+        });
 }
 
 void ClientSession::parseLoginResult(const QString& loginResult)
@@ -876,10 +930,20 @@ bool ClientSession::doLogout(std::function<void()> then)
     job->computerID = m_state.getComputerID();
     job->loginDate = m_state.getLoginDate();
     job->mode = telephoneMode();
+    job->then = std::move(then);
+    // A minute's booking on its way may leave a booking unanswered: the log-out books it with its own.
+    if (m_bookingRunning)
+        m_afterBooking.push_back([this, job] { logoutStart(job); });
+    else
+        logoutStart(job);
+    return true;
+}
+
+void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
+{
     guarded([&] { job->cost = m_services.telephone.takePendingCost(job->mode); });
     job->key = ++m_bookingKey;
     job->unanswered = std::exchange(m_unanswered, std::nullopt);
-    job->then = std::move(then);
 
     if (m_state.getEngineError()) {
         m_state.setEngineError(false);
@@ -887,7 +951,6 @@ bool ClientSession::doLogout(std::function<void()> then)
     } else {
         logoutTry(job, 2);
     }
-    return true;
 }
 
 void ClientSession::logoutTry(const std::shared_ptr<LogoutJob>& job, int tries)
@@ -1095,13 +1158,14 @@ void ClientSession::accountStep(double rate, bool dynamic, std::function<void()>
     try {
         if (m_state.getAccountBalance() - rate <= 0) {
             // What is left, and nothing from a balance below nothing: a booking never pays a debt off.
-            updateAccount(std::max(m_state.getAccountBalance(), 0.0));
-            // When the counter ended the session in this very minute, its logout and message stand alone.
-            if (!sameSession(serial) || !doLogout([this, done] {
-                    message(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY"));
+            updateAccount(std::max(m_state.getAccountBalance(), 0.0), false, [this, serial, done] {
+                // When the counter ended the session in this very minute, its logout and message stand alone.
+                if (!sameSession(serial) || !doLogout([this, done] {
+                        message(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY"));
+                        done();
+                    }))
                     done();
-                }))
-                done();
+            });
             return;
         }
         bookMinute(rate, dynamic, 1, serial, done);
@@ -1115,7 +1179,18 @@ void ClientSession::accountStep(double rate, bool dynamic, std::function<void()>
 void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
 {
     try {
-        updateAccount(isSpecialOfferActive() ? getOfferRate() : rate, attempt > 1);
+        updateAccount(isSpecialOfferActive() ? getOfferRate() : rate, attempt > 1,
+            [this, rate, dynamic, attempt, serial, then] { minuteBooked(rate, dynamic, attempt, serial, then); });
+    } catch (...) {
+        m_state.setEngineError(true);
+        if (!doLogout(then))
+            then();
+    }
+}
+
+void ClientSession::minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
+{
+    try {
         if (!sameSession(serial)) {
             then();
             return;
@@ -1143,10 +1218,17 @@ void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 s
             return;
         }
         if (dynamic) {
-            // The session keeps the cafe rate of its login; the item a DYNAMIC session never reads follows.
-            const double current = m_engine.engineGetCurrentRate();
-            if (!(m_state.getCafeRate() < current))
-                m_state.setAccountRate(current);
+            // The session keeps the cafe rate of its login; the item a DYNAMIC session never reads follows (a read
+            // that fails gives 0, as ever).
+            auto current = std::make_shared<double>(0);
+            engineCall([current](WorkstationDataAccess& engine, const QString& db) {
+                *current = engine.getCurrentRate(db);
+            }, [this, current, serial, then](std::exception_ptr) {
+                if (sameSession(serial) && !(m_state.getCafeRate() < *current))
+                    m_state.setAccountRate(*current);
+                then();
+            });
+            return;
         }
         then();
     } catch (...) {
@@ -1156,7 +1238,7 @@ void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 s
     }
 }
 
-void ClientSession::updateAccount(double amount, bool retry)
+void ClientSession::updateAccount(double amount, bool retry, std::function<void()> then)
 {
     ClientTelephone& phone = m_services.telephone;
     // A retry books the call money its first try took, under the same key; money owed since waits for the next
@@ -1170,23 +1252,35 @@ void ClientSession::updateAccount(double amount, bool retry)
         else
             amount = cost;
     }
-    bool loggedIn = false;
-    double returned = 0;
-    try {
-        auto engine = ClientEngine::createEngine();
-        loggedIn = engine->updateAccountFromClient(
-            m_state.getDataBaseName(), m_state.getAccountID(), amount, returned, m_state.getComputerID(), key);
-    } catch (...) {
-        // The call money stays with the booking, so the retry or the logout books it once.
-        m_state.setEngineError(true);
-        m_unanswered = UnansweredBooking{key, cost};
-        return;
-    }
-    m_unanswered.reset();
-    // Taken before any logout, so that the screen shows the balance after this minute.
-    m_state.setAccountBalance(returned);
-    if (!loggedIn)
-        doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
+    struct Booked {
+        bool loggedIn = false;
+        double returned = 0;
+    };
+    auto booked = std::make_shared<Booked>();
+    const quint64 serial = m_serial;
+    m_bookingRunning = true;
+    engineCall([booked, amount, key, account = m_state.getAccountID(), computer = m_state.getComputerID()](
+                   WorkstationDataAccess& engine, const QString& db) {
+        booked->loggedIn = engine.updateAccountFromClient(db, account, amount, booked->returned, computer, key);
+    }, [this, booked, key, cost, serial, then = std::move(then)](std::exception_ptr failure) {
+        m_bookingRunning = false;
+        if (failure) {
+            // The call money stays with the booking, so the retry or the logout books it once.
+            m_state.setEngineError(true);
+            m_unanswered = UnansweredBooking{key, cost};
+        } else {
+            m_unanswered.reset();
+            // Taken before any logout, so that the screen shows the balance after this minute.
+            if (serial == m_serial)
+                m_state.setAccountBalance(booked->returned);
+        }
+        for (auto& logout : std::exchange(m_afterBooking, {}))
+            logout();
+        if (!failure && !booked->loggedIn && sameSession(serial))
+            doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
+        if (then)
+            then();
+    });
 }
 
 int ClientSession::getRemainingMinutes()
@@ -1263,17 +1357,21 @@ void ClientSession::secondsTick()
 // The counter's log-out reaches the workstation within seconds, not only with the next minute's booking.
 void ClientSession::sessionCheckTick()
 {
-    if (m_tickRunning || !m_sessionRunning || m_state.getComputerID() == 0)
+    if (m_tickRunning || m_checkRunning || !m_sessionRunning || m_state.getComputerID() == 0)
         return;
-    bool open = true;
-    try {
-        open = ClientEngine::createEngine()->isSessionOpen(
-            m_state.getDataBaseName(), m_state.getAccountID(), m_state.getComputerID());
-    } catch (...) {
-        return; // a database that does not answer is the minute's booking's to handle
-    }
-    if (!open)
-        doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
+    m_checkRunning = true;
+    auto open = std::make_shared<bool>(true);
+    const quint64 serial = m_serial;
+    engineCall([open, account = m_state.getAccountID(), computer = m_state.getComputerID()](
+                   WorkstationDataAccess& engine, const QString& db) {
+        *open = engine.isSessionOpen(db, account, computer);
+    }, [this, open, serial](std::exception_ptr) {
+        m_checkRunning = false;
+        // A database that does not answer is the minute's booking's to handle; a booking on its way answers for
+        // itself.
+        if (!*open && !m_tickRunning && sameSession(serial))
+            doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
+    });
 }
 
 // ---- Local configuration ---------------------------------------------------------------------------------------

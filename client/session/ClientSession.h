@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -76,7 +77,8 @@ public:
     void setTopMost(ClientWindow window, bool onTop);
     // Ends every process of the configured browser, a pass at a time; `done` runs after the last pass.
     void endAllBrowserInstances(std::function<void()> done = {});
-    void loadLanguage(const QString& language);
+    // The table is read beside the windows; `then` runs once it is taken (or kept, when the read failed).
+    void loadLanguage(const QString& language, std::function<void()> then = {});
     void showPrefixList();
     // The plain text of a message key in the chosen language; a cafe database made before the text has none for
     // it, and the English one an installation writes is taken; without a table read, the German one.
@@ -88,6 +90,8 @@ public:
     // False (and nothing done) when no session is running; `then` runs once the logout has finished.
     bool doLogout(std::function<void()> then = {});
     bool isSessionRunning() const { return m_sessionRunning; }
+    // A login pressed is on its way (its database calls, its pages): a second one starts nothing.
+    bool isLoginRunning() const { return m_loginRunning; }
     // The customer's desktop could not be put back, or what this computer left open in the database is not closed
     // yet: the workstation stays locked until both are done.
     bool isOutOfOrder() const { return m_outOfOrder; }
@@ -100,8 +104,9 @@ public:
     // One booking step; `then` runs when the step and its retries are over.
     void accountFlatStep(std::function<void()> then = {});
     void accountDynamicStep(std::function<void()> then = {});
-    // A retry goes again under the key of the booking whose answer did not come.
-    void updateAccount(double amount, bool retry = false);
+    // A retry goes again under the key of the booking whose answer did not come; `then` runs once it answered or
+    // failed.
+    void updateAccount(double amount, bool retry = false, std::function<void()> then = {});
     int getRemainingMinutes();
     QString getRemainingTimeText();
     // The remaining time as the user window shows it anew (at its login and each activation): the seconds'
@@ -125,6 +130,14 @@ public:
 
     // Instead of the transfer's failure when the client's settings name no database: what is wrong with the file.
     static QString settingsWithoutDatabaseText();
+
+    // ---- Calls that wait on the database ----
+    // Where they run: beside the windows in the program, right here in tests on a hand-moved clock.
+    EngineCalls& calls();
+    using EngineCall = std::function<void(WorkstationDataAccess& engine, const QString& database)>;
+    // `call` on an engine of its own, away from the window thread; `then` back on it, with the failure (none when
+    // the call went through). The database is the session's at the moment of asking.
+    void engineCall(EngineCall call, std::function<void(std::exception_ptr failure)> then);
 
 private:
     struct LogoutJob;
@@ -162,24 +175,28 @@ private:
     void sessionBegins(const QString& userName, const LoginValues& login, bool offerApplied);
     void desktopNotStarted(const LoginValues& login);
     void logOutAccepted(const LoginValues& login);
+    // The dynamic rate worked out again after a login or log-out; a failure only sets the engine-error item.
+    void setCafeRate();
     void parseLoginFields(const QString& loginResult);
     void loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step);
     void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);
     void loginFinish(quint64 serial, const LoginValues& login);
     void loginFailed(const LoginValues& login);
+    // Takes what the log-out books (once the minute's booking on its way has answered) and tries it.
+    void logoutStart(const std::shared_ptr<LogoutJob>& job);
     void logoutTry(const std::shared_ptr<LogoutJob>& job, int tries);
     // Away from the window thread: touches only the job.
     static void logoutEngineCalls(LogoutJob& job, const QString& db);
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
     void accountStep(double rate, bool dynamic, std::function<void()> then);
     void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
+    void minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
     void bookDueMinutes();
     void accountingMinute(std::function<void()> done);
     bool minuteDue() const;
     void accountingTickRest();
     double minutePrice();
     TelephoneMode telephoneMode() const;
-    EngineCalls& calls();
     bool sameSession(quint64 serial) const { return m_sessionRunning && serial == m_serial; }
     void browserPass(QTime start, std::function<void()> done);
 
@@ -202,6 +219,9 @@ private:
     bool m_sessionRunning = false;
     bool m_loginRunning = false;
     bool m_tickRunning = false;
+    bool m_checkRunning = false;   // the session check's call is on its way
+    bool m_bookingRunning = false; // a minute's booking is on its way: a log-out takes what it left
+    std::vector<std::function<void()>> m_afterBooking;
     quint64 m_serial = 0;
     QDateTime m_bookedUntil; // the session's start plus the minutes booked so far
     int m_bookingKey = 0;    // the key of the session's last booking; each new booking takes the next

@@ -7,6 +7,7 @@
 #include "schema/Translations.h"
 
 #include <QLocale>
+#include <QPointer>
 
 namespace cafe::client {
 
@@ -25,8 +26,18 @@ void LoginPresenter::load()
 {
     SessionState& state = m_session.state();
     state.setDataBaseName(getDataBaseNameSetting());
-    m_languages = m_session.engine().engineGetAvailableLanguages();
-    m_session.loadLanguage(QStringLiteral("Deutsch"));
+    // Read beside the windows: a server that does not answer holds up neither the lock nor its keys.
+    auto languages = std::make_shared<QStringList>();
+    QPointer<LoginPresenter> self(this);
+    m_session.engineCall([languages](WorkstationDataAccess& engine, const QString& db) {
+        *languages = engine.getAvailableLanguages(db);
+    }, [self, languages](std::exception_ptr) {
+        if (!self)
+            return;
+        self->m_languages = *languages;
+        Q_EMIT self->languagesChanged();
+    });
+    chooseLanguage(QStringLiteral("Deutsch"));
     state.setIdleMinutes(0);
     m_captionTimer = m_clock.every(1000ms, [this] {
         Q_EMIT captionChanged(clockCaption());
@@ -47,8 +58,11 @@ void LoginPresenter::unload()
 
 void LoginPresenter::chooseLanguage(const QString& language)
 {
-    m_session.loadLanguage(language);
-    Q_EMIT textsChanged();
+    QPointer<LoginPresenter> self(this);
+    m_session.loadLanguage(language, [self] {
+        if (self)
+            Q_EMIT self->textsChanged();
+    });
 }
 
 QString LoginPresenter::ownText(const char* key) const
@@ -99,9 +113,13 @@ void LoginPresenter::ok(const QString& userName, const QString& password)
             m_openOptions();
         return;
     }
+    // A login on its way keeps the busy pointer; a second OK meanwhile starts nothing.
+    if (m_session.isLoginRunning())
+        return;
     m_screens.setPointerBusy(true);
     m_session.doLogin(userName, password);
-    m_screens.setPointerBusy(false);
+    if (!m_session.isLoginRunning())
+        m_screens.setPointerBusy(false);
     Q_EMIT doorTextChanged(doorText());
 }
 

@@ -23,7 +23,8 @@ public:
         std::function<void()> openOptions, QObject* parent = nullptr);
     ~LoginPresenter() override;
 
-    // The load sequence: database name, language list, "Deutsch", idle minutes, and the two timers.
+    // The load sequence: database name, language list, "Deutsch", idle minutes, and the two timers. The list and
+    // the texts come later, each with its signal.
     void load();
     // The timers stop with the window.
     void unload();
@@ -53,6 +54,8 @@ Q_SIGNALS:
     void captionChanged(const QString& caption);
     // The language changed: the window renders its texts again.
     void textsChanged();
+    // The list of languages came.
+    void languagesChanged();
     // The door's wait changed (empty: none); the window shows it.
     void doorTextChanged(const QString& text);
 

@@ -119,6 +119,13 @@ LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWid
     });
     connect(&m_presenter, &LoginPresenter::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_presenter, &LoginPresenter::textsChanged, this, &LoginWindow::renderLoginTexts);
+    connect(&m_presenter, &LoginPresenter::languagesChanged, this, [this] {
+        // The language chosen meanwhile stays chosen.
+        const QString chosen = m_language->currentText();
+        m_language->clear();
+        m_language->addItems(m_presenter.languages());
+        m_language->setCurrentText(chosen.isEmpty() ? QStringLiteral("Deutsch") : chosen);
+    });
     connect(&m_presenter, &LoginPresenter::doorTextChanged, doorWait, [this, doorWait](const QString& text) {
         if (text == doorWait->text() && doorWait->isVisible() == !text.isEmpty())
             return;

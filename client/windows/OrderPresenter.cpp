@@ -6,6 +6,7 @@
 #include "common/TypedQuantity.h"
 #include "platform/EngineError.h"
 
+#include <QPointer>
 #include <QUuid>
 
 #include <cmath>
@@ -47,9 +48,16 @@ QStringList OrderPresenter::headers()
 
 void OrderPresenter::load()
 {
-    QStringList records;
-    passOver([&] { records = m_session.engine().engineGetStocks(); });
-    loadItems(records);
+    auto records = std::make_shared<QStringList>();
+    QPointer<OrderPresenter> self(this);
+    m_session.engineCall([records](WorkstationDataAccess& engine, const QString& db) {
+        *records = engine.getStocks(db, 0);
+    }, [self, records](std::exception_ptr) {
+        if (!self)
+            return;
+        self->loadItems(*records);
+        Q_EMIT self->itemsChanged();
+    });
 }
 
 void OrderPresenter::loadItems(const QStringList& records)
@@ -137,7 +145,8 @@ double OrderPresenter::sum() const
 
 void OrderPresenter::ok()
 {
-    if (m_lines.empty())
+    // OK again while the order is on its way sends nothing: its answer decides.
+    if (m_lines.empty() || m_storing)
         return;
     m_confirm.ask(m_screens,
         MessageRequest{QString::fromLatin1(confirmKey), true, true, QStringLiteral("cmdCancel")}, [this] { store(); });
@@ -158,20 +167,37 @@ void OrderPresenter::store()
     for (const Line& line : m_lines)
         lines.append(OrderLine{line.stockId, line.quantity, line.total});
     m_sent = true;
-    try {
-        auto engine = ClientEngine::createEngine();
-        // One write under the window's key: a first try stored though its answer was lost answers this order again.
-        m_orderId = engine->createWorkstationOrderAs(
-            0, state.getDataBaseName(), state.getUserID(), state.getComputerID(), lines, m_key);
-    } catch (const std::exception& e) {
-        passOver([&] {
-            m_screens.showError(ErrorRequest{storeFailureText(m_session, e), false, false, false}, [] {});
-        });
-        return;
-    } catch (...) {
-        return;
-    }
-    Q_EMIT done();
+    m_storing = true;
+    passOver([&] { m_screens.setPointerBusy(true); });
+    auto orderId = std::make_shared<qint32>(0);
+    QPointer<OrderPresenter> self(this);
+    ClientSession* session = &m_session;
+    ClientScreens* screens = &m_screens;
+    // One write under the window's key: a first try stored though its answer was lost answers this order again.
+    m_session.engineCall([orderId, lines, key = m_key, user = state.getUserID(), computer = state.getComputerID()](
+                             WorkstationDataAccess& engine, const QString& db) {
+        *orderId = engine.createWorkstationOrderAs(0, db, user, computer, lines, key);
+    }, [self, orderId, session, screens](std::exception_ptr failure) {
+        passOver([&] { screens->setPointerBusy(false); });
+        if (self)
+            self->m_storing = false;
+        if (failure) {
+            // Said also when the window was left meanwhile: the customer learns that his order is not stored.
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                passOver([&] {
+                    screens->showError(ErrorRequest{storeFailureText(*session, e), false, false, false}, [] {});
+                });
+            } catch (...) {
+            }
+            return;
+        }
+        if (!self)
+            return;
+        self->m_orderId = *orderId;
+        Q_EMIT self->done();
+    });
 }
 
 } // namespace cafe::client

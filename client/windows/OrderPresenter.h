@@ -34,7 +34,7 @@ public:
 
     OrderPresenter(ClientSession& session, ClientScreens& screens, QObject* parent = nullptr);
 
-    // Reads the stock items (a failure leaves the lists empty).
+    // Reads the stock items beside the windows; itemsChanged says they came (a failure leaves the lists empty).
     void load();
     void loadItems(const QStringList& records);
     const std::vector<StockItem>& items() const { return m_items; }
@@ -56,7 +56,8 @@ public:
     // Asks MSG_ORDER_CONFIRM, then stores the order; the window closes when `done` is emitted.
     void ok();
     static constexpr char confirmKey[] = "MSG_ORDER_CONFIRM";
-    bool isStoring() const { return m_confirm.isOpen(); }
+    // The question is open or the order is on its way.
+    bool isStoring() const { return m_confirm.isOpen() || m_storing; }
     qint32 orderId() const { return m_orderId; }
     // Whether the lines were sent to be stored: they are then kept as they are.
     bool isSent() const { return m_sent; }
@@ -65,6 +66,7 @@ public:
 
 Q_SIGNALS:
     void linesChanged();
+    void itemsChanged();
     void done();
 
 private:
@@ -77,6 +79,7 @@ private:
     qint32 m_orderId = 0;
     QString m_key;
     bool m_sent = false;
+    bool m_storing = false;
     SingleQuestion m_confirm;
 };
 

@@ -4,6 +4,10 @@
 #include "client/windows/Guarded.h"
 #include "common/Regional.h"
 
+#include <QPointer>
+
+#include <optional>
+
 namespace cafe::client {
 
 PasswordPresenter::PasswordPresenter(ClientSession& session, ClientScreens& screens, QObject* parent)
@@ -20,20 +24,40 @@ void PasswordPresenter::ok(const QString& newPassword, const QString& confirmati
         });
         return;
     }
-    SessionState& state = m_session.state();
-    std::unique_ptr<WorkstationDataAccess> engine;
-    try {
-        engine = ClientEngine::createEngine();
-        engine->ChangePassword(state.getDataBaseName(), state.getAccountID(), newPassword);
-    } catch (const std::exception& e) {
-        passOver([&] {
-            m_screens.showError(ErrorRequest{m_session.engine().shownText(e), false, false, false}, [] {});
-        });
+    if (m_changing)
         return;
-    }
-    // The password is stored; a failed read of the balance afterwards is silent.
-    passOver([&] { state.setAccountBalance(engine->getAccountAmount(state.getDataBaseName(), state.getAccountID())); });
-    Q_EMIT done();
+    m_changing = true;
+    auto balance = std::make_shared<std::optional<double>>();
+    const qint32 account = m_session.state().getAccountID();
+    QPointer<PasswordPresenter> self(this);
+    ClientSession* session = &m_session;
+    ClientScreens* screens = &m_screens;
+    m_session.engineCall([balance, account, newPassword](WorkstationDataAccess& engine, const QString& db) {
+        engine.ChangePassword(db, account, newPassword);
+        // The password is stored; a failed read of the balance afterwards is silent.
+        try {
+            *balance = engine.getAccountAmount(db, account);
+        } catch (...) {
+        }
+    }, [self, balance, account, session, screens](std::exception_ptr failure) {
+        if (self)
+            self->m_changing = false;
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                passOver([&] {
+                    screens->showError(ErrorRequest{session->engine().shownText(e), false, false, false}, [] {});
+                });
+            } catch (...) {
+            }
+            return;
+        }
+        if (*balance && session->isSessionRunning() && session->state().getAccountID() == account)
+            session->state().setAccountBalance(**balance);
+        if (self)
+            Q_EMIT self->done();
+    });
 }
 
 UserPresenter::UserPresenter(ClientSession& session, ClientScreens& screens, ClientTelephone& telephone, QObject* parent)

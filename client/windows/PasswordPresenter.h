@@ -8,7 +8,7 @@
 namespace cafe::client {
 
 // The password change: both boxes must match with case; a refused change keeps the window open and shows the
-// engine's text.
+// engine's text. The change waits on the database beside the window.
 class PasswordPresenter : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +21,7 @@ Q_SIGNALS:
 private:
     ClientSession& m_session;
     ClientScreens& m_screens;
+    bool m_changing = false; // the change is on its way: OK again sends nothing
 };
 
 // The user window's logic besides the session's own timers.

@@ -411,6 +411,7 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     escapePresses(this, cancel);
     connect(&m_presenter, &OrderPresenter::linesChanged, this, &OrderWindow::fillGrid);
+    connect(&m_presenter, &OrderPresenter::itemsChanged, this, [this] { renderOrderWindow(QStringList()); });
     connect(&m_presenter, &OrderPresenter::done, this, &QWidget::close);
     fillGrid();
 }

@@ -292,7 +292,8 @@ protected:
     void makeSession(ClientTelephone* telephone = nullptr)
     {
         m_session.reset();
-        m_session.emplace(ClientServices{*m_clock, screens, telephone ? *telephone : m_noPhone, print, platform},
+        m_session.emplace(
+            ClientServices{*m_clock, screens, telephone ? *telephone : m_noPhone, print, platform, engineCalls},
             clientDataFolder());
     }
 
@@ -353,6 +354,8 @@ protected:
     FakeScreens screens;
     FakePrint print;
     FakePlatform platform;
+    // Where the next session made waits on the database; none: right where it is asked.
+    EngineCalls* engineCalls = nullptr;
 
 private:
     QTemporaryDir m_dir;

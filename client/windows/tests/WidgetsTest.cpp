@@ -21,7 +21,9 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -673,6 +675,56 @@ TEST_P(ClientWidgetsTest, AnOrderWithoutARunningSessionStoresNothing)
     EXPECT_TRUE(ok.errors.isEmpty());
     EXPECT_EQ(rows("Tbl_Orders"), 0);
     EXPECT_EQ(rows("Tbl_OrderDetail"), 0);
+}
+
+// The workstation's order waits on a server whose every process is stopped beside the window: the window's events
+// go on meanwhile, OK again sends nothing while the order is on its way, and once the server is back the order is
+// stored once.
+class OrderOnAStoppedServerTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Server, OrderOnAStoppedServerTest, ::testing::Values(Database::Backend::PostgreSQL),
+    cafe::test::backendName);
+
+TEST_P(OrderOnAStoppedServerTest, TheWindowAnswersWhileTheOrderWaitsAndItIsStoredOnce)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    if (!cluster.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    testApp();
+    addAccount(QStringLiteral("anna"), 10.0);
+    ThreadedEngineCalls calls;
+    engineCalls = &calls;
+    makeSession();
+    auto plain = qScopeGuard([&] {
+        engineCalls = nullptr;
+        makeSession();
+    });
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session().isSessionRunning(); }, cafe::test::ProgramWaitMs));
+    OkScreens ok;
+    OrderPresenter order(session(), ok);
+    order.loadItems({RecordString::join({QStringLiteral("4"), QStringLiteral("Cola"), QStringLiteral("1,5"), QString(),
+        QStringLiteral("10"), QString()})});
+    order.add(0, QStringLiteral("2"));
+    bool done = false;
+    QObject::connect(&order, &OrderPresenter::done, [&] { done = true; });
+    {
+        cafe::test::PausedPgServer paused(cluster, std::chrono::seconds(2), std::chrono::seconds(120));
+        order.ok();
+        EXPECT_TRUE(order.isStoring());
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, cafe::test::ProgramWaitMs));
+        order.ok();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !order.isStoring(); }, cafe::test::ProgramWaitMs));
+    }
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+    if (!done) {
+        EXPECT_FALSE(ok.errors.isEmpty());
+        order.ok();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, cafe::test::ProgramWaitMs));
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toLongLong(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(Quantity) FROM Tbl_OrderDetail")).toLongLong(), 2);
 }
 
 // The database ended the session while the client still shows it running: the order is refused, and the customer

@@ -729,6 +729,74 @@ TEST_F(LockScreenTest, ALogOutThatTheHungServerDoesNotTakeKeepsTheLockOutOfOrder
     EXPECT_FALSE(anna().loggedOut.at(0).isNull());
 }
 
+// A login and a minute's booking that wait on a server whose every process is stopped wait beside the windows: the
+// client's event loop answers each look meanwhile. Anna's account row is held by the test so that the stop comes
+// while the very statement waits (the login's, then the booking's), not before it.
+TEST_F(LockScreenTest, ALoginAndABookingThatTheHungServerHoldsLeaveTheClientAnswering)
+{
+    test::PgTestCluster& pg = test::PgTestCluster::instance();
+    if (!pg.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to pause";
+    useCafe(pg.createDatabase(), true);
+    qint64 client = 0;
+    ASSERT_TRUE(startToLock(&client));
+    Database holder = Database::open(cafe());
+    const auto waitsOnTheHeldRow = [&] {
+        return Database::open(cafe())
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                          "AND datname = current_database()"))
+                   .toInt()
+            > 0;
+    };
+    // Stops the server while the client's statement waits, and counts the looks at the client left unanswered.
+    const auto unansweredWhileStopped = [&] {
+        pg.pause();
+        auto resume = qScopeGuard([&] { pg.resume(); });
+        int unanswered = 0;
+        QElapsedTimer stopped;
+        stopped.start();
+        while (stopped.elapsed() < 6000) {
+            if (!bond::answers(QStringLiteral("ZorvaneClient"), 2000))
+                ++unanswered;
+            QTest::qWait(200);
+        }
+        return unanswered;
+    };
+    const auto holdAnna = [&] {
+        return holder.query(
+            QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE UserName = ? FOR UPDATE"), {QStringLiteral("anna")});
+    };
+
+    {
+        Transaction hold(holder);
+        holdAnna();
+        // Typed again while keys typed at load went astray.
+        ASSERT_TRUE(waitFor([&] {
+            desk->key(XK_Escape);
+            desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
+            return waitFor(waitsOnTheHeldRow, 10000);
+        }, test::ProgramWaitMs));
+        EXPECT_EQ(unansweredWhileStopped(), 0);
+        hold.rollback();
+    }
+    // The login lands, or, when the server's lock wait ended it meanwhile, the next one does.
+    ASSERT_TRUE(logAnnaIn());
+    EXPECT_EQ(clientPid(), client);
+
+    {
+        Transaction hold(holder);
+        holdAnna();
+        // The first minute is booked a minute after the login.
+        ASSERT_TRUE(waitFor(waitsOnTheHeldRow, 3 * 60000));
+        EXPECT_EQ(unansweredWhileStopped(), 0);
+        hold.rollback();
+    }
+    // The booking lands, at its own try or the next one.
+    EXPECT_TRUE(waitFor([&] { return anna().amount < 5.0; }, test::ProgramWaitMs));
+    EXPECT_TRUE(annaLoggedIn());
+    EXPECT_EQ(clientPid(), client);
+}
+
 // A client whose X connection is cut (xdotool windowkill) starts again in its own process and ends the session
 // before it shows the lock; without a runner to start another client, nothing else could have ended it.
 TEST_F(LockScreenTest, AClientCutOffTheDisplayStartsAgainInItsPlaceAndEndsTheSession)
