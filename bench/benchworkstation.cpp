@@ -44,10 +44,10 @@ void engineSession(const QString& locator, int n)
     auto engine = [] { return ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess")); };
     const QStringList s = RecordString::split(engine()->UserLogin(
         locator, QStringLiteral("user%1").arg(n), QStringLiteral("pw"), QStringLiteral("PC%1").arg(n)));
-    if (s.size() < 10)
+    if (s.size() < 14)
         throw std::runtime_error("login refused");
-    // As the workstation logs out: the last minute booked under its key, with the session's end.
-    engine()->bookAndLogout(locator, s.value(2).toInt(), s.value(9).toInt(), lastMinute, 1, s.value(8));
+    // As the workstation logs out: the last minute booked under its key on the session's row, with its end.
+    engine()->bookAndLogout(locator, s.value(2).toInt(), s.value(9).toInt(), s.value(13).toInt(), lastMinute, 1);
 }
 
 // The login's checks and writes and the logout's writes, as a person writes them with sqlite3 alone.

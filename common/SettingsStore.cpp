@@ -7,12 +7,15 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace cafe {
 
 namespace {
 
 QMutex rootMutex;
 QString rootOverride;
+SettingsWriter* writerOverride = nullptr;
 
 // Names become [section] and key= lines of the file; nothing in them may change its structure.
 bool usableName(const QString& name)
@@ -117,7 +120,24 @@ bool SettingsStore::saveSetting(const QString& application, const QString& secti
     const QString file = fileOf(application);
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    return ProfileFile::write(file, section, key, encode(text));
+    SettingsWriter* writer = nullptr;
+    {
+        QMutexLocker lock(&rootMutex);
+        writer = writerOverride;
+    }
+    return writer ? writer->write(file, section, key, encode(text)) : ProfileFile::write(file, section, key, encode(text));
+}
+
+SettingsWriterScope::SettingsWriterScope(SettingsWriter& writer)
+{
+    QMutexLocker lock(&rootMutex);
+    m_previous = std::exchange(writerOverride, &writer);
+}
+
+SettingsWriterScope::~SettingsWriterScope()
+{
+    QMutexLocker lock(&rootMutex);
+    writerOverride = m_previous;
 }
 
 } // namespace cafe

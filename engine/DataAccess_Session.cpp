@@ -442,31 +442,30 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
     });
 }
 
-double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
-    int BookingKey, const QString& LoginDate)
+double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+    double BookAmount, int BookingKey)
 {
     return run([&] {
-        QDateTime loginTime;
-        if (!parseLoginDate(LoginDate, &loginTime))
-            throw ConversionError(LoginDate);
+        requireSessionRow(SessionRow);
         requireBookAmount(BookAmount);
         requireBookingKey(BookingKey, ComputerID);
         return withDatabase(DatabaseName, [&](Database& db) {
             return bookAndCloseSession(
-                db, AccountID, ComputerID, BookAmount, BookingKey, loginTime, SessionClock(TimeSource::Host));
+                db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, SessionClock(TimeSource::Host));
         });
     });
 }
 
 double clsDataAccess::bookOwed(
-    const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey)
+    const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow, double BookAmount, int BookingKey)
 {
     return run([&] {
+        requireSessionRow(SessionRow);
         requireBookAmount(BookAmount);
         requireBookingKey(BookingKey, ComputerID);
         return withDatabase(DatabaseName, [&](Database& db) {
             return cafe::engine::session::bookOwed(
-                db, AccountID, ComputerID, BookAmount, BookingKey, SessionClock(TimeSource::Host));
+                db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, SessionClock(TimeSource::Host));
         });
     });
 }

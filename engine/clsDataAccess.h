@@ -288,10 +288,10 @@ public:
         const QString& ComputerName) override;
     void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) override;
-    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
-        int BookingKey, const QString& LoginDate) override;
-    double bookOwed(
-        const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) override;
+    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey) override;
+    double bookOwed(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
     bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,

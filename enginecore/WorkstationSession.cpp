@@ -178,6 +178,9 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
         firstName = Regional::valueText(owner.value(0, 1));
     }
 
+
+    // Joined before anything is written: a field holding the separator fails the login and leaves no session. The
+    // session's row follows once it is there.
     const QString result = RecordString::join({lastName, firstName, Regional::valueText(column("ID")),
         Regional::valueText(column("AllowPhoneCalls")), Regional::valueText(column("UserID")),
         Regional::valueText(column("AccountType")), Regional::valueText(column("CurrentRate")),
@@ -202,11 +205,11 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
         QVariantList{clock.now(), true, ComputerName, clock.now(), true} + rateValue + QVariantList{accountId, false});
     if (marked != 1)
         raise(Err::ERR_ALREADY_LOGGED_IN);
-    SessionClock::exec(db,
+    const qint64 sessionRow = SessionClock::insert(db,
         QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
         {computerId, accountId, clock.now()});
     tx.commit();
-    return result;
+    return result + RecordString::separator() + Regional::integerText(sessionRow);
 }
 
 void requireBookAmount(double BookAmount)
@@ -219,6 +222,12 @@ void requireBookingKey(int BookingKey, int ComputerID)
 {
     if (BookingKey < 0 || (BookingKey != 0 && ComputerID == 0))
         raiseInvalidArgument(QStringLiteral("BookingKey"));
+}
+
+void requireSessionRow(int SessionRow)
+{
+    if (SessionRow <= 0)
+        raiseInvalidArgument(QStringLiteral("SessionRow"));
 }
 
 namespace {
@@ -284,7 +293,7 @@ const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, boo
 }
 
 // What a session owes besides its minutes goes onto its row whether the session is open or not. The mark stores
-// the key alone: the row's last booked minute stays. Values: [the key,] the account, the computer, [the key].
+// the key alone: the row's last booked minute stays. Values: [the key,] the row, the account, the computer, [the key].
 struct OwedStatements {
     QString mark; // SQLite runs it first, in the booking's transaction
     QString book; // PostgreSQL: the whole booking, answering the balance
@@ -297,8 +306,8 @@ const OwedStatements& owedStatements(bool pg, bool keyed)
         for (int i = 0; i < 4; ++i) {
             const bool onPg = i & 2, withKey = i & 1;
             const QString mark =
-                QStringLiteral("UPDATE Tbl_ComputerLog SET LastBookingKey = %1 WHERE ID = (SELECT MAX(ID) FROM "
-                               "Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)%2")
+                QStringLiteral("UPDATE Tbl_ComputerLog SET LastBookingKey = %1 WHERE ID = ? AND AccountID = ? AND "
+                               "ComputerID = ?%2")
                     .arg(withKey ? QStringLiteral("?") : QStringLiteral("LastBookingKey"),
                         withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)") : QString());
             OwedStatements& s = made[std::size_t(i)];
@@ -372,7 +381,7 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     return loggedIn;
 }
 
-double bookOwed(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
+double bookOwed(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount, int BookingKey,
     const SessionClock& clock)
 {
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
@@ -380,7 +389,7 @@ double bookOwed(Database& db, int AccountID, int ComputerID, double BookAmount, 
     QVariantList values;
     if (BookingKey != 0)
         values << BookingKey;
-    values << AccountID << ComputerID;
+    values << SessionRow << AccountID << ComputerID;
     if (BookingKey != 0)
         values << BookingKey;
     const QVariantList bookValues{BookAmount, BookAmount, clock.now(), true, AccountID};
@@ -410,37 +419,56 @@ bool sessionOpen(Database& db, int AccountID, int ComputerID)
         > 0;
 }
 
+namespace {
+
+// Values: false, the time, true, the account; the condition follows.
+const QString logOutAccount =
+    QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ");
+// After the counter's log-out the row is closed: its time stays. Otherwise, whether the session ran until now or
+// someone else logged it out (the account editor, another cafe's rule), it ran until its last booked minute: the
+// time since was not billed, as at the counter's log-out. The row's condition follows.
+const QString endOpenRow = QStringLiteral(
+    "UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, DateLoggedIn) WHERE DateLoggedOut IS NULL AND ");
+
+// The session of the row SessionRow only: a later session of the account on the computer stays logged in and open.
+void closeSessionRow(Database& db, int AccountID, int ComputerID, int SessionRow, const SessionClock& clock)
+{
+    const QString row = QStringLiteral("ID = ? AND AccountID = ? AND ComputerID = ?");
+    const QVariantList rowValues{SessionRow, AccountID, ComputerID};
+    Transaction tx(db);
+    SessionClock::exec(db,
+        logOutAccount + QStringLiteral("EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL AND %1)")
+                            .arg(row),
+        QVariantList{false, clock.now(), true, AccountID} + rowValues);
+    db.exec(endOpenRow + row, rowValues);
+    tx.commit();
+}
+
+} // namespace
+
 void closeSession(Database& db, int AccountID, int ComputerID, const std::optional<QDateTime>& loginTime,
     const SessionClock& clock)
 {
     Transaction tx(db);
     // An account logged in elsewhere since the counter closed this row stays so.
-    SessionClock::exec(db,
-        QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ")
-            + openSessionOn,
-        {false, clock.now(), true, AccountID, AccountID, ComputerID});
-    // After the counter's log-out the row is closed: its time stays. Otherwise, whether the session ran until now or
-    // someone else logged it out (the account editor, another cafe's rule), it ran until its last booked minute: the
-    // time since was not billed, as at the counter's log-out.
-    const QString end = QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, "
-                                       "DateLoggedIn) WHERE DateLoggedOut IS NULL AND ");
+    SessionClock::exec(db, logOutAccount + openSessionOn, {false, clock.now(), true, AccountID, AccountID, ComputerID});
     if (loginTime) {
-        db.exec(end + QStringLiteral("DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
+        db.exec(endOpenRow + QStringLiteral("DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
             {*loginTime, ComputerID, AccountID});
     } else {
-        db.exec(end
+        db.exec(endOpenRow
                 + QStringLiteral("ID = (SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
             {AccountID, ComputerID});
     }
     tx.commit();
 }
 
-double bookAndCloseSession(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
-    const std::optional<QDateTime>& loginTime, const SessionClock& clock)
+double bookAndCloseSession(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount,
+    int BookingKey, const SessionClock& clock)
 {
     Transaction tx(db);
-    const double balance = bookOwed(db, AccountID, ComputerID, BookAmount, BookingKey, clock);
-    closeSession(db, AccountID, ComputerID, loginTime, clock);
+    const double balance = bookOwed(db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, clock);
+    closeSessionRow(db, AccountID, ComputerID, SessionRow, clock);
     tx.commit();
     return balance;
 }

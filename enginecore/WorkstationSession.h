@@ -51,7 +51,8 @@ private:
 };
 
 // UserLogin: the refusals in their order, then the account marked and the computer-log row opened in one
-// transaction. Returns the 13-field LoginResult, or an empty text for a wrong user name or password.
+// transaction. Returns the LoginResult with the ID of the session's computer-log row as a 14th field (what the
+// workstation names its session by), or an empty text for a wrong user name or password.
 QString openSession(Database& db, const QString& UserName, const QString& Password, const QString& ComputerName,
     const SessionClock& clock);
 
@@ -65,6 +66,8 @@ enum class UnbookableAccount {
 void requireBookAmount(double BookAmount);
 // Refuses a negative booking key, and a key without the computer whose session keeps it.
 void requireBookingKey(int BookingKey, int ComputerID);
+// Refuses a session row that is no row's ID.
+void requireSessionRow(int SessionRow);
 
 // updateAccountFromClient: books in one statement, never below zero, and answers LoggedIn as it stood. With a
 // ComputerID other than 0 it books only while the account's session on that computer is open, and otherwise answers
@@ -75,12 +78,13 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     UnbookableAccount unbookable, int ComputerID = 0, int BookingKey = 0);
 
 // What a session owes besides its minutes (its calls), booked as a minute is (by difference, never below zero, a
-// debt left as it is) on the session's row, the newest of the account on the computer, whether the session is still
-// open or was ended meanwhile (at the counter, elsewhere): money owed is never lost with the session. A BookingKey
-// above 0 books only when it is newer than the row's last one and is stored there; the row's last booked minute
-// stays, since no minute is booked. No such row books nothing. Answers the balance as it stands after (0 without
-// an account).
-double bookOwed(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
+// debt left as it is) on the session's own row, SessionRow (its ID as the login answered it), whether the session
+// is still open or was ended meanwhile (at the counter, elsewhere): money owed is never lost with the session, and
+// never goes onto a later session of the account, whose keys start anew. A BookingKey above 0 books only when it is
+// newer than the row's last one and is stored there; the row's last booked minute stays, since no minute is
+// booked. A row that is not the account's on the computer books nothing. Answers the balance as it stands after
+// (0 without an account).
+double bookOwed(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount, int BookingKey,
     const SessionClock& clock);
 
 // Whether the account is logged in with its session on the computer open.
@@ -94,9 +98,10 @@ void closeSession(Database& db, int AccountID, int ComputerID, const std::option
     const SessionClock& clock);
 
 // The workstation's log-out: books what the session still owes (bookOwed, also after the counter's log-out) and
-// closes the session, in one transaction. Answers the balance as it stands after.
-double bookAndCloseSession(Database& db, int AccountID, int ComputerID, double BookAmount, int BookingKey,
-    const std::optional<QDateTime>& loginTime, const SessionClock& clock);
+// closes the session as closeSession does, both on its row SessionRow, in one transaction. Answers the balance as
+// it stands after.
+double bookAndCloseSession(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount,
+    int BookingKey, const SessionClock& clock);
 
 // A workstation that starts ends what its computer left open (a client that was killed): each open computer-log
 // row of the computer is closed at the account's last booking (its login time when nothing was booked since), and

@@ -405,10 +405,10 @@ public:
         const QString& ComputerName) override = 0;
     void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) override = 0;
-    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
-        int BookingKey, const QString& LoginDate) override = 0;
-    double bookOwed(
-        const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) override = 0;
+    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey) override = 0;
+    double bookOwed(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey) override = 0;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override = 0;
     bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override = 0;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,

@@ -38,9 +38,10 @@ public:
     virtual double getAccountAmount(const QString& DatabaseName, int AccountID) = 0;
     // What a session owes besides its minutes (its calls), booked as updateAccountFromClient books (under its key,
     // once) whether the session is still open or was ended meanwhile, at the counter or elsewhere: the row's last
-    // booked minute stays. Answers the balance after.
-    virtual double bookOwed(
-        const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) = 0;
+    // booked minute stays. SessionRow is the session's computer-log row, field 14 of the login's answer: the money
+    // goes there only, never onto a later session of the account, whose keys start anew. Answers the balance after.
+    virtual double bookOwed(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey) = 0;
     // Whether the account's session on the computer is still open: the counter's log-out ends it, and the
     // workstation asks often, so that it locks within seconds.
     virtual bool isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID) = 0;
@@ -53,9 +54,9 @@ public:
     virtual void UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double AccountAmount,
         const QString& LoginDate) = 0;
     // The workstation's log-out: books what is still owed as bookOwed does and closes the session as UserLogout
-    // does, in one transaction; answers the balance after.
-    virtual double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
-        int BookingKey, const QString& LoginDate) = 0;
+    // does, both on the session's row SessionRow, in one transaction; answers the balance after.
+    virtual double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey) = 0;
     virtual void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) = 0;
     virtual QStringList getAvailableLanguages(const QString& DatabaseName) = 0;
     virtual QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) = 0;

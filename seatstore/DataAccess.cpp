@@ -236,21 +236,23 @@ void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int C
     });
 }
 
-double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
-    int BookingKey, const QString& /*LoginDate*/)
+double clsDataAccess::bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+    double BookAmount, int BookingKey)
 {
     return booking(DatabaseName, BookAmount, BookingKey, ComputerID, [&](Database& db) {
+        requireSessionRow(SessionRow);
         return bookAndCloseSession(
-            db, AccountID, ComputerID, BookAmount, BookingKey, std::nullopt, SessionClock(TimeSource::Server));
+            db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, SessionClock(TimeSource::Server));
     });
 }
 
 double clsDataAccess::bookOwed(
-    const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey)
+    const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow, double BookAmount, int BookingKey)
 {
     return booking(DatabaseName, BookAmount, BookingKey, ComputerID, [&](Database& db) {
+        requireSessionRow(SessionRow);
         return cafe::engine::session::bookOwed(
-            db, AccountID, ComputerID, BookAmount, BookingKey, SessionClock(TimeSource::Server));
+            db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, SessionClock(TimeSource::Server));
     });
 }
 

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace cafe::client {
 namespace {
@@ -115,7 +116,7 @@ struct ClientSession::LogoutJob {
     quint64 serial = 0;
     qint32 accountID = 0;
     qint32 computerID = 0;
-    QString loginDate;
+    qint32 sessionRow = 0;
     double cost = 0; // the pending call cost not yet in the account
     int key = 0;     // the key of the logout's own booking
     bool landed = false;
@@ -277,9 +278,9 @@ bool toldOutOfOrder()
         == QLatin1String("1");
 }
 
-void noteToldOutOfOrder(bool told)
+bool noteToldOutOfOrder(bool told)
 {
-    SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), outOfOrderSection, outOfOrderKey,
+    return SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), outOfOrderSection, outOfOrderKey,
         told ? QStringLiteral("1") : QString());
 }
 
@@ -331,18 +332,36 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
         if (std::exchange(m_outOfOrder, false))
             guarded([&] { m_services.screens.setLockMessage(QString()); });
         // Told at the counter before, by this client or one before it; a failed word is said at the next end again.
-        if (toldOutOfOrder()) {
+        if (outOfOrderTold()) {
             auto told = std::make_shared<bool>(false);
             calls().run([told, computer = getLocalComputerName()] {
                 *told = ClientEngine::setComputerInOrder(computer, true).has_value();
-            }, [told] {
+            }, [this, told] {
                 if (*told)
-                    noteToldOutOfOrder(false);
+                    noteOutOfOrderTold(false);
             });
         }
         if (std::exchange(m_loginWanted, false))
             guarded([&] { m_services.screens.showLoginWindow(); });
     });
+}
+
+bool ClientSession::outOfOrderTold()
+{
+    if (m_toldUnsaved && noteToldOutOfOrder(*m_toldUnsaved))
+        m_toldUnsaved.reset();
+    return m_toldUnsaved ? *m_toldUnsaved : toldOutOfOrder();
+}
+
+void ClientSession::noteOutOfOrderTold(bool told)
+{
+    // A word the settings do not take stands in memory and is written again at the next look: a computer this
+    // client took out of use is never left so because the settings forgot it.
+    m_toldUnsaved.reset();
+    if (!noteToldOutOfOrder(told)) {
+        m_toldUnsaved = told;
+        qWarning("The client's settings do not take whether this computer was taken out of use.");
+    }
 }
 
 void ClientSession::outOfOrder()
@@ -356,7 +375,7 @@ void ClientSession::outOfOrder()
         guarded([&] { m_services.screens.setLockMessage(builtInText(QStringLiteral("MSG_OUT_OF_ORDER"))); });
     }
     // Only a change this computer made is its own to take back: one the staff switched off stays off.
-    if (!toldOutOfOrder() && !m_tellingOutOfOrder) {
+    if (!outOfOrderTold() && !m_tellingOutOfOrder) {
         m_tellingOutOfOrder = true;
         auto told = std::make_shared<bool>(false);
         calls().run([told, computer = getLocalComputerName()] {
@@ -364,7 +383,7 @@ void ClientSession::outOfOrder()
         }, [this, told] {
             m_tellingOutOfOrder = false;
             if (*told)
-                noteToldOutOfOrder(true);
+                noteOutOfOrderTold(true);
         });
     }
     if (m_retryQueued)
@@ -382,7 +401,7 @@ void ClientSession::closeWhatIsLeft(std::function<void(bool)> done)
 {
     // The close ends every open session of this computer: never the one that runs, nor one whose log-out is still
     // on its way with the money it books.
-    if (m_sessionRunning || m_logoutsPending > 0 || !m_left.owed()) {
+    if (m_sessionRunning || m_logoutsPending > 0 || (!m_left.owed() && !m_left.unsaved())) {
         done(!m_left.owed());
         return;
     }
@@ -401,9 +420,14 @@ void ClientSession::closeWhatIsLeft(std::function<void(bool)> done)
     }, [this, owed, landed] {
         if (*landed) {
             guarded([&] { m_left.booked(*owed); });
-            m_closeWait = putBackRetryFirst;
+            if (!m_left.unsaved())
+                m_closeWait = putBackRetryFirst;
         }
+        // Notes the settings did not take stand in memory; the close is tried again until they do, but it keeps
+        // no login away: each books only on its own session.
         const bool closed = *landed && !m_left.owed();
+        if (closed && m_left.unsaved())
+            closeLater();
         for (auto& waiter : std::exchange(m_closeWaiters, {}))
             waiter(closed);
     });
@@ -417,7 +441,7 @@ void ClientSession::closeLater()
     after(m_closeWait, [this] {
         m_closeQueued = false;
         // Out of order, the lock's own tries close it too, and queue this again while it does not land.
-        if (m_left.owed() && !m_outOfOrder)
+        if ((m_left.owed() || m_left.unsaved()) && !m_outOfOrder)
             closeWhatIsLeft([this](bool closed) {
                 if (!closed)
                     closeLater();
@@ -701,6 +725,9 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
         login = LoginValues{m_state.getAccountID(), m_state.getComputerID(), m_state.getAccountBalance(),
             m_state.getLoginDate()};
         accepted = true;
+        // A session without its row could book its log-out nowhere: the account is logged out again.
+        if (m_state.getSessionRow() <= 0)
+            throw std::runtime_error("The login answered no session row.");
         m_door.opened();
         // The session begins only on a desktop that started: the lock stays up until then.
         m_services.platform.customerSessionBegins([this, userName, login, offerApplied](bool begun) {
@@ -866,7 +893,7 @@ void ClientSession::parseLoginFields(const QString& loginResult)
 {
     QString rest = loginResult;
     QStringList fields;
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= 13; ++i) {
         const qsizetype at = rest.indexOf(RecordString::separator());
         if (at < 0) {
             fields << rest;
@@ -901,6 +928,8 @@ void ClientSession::parseLoginFields(const QString& loginResult)
         m_state.setComputerID(*v);
     if (auto v = doubleOf(fields.at(12)))
         m_state.setCafeRate(*v);
+    const std::optional<qint32> row = longOf(fields.at(13));
+    m_state.setSessionRow(row && *row > 0 ? *row : 0);
 }
 
 // ---- Logout ----------------------------------------------------------------------------------------------------
@@ -928,7 +957,7 @@ bool ClientSession::doLogout(std::function<void()> then)
     job->serial = m_serial;
     job->accountID = m_state.getAccountID();
     job->computerID = m_state.getComputerID();
-    job->loginDate = m_state.getLoginDate();
+    job->sessionRow = m_state.getSessionRow();
     job->mode = telephoneMode();
     job->then = std::move(then);
     // A minute's booking on its way may leave a booking unanswered: the log-out books it with its own.
@@ -978,10 +1007,11 @@ void ClientSession::logoutEngineCalls(LogoutJob& job, const QString& db)
         // A booking whose answer was lost goes again with the call money it took, under its own key: that money is
         // booked only if the booking was not made, and the minute stays unbooked as after any failed booking.
         if (job.unanswered) {
-            engine->bookOwed(db, job.accountID, job.computerID, job.unanswered->callCost, job.unanswered->key);
+            engine->bookOwed(
+                db, job.accountID, job.computerID, job.sessionRow, job.unanswered->callCost, job.unanswered->key);
             job.unanswered.reset();
         }
-        job.balance = engine->bookAndLogout(db, job.accountID, job.computerID, job.cost, job.key, job.loginDate);
+        job.balance = engine->bookAndLogout(db, job.accountID, job.computerID, job.sessionRow, job.cost, job.key);
         job.cost = 0;
         job.landed = true;
     } catch (...) {
@@ -1008,8 +1038,9 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
         // still owes is booked under its keys, once. Meanwhile the computer is out of order.
         std::vector<LeftSessionClose::Owed> owed;
         if (job->unanswered)
-            owed.push_back({job->accountID, job->computerID, job->unanswered->key, job->unanswered->callCost});
-        owed.push_back({job->accountID, job->computerID, job->key, job->cost});
+            owed.push_back(
+                {job->accountID, job->computerID, job->sessionRow, job->unanswered->key, job->unanswered->callCost});
+        owed.push_back({job->accountID, job->computerID, job->sessionRow, job->key, job->cost});
         guarded([&] { m_left.keep(owed); });
         job->cost = 0;
     }

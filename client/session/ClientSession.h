@@ -161,6 +161,9 @@ private:
     void endCustomerPrograms(bool showLogin);
     void customerProgramsEnded(quint64 serial, bool putBack);
     void outOfOrder();
+    // Whether this client took the computer out of use, and its note of that in the client's settings.
+    bool outOfOrderTold();
+    void noteOutOfOrderTold(bool told);
     // Ends what this computer left open in the database, unless a session or a log-out is under way; `done` gets
     // true when nothing is left open. The engine calls run where calls() puts them.
     void closeWhatIsLeft(std::function<void(bool closed)> done);
@@ -236,6 +239,7 @@ private:
     bool m_closeQueued = false;
     std::vector<std::function<void(bool)>> m_closeWaiters; // of the close under way
     bool m_tellingOutOfOrder = false;
+    std::optional<bool> m_toldUnsaved; // the word on the computer's use as the settings should hold it, not yet taken
     bool m_logoutLanded = true; // the last log-out's, for its continuation
     std::chrono::milliseconds m_closeWait = putBackRetryFirst;
 };

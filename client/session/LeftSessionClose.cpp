@@ -18,24 +18,36 @@ const QString section = QStringLiteral("Workstation");
 const QString owedKey = QStringLiteral("OwedBookings");
 const char* const notSavedText = "Die Einstellungen des Clients nehmen die offenen Buchungen nicht an.";
 
-// "account computer key amount", one booking per item.
+// "account computer key amount row", one booking per item; notes kept before they named their row lack it.
 QString textOf(const LeftSessionClose::Owed& o)
 {
-    return QStringLiteral("%1 %2 %3 %4").arg(o.accountID).arg(o.computerID).arg(o.key).arg(o.amount, 0, 'g', 17);
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(o.accountID)
+        .arg(o.computerID)
+        .arg(o.key)
+        .arg(o.amount, 0, 'g', 17)
+        .arg(o.sessionRow);
 }
 
 bool parse(const QString& text, LeftSessionClose::Owed& o)
 {
     const QStringList f = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (f.size() != 4)
+    if (f.size() != 4 && f.size() != 5)
         return false;
-    bool ok[4] = {};
+    bool ok[5] = {true, true, true, true, true};
     o.accountID = f[0].toInt(&ok[0]);
     o.computerID = f[1].toInt(&ok[1]);
     o.key = f[2].toInt(&ok[2]);
     o.amount = f[3].toDouble(&ok[3]);
+    o.sessionRow = f.size() == 5 ? f[4].toInt(&ok[4]) : 0;
     return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && o.accountID > 0
-        && o.computerID > 0 && o.key > 0 && std::isfinite(o.amount) && o.amount >= 0 && o.amount <= 1000000;
+        && o.computerID > 0 && o.key > 0 && std::isfinite(o.amount) && o.amount >= 0 && o.amount <= 1000000
+        && (f.size() == 4 || o.sessionRow > 0);
+}
+
+bool namesItsSession(const LeftSessionClose::Owed& o)
+{
+    return o.sessionRow > 0;
 }
 
 } // namespace
@@ -70,6 +82,8 @@ void LeftSessionClose::owe()
 bool LeftSessionClose::save()
 {
     m_unsaved = !store(m_list);
+    if (m_unsaved)
+        qWarning("%s", notSavedText);
     return !m_unsaved;
 }
 
@@ -104,15 +118,24 @@ void LeftSessionClose::book(WorkstationDataAccess& engine, const QString& databa
 {
     // A session's keys rise: an older key after a newer one would book nothing.
     std::stable_sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) { return a.key < b.key; });
-    // Each under its key, so that a try whose answer was lost books nothing again; also when the session was closed
-    // meanwhile (at the counter, or by another close of this computer), since the calls were made all the same.
-    for (const Owed& o : owed)
-        engine.bookOwed(databaseName, o.accountID, o.computerID, o.amount, o.key);
+    // Each on its session's row under its key, so that a try whose answer was lost books nothing again; also when
+    // the session was closed meanwhile (at the counter, or by another close of this computer), since the calls were
+    // made all the same. A note without its row is left to the staff (booked() says so).
+    for (const Owed& o : owed) {
+        if (namesItsSession(o))
+            engine.bookOwed(databaseName, o.accountID, o.computerID, o.sessionRow, o.amount, o.key);
+    }
     engine.closeLeftSessions(databaseName, computerName);
 }
 
 void LeftSessionClose::booked(const std::vector<Owed>& owed)
 {
+    for (const Owed& o : owed) {
+        if (!namesItsSession(o) && o.amount > 0)
+            qWarning("A kept log-out of account %d on computer %d names no session: its %s were not booked and are "
+                     "left to the staff.",
+                int(o.accountID), int(o.computerID), qPrintable(QString::number(o.amount, 'f', 2)));
+    }
     // A note kept while the close ran was not booked by it: something is left open again.
     m_owed = std::any_of(m_list.begin(), m_list.end(),
         [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) == owed.end(); });
@@ -127,7 +150,7 @@ void LeftSessionClose::booked(const std::vector<Owed>& owed)
         m_list = stored();
     std::erase_if(m_list, [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) != owed.end(); });
     // A note that could not be cleared stays in memory as cleared, and the next close writes it again; meanwhile a
-    // client started anew would book it again, under its key.
+    // client started anew books it again on its own row, where its key books nothing twice.
     if (!save())
         throw std::runtime_error(notSavedText);
 }

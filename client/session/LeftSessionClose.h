@@ -20,6 +20,10 @@ public:
     struct Owed {
         qint32 accountID = 0;
         qint32 computerID = 0;
+        // The session's computer-log row, which the money goes onto. 0: a note kept before notes named their row,
+        // which names no session and is not booked (keys start anew with each login, so the account's newest row
+        // may be a later session's).
+        qint32 sessionRow = 0;
         int key = 0;
         double amount = 0;
 
@@ -33,8 +37,11 @@ public:
     void owe();
     // A log-out that did not land, with what it still books (an amount of 0 books nothing): kept until a close lands.
     void keep(const std::vector<Owed>& owed);
-    // Something is left to do: a close, or a note whose change the settings did not take yet.
-    bool owed() const { return m_owed || m_unsaved; }
+    // Something is left to close in the database.
+    bool owed() const { return m_owed; }
+    // The settings did not take the notes as they stand yet: the next close writes them again. A note left there
+    // meanwhile books nothing twice, since each books only on its own session's row under its key.
+    bool unsaved() const { return m_unsaved; }
     // A customer's session whose log-out has not landed yet, in this run or one before.
     bool kept() const { return !m_list.empty(); }
 

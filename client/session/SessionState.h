@@ -29,6 +29,8 @@ private:                                                                        
     CAFE_CLIENT_ITEM(double, CafeRate, gCafeRate)
     CAFE_CLIENT_ITEM(double, AccountBalance, gAccountBalance)
     CAFE_CLIENT_ITEM(QString, LoginDate, gLoginDate)
+    // The session's computer-log row (LoginResult field 14): what its log-out and the money it owes book on.
+    CAFE_CLIENT_ITEM(qint32, SessionRow, gSessionRow)
     CAFE_CLIENT_ITEM(QString, ComputerIP, gComputerIP)
     CAFE_CLIENT_ITEM(QString, DataBaseName, gDataBaseName)
     CAFE_CLIENT_ITEM(QString, LocalDatabasePath, gLocalDatabasePath)

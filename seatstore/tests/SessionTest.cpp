@@ -21,6 +21,13 @@ protected:
         qint64 account = 0;
         QString loginDate;
     };
+    // The account's newest session row on the computer, as its login answered it.
+    int rowOf(qint64 account, qint64 pc)
+    {
+        return db().scalar(QStringLiteral("SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?"),
+                       {account, pc})
+            .toInt();
+    }
     // Anna logged in at PC1 with 1,00 and her first minute booked (0,05).
     Booked annaWithAMinuteBooked(int key = 0)
     {
@@ -57,7 +64,8 @@ TEST_P(SeatSessionTest, WholeSessionAtAWorkstation)
         QStringLiteral("PC1"));
     EXPECT_EQ(RecordString::split(result),
         (QStringList{"Müller", "Anna", QString::number(account), "True", QString::number(owner), "DYNAMIC", "0,02",
-            "1", "02.03.2026 17:30:00", QString::number(pc1), "0,02", "0,05", "0,03"}));
+            "1", "02.03.2026 17:30:00", QString::number(pc1), "0,02", "0,05", "0,03",
+            QString::number(rowOf(account, pc1))}));
     EXPECT_TRUE(accountValue(account, "LoggedIn").toBool());
     // The DYNAMIC session books the cafe rate of its login, which its account holds.
     EXPECT_NEAR(accountValue(account, "CurrentRate").toDouble(), 0.03, 1e-9);
@@ -160,7 +168,7 @@ TEST_P(SeatSessionTest, LoginRefusals)
         } else {
             EXPECT_EQ(error, 0) << text.toStdString();
             const QStringList fields = RecordString::split(result);
-            ASSERT_EQ(fields.size(), 13);
+            ASSERT_EQ(fields.size(), 14);
             EXPECT_EQ(fields.mid(0, 2), (QStringList{"N/A", "N/A"}));
         }
         if (c.error == engine::Err::ERR_ACCOUNT_EXPIRED) {
@@ -360,8 +368,8 @@ TEST_P(SeatSessionTest, ALogoutKeepsATopUpMadeSinceTheLastBooking)
             [&](int id) { seat().UserLogout(locator(), id, int(pc1), 0.95, QString()); }, 10.95},
         {"the log-out books what is owed, and its retry nothing",
             [&](int id) {
-                seat().bookAndLogout(locator(), id, int(pc1), 0.05, 2, QString());
-                EXPECT_DOUBLE_EQ(seat().bookAndLogout(locator(), id, int(pc1), 0.05, 2, QString()), 10.90);
+                seat().bookAndLogout(locator(), id, int(pc1), rowOf(id, int(pc1)), 0.05, 2);
+                EXPECT_DOUBLE_EQ(seat().bookAndLogout(locator(), id, int(pc1), rowOf(id, int(pc1)), 0.05, 2), 10.90);
             },
             10.90},
     };
@@ -396,7 +404,7 @@ TEST_P(SeatSessionTest, AWorkstationsBookingsLeaveADebtAsItIs)
     double balance = 0;
     EXPECT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, int(pc1), 1));
     EXPECT_DOUBLE_EQ(balance, -0.1);
-    EXPECT_DOUBLE_EQ(seat().bookAndLogout(locator(), int(anna), int(pc1), 0.05, 2, QString()), -0.1);
+    EXPECT_DOUBLE_EQ(seat().bookAndLogout(locator(), int(anna), int(pc1), rowOf(int(anna), int(pc1)), 0.05, 2), -0.1);
     EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), -0.1);
     // Without a computer, as the counter's tools book.
     EXPECT_FALSE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance));
@@ -423,7 +431,7 @@ TEST_P(SeatSessionTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLo
     EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")), ended);
     for (int again = 0; again < 2; ++again) {
-        EXPECT_NEAR(seat().bookAndLogout(locator(), int(anna), int(pc1), 0.30, 2, loginDate), 0.65, 1e-9);
+        EXPECT_NEAR(seat().bookAndLogout(locator(), int(anna), int(pc1), rowOf(int(anna), int(pc1)), 0.30, 2), 0.65, 1e-9);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog")), ended);
     }
 }
@@ -441,8 +449,8 @@ TEST_P(SeatSessionTest, AWorkstationsLogOutEndsItsSessionAtItsLastBookedMinute)
         {"log-out", [&](int pc, int account, const QString& loginDate) {
              seat().UserLogout(locator(), account, pc, 0.95, loginDate);
          }, 0.95},
-        {"log-out with call money owed", [&](int pc, int account, const QString& loginDate) {
-             seat().bookAndLogout(locator(), account, pc, 0.30, 2, loginDate);
+        {"log-out with call money owed", [&](int pc, int account, const QString&) {
+             seat().bookAndLogout(locator(), account, pc, rowOf(account, pc), 0.30, 2);
          }, 0.65},
     };
     for (const Case& c : cases) {
@@ -473,11 +481,54 @@ TEST_P(SeatSessionTest, ALogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBooked
     db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = DateLastBooked - INTERVAL '1 minute'"));
     db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, anna});
 
-    seat().bookAndLogout(locator(), int(anna), int(pc1), 0.05, 2, loginDate);
+    seat().bookAndLogout(locator(), int(anna), int(pc1), rowOf(int(anna), int(pc1)), 0.05, 2);
     EXPECT_DOUBLE_EQ(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.90);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog WHERE DateLoggedOut IS NOT NULL AND "
                                          "DateLoggedOut = DateLastBooked")).toLongLong(),
         1);
+}
+
+// Keys start anew with each login, and the server's clock stamps the rows, so only the row's ID names a session.
+// Anna's first log-out (0,30 of calls, key 2) lands, she logs in again at PC1 and a minute is booked under key 1; the
+// first log-out lands again, as a restarted client lands a note the settings did not remove: it goes onto its own
+// row only, and the new session's row, key, end and LoggedIn stay, so that its next minute books.
+TEST_P(SeatSessionTest, AKeptLogOutBooksOnlyOnItsOwnSession)
+{
+    const int pc1 = int(addComputer(QStringLiteral("PC1")));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    const auto sessionRow = [&] {
+        return RecordString::split(
+            seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1")))
+            .value(13)
+            .toInt();
+    };
+    const int first = sessionRow();
+    double balance = 0;
+    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, pc1, 1));
+    EXPECT_NEAR(seat().bookAndLogout(locator(), int(anna), pc1, first, 0.30, 2), 0.65, 1e-9);
+    const int second = sessionRow();
+    ASSERT_GT(second, first);
+    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, pc1, 1));
+
+    const struct {
+        const char* name;
+        std::function<double()> land;
+    } landings[] = {
+        {"the money owed", [&] { return seat().bookOwed(locator(), int(anna), pc1, first, 0.30, 2); }},
+        {"the log-out", [&] { return seat().bookAndLogout(locator(), int(anna), pc1, first, 0.30, 2); }},
+    };
+    for (const auto& landing : landings) {
+        SCOPED_TRACE(landing.name);
+        EXPECT_NEAR(landing.land(), 0.60, 1e-9);
+        EXPECT_TRUE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
+        const ResultTable row = db().query(
+            QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"), {second});
+        EXPECT_TRUE(row.value(0, 0).isNull());
+        EXPECT_EQ(row.value(0, 1).toInt(), 1);
+    }
+    ASSERT_TRUE(seat().updateAccountFromClient(locator(), int(anna), 0.05, balance, pc1, 2));
+    EXPECT_NEAR(balance, 0.55, 1e-9);
 }
 
 } // namespace

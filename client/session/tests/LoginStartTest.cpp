@@ -49,7 +49,7 @@ TEST_P(LoginTest, ParseTakesEachFieldAndSkipsOneThatDoesNotConvert)
 {
     const QChar s = RecordString::separator();
     const QStringList fields{"Müller", "Anna", "17", "True", "4", "FLAT", "0,25", "12,5", "02.03.2026 17:30:00", "3",
-        "0,02", "0,05", "0,03"};
+        "0,02", "0,05", "0,03", "41"};
     session().parseLoginResult(fields.join(s));
     EXPECT_EQ(state().getLastName(), "Müller");
     EXPECT_EQ(state().getAccountID(), 17);
@@ -60,6 +60,7 @@ TEST_P(LoginTest, ParseTakesEachFieldAndSkipsOneThatDoesNotConvert)
     EXPECT_EQ(state().getLoginDate(), "02.03.2026 17:30:00");
     EXPECT_EQ(state().getComputerID(), 3);
     EXPECT_DOUBLE_EQ(state().getCafeRate(), 0.03);
+    EXPECT_EQ(state().getSessionRow(), 41);
 
     QStringList bad = fields;
     bad[2] = "x";

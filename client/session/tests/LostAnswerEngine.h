@@ -43,11 +43,12 @@ public:
         ReturnAmount = returned;
         return loggedIn;
     }
-    double bookOwed(
-        const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) override
+    double bookOwed(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow, double BookAmount,
+        int BookingKey) override
     {
         refuseIfDue();
-        const double balance = m_engine.bookOwed(DatabaseName, AccountID, ComputerID, BookAmount, BookingKey);
+        const double balance =
+            m_engine.bookOwed(DatabaseName, AccountID, ComputerID, SessionRow, BookAmount, BookingKey);
         loseIfDue();
         return balance;
     }
@@ -103,11 +104,11 @@ public:
     {
         m_engine.UserLogout(DatabaseName, AccountID, ComputerID, AccountAmount, LoginDate);
     }
-    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount,
-        int BookingKey, const QString& LoginDate) override
+    double bookAndLogout(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey) override
     {
         refuseIfDue();
-        return m_engine.bookAndLogout(DatabaseName, AccountID, ComputerID, BookAmount, BookingKey, LoginDate);
+        return m_engine.bookAndLogout(DatabaseName, AccountID, ComputerID, SessionRow, BookAmount, BookingKey);
     }
     void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override
     {

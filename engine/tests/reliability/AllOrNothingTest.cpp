@@ -127,23 +127,23 @@ TEST_P(AllOrNothingTest, Logout)
 {
     const qint64 computer = addComputer(QStringLiteral("PC1"));
     setRate();
-    const std::function<void(int, const QString&)> logouts[] = {
-        [&](int account, const QString& loginDate) {
-            engine().UserLogout(locator(), account, int(computer), 4.25, loginDate);
+    // Each with the fields of the login's answer it needs: the login time, or the session's row.
+    const std::function<void(int, const QStringList&)> logouts[] = {
+        [&](int account, const QStringList& login) {
+            engine().UserLogout(locator(), account, int(computer), 4.25, login.value(8));
         },
-        [&](int account, const QString& loginDate) {
-            engine().bookAndLogout(locator(), account, int(computer), 0.25, 3, loginDate);
+        [&](int account, const QStringList& login) {
+            engine().bookAndLogout(locator(), account, int(computer), login.value(13).toInt(), 0.25, 3);
         },
     };
     for (const auto& logout : logouts) {
         db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
         const qint64 account = addAccount(QStringLiteral("anna"), 5.0);
-        const QString loginDate = RecordString::split(engine().UserLogin(locator(), QStringLiteral("anna"),
-                                                          QStringLiteral("Secret1"), QStringLiteral("PC1")))
-                                      .value(8);
-        ASSERT_FALSE(loginDate.isEmpty());
+        const QStringList login = RecordString::split(
+            engine().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Secret1"), QStringLiteral("PC1")));
+        ASSERT_FALSE(login.value(8).isEmpty());
         clock().advance(std::chrono::minutes(10));
-        expectAllOrNothing(sessionTables, [&] { return reported([&] { logout(int(account), loginDate); }); });
+        expectAllOrNothing(sessionTables, [&] { return reported([&] { logout(int(account), login); }); });
     }
 }
 

@@ -39,10 +39,18 @@ protected:
         return {id, loginDate};
     }
 
+    // The account's newest session row on PC1, as its login answered it.
+    int rowOf(qint64 account)
+    {
+        return db().scalar(QStringLiteral("SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?"),
+                       {account, computerId})
+            .toInt();
+    }
+
     qint64 computerId = 0;
 };
 
-TEST_P(LoginTest, SuccessfulLoginGivesTheThirteenFieldsAndOpensTheSession)
+TEST_P(LoginTest, SuccessfulLoginGivesTheFieldsWithTheSessionsRowAndOpensTheSession)
 {
     Account a;
     a.userId = addUser(QStringLiteral("Anna"), QStringLiteral("Maier"));
@@ -55,7 +63,7 @@ TEST_P(LoginTest, SuccessfulLoginGivesTheThirteenFieldsAndOpensTheSession)
     const QStringList expected{QStringLiteral("Maier"), QStringLiteral("Anna"), QString::number(id),
         QStringLiteral("True"), QString::number(a.userId), QStringLiteral("DYNAMIC"), QStringLiteral("0,03"),
         QStringLiteral("12,5"), loginDate, QString::number(computerId), QStringLiteral("0,02"),
-        QStringLiteral("0,05"), QStringLiteral("0,035")};
+        QStringLiteral("0,05"), QStringLiteral("0,035"), QString::number(rowOf(id))};
     EXPECT_EQ(RecordString::split(result), expected);
 
     EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
@@ -128,7 +136,7 @@ TEST_P(LoginTest, AccountsThatLogIn)
         SCOPED_TRACE(c.name);
         const qint64 id = addAccount(c.account);
         const QStringList fields = RecordString::split(login(QString::fromUtf8(c.typedName), QStringLiteral("Secret1")));
-        ASSERT_EQ(fields.size(), 13);
+        ASSERT_EQ(fields.size(), 14);
         EXPECT_EQ(fields[0], c.lastName);
         EXPECT_EQ(fields[2], QString::number(id));
         EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
@@ -535,7 +543,7 @@ TEST_P(LoginTest, ALogOutAtTheCounterIsFinalForTheWorkstationsBookingAndLogout)
          }, {4.95, 4.90}},
         {"log-out", [&] { engine().UserLogout(locator(), int(id), int(computerId), 4.9, loginDate); }, {4.95, 4.90}},
         {"log-out with what is owed, under its key",
-            [&] { engine().bookAndLogout(locator(), int(id), int(computerId), 0.05, 7, loginDate); }, {4.90, 4.90}},
+            [&] { engine().bookAndLogout(locator(), int(id), int(computerId), rowOf(int(id)), 0.05, 7); }, {4.90, 4.90}},
     };
     for (const bool elsewhere : {false, true}) {
         if (elsewhere) {
@@ -627,14 +635,14 @@ TEST_P(LoginTest, ALogoutKeepsATopUpMadeSinceTheLastBooking)
             },
             14.95},
         {"the log-out books what is owed",
-            [&](int id, const QString& loginDate) {
-                EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), id, int(computerId), 0.05, 2, loginDate), 14.90);
+            [&](int id, const QString&) {
+                EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), id, int(computerId), rowOf(id), 0.05, 2), 14.90);
             },
             14.90},
         {"the log-out is retried after a lost answer",
-            [&](int id, const QString& loginDate) {
-                engine().bookAndLogout(locator(), id, int(computerId), 0.05, 2, loginDate);
-                EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), id, int(computerId), 0.05, 2, loginDate), 14.90);
+            [&](int id, const QString&) {
+                engine().bookAndLogout(locator(), id, int(computerId), rowOf(id), 0.05, 2);
+                EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), id, int(computerId), rowOf(id), 0.05, 2), 14.90);
             },
             14.90},
     };
@@ -680,12 +688,12 @@ TEST_P(LoginTest, AWorkstationsBookingsLeaveADebtAsItIs)
 {
     Account anna;
     const qint64 id = addAccount(anna);
-    const QString loginDate = RecordString::split(login(anna.userName, anna.password)).value(8);
+    ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
     db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = -0.1 WHERE ID = ?"), {id});
     double balance = 0;
     EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
     EXPECT_DOUBLE_EQ(balance, -0.1);
-    EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), int(id), int(computerId), 0.05, 2, loginDate), -0.1);
+    EXPECT_DOUBLE_EQ(engine().bookAndLogout(locator(), int(id), int(computerId), rowOf(int(id)), 0.05, 2), -0.1);
     EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), -0.1);
     EXPECT_FALSE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
 }
@@ -704,8 +712,8 @@ TEST_P(LoginTest, AWorkstationsLogOutEndsItsSessionAtItsLastBookedMinute)
         {"log-out", [&](int account, int, const QString& loginDate) {
              engine().UserLogout(locator(), account, int(computerId), 0, loginDate);
          }, 0},
-        {"log-out with call money owed", [&](int account, int key, const QString& loginDate) {
-             engine().bookAndLogout(locator(), account, int(computerId), 0.30, key, loginDate);
+        {"log-out with call money owed", [&](int account, int key, const QString&) {
+             engine().bookAndLogout(locator(), account, int(computerId), rowOf(account), 0.30, key);
          }, 0.30},
     };
     struct Situation {
@@ -793,16 +801,17 @@ TEST_P(LoginTest, MoneyOwedIsBookedOnceUnderItsKeyWhateverEndedTheSession)
         clock().set(loggedIn.addSecs(120));
 
         // A key not newer than the minute's books nothing; the owed money's own key books once, its retry nothing.
-        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), 0.30, 2), c.balanceBefore);
-        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), 0.30, 3), c.balanceAfter);
-        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), 0.30, 3), c.balanceAfter);
+        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), rowOf(id), 0.30, 2), c.balanceBefore);
+        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), rowOf(id), 0.30, 3), c.balanceAfter);
+        EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), int(id), int(computerId), rowOf(id), 0.30, 3), c.balanceAfter);
         EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), c.balanceAfter, 1e-9);
         const ResultTable after = db().query(pc1Row, {computerId});
         EXPECT_EQ(after.value(0, 0), before.value(0, 0));
         EXPECT_EQ(after.value(0, 1).toDateTime(), loggedIn.addSecs(60));
     }
     // No session of the account on the computer: nothing is owed there.
-    EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), 999999, int(computerId), 0.30, 1), 0);
+    const int row = db().scalar(QStringLiteral("SELECT MAX(ID) FROM Tbl_ComputerLog")).toInt();
+    EXPECT_DOUBLE_EQ(engine().bookOwed(locator(), 999999, int(computerId), row, 0.30, 1), 0);
 }
 
 // The session's time shown is the time booked: the row closes at its last booked minute, never at the log-out.
@@ -851,6 +860,52 @@ TEST_P(LoginTest, ALogOutAtTheCounterClosesTheAccountsOpenComputerLogRowAtItsLas
             EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 0);
         }
     }
+}
+
+// Keys start anew with each login. Anna's first session's log-out (0,30 of calls, key 2) lands, she logs in again and
+// a minute is booked under key 1; then the first log-out lands again, as a restarted client lands a note the settings
+// did not remove: it goes onto its own row only, where its key books nothing twice, and the new session's row, key,
+// end and LoggedIn stay, so that its next minute books. A row that is not hers on the computer takes nothing.
+TEST_P(LoginTest, AKeptLogOutBooksOnlyOnItsOwnSession)
+{
+    const qint64 pc2 = addComputer(QStringLiteral("PC2"));
+    Account anna;
+    const qint64 id = addAccount(anna);
+    const auto sessionRow = [&] { return RecordString::split(login(anna.userName, anna.password)).value(13).toInt(); };
+    const auto foreignRow = [&](qint64 computer, qint64 account) {
+        return int(insertRow(QStringLiteral("Tbl_ComputerLog"),
+            {{QStringLiteral("ComputerID"), computer}, {QStringLiteral("AccountID"), account},
+                {QStringLiteral("DateLoggedIn"), fixedNow()}}));
+    };
+    const auto bookOwed = [&](int row) { return engine().bookOwed(locator(), int(id), int(computerId), row, 0.30, 9); };
+    const int first = sessionRow();
+    double balance = 0;
+    ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
+    EXPECT_NEAR(engine().bookAndLogout(locator(), int(id), int(computerId), first, 0.30, 2), 4.65, 1e-9);
+    const int second = sessionRow();
+    ASSERT_GT(second, first);
+    ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
+
+    const struct {
+        const char* name;
+        std::function<double()> land;
+    } landings[] = {
+        {"the money owed", [&] { return engine().bookOwed(locator(), int(id), int(computerId), first, 0.30, 2); }},
+        {"the log-out", [&] { return engine().bookAndLogout(locator(), int(id), int(computerId), first, 0.30, 2); }},
+        {"on another account's row", [&] { return bookOwed(foreignRow(computerId, id + 1)); }},
+        {"on her row of another computer", [&] { return bookOwed(foreignRow(pc2, id)); }},
+    };
+    for (const auto& landing : landings) {
+        SCOPED_TRACE(landing.name);
+        EXPECT_NEAR(landing.land(), 4.60, 1e-9);
+        EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+        const ResultTable row = db().query(
+            QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"), {second});
+        EXPECT_TRUE(row.value(0, 0).isNull());
+        EXPECT_EQ(row.value(0, 1).toInt(), 1);
+    }
+    ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
+    EXPECT_NEAR(balance, 4.55, 1e-9);
 }
 
 } // namespace

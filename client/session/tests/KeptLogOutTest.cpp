@@ -1,0 +1,193 @@
+#include "client/session/tests/SessionFixture.h"
+
+namespace cafe::client::test {
+namespace {
+
+// The client's settings, which refuse every save while `refuse` is set, as a folder the client cannot write.
+class RefusingSettings : public SettingsWriter {
+public:
+    bool refuse = false;
+    bool write(const QString& file, const QString& section, const QString& key, const QString& text) override
+    {
+        return !refuse && ProfileFile::write(file, section, key, text);
+    }
+};
+
+// A log-out the database did not take, kept in the client's settings until it lands, on both backends; on
+// PostgreSQL also through the seat store, whose rows take the server's time.
+class KeptLogOutTest : public ClientSessionTest {
+protected:
+    void SetUp() override
+    {
+        ClientSessionTest::SetUp();
+        m_settingsScope.emplace(settings);
+    }
+    void TearDown() override
+    {
+        m_settingsScope.reset();
+        ClientSessionTest::TearDown();
+    }
+
+    std::vector<bool> engines() const
+    {
+        return GetParam() == Database::Backend::PostgreSQL ? std::vector<bool>{false, true} : std::vector<bool>{false};
+    }
+    void useEngine(bool seatStore)
+    {
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), QStringLiteral("Workstation"),
+            QStringLiteral("OwedBookings"), QString());
+        setUseSQLServerSetting(seatStore ? 1 : 0);
+        clock().set(startTime());
+    }
+
+    static QString notes()
+    {
+        return SettingsStore::readSetting(QString::fromLatin1(ClientApplication), QStringLiteral("Workstation"),
+            QStringLiteral("OwedBookings"));
+    }
+
+    // Anna's session, a minute and a half in with 0,30 of calls, logs out while the database does not answer;
+    // `refuseNote`: the settings do not take its note.
+    qint64 keepALogOutOwingCalls(CostTelephone& phone, bool refuseNote = false)
+    {
+        makeSession(&phone);
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        EXPECT_TRUE(session().isSessionRunning());
+        clock().advance(90s);
+        phone.pending[TelephoneMode::Own] = 0.30;
+        breakDatabase(true);
+        settings.refuse = refuseNote;
+        EXPECT_TRUE(session().doLogout());
+        EXPECT_TRUE(session().isOutOfOrder());
+        return account;
+    }
+
+    ResultTable rows(qint64 account)
+    {
+        return db().query(QStringLiteral("SELECT ID, DateLoggedOut, DateLastBooked, LastBookingKey FROM "
+                                         "Tbl_ComputerLog WHERE AccountID = ? ORDER BY ID"),
+            {account});
+    }
+
+    RefusingSettings settings;
+
+private:
+    std::optional<SettingsWriterScope> m_settingsScope;
+};
+CAFE_ENGINE_TEST_SUITE(KeptLogOutTest);
+
+// The log-out lands but the settings do not let go of its note; Anna logs in again and a minute is booked; the client
+// starts anew and lands the note again: it books on its own session only, under its key, so the new session keeps its
+// balance and its key, and ends at its last booked minute. Meanwhile the note stood in memory as cleared and was
+// written again once the settings took it.
+TEST_P(KeptLogOutTest, ANoteTheSettingsDidNotRemoveTouchesNoLaterSession)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        CostTelephone phone;
+        const qint64 account = keepALogOutOwingCalls(phone);
+        ASSERT_FALSE(notes().isEmpty());
+
+        settings.refuse = true;
+        breakDatabase(false);
+        clock().advance(ClientSession::putBackRetryFirst);
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_TRUE(screens.loginWindowVisible);
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_FALSE(notes().isEmpty());
+
+        session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(60s);
+        EXPECT_NEAR(amountOf(account), 1.20, 1e-9);
+        const ResultTable before = rows(account);
+        ASSERT_EQ(before.rowCount(), 2);
+        EXPECT_EQ(before.value(1, 3).toInt(), 1);
+        EXPECT_FALSE(notes().isEmpty());
+
+        // The client is killed and starts anew.
+        settings.refuse = false;
+        makeSession(&phone);
+        session().Main();
+        EXPECT_NEAR(amountOf(account), 1.20, 1e-9);
+        const ResultTable after = rows(account);
+        ASSERT_EQ(after.rowCount(), 2);
+        EXPECT_EQ(after.value(0, 3), before.value(0, 3));
+        EXPECT_EQ(after.value(1, 3).toInt(), 1);
+        EXPECT_EQ(after.value(1, 1).toDateTime(), before.value(1, 2).toDateTime());
+        EXPECT_FALSE(loggedIn(account));
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_TRUE(screens.loginWindowVisible);
+    }
+}
+
+// The settings take no note: the log-out's note stands in memory, keeps the computer out of order and lands once
+// the database answers, its money booked once; the settings are written as they should stand once they take it.
+TEST_P(KeptLogOutTest, ANoteTheSettingsDidNotTakeIsNotForgotten)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        CostTelephone phone;
+        const qint64 account = keepALogOutOwingCalls(phone, true);
+        EXPECT_TRUE(notes().isEmpty());
+        clock().advance(ClientSession::putBackRetryLongest);
+        EXPECT_TRUE(session().isOutOfOrder());
+        EXPECT_TRUE(loggedIn(account));
+
+        breakDatabase(false);
+        clock().advance(ClientSession::putBackRetryLongest);
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_FALSE(loggedIn(account));
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+
+        // A note written by a close before, as the settings should not hold it any more.
+        settings.refuse = false;
+        SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), QStringLiteral("Workstation"),
+            QStringLiteral("OwedBookings"), QStringLiteral("9 9 9 1 9"));
+        settings.refuse = true;
+        clock().advance(ClientSession::putBackRetryLongest);
+        EXPECT_FALSE(notes().isEmpty());
+        settings.refuse = false;
+        clock().advance(ClientSession::putBackRetryLongest);
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+    }
+}
+
+// A note kept before notes named their session ("account computer key amount") cannot tell its session from a later
+// one: it books nothing and is left to the staff; the close of what the computer left open still ends the session.
+TEST_P(KeptLogOutTest, ANoteWithoutItsSessionBooksNothing)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(60s);
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        const int computer = state().getComputerID();
+
+        // The client is killed; the note of an earlier session's log-out waits in the settings.
+        SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), QStringLiteral("Workstation"),
+            QStringLiteral("OwedBookings"), QStringLiteral("%1 %2 5 0.3").arg(account).arg(computer));
+        makeSession();
+        session().Main();
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        const ResultTable row = rows(account);
+        ASSERT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.value(0, 3).toInt(), 1);
+        EXPECT_EQ(row.value(0, 1).toDateTime(), row.value(0, 2).toDateTime());
+        EXPECT_FALSE(loggedIn(account));
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_TRUE(screens.loginWindowVisible);
+    }
+}
+
+} // namespace
+} // namespace cafe::client::test
