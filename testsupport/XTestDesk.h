@@ -153,6 +153,14 @@ public:
     {
         xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE, x, y, 0);
     }
+    // A key event the X server makes `delayMs` after the ones asked for before it, as a typist's pace: the server
+    // keeps the pause, the program's event loop runs on meanwhile (nothing waits for the server's answer, so
+    // the key codes are looked up before).
+    void fakeKeyAfter(uint32_t delayMs, uint8_t type, xcb_keycode_t key)
+    {
+        xcb_test_fake_input(c, type, key, delayMs, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+    }
     // A chord: the modifiers held while the key is pressed.
     void key(uint32_t keysym, QList<uint32_t> modifiers = {})
     {

@@ -57,6 +57,7 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
     m_salesScreen.setParentWidget(m_main.get());
     m_main->setDialogLists([this](const QString& formName) { return m_salesScreen.hasListDialog(formName); });
     m_progressWindow = std::make_unique<frmProgress>(m_progress, m_main.get());
+    m_progressWindow->setTakesKeys([this] { return !m_windows.isAnyFollowing(); });
     m_notice = std::make_unique<frmNewOrder>(m_presenter);
 
     auto& hooks = m_presenter.hooks();

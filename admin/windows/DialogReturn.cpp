@@ -99,7 +99,17 @@ bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
     auto* dialog = static_cast<QWidget*>(watched);
     QWidget* active = QApplication::activeWindow();
     if (type == QEvent::Show) {
-        m_openings.insert(dialog, {active != dialog ? active : nullptr, active == dialog});
+        disconnect(m_openings.value(dialog).hiding);
+        Opening opening{active != dialog ? active : nullptr, active == dialog, {}};
+        m_keysAfterClose.forget(*dialog);
+        // Its window's visibility changes right before the window system's.
+        if (QWindow* handle = dialog->windowHandle())
+            opening.hiding = connect(handle, &QWindow::visibleChanged, this,
+                [this, shown = QPointer<QWidget>(dialog)](bool visible) {
+                    if (!visible && shown)
+                        handOverAtOnce(shown);
+                });
+        m_openings.insert(dialog, opening);
         return false;
     }
     if (type == QEvent::WindowActivate) {
@@ -112,6 +122,7 @@ bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
     const bool handsOn
         = m_openings.value(dialog).hadKeyboard && (!active || active == dialog || !active->isVisible());
     const QList<QPointer<QWidget>> candidates = handsOn ? returnCandidates(dialog) : QList<QPointer<QWidget>>{};
+    disconnect(m_openings.value(dialog).hiding);
     m_openings.remove(dialog);
     if (candidates.isEmpty())
         return false;
@@ -132,6 +143,24 @@ bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
         },
         Qt::QueuedConnection);
     return false;
+}
+
+void DialogReturn::handOverAtOnce(QWidget* dialog)
+{
+    const bool hasKeys = m_openings.value(dialog).hadKeyboard
+        && (QGuiApplication::focusWindow() == dialog->windowHandle() || m_keysGivenTo == dialog);
+    if (!hasKeys)
+        return;
+    for (const QPointer<QWidget>& w : returnCandidates(dialog))
+        if (w && w->isVisible()) {
+            // Not past a dialog still open above it.
+            const QWidget* modal = QApplication::activeModalWidget();
+            if ((!modal || modal == w || modal == dialog) && giveKeyboardFocus(*w)) {
+                m_keysGivenTo = w;
+                m_keysAfterClose.follow(*dialog, *w);
+            }
+            return;
+        }
 }
 
 QList<QPointer<QWidget>> DialogReturn::returnCandidates(QWidget* dialog) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/windows/KeyboardFocus.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -42,6 +44,7 @@ private:
         QPointer<QWidget> opener;
         // A window shown without ever taking the keys (a progress window) gives none back.
         bool hadKeyboard = false;
+        QMetaObject::Connection hiding;
     };
     QHash<QWidget*, Opening> m_openings;
 
@@ -50,6 +53,16 @@ private:
     // timer, as a window manager that still counts the closed dialog focused may pass over the first ask. A few
     // times at most and within seconds, so that a program the user turns to keeps them.
     void handBack(QWidget* w);
+    // As the dialog's window is about to go while it has the keys, the X server's focus moves to the window they go
+    // back to, in the same breath as the unmap: keys typed right after the close went to no window of ours until
+    // the window manager chose one. (Well before the unmap, the window manager would give them back to the modal
+    // dialog; after it, a key may come between.) Keys the X server sent the dialog before, typed while it closed,
+    // follow them.
+    void handOverAtOnce(QWidget* dialog);
+    KeysAfterClose m_keysAfterClose;
+    // Where the focus was last moved so: a dialog closed right after (an order after its payment) has the keys,
+    // although the program has not heard so yet.
+    QPointer<QWidget> m_keysGivenTo;
     void focusChanged(const QWindow* now);
     void askAgain();
     // The hand-back is still owed: no shown window of ours took the keys, and no other dialog is up.

@@ -70,6 +70,10 @@ frmProgress::frmProgress(ProgressWindow& progress, QWidget* parent)
     connect(&m_progress, &ProgressWindow::changed, this, &frmProgress::refresh);
     connect(&m_progress, &ProgressWindow::visibilityChanged, this, [this](bool visible) {
         refresh();
+        if (visible && !isVisible()) {
+            const bool takes = !m_takesKeys || m_takesKeys();
+            setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takes);
+        }
         setVisible(visible);
     });
     refresh();

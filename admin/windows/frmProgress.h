@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -18,6 +20,9 @@ public:
     explicit frmProgress(ProgressWindow& progress, QWidget* parent = nullptr);
 
     void reject() override;
+    // Whether the window takes the keys when it shows; unset: always. A list read again in place takes no input
+    // until it is done, so its progress only shows: the keys typed meanwhile stay with the list they were meant for.
+    void setTakesKeys(std::function<bool()> takesKeys) { m_takesKeys = std::move(takesKeys); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -30,6 +35,7 @@ private:
     QGroupBox* m_elapsed;
     QLabel* m_render;
     QProgressBar* m_bar;
+    std::function<bool()> m_takesKeys;
 };
 
 } // namespace cafe::admin

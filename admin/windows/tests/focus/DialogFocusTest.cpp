@@ -257,12 +257,10 @@ TEST_F(DialogFocusTest, TheKeyboardIsBackOnTheMainWindowAfterEachDialogClosesByO
     }
 }
 
-// In "Alle Accounts", Ctrl+E, Esc, and Ctrl+E again as soon as the editor is gone: the list, read again after the
-// editor, had no row selected and refused the second Ctrl+E ("Bitte wählen Sie einen Eintrag aus der Liste.").
-// The second opens the editor of the same account.
-// Disabled: on the desk the second Ctrl+E does not open the editor again within the wait; the typing ahead after
-// the editor is not mended yet.
-TEST_F(DialogFocusTest, DISABLED_CtrlETypedAsTheAccountEditorClosesOpensItAgainOnTheSameRow)
+// In "Alle Accounts", Ctrl+E, then Esc and Ctrl+E typed at a typist's pace: the second Ctrl+E came while the editor
+// was still closing and the list was read again after it; it was lost, or refused with "Bitte wählen Sie einen
+// Eintrag aus der Liste." as the list had no row selected meanwhile. It opens the editor of the same account.
+TEST_F(DialogFocusTest, CtrlETypedAsTheAccountEditorClosesOpensItAgainOnTheSameRow)
 {
     const uint32_t ctrl = 0xffe3; // Control_L
     Database db = Database::open(path);
@@ -278,6 +276,18 @@ TEST_F(DialogFocusTest, DISABLED_CtrlETypedAsTheAccountEditorClosesOpensItAgainO
     const int meant = accounts->list().cell(1, 0).text.toInt();
     ASSERT_TRUE(hasKeyboard(&counter->window()));
 
+    const xcb_keycode_t ctrlKey = desk->keycode(ctrl);
+    const xcb_keycode_t eKey = desk->keycode('e');
+    const xcb_keycode_t escKey = desk->keycode(cafe::test::XK_Escape);
+    // Esc, then Ctrl+E `gapMs` later, as xdotool types them with that delay.
+    const auto escAndCtrlE = [&](uint32_t gapMs) {
+        desk->fakeKeyAfter(0, XCB_KEY_PRESS, escKey);
+        desk->fakeKeyAfter(0, XCB_KEY_RELEASE, escKey);
+        desk->fakeKeyAfter(gapMs, XCB_KEY_PRESS, ctrlKey);
+        desk->fakeKeyAfter(0, XCB_KEY_PRESS, eKey);
+        desk->fakeKeyAfter(0, XCB_KEY_RELEASE, eKey);
+        desk->fakeKeyAfter(0, XCB_KEY_RELEASE, ctrlKey);
+    };
     const auto editor = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("frmNewAccount") && w->isVisible())
@@ -289,38 +299,45 @@ TEST_F(DialogFocusTest, DISABLED_CtrlETypedAsTheAccountEditorClosesOpensItAgainO
         return dialog && QApplication::activeWindow() == dialog && desk->activeWindow() == dialog->winId()
             && shownWindows.timesShown("frmNewAccount") == times;
     };
-    int step = 0;
-    QList<int> edited;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (step == 1 && editorUp(1)) {
-            step = 2;
-            edited << ModGlobal::getCurrentAccountID();
-            press(cafe::test::XK_Escape);
-        } else if (step == 2 && !editor() && hasKeyboard(&counter->window())) {
-            step = 3;
-            press('e', {ctrl});
-        } else if (step == 3 && editorUp(2)) {
-            step = 4;
-            edited << ModGlobal::getCurrentAccountID();
-            press(cafe::test::XK_Escape);
+    int opened = shownWindows.timesShown("frmNewAccount");
+    for (const uint32_t gapMs : {12u, 50u}) {
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("gap " + std::to_string(gapMs) + " ms, round " + std::to_string(round));
+            int step = 0;
+            QList<int> edited;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (step == 1 && editorUp(opened + 1)) {
+                    step = 2;
+                    edited << ModGlobal::getCurrentAccountID();
+                    escAndCtrlE(gapMs);
+                } else if (step == 2 && editorUp(opened + 2)) {
+                    step = 3;
+                    edited << ModGlobal::getCurrentAccountID();
+                    press(cafe::test::XK_Escape);
+                }
+            });
+            poll.start(20);
+            QTimer::singleShot(0, [&] {
+                step = 1;
+                press('e', {ctrl});
+            });
+            EXPECT_TRUE(cafe::test::waitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return step == 3 && !editor() && !QApplication::activeModalWidget();
+                },
+                cafe::test::ProgramWaitMs))
+                << "step " << step;
+            poll.stop();
+            EXPECT_EQ(edited, QList<int>({meant, meant}));
+            ASSERT_TRUE(hasKeyboard(&counter->window()));
+            prompter.expectEmpty();
+            opened = shownWindows.timesShown("frmNewAccount");
+            if (HasFailure())
+                return;
         }
-    });
-    poll.start(20);
-    QTimer::singleShot(0, [&] {
-        step = 1;
-        press('e', {ctrl});
-    });
-    EXPECT_TRUE(cafe::test::waitFor(
-        [&] {
-            QCoreApplication::processEvents();
-            return step == 4 && !QApplication::activeModalWidget();
-        },
-        cafe::test::ProgramWaitMs))
-        << "step " << step;
-    poll.stop();
-    EXPECT_EQ(edited, QList<int>({meant, meant}));
-    prompter.expectEmpty();
+    }
 }
 
 // The cashier turns to another program right after a dialog closed: the counter, which has asked the keys back,
