@@ -293,7 +293,8 @@ public:
     double bookOwed(
         const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
-    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) override;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,

@@ -156,6 +156,8 @@ public:
     double getAccountAmount(const QString& DatabaseName, int AccountID) override = 0;
     virtual QStringList getAccountByUserName(const QString& DatabaseName, const QString& UserName) = 0;
     virtual bool hasUserAccount(const QString& DatabaseName, int UserID) = 0;
+    // ComputerRecords: ID, ComputerName, Processor, Clock, RAM, HD, Enabled (the staff's switch), and OutOfOrder
+    // (the workstation's own word, apart from the switch); getComputerByID the same.
     virtual QStringList GetComputers(const QString& DatabaseName, int SecurityLevel) = 0;
     QStringList getScreenSaverSites(const QString& DatabaseName, int SecurityLevel) override = 0;
     virtual QStringList getProgressiveRate(const QString& DatabaseName, int SecurityLevel) = 0;
@@ -410,7 +412,8 @@ public:
     double bookOwed(
         const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) override = 0;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override = 0;
-    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override = 0;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) override = 0;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,

@@ -16,6 +16,13 @@ struct OrderLine {
     double price = 0;
 };
 
+// Who at the workstation says it cannot take a customer. Each keeps a word of its own at the counter, apart from
+// each other and from the staff's switch: none takes back what another said.
+enum class OutOfOrderBy {
+    Client, // a desktop not put back, a log-out that did not land
+    Seat,   // no display manager's session came back (the runner, from the seat helper's word)
+};
+
 // What a workstation calls on its data engine; both engines implement it, in the order of the second engine's
 // interface. Every operation opens its own connection from its database argument and raises EngineError.
 class WorkstationDataAccess : public EngineObject {
@@ -79,10 +86,11 @@ public:
     // Ends what a killed client of the computer left open, as UserLogout would have at its last booking; the
     // number of sessions ended.
     virtual int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) = 0;
-    // A workstation whose customer's desktop could not be put back takes itself out of use (Enabled false), so the
-    // counter sees it and no login is taken there, and back once it is put back. True when the call changed the
-    // computer; false when it already stood so (the staff switched it off themselves).
-    virtual bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) = 0;
+    // A workstation that cannot take a customer says so under its own word (`By`), so the counter sees it and no
+    // login is taken there while any word stands, and takes that word back once it can again. The staff's switch
+    // (Enabled) is never touched. False when no computer has that name.
+    virtual bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) = 0;
     // Destination is optional for the caller.
     double getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
         double& ProviderPriceForPrefix)

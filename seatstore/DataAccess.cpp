@@ -268,11 +268,12 @@ int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString&
     });
 }
 
-bool clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder)
+bool clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+    OutOfOrderBy By)
 {
     return seatRun([&] {
         Database db = openServer(DatabaseName);
-        return cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder);
+        return cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder, By);
     });
 }
 

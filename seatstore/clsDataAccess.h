@@ -42,7 +42,8 @@ public:
     double bookOwed(
         const QString& DatabaseName, int AccountID, int ComputerID, double BookAmount, int BookingKey) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
-    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) override;
     void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override;
     QStringList getAvailableLanguages(const QString& DatabaseName) override;
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;

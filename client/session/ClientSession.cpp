@@ -255,7 +255,7 @@ void ClientSession::showLoginAfterCustomerPrograms()
 
 namespace {
 
-// The computer's own note that it took itself out of use: a client started again puts it back in use, and no other.
+// The client's note that its word "out of order" may stand at the counter: a client started again takes it back.
 const QString outOfOrderSection = QStringLiteral("Workstation");
 const QString outOfOrderKey = QStringLiteral("OutOfOrder");
 
@@ -318,16 +318,7 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
             return;
         if (std::exchange(m_outOfOrder, false))
             guarded([&] { m_services.screens.setLockMessage(QString()); });
-        // Told at the counter before, by this client or one before it; a failed word is said at the next end again.
-        if (toldOutOfOrder()) {
-            auto told = std::make_shared<bool>(false);
-            calls().run([told, computer = getLocalComputerName()] {
-                *told = ClientEngine::setComputerInOrder(computer, true).has_value();
-            }, [told] {
-                if (*told)
-                    noteToldOutOfOrder(false);
-            });
-        }
+        tellCounter(false);
         if (std::exchange(m_loginWanted, false))
             guarded([&] { m_services.screens.showLoginWindow(); });
     });
@@ -343,18 +334,7 @@ void ClientSession::outOfOrder()
         m_retryWait = putBackRetryFirst;
         guarded([&] { m_services.screens.setLockMessage(builtInText(QStringLiteral("MSG_OUT_OF_ORDER"))); });
     }
-    // Only a change this computer made is its own to take back: one the staff switched off stays off.
-    if (!toldOutOfOrder() && !m_tellingOutOfOrder) {
-        m_tellingOutOfOrder = true;
-        auto told = std::make_shared<bool>(false);
-        calls().run([told, computer = getLocalComputerName()] {
-            *told = ClientEngine::setComputerInOrder(computer, false).value_or(false);
-        }, [this, told] {
-            m_tellingOutOfOrder = false;
-            if (*told)
-                noteToldOutOfOrder(true);
-        });
-    }
+    tellCounter(true);
     if (m_retryQueued)
         return;
     m_retryQueued = true;
@@ -364,6 +344,29 @@ void ClientSession::outOfOrder()
             endCustomerPrograms(true);
     });
     m_retryWait = std::min(m_retryWait * 2, putBackRetryLongest);
+}
+
+void ClientSession::tellCounter(bool outOfOrder)
+{
+    // The word is the client's own, apart from the staff's switch and the runner's word; the words go out in the
+    // order asked. The note, kept across a restart, says the word may stand: made before the word is sent, dropped
+    // once its taking back landed. A word that did not land is said again at the next occasion.
+    if (m_toldCounter == outOfOrder || (!outOfOrder && !toldOutOfOrder()))
+        return;
+    m_toldCounter = outOfOrder;
+    if (outOfOrder)
+        noteToldOutOfOrder(true);
+    auto landed = std::make_shared<bool>(false);
+    calls().run([landed, outOfOrder, computer = getLocalComputerName()] {
+        *landed = ClientEngine::setComputerInOrder(computer, !outOfOrder, OutOfOrderBy::Client);
+    }, [this, landed, outOfOrder] {
+        if (m_toldCounter != outOfOrder)
+            return; // a later word is on its way
+        if (!*landed)
+            m_toldCounter.reset();
+        else if (!outOfOrder)
+            noteToldOutOfOrder(false);
+    });
 }
 
 void ClientSession::closeWhatIsLeft(std::function<void(bool)> done)

@@ -148,6 +148,8 @@ private:
     void endCustomerPrograms(bool showLogin);
     void customerProgramsEnded(quint64 serial, bool putBack);
     void outOfOrder();
+    // The client's own word at the counter that the computer is out of order (true) or no longer (false).
+    void tellCounter(bool outOfOrder);
     // Ends what this computer left open in the database, unless a session or a log-out is under way; `done` gets
     // true when nothing is left open. The engine calls run where calls() puts them.
     void closeWhatIsLeft(std::function<void(bool closed)> done);
@@ -215,7 +217,7 @@ private:
     std::chrono::milliseconds m_retryWait = putBackRetryFirst;
     bool m_closeQueued = false;
     std::vector<std::function<void(bool)>> m_closeWaiters; // of the close under way
-    bool m_tellingOutOfOrder = false;
+    std::optional<bool> m_toldCounter; // the word last sent to the counter, until it failed to land
     bool m_logoutLanded = true; // the last log-out's, for its continuation
     std::chrono::milliseconds m_closeWait = putBackRetryFirst;
 };

@@ -158,9 +158,10 @@ public:
     {
         return m_engine.closeLeftSessions(DatabaseName, ComputerName);
     }
-    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) override
     {
-        return m_engine.setComputerInOrder(DatabaseName, ComputerName, InOrder);
+        return m_engine.setComputerInOrder(DatabaseName, ComputerName, InOrder, By);
     }
 
 private:
