@@ -186,7 +186,8 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
         bare.exec(inSet(bare.pg(), "UPDATE Tbl_Accounts SET LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID IN (",
             ids, {now}));
         bare.commit();
-        bare.select({"SELECT MinRate, MaxRate, DynamicMode, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled = TRUE), "
+        bare.select({"SELECT MinRate, MaxRate, DynamicMode, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled = TRUE "
+                     "AND ClientOutOfOrder = FALSE AND SeatOutOfOrder = FALSE), "
                      "(SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn = TRUE) FROM Tbl_Rate", {}});
         bare.exec({"UPDATE Tbl_Rate SET CurrentRate = ? WHERE CurrentRate IS NULL OR CurrentRate <> ?", {0.02, 0.02}});
     };

@@ -59,7 +59,8 @@ void bareSession(const QString& locator, int n)
     long long computerId = 0;
     long long accountId = 0;
     std::string hash;
-    BareQuery findComputer{"SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = TRUE", {computer}};
+    BareQuery findComputer{"SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = TRUE "
+                             "AND ClientOutOfOrder = FALSE AND SeatOutOfOrder = FALSE", {computer}};
     BareQuery findAccount{"SELECT ID, PassWord FROM Tbl_Accounts WHERE UserName = ? AND LoggedIn = FALSE", {user}};
     db.select(findComputer, [&](sqlite3_stmt* row) { computerId = sqlite3_column_int64(row, 0); });
     db.select(findAccount, [&](sqlite3_stmt* row) {
@@ -107,7 +108,8 @@ void bareRate(const QString& locator)
     double maxRate = 0;
     double computers = 0;
     double inUse = 0;
-    db.select({"SELECT MinRate, MaxRate, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled), "
+    db.select({"SELECT MinRate, MaxRate, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled AND NOT ClientOutOfOrder "
+               "AND NOT SeatOutOfOrder), "
                "(SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn) FROM Tbl_Rate",
                   {}},
         [&](PGresult* r, int row) {

@@ -229,7 +229,8 @@ void run(const QString& locator, QTextStream& out)
                 << "\n";
         }
         for (int pass = 0; pass < 2; ++pass) {
-            const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
+            const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled, "
+                "CASE WHEN ClientOutOfOrder OR SeatOutOfOrder THEN 'True' ELSE 'False' END "
                 "FROM Tbl_Computer ORDER BY ComputerName", {}}, 1);
             const double ms = measure(&admin::modGeneral::showAllComputers, "frmComputers");
             line(pass ? "computers (again)" : "computers", rows("frmComputers"), bare, ms);

@@ -546,22 +546,6 @@ QStringList clsDataAccess::viewOrderDetailByOrderID(const QString& DatabaseName,
 
 // ---- order changes --------------------------------------------------------------------------------------
 
-int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
-    int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed)
-{
-    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        return int(session::placeSessionOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done,
-            Payed, session::SessionClock(session::TimeSource::Host)));
-    });
-}
-
-int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-    int StockID, int Quantity, double Price)
-{
-    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName,
-        [&](Database& db) { return int(shared::insertOrderDetail(db, OrderID, StockID, Quantity, Price)); });
-}
-
 int clsDataAccess::createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
     int ComputerID, const QList<OrderLine>& Lines, const QString& WriteKey)
 {
@@ -645,30 +629,6 @@ void clsDataAccess::deleteOrderDetailAS(int SecurityLevelWrite, const QString& D
 {
     guardedWrite(QStringLiteral("DeleteOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE ID = ?"), {OrderDetailID});
-    });
-}
-
-void clsDataAccess::processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName,
-    int OrderDetailID, int StockID)
-{
-    guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
-        const ResultTable line = db.query(
-            QStringLiteral("SELECT Quantity FROM Tbl_OrderDetail WHERE ID = ? AND StockID = ?"), {OrderDetailID, StockID});
-        if (line.isEmpty())
-            raise(Err::ERR_ORDER_DETAIL_NOT_FOUND);
-        takeOffStock(db, StockID, line.value(0, 0).toLongLong());
-        tx.commit();
-    });
-}
-
-void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-    double RealAmount)
-{
-    guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        session::requireAmount(RealAmount, "TotalPrice");
-        if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {session::money(RealAmount), OrderID}) == 0)
-            raise(Err::ERR_ORDER_NOT_FOUND);
     });
 }
 

@@ -481,10 +481,11 @@ int clsDataAccess::closeLeftSessions(const QString& DatabaseName, const QString&
         [&](Database& db) { return cafe::engine::session::closeLeftSessions(db, ComputerName, SessionClock(TimeSource::Host)); });
 }
 
-bool clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder)
+bool clsDataAccess::setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+    OutOfOrderBy By)
 {
     return withDatabase(DatabaseName,
-        [&](Database& db) { return cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder); });
+        [&](Database& db) { return cafe::engine::session::setComputerInOrder(db, ComputerName, InOrder, By); });
 }
 
 void clsDataAccess::ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password)

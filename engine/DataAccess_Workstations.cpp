@@ -178,11 +178,21 @@ void clsDataAccess::createReportingPackagesAs(int SecurityLevelWrite, const QStr
 
 // ---- Computers ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// A computer's record: the staff's switch (Enabled) and, after it, whether the workstation says itself that it is
+// out of order, by any of its words.
+const QString computerFields = QStringLiteral(
+    "ID, ComputerName, Processor, Clock, RAM, HD, Enabled, "
+    "CASE WHEN ClientOutOfOrder OR SeatOutOfOrder THEN 'True' ELSE 'False' END AS OutOfOrder");
+
+} // namespace
+
 QStringList clsDataAccess::GetComputers(const QString& DatabaseName, int SecurityLevel)
 {
     return guardedRead(QStringLiteral("ReadComputer"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return records(db, QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
-                                          "FROM Tbl_Computer ORDER BY ComputerName ASC NULLS FIRST"));
+        return records(db, QStringLiteral("SELECT ") + computerFields
+                + QStringLiteral(" FROM Tbl_Computer ORDER BY ComputerName ASC NULLS FIRST"));
     });
 }
 
@@ -190,8 +200,8 @@ QStringList clsDataAccess::getComputerByID(const QString& DatabaseName, int Secu
 {
     return guardedRead(QStringLiteral("ReadComputer"), SecurityLevel, DatabaseName, [&](Database& db) {
         return records(db,
-            QStringLiteral("SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled "
-                           "FROM Tbl_Computer WHERE ID = ? ORDER BY ComputerName ASC NULLS FIRST"),
+            QStringLiteral("SELECT ") + computerFields
+                + QStringLiteral(" FROM Tbl_Computer WHERE ID = ? ORDER BY ComputerName ASC NULLS FIRST"),
             {ComputerID});
     });
 }

@@ -159,10 +159,6 @@ public:
     void deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) override;
     void deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID) override;
-    void processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID,
-        int StockID) override;
-    void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-        double RealAmount) override;
     int processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
         const QList<OrderLineRef>& DoneLines, const QString& WriteKey = {}) override;
     int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
@@ -235,10 +231,6 @@ public:
     int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
         const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
         int& AccountID) override;
-    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
-        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
-    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
-        int Quantity, double Price) override;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override;
     int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice,
@@ -293,7 +285,8 @@ public:
     double bookOwed(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
         double BookAmount, int BookingKey) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
-    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) override;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,

@@ -2,6 +2,7 @@
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
+#include "enginecore/WorkstationSession.h"
 
 #include "common/RecordString.h"
 #include "common/Regional.h"
@@ -15,7 +16,9 @@ using namespace cafe::engine::session;
 
 int countComputers(Database& db)
 {
-    return int(db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer WHERE Enabled = ?"), {true})
+    // A computer out of order takes no customer, as one the staff switched off.
+    return int(db.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM Tbl_Computer WHERE ") + computerInUse,
+                     computerInUseValues())
                    .toLongLong());
 }
 
@@ -62,10 +65,11 @@ void recalculateCafeRate(Database& db)
     // Each caller writes the rate of the counts it read, the last one wins; the one statement that writes
     // comes after every check, so a failure leaves the stored rate alone.
     // One round trip for the settings and both counts: every workstation asks at each login and logout.
-    const ResultTable settings = db.query(QStringLiteral(
-        "SELECT MinRate, MaxRate, DynamicMode, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled = ?) AS Computers, "
-        "(SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn = ?) AS LoggedIn FROM Tbl_Rate"),
-        {true, true});
+    const ResultTable settings = db.query(
+        QStringLiteral("SELECT MinRate, MaxRate, DynamicMode, (SELECT COUNT(*) FROM Tbl_Computer WHERE %1) AS Computers, "
+                       "(SELECT COUNT(*) FROM Tbl_Accounts WHERE LoggedIn = ?) AS LoggedIn FROM Tbl_Rate")
+            .arg(computerInUse),
+        computerInUseValues() + QVariantList{true});
     if (settings.rowCount() == 0)
         raise(Err::ERR_RATE_NOT_SET);
     const double minRate = toDouble(settings.value(0, 0));

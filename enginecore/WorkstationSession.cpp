@@ -120,8 +120,8 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
 {
     const keys::Match computerName = keys::computerNameIs(ComputerName);
     const ResultTable computer = db.query(QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + computerName.sql
-            + QStringLiteral(" AND Enabled = ? ORDER BY ID"),
-        computerName.values + QVariantList{true});
+            + QStringLiteral(" AND ") + computerInUse + QStringLiteral(" ORDER BY ID"),
+        computerName.values + computerInUseValues());
     if (computer.rowCount() == 0)
         raise(Err::ERR_COMPUTER_NOT_ENABLED);
     const qint64 computerId = computer.value(0, 0).toLongLong();
@@ -498,12 +498,21 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
     return open.rowCount();
 }
 
-bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder)
+bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder, OutOfOrderBy By)
 {
     const keys::Match computerName = keys::computerNameIs(ComputerName);
-    return db.exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ? WHERE Enabled <> ? AND ") + computerName.sql,
-               QVariantList{InOrder, InOrder} + computerName.values)
+    const QString column =
+        By == OutOfOrderBy::Seat ? QStringLiteral("SeatOutOfOrder") : QStringLiteral("ClientOutOfOrder");
+    return db.exec(QStringLiteral("UPDATE Tbl_Computer SET %1 = ? WHERE ").arg(column) + computerName.sql,
+               QVariantList{!InOrder} + computerName.values)
         > 0;
+}
+
+const QString computerInUse = QStringLiteral("Enabled = ? AND ClientOutOfOrder = ? AND SeatOutOfOrder = ?");
+
+QVariantList computerInUseValues()
+{
+    return {true, false, false};
 }
 
 void logOutAccounts(Database& db, const QString& where, const QVariantList& values, const SessionClock& clock)

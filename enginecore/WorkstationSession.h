@@ -109,9 +109,14 @@ double bookAndCloseSession(Database& db, int AccountID, int ComputerID, int Sess
 // the number of rows closed.
 int closeLeftSessions(Database& db, const QString& ComputerName, const SessionClock& clock);
 
-// The workstation's own Enabled flag, set by the workstation when its desktop could not be put back, and cleared
-// again once it was. True when this call changed it: a computer the staff had already switched off is left to them.
-bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder);
+// The workstation's own word that it cannot take a customer (`By`'s column), set and taken back by it alone; the
+// staff's Enabled is left to them. False when no computer has that name.
+bool setComputerInOrder(Database& db, const QString& ComputerName, bool InOrder, OutOfOrderBy By);
+
+// A computer that takes customers: the staff switched it on and no word of its own says it is out of order. SQL
+// on Tbl_Computer's columns, with computerInUseValues() bound.
+extern const QString computerInUse;
+QVariantList computerInUseValues();
 
 // The counter's log-out of accounts: LoggedIn cleared and their open computer-log rows closed at their last booked
 // minute (at the login when none was booked). `where` selects

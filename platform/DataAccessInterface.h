@@ -156,6 +156,8 @@ public:
     double getAccountAmount(const QString& DatabaseName, int AccountID) override = 0;
     virtual QStringList getAccountByUserName(const QString& DatabaseName, const QString& UserName) = 0;
     virtual bool hasUserAccount(const QString& DatabaseName, int UserID) = 0;
+    // ComputerRecords: ID, ComputerName, Processor, Clock, RAM, HD, Enabled (the staff's switch), and OutOfOrder
+    // (the workstation's own word, apart from the switch); getComputerByID the same.
     virtual QStringList GetComputers(const QString& DatabaseName, int SecurityLevel) = 0;
     QStringList getScreenSaverSites(const QString& DatabaseName, int SecurityLevel) override = 0;
     virtual QStringList getProgressiveRate(const QString& DatabaseName, int SecurityLevel) = 0;
@@ -252,10 +254,6 @@ public:
     virtual void deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) = 0;
     virtual void deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID) = 0;
-    virtual void processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName,
-        int OrderDetailID, int StockID) = 0;
-    virtual void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-        double RealAmount) = 0;
     // The counter's processing of a workstation's order in hand (done, not paid), in one transaction: each line of
     // DoneLines (a line of this order and its stock item) is taken off its stock by its quantity, the sum of their
     // prices becomes the order's total, and the order is marked processed. An order processed before, at any counter,
@@ -347,10 +345,6 @@ public:
     virtual int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
         const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
         int& AccountID) = 0;
-    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
-        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
-    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
-        int Quantity, double Price) override = 0;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override = 0;
     // A done order of the counter with its lines and their goods taken off the stock, in one transaction: all of
@@ -410,7 +404,8 @@ public:
     double bookOwed(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
         double BookAmount, int BookingKey) override = 0;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override = 0;
-    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override = 0;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) override = 0;
     void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,

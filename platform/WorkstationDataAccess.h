@@ -16,6 +16,13 @@ struct OrderLine {
     double price = 0;
 };
 
+// Who at the workstation says it cannot take a customer. Each keeps a word of its own at the counter, apart from
+// each other and from the staff's switch: none takes back what another said.
+enum class OutOfOrderBy {
+    Client, // a desktop not put back, a log-out that did not land
+    Seat,   // no display manager's session came back (the runner, from the seat helper's word)
+};
+
 // What a workstation calls on its data engine; both engines implement it, in the order of the second engine's
 // interface. Every operation opens its own connection from its database argument and raises EngineError.
 class WorkstationDataAccess : public EngineObject {
@@ -60,10 +67,6 @@ public:
     virtual void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) = 0;
     virtual QStringList getAvailableLanguages(const QString& DatabaseName) = 0;
     virtual QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) = 0;
-    virtual int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
-        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) = 0;
-    virtual int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
-        int Quantity, double Price) = 0;
     // A workstation's order with all its lines in one transaction, open (neither done nor paid), its total the sum
     // of the lines' totals; only while the customer's session on that computer is open (error 70). WriteKey, made
     // when the order window opened, is stored with it: a retry with it stores nothing again and answers the first
@@ -80,10 +83,11 @@ public:
     // Ends what a killed client of the computer left open, as UserLogout would have at its last booking; the
     // number of sessions ended.
     virtual int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) = 0;
-    // A workstation whose customer's desktop could not be put back takes itself out of use (Enabled false), so the
-    // counter sees it and no login is taken there, and back once it is put back. True when the call changed the
-    // computer; false when it already stood so (the staff switched it off themselves).
-    virtual bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) = 0;
+    // A workstation that cannot take a customer says so under its own word (`By`), so the counter sees it and no
+    // login is taken there while any word stands, and takes that word back once it can again. The staff's switch
+    // (Enabled) is never touched. False when no computer has that name.
+    virtual bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) = 0;
     // Destination is optional for the caller.
     double getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
         double& ProviderPriceForPrefix)

@@ -112,7 +112,12 @@ std::vector<TableDef> buildTables()
                   {"Clock", K::Text},
                   {"RAM", K::Text},
                   {"HD", K::Text},
-                  {"Enabled", K::YesNo}}});
+                  {"Enabled", K::YesNo},
+                  // The workstation's own word that it cannot take a customer, apart from the staff's switch
+                  // (Enabled), so that neither overwrites the other: its client's (a desktop not put back, a
+                  // log-out not landed) and its runner's (no display manager's session came back).
+                  {"ClientOutOfOrder", K::YesNo},
+                  {"SeatOutOfOrder", K::YesNo}}});
 
     t.push_back({"Tbl_ComputerLog",
                  {{"ID", K::AutoNumber},
@@ -494,6 +499,8 @@ const std::vector<AddedColumnDef>& Schema::addedColumns()
     static const std::vector<AddedColumnDef> all = {
         {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("DateLastBooked"), ColumnKind::DateTime},
         {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("LastBookingKey"), ColumnKind::Whole},
+        {QStringLiteral("Tbl_Computer"), QStringLiteral("ClientOutOfOrder"), ColumnKind::YesNo},
+        {QStringLiteral("Tbl_Computer"), QStringLiteral("SeatOutOfOrder"), ColumnKind::YesNo},
     };
     return all;
 }

@@ -42,14 +42,11 @@ public:
     double bookOwed(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
         double BookAmount, int BookingKey) override;
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override;
-    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override;
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) override;
     void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override;
     QStringList getAvailableLanguages(const QString& DatabaseName) override;
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;
-    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
-        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
-    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
-        int Quantity, double Price) override;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override;
     void TestConnection(const QString& DatabaseName) override;

@@ -14,11 +14,18 @@ void editFromRow(const QString& formName, int row, const std::function<void()>& 
     ModGlobal::setSourceForm(QString());
 }
 
+namespace {
+
+ListWindow* sourceWindow(ListWindows& windows, const QString& formName)
+{
+    return ModGlobal::getSourceForm() == formName ? windows.find(formName) : nullptr;
+}
+
+} // namespace
+
 void writeBackToSource(ListWindows& windows, const QString& formName, const QList<QPair<int, Cell>>& cells)
 {
-    if (ModGlobal::getSourceForm() != formName)
-        return;
-    ListWindow* window = windows.find(formName);
+    ListWindow* window = sourceWindow(windows, formName);
     if (!window)
         return;
     ListModel& grid = window->list();
@@ -29,6 +36,12 @@ void writeBackToSource(ListWindows& windows, const QString& formName, const QLis
         written.alignment = grid.cell(row, column).alignment;
         grid.setCell(row, column, written);
     }
+}
+
+Cell sourceCell(ListWindows& windows, const QString& formName, int column)
+{
+    const ListWindow* window = sourceWindow(windows, formName);
+    return window ? window->list().cell(ModGlobal::getSourceRow(), column) : Cell{};
 }
 
 } // namespace cafe::admin

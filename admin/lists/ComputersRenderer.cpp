@@ -19,20 +19,32 @@ struct ComputerRecord {
     bool enabled = false;
 };
 
-std::optional<bool> enabledOf(const QString& record)
+std::optional<bool> truthOf(const QString& record, int field)
 {
     bool ok = false;
-    const bool enabled =
-        Regional::parseBool(gridRecordField(record, ComputerColumns::Active, ComputerColumns::Count), &ok);
-    return ok ? std::optional<bool>(enabled) : std::nullopt;
+    const bool value =
+        Regional::parseBool(gridRecordField(record, field, ComputerColumns::RecordFields), &ok);
+    return ok ? std::optional<bool>(value) : std::nullopt;
 }
 
-// Seven fields, the ID a whole number and Enabled a truth value.
+std::optional<bool> enabledOf(const QString& record)
+{
+    return truthOf(record, ComputerColumns::Active);
+}
+
+bool outOfOrderOf(const QString& record)
+{
+    return truthOf(record, ComputerColumns::OutOfOrder).value_or(false);
+}
+
+// Seven fields, or eight with the word a truth value; the ID a whole number and Enabled a truth value.
 bool readable(const QString& record)
 {
     using C = ComputerColumns;
-    return record.count(RecordString::separator()) >= C::Count - 1
-        && plainWholeNumber(gridRecordField(record, C::ID, C::Count)) && enabledOf(record);
+    const qsizetype separators = record.count(RecordString::separator());
+    return (separators == C::Count - 1
+               || (separators == C::RecordFields - 1 && truthOf(record, C::OutOfOrder)))
+        && plainWholeNumber(gridRecordField(record, C::ID, C::RecordFields)) && enabledOf(record);
 }
 
 // The record's seven fields, ID and Enabled converted; RenderFailure when it cannot be read.
@@ -40,7 +52,7 @@ ComputerRecord readComputer(const QString& record)
 {
     if (!readable(record))
         throw RenderFailure{};
-    const QStringList f = gridRecordFields(record, ComputerColumns::Count);
+    const QStringList f = gridRecordFields(record, ComputerColumns::RecordFields);
     return {*plainWholeNumber(f.at(0)), f.at(1), f.at(2), f.at(3), f.at(4), f.at(5), *enabledOf(record)};
 }
 
@@ -58,16 +70,17 @@ void renderComputers(const QStringList& computers, RenderServices& services)
         [](const QString& record, int column) {
             switch (column) {
             case C::ID:
-                if (const std::optional<int> id = plainWholeNumber(gridRecordField(record, C::ID, C::Count)))
+                if (const std::optional<int> id = plainWholeNumber(gridRecordField(record, C::ID, C::RecordFields)))
                     return Cell{QString::number(*id)};
                 return Cell{};
             case C::Active:
-                return Cell{{}, enabledOf(record).value_or(false) ? picOnline : picOffline, Qt::AlignCenter};
+                return Cell{{}, activePicture(enabledOf(record).value_or(false), outOfOrderOf(record)),
+                    Qt::AlignCenter};
             default:
-                return Cell{gridRecordField(record, column, C::Count)};
+                return Cell{gridRecordField(record, column, C::RecordFields)};
             }
         },
-        [](const QString& record) { return gridRecordField(record, C::ComputerName, C::Count); },
+        [](const QString& record) { return gridRecordField(record, C::ComputerName, C::RecordFields); },
         readable);
 }
 

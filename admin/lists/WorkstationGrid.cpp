@@ -54,6 +54,18 @@ QStringView gridRecordFieldView(const QString& record, int index, int count)
     return QStringView(from, to - from);
 }
 
+int activePicture(bool enabled, bool outOfOrder)
+{
+    if (outOfOrder)
+        return enabled ? picOutOfOrder : picOfflineOutOfOrder;
+    return enabled ? picOnline : picOffline;
+}
+
+bool showsOutOfOrder(int picture)
+{
+    return picture == picOutOfOrder || picture == picOfflineOutOfOrder;
+}
+
 GridFill::GridFill(ListWindow& window, const QList<ListColumn>& columns, int rows)
     : m_window(&window), m_rows(std::make_shared<Rows>(rows, QList<Cell>(columns.size()))),
       m_columns(int(columns.size()))

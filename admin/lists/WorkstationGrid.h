@@ -26,8 +26,12 @@ struct ComputerColumns {
     static constexpr int Clock = 3;
     static constexpr int RAM = 4;
     static constexpr int HD = 5;
-    static constexpr int Active = 6; // the picture of picOnline or picOffline
+    static constexpr int Active = 6; // the picture of the staff's switch and the computer's own word (activePicture)
     static constexpr int Count = 7;
+    // The record's field after Enabled: whether the workstation says itself that it is out of order. A record of
+    // seven fields has none and reads as in order.
+    static constexpr int OutOfOrder = 7;
+    static constexpr int RecordFields = 8;
 };
 
 struct PhoneNumberColumns {
@@ -56,8 +60,12 @@ struct ApplicationColumns {
     static constexpr int Count = 4;
 };
 
-// The two pictures of frmComputers and frmScreenSaver, as indexes into the window's image list.
-enum OnlinePicture : int { picOnline = 0, picOffline = 1 };
+// The pictures of frmComputers and frmScreenSaver, as indexes into the window's image list; the pages have only the
+// first two. A computer's picture shows the staff's switch (the screen lit or grey) and whether it takes customers
+// (a tick; a cross when switched off; a warning when it says itself that it is out of order).
+enum OnlinePicture : int { picOnline = 0, picOffline = 1, picOutOfOrder = 2, picOfflineOutOfOrder = 3 };
+int activePicture(bool enabled, bool outOfOrder);
+bool showsOutOfOrder(int picture);
 
 // The grid's current width in twips, as its widget last reported it; the design width until then.
 int gridWidthTwips(const ListWindow& window);

@@ -31,17 +31,24 @@ QPixmap blank(int size)
     return p;
 }
 
-void drawMark(QPainter& painter, int size, bool online)
+enum class Mark { Tick, Cross, Warning };
+
+void drawMark(QPainter& painter, int size, Mark mark)
 {
-    // A green tick or a red cross at the bottom right.
+    // A green tick, a red cross or an amber exclamation mark at the bottom right.
     const QRectF badge(size * 0.45, size * 0.45, size * 0.55, size * 0.55);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(online ? QColor(0x2e, 0xa0, 0x43) : QColor(0xd2, 0x32, 0x2d));
+    painter.setBrush(mark == Mark::Tick ? QColor(0x2e, 0xa0, 0x43)
+            : mark == Mark::Cross      ? QColor(0xd2, 0x32, 0x2d)
+                                       : QColor(0xe8, 0x8a, 0x00));
     painter.drawEllipse(badge);
     painter.setPen(QPen(Qt::white, std::max(1.2, size / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF c = badge.center();
     const double r = badge.width() * 0.25;
-    if (online) {
+    if (mark == Mark::Warning) {
+        painter.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r * 0.3));
+        painter.drawPoint(QPointF(c.x(), c.y() + r * 0.9));
+    } else if (mark == Mark::Tick) {
         QPainterPath tick;
         tick.moveTo(c.x() - r, c.y());
         tick.lineTo(c.x() - r * 0.2, c.y() + r * 0.8);
@@ -107,7 +114,7 @@ private:
 
 } // namespace
 
-QPixmap computerPicture(int size, bool online)
+QPixmap computerPicture(int size, bool online, bool outOfOrder)
 {
     QPixmap p = blank(size);
     QPainter painter(&p);
@@ -120,7 +127,7 @@ QPixmap computerPicture(int size, bool online)
     painter.setBrush(QColor(0x3b, 0x43, 0x4d));
     painter.drawRect(QRectF(size * 0.38, size * 0.66, size * 0.14, size * 0.14));
     painter.drawRect(QRectF(size * 0.2, size * 0.8, size * 0.5, size * 0.1));
-    drawMark(painter, size, online);
+    drawMark(painter, size, outOfOrder ? Mark::Warning : online ? Mark::Tick : Mark::Cross);
     return p;
 }
 
@@ -143,14 +150,15 @@ QPixmap pagePicture(int size, bool online)
     painter.setPen(QPen(online ? QColor(0x2b, 0x6c, 0xd4) : QColor(0x8a, 0x92, 0x9b), 1));
     for (double y : {0.34, 0.48, 0.62})
         painter.drawLine(QPointF(size * 0.22, size * y), QPointF(size * 0.5, size * y));
-    drawMark(painter, size, online);
+    drawMark(painter, size, online ? Mark::Tick : Mark::Cross);
     return p;
 }
 
 QList<QIcon> workstationImageList(const QString& formName)
 {
     if (formName == QLatin1String("frmComputers"))
-        return {QIcon(computerPicture(16, true)), QIcon(computerPicture(16, false))};
+        return {QIcon(computerPicture(16, true, false)), QIcon(computerPicture(16, false, false)),
+            QIcon(computerPicture(16, true, true)), QIcon(computerPicture(16, false, true))};
     if (formName == QLatin1String("frmScreenSaver"))
         return {QIcon(pagePicture(16, true)), QIcon(pagePicture(16, false))};
     return {};

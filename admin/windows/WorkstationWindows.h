@@ -14,8 +14,9 @@ namespace cafe::admin {
 class ListWindow;
 class ListWindows;
 
-// picOnline and picOffline of frmComputers (a monitor) and of frmScreenSaver (a page).
-QPixmap computerPicture(int size, bool online);
+// The pictures of frmComputers (a monitor: the staff's switch, and whether the computer says itself that it is out of
+// order) and picOnline and picOffline of frmScreenSaver (a page).
+QPixmap computerPicture(int size, bool online, bool outOfOrder);
 QPixmap pagePicture(int size, bool online);
 // The image lists of the workstation windows; empty for other forms.
 QList<QIcon> workstationImageList(const QString& formName);

@@ -59,8 +59,11 @@ void NewComputer::renderToSourceForm()
     int column = ComputerColumns::ComputerName;
     for (const char* box : texts)
         cells.append({column++, Cell{text(QString::fromLatin1(box))}});
+    // The computer's own word is not the editor's: the row keeps showing it.
+    const bool outOfOrder =
+        showsOutOfOrder(sourceCell(m_windows, QStringLiteral("frmComputers"), ComputerColumns::Active).icon);
     cells.append({ComputerColumns::Active,
-        Cell{{}, isChecked(QStringLiteral("chkActivateComputer")) ? picOnline : picOffline}});
+        Cell{{}, activePicture(isChecked(QStringLiteral("chkActivateComputer")), outOfOrder)}});
     writeBackToSource(m_windows, QStringLiteral("frmComputers"), cells);
 }
 

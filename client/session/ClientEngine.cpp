@@ -62,10 +62,11 @@ bool ClientEngine::closeLeftSessions(const QString& computerName, QString* error
     });
 }
 
-std::optional<bool> ClientEngine::setComputerInOrder(const QString& computerName, bool inOrder, QString* error)
+bool ClientEngine::setComputerInOrder(const QString& computerName, bool inOrder, OutOfOrderBy by, QString* error)
 {
-    return answered(std::optional<bool>(), error, [&](WorkstationDataAccess& engine) {
-        return std::optional<bool>(engine.setComputerInOrder(sessionsettings::dataBaseName(), computerName, inOrder));
+    return answered(false, error, [&](WorkstationDataAccess& engine) {
+        engine.setComputerInOrder(sessionsettings::dataBaseName(), computerName, inOrder, by);
+        return true;
     });
 }
 

@@ -30,9 +30,10 @@ public:
     // Ends what a killed client of this computer left open in the database, as a logout at its last booking, after
     // booking what a kept log-out of it still owes. False, with the shown text, when the database did not take it.
     static bool closeLeftSessions(const QString& computerName, QString* error = nullptr);
-    // Tells the counter whether this computer is in order (its Enabled flag): whether the call changed it, none when
-    // the database did not take it, with the shown text.
-    static std::optional<bool> setComputerInOrder(const QString& computerName, bool inOrder, QString* error = nullptr);
+    // Tells the counter whether this computer is in order, under `by`'s own word (never the staff's switch): false,
+    // with the shown text, when the database did not take it.
+    static bool setComputerInOrder(
+        const QString& computerName, bool inOrder, OutOfOrderBy by, QString* error = nullptr);
     // An engine text fit for the screen: the database setting never appears in it.
     QString shownText(const QString& text) const;
     // The same for a failure's text: an engine error's own text, else what the exception says.

@@ -268,7 +268,7 @@ void ClientSession::showLoginAfterCustomerPrograms()
 
 namespace {
 
-// The computer's own note that it took itself out of use: a client started again puts it back in use, and no other.
+// The client's note that its word "out of order" may stand at the counter: a client started again takes it back.
 const QString outOfOrderSection = QStringLiteral("Workstation");
 const QString outOfOrderKey = QStringLiteral("OutOfOrder");
 
@@ -331,16 +331,7 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
             return;
         if (std::exchange(m_outOfOrder, false))
             guarded([&] { m_services.screens.setLockMessage(QString()); });
-        // Told at the counter before, by this client or one before it; a failed word is said at the next end again.
-        if (outOfOrderTold()) {
-            auto told = std::make_shared<bool>(false);
-            calls().run([told, computer = getLocalComputerName()] {
-                *told = ClientEngine::setComputerInOrder(computer, true).has_value();
-            }, [this, told] {
-                if (*told)
-                    noteOutOfOrderTold(false);
-            });
-        }
+        tellCounter(false);
         if (std::exchange(m_loginWanted, false))
             guarded([&] { m_services.screens.showLoginWindow(); });
     });
@@ -364,6 +355,29 @@ void ClientSession::noteOutOfOrderTold(bool told)
     }
 }
 
+void ClientSession::tellCounter(bool outOfOrder)
+{
+    // The word is the client's own, apart from the staff's switch and the runner's word; the words go out in the
+    // order asked. The note, kept across a restart, says the word may stand: made before the word is sent, dropped
+    // once its taking back landed. A word that did not land is said again at the next occasion.
+    if (m_toldCounter == outOfOrder || (!outOfOrder && !outOfOrderTold()))
+        return;
+    m_toldCounter = outOfOrder;
+    if (outOfOrder)
+        noteOutOfOrderTold(true);
+    auto landed = std::make_shared<bool>(false);
+    calls().run([landed, outOfOrder, computer = getLocalComputerName()] {
+        *landed = ClientEngine::setComputerInOrder(computer, !outOfOrder, OutOfOrderBy::Client);
+    }, [this, landed, outOfOrder] {
+        if (m_toldCounter != outOfOrder)
+            return; // a later word is on its way
+        if (!*landed)
+            m_toldCounter.reset();
+        else if (!outOfOrder)
+            noteOutOfOrderTold(false);
+    });
+}
+
 void ClientSession::outOfOrder()
 {
     // The login window never shows on a desktop that was not put back; the lock says why, and the counter sees it.
@@ -374,18 +388,7 @@ void ClientSession::outOfOrder()
         m_retryWait = putBackRetryFirst;
         guarded([&] { m_services.screens.setLockMessage(builtInText(QStringLiteral("MSG_OUT_OF_ORDER"))); });
     }
-    // Only a change this computer made is its own to take back: one the staff switched off stays off.
-    if (!outOfOrderTold() && !m_tellingOutOfOrder) {
-        m_tellingOutOfOrder = true;
-        auto told = std::make_shared<bool>(false);
-        calls().run([told, computer = getLocalComputerName()] {
-            *told = ClientEngine::setComputerInOrder(computer, false).value_or(false);
-        }, [this, told] {
-            m_tellingOutOfOrder = false;
-            if (*told)
-                noteOutOfOrderTold(true);
-        });
-    }
+    tellCounter(true);
     if (m_retryQueued)
         return;
     m_retryQueued = true;

@@ -164,6 +164,8 @@ private:
     // Whether this client took the computer out of use, and its note of that in the client's settings.
     bool outOfOrderTold();
     void noteOutOfOrderTold(bool told);
+    // The client's own word at the counter that the computer is out of order (true) or no longer (false).
+    void tellCounter(bool outOfOrder);
     // Ends what this computer left open in the database, unless a session or a log-out is under way; `done` gets
     // true when nothing is left open. The engine calls run where calls() puts them.
     void closeWhatIsLeft(std::function<void(bool closed)> done);
@@ -238,8 +240,8 @@ private:
     std::chrono::milliseconds m_retryWait = putBackRetryFirst;
     bool m_closeQueued = false;
     std::vector<std::function<void(bool)>> m_closeWaiters; // of the close under way
-    bool m_tellingOutOfOrder = false;
     std::optional<bool> m_toldUnsaved; // the word on the computer's use as the settings should hold it, not yet taken
+    std::optional<bool> m_toldCounter; // the word last sent to the counter, until it failed to land
     bool m_logoutLanded = true; // the last log-out's, for its continuation
     std::chrono::milliseconds m_closeWait = putBackRetryFirst;
 };

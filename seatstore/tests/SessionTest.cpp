@@ -329,28 +329,41 @@ TEST_P(SeatSessionTest, ALoginStillOnItsWayWhenItsComputerStartsAgainIsClosedByT
                      .isEmpty());
 }
 
-// A workstation whose desktop could not be put back takes itself out of use, under its name in any letters, and
-// only itself; a login there is refused until it is back in use.
-TEST_P(SeatSessionTest, AWorkstationTakesItselfOutOfUseAndBackAgain)
+// A workstation says itself that it is out of order, under its name in any letters and only for itself, apart from
+// the staff's switch: a login there is refused while the switch is off or any of its words stands, and neither
+// undoes the other.
+TEST_P(SeatSessionTest, AWorkstationsOwnWordNeverUndoesTheStaffsSwitch)
 {
     const qint64 pc1 = addComputer(QStringLiteral("PC1"));
-    const qint64 pc2 = addComputer(QStringLiteral("PC2"));
+    addComputer(QStringLiteral("PC2"));
     setRate(0.02, 0.05, 0.03);
     addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
-    const auto enabled = [&](qint64 id) {
-        return db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ID = ?"), {id}).toBool();
+    const auto staff = [&](bool on) {
+        db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ? WHERE ID = ?"), {on, pc1});
     };
-    EXPECT_TRUE(seat().setComputerInOrder(locator(), QStringLiteral("pc1"), false));
-    EXPECT_FALSE(enabled(pc1));
-    EXPECT_TRUE(enabled(pc2));
-    EXPECT_ANY_THROW(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1")));
-    // Said again, it changes nothing and says so.
-    EXPECT_FALSE(seat().setComputerInOrder(locator(), QStringLiteral("PC1"), false));
-    EXPECT_TRUE(seat().setComputerInOrder(locator(), QStringLiteral("PC1"), true));
-    EXPECT_TRUE(enabled(pc1));
-    EXPECT_FALSE(seat().setComputerInOrder(locator(), QStringLiteral("PC1"), true));
-    EXPECT_FALSE(seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
-                     .isEmpty());
+    const auto word = [&](bool inOrder, OutOfOrderBy by) {
+        EXPECT_TRUE(seat().setComputerInOrder(locator(), QStringLiteral("pc1"), inOrder, by));
+    };
+    // The computer is checked before the password: a wrong one is refused as the computer's or not.
+    const auto takes = [&](const char* computer) {
+        return raisedBy([&] { seat().UserLogin(locator(), "anna", "wrong", computer); })
+            != engine::Err::ERR_COMPUTER_NOT_ENABLED;
+    };
+    staff(false);
+    word(false, OutOfOrderBy::Seat);
+    word(true, OutOfOrderBy::Seat);
+    EXPECT_FALSE(takes("PC1")) << "the staff switched it off";
+    word(false, OutOfOrderBy::Seat);
+    staff(true);
+    EXPECT_FALSE(takes("PC1")) << "switched on during an outage";
+    EXPECT_TRUE(takes("PC2"));
+    word(false, OutOfOrderBy::Client);
+    word(true, OutOfOrderBy::Seat);
+    EXPECT_FALSE(takes("PC1")) << "the client's word stands";
+    word(true, OutOfOrderBy::Client);
+    EXPECT_TRUE(takes("PC1"));
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ID = ?"), {pc1}).toBool());
+    EXPECT_FALSE(seat().setComputerInOrder(locator(), QStringLiteral("PC9"), false, OutOfOrderBy::Seat));
 }
 
 // The counter tops the account up by 10 between the workstation's last booking and its log-out.

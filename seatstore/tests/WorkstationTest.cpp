@@ -206,7 +206,9 @@ TEST_P(SeatWorkstationTest, OrderWithTwoLines)
     const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"),
         {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}, {"Description", QStringLiteral("0,33 l")}});
     openSessionOfSeven();
-    const int order = seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, true, true);
+    // Two identical lines are two rows.
+    const QList<OrderLine> lines{{int(stock), 1, 1.5}, {int(stock), 1, 1.5}};
+    const int order = seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1"));
     const ResultTable stored = db().query(
         QStringLiteral("SELECT UserID, ComputerID, TotalPrice, Done, Payed, DatePlaced FROM Tbl_Orders WHERE ID = ?"),
         {order});
@@ -217,23 +219,9 @@ TEST_P(SeatWorkstationTest, OrderWithTwoLines)
     EXPECT_FALSE(stored.value(0, 3).toBool());
     EXPECT_FALSE(stored.value(0, 4).toBool());
     expectServerNow(stored.value(0, 5));
-
-    // Two identical lines each get their own ID back.
-    const int first = seat().createOrderDetailAs(0, locator(), order, int(stock), 1, 1.5);
-    const int second = seat().createOrderDetailAs(0, locator(), order, int(stock), 1, 1.5);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_OrderDetail WHERE OrderID = ? AND ID IN (?, ?)"),
-                  {order, first, second})
-                  .toLongLong(),
-        2);
-    EXPECT_NE(seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, false, false), order);
-
-    EXPECT_EQ(errorOf([&] { seat().createOrderAs(32, locator(), 7, 3, 0, 0, 3.0, false, false); }).number(),
-        engine::Err::ERR_OPERATION_DENIED);
-    EXPECT_EQ(errorOf([&] { seat().createOrderDetailAs(32, locator(), order, int(stock), 1, 1.5); }).number(),
-        engine::Err::ERR_OPERATION_DENIED);
-    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 2);
     EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 2);
+    EXPECT_NE(seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-2")), order);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 2);
 
     const QStringList stocks = seat().getStocks(locator(), 16);
     ASSERT_EQ(stocks.size(), 1);
@@ -275,18 +263,17 @@ TEST_P(SeatWorkstationTest, OrderQuantitiesAndTotalsOutsideTheirLimitsAreRefused
 {
     const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}});
     openSessionOfSeven();
-    const int order = seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, false, false);
+    const auto order = [&](int quantity, double total) {
+        return seat().createWorkstationOrderAs(0, locator(), 7, 3, {OrderLine{int(stock), quantity, total}},
+            QStringLiteral("window-%1-%2").arg(quantity).arg(total));
+    };
     for (const int quantity : {0, -1, 10001, std::numeric_limits<int>::max()})
-        EXPECT_EQ(errorOf([&] { seat().createOrderDetailAs(0, locator(), order, int(stock), quantity, 1.5); }).number(),
-            engine::session::ERR_INVALID_ARGUMENT)
-            << quantity;
+        EXPECT_EQ(errorOf([&] { order(quantity, 1.5); }).number(), engine::session::ERR_INVALID_ARGUMENT) << quantity;
     for (const double total : {-1.0, 1000000.01, 149999999999998.0})
-        EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 7, 3, 0, 0, total, false, false); }).number(),
-            engine::session::ERR_INVALID_ARGUMENT)
-            << total;
-    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 1);
+        EXPECT_EQ(errorOf([&] { order(1, total); }).number(), engine::session::ERR_INVALID_ARGUMENT) << total;
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 0);
     EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 0);
-    seat().createOrderDetailAs(0, locator(), order, int(stock), 10000, 15000);
+    order(10000, 15000);
     EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 1);
 }
 
@@ -295,14 +282,14 @@ TEST_P(SeatWorkstationTest, OrderQuantitiesAndTotalsOutsideTheirLimitsAreRefused
 TEST_P(SeatWorkstationTest, AnOrderWithoutTheCustomersOpenSessionIsRefused)
 {
     const qint64 session = openSessionOfSeven();
-    EXPECT_GT(seat().createOrderAs(0, locator(), 7, 3, 0, 0, 2.5, false, false), 0);
-    EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 8, 3, 0, 0, 2.5, false, false); }).number(),
-        engine::Err::ERR_OPERATION_DENIED);
-    EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 7, 4, 0, 0, 2.5, false, false); }).number(),
-        engine::Err::ERR_OPERATION_DENIED);
+    const auto order = [&](int user, int computer, const QString& key) {
+        return seat().createWorkstationOrderAs(0, locator(), user, computer, {OrderLine{1, 1, 2.5}}, key);
+    };
+    EXPECT_GT(order(7, 3, QStringLiteral("window-1")), 0);
+    EXPECT_EQ(errorOf([&] { order(8, 3, QStringLiteral("window-2")); }).number(), engine::Err::ERR_OPERATION_DENIED);
+    EXPECT_EQ(errorOf([&] { order(7, 4, QStringLiteral("window-3")); }).number(), engine::Err::ERR_OPERATION_DENIED);
     db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = LOCALTIMESTAMP(0) WHERE ID = ?"), {session});
-    EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 7, 3, 0, 0, 2.5, false, false); }).number(),
-        engine::Err::ERR_OPERATION_DENIED);
+    EXPECT_EQ(errorOf([&] { order(7, 3, QStringLiteral("window-4")); }).number(), engine::Err::ERR_OPERATION_DENIED);
     EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 1);
 }
 

@@ -332,8 +332,9 @@ int runRunner(QCoreApplication& app)
     const QString computer = QHostInfo::localHostName();
     const QString section = QStringLiteral("Workstation");
     const QString key = QStringLiteral("OutOfOrder");
-    SeatOrder order(SeatOrder::Io{[computer](bool inOrder) { return client::ClientEngine::setComputerInOrder(computer, inOrder); },
-        [&] { return SettingsStore::readSetting(QString::fromLatin1(client::ClientApplication), section, key) == QLatin1String("1"); },
+    SeatOrder order(SeatOrder::Io{[computer](bool inOrder) {
+            return client::ClientEngine::setComputerInOrder(computer, inOrder, OutOfOrderBy::Seat);
+        },
         [&] { return SettingsStore::readSetting(QString::fromLatin1(bond::RunnerName), section, key) == QLatin1String("1"); },
         [&](bool hold) {
             SettingsStore::saveSetting(QString::fromLatin1(bond::RunnerName), section, key, hold ? QStringLiteral("1") : QString());

@@ -23,14 +23,16 @@ void DemoCafe::fill()
     Transaction tx(db);
     const QDateTime day(QDate(2026, 3, 14), QTime(9, 0));
 
+    // The list shows each state: in use, out of order by the workstation's own word, switched off by the staff.
     const QList<QStringList> computers{{"PC01", "Intel Core i5", "3.2 GHz", "8 GB", "256 GB"},
                                        {"PC02", "Intel Core i5", "3.2 GHz", "8 GB", "256 GB"},
-                                       {"PC03", "AMD Ryzen 5", "3.6 GHz", "16 GB", "512 GB"},
-                                       {"PC04", "AMD Ryzen 5", "3.6 GHz", "16 GB", "512 GB"}};
+                                       {"PC03", "AMD Ryzen 5", "3.6 GHz", "16 GB", "512 GB", "out of order"},
+                                       {"PC04", "AMD Ryzen 5", "3.6 GHz", "16 GB", "512 GB", "off"}};
     for (const QStringList& c : computers) {
-        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"),
-                {c[0], c[1], c[2], c[3], c[4], true});
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Processor, Clock, RAM, HD, Enabled, "
+                               "SeatOutOfOrder) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {c[0], c[1], c[2], c[3], c[4], c.value(5) != QLatin1String("off"),
+                    c.value(5) == QLatin1String("out of order")});
     }
 
     // Accounts of the two kinds a counter makes; the rate is the cafe's, per minute.

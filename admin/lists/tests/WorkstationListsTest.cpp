@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -120,19 +121,30 @@ TEST_F(WorkstationListsTest, OneComputerGivesOneRowProgressToTwoAndItsCount)
     prompter.expectEmpty();
 }
 
+// The picture shows the staff's switch and, apart from it, the workstation's own word that it is out of order; a
+// record without that word reads as in order.
 TEST_F(WorkstationListsTest, ComputerEnabledPicture)
 {
     struct Case {
         QString enabled;
+        std::optional<QString> outOfOrder;
         int picture;
     };
-    for (const Case& c : {Case{QStringLiteral("True"), picOnline}, Case{QStringLiteral("False"), picOffline},
-             Case{QStringLiteral("false"), picOffline}, Case{QStringLiteral("-1"), picOnline},
-             Case{QStringLiteral("0"), picOffline}}) {
+    for (const Case& c : {Case{QStringLiteral("True"), {}, picOnline}, Case{QStringLiteral("False"), {}, picOffline},
+             Case{QStringLiteral("false"), {}, picOffline}, Case{QStringLiteral("-1"), {}, picOnline},
+             Case{QStringLiteral("0"), {}, picOffline}, Case{QStringLiteral("True"), QStringLiteral("False"), picOnline},
+             Case{QStringLiteral("True"), QStringLiteral("True"), picOutOfOrder},
+             Case{QStringLiteral("False"), QStringLiteral("True"), picOfflineOutOfOrder},
+             Case{QStringLiteral("False"), QStringLiteral("False"), picOffline}}) {
+        const QString shown = c.enabled + QLatin1Char('/') + c.outOfOrder.value_or(QStringLiteral("none"));
         ListWindow& w = opened(QStringLiteral("frmComputers"), QStringLiteral("Alle Computer"));
-        renderComputers({computer(1, QStringLiteral("PC01"), c.enabled)}, services);
-        EXPECT_EQ(w.list().cell(0, ComputerColumns::Active).icon, c.picture) << c.enabled.toStdString();
+        QString record = computer(1, QStringLiteral("PC01"), c.enabled);
+        if (c.outOfOrder)
+            record += RecordString::separator() + *c.outOfOrder;
+        renderComputers({record}, services);
+        EXPECT_EQ(w.list().cell(0, ComputerColumns::Active).icon, c.picture) << shown.toStdString();
         EXPECT_TRUE(w.list().cell(0, ComputerColumns::Active).text.isEmpty());
+        EXPECT_EQ(w.list().cell(0, ComputerColumns::HD).text, QStringLiteral("20 GB")) << shown.toStdString();
     }
 }
 
@@ -200,7 +212,8 @@ TEST_F(WorkstationListsTest, UnreadableComputerStopsWithTheRenderErrorKeepingEar
              Case{"six fields", QStringLiteral("3") + sep + QStringLiteral("PC03") + sep + QStringLiteral("x") + sep +
                                     QStringLiteral("x") + sep + QStringLiteral("x") + sep + QStringLiteral("x")},
              Case{"ID not a number", computer(3).replace(0, 1, QStringLiteral("x"))},
-             Case{"an eighth field", computer(3) + sep + QStringLiteral("more")}}) {
+             Case{"an eighth field that is no truth value", computer(3) + sep + QStringLiteral("more")},
+             Case{"a ninth field", computer(3) + sep + QStringLiteral("False") + sep + QStringLiteral("False")}}) {
         windows.unload(QStringLiteral("frmComputers"));
         ListWindow& w = opened(QStringLiteral("frmComputers"), QStringLiteral("Alle Computer"));
         prompter.answer(Answer::Ok);

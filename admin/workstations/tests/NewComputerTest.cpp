@@ -21,7 +21,7 @@ protected:
         grid.setColumns(QList<ListColumn>(ComputerColumns::Count, ListColumn{}));
         grid.setSource([this](int, int column) {
             if (column == ComputerColumns::Active)
-                return Cell{{}, picOnline, Qt::AlignCenter};
+                return Cell{{}, shownActive, Qt::AlignCenter};
             return Cell{column == 0 ? QString::number(pc01) : QStringLiteral("alt")};
         });
         grid.setWrittenRows(1);
@@ -36,6 +36,7 @@ protected:
     Cell listCell(int column) { return windows.window(QStringLiteral("frmComputers")).list().cell(0, column); }
 
     qint64 pc01 = 0;
+    int shownActive = picOnline;
     ListWindows windows;
 };
 
@@ -100,6 +101,30 @@ TEST_P(NewComputerTest, AnEditFromTheListTurnsTheRowsPictureAtOnceAndTheSearchsE
     EXPECT_EQ(listCell(ComputerColumns::Clock).text, "");
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Processor FROM Tbl_Computer WHERE ID = ?"), {pc01}).toString(),
         "O'Neill-PC");
+    prompter.expectEmpty();
+}
+
+// The workstation's own word that it is out of order is not the editor's: a save switches the computer as typed,
+// and the row and the database keep the word.
+TEST_P(NewComputerTest, AnEditKeepsTheWorkstationsOwnWordInTheRowAndTheDatabase)
+{
+    db().exec(QStringLiteral("UPDATE Tbl_Computer SET SeatOutOfOrder = ? WHERE ID = ?"), {true, pc01});
+    shownActive = picOutOfOrder;
+    ModGlobal::setCurrentComputerID(int(pc01));
+    for (const bool enabled : {false, true}) {
+        editFromRow(QStringLiteral("frmComputers"), 0, [&] {
+            NewComputer dialog(services(), windows);
+            dialog.setAction(QStringLiteral("EditComputer"));
+            type(dialog, {"PC01"}, enabled);
+            dialog.CmdSave_Click();
+            EXPECT_TRUE(dialog.completed());
+        });
+        EXPECT_EQ(listCell(ComputerColumns::Active).icon, enabled ? picOutOfOrder : picOfflineOutOfOrder);
+        const ResultTable row = db().query(QStringLiteral("SELECT Enabled, SeatOutOfOrder FROM Tbl_Computer WHERE ID = ?"),
+            {pc01});
+        EXPECT_EQ(row.value(0, 0).toBool(), enabled);
+        EXPECT_TRUE(row.value(0, 1).toBool());
+    }
     prompter.expectEmpty();
 }
 

@@ -1,5 +1,6 @@
 #include "client/session/tests/LostAnswerEngine.h"
 #include "client/session/tests/SessionFixture.h"
+#include "testsupport/RaisedError.h"
 
 namespace cafe::client::test {
 namespace {
@@ -587,10 +588,22 @@ namespace {
 
 class PutBackTest : public ClientSessionTest {
 protected:
-    void staffSwitchesOff() { db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ?"), {false}); }
-    bool computerEnabled()
+    void staffSwitch(bool on) { db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ?"), {on}); }
+    void staffSwitchesOff() { staffSwitch(false); }
+    // The staff's switch as the counter shows it.
+    bool computerEnabled() { return pc1(QStringLiteral("Enabled")); }
+    // The client's own word at the counter that the computer is out of order.
+    bool clientSaysOutOfOrder() { return pc1(QStringLiteral("ClientOutOfOrder")); }
+    // The computer is checked before the password: a wrong one is refused as the computer's (99) or not.
+    bool refusesLogins()
     {
-        return db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"),
+        return cafe::test::raisedBy([&] {
+            engine().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("wrong"), QStringLiteral("PC1"));
+        }) == 99;
+    }
+    bool pc1(const QString& column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Tbl_Computer WHERE ComputerName = ?").arg(column),
                        {QStringLiteral("PC1")})
             .toBool();
     }
@@ -613,7 +626,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, PutBackTest,
     ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
 
 // The staff switched the computer off; then a desktop was not put back, at the start or after a session. Once it is
-// put back, by this client or one started again, the computer stays off: the client took nothing out of use.
+// put back, by this client or one started again, the computer stays off: the client's word is its own. Switched on
+// during the spell, it takes no customer until the desktop is put back.
 TEST_P(PutBackTest, AComputerTheStaffSwitchedOffStaysOffAfterAnOutOfOrderSpell)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 5.0);
@@ -639,19 +653,28 @@ TEST_P(PutBackTest, AComputerTheStaffSwitchedOffStaysOffAfterAnOutOfOrderSpell)
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.when);
-        makeSession();
-        c.spell();
-        ASSERT_TRUE(session().isOutOfOrder());
-        EXPECT_FALSE(computerEnabled());
-        platform.putBack = true;
-        clock().advance(5s);
-        EXPECT_FALSE(session().isOutOfOrder());
-        EXPECT_TRUE(screens.loginWindowVisible);
-        EXPECT_FALSE(computerEnabled());
-        makeSession();
-        session().Main();
-        EXPECT_FALSE(computerEnabled()) << "a client started again";
+        for (const bool switchedOnMeanwhile : {false, true}) {
+            SCOPED_TRACE(std::string(c.when) + (switchedOnMeanwhile ? ", switched on meanwhile" : ""));
+            makeSession();
+            c.spell();
+            ASSERT_TRUE(session().isOutOfOrder());
+            EXPECT_TRUE(clientSaysOutOfOrder());
+            EXPECT_FALSE(computerEnabled());
+            if (switchedOnMeanwhile) {
+                staffSwitch(true);
+                EXPECT_TRUE(clientSaysOutOfOrder());
+                EXPECT_TRUE(refusesLogins());
+            }
+            platform.putBack = true;
+            clock().advance(5s);
+            EXPECT_FALSE(session().isOutOfOrder());
+            EXPECT_TRUE(screens.loginWindowVisible);
+            EXPECT_FALSE(clientSaysOutOfOrder());
+            EXPECT_EQ(computerEnabled(), switchedOnMeanwhile);
+            makeSession();
+            session().Main();
+            EXPECT_EQ(computerEnabled(), switchedOnMeanwhile) << "a client started again";
+        }
     }
     EXPECT_FALSE(loggedIn(account));
 }
@@ -741,7 +764,8 @@ TEST_P(PutBackTest, ADesktopNotPutBackKeepsTheLockTellsTheCounterAndIsTriedAgain
         EXPECT_TRUE(screens.blockerVisible);
         EXPECT_EQ(screens.lockMessage, outOfOrderText());
         EXPECT_TRUE(session().isOutOfOrder());
-        EXPECT_FALSE(computerEnabled());
+        EXPECT_TRUE(clientSaysOutOfOrder());
+        EXPECT_TRUE(computerEnabled());
         // Tried again after 5, 10, 20, 40 and then every 60 seconds.
         EXPECT_EQ(endsOver(300s), (QList<qint64> {5, 15, 35, 75, 135, 195, 255}));
 
@@ -751,7 +775,8 @@ TEST_P(PutBackTest, ADesktopNotPutBackKeepsTheLockTellsTheCounterAndIsTriedAgain
         EXPECT_TRUE(screens.loginWindowVisible);
         EXPECT_TRUE(screens.lockMessage.isEmpty());
         EXPECT_FALSE(session().isOutOfOrder());
-        EXPECT_TRUE(computerEnabled());
+        EXPECT_FALSE(clientSaysOutOfOrder());
+        EXPECT_FALSE(refusesLogins());
     }
     EXPECT_FALSE(loggedIn(account));
     EXPECT_DOUBLE_EQ(amountOf(account), 5.0);
@@ -762,12 +787,12 @@ TEST_P(PutBackTest, ADesktopNotPutBackKeepsTheLockTellsTheCounterAndIsTriedAgain
     makeSession();
     platform.putBack = false;
     session().Main();
-    ASSERT_FALSE(computerEnabled());
+    ASSERT_TRUE(clientSaysOutOfOrder());
     makeSession();
     platform.putBack = true;
     session().Main();
     EXPECT_TRUE(screens.loginWindowVisible);
-    EXPECT_TRUE(computerEnabled());
+    EXPECT_FALSE(clientSaysOutOfOrder());
 }
 
 } // namespace

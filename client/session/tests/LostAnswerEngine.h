@@ -122,19 +122,6 @@ public:
     {
         return m_engine.getLanguage(DatabaseName, LanguageDef);
     }
-    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID, int EmployeeID,
-        int PaymentFormID, double TotalPrice, bool Done, bool Payed) override
-    {
-        return m_engine.createOrderAs(SecurityLevelWrite, DatabaseName, UserID, ComputerID, EmployeeID, PaymentFormID,
-            TotalPrice, Done, Payed);
-    }
-    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
-        int Quantity, double Price) override
-    {
-        const int line = m_engine.createOrderDetailAs(SecurityLevelWrite, DatabaseName, OrderID, StockID, Quantity, Price);
-        loseIfDue();
-        return line;
-    }
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override
     {
@@ -159,9 +146,10 @@ public:
     {
         return m_engine.closeLeftSessions(DatabaseName, ComputerName);
     }
-    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder) override
+    bool setComputerInOrder(const QString& DatabaseName, const QString& ComputerName, bool InOrder,
+        OutOfOrderBy By) override
     {
-        return m_engine.setComputerInOrder(DatabaseName, ComputerName, InOrder);
+        return m_engine.setComputerInOrder(DatabaseName, ComputerName, InOrder, By);
     }
 
 private:

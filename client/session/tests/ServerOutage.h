@@ -73,7 +73,7 @@ protected:
         QDateTime loggedInAt;
         QDateTime loggedOutAt;
         QDateTime lastBookedAt;
-        bool computerEnabled = false;
+        bool computerInUse = false; // switched on, and no word of its own that it is out of order
     };
     Booked booked(qint64 account)
     {
@@ -91,7 +91,11 @@ protected:
             b.loggedOutAt = l.value(0, 1).toDateTime();
             b.lastBookedAt = l.value(0, 2).toDateTime();
         }
-        b.computerEnabled = fresh.scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer")).toBool();
+        b.computerInUse = fresh.scalar(QStringLiteral("SELECT count(*) FROM Tbl_Computer WHERE Enabled = ? AND "
+                                                      "ClientOutOfOrder = ? AND SeatOutOfOrder = ?"),
+                                  {true, false, false})
+                              .toInt()
+            > 0;
         return b;
     }
 
@@ -168,7 +172,7 @@ protected:
 
         const Booked b = booked(account);
         EXPECT_FALSE(b.loggedIn);
-        EXPECT_TRUE(b.computerEnabled);
+        EXPECT_TRUE(b.computerInUse);
         EXPECT_EQ(b.loggedOutAt, b.lastBookedAt);
         // Closed at the last booked minute: the first, or the second when its first try reached the stopped server,
         // which made it once it ran again; the call money booked when the server was back is no minute. Each booked

@@ -25,6 +25,13 @@ protected:
         return engine().createCounterOrderAs(0, locator(), 1, total, {OrderLine{int(cola), quantity, price}});
     }
 
+    // A workstation order of one line by customer 7 at computer 3.
+    int workstationOrder(int quantity, double price)
+    {
+        return engine().createWorkstationOrderAs(0, locator(), 7, 3, {OrderLine{int(cola), quantity, price}},
+            QStringLiteral("window-%1-%2").arg(quantity).arg(price));
+    }
+
     qint64 cola = 0;
     qint64 order = 0;
 };
@@ -43,13 +50,10 @@ TEST_P(InputLimitsTest, QuantitiesAndTotalsOutsideTheirLimitsAreRefusedAndTheSto
         {"counter order of a wrapped count", [&] { counterOrder(std::numeric_limits<int>::min(), 1.5, 1.5); }},
         {"counter order above the money limit", [&] { counterOrder(1, 1.5, 149999999999998.0); }},
         {"counter line above the money limit", [&] { counterOrder(1, tooMuch, 1.5); }},
-        {"workstation line of no pieces", [&] { engine().createOrderDetailAs(0, locator(), int(order), int(cola), 0, 0); }},
-        {"workstation line of 10001", [&] { engine().createOrderDetailAs(0, locator(), int(order), int(cola), 10001, 1.5); }},
-        {"workstation order above the money limit",
-            [&] { engine().createOrderAs(0, locator(), 0, 0, 0, 0, tooMuch, false, false); }},
-        {"workstation order below nothing", [&] { engine().createOrderAs(0, locator(), 0, 0, 0, 0, -1, false, false); }},
-        {"processed order above the money limit",
-            [&] { engine().processOrderForOrderDetail(0, locator(), int(order), tooMuch); }},
+        {"workstation line of no pieces", [&] { workstationOrder(0, 0); }},
+        {"workstation line of 10001", [&] { workstationOrder(10001, 1.5); }},
+        {"workstation order above the money limit", [&] { workstationOrder(1, tooMuch); }},
+        {"workstation order below nothing", [&] { workstationOrder(1, -1); }},
         {"stock item of a level past the limit",
             [&] { engine().createStockItemAs(0, locator(), "Fanta", 1.5, "", 1000001, ""); }},
         {"stock item of a price below nothing", [&] { engine().createStockItemAs(0, locator(), "Fanta", -1, "", 1, ""); }},
@@ -77,7 +81,8 @@ TEST_P(InputLimitsTest, QuantitiesAndTotalsOutsideTheirLimitsAreRefusedAndTheSto
     // The limits themselves are taken.
     counterOrder(10000, 15000, 15000);
     EXPECT_EQ(stockLevel(), 90000);
-    engine().createOrderDetailAs(0, locator(), int(order), int(cola), 10000, 15000);
+    openSession(7, 3);
+    workstationOrder(10000, 15000);
     const StockFields item{"Cola", 1.5, "", "01.03.2026"};
     engine().changeStockItemAs(0, locator(), int(cola), item, item, 910000);
     EXPECT_EQ(stockLevel(), 1000000);

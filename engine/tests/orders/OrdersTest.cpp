@@ -43,16 +43,17 @@ TEST_P(OrderFlowTest, WorkstationOrderIsTakenInHandByReadingItsLines)
     const qint64 chips = addStock("Chips", 2.0, 10);
     openSession(user, pc);
 
-    const int earlier = engine().createOrderAs(0, locator(), int(user), int(pc), 0, 0, 8.5, false, false);
+    const int earlier = engine().createWorkstationOrderAs(0, locator(), int(user), int(pc), {{int(cola), 1, 1.5}},
+        "window-1");
     clock().set(fixedNow().addSecs(90));
-    const int order = engine().createOrderAs(0, locator(), int(user), int(pc), 0, 0, 8.5, false, false);
+    // The line's price is its total, not the unit price times the quantity.
+    const int order = engine().createWorkstationOrderAs(0, locator(), int(user), int(pc),
+        {{int(cola), 3, 4.5}, {int(chips), 2, 4.0}}, "window-2");
     EXPECT_EQ(valueOf("SELECT DatePlaced FROM Tbl_Orders WHERE ID = ?", {earlier}).toDateTime(), fixedNow());
     EXPECT_FALSE(orderFlag(order, "Done"));
     EXPECT_FALSE(orderFlag(order, "Payed"));
-
-    // The line's price is its total, not the unit price times the quantity.
-    const int line = engine().createOrderDetailAs(0, locator(), order, int(cola), 3, 4.5);
-    engine().createOrderDetailAs(0, locator(), order, int(chips), 2, 4.0);
+    const qint64 line =
+        valueOf("SELECT ID FROM Tbl_OrderDetail WHERE OrderID = ? AND StockID = ?", {order, cola}).toLongLong();
     EXPECT_EQ(valueOf("SELECT Price FROM Tbl_OrderDetail WHERE ID = ?", {line}).toDouble(), 4.5);
 
     const ResultTable open = openOrders();
@@ -76,8 +77,9 @@ TEST_P(OrderFlowTest, WorkstationOrderIsTakenInHandByReadingItsLines)
     EXPECT_EQ(ids(openOrders()), (QList<qint64>{earlier, order}));
 
     // An order without lines keeps its flag.
-    EXPECT_TRUE(engine().getOrderDetailByOrderID(locator(), 16, earlier).isEmpty());
-    EXPECT_FALSE(orderFlag(earlier, "Done"));
+    const qint64 empty = addOrder(user, pc, false, false);
+    EXPECT_TRUE(engine().getOrderDetailByOrderID(locator(), 16, int(empty)).isEmpty());
+    EXPECT_FALSE(orderFlag(empty, "Done"));
 }
 
 // Only one counter takes an order in hand: another one, or one whose list of open orders was read before, is
@@ -182,20 +184,21 @@ TEST_P(OrderFlowTest, ListsNeedReadOrderAndClearTheTableWhenRefused)
     EXPECT_EQ(errorOf([&] { engine().getOpenOrders(locator(), 32, t); }).number(), 70);
     EXPECT_EQ(t.columnCount(), 0);
     EXPECT_EQ(errorOf([&] { engine().getOrderDetailByOrderID(locator(), 32, 1); }).number(), 70);
-    EXPECT_EQ(errorOf([&] { engine().createOrderAs(16, locator(), 1, 1, 0, 0, 1, false, false); }).number(), 70);
+    EXPECT_EQ(errorOf([&] { engine().createWorkstationOrderAs(16, locator(), 1, 1, {{1, 1, 1.0}}, "window-1"); })
+                  .number(),
+        70);
     EXPECT_EQ(count("Tbl_Orders"), 0);
 }
 
 TEST_P(OrderFlowTest, IdenticalOrdersInTheSameSecondGetTheirOwnIds)
 {
     openSession(5, 6);
-    const int a = engine().createOrderAs(0, locator(), 5, 6, 0, 0, 12.5, false, false);
-    const int b = engine().createOrderAs(0, locator(), 5, 6, 0, 0, 12.5, false, false);
+    const QList<OrderLine> lines{{1, 1, 12.5}, {1, 1, 12.5}};
+    const int a = engine().createWorkstationOrderAs(0, locator(), 5, 6, lines, "window-a");
+    const int b = engine().createWorkstationOrderAs(0, locator(), 5, 6, lines, "window-b");
     EXPECT_NE(a, b);
-    const int lineA = engine().createOrderDetailAs(0, locator(), a, 1, 1, 12.5);
-    const int lineB = engine().createOrderDetailAs(0, locator(), a, 1, 1, 12.5);
-    EXPECT_NE(lineA, lineB);
-    EXPECT_EQ(count("Tbl_Orders", "ID IN (?, ?) AND TotalPrice = 12.5", {a, b}), 2);
+    EXPECT_EQ(count("Tbl_OrderDetail", "OrderID = ?", {a}), 2);
+    EXPECT_EQ(count("Tbl_Orders", "ID IN (?, ?) AND TotalPrice = 25", {a, b}), 2);
 }
 
 // A workstation's order is for the customer whose session on that computer is open; a window left over after the
@@ -226,51 +229,20 @@ TEST_P(OrderFlowTest, AWorkstationOrderNeedsTheCustomersOpenSessionOnThatCompute
                 db().exec("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?", {false, annasAccount});
             }},
     };
-    EXPECT_GT(engine().createOrderAs(0, locator(), int(anna), int(pc), 0, 0, 2.5, false, false), 0);
+    const QList<OrderLine> lines{{1, 1, 2.5}};
+    EXPECT_GT(engine().createWorkstationOrderAs(0, locator(), int(anna), int(pc), lines, "window-1"), 0);
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         c.before();
-        EXPECT_EQ(errorOf([&] { engine().createOrderAs(0, locator(), int(c.user), int(c.computer), 0, 0, 2.5, false,
-                                    false); })
-                      .number(),
+        EXPECT_EQ(errorOf([&] {
+            engine().createWorkstationOrderAs(0, locator(), int(c.user), int(c.computer), lines, c.name);
+        }).number(),
             engine::Err::ERR_OPERATION_DENIED);
         EXPECT_EQ(count("Tbl_Orders"), 1);
     }
 }
 
 class OrderProcessingTest : public OrdersTest {};
-
-TEST_P(OrderProcessingTest, StockIsTakenPerLineAndUnknownLinesChangeNothing)
-{
-    const qint64 cola = addStock("Cola", 1.5, 10);
-    const qint64 fanta = addStock("Fanta", 1.5, 10);
-    const qint64 order = addOrder(0, 0, true, false);
-    const qint64 line = addLine(order, cola, 3, 4.5);
-    auto stockOf = [&](qint64 id) {
-        return valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {id}).toInt();
-    };
-
-    engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
-    engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
-    EXPECT_EQ(stockOf(cola), 4);
-
-    for (auto [detail, stock] : {std::pair{line, fanta}, std::pair{qint64(999), cola}}) {
-        const EngineError e = errorOf([&] { engine().processWareHouseForOrderDetail(8, locator(), int(detail), int(stock)); });
-        EXPECT_EQ(e.number(), 160);
-        EXPECT_EQ(e.text(), "Konnte Anfrage nicht bearbeiten. Das Detail der Bestellung konnte nicht gefunden werden. "
-                            "Mögliche Fehler im Lagerbestand.");
-    }
-    EXPECT_EQ(stockOf(cola), 4);
-    EXPECT_EQ(stockOf(fanta), 10);
-
-    // Below zero is allowed.
-    engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
-    engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
-    EXPECT_EQ(stockOf(cola), -2);
-
-    EXPECT_EQ(errorOf([&] { engine().processWareHouseForOrderDetail(16, locator(), int(line), int(cola)); }).number(), 70);
-    EXPECT_EQ(stockOf(cola), -2);
-}
 
 // The counter's processing of an order takes the done lines' stock and charges them in one transaction under the
 // detail window's key: OK again after a lost answer takes nothing again, and no other counter processes it again.
@@ -342,19 +314,18 @@ TEST_P(OrderProcessingTest, ARefusedProcessingTakesAndChargesNothing)
     EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 8);
 }
 
-TEST_P(OrderProcessingTest, FinalTotalReplacesTheOrdersTotalOnly)
+// The stock is what the counter recorded, not a limit: a processing takes it below nothing; an unknown order is
+// named so.
+TEST_P(OrderProcessingTest, StockMayGoBelowNothingAndAnUnknownOrderIsNamed)
 {
+    const qint64 cola = addStock("Cola", 1.5, 1);
     const qint64 order = addOrder(1, 1, true, false);
-    engine().processOrderForOrderDetail(8, locator(), int(order), 2.5);
-    EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 2.5);
-    EXPECT_TRUE(orderFlag(order, "Done"));
-    EXPECT_FALSE(orderFlag(order, "Payed"));
-
-    const EngineError e = errorOf([&] { engine().processOrderForOrderDetail(8, locator(), 999, 1); });
+    const qint64 line = addLine(order, cola, 3, 4.5);
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, "detail-1"), order);
+    EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), -2);
+    const EngineError e = errorOf([&] { engine().processOrderAs(8, locator(), 999, {}, "detail-2"); });
     EXPECT_EQ(e.number(), 210);
     EXPECT_EQ(e.text(), "Die angegebene Bestellung konnte nicht gefunden werden");
-    EXPECT_EQ(errorOf([&] { engine().processOrderForOrderDetail(16, locator(), int(order), 9); }).number(), 70);
-    EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 2.5);
 }
 
 TEST_P(OrderProcessingTest, DeletionsTakeTheLinesAndLeaveThePayments)

@@ -6,6 +6,7 @@
 #include "testsupport/PgLockWaits.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace cafe::test {
@@ -663,23 +664,54 @@ TEST_P(LoginTest, ALogoutKeepsATopUpMadeSinceTheLastBooking)
     }
 }
 
-// The workstation's word on its own use says whether it changed the computer, so that it takes back only its own:
-// a computer the staff switched off is not its to switch on.
-TEST_P(LoginTest, AWorkstationSaysWhetherItTookItselfOutOfUse)
+// The staff's switch and the workstation's own words that it is out of order (its client's, its runner's) never
+// undo one another: a computer takes customers only while the switch is on and no word stands.
+TEST_P(LoginTest, TheStaffsSwitchAndTheWorkstationsOwnWordsNeverUndoOneAnother)
 {
-    const qint64 staffOff = addComputer(QStringLiteral("PC9"), false);
-    const auto enabled = [&](qint64 id) {
-        return db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ID = ?"), {id}).toBool();
+    enum class Who { Staff, Client, Seat };
+    struct Step {
+        Who who;
+        bool inOrder;
     };
-    EXPECT_FALSE(engine().setComputerInOrder(locator(), QStringLiteral("pc9"), false));
-    EXPECT_FALSE(enabled(staffOff));
-    EXPECT_TRUE(engine().setComputerInOrder(locator(), QStringLiteral("pc1"), false));
-    EXPECT_FALSE(enabled(computerId));
-    EXPECT_FALSE(engine().setComputerInOrder(locator(), QStringLiteral("PC1"), false));
-    EXPECT_TRUE(engine().setComputerInOrder(locator(), QStringLiteral("PC1"), true));
-    EXPECT_TRUE(enabled(computerId));
-    EXPECT_FALSE(engine().setComputerInOrder(locator(), QStringLiteral("PC1"), true));
-    EXPECT_FALSE(enabled(staffOff));
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::string takes; // after each step: T the computer takes a customer, R it refuses
+        bool enabledAfter; // the staff's switch as the counter shows it
+    };
+    const Case cases[] = {
+        {"the staff switch it off, the seat goes out of order and comes back",
+            {{Who::Staff, false}, {Who::Seat, false}, {Who::Seat, true}}, "RRR", false},
+        {"the staff switch it on during an outage",
+            {{Who::Staff, false}, {Who::Seat, false}, {Who::Staff, true}, {Who::Seat, true}}, "RRRT", true},
+        {"the client's word outlasts the runner's",
+            {{Who::Client, false}, {Who::Seat, false}, {Who::Seat, true}, {Who::Client, true}}, "RRRT", true},
+        {"the runner's word outlasts the client's", {{Who::Seat, false}, {Who::Client, false}, {Who::Client, true}},
+            "RRR", true},
+    };
+    Account anna;
+    addAccount(anna);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("UPDATE Tbl_Computer SET Enabled = ?, ClientOutOfOrder = ?, SeatOutOfOrder = ? "
+                               "WHERE ID = ?"),
+            {true, false, false, computerId});
+        std::string takes;
+        for (const Step& step : c.steps) {
+            if (step.who == Who::Staff)
+                engine().updateComputerAs(0, locator(), int(computerId), QStringLiteral("PC1"), QString(), QString(),
+                    QString(), QString(), step.inOrder);
+            else
+                EXPECT_TRUE(engine().setComputerInOrder(locator(), QStringLiteral("pc1"), step.inOrder,
+                    step.who == Who::Seat ? OutOfOrderBy::Seat : OutOfOrderBy::Client));
+            // The computer is checked before the password: a wrong one is refused as the computer's (99) or not.
+            takes += raisedBy([&] { login(anna.userName, QStringLiteral("wrong")); }) == 99 ? 'R' : 'T';
+        }
+        EXPECT_EQ(takes, c.takes);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ID = ?"), {computerId}).toBool(),
+            c.enabledAfter);
+    }
+    EXPECT_FALSE(engine().setComputerInOrder(locator(), QStringLiteral("PC9"), false, OutOfOrderBy::Seat));
 }
 
 // The counter took the balance below nothing while the session ran: neither the workstation's minutes nor its

@@ -27,13 +27,30 @@ TEST_P(Computers, ListsByNameWithoutRegardToCaseWithFullRecords)
 
     const QStringList all = engine().GetComputers(locator(), 16);
     EXPECT_EQ(names(all), (QStringList{"Bar", "PC01", "pc02"}));
-    EXPECT_EQ(all[0], record({QString::number(bar), "Bar", "", "", "", "", "True"}));
-    EXPECT_EQ(all[1], record({QString::number(pc01), "PC01", "P4", "3 GHz", "1 GB", "80 GB", "False"}));
+    EXPECT_EQ(all[0], record({QString::number(bar), "Bar", "", "", "", "", "True", "False"}));
+    EXPECT_EQ(all[1], record({QString::number(pc01), "PC01", "P4", "3 GHz", "1 GB", "80 GB", "False", "False"}));
     EXPECT_EQ(engine().countComputers(locator()), 2);
     EXPECT_EQ(engine().countAllComputers(locator()), 3);
 
     EXPECT_EQ(engine().getComputerByID(locator(), 0, int(pc01)), QStringList{all[1]});
     EXPECT_TRUE(engine().getComputerByID(locator(), 0, 9999).isEmpty());
+}
+
+// The list shows the staff's switch and, after it, whether the workstation says by any of its words that it is out
+// of order; such a computer does not count among those that take customers.
+TEST_P(Computers, AComputerOutOfOrderIsListedSoBesideItsSwitchAndNotCounted)
+{
+    const qint64 pc = computer("PC01");
+    computer("PC02");
+    const auto listed = [&] { return fields(engine().getComputerByID(locator(), 0, int(pc)).value(0)).mid(6); };
+    for (const OutOfOrderBy by : {OutOfOrderBy::Client, OutOfOrderBy::Seat}) {
+        engine().setComputerInOrder(locator(), "PC01", false, by);
+        EXPECT_EQ(listed(), (QStringList{"True", "True"}));
+        EXPECT_EQ(engine().countComputers(locator()), 1);
+        engine().setComputerInOrder(locator(), "PC01", true, by);
+        EXPECT_EQ(listed(), (QStringList{"True", "False"}));
+        EXPECT_EQ(engine().countComputers(locator()), 2);
+    }
 }
 
 TEST_P(Computers, SearchesByTheBeginningOfTheNameForEveryLevel)
@@ -62,7 +79,7 @@ TEST_P(Computers, CreatesOnlyAnUnknownNameAndKeepsQuotes)
     const QStringList found = engine().getComputersByComputerName(locator(), "Bob's");
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(fields(found[0]).mid(1, 2), (QStringList{"Bob's PC", "it's fast"}));
-    EXPECT_EQ(fields(engine().GetComputers(locator(), 0).last()).last(), "True");
+    EXPECT_EQ(fields(engine().GetComputers(locator(), 0).last()).value(6), "True");
 }
 
 TEST_P(Computers, UpdateChecksNoUniquenessAndWritesEveryColumn)
@@ -71,7 +88,7 @@ TEST_P(Computers, UpdateChecksNoUniquenessAndWritesEveryColumn)
     computer("PC02");
     engine().updateComputerAs(8, locator(), int(a), "PC02", "i7", "4 GHz", "16 GB", "1 TB", false);
     EXPECT_EQ(engine().getComputerByID(locator(), 0, int(a)),
-        QStringList{record({QString::number(a), "PC02", "i7", "4 GHz", "16 GB", "1 TB", "False"})});
+        QStringList{record({QString::number(a), "PC02", "i7", "4 GHz", "16 GB", "1 TB", "False", "False"})});
     EXPECT_EQ(engine().getComputersByComputerName(locator(), "PC02").size(), 2);
     EXPECT_EQ(raisedBy([&] { engine().updateComputerAs(0, locator(), 9999, "X", "", "", "", "", true); }), 0);
 }

@@ -2,70 +2,58 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
-// One look of the runner: what the seat helper says, whether the client holds the computer out of use for its own
-// reason (its note; it writes the counter's flag as it notes or drops it), and whether the database answers.
+enum class Db { Up, Down, AnswerLost };
+
+// One look of the runner: what the seat helper says, and how the database takes the runner's word.
 struct Look {
     bool seatInOrder;
-    bool clientHolds;
-    bool databaseUp;
+    Db database;
 };
 
-TEST(SeatOrder, TheCounterSeesTheComputerOutOfUseWhileNoDisplayManagersSessionCameBack)
+TEST(SeatOrder, TheCounterSeesTheComputerOutOfOrderWhileNoDisplayManagersSessionCameBack)
 {
     struct Case {
         const char* what;
-        bool enabledBefore;
         std::vector<Look> looks;
-        std::string enabled; // the counter's flag after each look: E in use, D out of use
+        std::string word; // the runner's word at the counter after each look: O out of order, - none
         bool heldAfter;
-        bool heldBefore = false; // this runner's note from before its restart
+        bool heldBefore = false; // this runner's note from before its restart, its word standing
     };
     const Case cases[] = {
-        {"no session back, then one", true, {{false, false, true}, {false, false, true}, {true, false, true}}, "DDE",
+        {"no session back, then one", {{false, Db::Up}, {false, Db::Up}, {true, Db::Up}}, "OO-", false},
+        {"a database that did not answer at first", {{false, Db::Down}, {false, Db::Up}, {true, Db::Up}}, "-O-",
             false},
-        {"disabled by the staff before", false, {{false, false, true}, {true, false, true}}, "DD", false},
-        // The client's own reason outlasts the session's return; the client puts the computer back in use.
-        {"out of use by the client too", true, {{false, true, true}, {true, true, true}, {true, false, true}}, "DDE",
+        {"a database that did not answer at the return", {{false, Db::Up}, {true, Db::Down}, {true, Db::Up}}, "OO-",
             false},
-        // The client's end succeeds while no session is back: the computer is taken out of use again.
-        {"the client lets go meanwhile", true, {{false, true, true}, {false, false, true}, {true, false, true}}, "DDE",
-            false},
-        {"a database that did not answer at first", true,
-            {{false, false, false}, {false, false, true}, {true, false, true}}, "EDE", false},
-        {"a database that did not answer at the return", true,
-            {{false, false, true}, {true, false, false}, {true, false, true}}, "DDE", false},
-        {"still out of order", true, {{false, false, true}, {false, false, true}}, "DD", true},
-        // Started again while no session is back, after the staff put the computer back in use: it stays in use.
-        {"a restart after the staff's switch", true, {{false, false, true}, {true, false, true}}, "EE", false, true},
+        // The word landed, its answer did not: it is taken back all the same.
+        {"an answer lost", {{false, Db::AnswerLost}, {true, Db::Up}}, "O-", false},
+        {"still out of order", {{false, Db::Up}, {false, Db::Up}}, "OO", true},
+        // Started again while no session is back: its word stands until one is.
+        {"a restart while out of order", {{false, Db::Up}, {false, Db::Up}, {true, Db::Up}}, "OO-", false, true},
     };
     for (const Case& c : cases) {
-        bool enabled = c.enabledBefore;
-        bool clientHolds = false;
-        bool up = true;
+        bool word = c.heldBefore;
+        Db database = Db::Up;
         bool held = c.heldBefore;
-        cafe::SeatOrder order({[&](bool inOrder) -> std::optional<bool> {
-                                   if (!up)
-                                       return std::nullopt;
-                                   return std::exchange(enabled, inOrder) != inOrder;
+        cafe::SeatOrder order({[&](bool inOrder) {
+                                   if (database == Db::Down)
+                                       return false;
+                                   word = !inOrder;
+                                   return database == Db::Up;
                                },
-            [&] { return clientHolds; }, [&] { return held; }, [&](bool hold) { held = hold; }});
+            [&] { return held; }, [&](bool hold) { held = hold; }});
         std::string seen;
         for (const Look& look : c.looks) {
-            if (look.clientHolds != clientHolds)
-                enabled = !look.clientHolds;
-            clientHolds = look.clientHolds;
-            up = look.databaseUp;
+            database = look.database;
             order.seen(look.seatInOrder);
-            seen += enabled ? 'E' : 'D';
+            seen += word ? 'O' : '-';
         }
-        EXPECT_EQ(seen, c.enabled) << c.what;
+        EXPECT_EQ(seen, c.word) << c.what;
         EXPECT_EQ(held, c.heldAfter) << c.what;
     }
 }

@@ -202,12 +202,15 @@ protected:
             a.loggedOut.append(log.value(i, 0));
         return a;
     }
-    // The computer is in use at the counter ("Aktiv").
-    bool computerEnabled()
+    // The computer is in use at the counter ("Aktiv"): switched on, and no word of its own that it is out of order.
+    bool computerInUse()
     {
         return Database::open(cafe())
-            .scalar(QStringLiteral("SELECT Enabled FROM Tbl_Computer WHERE ComputerName = ?"), {QHostInfo::localHostName()})
-            .toBool();
+                   .scalar(QStringLiteral("SELECT count(*) FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = ? "
+                                          "AND ClientOutOfOrder = ? AND SeatOutOfOrder = ?"),
+                       {QHostInfo::localHostName(), true, false, false})
+                   .toInt()
+            > 0;
     }
     bool annaLoggedIn()
     {
@@ -951,7 +954,7 @@ TEST_F(LockScreenTest, AtEachEndTheXServerForgetsTheCustomerAndAnEndNotPutBackKe
     EXPECT_TRUE(waitFor(
         [&] {
             shownMeanwhile = shownMeanwhile || loginShown();
-            return ends >= endsBefore + 3 && !computerEnabled();
+            return ends >= endsBefore + 3 && !computerInUse();
         },
         test::ProgramWaitMs));
     EXPECT_FALSE(shownMeanwhile);
@@ -959,7 +962,7 @@ TEST_F(LockScreenTest, AtEachEndTheXServerForgetsTheCustomerAndAnEndNotPutBackKe
     savePicture(QStringLiteral("lock_out_of_order"));
 
     putBack = true;
-    EXPECT_TRUE(waitFor([&] { return loginShown() && computerEnabled(); }, test::ProgramWaitMs));
+    EXPECT_TRUE(waitFor([&] { return loginShown() && computerInUse(); }, test::ProgramWaitMs));
     EXPECT_FALSE(test::rootHasWindowNamed(look, "left behind"));
     EXPECT_FALSE(output(QStringLiteral("xprop"), property).contains('='));
     EXPECT_EQ(output(QStringLiteral("xhost"), hosts), hostsBefore);
@@ -996,7 +999,7 @@ TEST_F(LockScreenTest, AStartTheSeatHelperRefusesBooksNothingAndKeepsTheLockOutO
 
     starts = false;
     desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    ASSERT_TRUE(waitFor([&] { return !computerEnabled(); }, test::ProgramWaitMs));
+    ASSERT_TRUE(waitFor([&] { return !computerInUse(); }, test::ProgramWaitMs));
     const Anna refused = anna();
     EXPECT_FALSE(annaLoggedIn());
     EXPECT_DOUBLE_EQ(refused.amount, balance);
@@ -1008,7 +1011,7 @@ TEST_F(LockScreenTest, AStartTheSeatHelperRefusesBooksNothingAndKeepsTheLockOutO
     savePicture(QStringLiteral("lock_start_refused"));
 
     starts = true;
-    EXPECT_TRUE(waitFor([&] { return shown(login) && computerEnabled(); }, test::ProgramWaitMs));
+    EXPECT_TRUE(waitFor([&] { return shown(login) && computerInUse(); }, test::ProgramWaitMs));
     ASSERT_TRUE(desk->waitForLock(client));
     desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
     EXPECT_TRUE(waitFor([&] { return annaLoggedIn() && !desk->lockOf(client); }, test::ProgramWaitMs));
