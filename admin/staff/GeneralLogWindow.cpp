@@ -233,7 +233,8 @@ void GeneralLogWindow::ClearLog()
         // The log is still there: say why and show what it holds.
         progress.end();
         m_window.relaseDisplay();
-        m_prompter.tell(modDataAccess::shownText(error), title, Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error, QStringLiteral("Das Protokoll konnte nicht geleert werden.")),
+            title, Icon::Critical);
         refreshData();
         return;
     }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/FailureKind.h"
+
+#include <QString>
+
+#include <QByteArray>
+
+#include <exception>
+#include <utility>
+
+namespace cafe {
+
+// A failure the program raises itself with words fit for the staff as they stand (German): a refused input, a
+// missing window.
+class ToldFailure : public std::exception {
+public:
+    explicit ToldFailure(QString text) : m_text(std::move(text)), m_what(m_text.toUtf8()) {}
+    const QString& text() const noexcept { return m_text; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_text;
+    QByteArray m_what;
+};
+
+// A failure as the staff are told it, in German: the failing site's own words of what could not be done, then the
+// cause chosen by the failure's kind. Never the driver's words or a statement: those belong to the log
+// (logText()). An engine's own failure and a ToldFailure are told by their own text.
+class FailureMessage {
+public:
+    // `whatFailed`: the site's words (German, a full sentence), or empty.
+    static QString of(const std::exception& error, const QString& whatFailed = {});
+    // The cause told for a kind; `detail` as the failure carries it (a path, a code, a German reason).
+    static QString cause(FailureKind kind, const QString& detail = {});
+    // The whole of the failure, for the log.
+    static QString logText(const std::exception& error);
+
+    static QString databaseFailedText()
+    {
+        return QStringLiteral("Die Datenbank hat einen Fehler gemeldet; die Aktion wurde nicht ausgeführt. "
+                              "Einzelheiten stehen im Protokoll des Programms.");
+    }
+    static QString failedText()
+    {
+        return QStringLiteral("Ein Fehler ist aufgetreten; die Aktion wurde nicht ausgeführt. Einzelheiten stehen im "
+                              "Protokoll des Programms.");
+    }
+};
+
+} // namespace cafe
