@@ -3,6 +3,9 @@
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
+
 namespace cafe {
 
 namespace {
@@ -88,23 +91,53 @@ QString FailureMessage::cause(FailureKind kind, const QString& detail)
     return failedText();
 }
 
-QString FailureMessage::of(const std::exception& error, const QString& whatFailed)
+namespace {
+
+// The cause a failure tells: its own text, or the words of its kind.
+QString causeOf(const std::exception& error)
 {
-    FailureKind kind = FailureKind::Internal;
-    QString detail;
     if (const auto* told = dynamic_cast<const ToldFailure*>(&error))
         return told->text();
     if (const auto* engine = dynamic_cast<const EngineError*>(&error)) {
         if (engine->kind() == FailureKind::Own)
             return engine->text();
-        kind = engine->kind();
-        detail = engine->detail();
-    } else if (const auto* db = dynamic_cast<const DbError*>(&error)) {
-        kind = db->kind();
-        detail = db->detail();
+        return FailureMessage::cause(engine->kind(), engine->detail());
     }
-    const QString told = cause(kind, detail);
-    return whatFailed.isEmpty() ? told : whatFailed + QStringLiteral("\r\n\r\n") + told;
+    if (const auto* db = dynamic_cast<const DbError*>(&error))
+        return FailureMessage::cause(db->kind(), db->detail());
+    return FailureMessage::failedText();
+}
+
+} // namespace
+
+QString FailureMessage::of(const std::exception& error, const QString& whatFailed)
+{
+    const QString told = causeOf(error);
+    // An engine's own text may itself begin with what failed.
+    if (whatFailed.isEmpty() || told.startsWith(whatFailed))
+        return told;
+    return whatFailed + QStringLiteral("\r\n\r\n") + told;
+}
+
+ToldFailure FailureMessage::fileFailed(const QFileDevice& file)
+{
+    const QString name = QFileInfo(file.fileName()).absoluteFilePath();
+    qWarning("%s: %s", qPrintable(name), qPrintable(file.errorString()));
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        return ToldFailure(QStringLiteral("Die Datei %1 kann nicht angelegt oder geöffnet werden (ihre Rechte oder ihr "
+                                          "Ordner).").arg(name));
+    case QFileDevice::RemoveError:
+        return ToldFailure(QStringLiteral("Die Datei %1 kann nicht ersetzt werden (ihre Rechte oder ihr Ordner).")
+                               .arg(name));
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        return ToldFailure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden (ihr Datenträger ist voll oder "
+                                          "nicht erreichbar).").arg(name));
+    default:
+        return ToldFailure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(name));
+    }
 }
 
 QString FailureMessage::logText(const std::exception& error)

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+class QFileDevice;
+
 #include <exception>
 #include <utility>
 
@@ -35,6 +37,8 @@ public:
     static QString cause(FailureKind kind, const QString& detail = {});
     // The whole of the failure, for the log.
     static QString logText(const std::exception& error);
+    // A file that could not be opened, written or removed, told by what failed; the system's words go to the log.
+    static ToldFailure fileFailed(const QFileDevice& file);
 
     static QString databaseFailedText()
     {

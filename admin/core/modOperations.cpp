@@ -674,7 +674,7 @@ void modOperations::exportToTextFile(const QStringList& items, const QString& fi
                 return;
             QFile existing(fileName);
             if (!existing.remove())
-                throw std::runtime_error(existing.errorString().toStdString());
+                throw FailureMessage::fileFailed(existing);
         }
         QString text;
         for (const QString& item : items)
@@ -682,15 +682,14 @@ void modOperations::exportToTextFile(const QStringList& items, const QString& fi
         text += QStringLiteral("\r\n");
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+            throw FailureMessage::fileFailed(file);
         const QByteArray bytes = text.toUtf8();
         if (file.write(bytes) != bytes.size() || !file.flush())
-            throw std::runtime_error(file.errorString().toStdString());
+            throw FailureMessage::fileFailed(file);
         file.close();
         prompter.tell(QStringLiteral("Die Aktion ist erfolgreich durchgeführt worden."), operationsTitle, Icon::Information);
     } catch (const std::exception& error) {
-        prompter.tell(exportFailedText() + QStringLiteral("\r\n\r\n") + QString::fromUtf8(error.what()), operationsTitle,
-            Icon::Critical);
+        prompter.tell(modDataAccess::shownText(error, exportFailedText()), operationsTitle, Icon::Critical);
     }
 }
 
