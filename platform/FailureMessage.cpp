@@ -55,8 +55,7 @@ QString FailureMessage::cause(FailureKind kind, const QString& detail)
                               "gespeichert. Bitte später erneut versuchen.");
     case FailureKind::RefusedText:
         return naming(detail,
-            QStringLiteral("Ein Text enthält das Zeichen mit dem Code %1, das nicht gespeichert werden kann; es wurde "
-                           "nichts gespeichert."),
+            QStringLiteral("Ein Text enthält das Zeichen mit dem Code %1, das nicht gespeichert werden kann."),
             QStringLiteral("Ein Text enthält ein Zeichen, das nicht gespeichert werden kann; es wurde nichts "
                            "gespeichert."));
     case FailureKind::InvalidValue:

@@ -4,26 +4,23 @@
 
 #include <QString>
 
-#include <QByteArray>
+#include <exception>
+#include <stdexcept>
+#include <utility>
 
 class QFileDevice;
-
-#include <exception>
-#include <utility>
 
 namespace cafe {
 
 // A failure the program raises itself with words fit for the staff as they stand (German): a refused input, a
 // missing window.
-class ToldFailure : public std::exception {
+class ToldFailure : public std::runtime_error {
 public:
-    explicit ToldFailure(QString text) : m_text(std::move(text)), m_what(m_text.toUtf8()) {}
+    explicit ToldFailure(QString text) : std::runtime_error(text.toStdString()), m_text(std::move(text)) {}
     const QString& text() const noexcept { return m_text; }
-    const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_text;
-    QByteArray m_what;
 };
 
 // A failure as the staff are told it, in German: the failing site's own words of what could not be done, then the

@@ -80,8 +80,7 @@ TEST_P(StaffMessageTest, EachRealFailureIsToldInGermanByWhatFailed)
         {"a refused character",
             [&] { createPaymentForm(locator(), QStringLiteral("Bar3"), QStringLiteral("a") + RecordString::separator()); },
             {},
-            QStringLiteral("Ein Text enthält das Zeichen mit dem Code %1, das nicht gespeichert werden kann; es wurde "
-                           "nichts gespeichert.")
+            QStringLiteral("Ein Text enthält das Zeichen mit dem Code %1, das nicht gespeichert werden kann.")
                 .arg(RecordString::separator().unicode())},
         {"a failed commit", commitFails, {},
             QStringLiteral("Die Änderungen konnten nicht in die Datenbank geschrieben werden; es wurde nichts "
