@@ -353,7 +353,8 @@ bool clsDataAccess::comparePassWord(const QString& DatabaseName, const QString& 
             return !stored.isNull() && PasswordHash::verify(stored.toString(), Password);
         });
     } catch (const EngineError& e) {
-        raise(Err::ERR_UNKNOWN, errorText(Err::ERR_UNKNOWN) + QStringLiteral("\r\n") + e.text());
+        throw EngineError(Err::ERR_UNKNOWN, errorText(Err::ERR_UNKNOWN) + QStringLiteral("\r\n") + e.text(),
+                          e.kind() == FailureKind::Own ? FailureKind::Internal : e.kind(), e.detail());
     }
 }
 

@@ -28,6 +28,8 @@ void clsDataAccess::TestConnection(const QString& DatabaseName)
     // missing file, a server that refuses), why; a database on which names would not be found says why too, so that
     // a cafe does not run with broken look-ups.
     QString problem;
+    FailureKind kind = FailureKind::NotACafeDatabase;
+    QString detail;
     try {
         ownErrorOnFailure(Err::ERR_CONNECTION_FAILED, [&] {
             std::optional<Database> db;
@@ -36,23 +38,31 @@ void clsDataAccess::TestConnection(const QString& DatabaseName)
                 db.emplace(openDatabase(DatabaseName));
             } catch (const EngineError& e) {
                 if (e.text() != engine::Schema::noCafeDatabaseText()) {
-                    if (e.number() == DbError::ConnectionFailed)
+                    if (e.number() == DbError::ConnectionFailed) {
                         problem = e.text();
+                        kind = e.kind();
+                        detail = e.detail();
+                    }
                     throw;
                 }
                 noCafeDatabase = e.text();
                 db.emplace(Database::open(DatabaseName));
             }
             problem = keys::caseRulesProblem(*db);
-            if (problem.isEmpty())
-                problem = noCafeDatabase.isEmpty() ? engine::Schema::upgradeNeeded(*db) : noCafeDatabase;
+            if (!problem.isEmpty())
+                kind = FailureKind::CaseRules;
+            else if (noCafeDatabase.isEmpty())
+                problem = engine::Schema::upgradeNeeded(*db, kind);
+            else
+                problem = noCafeDatabase;
         });
     } catch (const EngineError&) {
         if (problem.isEmpty())
             throw;
     }
     if (!problem.isEmpty())
-        raise(Err::ERR_CONNECTION_FAILED, errorText(Err::ERR_CONNECTION_FAILED) + QStringLiteral("\r\n\r\n") + problem);
+        throw EngineError(Err::ERR_CONNECTION_FAILED,
+            errorText(Err::ERR_CONNECTION_FAILED) + QStringLiteral("\r\n\r\n") + problem, kind, detail);
 }
 
 } // namespace cafe::KolmDataEngine

@@ -122,12 +122,14 @@ EngineError toEngineError(const std::exception& error)
     if (auto* e = dynamic_cast<const DbError*>(&error)) {
         if (isRefusedText(*e))
             return EngineError(session::ERR_INVALID_ARGUMENT,
-                               QStringLiteral("Invalid procedure call or argument: %1").arg(e->text()));
-        return EngineError(e->number(), e->text());
+                               QStringLiteral("Invalid procedure call or argument: %1").arg(e->text()), e->kind(),
+                               e->detail());
+        return EngineError(e->number(), e->text(), e->kind(), e->detail());
     }
     if (auto* e = dynamic_cast<const ConversionError*>(&error))
-        return EngineError(e->number(), e->text());
-    return EngineError(ERR_INTERNAL, QStringLiteral("Interner Fehler: %1").arg(QString::fromUtf8(error.what())));
+        return EngineError(e->number(), e->text(), FailureKind::InvalidValue);
+    return EngineError(ERR_INTERNAL, QStringLiteral("Interner Fehler: %1").arg(QString::fromUtf8(error.what())),
+                       FailureKind::Internal);
 }
 
 QStringList recordsRead(Database& db, const QString& sql, const QVariantList& params)

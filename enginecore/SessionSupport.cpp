@@ -14,29 +14,31 @@ namespace cafe::engine::session {
 
 void raiseInvalidArgument(const QString& what)
 {
-    throw EngineError(ERR_INVALID_ARGUMENT, QStringLiteral("Invalid procedure call or argument: %1").arg(what));
+    throw EngineError(ERR_INVALID_ARGUMENT, QStringLiteral("Invalid procedure call or argument: %1").arg(what),
+        FailureKind::InvalidValue);
 }
 
 void raiseOverflow()
 {
-    throw EngineError(ERR_OVERFLOW, QStringLiteral("Overflow"));
+    throw EngineError(ERR_OVERFLOW, QStringLiteral("Overflow"), FailureKind::InvalidValue);
 }
 
 void raiseDivisionByZero()
 {
-    throw EngineError(ERR_DIVISION_BY_ZERO, QStringLiteral("Division by zero"));
+    throw EngineError(ERR_DIVISION_BY_ZERO, QStringLiteral("Division by zero"), FailureKind::Internal);
 }
 
 void raiseInvalidUseOfNull()
 {
-    throw EngineError(ERR_INVALID_USE_OF_NULL, QStringLiteral("Invalid use of Null"));
+    throw EngineError(ERR_INVALID_USE_OF_NULL, QStringLiteral("Invalid use of Null"), FailureKind::Internal);
 }
 
 void raiseNoCurrentRecord()
 {
     throw EngineError(ERR_NO_CURRENT_RECORD,
         QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                       "Requested operation requires a current record."));
+                       "Requested operation requires a current record."),
+        FailureKind::Internal);
 }
 
 void requireFinite(double value, const char* name)

@@ -50,7 +50,7 @@ auto onWriteKeys(F&& statement)
     } catch (const DbError& e) {
         const bool noTable = e.nativeCode() == QLatin1String("42P01") || e.text().contains(QLatin1String("no such table"));
         if (noTable && e.text().contains(Schema::writeKeysTable, Qt::CaseInsensitive))
-            throw DbError(e.number(), Schema::writeKeysMissingText(), e.nativeCode());
+            throw DbError(e.number(), Schema::writeKeysMissingText(), e.nativeCode(), FailureKind::OutdatedDatabase);
         throw;
     }
 }

@@ -31,10 +31,35 @@ namespace cafe {
 
 using namespace dbdetail;
 
+namespace {
+
+FailureKind kindOfNumber(int number, const QString& nativeCode)
+{
+    switch (number) {
+    case DbError::ConnectionFailed:
+        return failureKindOfCode(nativeCode, FailureKind::CannotOpen);
+    case DbError::TransactionFailed:
+        return FailureKind::CommitFailed;
+    case DbError::InvalidArgument:
+        return nativeCode == DbError::refusedTextCode() ? FailureKind::RefusedText : FailureKind::InvalidValue;
+    default:
+        return failureKindOfCode(nativeCode, FailureKind::DatabaseFault);
+    }
+}
+
+} // namespace
+
 DbError::DbError(int number, QString text, QString nativeCode)
+    : DbError(number, std::move(text), nativeCode, kindOfNumber(number, nativeCode))
+{
+}
+
+DbError::DbError(int number, QString text, QString nativeCode, FailureKind kind, QString detail)
     : m_number(number)
     , m_text(std::move(text))
     , m_nativeCode(std::move(nativeCode))
+    , m_kind(kind)
+    , m_detail(std::move(detail))
     , m_what(m_text.toUtf8())
 {
 }
@@ -89,12 +114,9 @@ QString sqliteOpenFailure(const QString& path, int code, const QString& libraryT
     }
 }
 
-// A PostgreSQL server that refused the connection, told in English with libpq's words and in German with what
-// they mean.
-QString pgConnectFailure(const PgParams& pg, const QString& libraryText)
+// In German, what libpq's words of a refused connection mean.
+QString pgConnectMeaning(const QString& libraryText)
 {
-    const auto part = [](const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; };
-    const QString port = pg.port > 0 ? QString::number(pg.port) : QString();
     const struct {
         const char* said;
         const char* meaning;
@@ -117,6 +139,16 @@ QString pgConnectFailure(const PgParams& pg, const QString& libraryText)
             break;
         }
     }
+    return meaning;
+}
+
+// A PostgreSQL server that refused the connection, told in English with libpq's words and in German with what
+// they mean.
+QString pgConnectFailure(const PgParams& pg, const QString& libraryText)
+{
+    const auto part = [](const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; };
+    const QString port = pg.port > 0 ? QString::number(pg.port) : QString();
+    const QString meaning = pgConnectMeaning(libraryText);
     return QStringLiteral("Cannot connect to PostgreSQL (host %1 port %2 database %3): %4"
                           "\r\n\r\n"
                           "Keine Verbindung zum Datenbankserver (Server %5, Port %6, Datenbank %7): %8.")
@@ -159,7 +191,8 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     PgParams pg;
     const bool isPg = isUri(locator) || parsePg(locator, pg);
     if (isUri(locator) && !parsePg(locator, pg))
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Invalid PostgreSQL connection string\r\n\r\nDie Angabe des PostgreSQL-Servers ist ungültig."));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Invalid PostgreSQL connection string\r\n\r\nDie Angabe des PostgreSQL-Servers ist ungültig."),
+                      {}, FailureKind::NoConnection, QStringLiteral("die Angabe des Servers ist ungültig"));
 
     if (isPg) {
         state->backend = Backend::PostgreSQL;
@@ -186,8 +219,9 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         if (!state->pg) {
             // A server that does not answer is told as such; where it is, the locator says.
             if (pgIsNoAnswerText(errorText))
-                throw DbError(DbError::ConnectionFailed, errorText);
-            throw DbError(DbError::ConnectionFailed, pgConnectFailure(pg, errorText));
+                throw DbError(DbError::ConnectionFailed, errorText, {}, FailureKind::NoAnswer);
+            throw DbError(DbError::ConnectionFailed, pgConnectFailure(pg, errorText), {}, FailureKind::NoConnection,
+                          pgConnectMeaning(errorText));
         }
         state->connectionName = uniqueConnectionName();
         Database result(std::move(state));
@@ -199,7 +233,8 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     state->backend = Backend::SQLite;
     const QString path = locator.trimmed();
     if (path.isEmpty())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("No database given\r\n\r\nEs ist keine Datenbank angegeben."));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("No database given\r\n\r\nEs ist keine Datenbank angegeben."), {},
+                      FailureKind::NoDatabase);
     const QFileInfo info(path);
     // A kept connection is taken up again while the path still names the file it has open and it is idle. The
     // file's identity alone shows that it is there and no folder: each booking opens, and every look at the path
@@ -226,10 +261,11 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         }
     }
     if (mode != OpenMode::CreateIfMissing && !info.exists())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1\r\n\r\nDie Datenbankdatei %1 gibt es nicht.").arg(path));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1\r\n\r\nDie Datenbankdatei %1 gibt es nicht.").arg(path), {},
+                      FailureKind::NoDatabase, path);
     if (info.isDir())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database path is a folder: %1\r\n\r\nDer Pfad %1 ist ein Ordner, keine Datenbankdatei.")
-                              .arg(path));
+                              .arg(path), {}, FailureKind::PathIsFolder, path);
     if (mode == OpenMode::CreateIfMissing && !info.exists()) {
         // A database holds password hashes and personal data: its owner alone reads it. SQLite gives the -wal
         // and -shm files the mode of the database file.
@@ -237,7 +273,8 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             && !QFileInfo::exists(path))
             throw DbError(DbError::ConnectionFailed,
-                QStringLiteral("Cannot create database %1: %2\r\n\r\nDie Datenbank %1 kann nicht angelegt werden.").arg(path, file.errorString()));
+                QStringLiteral("Cannot create database %1: %2\r\n\r\nDie Datenbank %1 kann nicht angelegt werden.").arg(path, file.errorString()),
+                {}, FailureKind::CannotOpen, path);
     }
 
     // Qt's database layer notes its clean-up for the application's end at its first connection, without a lock:
@@ -249,7 +286,8 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         if (!db.isValid()) {
             QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver is not available\r\n\r\nDer SQLite-Treiber fehlt auf diesem Computer."));
+            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver is not available\r\n\r\nDer SQLite-Treiber fehlt auf diesem Computer."), {},
+                          FailureKind::CannotOpen, path);
         }
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs()));
@@ -258,14 +296,16 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
             const QString code = db.lastError().nativeErrorCode();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, sqliteOpenFailure(path, code.toInt(), text), code);
+            throw DbError(DbError::ConnectionFailed, sqliteOpenFailure(path, code.toInt(), text), code,
+                          failureKindOfCode(code, FailureKind::CannotOpen), path);
         }
         sqlite3* handle = sqliteHandle(db);
         if (!handle) {
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver gives no handle\r\n\r\nDer SQLite-Treiber gibt keinen Zugriff auf die Datenbank."));
+            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver gives no handle\r\n\r\nDer SQLite-Treiber gibt keinen Zugriff auf die Datenbank."), {},
+                          FailureKind::CannotOpen, path);
         }
     }
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -285,7 +325,8 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         }
         const QVariant journal = result.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (journal.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot switch the database to WAL mode\r\n\r\nDie Datenbank lässt sich nicht in den WAL-Modus schalten."));
+            throw DbError(DbError::ConnectionFailed, QStringLiteral("Cannot switch the database to WAL mode\r\n\r\nDie Datenbank lässt sich nicht in den WAL-Modus schalten."), {},
+                          FailureKind::CannotOpen, path);
         result.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         result.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         if (reusable)
@@ -294,7 +335,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
         if (e.number() == DbError::ConnectionFailed)
             throw;
         throw DbError(DbError::ConnectionFailed, sqliteOpenFailure(path, e.nativeCode().toInt(), e.text()),
-                      e.nativeCode());
+                      e.nativeCode(), failureKindOfCode(e.nativeCode(), FailureKind::CannotOpen), path);
     }
     return result;
 }
@@ -311,7 +352,8 @@ Database::~Database() = default;
 Database::State& Database::state() const
 {
     if (!m_state || m_state->connectionName.isEmpty())
-        throw DbError(DbError::ConnectionFailed, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."));
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."),
+                      {}, FailureKind::ConnectionLost);
     return *m_state;
 }
 
@@ -475,7 +517,7 @@ void requireStorableText(const Database::State& st, const QVariantList& params)
                                      "\r\n\r\n"
                                      "Ein Text enthält das Zeichen mit dem Code %1, das nicht gespeichert werden kann.")
                           .arg(s.at(bad).unicode()),
-                      DbError::refusedTextCode());
+                      DbError::refusedTextCode(), FailureKind::RefusedText, QString::number(s.at(bad).unicode()));
     }
 }
 
@@ -520,12 +562,24 @@ QString sqliteStatementText(const Database::State& st, const QString& text, cons
     }
 }
 
-[[noreturn]] void statementFailed(Database::State& st, const QString& text, const QString& sql, const QString& code)
+// `kind` where the code does not tell it. An SQLite file's failure names its path.
+[[noreturn]] void statementFailed(Database::State& st, const QString& text, const QString& sql, const QString& code,
+    std::optional<FailureKind> kind = std::nullopt, const QString& detail = {})
 {
     st.failed = true;
     if (st.transactionDepth > 0)
         st.transactionFailed = true;
-    throw DbError(DbError::StatementFailed, QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), code);
+    throw DbError(DbError::StatementFailed, QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), code,
+        kind ? *kind : failureKindOfCode(code, FailureKind::DatabaseFault),
+        st.backend == Database::Backend::SQLite ? st.locator.trimmed() : detail);
+}
+
+// A PostgreSQL statement's failure, a server that did not answer told as such with the seconds waited.
+[[noreturn]] void pgStatementFailed(Database::State& st, const PgStatement& stmt, const QString& sql)
+{
+    if (stmt.noAnswer())
+        statementFailed(st, stmt.errorText(), sql, stmt.errorCode(), FailureKind::NoAnswer, stmt.noAnswerSeconds());
+    statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
 }
 
 using EachRow = std::function<void(const RowCells&)>;
@@ -539,7 +593,7 @@ QByteArray preparedOn(Database::State& st, const QString& sql, int valueCount)
     const QByteArray name = "cafe_" + QByteArray::number(prepared.size() + 1);
     const PgStatement preparation(st.pg->handle(), PgStatement::Prepared{name}, sql, valueCount);
     if (!preparation.ok())
-        statementFailed(st, preparation.errorText(), sql, preparation.errorCode());
+        pgStatementFailed(st, preparation, sql);
     prepared.insert(sql, name);
     return name;
 }
@@ -552,7 +606,8 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
     const QVariantList values = boundValues(st, sql, params);
     PGconn* connection = st.pg ? st.pg->handle() : nullptr;
     if (!connection)
-        statementFailed(st, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."), sql, {});
+        statementFailed(st, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."), sql, {},
+            FailureKind::ConnectionLost);
     // The rows are made into their form from the statement's result.
     std::optional<PgTableReader> table;
     std::optional<PgCellsReader> cells;
@@ -570,7 +625,7 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
     if (reader)
         reader->rethrowFailure();
     if (!stmt.ok())
-        statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+        pgStatementFailed(st, stmt, sql);
     if (rows)
         *rows = table->table(stmt.result());
     return stmt.changes();
@@ -584,7 +639,8 @@ int runSqlite(Database::State& st, const QString& sql, const QVariantList& param
     const QVariantList values = boundValues(st, sql, params);
     sqlite3* h = st.sqlite;
     if (!h)
-        statementFailed(st, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."), sql, {});
+        statementFailed(st, QStringLiteral("The database connection is closed\r\n\r\nDie Verbindung zur Datenbank ist geschlossen."), sql, {},
+            FailureKind::ConnectionLost);
     StatementTurn turn; // outlives the statement, whose end ends its own transaction
     SqliteStatement stmt(h, sql);
     if (!stmt.prepared())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FailureKind.h"
 #include "platform/ResultTable.h"
 
 #include <QDateTime>
@@ -49,7 +50,9 @@ public:
         InvalidArgument = 4,   // a value or name the layer cannot pass on
     };
 
+    // Without a kind, the kind follows from the native code and the number.
     DbError(int number, QString text, QString nativeCode = {});
+    DbError(int number, QString text, QString nativeCode, FailureKind kind, QString detail = {});
 
     // The native code of a text value refused before it reached the database (as PostgreSQL's SQLSTATE for a
     // character the text type cannot hold).
@@ -59,12 +62,17 @@ public:
     const QString& text() const { return m_text; }
     // The driver's own code (SQLite result code, PostgreSQL SQLSTATE), empty when unknown.
     const QString& nativeCode() const { return m_nativeCode; }
+    // What failed, for the message; detail() is what that message names (a file's path), never a secret.
+    FailureKind kind() const { return m_kind; }
+    const QString& detail() const { return m_detail; }
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     int m_number;
     QString m_text;
     QString m_nativeCode;
+    FailureKind m_kind;
+    QString m_detail;
     QByteArray m_what;
 };
 

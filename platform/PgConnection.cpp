@@ -206,6 +206,11 @@ QString waitedSecondsGerman(std::chrono::milliseconds waited)
 
 } // namespace
 
+QString pgWaitedSecondsGerman(std::chrono::milliseconds waited)
+{
+    return waitedSecondsGerman(waited);
+}
+
 bool pgIsNoAnswerText(const QString& text)
 {
     return text.startsWith(QLatin1String("The database server does not answer ("));

@@ -26,6 +26,8 @@ std::chrono::milliseconds pgLongestStatementWait();
 // The text of a round trip that got no answer within `waited`, in English and German.
 QString pgNoAnswerText(std::chrono::milliseconds waited);
 bool pgIsNoAnswerText(const QString& text);
+// The seconds of `waited` as the German messages name them.
+QString pgWaitedSecondsGerman(std::chrono::milliseconds waited);
 
 // The text of a statement that waited on a lock held elsewhere until the server gave up after `waited`, in English
 // and German.

@@ -290,6 +290,8 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
         // Whether the server ran it is unknown (a COMMIT cut here may have been written): a failure, never a success.
         m_errorText = pgNoAnswerText(waited());
         m_errorCode = QStringLiteral("08006");
+        m_noAnswer = true;
+        m_noAnswerSeconds = pgWaitedSecondsGerman(waited());
         return;
     }
     const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;

@@ -94,6 +94,9 @@ public:
     // After a failure: the server's message with its SQLSTATE, and the SQLSTATE alone.
     const QString& errorText() const { return m_errorText; }
     const QString& errorCode() const { return m_errorCode; }
+    // Whether the failure is that the server did not answer in time, and the seconds it was waited for (German).
+    bool noAnswer() const { return m_noAnswer; }
+    const QString& noAnswerSeconds() const { return m_noAnswerSeconds; }
 
     // A cell typed by its column's type as Qt's driver typed it, timestamps as local wall-clock time; its text made
     // through `texts` and its date through `days` when given.
@@ -111,6 +114,8 @@ private:
     bool m_ok = false;
     QString m_errorText;
     QString m_errorCode;
+    bool m_noAnswer = false;
+    QString m_noAnswerSeconds;
 };
 
 } // namespace cafe::dbdetail

@@ -71,7 +71,10 @@ void Transaction::commit()
         } catch (const DbError&) {
         }
         endTransactionTurn(st);
-        throw DbError(DbError::TransactionFailed, QStringLiteral("Commit failed: %1").arg(e.text()), e.nativeCode());
+        // A COMMIT the server did not answer may have been written: that stays told as such.
+        const bool unknown = e.kind() == FailureKind::NoAnswer || e.kind() == FailureKind::ConnectionLost;
+        throw DbError(DbError::TransactionFailed, QStringLiteral("Commit failed: %1").arg(e.text()), e.nativeCode(),
+                      unknown ? e.kind() : FailureKind::CommitFailed, e.detail());
     }
     endTransactionTurn(st);
     for (const auto& done : committed)

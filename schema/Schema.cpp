@@ -526,7 +526,7 @@ QStringList Schema::upgradeAt(const QString& locator)
         return std::any_of(names.begin(), names.end(), [&held](const QString& name) { return held.hasTable(name); });
     };
     if (!holdsAnyOf(tableNames()) && !holdsAnyOf(localTableNames()))
-        throw DbError(errNotACafeDatabase, notACafeDatabaseText(locator));
+        throw DbError(errNotACafeDatabase, notACafeDatabaseText(locator), {}, FailureKind::NotACafeDatabase);
     return upgrade(db);
 }
 
@@ -560,7 +560,7 @@ void Schema::addIndexesAtOpen(Database& db, const QString& locator)
     try {
         const Holdings held = holdingsOf(db);
         if (held.tables.isEmpty())
-            throw DbError(DbError::ConnectionFailed, noCafeDatabaseText());
+            throw DbError(DbError::ConnectionFailed, noCafeDatabaseText(), {}, FailureKind::NotACafeDatabase);
         QStringList missing;
         for (const IndexDef& i : indexes()) {
             if (i.madeAtOpen && i.madeOn(db.backend()) && held.hasTable(i.table) && !held.hasIndex(i.name))
@@ -629,11 +629,19 @@ QString Schema::writeKeysMissingText()
 
 QString Schema::upgradeNeeded(Database& db)
 {
+    FailureKind kind = FailureKind::OutdatedDatabase;
+    return upgradeNeeded(db, kind);
+}
+
+QString Schema::upgradeNeeded(Database& db, FailureKind& kind)
+{
     const Holdings held = holdingsOf(db);
     // A file of other tables (a workstation's local database, another program's) is no cafe database to upgrade.
     for (const TableDef& t : tables()) {
-        if (!held.hasTable(t.name))
+        if (!held.hasTable(t.name)) {
+            kind = FailureKind::NotACafeDatabase;
             return lacksTableText(t.name);
+        }
     }
     QStringList missing;
     if (!isPg(db)
@@ -658,6 +666,7 @@ QString Schema::upgradeNeeded(Database& db)
     }
     if (missing.isEmpty())
         return {};
+    kind = FailureKind::OutdatedDatabase;
     return QStringLiteral("The cafe database was made by an older version and lacks %1. Bring it up to date with: "
                           "createcafedb --upgrade <database>")
         .arg(missing.join(QStringLiteral(", ")));
@@ -667,7 +676,7 @@ void Schema::requireCaseRules(Database& db)
 {
     const QString problem = keys::caseRulesProblem(db);
     if (!problem.isEmpty())
-        throw DbError(errCaseRules, problem);
+        throw DbError(errCaseRules, problem, {}, FailureKind::CaseRules);
 }
 
 const QString Schema::writeKeysTable = QStringLiteral("Tbl_WriteKeys");

@@ -86,6 +86,8 @@ public:
     // Empty when the database is ready for the engines; otherwise what is missing and how to mend it (for a
     // database without every table of a cafe database, lacksTableText()).
     static QString upgradeNeeded(Database& db);
+    // The same, with what is wrong as a kind (NotACafeDatabase or OutdatedDatabase) when anything is.
+    static QString upgradeNeeded(Database& db, FailureKind& kind);
     // Makes the indexes an open may make (IndexDef::madeAtOpen) where their table lacks them; once per database
     // and process. An index only speeds reads up, so one that cannot be made now is tried at a later open. A
     // database that holds no table at all (an empty file) fails with noCafeDatabaseText().

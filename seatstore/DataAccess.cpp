@@ -83,7 +83,8 @@ void clsDataAccess::TestConnection(const QString& DatabaseName)
         problem = engine::keys::caseRulesProblem(db);
     });
     if (!problem.isEmpty())
-        raise(Err::ERR_CONNECTION_FAILED, errorText(Err::ERR_CONNECTION_FAILED) + QStringLiteral("\r\n\r\n") + problem);
+        throw EngineError(Err::ERR_CONNECTION_FAILED,
+            errorText(Err::ERR_CONNECTION_FAILED) + QStringLiteral("\r\n\r\n") + problem, FailureKind::CaseRules);
 }
 
 // ---- Reads shared with the main engine ----

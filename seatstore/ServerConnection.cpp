@@ -35,7 +35,8 @@ QString hostTimeZone()
 QString serverLocator(const QString& DatabaseName, int statementTimeoutMs)
 {
     if (!Database::isPostgreSQLLocator(DatabaseName))
-        throw EngineError(ERR_SERVER, QStringLiteral("The connection string names no PostgreSQL database."));
+        throw EngineError(ERR_SERVER, QStringLiteral("The connection string names no PostgreSQL database."),
+                          FailureKind::NoConnection, QStringLiteral("die Angabe nennt keine PostgreSQL-Datenbank"));
 
     const QList<std::pair<QString, QString>> defaults{
         {QStringLiteral("connect_timeout"), QStringLiteral("10")},
@@ -106,7 +107,7 @@ EngineError toSeatError(const std::exception& error)
     if (auto* e = dynamic_cast<const DbError*>(&error)) {
         if (engine::isRefusedText(*e))
             return engine::toEngineError(*e);
-        return EngineError(ERR_SERVER, e->text());
+        return EngineError(ERR_SERVER, e->text(), e->kind(), e->detail());
     }
     if (auto* e = dynamic_cast<const EngineError*>(&error)) {
         // The main engine passes database failures on under the data layer's own numbers.
@@ -115,7 +116,7 @@ EngineError toSeatError(const std::exception& error)
         case DbError::StatementFailed:
         case DbError::TransactionFailed:
         case DbError::InvalidArgument:
-            return EngineError(ERR_SERVER, e->text());
+            return EngineError(ERR_SERVER, e->text(), e->kind(), e->detail());
         default:
             return *e;
         }

@@ -333,8 +333,7 @@ bool AppConfig::saveAppConfig()
         for (const Pending& p : pending)
             p.write(p.value);
     } catch (const EngineError& error) {
-        prompter().tell(saveFailedText() + QStringLiteral("\r\n") + modDataAccess::shownText(error), appConfigTitle,
-            Icon::Critical);
+        prompter().tell(modDataAccess::shownText(error, saveFailedText()), appConfigTitle, Icon::Critical);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "common/TypedDate.h"
 #include "common/TypedQuantity.h"
 #include "platform/EngineError.h"
+#include "platform/FailureMessage.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -23,10 +24,10 @@ namespace {
 
 // A refused amount (or quantity or name) says why, also where attempt shows a fixed text for other failures, and names the box that
 // holds it, so that the typing goes on there.
-class AmountRefused : public std::runtime_error {
+class AmountRefused : public ToldFailure {
 public:
     AmountRefused(const QString& why, QString box)
-        : std::runtime_error(why.toStdString()), control(std::move(box))
+        : ToldFailure(why), control(std::move(box))
     {
     }
     QString control;
@@ -210,7 +211,8 @@ bool DialogPresenter::attempt(Icon icon, const std::function<void()>& body, cons
     } catch (const modDataAccess::ReadShown&) {
         // Told already.
     } catch (const std::exception& error) {
-        tell(fixedText.isEmpty() ? modDataAccess::shownText(error) : fixedText, icon);
+        const QString shown = modDataAccess::shownText(error); // logs the whole failure
+        tell(fixedText.isEmpty() ? shown : fixedText, icon);
     }
     return false;
 }

@@ -19,14 +19,15 @@ namespace cafe::admin {
 
 namespace {
 
+// `whatFailed`: the words that name what could not be done, before the cause.
 template <class F>
-bool showingFailure(Prompter& prompter, F&& body)
+bool showingFailure(Prompter& prompter, F&& body, const QString& whatFailed = {})
 {
     try {
         body();
         return true;
     } catch (const std::exception& e) {
-        prompter.tell(modDataAccess::shownText(e), modDataAccess::title(), Icon::Critical);
+        prompter.tell(modDataAccess::shownText(e, whatFailed), modDataAccess::title(), Icon::Critical);
     }
     return false;
 }
@@ -65,10 +66,13 @@ std::optional<QString> FirstRunPresenter::browse(const QString& current)
 
 bool FirstRunPresenter::testConnection(const QString& dataBaseName)
 {
-    const bool ok = showingFailure(m_prompter, [&] {
-        ObjectFactory::createDataAccess(modDataAccess::progId(), m_serverName)
-            ->TestConnection(typedLocator(dataBaseName, m_proposedDataBaseName));
-    });
+    const bool ok = showingFailure(
+        m_prompter,
+        [&] {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), m_serverName)
+                ->TestConnection(typedLocator(dataBaseName, m_proposedDataBaseName));
+        },
+        QStringLiteral("Datenbank Verbindung nicht möglich"));
     if (ok)
         m_prompter.tell(testedText(), modDataAccess::title(), Icon::Information);
     return ok;

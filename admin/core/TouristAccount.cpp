@@ -13,6 +13,7 @@
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
 #include "platform/print/TicketPrinter.h"
+#include "platform/FailureMessage.h"
 
 namespace cafe::admin {
 
@@ -236,7 +237,7 @@ void TouristAccountDialog::cmdOK_Click()
             bool dateOk = false;
             const QDateTime shown = Regional::parseDateTime(expiryShown, &dateOk);
             if (!dateOk)
-                throw std::runtime_error(invalidInputText().toStdString());
+                throw ToldFailure(invalidInputText());
             edited.dateExpiring = Regional::dateOnlyText(shown.date().addDays(1));
         }
     } catch (const std::exception& error) {

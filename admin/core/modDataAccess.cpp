@@ -9,9 +9,9 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "platform/EngineError.h"
+#include "platform/FailureMessage.h"
 #include "platform/ObjectFactory.h"
 
-#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <exception>
@@ -64,28 +64,28 @@ private:
 
 int g_listCommands = 0;
 
-QString show(const QString& text)
+QString tell(const QString& shown)
 {
-    const QString shown = modDataAccess::shownText(text);
     if (g_prompter)
         g_prompter->tell(shown, modDataAccess::title(), Icon::Critical);
-    else
-        qWarning("%s", qPrintable(text));
     return shown;
 }
 
+QString show(const std::exception& error) { return tell(modDataAccess::shownText(error)); }
+
 // The text shown.
-QString fail(Fail style, int number, const QString& text)
+QString fail(Fail style, const EngineError& error)
 {
     switch (style) {
     case Fail::Reports:
-        return show(text);
+        return show(error);
     case Fail::FixedText:
-        return show(modDataAccess::unknownErrorText());
+        qWarning("%s", qPrintable(FailureMessage::logText(error)));
+        return tell(modDataAccess::unknownErrorText());
     case Fail::PassesOn:
         break;
     }
-    throw EngineError(number, text);
+    throw error;
 }
 
 // The body's result, or its failure handled in the given style and the empty result.
@@ -95,9 +95,9 @@ auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
     try {
         return body();
     } catch (const EngineError& e) {
-        fail(style, e.number(), e.text());
+        fail(style, e);
     } catch (const std::exception& e) {
-        fail(style, 440, QString::fromLocal8Bit(e.what()));
+        fail(style, EngineError(440, QString::fromLocal8Bit(e.what()), FailureKind::Internal));
     }
     if constexpr (!std::is_void_v<std::invoke_result_t<F>>)
         return {};
@@ -130,7 +130,7 @@ int currentComputer() { return ModGlobal::getCurrentComputerID().toInt(); }
 // A list read's failure: inside a list command it ends the command once reported.
 void failRead(Fail style, const EngineError& e)
 {
-    const QString shown = fail(style, e.number(), e.text());
+    const QString shown = fail(style, e);
     if (g_listCommands > 0)
         throw modDataAccess::ReadShown(shown);
 }
@@ -164,55 +164,10 @@ void modDataAccess::setOrdersChanged(std::function<void()> changed) { g_ordersCh
 Prompter* modDataAccess::prompter() { return g_prompter; }
 void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourglass = std::move(hourglass); }
 
-namespace {
-
-// A paragraph in English: the first of a text told in English and then in German, as the workstation's texts are,
-// or the whole of one the engine tells in English only (its run-time errors).
-bool isEnglish(const QString& paragraph)
+QString modDataAccess::shownText(const std::exception& error, const QString& whatFailed)
 {
-    static const QRegularExpression english(
-        QStringLiteral("^(The|This|Your|There|Cannot|Could|Invalid|No|Please|Overflow|Division|Either)\\b"));
-    return english.match(paragraph).hasMatch();
-}
-
-} // namespace
-
-QString modDataAccess::shownText(const QString& text)
-{
-    QString shown = text;
-    // The statement and the server's SQLSTATE are for the log, never for the staff.
-    const qsizetype statement = shown.indexOf(QLatin1String(" (statement: "));
-    if (statement >= 0)
-        shown.truncate(statement);
-    static const QRegularExpression sqlState(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
-    const bool fromDatabase = statement >= 0 || sqlState.match(shown).hasMatch();
-    shown.remove(sqlState);
-    // The counter speaks German: of a text in both languages its German half, and for the database's own words,
-    // which name tables and columns, what failed.
-    const QString paragraph = QStringLiteral("\r\n\r\n");
-    // A text with no German paragraph at all says in German that the action failed.
-    const QStringList paragraphs = shown.split(paragraph);
-    QStringList german;
-    for (const QString& p : paragraphs)
-        if (!isEnglish(p))
-            german << p;
-    if (german.isEmpty())
-        shown = fromDatabase ? databaseFailedText() : failedText();
-    else if (german.size() < paragraphs.size())
-        shown = german.join(paragraph);
-    else if (fromDatabase)
-        shown = databaseFailedText();
-    shown = shown.trimmed();
-    if (shown != text)
-        qWarning("%s", qPrintable(text));
-    return shown;
-}
-
-QString modDataAccess::shownText(const std::exception& error)
-{
-    if (const auto* engine = dynamic_cast<const EngineError*>(&error))
-        return shownText(engine->text());
-    return shownText(QString::fromUtf8(error.what()));
+    qWarning("%s", qPrintable(FailureMessage::logText(error)));
+    return FailureMessage::of(error, whatFailed);
 }
 
 modDataAccess::ListCommandScope::ListCommandScope() { ++g_listCommands; }
@@ -429,7 +384,7 @@ std::optional<bool> modDataAccess::dbIsOrderPayable(int orderID)
         call(Fail::PassesOn, Wait::No,
             [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), 0, unpaid); }, Where::Worker);
     } catch (const EngineError& e) {
-        show(e.text());
+        show(e);
         return std::nullopt;
     }
     const int id = unpaid.columnIndex(QStringLiteral("ID"));
@@ -694,7 +649,7 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
             return true;
         });
     } catch (const EngineError& e) {
-        show(e.text());
+        show(e);
         if (mode == QLatin1String("PayOrder") && showCancel)
             showCancel();
         return false;

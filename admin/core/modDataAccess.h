@@ -43,22 +43,10 @@ public:
     static Prompter* prompter();
     static void setHourglass(std::function<void(bool)> hourglass);
 
-    // A failure's text as the staff see it, the one place every message of a failure passes: without the statement
-    // it ran and the server's SQLSTATE (the whole text goes to the log), in German, and in place of the database's
-    // own words what failed.
-    static QString shownText(const QString& text);
-    static QString shownText(const std::exception& error);
-    static QString databaseFailedText()
-    {
-        return QStringLiteral("Die Datenbank hat einen Fehler gemeldet; die Aktion wurde nicht ausgeführt. "
-                              "Einzelheiten stehen im Protokoll des Programms.");
-    }
-    // In place of a failure told in English only.
-    static QString failedText()
-    {
-        return QStringLiteral("Ein Fehler ist aufgetreten; die Aktion wurde nicht ausgeführt. Einzelheiten stehen im "
-                              "Protokoll des Programms.");
-    }
+    // A failure as the staff see it, the one place every message of a failure passes: the site's words of what
+    // failed (German, may be empty), then the cause chosen by the failure's kind; an engine's own failure by its own
+    // text. The whole failure, statement and driver's words included, goes to the log only.
+    static QString shownText(const std::exception& error, const QString& whatFailed = {});
     // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
     // that the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {

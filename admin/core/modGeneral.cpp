@@ -89,13 +89,8 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
     } catch (const modDataAccess::ReadShown& shown) {
         restore();
         showFailure(shown.text);
-    } catch (const EngineError& error) {
-        const QString text = modDataAccess::shownText(error.text());
-        s->prompter.tell(text, generalTitle, Icon::Critical);
-        restore();
-        showFailure(text);
     } catch (const std::exception& error) {
-        const QString text = QString::fromUtf8(error.what());
+        const QString text = modDataAccess::shownText(error);
         s->prompter.tell(text, generalTitle, Icon::Critical);
         restore();
         showFailure(text);

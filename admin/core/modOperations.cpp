@@ -14,6 +14,7 @@
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
+#include "platform/FailureMessage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,11 +33,12 @@ OperationServices* g_operationServices = nullptr;
 
 const QString operationsTitle = QStringLiteral("Zorvane");
 
-void showError(const QString& text)
+void showError(const std::exception& error)
 {
+    const QString shown = modDataAccess::shownText(error);
     Prompter* prompter = g_operationServices ? &g_operationServices->prompter : modDataAccess::prompter();
     if (prompter)
-        prompter->tell(modDataAccess::shownText(text), operationsTitle, Icon::Critical);
+        prompter->tell(shown, operationsTitle, Icon::Critical);
 }
 
 // Runs a body and shows any failure in one critical box; nothing reaches the caller. False when it failed.
@@ -47,10 +49,8 @@ bool guarded(Body&& body)
         body();
         return true;
     } catch (const modDataAccess::ReadShown&) {
-    } catch (const EngineError& error) {
-        showError(error.text());
     } catch (const std::exception& error) {
-        showError(QString::fromUtf8(error.what()));
+        showError(error);
     }
     return false;
 }
@@ -674,7 +674,7 @@ void modOperations::exportToTextFile(const QStringList& items, const QString& fi
                 return;
             QFile existing(fileName);
             if (!existing.remove())
-                throw std::runtime_error(existing.errorString().toStdString());
+                throw FailureMessage::fileFailed(existing);
         }
         QString text;
         for (const QString& item : items)
@@ -682,15 +682,14 @@ void modOperations::exportToTextFile(const QStringList& items, const QString& fi
         text += QStringLiteral("\r\n");
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+            throw FailureMessage::fileFailed(file);
         const QByteArray bytes = text.toUtf8();
         if (file.write(bytes) != bytes.size() || !file.flush())
-            throw std::runtime_error(file.errorString().toStdString());
+            throw FailureMessage::fileFailed(file);
         file.close();
         prompter.tell(QStringLiteral("Die Aktion ist erfolgreich durchgeführt worden."), operationsTitle, Icon::Information);
     } catch (const std::exception& error) {
-        prompter.tell(exportFailedText() + QStringLiteral("\r\n\r\n") + QString::fromUtf8(error.what()), operationsTitle,
-            Icon::Critical);
+        prompter.tell(modDataAccess::shownText(error, exportFailedText()), operationsTitle, Icon::Critical);
     }
 }
 
@@ -776,7 +775,7 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
         for (int attempt = 0;; ++attempt) {
             // A CafeID of 8 or more characters leaves no random part: the one name may be taken for good.
             if (attempt == 1000)
-                throw std::runtime_error(noFreeNameText().toStdString());
+                throw ToldFailure(noFreeNameText());
             if (eightCharacters) {
                 userName.clear();
                 while (userName.size() < randomLength)
@@ -813,10 +812,8 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
             ModGlobal::setCurrentUserID(userID);
             created = true;
         }
-    } catch (const EngineError& error) {
-        showError(error.text());
     } catch (const std::exception& error) {
-        showError(QString::fromUtf8(error.what()));
+        showError(error);
     }
     if (created && showDialog)
         openDraftedTouristAccount(draftRecord, password);

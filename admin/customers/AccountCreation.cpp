@@ -8,6 +8,7 @@
 #include "admin/core/modOperations.h"
 #include "admin/customers/AccountProposal.h"
 #include "platform/ObjectFactory.h"
+#include "platform/FailureMessage.h"
 
 #include <stdexcept>
 
@@ -90,7 +91,7 @@ void AccountCreation::randomAccount()
             for (int draw = 0;; ++draw) {
                 // The names run out at 9999 guests: the draw ends rather than spinning for good.
                 if (draw == 1000)
-                    throw std::runtime_error(modOperations::noFreeNameText().toStdString());
+                    throw ToldFailure(modOperations::noFreeNameText());
                 userName = modOperations::makeGuestAccountName();
                 if (!engine->existsAccount(path, userName))
                     break;

@@ -9,6 +9,7 @@
 #include "common/Regional.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
+#include "platform/FailureMessage.h"
 
 #include <stdexcept>
 #include <utility>
@@ -40,7 +41,7 @@ std::optional<double> numberIn(const QString& text)
 double requiredNumber(std::optional<double> value)
 {
     if (!value)
-        throw std::runtime_error(DialogPresenter::invalidInputText().toStdString());
+        throw ToldFailure(DialogPresenter::invalidInputText());
     return *value;
 }
 
@@ -380,7 +381,7 @@ void NewAccount::CmdSave_Click()
             } catch (const EngineError& error) {
                 if (error.number() != accountNameTakenError)
                     throw;
-                nameTaken = error.text();
+                nameTaken = modDataAccess::shownText(error);
                 return;
             }
             stored = true;
@@ -392,7 +393,7 @@ void NewAccount::CmdSave_Click()
             // stored. It stays while the employee may try another name; closing the editor removes it.
             m_customerWithoutAccount = ModGlobal::getCurrentUserID();
             if (!nameTaken.isEmpty()) {
-                tell(QStringLiteral("Username: ") + modDataAccess::shownText(nameTaken), Icon::Critical);
+                tell(QStringLiteral("Username: ") + nameTaken, Icon::Critical);
                 setFocusTo(QStringLiteral("txtUserName"));
             }
             return;

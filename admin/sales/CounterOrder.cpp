@@ -12,6 +12,7 @@
 #include "common/TypedQuantity.h"
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
+#include "platform/FailureMessage.h"
 
 #include <cmath>
 #include <memory>
@@ -199,7 +200,7 @@ void CounterOrder::cmdAdd_Click()
         line.quantity = Regional::integerText(quantity);
         const double total = Regional::roundHalfEven(quantity * currencyAmountOf(line.price), 2);
         if (!TypedAmount::withinMaximum(total + linesTotal()))
-            throw std::runtime_error(TypedAmount::tooLargeText().toStdString());
+            throw ToldFailure(TypedAmount::tooLargeText());
     });
     if (!counted)
         return;

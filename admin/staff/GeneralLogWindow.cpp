@@ -14,6 +14,7 @@
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
 #include "platform/SecurityInterface.h"
+#include "platform/FailureMessage.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -95,14 +96,14 @@ bool GeneralLogWindow::writeExport(const QString& path)
         // The lines go to a temporary file that replaces the target only once it is complete.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+            throw FailureMessage::fileFailed(file);
         // The lines are gathered as the cells' texts are written and go out as UTF-8 many lines at a time: a
         // QString, a conversion and a write for each line or cell cost more than the texts themselves.
         TextBuilder lines;
         auto write = [&file, &lines] {
             const QByteArray bytes = lines.view().toUtf8();
             if (file.write(bytes) != bytes.size())
-                throw std::runtime_error(file.errorString().toStdString());
+                throw FailureMessage::fileFailed(file);
             lines.clear();
         };
         auto endLine = [&lines, &write] {
@@ -145,12 +146,11 @@ bool GeneralLogWindow::writeExport(const QString& path)
         write();
         progress.end();
         if (!file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
+            throw FailureMessage::fileFailed(file);
         return true;
     } catch (const std::exception& error) {
         progress.end();
-        m_prompter.tell(modOperations::exportFailedText() + QStringLiteral("\r\n\r\n") + QString::fromUtf8(error.what()),
-            title, Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error, modOperations::exportFailedText()), title, Icon::Critical);
         return false;
     }
 }
@@ -233,7 +233,8 @@ void GeneralLogWindow::ClearLog()
         // The log is still there: say why and show what it holds.
         progress.end();
         m_window.relaseDisplay();
-        m_prompter.tell(modDataAccess::shownText(error), title, Icon::Critical);
+        m_prompter.tell(modDataAccess::shownText(error, QStringLiteral("Das Protokoll konnte nicht geleert werden.")),
+            title, Icon::Critical);
         refreshData();
         return;
     }

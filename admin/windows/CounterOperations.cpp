@@ -13,6 +13,7 @@
 #include "admin/windows/frmMain.h"
 #include "admin/windows/frmTouristAccount.h"
 #include "common/Prompter.h"
+#include "platform/FailureMessage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -79,7 +80,7 @@ FillOutcome ProgramFillers::fillTouristAccount(const QStringList& records, Edito
 FillOutcome ProgramFillers::renderOrdersOnDesk(const QStringList& items)
 {
     if (!ordersOnDesk)
-        throw std::runtime_error(ProgramDialogs::missingText(QStringLiteral("frmOrdersOnDesk")).toStdString());
+        throw ToldFailure(ProgramDialogs::missingText(QStringLiteral("frmOrdersOnDesk")));
     return ordersOnDesk(items);
 }
 

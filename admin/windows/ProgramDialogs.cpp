@@ -1,4 +1,5 @@
 #include "admin/windows/ProgramDialogs.h"
+#include "platform/FailureMessage.h"
 
 #include <QHash>
 #include <QtGlobal>
@@ -64,7 +65,7 @@ EditorDialog& ProgramDialogs::dialog(const QString& formName)
     if (factory == m_factories.constEnd()) {
         // Every window the program opens registers itself; a name without one is a programming error.
         qCritical("No window is registered under the form name %s", qPrintable(formName));
-        throw std::runtime_error(missingText(formName).toStdString());
+        throw ToldFailure(missingText(formName));
     }
     const Loaded made = (*factory)();
     m_loaded.insert(formName, Entry{made.owner, made.dialog});

@@ -6,6 +6,7 @@
 #include "common/Regional.h"
 #include "platform/ObjectFactory.h"
 #include "platform/SecurityInterface.h"
+#include "platform/FailureMessage.h"
 
 
 #include <QLocale>
@@ -106,10 +107,9 @@ bool ClientConfig::checkTyped()
         // No time is needed while the shut-down is off.
         const QString time = text(shutDownTimeBox);
         if ((isChecked(QStringLiteral("chkAutoShutDown")) || !time.trimmed().isEmpty()) && !isTimeOfDay(time))
-            throw std::runtime_error(
+            throw ToldFailure(
                 QStringLiteral("Shutdown Uhrzeit: \"%1\" ist keine Uhrzeit. Bitte geben Sie eine Uhrzeit wie 23:30 ein.")
-                    .arg(time.trimmed())
-                    .toStdString());
+                    .arg(time.trimmed()));
         typedAmount(QStringLiteral("txtColorPagePrice"), QStringLiteral("Preis pro Seite Farbe"));
         typedAmount(QStringLiteral("txtBWPagePrice"), QStringLiteral("Preis pro Seite SW"));
     });

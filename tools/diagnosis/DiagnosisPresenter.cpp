@@ -2,6 +2,7 @@
 
 #include "common/VersionRecord.h"
 #include "platform/Database.h"
+#include "platform/FailureMessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,7 +80,8 @@ void DiagnosisPresenter::run(const QString& databasePath, const QString& install
         Database db = Database::open(databasePath);
         computers = db.query(QStringLiteral("SELECT * FROM Tbl_Computer ORDER BY ComputerName ASC"));
     } catch (const DbError& e) {
-        showError(e.number(), e.text());
+        qWarning("%s", qPrintable(FailureMessage::logText(e)));
+        showError(e.number(), FailureMessage::of(e));
         return;
     } catch (const std::exception& e) {
         showError(0, QString::fromUtf8(e.what()));

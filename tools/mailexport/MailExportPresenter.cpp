@@ -1,6 +1,7 @@
 #include "tools/mailexport/MailExportPresenter.h"
 
 #include "platform/Database.h"
+#include "platform/FailureMessage.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -80,7 +81,8 @@ void MailExportPresenter::exportEmailAddresses(const QString& databasePath, cons
             return;
         }
     } catch (const DbError& e) {
-        error = e.text();
+        qWarning("%s", qPrintable(FailureMessage::logText(e)));
+        error = FailureMessage::of(e);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }

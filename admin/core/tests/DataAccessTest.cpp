@@ -338,44 +338,6 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
 }
 
-// What the staff are shown of a failure: no statement, no SQLSTATE, German, and for the database's own words what
-// failed.
-TEST_F(DataAccessTest, TheStaffSeeAFailureInGermanWithoutItsStatementOrSqlState)
-{
-    const QString lockWait = QStringLiteral("The database waits on a lock that another connection holds.\r\n\r\n"
-                                            "Die Datenbank wartet auf eine Sperre.");
-    const struct {
-        QString text;
-        QString shown;
-    } cases[] = {
-        {"Die angegebene Zahlungsart konnte nicht gefuinden werden", "Die angegebene Zahlungsart konnte nicht gefuinden werden"},
-        {lockWait + "(55P03) (statement: UPDATE Tbl_Accounts SET AccountAmount = ?)", "Die Datenbank wartet auf eine Sperre."},
-        {"UNIQUE constraint failed: Tbl_Accounts.UserNameKey (statement: INSERT INTO Tbl_Accounts)", modDataAccess::databaseFailedText()},
-        {"ERROR:  deadlock detected\nDETAIL:  Process 12 waits(40P01)", modDataAccess::databaseFailedText()},
-        {"Datenbank Verbindung nicht möglich\r\n\r\nThe file /x.db is no database, or it is damaged.\r\n\r\n"
-         "Die Datei /x.db ist keine Datenbank, oder sie ist beschädigt.",
-            "Datenbank Verbindung nicht möglich\r\n\r\nDie Datei /x.db ist keine Datenbank, oder sie ist beschädigt."},
-        {"Ein Fehler ist während der Reporterstellung aufgetreten. \r\n\r\nDieser Fehler kann zwei Ursachen haben.",
-            "Ein Fehler ist während der Reporterstellung aufgetreten. \r\n\r\nDieser Fehler kann zwei Ursachen haben."},
-        // Told in English only, in one paragraph or in each: the engine's run-time errors, a library's words.
-        {"Invalid procedure call or argument: BookAmount", modDataAccess::failedText()},
-        {"Invalid use of Null", modDataAccess::failedText()},
-        {"Division by zero", modDataAccess::failedText()},
-        {"Overflow", modDataAccess::failedText()},
-        {"Either BOF or EOF is True, or the current record has been deleted.", modDataAccess::failedText()},
-        {"The database connection is closed\r\n\r\nCannot open database /x.db: out of memory",
-            modDataAccess::failedText()},
-        {"The database connection is closed (statement: SELECT 1)", modDataAccess::databaseFailedText()},
-        {"Datenbank Verbindung nicht möglich\r\n\r\nCannot open database /x.db: out of memory",
-            "Datenbank Verbindung nicht möglich"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(modDataAccess::shownText(c.text).toStdString(), c.shown.toStdString());
-        EXPECT_EQ(modDataAccess::shownText(EngineError(3, c.text)), c.shown);
-    }
-}
-
 TEST_F(DataAccessTest, AFailedRecordsetReadLeavesTheCallersRecordsetEmpty)
 {
     ResultTable rs({"ID"}, {{1}});

@@ -380,7 +380,7 @@ TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
     ASSERT_FALSE(prompter.questions().empty());
     const QString told = prompter.lastQuestion().text;
     // The server gives the wait up, or on a slow machine the answer's own wait ends first: either is told in German.
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank wartet auf eine Sperre"))
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank ist gerade von einem anderen Programm belegt"))
         || told.startsWith(QStringLiteral("Der Datenbankserver")))
         << told.toStdString();
     for (const char* hidden : {"statement", "Tbl_", "55P03", "The database"})
