@@ -2544,7 +2544,22 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     EXPECT_TRUE(QTest::qWaitFor([&] { return restartsSaid().mid(said).contains("free"); }, cafe::test::ProgramWaitMs))
         << restartsSaid().constData();
     EXPECT_FALSE(restartsSaid().mid(said).contains("taken"));
+    const QByteArray strayRefused = QStringLiteral("the display manager's gate on the display :%1, not on the "
+                                                   "workstation's :%2")
+                                        .arg(number + 1)
+                                        .arg(number)
+                                        .toUtf8();
     QByteArray log;
+    // The lock's sweep of the desktop user's programs may end the stray gate before the helper hears it: it is
+    // started again until the helper has refused it once.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        log += helper.readAll();
+        if (log.contains(strayRefused))
+            return true;
+        if (stray.state() == QProcess::NotRunning)
+            startGate(stray, number + 1);
+        return false;
+    }, cafe::test::ProgramWaitMs)) << log.constData();
     EXPECT_TRUE(QTest::qWaitFor([&] { return stray.state() == QProcess::NotRunning; }, cafe::test::ProgramWaitMs))
         << (log += helper.readAll()).constData();
     EXPECT_TRUE(ask("ORDER").contains("out of order"));
@@ -2552,10 +2567,6 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER") == "OK\n"; }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
-    log += helper.readAll();
-    EXPECT_TRUE(log.contains(QStringLiteral("the display manager's gate on the display :%1, not on the workstation's :%2")
-                                 .arg(number + 1).arg(number).toUtf8()))
-        << log.constData();
     back.kill();
     back.waitForFinished(cafe::test::ProgramWaitMs);
 }
