@@ -89,6 +89,8 @@ std::optional<ScriptedPrompter::Entry> ScriptedPrompter::take(const Asked& asked
                                                               std::initializer_list<Scripted> accepted)
 {
     m_questions.append(asked);
+    if (onAsked)
+        onAsked(asked);
     const QString what = kindName(asked.kind) + QStringLiteral(" \"") + asked.text + QStringLiteral("\" (title \"")
                          + asked.title + QStringLiteral("\")");
     if (m_script.empty()) {

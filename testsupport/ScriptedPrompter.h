@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <deque>
+#include <functional>
 
 namespace cafe::test {
 
@@ -45,6 +46,8 @@ public:
     int pending() const { return int(m_script.size()); }
     // Fails the running test when scripted answers were left unused.
     void expectEmpty() const;
+    // Runs as each question is asked, before it is answered: what stands on the screen under it.
+    std::function<void(const Asked&)> onAsked;
 
     Answer ask(const Question& question) override;
     std::optional<QString> askText(const QString& title, const QString& label,

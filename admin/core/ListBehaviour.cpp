@@ -92,7 +92,9 @@ void ListBehaviour::mnuAddNew_Click()
 
 void ListBehaviour::cmdRefresh_Click()
 {
-    m_commands.refresh();
+    // Copied: a read that finds nothing may close the window, and the behaviour holding `refresh` with it.
+    const std::function<void()> refresh = m_commands.refresh;
+    refresh();
 }
 
 void ListBehaviour::followAccountChange(ListWindow* window)

@@ -102,6 +102,13 @@ ListWindow& window(const QString& formName)
     return g_services->windows.window(formName);
 }
 
+// After a render that closes an empty view: a closed window is not loaded again, hidden, just for its action.
+void setActionOfShown(const QString& formName, const QString& action)
+{
+    if (ListWindow* shown = g_services->windows.find(formName))
+        shown->setAction(action);
+}
+
 Renderers& renderers()
 {
     return g_services->renderers;
@@ -227,9 +234,7 @@ void modGeneral::showFreeAccounts(const QString& mode)
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderAccounts(c.rs);
-        // An empty view has closed the window; it is not loaded again just for its mode.
-        if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmAccounts")))
-            shown->setAction(mode);
+        setActionOfShown(QStringLiteral("frmAccounts"), mode);
     });
 }
 
@@ -332,7 +337,7 @@ void modGeneral::showStockItems()
     runCommand(QStringLiteral("ReadStockItem"), UsesProgress, [](CommandContext&) {
         window(QStringLiteral("frmStockItems")).setCaption(QStringLiteral("Alle Waren"));
         renderers().renderStockItems(modDataAccess::dbGetStocks());
-        window(QStringLiteral("frmStockItems")).setAction(QStringLiteral("ReadStockItem"));
+        setActionOfShown(QStringLiteral("frmStockItems"), QStringLiteral("ReadStockItem"));
     });
 }
 
@@ -422,9 +427,7 @@ void modGeneral::showOpenOrders()
         modDataAccess::createRecordset(c.rs);
         modDataAccess::dbGetOpenOrders(c.rs);
         renderers().renderOrders(c.rs);
-        // An empty view has closed the window; it is not loaded again, hidden, just for its view.
-        if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmOrders")))
-            shown->setAction(QStringLiteral("ViewOpenOrders"));
+        setActionOfShown(QStringLiteral("frmOrders"), QStringLiteral("ViewOpenOrders"));
     });
 }
 
@@ -437,9 +440,7 @@ void modGeneral::showAllOrders()
         w.setSwitch(QStringLiteral("cmdPrintInvoice"), true);
         modDataAccess::dbGetAllOrders(c.rs);
         renderers().renderOrders(c.rs);
-        // An empty view has closed the window; it is not loaded again, hidden, just for its view.
-        if (ListWindow* shown = g_services->windows.find(QStringLiteral("frmOrders")))
-            shown->setAction(QStringLiteral("ViewAllOrders"));
+        setActionOfShown(QStringLiteral("frmOrders"), QStringLiteral("ViewAllOrders"));
     });
 }
 

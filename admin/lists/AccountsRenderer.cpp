@@ -157,17 +157,8 @@ void renderAccounts(ResultTable& accounts, RenderServices& services)
     if (accounts.isEmpty()) {
         // Read again in place (after a change made elsewhere, or its own refresh), the list says that nothing is left
         // instead of closing under a message over the window the cashier works in.
-        if (ListWindow* following = services.windows.find(formName); following && following->isFollowing()) {
-            following->list().setSource(nullptr);
-            const QDateTime now = services.clock.now();
-            following->setCaption(countedCaption(following->caption(), 0, &now));
-            following->setLblMessage(
-                following->caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
-            return;
-        }
-        // Closed first: a list that still showed its rows under the message would contradict it.
-        services.windows.unload(formName);
-        services.prompter.tell(QStringLiteral("Keine Accounts zum anzeigen."), programTitle(), Icon::Information);
+        if (ListWindow* kept = endEmptyRead(services, formName, QStringLiteral("Keine Accounts zum anzeigen.")))
+            showCountedView(*kept, 0, services.clock.now());
         return;
     }
 
@@ -207,11 +198,9 @@ void renderAccounts(ResultTable& accounts, RenderServices& services)
         return;
     list.setWrittenRows(written);
 
-    const QDateTime now = services.clock.now();
-    window->setCaption(countedCaption(window->caption(), count, &now));
+    showCountedView(*window, count, services.clock.now());
     services.status.setPanelText(3,
         QStringLiteral("Sie sehen jetzt Accounts ihres Cafes. Doppelklicken sie einen Eintrag um diesen zu bearbeiten."));
-    window->setLblMessage(window->caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
     window->relaseDisplay();
     window->show();
 }

@@ -47,7 +47,7 @@ void renderEmployees(const QStringList& employees, RenderServices& services)
 {
     const int count = int(employees.size());
     if (count == 0) {
-        services.prompter.tell(QStringLiteral("Keine Mitarbeiter zum anzeigen."), programTitle(), Icon::Information);
+        endEmptyRead(services, QStringLiteral("frmEmployees"), QStringLiteral("Keine Mitarbeiter zum anzeigen."));
         return;
     }
 
@@ -108,8 +108,7 @@ void renderEmployeeLog(const QStringList& entries, RenderServices& services)
 {
     const int count = int(entries.size());
     if (count == 0) {
-        services.prompter.tell(QStringLiteral("Kein Mitarbeiter Log zum anzeigen."), programTitle(),
-            Icon::Information);
+        endEmptyRead(services, QStringLiteral("frmEmployeeLog"), QStringLiteral("Kein Mitarbeiter Log zum anzeigen."));
         return;
     }
 

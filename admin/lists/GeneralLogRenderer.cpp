@@ -47,9 +47,7 @@ void appendTextOf(const ResultTable& table, int idField, int row, int column, Te
 void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& services)
 {
     if (log.isEmpty()) {
-        // Closed first: a list that still showed its rows under the message would contradict it.
-        services.windows.unload(generalLogForm);
-        services.prompter.tell(QStringLiteral("Keine Logdaten zum anzeigen."), programTitle(), Icon::Information);
+        endEmptyRead(services, generalLogForm, QStringLiteral("Keine Logdaten zum anzeigen."));
         return;
     }
 

@@ -88,9 +88,7 @@ void renderOrders(const ResultTable& orders, RenderServices& services)
 {
     const int count = orders.rowCount();
     if (count == 0) {
-        // Closed first: a list that still showed its rows under the message would contradict it.
-        services.windows.unload(ordersForm);
-        services.prompter.tell(QStringLiteral("Keine Bestellungen zum anzeigen."), programTitle(), Icon::Information);
+        endEmptyRead(services, ordersForm, QStringLiteral("Keine Bestellungen zum anzeigen."));
         return;
     }
 

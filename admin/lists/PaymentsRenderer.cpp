@@ -129,7 +129,7 @@ void renderPayments(const QStringList& payments, RenderServices& services, Sales
 {
     screen.setHourglass(true);
     if (payments.isEmpty()) {
-        services.prompter.tell(QStringLiteral("Keine Zahlungen zum anzeigen."), programTitle(), Icon::Information);
+        endEmptyRead(services, paymentsForm, QStringLiteral("Keine Zahlungen zum anzeigen."));
         screen.setHourglass(false);
         return;
     }

@@ -1,5 +1,6 @@
 #include "admin/lists/RenderFrame.h"
 
+#include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
 #include "common/Regional.h"
 
@@ -71,6 +72,23 @@ QString countedCaption(const QString& viewText, int count, const QDateTime* upda
     if (updated)
         caption += QStringLiteral(" Letzte Aktualisierung [") + Regional::dateText(*updated) + QStringLiteral("]");
     return caption;
+}
+
+ListWindow* endEmptyRead(RenderServices& services, const QString& formName, const QString& emptyText)
+{
+    if (ListWindow* following = services.windows.find(formName); following && following->isFollowing()) {
+        following->list().setSource(nullptr);
+        return following;
+    }
+    services.windows.unload(formName);
+    services.prompter.tell(emptyText, programTitle(), Icon::Information);
+    return nullptr;
+}
+
+void showCountedView(ListWindow& window, int count, const QDateTime& updated)
+{
+    window.setCaption(countedCaption(window.caption(), count, &updated));
+    window.setLblMessage(window.caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
 }
 
 int sharedWidth(int gridWidthTwips, int visible)

@@ -13,6 +13,7 @@
 
 namespace cafe::admin {
 
+class ListWindow;
 class ListWindows;
 class StatusPanel;
 
@@ -135,6 +136,15 @@ inline QString programTitle() { return QStringLiteral("Zorvane"); }
 QString renderErrorText();
 // The caption rule: view text, the count and, when asked, the time of the update.
 QString countedCaption(const QString& viewText, int count, const QDateTime* updated);
+
+// A read that found nothing. A list read again in place (ListWindow::isFollowing) stays where it is, emptied, and
+// tells nothing over the window the cashier works in: it is returned for its caption. Otherwise the window is
+// closed before `emptyText` is told, as a list that still showed its rows under the message would contradict it,
+// and null is returned.
+ListWindow* endEmptyRead(RenderServices& services, const QString& formName, const QString& emptyText);
+// A view of people's records after its read: the caption counted with the time of the update, and the message line
+// that repeats it with the hint to edit a row.
+void showCountedView(ListWindow& window, int count, const QDateTime& updated);
 
 // The width of each of `visible` columns sharing the grid's width, rounded half to even.
 int sharedWidth(int gridWidthTwips, int visible);

@@ -51,7 +51,7 @@ void renderStockItems(const QStringList& items, RenderServices& services)
 {
     const int count = int(items.size());
     if (count == 0) {
-        services.prompter.tell(QStringLiteral("Keine Waren zum anzeigen."), programTitle(), Icon::Information);
+        endEmptyRead(services, stockForm, QStringLiteral("Keine Waren zum anzeigen."));
         return;
     }
 

@@ -51,7 +51,9 @@ QList<ListColumn> usersColumns()
 void renderUsers(ResultTable& users, RenderServices& services)
 {
     if (users.isEmpty()) {
-        services.prompter.tell(QStringLiteral("Keine Users zum anzeigen."), programTitle(), Icon::Information);
+        // As the accounts: read again in place the list stays, empty.
+        if (ListWindow* kept = endEmptyRead(services, usersForm, QStringLiteral("Keine Users zum anzeigen.")))
+            showCountedView(*kept, 0, services.clock.now());
         return;
     }
 
@@ -90,11 +92,9 @@ void renderUsers(ResultTable& users, RenderServices& services)
         return;
     list.setWrittenRows(written);
 
-    const QDateTime now = services.clock.now();
-    window->setCaption(countedCaption(window->caption(), count, &now));
+    showCountedView(*window, count, services.clock.now());
     services.status.setPanelText(3,
         QStringLiteral("Sie sehen jetzt Users ihres Cafes. Doppelklicken sie einen Eintrag um diesen zu bearbeiten."));
-    window->setLblMessage(window->caption() + QStringLiteral(" Doppelklicken Sie einen Eintrag um diesen zu bearbeiten."));
     window->relaseDisplay();
     window->show();
 }

@@ -129,7 +129,7 @@ void renderGrid(const GridRender& spec, const QStringList& records, RenderServic
 {
     const int count = int(records.size());
     if (count == 0) {
-        services.prompter.tell(spec.emptyText, programTitle(), Icon::Information);
+        endEmptyRead(services, spec.formName, spec.emptyText);
         return;
     }
 
@@ -165,7 +165,7 @@ void renderGridOnDemand(const GridRender& spec, const QStringList& records, Rend
 {
     const int count = int(records.size());
     if (count == 0) {
-        services.prompter.tell(spec.emptyText, programTitle(), Icon::Information);
+        endEmptyRead(services, spec.formName, spec.emptyText);
         return;
     }
 

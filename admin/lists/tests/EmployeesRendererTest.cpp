@@ -101,19 +101,6 @@ TEST_F(EmployeesRendererTest, AnIdThatDoesNotConvertLeavesOnlyItsOwnCellEmpty)
     EXPECT_EQ(w.list().cell(1, 1).text, QStringLiteral("Zweiter"));
 }
 
-TEST_F(EmployeesRendererTest, AnEmptyCollectionOnlyShowsItsMessage)
-{
-    ListWindow& w = openWindow(QStringLiteral("frmEmployees"), QStringLiteral("Alle Mitarbeiter"));
-    renderEmployees(employees(3), services);
-    w.setCaption(QStringLiteral("Alle Mitarbeiter"));
-    prompter.answer(Answer::Ok);
-    renderEmployees({}, services);
-    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Mitarbeiter zum anzeigen."));
-    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
-    EXPECT_EQ(w.list().rowCount(), 3);
-    EXPECT_EQ(w.caption(), QStringLiteral("Alle Mitarbeiter"));
-}
-
 TEST(EmployeeLogHours, WholeSecondsToHundredthsOfAnHourTiesToEven)
 {
     cafe::test::LocaleGuard locale{"de_DE"};
@@ -218,16 +205,6 @@ TEST_F(EmployeesRendererTest, CancelInTheWorkTimeLogAfterRowTwoOfFive)
     EXPECT_EQ(w.list().cell(2, 0).text, QString());
     EXPECT_EQ(w.caption(), QStringLiteral("Log für alle Mitarbeiter [5]"));
     EXPECT_TRUE(w.isShown());
-}
-
-TEST_F(EmployeesRendererTest, AnEmptyWorkTimeLogOnlyShowsItsMessage)
-{
-    ListWindow& w = windows.window(QStringLiteral("frmEmployeeLog"));
-    prompter.answer(Answer::Ok);
-    renderEmployeeLog({}, services);
-    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Kein Mitarbeiter Log zum anzeigen."));
-    EXPECT_FALSE(w.isShown());
-    EXPECT_FALSE(progress.isVisible());
 }
 
 } // namespace

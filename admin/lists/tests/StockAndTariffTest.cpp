@@ -88,18 +88,6 @@ TEST_F(StockAndTariffTest, CancelAfterRow3Of10LeavesTheOtherRowsEmpty)
     EXPECT_TRUE(w.isShown());
 }
 
-TEST_F(StockAndTariffTest, NoStockLeavesTheWindowAsItWas)
-{
-    ListWindow& w = windowWithCaption(QStringLiteral("frmStockItems"), QStringLiteral("Alle Waren"));
-    prompter.answer(Answer::Ok);
-    renderStockItems({}, services);
-    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Waren zum anzeigen."));
-    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
-    EXPECT_EQ(w.caption(), QStringLiteral("Alle Waren"));
-    EXPECT_FALSE(w.isShown());
-    EXPECT_TRUE(progressAtEvents.empty());
-}
-
 TEST_F(StockAndTariffTest, StockDialog)
 {
     RecordingForm dialog;

@@ -120,25 +120,21 @@ TEST_F(UsersRendererTest, CancelKeepsTheRowsWrittenAndCountsAll)
     EXPECT_TRUE(w.isShown());
 }
 
-TEST_F(UsersRendererTest, AnEmptyViewKeepsTheOpenWindowsRowsWithTheBareCaption)
+TEST_F(UsersRendererTest, ReadAgainInPlaceAnEmptyViewStaysOpenEmptyAndSilent)
 {
     ResultTable rs = users(4);
     renderUsers(rs, services);
     ListWindow& w = openWindow(QStringLiteral("frmUsers"), QStringLiteral("Users ohne Account"));
 
-    prompter.answer(Answer::Ok);
+    w.setFollowing(true);
     ResultTable none(userColumns());
     renderUsers(none, services);
 
-    ASSERT_EQ(prompter.questions().size(), 1);
-    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Users zum anzeigen."));
-    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
-    EXPECT_EQ(prompter.lastQuestion().title, QStringLiteral("Zorvane"));
-    EXPECT_TRUE(windows.isLoaded(QStringLiteral("frmUsers")));
-    EXPECT_EQ(w.list().rowCount(), 4);
-    EXPECT_EQ(w.caption(), QStringLiteral("Users ohne Account"));
-    EXPECT_FALSE(progress.isVisible());
-    EXPECT_EQ(progressAtEvents.size(), 2u); // only the first run's
+    EXPECT_TRUE(prompter.questions().isEmpty());
+    ASSERT_TRUE(windows.isLoaded(QStringLiteral("frmUsers")));
+    EXPECT_EQ(w.list().rowCount(), 0);
+    EXPECT_EQ(w.caption(), QStringLiteral("Users ohne Account [0] Letzte Aktualisierung [13.05.2004 09:15:00]"));
+    EXPECT_TRUE(w.lblMessage().startsWith(w.caption()));
 }
 
 TEST_F(UsersRendererTest, RenderingTwiceRebuildsTheList)

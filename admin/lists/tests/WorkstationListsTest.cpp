@@ -235,23 +235,6 @@ TEST_F(WorkstationListsTest, UnreadableComputerStopsWithTheRenderErrorKeepingEar
     prompter.expectEmpty();
 }
 
-TEST_F(WorkstationListsTest, NoComputersLeavesGridAndCaptionUntouched)
-{
-    ListWindow& w = opened(QStringLiteral("frmComputers"), QStringLiteral("Alle Computer"));
-    renderComputers(computers(2), services);
-    w.setCaption(QStringLiteral("Gefundene Computer"));
-    prompter.answer(Answer::Ok);
-    renderComputers({}, services);
-
-    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Computer zum anzeigen."));
-    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
-    EXPECT_EQ(w.caption(), QStringLiteral("Gefundene Computer"));
-    EXPECT_EQ(w.list().rowCount(), 2);
-    EXPECT_EQ(w.list().cell(1, ComputerColumns::ComputerName).text, QStringLiteral("PC02"));
-    EXPECT_FALSE(progress.isVisible());
-    EXPECT_FALSE(progress.isBusy());
-}
-
 TEST_F(WorkstationListsTest, RenderingTwiceRebuildsTheGridWithOneCount)
 {
     ListWindow& w = opened(QStringLiteral("frmComputers"), QStringLiteral("Alle Computer"));
@@ -555,7 +538,7 @@ TEST_F(WorkstationListsTest, ApplicationIdsThatDoNotConvertStayEmptyAndRefuseThe
     EXPECT_EQ(ModGlobal::getCurrentComputerID(), QStringLiteral("3"));
 }
 
-TEST_F(WorkstationListsTest, FillApplicationAndTheEmptyList)
+TEST_F(WorkstationListsTest, FillApplication)
 {
     RecordingForm form;
     EXPECT_EQ(fillApplication({application(QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("Word"),
@@ -572,14 +555,6 @@ TEST_F(WorkstationListsTest, FillApplicationAndTheEmptyList)
         FillOutcome::Failed);
     EXPECT_TRUE(broken.writes.isEmpty());
 
-    ListWindow& w = opened(QStringLiteral("frmApplications"), QStringLiteral("Alle Applikationen für ausgewählten Computer"));
-    prompter.answer(Answer::Ok);
-    renderApplications({}, services);
-    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Applikationen zum anzeigen."));
-    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
-    EXPECT_FALSE(w.isShown());
-    EXPECT_EQ(w.caption(), QStringLiteral("Alle Applikationen für ausgewählten Computer"));
-    EXPECT_FALSE(progress.isVisible());
     prompter.expectEmpty();
 }
 

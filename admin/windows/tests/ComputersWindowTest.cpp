@@ -95,7 +95,7 @@ TEST_F(ComputersWindowTest, RefreshOfTheFoundComputerAfterItsDeletionShowsNothin
     prompter.answer(Answer::Ok);
     call(operations, "cmdRefresh_Click");
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Computer zum anzeigen."));
-    EXPECT_EQ(list.caption(), QStringLiteral("Gefundene Computer"));
+    EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmComputers"))) << "closed before it says so";
     prompter.expectEmpty();
 }
 

@@ -504,18 +504,27 @@ TEST_F(CustomerWindowsTest, DeletedRowsKeptForTheBalanceLeaveTheListAndTheHintsS
     prompter.expectEmpty();
 }
 
-TEST_F(CustomerWindowsTest, AViewWithoutCustomersKeepsItsCaptionOverTheRowsShown)
+TEST_F(CustomerWindowsTest, AViewThatFindsNoCustomerNeverSaysSoOverRowsItShows)
 {
     account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
-    modGeneral::showAllUsers();
+    const int bert = customer(QStringLiteral("Bert"), QStringLiteral("Beispiel"));
+    modGeneral::showUsersWithNoAccount();
+    ASSERT_EQ(list("frmUsers")->list().rowCount(), 1);
+
+    // Its own refresh reads in place: the list stays, empty and counted, without a message over it.
+    account(bert, QStringLiteral("bert"));
+    call(QStringLiteral("frmUsers.refreshData"));
+    ListWindow* users = list("frmUsers");
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(users->list().rowCount(), 0);
+    EXPECT_TRUE(users->caption().startsWith(QStringLiteral("Users ohne Account [0]")));
+    EXPECT_TRUE(prompter.questions().isEmpty());
+
+    // Opened again from the menu, the view closes before it says that it found nothing.
     prompter.answer(Answer::Ok);
     modGeneral::showUsersWithNoAccount();
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Users zum anzeigen."));
-    ListWindow* users = list("frmUsers");
-    EXPECT_EQ(users->caption(), QStringLiteral("Users ohne Account"));
-    prompter.answer(Answer::Ok);
-    call(QStringLiteral("frmUsers.refreshData"));
-    EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Users zum anzeigen.")) << "the view is read again";
+    EXPECT_EQ(list("frmUsers"), nullptr);
     prompter.expectEmpty();
 }
 

@@ -91,7 +91,8 @@ TEST_F(StockItemsWindowTest, DeletingWalksEverySelectedRowWhateverTheDirectionAn
     EXPECT_EQ(prompter.lastQuestion().text, modGeneral::actionDeniedText());
     EXPECT_EQ(stockNames().size(), 2);
 
-    // The last items gone, the refresh finds none: the old rows stay under the caption without a count.
+    // The last items gone, the refresh finds none: the list closes before it says so, and is not loaded again for
+    // its action.
     ModGlobal::setLoggedInSecurityLevel(0);
     list.list().setSelection(0, 3);
     prompter.answer(Answer::Yes).answer(Answer::Ok);
@@ -99,8 +100,7 @@ TEST_F(StockItemsWindowTest, DeletingWalksEverySelectedRowWhateverTheDirectionAn
     call(operations, "cmdRefresh_Click");
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Waren zum anzeigen."));
     EXPECT_EQ(stockNames(), QStringList());
-    EXPECT_EQ(list.list().writtenRows(), 4);
-    EXPECT_EQ(list.caption(), QStringLiteral("Alle Waren"));
+    EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmStockItems")));
     prompter.expectEmpty();
 }
 
