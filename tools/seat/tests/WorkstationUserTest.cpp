@@ -414,9 +414,10 @@ protected:
     // A request as the client makes it: asked again while the helper has not finished, so that only the final
     // answer is judged and the machine's speed decides nothing.
     QByteArray ask(const QByteArray& request) const { return askWhile(request, notYet); }
-    // BEGIN once the reset the helper makes at its start has ended (its walk may outlast a BEGIN's wait at load): a
-    // reset that runs when the session ends is taken for that end's, so what the test plants must come after it.
-    QByteArray beginOnceTheStartIsPutBack() const
+    // BEGIN once the running reset has ended (its walk may outlast a BEGIN's wait at load), so that its verdict does
+    // not depend on whether that reset was quick. At the helper's start: a reset that runs when the session ends is
+    // taken for that end's, so what the test plants must come after it.
+    QByteArray beginOncePutBack() const
     {
         return askWhile("BEGIN", [](const QByteArray& answer) {
             return notYet(answer) || answer == "NO the desktop user's files are not put back\n";
@@ -1180,7 +1181,7 @@ TEST_F(WorkstationUser, AFileOfTheUsersSubordinateIdsIsFoundByTheReset)
     const QByteArray left = QFile::encodeName(QStringLiteral("/tmp/zsub") + deskName.mid(5));
     const auto tidy = qScopeGuard([&] { ::unlink(left.constData()); });
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
-    ASSERT_EQ(beginOnceTheStartIsPutBack(), QByteArray("OK\n"));
+    ASSERT_EQ(beginOncePutBack(), QByteArray("OK\n"));
     ASSERT_EQ(asUser(User{QString(), hiddenId, gid_t(hiddenId)},
                   [&] {
                       const int fd = ::open(left.constData(), O_CREAT | O_WRONLY, 0644);
@@ -1228,7 +1229,7 @@ TEST_F(WorkstationUser, AHomeOfManyFilesIsPutBackWholeBeforeTheNextCustomer)
         ::close(fd);
     }
     ASSERT_TRUE(startSeatHelper({QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
-    ASSERT_EQ(beginOnceTheStartIsPutBack(), QByteArray("OK\n"));
+    ASSERT_EQ(beginOncePutBack(), QByteArray("OK\n"));
 
     // 200,000 files in 200 folders, one of them shut, and a .bashrc that would record the next customer's keys.
     constexpr int files = 200000;
@@ -2039,7 +2040,7 @@ TEST_F(WorkstationUser, RestartsThatBringNoGateBackAreToldInTheLog)
         },
         cafe::test::ProgramWaitMs))
         << log.constData();
-    EXPECT_EQ(ask("BEGIN"),
+    EXPECT_EQ(beginOncePutBack(),
         QByteArray("NO no desktop waits: the display manager brought none back, the computer is out of order\n"));
     // What the runner asks to tell the counter.
     EXPECT_EQ(ask("ORDER"),
@@ -2538,7 +2539,8 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     ASSERT_EQ(checkAsUser(desk, [firstPid] { return ::kill(pid_t(firstPid), SIGKILL) == 0 || errno == ESRCH ? 0 : 1; }), 0);
     ASSERT_TRUE(startGate(stray, number + 1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER").contains("out of order"); }, cafe::test::ProgramWaitMs));
-    EXPECT_TRUE(ask("BEGIN").contains("out of order"));
+    // The killed gate's end puts the files back meanwhile.
+    EXPECT_TRUE(beginOncePutBack().contains("out of order"));
     // The display manager is restarted with the lock gone, the gate on the other display ended; until a gate is back
     // on the workstation's display the computer stays out of order.
     EXPECT_TRUE(QTest::qWaitFor([&] { return restartsSaid().mid(said).contains("free"); }, cafe::test::ProgramWaitMs))
