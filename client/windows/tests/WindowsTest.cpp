@@ -436,7 +436,7 @@ TEST_P(ServerFailureTextTest, AFailedPasswordChangeIsToldInGermanAlone)
     }
     const QRegularExpression english(QStringLiteral("\\b(The|the|does|not|answer|Cannot|connect|server)\\b"));
     const QRegularExpression pointDecimal(QStringLiteral("\\d\\.\\d"));
-    const QRegularExpression germanSeconds(QStringLiteral("\\d,\\d s\\b"));
+    const QRegularExpression germanSeconds(QStringLiteral("\\d,\\d[ \\x{00a0}]s\\b"));
     for (const auto& c : cases) {
         screens.errors.clear();
         {
