@@ -45,7 +45,7 @@ QString FailureMessage::cause(FailureKind kind, const QString& detail)
             QStringLiteral("Keine Verbindung zum Datenbankserver."));
     case FailureKind::NoAnswer:
         return naming(detail,
-            QStringLiteral("Der Datenbankserver antwortet nicht (keine Antwort innerhalb von %1 s); bitte später "
+            QStringLiteral("Der Datenbankserver antwortet nicht (keine Antwort innerhalb von %1\u00a0s); bitte später "
                            "erneut versuchen."),
             QStringLiteral("Der Datenbankserver antwortet nicht; bitte später erneut versuchen."));
     case FailureKind::ConnectionLost:

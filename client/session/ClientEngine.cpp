@@ -3,7 +3,7 @@
 #include "client/session/LeftSessionClose.h"
 #include "client/session/SessionSettings.h"
 #include "platform/Database.h"
-#include "platform/EngineError.h"
+#include "platform/FailureMessage.h"
 #include "platform/ObjectFactory.h"
 
 namespace cafe::client {
@@ -28,15 +28,20 @@ QString ClientEngine::shownText(const QString& text) const
     return shown;
 }
 
-QString ClientEngine::shownText(const std::exception& error) const
+QString ClientEngine::loggedText(const std::exception& error) const
 {
-    const auto* engineError = dynamic_cast<const EngineError*>(&error);
-    return shownText(engineError ? engineError->text() : QString::fromUtf8(error.what()));
+    return shownText(FailureMessage::logText(error));
+}
+
+QString ClientEngine::failureText(const std::exception& error, const QString& whatFailed) const
+{
+    qWarning("%s", qPrintable(loggedText(error)));
+    return shownText(FailureMessage::of(error, whatFailed));
 }
 
 namespace {
 
-// A call made apart from a session: its failure answers `failed` and the text fit for the screen.
+// A call made apart from a session: its failure answers `failed` and the text for the log.
 template <class T, class F>
 T answered(T failed, QString* error, F&& call)
 {
@@ -46,7 +51,7 @@ T answered(T failed, QString* error, F&& call)
     } catch (const std::exception& failure) {
         if (error) {
             SessionState state;
-            *error = ClientEngine(state).shownText(failure);
+            *error = ClientEngine(state).loggedText(failure);
         }
         return failed;
     }

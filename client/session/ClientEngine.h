@@ -28,16 +28,21 @@ public:
     // A new engine object; raises EngineError when it cannot be created.
     static std::unique_ptr<WorkstationDataAccess> createEngine();
     // Ends what a killed client of this computer left open in the database, as a logout at its last booking, after
-    // booking what a kept log-out of it still owes. False, with the shown text, when the database did not take it.
+    // booking what a kept log-out of it still owes. False, with the failure's text for the log, when the database did
+    // not take it.
     static bool closeLeftSessions(const QString& computerName, QString* error = nullptr);
     // Tells the counter whether this computer is in order, under `by`'s own word (never the staff's switch): false,
-    // with the shown text, when the database did not take it.
+    // with the failure's text for the log, when the database did not take it.
     static bool setComputerInOrder(
         const QString& computerName, bool inOrder, OutOfOrderBy by, QString* error = nullptr);
-    // An engine text fit for the screen: the database setting never appears in it.
+    // An engine text fit for the screen or the log: the database setting never appears in it.
     QString shownText(const QString& text) const;
-    // The same for a failure's text: an engine error's own text, else what the exception says.
-    QString shownText(const std::exception& error) const;
+    // A failure as a person at the workstation is told it, in the cafe's language (German) alone, as the counter
+    // tells it: `whatFailed` (a German sentence, or empty), then the cause its kind names, or an engine's own
+    // refusal as it stands. The driver's whole text goes to the log.
+    QString failureText(const std::exception& error, const QString& whatFailed = {}) const;
+    // The whole of a failure, for the log.
+    QString loggedText(const std::exception& error) const;
 
     double engineGetPriceForPhonePrefix(const QString& number, double& providerPrice, QString& destination);
     double engineGetCurrentRate();

@@ -100,6 +100,13 @@ void guarded(F&& step)
     }
 }
 
+// What the staff's transfer tells before the cause: the words of "Data Transfer Failed" in the cafe's language, as
+// the cause is told in it.
+QString transferFailedText()
+{
+    return QStringLiteral("Die Datenübertragung ist fehlgeschlagen.");
+}
+
 } // namespace
 
 QString ClientSession::settingsWithoutDatabaseText()
@@ -652,11 +659,12 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
         } catch (const std::exception& e) {
             // A refusal is the customer's to read; of a database failure the customer learns only that the login
             // could not be checked, never where the database is: that goes to the log.
-            const bool databaseFailed = isDatabaseFailure(e);
-            if (databaseFailed)
-                qWarning("The login could not be checked: %s", qPrintable(m_engine.shownText(e)));
-            loginNotChecked(
-                databaseFailed ? builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")) : m_engine.shownText(e), done);
+            if (isDatabaseFailure(e)) {
+                qWarning("The login could not be checked: %s", qPrintable(m_engine.loggedText(e)));
+                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), done);
+            } else {
+                loginNotChecked(m_engine.failureText(e), done);
+            }
             return;
         } catch (...) {
             loginFailed(LoginValues{});
@@ -1446,7 +1454,7 @@ void ClientSession::transferClientSettings()
     } catch (const std::exception& e) {
         guarded([&] {
             m_services.screens.showError(
-                ErrorRequest{QStringLiteral("Data Transfer Failed: ") + m_engine.shownText(e), false, false, false},
+                ErrorRequest{m_engine.failureText(e, transferFailedText()), false, false, false},
                 [] {});
         });
     }

@@ -24,7 +24,7 @@ QString storeFailureText(ClientSession& session, const std::exception& error)
     const auto* engineError = dynamic_cast<const EngineError*>(&error);
     if (engineError && engineError->number() == operationDenied)
         return session.builtInText(QStringLiteral("MSG_ORDER_NO_SESSION"));
-    return session.engine().shownText(error);
+    return session.engine().failureText(error);
 }
 
 } // namespace

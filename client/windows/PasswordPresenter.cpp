@@ -47,7 +47,7 @@ void PasswordPresenter::ok(const QString& newPassword, const QString& confirmati
                 std::rethrow_exception(failure);
             } catch (const std::exception& e) {
                 passOver([&] {
-                    screens->showError(ErrorRequest{session->engine().shownText(e), false, false, false}, [] {});
+                    screens->showError(ErrorRequest{session->engine().failureText(e), false, false, false}, [] {});
                 });
             } catch (...) {
             }

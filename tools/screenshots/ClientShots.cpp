@@ -10,6 +10,8 @@
 #include "common/Regional.h"
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
+#include "platform/Database.h"
+#include "platform/EngineError.h"
 #include "seatstore/Registration.h"
 #include "ui/WidgetPrompter.h"
 
@@ -179,6 +181,20 @@ void addClientShots(QList<Shot>& shots)
     shots.append({QStringLiteral("client_error"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);
                       w.screens.showError(ErrorRequest{w.session.builtInText(QStringLiteral("MSG_TRANSFER_FAILED")), false, true, true}, [] {});
+                      ErrorWindow* error = w.screens.openErrors().constLast();
+                      QWidget* picture = pictureOf(error);
+                      error->presenter().pressOK();
+                      return picture;
+                  }});
+    // A server that did not answer a customer's password change or order: German alone, the driver's words logged.
+    shots.append({QStringLiteral("client_error_no_answer"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      const EngineError noAnswer(DbError::StatementFailed,
+                          QStringLiteral("The database server does not answer (no answer within 3.0 s).\r\n\r\nDer "
+                                         "Datenbankserver antwortet nicht (keine Antwort innerhalb von 3,0 s)."),
+                          FailureKind::NoAnswer, QStringLiteral("3,0"));
+                      w.screens.showError(ErrorRequest{w.session.engine().failureText(noAnswer), false, false, false},
+                          [] {});
                       ErrorWindow* error = w.screens.openErrors().constLast();
                       QWidget* picture = pictureOf(error);
                       error->presenter().pressOK();

@@ -1,3 +1,4 @@
+#include "client/session/tests/ServerOutage.h"
 #include "client/session/tests/SessionFixture.h"
 #include "client/windows/BlockerPresenter.h"
 #include "client/windows/ClientTexts.h"
@@ -6,7 +7,10 @@
 #include "client/windows/OptionsPresenter.h"
 #include "platform/telephony/SimulatedLineProvider.h"
 #include "client/windows/OrderPresenter.h"
+#include "client/windows/PasswordPresenter.h"
 #include "testsupport/ScriptedPrompter.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -403,6 +407,52 @@ TEST_P(WindowsSessionTest, TheOrderStoresItsLinesOnceAndCancelKeepsThem)
     EXPECT_EQ(order.lines().size(), 2u);
 }
 
+// A PostgreSQL server that fails the workstation is told in the cafe's language alone, with its number form: no
+// English half beside the German one, no "2.0 s" beside "2,0 s", and never where the database is.
+class ServerFailureTextTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Server, ServerFailureTextTest, ::testing::Values(Database::Backend::PostgreSQL),
+    cafe::test::backendName);
+
+TEST_P(ServerFailureTextTest, AFailedPasswordChangeIsToldInGermanAlone)
+{
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const struct {
+        ServerStop how;
+        const char* told; // how what the customer reads begins
+        bool waited;      // it says how long it waited
+    } cases[] = {
+        {ServerStop::Paused, "Der Datenbankserver antwortet nicht", true},
+        {ServerStop::Crashed, "Keine Verbindung zum Datenbankserver", false},
+    };
+    const qint64 anna = addAccount(QStringLiteral("anna"), 2.00);
+    state().setDataBaseName(locator());
+    state().setAccountID(static_cast<qint32>(anna));
+    // A change that lands first leaves the engine a connection, so the paused server fails a statement in its wait.
+    {
+        PasswordPresenter password(session(), screens);
+        password.ok(QStringLiteral("Neu0"), QStringLiteral("Neu0"));
+        ASSERT_TRUE(screens.errors.isEmpty());
+    }
+    const QRegularExpression english(QStringLiteral("\\b(The|the|does|not|answer|Cannot|connect|server)\\b"));
+    const QRegularExpression pointDecimal(QStringLiteral("\\d\\.\\d"));
+    const QRegularExpression germanSeconds(QStringLiteral("\\d,\\d[ \\x{00a0}]s\\b"));
+    for (const auto& c : cases) {
+        screens.errors.clear();
+        {
+            ServerOutage outage(c.how, locator());
+            PasswordPresenter password(session(), screens);
+            password.ok(QStringLiteral("Neu1"), QStringLiteral("Neu1"));
+        }
+        ASSERT_EQ(screens.errors.size(), 1) << c.told;
+        const QString shown = screens.errors.front().text;
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.told))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(english)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(pointDecimal)) << shown.toStdString();
+        EXPECT_EQ(shown.contains(germanSeconds), c.waited) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(locator())) << shown.toStdString();
+    }
+}
+
 } // namespace
 } // namespace cafe::client::test
-
