@@ -786,7 +786,8 @@ TEST_P(StartOnAStoppedServerTest, TheStartShowsTheLockAndTheLoginOnceItsReadsAns
         GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
     insertRow(QStringLiteral("Tbl_ScreenSaverSites"), {{"URL", QStringLiteral("https://example.org/")},
                                                           {"DisplayTime", 10}, {"UserTimeOut", 60}, {"Enable", true}});
-    expectNotHeld([&] { session().Main(); }, [&] { return screens.loginWindowVisible; });
+    expectNotHeld([&] { session().Main(); }, [&] { return screens.blockerPages.has_value(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screens.loginWindowVisible; }, cafe::test::ProgramWaitMs));
     // The lock shows the sites from before the login window came; the copy went through.
     EXPECT_EQ(screens.blockerPages, std::optional<bool>(true));
     EXPECT_LT(screens.events.indexOf(QStringLiteral("blockerMode")), screens.events.indexOf(QStringLiteral("showLogin")));
