@@ -602,7 +602,7 @@ void clsDataAccess::WriteIpCallLog(const QString& DatabaseName, const QString& C
     const QString& ComputerIP, const QString& UserName, const QString& LastName, const QString& FirstName,
     const QString& PhoneLine, const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall,
     int CallLength, int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
-    double ProviderPricePerSecond, double ProviderCallCost)
+    double ProviderPricePerSecond, double ProviderCallCost, const QString& WriteKey)
 {
     session::writeCallLog(
         QStringLiteral("KolmDataEngine"), [&] { return openDatabase(DatabaseName); },
@@ -610,7 +610,7 @@ void clsDataAccess::WriteIpCallLog(const QString& DatabaseName, const QString& C
         [](const std::exception& e) { return toEngineError(e); },
         {ComputerName, ComputerIP, UserName, LastName, FirstName, PhoneLine, CalledNumber, StartOfcall, EndOfcall,
             CallLength, ServerDelay, PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond,
-            ProviderCallCost});
+            ProviderCallCost, WriteKey});
 }
 
 void clsDataAccess::deleteIpCallLogBatchAs(int SecurityLevelWrite, const QString& DatabaseName,

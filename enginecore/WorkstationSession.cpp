@@ -615,10 +615,16 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
     const std::function<EngineError(const std::exception&)>& toError, const CallLogRow& call)
 {
     try {
+        requireWriteKey(call.writeKey);
         Database db = open();
         const QVariant start = timeOf(call.start);
         const QVariant end = timeOf(call.end);
-        SessionClock::exec(db,
+        Transaction tx(db);
+        if (claimWriteKey(db, call.writeKey)) {
+            tx.commit();
+            return;
+        }
+        const qint64 row = SessionClock::insert(db,
             QStringLiteral("INSERT INTO Tbl_IpCallLog (ComputerName, ComputerIP, UserName, Lastname, Firstname, "
                            "PhoneLine, CalledNumber, StartOfcall, EndOfcall, CallLength, ServerDelay, "
                            "PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond, "
@@ -626,6 +632,8 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
             {call.computerName, call.computerIp, call.userName, call.lastName, call.firstName, call.phoneLine,
                 call.calledNumber, start, end, call.callLength, call.serverDelay, call.pricePerSecond,
                 call.cost, call.amountBooked, call.providerPricePerSecond, call.providerCost});
+        storeWriteResult(db, call.writeKey, row);
+        tx.commit();
     } catch (const std::exception& e) {
         const EngineError error = toError(e);
         // Control characters are shown as \xNN, so that the line is neither cut at a NUL nor split.
@@ -646,6 +654,8 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
         const QByteArray bytes = line.toLocal8Bit();
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
         std::fflush(stderr);
+        if (!call.writeKey.isEmpty())
+            throw error;
     }
 }
 

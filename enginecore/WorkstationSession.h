@@ -162,10 +162,12 @@ struct CallLogRow {
     double amountBooked = 0.0;
     double providerPricePerSecond = 0.0;
     double providerCost = 0.0;
+    QString writeKey; // none: a failure is only reported
 };
 
-// WriteIpCallLog: the workstation's call flow goes on whatever happens here, so nothing is raised; but a
-// billed call that could not be logged is reported on standard error, never lost without a trace.
+// WriteIpCallLog: a billed call that could not be logged is reported on standard error, never lost without a
+// trace. Without a write key nothing is raised; with one the row is written once under it and a failure is raised,
+// so that the workstation keeps the row and writes it again.
 // `timeOf` turns a time text of the call into the value written: a bound time or the server's clock.
 void writeCallLog(const QString& engineName, const std::function<Database()>& open,
     const std::function<QVariant(const QString&)>& timeOf,

@@ -410,7 +410,7 @@ public:
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,
         int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
-        double ProviderPricePerSecond, double ProviderCallCost) override = 0;
+        double ProviderPricePerSecond, double ProviderCallCost, const QString& WriteKey = {}) override = 0;
 };
 
 } // namespace cafe

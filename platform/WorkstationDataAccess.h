@@ -74,11 +74,14 @@ public:
     virtual int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
         int ComputerID, const QList<OrderLine>& Lines, const QString& WriteKey) = 0;
     virtual void TestConnection(const QString& DatabaseName) = 0;
+    // A finished call's row. Without a WriteKey a failure is only reported on standard error; with one (made when
+    // the call ended) the row is written once under it, a retry after a lost answer writes nothing again, and a
+    // failure is raised, so that the caller keeps the row and writes it again.
     virtual void WriteIpCallLog(const QString& DatabaseName, const QString& ComputerName, const QString& ComputerIP,
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,
         int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
-        double ProviderPricePerSecond, double ProviderCallCost) = 0;
+        double ProviderPricePerSecond, double ProviderCallCost, const QString& WriteKey = {}) = 0;
 
     // Ends what a killed client of the computer left open, as UserLogout would have at its last booking; the
     // number of sessions ended.

@@ -305,7 +305,7 @@ void clsDataAccess::WriteIpCallLog(const QString& DatabaseName, const QString& C
     const QString& ComputerIP, const QString& UserName, const QString& LastName, const QString& FirstName,
     const QString& PhoneLine, const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall,
     int CallLength, int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
-    double ProviderPricePerSecond, double ProviderCallCost)
+    double ProviderPricePerSecond, double ProviderCallCost, const QString& WriteKey)
 {
     // The call is logged at the server's time, whatever times the workstation passes.
     const SessionClock server(TimeSource::Server);
@@ -314,7 +314,7 @@ void clsDataAccess::WriteIpCallLog(const QString& DatabaseName, const QString& C
         [&](const QString&) { return server.now(); }, [](const std::exception& e) { return toSeatError(e); },
         {ComputerName, ComputerIP, UserName, LastName, FirstName, PhoneLine, CalledNumber, StartOfcall, EndOfcall,
             CallLength, ServerDelay, PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond,
-            ProviderCallCost});
+            ProviderCallCost, WriteKey});
 }
 
 } // namespace cafe::KolmSeatStore

@@ -54,7 +54,7 @@ public:
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,
         int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
-        double ProviderPricePerSecond, double ProviderCallCost) override;
+        double ProviderPricePerSecond, double ProviderCallCost, const QString& WriteKey = {}) override;
 };
 
 } // namespace cafe::KolmSeatStore

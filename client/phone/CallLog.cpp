@@ -1,12 +1,16 @@
 #include "client/phone/CallLog.h"
 
 #include "client/core/ClientSettings.h"
-#include "client/session/ClientEngine.h"
+#include "client/session/ClientSession.h"
+#include "common/Clock.h"
 #include "common/Regional.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringConverter>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace cafe::client {
 
@@ -58,36 +62,73 @@ QString callLogLine(const CallLogEntry& e, qint32 serverDelay)
     return fields.join(QLatin1Char(';'));
 }
 
-void writeCallLog(const CallLogEntry& e)
+void writeCallLogLine(const CallLogEntry& e)
 {
-    const qint32 delay = getTelephonyServerDelaySetting();
-    if (getIPCallLogSetting()) {
-        try {
-            const QString path = callLogFilePath();
-            const bool created = !QFileInfo::exists(path);
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                QByteArray bytes;
-                if (created)
-                    bytes += QByteArray(e.mode == CallLogEntry::Mode::Own ? OwnCallLogHeader : ExternalCallLogHeader)
-                        + "\r\n";
-                const QString line = callLogLine(e, delay);
-                if (!line.isEmpty())
-                    bytes += ansi(line) + "\r\n";
-                file.write(bytes);
-            }
-        } catch (...) {
-        }
-    }
+    if (!getIPCallLogSetting())
+        return;
     try {
-        auto engine = ClientEngine::createEngine();
-        engine->WriteIpCallLog(getDataBaseNameSetting(), e.computerName, e.computerIP, e.userName, e.lastName,
-            e.firstName, e.phoneLine, e.calledNumber, Regional::dateText(e.start),
-            Regional::dateText(e.start.addSecs(e.seconds)), e.seconds, delay, pricePerSecond(e), costOfCall(e),
-            Regional::roundHalfEven(e.booked, 3), e.providerPricePerMinute / 60,
-            e.providerPricePerMinute / 60 * (e.seconds + delay));
+        const QString path = callLogFilePath();
+        const bool created = !QFileInfo::exists(path);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            QByteArray bytes;
+            if (created)
+                bytes += QByteArray(e.mode == CallLogEntry::Mode::Own ? OwnCallLogHeader : ExternalCallLogHeader)
+                    + "\r\n";
+            const QString line = callLogLine(e, getTelephonyServerDelaySetting());
+            if (!line.isEmpty())
+                bytes += ansi(line) + "\r\n";
+            file.write(bytes);
+        }
     } catch (...) {
     }
+}
+
+void CallLogRows::write(const CallLogEntry& entry)
+{
+    m_rows.push_back(Row{entry, QUuid::createUuid().toString(QUuid::WithoutBraces), getTelephonyServerDelaySetting()});
+    if (!m_sending && !m_waiting)
+        send();
+}
+
+void CallLogRows::send()
+{
+    if (m_rows.empty() || !m_session)
+        return;
+    m_sending = true;
+    const Row row = m_rows.front();
+    m_session->engineCall([row](WorkstationDataAccess& engine, const QString& db) {
+        const CallLogEntry& e = row.entry;
+        engine.WriteIpCallLog(db, e.computerName, e.computerIP, e.userName, e.lastName, e.firstName, e.phoneLine,
+            e.calledNumber, Regional::dateText(e.start), Regional::dateText(e.start.addSecs(e.seconds)), e.seconds,
+            row.serverDelay, pricePerSecond(e), costOfCall(e), Regional::roundHalfEven(e.booked, 3),
+            e.providerPricePerMinute / 60, e.providerPricePerMinute / 60 * (e.seconds + row.serverDelay), row.key);
+    }, [this](std::exception_ptr failure) {
+        m_sending = false;
+        bool keep = false;
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            keep = ClientEngine::isDatabaseFailure(e);
+        } catch (...) {
+        }
+        if (!keep) {
+            // Written, or refused for good (the engine said so on the error output).
+            m_rows.pop_front();
+            m_wait = retryFirst;
+            send();
+            return;
+        }
+        // The timer whose wait just ended may be the one running this: it goes at the next wait.
+        m_spent = std::move(m_retry);
+        m_waiting = true;
+        m_retry = Clock::current().once(m_wait, [this] {
+            m_waiting = false;
+            send();
+        });
+        m_wait = std::min(m_wait * 2, retryLongest);
+    });
 }
 
 } // namespace cafe::client

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace cafe::client {
 
 namespace {
@@ -88,22 +90,37 @@ void ExternalPhoneCalls::processIpCallFile()
                 endIpCall(*entry);
                 return;
             }
-        double provider = 0;
-        QString destination;
-        double price = 0;
-        try {
-            if (m_host.session)
-                price = m_host.session->engine().engineGetPriceForPhonePrefix(event.number, provider, destination);
-        } catch (...) {
-            price = 0;
-        }
-        if (price != 0) {
-            startIpCall(event.number, time, price, event.line, provider);
-            return;
-        }
+        for (auto& pending : m_pricing)
+            if (pending->line == event.line && pending->number == event.number) {
+                pending->ended = true;
+                return;
+            }
+        auto pending = std::make_shared<Pricing>(Pricing{event.line, event.number, time});
+        m_pricing.push_back(pending);
+        lookUpPrice(pending);
+        return;
     }
     hangUpIpPhoneProgram();
     m_host.message(QStringLiteral("CALL_NUMBER_NOT_DEFINED"));
+}
+
+void ExternalPhoneCalls::lookUpPrice(const std::shared_ptr<Pricing>& pending)
+{
+    // The call is charged from the moment its price is known; an answer after the session's end starts nothing.
+    m_host.lookUpPrice(pending->number, [this, pending, generation = m_generation](const PhonePrice& price) {
+        if (generation != m_generation)
+            return;
+        std::erase(m_pricing, pending);
+        if (price.perMinute == 0) {
+            hangUpIpPhoneProgram();
+            m_host.message(QStringLiteral("CALL_NUMBER_NOT_DEFINED"));
+            return;
+        }
+        startIpCall(pending->number, pending->start, price.perMinute, pending->line, price.providerPerMinute);
+        // Ended while its price was looked up: logged and charged as a call that ended at once.
+        if (pending->ended)
+            endIpCall(*m_entries.back());
+    });
 }
 
 void ExternalPhoneCalls::startIpCall(
@@ -184,7 +201,7 @@ void ExternalPhoneCalls::endIpCall(Entry& entry)
         e.pricePerMinute = entry.pricePerMinute;
         e.providerPricePerMinute = entry.providerPricePerMinute;
         e.booked = entry.callCost;
-        writeCallLog(e);
+        m_host.writeCallLog(e);
         entry.active = false;
     }
     entry.calledNumber.clear();
@@ -245,6 +262,8 @@ void ExternalPhoneCalls::resetIpPhoneState()
             }
         }
     m_entries.clear();
+    m_pricing.clear();
+    ++m_generation;
     m_returnedCost = 0;
     m_noMoreMoney = false;
 }

@@ -64,12 +64,21 @@ public:
     static Event parseCallFileText(const QString& firstLine);
 
 private:
+    // A call the program began whose price is being looked up.
+    struct Pricing {
+        QString line, number;
+        QDateTime start;
+        bool ended = false; // the program ended it meanwhile
+    };
+    void lookUpPrice(const std::shared_ptr<Pricing>& pending);
     void deleteCallFile(const QString& path);
 
     PhoneHost& m_host;
     WindowRegistry& m_windows;
     CallWindowFactory m_callWindows;
     std::vector<std::unique_ptr<Entry>> m_entries;
+    std::vector<std::shared_ptr<Pricing>> m_pricing;
+    quint64 m_generation = 0; // the session's phone state: a reset drops the answers still to come
     QString m_timeText, m_costText;
     bool m_bookCallsOnly = false;
     bool m_noMoreMoney = false;

@@ -8,6 +8,7 @@ namespace cafe::client {
 
 void OwnPhoneCalls::resetTapiCall()
 {
+    ++m_lookup;
     m_calledNumber.clear();
     m_pricePerMinute = 0;
     m_providerPricePerMinute = 0;
@@ -19,21 +20,22 @@ void OwnPhoneCalls::resetTapiCall()
     m_outOfMoney = false;
 }
 
-bool OwnPhoneCalls::lookUpTapiCallPrice(const QString& number)
+void OwnPhoneCalls::lookUpTapiCallPrice(const QString& number, std::function<void(bool)> priced)
 {
-    double provider = 0;
-    QString destination;
-    double price = 0;
-    try {
-        if (m_host.session)
-            price = m_host.session->engine().engineGetPriceForPhonePrefix(number, provider, destination);
-    } catch (...) {
-        price = 0;
-    }
-    m_pricePerMinute = price;
-    m_providerPricePerMinute = provider;
-    m_destination = destination;
-    if (price == 0)
+    // An answer to a call given up meanwhile (a new dial, a log-in) changes nothing.
+    const quint64 lookup = ++m_lookup;
+    m_host.lookUpPrice(number, [this, number, lookup, priced = std::move(priced)](const PhonePrice& price) {
+        if (lookup == m_lookup)
+            priced(priceFound(number, price));
+    });
+}
+
+bool OwnPhoneCalls::priceFound(const QString& number, const PhonePrice& price)
+{
+    m_pricePerMinute = price.perMinute;
+    m_providerPricePerMinute = price.providerPerMinute;
+    m_destination = price.destination;
+    if (price.perMinute == 0)
         return false;
     try {
         m_bookCallsOnly = m_host.session && m_host.session->getBookCallsOnly();
@@ -120,7 +122,7 @@ void OwnPhoneCalls::writeTapiCallLogEntry()
     e.pricePerMinute = m_pricePerMinute;
     e.providerPricePerMinute = m_providerPricePerMinute;
     e.booked = m_callCost;
-    writeCallLog(e);
+    m_host.writeCallLog(e);
 }
 
 void OwnPhoneCalls::loadTapiCallTexts()
@@ -131,6 +133,7 @@ void OwnPhoneCalls::loadTapiCallTexts()
 
 void OwnPhoneCalls::clearTapiCallAtLogin()
 {
+    ++m_lookup;
     m_calledNumber.clear();
     m_pricePerMinute = 0;
     m_providerPricePerMinute = 0;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace cafe::client {
 
 class PhoneView;
@@ -19,7 +21,9 @@ public:
     void setView(PhoneView* view) { m_view = view; }
 
     void resetTapiCall();
-    bool lookUpTapiCallPrice(const QString& number);
+    // The number's price per minute, looked up beside the windows: `priced` gets whether it has one, unless the
+    // call was reset meanwhile.
+    void lookUpTapiCallPrice(const QString& number, std::function<void(bool)> priced);
     void startTapiCallClock();
     void tapiCallTick();
     void showTapiCallTimeAndCost();
@@ -40,7 +44,10 @@ public:
     QString destination() const { return m_destination; }
 
 private:
+    bool priceFound(const QString& number, const PhonePrice& price);
+
     PhoneHost& m_host;
+    quint64 m_lookup = 0; // the price lookup whose answer counts
     PhoneView* m_view = nullptr;
     QString m_calledNumber;
     double m_pricePerMinute = 0;

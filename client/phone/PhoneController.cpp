@@ -6,6 +6,8 @@
 #include "common/Clock.h"
 #include "common/Regional.h"
 
+#include <QPointer>
+
 namespace cafe::client {
 
 namespace {
@@ -121,13 +123,25 @@ void PhoneController::cmdDial_Click()
     busyPointer(true);
     OwnPhoneCalls& calls = m_phone.own();
     calls.resetTapiCall();
-    if (!calls.lookUpTapiCallPrice(m_number)) {
+    // No second dial while the price is looked up; the line is opened only for a number with a price.
+    setDial(false);
+    QPointer<PhoneController> self(this);
+    calls.lookUpTapiCallPrice(m_number, [self](bool priced) {
+        if (self)
+            self->dialPriced(priced);
+    });
+}
+
+void PhoneController::dialPriced(bool priced)
+{
+    if (!priced || !m_line || !callsAllowed()) {
         m_view.setCaption(phoneStandardCaption());
+        setDial(true);
         busyPointer(false);
-        m_phone.host().message(QStringLiteral("CALL_NUMBER_NOT_DEFINED"));
+        if (!priced)
+            m_phone.host().message(QStringLiteral("CALL_NUMBER_NOT_DEFINED"));
         return;
     }
-    setDial(false);
     setHangUp(true);
     if (!m_line->OpenLine(tapi::LINECALLPRIVILEGE_NONE, tapi::LINEMEDIAMODE_INTERACTIVEVOICE)) {
         showLineError();

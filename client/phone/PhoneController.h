@@ -56,6 +56,8 @@ public:
     qint32 matchedLine() const { return m_matchedLine; }
 
 private:
+    // The dial's price answered: the line is opened and the number dialled, or the customer told why not.
+    void dialPriced(bool priced);
     void setDial(bool enabled);
     void setHangUp(bool enabled);
     void busyPointer(bool busy);

@@ -6,6 +6,8 @@
 
 #include <QTime>
 
+#include <memory>
+
 namespace cafe::client {
 
 void PhoneHost::message(const QString& key)
@@ -53,6 +55,26 @@ void PhoneHost::showPrefixList()
     } catch (...) {
     }
     setPointerBusy(false);
+}
+
+void PhoneHost::lookUpPrice(const QString& number, std::function<void(const PhonePrice&)> priced)
+{
+    if (!session) {
+        priced(PhonePrice());
+        return;
+    }
+    auto found = std::make_shared<PhonePrice>();
+    session->engineCall([found, number](WorkstationDataAccess& engine, const QString& db) {
+        found->perMinute = engine.getPriceForPhonePrefix(db, number, found->providerPerMinute, found->destination);
+    }, [found, priced = std::move(priced)](std::exception_ptr failure) {
+        priced(failure ? PhonePrice() : *found);
+    });
+}
+
+void PhoneHost::writeCallLog(const CallLogEntry& entry)
+{
+    writeCallLogLine(entry);
+    callLog.write(entry);
 }
 
 CallLogEntry PhoneHost::logEntry(CallLogEntry::Mode mode)

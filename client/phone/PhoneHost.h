@@ -10,12 +10,20 @@
 
 namespace cafe::client {
 
+// A called number's price per minute, the provider's and the destination's name; all empty when it has none.
+struct PhonePrice {
+    double perMinute = 0;
+    double providerPerMinute = 0;
+    QString destination;
+};
+
 // What both telephones use of the client: its windows, its session (attached once it exists) and the user
 // window's balance label.
 struct PhoneHost {
     ClientScreens* screens;
     ClientSession* session = nullptr;
     std::function<void(const QString&)> amountLabel; // lblAmountAmountRemaining
+    CallLogRows callLog{session};
 
     // A message with the OK button only.
     void message(const QString& key);
@@ -25,6 +33,11 @@ struct PhoneHost {
     void setPointerBusy(bool busy);
     // The price list of telephone prefixes, fetched under the hourglass.
     void showPrefixList();
+    // The number's price, looked up beside the windows; `priced` gets it on the window thread, empty when the number
+    // has none, the lookup failed or no session is attached.
+    void lookUpPrice(const QString& number, std::function<void(const PhonePrice&)> priced);
+    // A finished call: its file line at once, its database row beside the windows, kept until it lands.
+    void writeCallLog(const CallLogEntry& entry);
     // The person and workstation fields of a log entry.
     CallLogEntry logEntry(CallLogEntry::Mode mode);
     // ID, ControlName and CaptionName joined by character 2: CALL_TIME and CALL_COST set the texts; a later entry

@@ -3,6 +3,7 @@
 #include "client/session/LeftSessionClose.h"
 #include "client/session/SessionSettings.h"
 #include "platform/Database.h"
+#include "platform/EngineError.h"
 #include "platform/FailureMessage.h"
 #include "platform/ObjectFactory.h"
 
@@ -75,25 +76,29 @@ bool ClientEngine::setComputerInOrder(const QString& computerName, bool inOrder,
     });
 }
 
-template <class T, class F>
-T ClientEngine::flagged(T empty, F&& call)
-{
-    try {
-        auto engine = createEngine();
-        return call(*engine);
-    } catch (...) {
-        m_state.setEngineError(true);
-        return empty;
-    }
-}
+namespace {
 
-double ClientEngine::engineGetPriceForPhonePrefix(const QString& number, double& providerPrice, QString& destination)
+// The number the server engine gives every failure of its database (ADO's for an error of the server).
+constexpr int serverFailureNumber = -2147217900;
+
+} // namespace
+
+bool ClientEngine::isDatabaseFailure(const std::exception& error)
 {
-    try {
-        auto engine = createEngine();
-        return engine->getPriceForPhonePrefix(m_state.getDataBaseName(), number, providerPrice, destination);
-    } catch (...) {
-        return 0;
+    if (dynamic_cast<const DbError*>(&error))
+        return true;
+    const auto* e = dynamic_cast<const EngineError*>(&error);
+    if (!e)
+        return false;
+    // The main engine passes database failures on under the data layer's own numbers.
+    switch (e->number()) {
+    case DbError::ConnectionFailed:
+    case DbError::StatementFailed:
+    case DbError::TransactionFailed:
+    case serverFailureNumber:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -105,12 +110,6 @@ double ClientEngine::engineGetCurrentRate()
     } catch (...) {
         return 0;
     }
-}
-
-QStringList ClientEngine::engineGetScreenSaverSites()
-{
-    return flagged(
-        QStringList(), [&](WorkstationDataAccess& e) { return e.getScreenSaverSites(m_state.getDataBaseName(), 0); });
 }
 
 } // namespace cafe::client

@@ -14,8 +14,8 @@
 namespace cafe::client {
 
 // The client's engine wrappers: each creates its own engine object by the current setting, makes its call with
-// the client's database argument, releases the object and fails in its fixed way: the flag kind sets the
-// engine-error item and answers its empty result, the silent kind answers what it has. No error leaves a wrapper.
+// the client's database argument, releases the object and answers what it has when the call fails. No error leaves
+// a wrapper.
 class ClientEngine {
 public:
     static constexpr const char* DataEngineProgId = "KolmDataEngine.ClsDataAccess";
@@ -35,6 +35,9 @@ public:
     // with the failure's text for the log, when the database did not take it.
     static bool setComputerInOrder(
         const QString& computerName, bool inOrder, OutOfOrderBy by, QString* error = nullptr);
+    // A failure of the database (not answering, a statement or transaction that failed), not a refusal of the engine:
+    // what it did not take may be tried again.
+    static bool isDatabaseFailure(const std::exception& error);
     // An engine text fit for the screen or the log: the database setting never appears in it.
     QString shownText(const QString& text) const;
     // A failure as a person at the workstation is told it, in the cafe's language (German) alone, as the counter
@@ -44,14 +47,9 @@ public:
     // The whole of a failure, for the log.
     QString loggedText(const std::exception& error) const;
 
-    double engineGetPriceForPhonePrefix(const QString& number, double& providerPrice, QString& destination);
     double engineGetCurrentRate();
-    QStringList engineGetScreenSaverSites();
 
 private:
-    template <class T, class F>
-    T flagged(T empty, F&& call);
-
     SessionState& m_state;
 };
 

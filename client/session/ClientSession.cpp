@@ -182,31 +182,6 @@ void ClientSession::after(std::chrono::milliseconds wait, std::function<void()> 
     m_waits.push_back(entry);
 }
 
-namespace {
-
-// The number the server engine gives every failure of its database (ADO's for an error of the server).
-constexpr int serverFailureNumber = -2147217900;
-
-bool isDatabaseFailure(const std::exception& error)
-{
-    if (dynamic_cast<const DbError*>(&error))
-        return true;
-    const auto* e = dynamic_cast<const EngineError*>(&error);
-    if (!e)
-        return false;
-    // The main engine passes database failures on under the data layer's own numbers.
-    switch (e->number()) {
-    case DbError::ConnectionFailed:
-    case DbError::StatementFailed:
-    case DbError::TransactionFailed:
-    case serverFailureNumber:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 QString ClientSession::builtInText(const QString& key) const
 {
@@ -244,13 +219,30 @@ void ClientSession::Main()
             engine::Schema::createLocalDatabase(path);
         }
     });
-    bool copied = false;
-    try {
-        auto engine = ClientEngine::createEngine();
-        copied = engine->TransferClientData(m_state.getDataBaseName(), m_state.getLocalDatabasePath());
-    } catch (...) {
-        copied = false;
-    }
+    // Locked before anything waits on the database; the copy of the client's data and the screen saver's sites are
+    // read beside the windows, and the login window comes once they are known.
+    guarded([&] { lockWorkstation(); });
+    struct Start {
+        bool copied = false;
+        std::optional<QStringList> sites; // none when they could not be read
+    };
+    auto start = std::make_shared<Start>();
+    calls().run([start, db = m_state.getDataBaseName(), local = m_state.getLocalDatabasePath()] {
+        try {
+            start->copied = ClientEngine::createEngine()->TransferClientData(db, local);
+        } catch (...) {
+            start->copied = false;
+        }
+        try {
+            start->sites = ClientEngine::createEngine()->getScreenSaverSites(db, 0);
+        } catch (...) {
+            start->sites.reset();
+        }
+    }, [this, start] { started(start->copied, start->sites); });
+}
+
+void ClientSession::started(bool copied, const std::optional<QStringList>& sites)
+{
     guarded([&] {
         if (copied)
             setClockFromLocalDatabase();
@@ -261,8 +253,9 @@ void ClientSession::Main()
                                              false, true, true},
                 [] {});
     });
-    guarded([&] { lockWorkstation(); });
-    guarded([&] { m_state.setScreenSaverSites(m_engine.engineGetScreenSaverSites()); });
+    if (!sites)
+        m_state.setEngineError(true);
+    guarded([&] { m_state.setScreenSaverSites(sites.value_or(QStringList())); });
     guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
     guarded([&] { m_services.screens.showScreenBlocker(); });
     showLoginAfterCustomerPrograms();
@@ -659,7 +652,7 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
         } catch (const std::exception& e) {
             // A refusal is the customer's to read; of a database failure the customer learns only that the login
             // could not be checked, never where the database is: that goes to the log.
-            if (isDatabaseFailure(e)) {
+            if (ClientEngine::isDatabaseFailure(e)) {
                 qWarning("The login could not be checked: %s", qPrintable(m_engine.loggedText(e)));
                 loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), done);
             } else {
@@ -1446,18 +1439,24 @@ void ClientSession::checkScheduledShutdown(bool sessionRunning)
     }
 }
 
-void ClientSession::transferClientSettings()
+void ClientSession::transferClientSettings(std::function<void()> done)
 {
-    try {
-        auto engine = ClientEngine::createEngine();
-        engine->TransferClientData(m_state.getDataBaseName(), m_state.getLocalDatabasePath());
-    } catch (const std::exception& e) {
-        guarded([&] {
-            m_services.screens.showError(
-                ErrorRequest{m_engine.failureText(e, transferFailedText()), false, false, false},
-                [] {});
-        });
-    }
+    engineCall([local = m_state.getLocalDatabasePath()](WorkstationDataAccess& engine, const QString& db) {
+        engine.TransferClientData(db, local);
+    }, [this, done = std::move(done)](std::exception_ptr failure) {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            guarded([&] {
+                m_services.screens.showError(
+                    ErrorRequest{m_engine.failureText(e, transferFailedText()), false, false, false}, [] {});
+            });
+        } catch (...) {
+        }
+        if (done)
+            done();
+    });
 }
 
 } // namespace cafe::client

@@ -126,7 +126,8 @@ public:
     bool getBookCallsOnly() { return m_local.getBookCallsOnly(); }
     QString getLocalRateText(double rate) { return m_local.getLocalRateText(rate); }
     void checkScheduledShutdown(bool sessionRunning);
-    void transferClientSettings();
+    // The cafe's client data copied into Local.mdb beside the windows; `done` runs once it answered or failed.
+    void transferClientSettings(std::function<void()> done = {});
 
     // Instead of the transfer's failure when the client's settings name no database: what is wrong with the file.
     static QString settingsWithoutDatabaseText();
@@ -155,6 +156,8 @@ private:
     };
 
     void after(std::chrono::milliseconds wait, std::function<void()> step);
+    // The start's reads answered: the clock or the failed copy, the lock with its sites, then the login window.
+    void started(bool copied, const std::optional<QStringList>& sites);
     void endAfterLogout();
     void showLoginAfterCustomerPrograms();
     // Ends the customer's programs and puts the desktop back; `showLogin`: the login window shows after it.

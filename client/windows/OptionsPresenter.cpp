@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace cafe::client {
 
@@ -182,24 +183,31 @@ void OptionsPresenter::terminate(const OptionsValues& values)
 void OptionsPresenter::testConnection(const QString& dataBase, bool useSQLServer)
 {
     // The engine the box names, as OK will save it together with the database: saving the box alone would pair
-    // the next login's engine with the old database.
-    bool succeeded = false;
-    try {
-        auto engine = ObjectFactory::createWorkstationDataAccess(
-            QString::fromLatin1(useSQLServer ? ClientEngine::SeatStoreProgId : ClientEngine::DataEngineProgId));
-        engine->TestConnection(typedLocator(dataBase, getDataBaseNameSetting()));
-        succeeded = true;
-    } catch (...) {
-        succeeded = false;
-    }
-    tell(m_screens, succeeded ? QStringLiteral("Test Connection Succeded") : QStringLiteral("Test Connection Failed"));
+    // the next login's engine with the old database. Tried beside the windows; the answer comes as a message.
+    const QString progId =
+        QString::fromLatin1(useSQLServer ? ClientEngine::SeatStoreProgId : ClientEngine::DataEngineProgId);
+    QString locator;
+    passOver([&] { locator = typedLocator(dataBase, getDataBaseNameSetting()); });
+    auto succeeded = std::make_shared<bool>(false);
+    m_session.calls().run([succeeded, progId, locator] {
+        try {
+            ObjectFactory::createWorkstationDataAccess(progId)->TestConnection(locator);
+            *succeeded = true;
+        } catch (...) {
+            *succeeded = false;
+        }
+    }, [&screens = m_screens, succeeded] {
+        tell(screens, *succeeded ? QStringLiteral("Test Connection Succeded") : QStringLiteral("Test Connection Failed"));
+    });
 }
 
 void OptionsPresenter::transferData()
 {
+    // The pointer is the screens', which outlive this window: it goes back even when the window closed meanwhile.
     passOver([&] { m_screens.setPointerBusy(true); });
-    passOver([&] { m_session.transferClientSettings(); });
-    passOver([&] { m_screens.setPointerBusy(false); });
+    passOver([&] {
+        m_session.transferClientSettings([&screens = m_screens] { passOver([&] { screens.setPointerBusy(false); }); });
+    });
 }
 
 QString OptionsPresenter::versionText() const

@@ -124,6 +124,23 @@ TEST_P(SeatWorkstationTest, FailuresReachTheCaller)
     EXPECT_EQ(errorOf([&] { seat().getCurrentRate(QStringLiteral("/tmp/cafe.db")); }).number(), ERR_SERVER);
 }
 
+// A call's row under the key made when the call ended is written once however often it is sent, and a failure reaches
+// the workstation, which keeps the row.
+TEST_P(SeatWorkstationTest, AKeyedCallIsWrittenOnceAndItsFailureRaised)
+{
+    auto write = [&](const QString& locator, const QString& key) {
+        seat().WriteIpCallLog(locator, "PC1", "10.0.0.1", "anna", "M", "A", "1", "0301", "", "", 60, 1, 0.001, 0.06,
+            0.06, 0.0005, 0.03, key);
+    };
+    write(locator(), QStringLiteral("call-1"));
+    write(locator(), QStringLiteral("call-1"));
+    EXPECT_EQ(count(QStringLiteral("Tbl_IpCallLog")), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(errorOf([&] { write(PgTestCluster::instance().unreachableLocator(), QStringLiteral("call-2")); }).number(), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(QStringLiteral("Tbl_IpCallLog")), 1);
+}
+
 TEST_P(SeatWorkstationTest, SettingsTransferIntoTheLocalDatabase)
 {
     QTemporaryDir dir;

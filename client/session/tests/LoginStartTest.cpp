@@ -107,12 +107,13 @@ TEST_P(LoginTest, EngineChoiceFollowsTheSettingAtEveryCall)
     EXPECT_EQ(ClientEngine::progId(), "KolmDataEngine.ClsDataAccess");
     addAccount(QStringLiteral("anna"), 2.00);
     session().Main();
-    EXPECT_FALSE(session().engine().engineGetScreenSaverSites().isEmpty() && state().getEngineError());
+    EXPECT_FALSE(state().getEngineError());
     setUseSQLServerSetting(1);
     EXPECT_EQ(ClientEngine::progId(), "KolmSeatStore.ClsDataAccess");
-    // The SQL Server engine cannot read an SQLite file: the next call fails and sets the flag.
+    // The SQL Server engine cannot read an SQLite file: the start's read of the screen saver's sites fails and sets
+    // the flag.
     state().setEngineError(false);
-    session().engine().engineGetScreenSaverSites();
+    session().Main();
     EXPECT_TRUE(state().getEngineError());
     // A failing current-rate read is silent and answers 0.
     state().setEngineError(false);

@@ -136,11 +136,11 @@ public:
         const QString& UserName, const QString& LastName, const QString& FirstName, const QString& PhoneLine,
         const QString& CalledNumber, const QString& StartOfcall, const QString& EndOfcall, int CallLength,
         int ServerDelay, double PricePerSecond, double CostOfcall, double AccountAmountBooked,
-        double ProviderPricePerSecond, double ProviderCallCost) override
+        double ProviderPricePerSecond, double ProviderCallCost, const QString& WriteKey = {}) override
     {
         m_engine.WriteIpCallLog(DatabaseName, ComputerName, ComputerIP, UserName, LastName, FirstName, PhoneLine,
             CalledNumber, StartOfcall, EndOfcall, CallLength, ServerDelay, PricePerSecond, CostOfcall,
-            AccountAmountBooked, ProviderPricePerSecond, ProviderCallCost);
+            AccountAmountBooked, ProviderPricePerSecond, ProviderCallCost, WriteKey);
     }
     int closeLeftSessions(const QString& DatabaseName, const QString& ComputerName) override
     {

@@ -1,6 +1,7 @@
 #include "client/session/tests/LostAnswerEngine.h"
 #include "client/session/tests/SessionFixture.h"
 #include "client/windows/ClientTexts.h"
+#include "client/windows/OptionsPresenter.h"
 #include "client/windows/SessionWindows.h"
 #include "client/windows/WidgetScreens.h"
 #include "platform/StatementFault.h"
@@ -25,6 +26,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -725,6 +729,87 @@ TEST_P(OrderOnAStoppedServerTest, TheWindowAnswersWhileTheOrderWaitsAndItIsStore
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toLongLong(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(Quantity) FROM Tbl_OrderDetail")).toLongLong(), 2);
+}
+
+// The start's copy of the client data and read of the screen saver's sites, and the staff's copy and connection
+// test in the options window, wait on a server whose every process is stopped beside the window: the window's
+// events go on meanwhile, and what they answer comes once the server runs again.
+class StartOnAStoppedServerTest : public ClientSessionTest {
+protected:
+    void SetUp() override
+    {
+        ClientSessionTest::SetUp();
+        testApp();
+        m_calls.emplace();
+        engineCalls = &*m_calls;
+        makeSession();
+    }
+    void TearDown() override
+    {
+        engineCalls = nullptr;
+        makeSession();
+        m_calls.reset();
+        ClientSessionTest::TearDown();
+    }
+
+    // `start` while the server is stopped: the window thread turns and `arrived` is not yet true; it comes once the
+    // server is back.
+    void expectNotHeld(const std::function<void()>& start, const std::function<bool()>& arrived)
+    {
+        {
+            // The answer wait outlasts the test's own wait: only the server's return lets the call come back.
+            cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 300s, 120s);
+            start();
+            bool turned = false;
+            QTimer::singleShot(0, [&] { turned = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, cafe::test::ProgramWaitMs));
+            EXPECT_FALSE(arrived());
+        }
+        EXPECT_TRUE(QTest::qWaitFor(arrived, cafe::test::ProgramWaitMs));
+    }
+
+    void started()
+    {
+        session().Main();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screens.loginWindowVisible; }, cafe::test::ProgramWaitMs));
+    }
+
+private:
+    std::optional<ThreadedEngineCalls> m_calls;
+};
+INSTANTIATE_TEST_SUITE_P(Server, StartOnAStoppedServerTest, ::testing::Values(Database::Backend::PostgreSQL),
+    cafe::test::backendName);
+
+TEST_P(StartOnAStoppedServerTest, TheStartShowsTheLockAndTheLoginOnceItsReadsAnswer)
+{
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    insertRow(QStringLiteral("Tbl_ScreenSaverSites"), {{"URL", QStringLiteral("https://example.org/")},
+                                                          {"DisplayTime", 10}, {"UserTimeOut", 60}, {"Enable", true}});
+    expectNotHeld([&] { session().Main(); }, [&] { return screens.blockerPages.has_value(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screens.loginWindowVisible; }, cafe::test::ProgramWaitMs));
+    // The lock shows the sites from before the login window came; the copy went through.
+    EXPECT_EQ(screens.blockerPages, std::optional<bool>(true));
+    EXPECT_LT(screens.events.indexOf(QStringLiteral("blockerMode")), screens.events.indexOf(QStringLiteral("showLogin")));
+    EXPECT_TRUE(screens.errors.isEmpty());
+    EXPECT_FALSE(state().getEngineError());
+}
+
+TEST_P(StartOnAStoppedServerTest, TheOptionsWindowsCopyAndConnectionTestAnswerOnceTheServerIsBack)
+{
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    started();
+    cafe::test::ScriptedPrompter prompter;
+    OptionsPresenter options(session(), screens, clock(), prompter, nullptr, {});
+
+    screens.events.clear();
+    expectNotHeld([&] { options.transferData(); }, [&] { return screens.events.contains(QStringLiteral("normalPointer")); });
+    EXPECT_EQ(screens.events, (QStringList{QStringLiteral("busy"), QStringLiteral("normalPointer")}));
+    EXPECT_TRUE(screens.errors.isEmpty());
+
+    const QString succeeded = QStringLiteral("Test Connection Succeded");
+    expectNotHeld([&] { options.testConnection(locator(), false); }, [&] { return screens.messages.contains(succeeded); });
 }
 
 // The database ended the session while the client still shows it running: the order is refused, and the customer

@@ -14,10 +14,11 @@ class Logs : public WorkstationsTest {
 protected:
     QDateTime at(int minute) const { return fixedNow().addSecs(60 * minute); }
 
-    void writeCall(const QString& path, const QString& number, const QString& start, double pricePerSecond = 0.0025)
+    void writeCall(const QString& path, const QString& number, const QString& start, double pricePerSecond = 0.0025,
+        const QString& key = {})
     {
         engine().WriteIpCallLog(path, "PC01", "127.0.0.1", "gast1", "Maier", "Bob's", "Line 1", number, start,
-            Regional::dateText(at(5)), 300, 2, pricePerSecond, 0.75, 0.75, 0.001, 0.3);
+            Regional::dateText(at(5)), 300, 2, pricePerSecond, 0.75, 0.75, 0.001, 0.3, key);
     }
 
     qint64 callAt(int minute)
@@ -70,6 +71,22 @@ TEST_P(Logs, ACallThatCannotBeWrittenRaisesNothingButIsReported)
         EXPECT_NE(report.find(start.toStdString()), std::string::npos) << report;
     }
     EXPECT_EQ(count("Tbl_IpCallLog"), 0);
+}
+
+// The workstation keeps a row the database did not take and writes it again under the key made when the call
+// ended: the row is there once, and a failure reaches it, so that it keeps the row.
+TEST_P(Logs, AKeyedCallIsWrittenOnceAndItsFailureRaised)
+{
+    const QString start = Regional::dateText(fixedNow());
+    for (int attempt = 0; attempt < 2; ++attempt)
+        writeCall(locator(), "0049301234", start, 0.0025, QStringLiteral("call-1"));
+    writeCall(locator(), "0049301234", start, 0.0025, QStringLiteral("call-2"));
+    EXPECT_EQ(count("Tbl_IpCallLog"), 2);
+
+    testing::internal::CaptureStderr();
+    EXPECT_NE(raisedBy([&] { writeCall(unreachable(), "0049301234", start, 0.0025, QStringLiteral("call-3")); }), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count("Tbl_IpCallLog"), 2);
 }
 
 TEST_P(Logs, CallLogComesNewestFirstAndReplacesTheCallersTable)
