@@ -165,7 +165,7 @@ public:
         int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
         const QString& WriteKey = {}) override;
     int processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, int EmployeeID,
-        const QString& PaymentForm, double Amount, bool SpecialOffer) override;
+        const QString& PaymentForm, double Amount, bool SpecialOffer, const QString& WriteKey = {}) override;
     void deleteComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID) override;
     void deletePhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, int PhoneNumberID) override;
     void deleteScreenSaverSiteAs(int SecurityLevelWrite, const QString& DatabaseName, int ScreenSaverSiteID) override;

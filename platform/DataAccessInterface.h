@@ -267,8 +267,10 @@ public:
     virtual int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
         int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
         const QString& WriteKey = {}) = 0;
+    // The same for a payment of an account without a top-up: WriteKey, made when the dialog opened, books it once.
     virtual int processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
-        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer) = 0;
+        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
+        const QString& WriteKey = {}) = 0;
     virtual void deleteComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID) = 0;
     virtual void deletePhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, int PhoneNumberID) = 0;
     virtual void deleteScreenSaverSiteAs(int SecurityLevelWrite, const QString& DatabaseName,

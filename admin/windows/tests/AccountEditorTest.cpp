@@ -1,5 +1,6 @@
 #include "CounterDialogFixture.h"
 
+#include "admin/core/KeyedWrite.h"
 #include "admin/customers/NewAccount.h"
 #include "admin/lists/DialogForm.h"
 #include "admin/lists/PeopleFillers.h"
@@ -30,7 +31,8 @@ protected:
                 d.whileModal = [this, &d] {
                     if (whilePaying)
                         whilePaying();
-                    d.completes = modDataAccess::dbProcessPaymentForAccount(
+                    KeyedWrite payment; // the dialog's own
+                    d.completes = modDataAccess::dbProcessPaymentForAccount(payment,
                         d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
                 };
         };

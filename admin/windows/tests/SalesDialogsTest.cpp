@@ -257,6 +257,7 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
                     {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
                         {"Done", true}, {"Payed", false}})));
             }},
+        {"PayAccount without a top-up waiting", [&](const QString&) { ModGlobal::setCurrentAccountID(account); }},
     };
     for (const bool onTheWire : {false, true}) {
         if (!onTheWire && !cafe::test::PgTestCluster::instance().ownCluster())
@@ -268,7 +269,7 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
             SCOPED_TRACE(std::string(c.mode) + (onTheWire ? ", lost on the wire" : ", the server paused"));
             db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
             c.open(path);
-            auto p = payment(QString::fromLatin1(c.mode), 10, QStringLiteral("Bar"));
+            auto p = payment(QString::fromLatin1(c.mode).section(QLatin1Char(' '), 0, 0), 10, QStringLiteral("Bar"));
             if (onTheWire) {
                 wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Payments"));
                 prompter.answer(Answer::Ok);
