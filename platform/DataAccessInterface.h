@@ -231,10 +231,11 @@ public:
     // Opened.accountAmount and holds it, else refused with 102 and the balance now; its payment pays out no more
     // than leaves the account (else 200).
     // An empty password keeps the stored one. The payment, if any, is booked in the same transaction; its ID comes
-    // back, 0 without one.
+    // back, 0 without one. A save is keyed by its payment's key, or without a payment (stored unpaid) by WriteKey,
+    // made when the editor opened: a retry after a lost answer stores nothing again.
     virtual int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
         const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
-        const std::optional<TopUpPayment>& Payment) = 0;
+        const std::optional<TopUpPayment>& Payment, const QString& WriteKey = {}) = 0;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override = 0;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) override = 0;
