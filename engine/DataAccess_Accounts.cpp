@@ -948,8 +948,9 @@ QVariant expiryDay(const QString& text)
 
 int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
     const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
-    const std::optional<TopUpPayment>& Payment)
+    const std::optional<TopUpPayment>& Payment, const QString& WriteKey)
 {
+    const QString& key = Payment ? Payment->key : WriteKey;
     return run([&] {
         const QVariant openedExpiry = expiryDay(Opened.dateExpiring);
         const QVariant editedExpiry = expiryDay(Edited.dateExpiring);
@@ -975,14 +976,14 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
             const double paid = session::money(Payment->amount);
             if (paid < 0 && paid < session::money(std::min(AmountAdded, 0.0)))
                 raise(Err::ERR_INSUFFICIENT_FUNDS, negativePaymentText());
-            requireWriteKey(Payment->key);
         }
+        requireWriteKey(key);
         const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         // The first try of this top-up is stored: nothing is booked again, nor is a change of it refused.
-        if (const std::optional<int> stored = Payment ? claimWriteKey(db, Payment->key) : std::nullopt) {
+        if (const std::optional<int> stored = claimWriteKey(db, key)) {
             tx.commit();
             return *stored;
         }
@@ -1051,8 +1052,7 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         const int paymentId = Payment ? bookAccountPayment(db, AccountID, Payment->employeeID, Payment->paymentForm,
                                             Payment->amount, Payment->specialOffer)
                                       : 0;
-        if (Payment)
-            storeWriteResult(db, Payment->key, paymentId);
+        storeWriteResult(db, key, paymentId);
         tx.commit();
         return paymentId;
     });

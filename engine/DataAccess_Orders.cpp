@@ -744,16 +744,23 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
 }
 
 int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
-    int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer)
+    int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer, const QString& WriteKey)
 {
     run([&] {
         if (isReservedPaymentForm(PaymentForm))
             raise(Err::ERR_SELF_PAYMENT);
         session::requireAmount(Amount, "Amount", true);
+        requireWriteKey(WriteKey);
     });
     return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        // The dialog's own first try, stored though its answer was lost: nothing is booked again.
+        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return *stored;
+        }
         const int paymentId = bookAccountPayment(db, AccountID, EmployeeID, PaymentForm, Amount, SpecialOffer);
+        storeWriteResult(db, WriteKey, paymentId);
         tx.commit();
         return paymentId;
     });

@@ -141,7 +141,7 @@ public:
         const std::optional<AccountSettings>& Before) override;
     int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
         const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
-        const std::optional<TopUpPayment>& Payment) override;
+        const std::optional<TopUpPayment>& Payment, const QString& WriteKey = {}) override;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) override;
@@ -165,7 +165,7 @@ public:
         int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
         const QString& WriteKey = {}) override;
     int processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, int EmployeeID,
-        const QString& PaymentForm, double Amount, bool SpecialOffer) override;
+        const QString& PaymentForm, double Amount, bool SpecialOffer, const QString& WriteKey = {}) override;
     void deleteComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID) override;
     void deletePhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, int PhoneNumberID) override;
     void deleteScreenSaverSiteAs(int SecurityLevelWrite, const QString& DatabaseName, int ScreenSaverSiteID) override;

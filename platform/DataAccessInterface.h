@@ -231,10 +231,11 @@ public:
     // Opened.accountAmount and holds it, else refused with 102 and the balance now; its payment pays out no more
     // than leaves the account (else 200).
     // An empty password keeps the stored one. The payment, if any, is booked in the same transaction; its ID comes
-    // back, 0 without one.
+    // back, 0 without one. A save is keyed by its payment's key, or without a payment (stored unpaid) by WriteKey,
+    // made when the editor opened: a retry after a lost answer stores nothing again.
     virtual int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
         const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
-        const std::optional<TopUpPayment>& Payment) = 0;
+        const std::optional<TopUpPayment>& Payment, const QString& WriteKey = {}) = 0;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override = 0;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) override = 0;
@@ -267,8 +268,10 @@ public:
     virtual int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
         int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
         const QString& WriteKey = {}) = 0;
+    // The same for a payment of an account without a top-up: WriteKey, made when the dialog opened, books it once.
     virtual int processPaymentForAccount(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
-        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer) = 0;
+        int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
+        const QString& WriteKey = {}) = 0;
     virtual void deleteComputerAs(int SecurityLevelWrite, const QString& DatabaseName, int ComputerID) = 0;
     virtual void deletePhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, int PhoneNumberID) = 0;
     virtual void deleteScreenSaverSiteAs(int SecurityLevelWrite, const QString& DatabaseName,

@@ -308,6 +308,10 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
             if (!m_errorCode.isEmpty())
                 m_errorText += QStringLiteral("(%1)").arg(m_errorCode);
         }
+        // A connection cut without a word from the server (a network that drops it) carries no code: the server may
+        // have carried the statement out, a COMMIT too, so it is a lost connection, never a refusal.
+        if (m_errorCode.isEmpty() && PQstatus(m_connection) == CONNECTION_BAD)
+            m_errorCode = QStringLiteral("08006");
     }
 }
 

@@ -258,9 +258,10 @@ void TouristAccountDialog::cmdOK_Click()
     const QString rootCafe = field(QStringLiteral("txtRootCafe")).toString();
     AccountFields guest = edited;
     guest.accountAmount = amount;
-    const modDataAccess::TopUpStore store = [=](DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
+    const modDataAccess::TopUpStore store = [=, key = m_save.key()](
+                                                DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
         if (!draft)
-            return e.changeAccountAs(level, path, accountID, opened, edited, password, added, payment);
+            return e.changeAccountAs(level, path, accountID, opened, edited, password, added, payment, key);
         int storedUser = 0;
         int storedAccount = 0;
         const int paymentID = e.storeGuestAs(level, path, guest, rootCafe, password, payment, storedUser, storedAccount);

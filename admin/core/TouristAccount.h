@@ -2,6 +2,7 @@
 
 #include "admin/core/DialogPresenter.h"
 #include "admin/core/EditorDialog.h"
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/modDataAccess.h"
 
 #include <QByteArray>
@@ -118,6 +119,8 @@ private:
     bool m_visible = false;
     std::optional<modDataAccess::OpenedAccount> m_opened;
     bool m_draft = false;
+    // A guest's top-up stored unpaid is keyed by this dialog: storing again after a lost answer adds nothing twice.
+    KeyedWrite m_save;
 };
 
 } // namespace cafe::admin

@@ -677,7 +677,8 @@ void modDataAccess::setPendingTopUp(TopUpStore store)
     pendingTopUp() = PendingTopUp{std::move(store), KeyedWrite()};
 }
 
-bool modDataAccess::dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer)
+bool modDataAccess::dbProcessPaymentForAccount(
+    KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer)
 {
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         const int employee = ModGlobal::getLoggedInEmployeeID();
@@ -690,8 +691,10 @@ bool modDataAccess::dbProcessPaymentForAccount(double amount, const QString& pay
             pending.store = {};
             return true;
         }
-        ModGlobal::setLastPaymentID(e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(),
-            employee, paymentForm, amount, specialOffer));
+        ModGlobal::setLastPaymentID(payment.run(e, g_prompter, [&] {
+            return e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(), employee, paymentForm,
+                amount, specialOffer, payment.key());
+        }));
         return true;
     });
 }

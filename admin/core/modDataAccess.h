@@ -198,8 +198,10 @@ public:
     // enables the payment dialog's cancel button.
     static bool dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
         bool specialOffer, const QString& mode, const std::function<void()>& showCancel = {});
-    // While a top-up waits for its payment, the payment stores the top-up with it in one transaction.
-    static bool dbProcessPaymentForAccount(double amount, const QString& paymentForm, bool specialOffer);
+    // While a top-up waits for its payment, the payment stores the top-up with it in one transaction (under the
+    // top-up's key); else it is booked alone under the dialog's `payment`.
+    static bool dbProcessPaymentForAccount(
+        KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer);
 
     // A save of an editor with the payment it is booked with (none: stored unpaid); the payment's ID, 0 without.
     using TopUpStore = std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>;

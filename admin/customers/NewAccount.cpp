@@ -408,8 +408,9 @@ void NewAccount::CmdSave_Click()
         return;
     }
     const int accountID = ModGlobal::getCurrentAccountID();
-    const modDataAccess::TopUpStore store = [=](DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
-        return e.changeAccountAs(level, path, accountID, opened, edited, password, topUp ? added : 0, payment);
+    const modDataAccess::TopUpStore store = [=, key = m_save.key()](
+                                                DataAccessInterface& e, const std::optional<TopUpPayment>& payment) {
+        return e.changeAccountAs(level, path, accountID, opened, edited, password, topUp ? added : 0, payment, key);
     };
     if (pay) {
         // Left without a booking, nothing of the top-up is stored; a new account is stored already, without money,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 #include "platform/DataAccessInterface.h"
 
 namespace cafe {
@@ -69,6 +70,8 @@ private:
     bool read(double& total, AccountFields& edited, int& days) const;
 
     Clock& m_clock;
+    // A save stored unpaid is keyed by this editor: saving again after a lost answer adds nothing twice.
+    KeyedWrite m_save;
     // The base of the totals the form shows; "Löschen" sets it to nothing.
     double m_loadedAmount = 0;
     // The minutes to add that the total holds already.

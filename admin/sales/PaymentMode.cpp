@@ -110,8 +110,8 @@ bool PaymentMode::book(double amount)
     const QString form = text(formBox);
     const bool special = isChecked(QStringLiteral("chkSpecialOffer"));
     if (getAction() == QLatin1String("PayAccount"))
-        return modDataAccess::dbProcessPaymentForAccount(amount, form, special);
-    return modDataAccess::dbProcessPaymentForOrder(m_orderPayment, amount, form, special, getAction());
+        return modDataAccess::dbProcessPaymentForAccount(m_payment, amount, form, special);
+    return modDataAccess::dbProcessPaymentForOrder(m_payment, amount, form, special, getAction());
 }
 
 } // namespace cafe::admin

@@ -32,9 +32,9 @@ protected:
 private:
     bool book(double amount);
 
-    // An order's payment is keyed by this dialog alone: a second dialog for the same order is a new payment, which
-    // the engine refuses for a paid order, and never the first dialog's payment told as its own.
-    KeyedWrite m_orderPayment;
+    // A payment is keyed by this dialog alone: a second dialog for the same order is a new payment, which the engine
+    // refuses for a paid order, and never the first dialog's payment told as its own.
+    KeyedWrite m_payment;
 };
 
 } // namespace cafe::admin

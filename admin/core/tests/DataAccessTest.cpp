@@ -178,7 +178,7 @@ protected:
             {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
             {"dbProcessOrder", [] { KeyedWrite processing; modDataAccess::dbProcessOrder(processing, {{18, 15}}); }, "processOrderAs", {4, P, 17, 1}, Style::Reports},
             {"dbProcessPaymentForOrder", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(payment, 3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
-            {"dbProcessPaymentForAccount", [] { modDataAccess::dbProcessPaymentForAccount(3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
+            {"dbProcessPaymentForAccount", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForAccount(payment, 3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };
     }
 
@@ -324,7 +324,7 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
     KeyedWrite payment;
     EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(payment, 5, "BAR", false, "PayOrder"));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 41);
-    EXPECT_TRUE(modDataAccess::dbProcessPaymentForAccount(5, "BAR", false));
+    EXPECT_TRUE(modDataAccess::dbProcessPaymentForAccount(payment, 5, "BAR", false));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
 
     RecordingEngine::script().failures.insert("processPaymentForOrder", {240, "Zahlung fehlgeschlagen"});

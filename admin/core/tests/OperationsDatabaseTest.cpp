@@ -1,6 +1,7 @@
 #include "CounterMainSupport.h"
 #include "OperationsSupport.h"
 
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/RateDisplayText.h"
@@ -196,8 +197,9 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)
     dialogs.others.onLoad = [](test::RecordingDialog& d) {
         if (d.formName() == QLatin1String("frmPaymentMode"))
             d.whileModal = [&d] {
-                d.completes = modDataAccess::dbProcessPaymentForAccount(d.fields.value("amount").toDouble(),
-                    QStringLiteral("Bar"), false);
+                KeyedWrite payment; // the dialog's own
+                d.completes = modDataAccess::dbProcessPaymentForAccount(
+                    payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
             };
     };
     dialogs.makeGuest = [this] {

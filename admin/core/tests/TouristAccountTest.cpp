@@ -1,5 +1,6 @@
 #include "OperationsFixture.h"
 
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/TouristAccount.h"
@@ -46,8 +47,9 @@ protected:
         dialogs.onLoad = [](test::RecordingDialog& d) {
             if (d.formName() == QLatin1String("frmPaymentMode"))
                 d.whileModal = [&d] {
-                    d.completes = modDataAccess::dbProcessPaymentForAccount(d.fields.value("amount").toDouble(),
-                        QStringLiteral("Bar"), false);
+                    KeyedWrite payment; // the dialog's own
+                    d.completes = modDataAccess::dbProcessPaymentForAccount(
+                        payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
                 };
         };
     }

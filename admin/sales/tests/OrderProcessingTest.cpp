@@ -18,7 +18,10 @@
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 #include "platform/StatementFault.h"
+#include "testsupport/LostAnswerProxy.h"
 #include "testsupport/PausedPgServer.h"
+
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -384,6 +387,44 @@ TEST_P(OrderProcessingTest, AfterTheServerWasPausedAtCommitTheStockIsTakenOnceAn
         EXPECT_TRUE(done(order));
         windows.unload(OrdersWindow::formName());
     }
+}
+
+// The answer to the processing's COMMIT is lost on the wire, after the server took the stock and charged the order:
+// the window has its failure. OK again takes nothing more, says that the first try was stored and offers the payment;
+// the order is done, charged with its done lines and without the open one, whose stock stays.
+TEST_P(OrderProcessingTest, AProcessingWhoseAnswerWasLostOnTheWireTakesTheStockOnceAndChargesIt)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 3}, {"Wasser", 1}});
+    modGeneral::showOpenOrders();
+    openDetails(0, {0, 1});
+    wire.loseAnswerOfCommit(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice"));
+    prompter.answer(Answer::Ok);
+    detail().cmdOK_Click();
+    ASSERT_TRUE(wire.lost());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    ASSERT_NE(detailWindow(), nullptr);
+    EXPECT_EQ(stock("Cola"), 8) << "the server carried the processing out";
+
+    const qsizetype before = prompter.questions().size();
+    prompter.answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
+    detail().cmdOK_Click();
+    ASSERT_EQ(prompter.questions().size(), before + 3);
+    EXPECT_EQ(prompter.questions().at(before).text, KeyedWrite::firstTryStoredText());
+    EXPECT_EQ(prompter.questions().at(before + 1).text, payOrderQuestionText());
+    prompter.expectEmpty();
+    EXPECT_EQ(detailWindow(), nullptr);
+    EXPECT_EQ(stock("Cola"), 8);
+    EXPECT_EQ(stock("Cornflakes"), 2);
+    EXPECT_EQ(stock("Wasser"), 12);
+    EXPECT_EQ(lines(order), 2);
+    EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 9.0);
+    EXPECT_TRUE(done(order));
+    EXPECT_EQ(errorOf(order), 211) << "another counter";
 }
 
 TEST_P(OrderProcessingTest, DetailsOfTheOtherViewsOnlyShowTheLines)

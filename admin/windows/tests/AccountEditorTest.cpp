@@ -1,5 +1,6 @@
 #include "CounterDialogFixture.h"
 
+#include "admin/core/KeyedWrite.h"
 #include "admin/customers/NewAccount.h"
 #include "admin/lists/DialogForm.h"
 #include "admin/lists/PeopleFillers.h"
@@ -7,10 +8,12 @@
 #include "admin/sales/PaymentMode.h"
 #include "common/Regional.h"
 #include "platform/ObjectFactory.h"
+#include "testsupport/LostAnswerProxy.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace cafe::admin {
@@ -30,7 +33,8 @@ protected:
                 d.whileModal = [this, &d] {
                     if (whilePaying)
                         whilePaying();
-                    d.completes = modDataAccess::dbProcessPaymentForAccount(
+                    KeyedWrite payment; // the dialog's own
+                    d.completes = modDataAccess::dbProcessPaymentForAccount(payment,
                         d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
                 };
         };
@@ -316,6 +320,32 @@ TEST_P(AccountEditorTest, ATopUpLeftUnpaidStoresNothing)
     EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 5.0);
     EXPECT_FALSE(stored("AllowPhoneCalls").toBool());
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 1) << "the new account's only";
+}
+
+// A top-up stored unpaid (a level-0 employee's "Nein"), its answer lost on the wire after the server stored it: the
+// editor has its failure, and saving again adds nothing more.
+TEST_P(AccountEditorTest, AnUnpaidTopUpWhoseAnswerWasLostIsAddedOnce)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    ModGlobal::setLoggedInSecurityLevel(0);
+    auto a = existing(5.0);
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(7.5));
+    wire.loseAnswerOfCommit(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount"));
+    prompter.answer(Answer::No).answer(Answer::Ok);
+    a->CmdSave_Click();
+    ASSERT_TRUE(wire.lost());
+    EXPECT_FALSE(a->completed());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 7.5) << "the server stored it";
+    prompter.answer(Answer::No);
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 7.5);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
 }
 
 // The payment question of a level-0 employee stores different things by its answers: Esc there stores nothing and

@@ -20,6 +20,7 @@
 #include "common/Regional.h"
 #include "platform/ObjectFactory.h"
 #include "admin/core/KeyedWrite.h"
+#include "testsupport/LostAnswerProxy.h"
 #include "testsupport/PausedPgServer.h"
 #include "testsupport/PgTestCluster.h"
 #include "testsupport/WaitFor.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 
@@ -224,62 +226,77 @@ TEST_P(SalesDialogsTest, AnOrderIsNeverPaidFromTheAccountWithANegativeAmount)
     EXPECT_EQ(payments(), 1);
 }
 
-// The server stops as the COMMIT of a payment goes out: it stores the payment once it runs again, but the dialog has
-// its failure. OK again books nothing more and says that the first try was stored.
-TEST_P(SalesDialogsTest, OkAgainAfterTheServerWasPausedAtCommitBooksThePaymentOnce)
+// The answer to a payment's COMMIT is lost: the server stops as it goes out and stores the payment once it runs again,
+// or a proxy swallows the answer and cuts the connection, as a network that fails then does. The dialog has its
+// failure; OK again books nothing more and says that the first try was stored: one payment, the money moved once.
+TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
 {
-    if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
-        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
     form("Bar");
     const int account = int(insertRow(QStringLiteral("Tbl_Accounts"),
         {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 100.0}}));
-    const QString path = locator();
+    cafe::test::LostAnswerProxy wire(locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
     struct Case {
         const char* mode;
-        std::function<void()> open;
-        double balance;
+        std::function<void(const QString& path)> open;
     };
     const Case cases[] = {
         {"PayAccount",
-            [&] {
+            [&](const QString& path) {
                 ModGlobal::setCurrentAccountID(account);
                 modDataAccess::setPendingTopUp(
                     [account, path](DataAccessInterface& e, const std::optional<TopUpPayment>& paid) {
                         return e.changeAccountAs(0, path, account, {}, {}, {}, 10.0, paid);
                     });
-            },
-            110.0},
+            }},
         {"PayOrderOnDesk",
-            [&] {
+            [&](const QString&) {
                 ModGlobal::setCurrentOrderID(int(insertRow(QStringLiteral("Tbl_Orders"),
                     {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
                         {"Done", true}, {"Payed", false}})));
-            },
-            110.0},
+            }},
+        {"PayAccount without a top-up waiting", [&](const QString&) { ModGlobal::setCurrentAccountID(account); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
-        c.open();
-        auto p = payment(QString::fromLatin1(c.mode), 10, QStringLiteral("Bar"));
-        {
-            cafe::test::PauseAtCommit pause(
-                cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Payments"), 2s);
+    for (const bool onTheWire : {false, true}) {
+        if (!onTheWire && !cafe::test::PgTestCluster::instance().ownCluster())
+            continue;
+        const QString path = onTheWire ? wire.locator() : locator();
+        ModGlobal::setDataBasePath(path);
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = 100"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.mode) + (onTheWire ? ", lost on the wire" : ", the server paused"));
+            db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
+            c.open(path);
+            auto p = payment(QString::fromLatin1(c.mode).section(QLatin1Char(' '), 0, 0), 10, QStringLiteral("Bar"));
+            if (onTheWire) {
+                wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Payments"));
+                prompter.answer(Answer::Ok);
+                p->cmdOK_Click();
+                ASSERT_TRUE(wire.lost());
+                EXPECT_FALSE(p->completed());
+            } else {
+                {
+                    cafe::test::PauseAtCommit pause(
+                        cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Payments"), 2s);
+                    prompter.answer(Answer::Ok);
+                    p->cmdOK_Click();
+                    ASSERT_TRUE(pause.paused());
+                    EXPECT_FALSE(p->completed());
+                }
+                ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+            }
+            ASSERT_TRUE(cafe::test::waitFor([&] { return payments() == 1; }, cafe::test::ProgramWaitMs));
             prompter.answer(Answer::Ok);
             p->cmdOK_Click();
-            ASSERT_TRUE(pause.paused());
-            EXPECT_FALSE(p->completed());
+            EXPECT_TRUE(p->completed());
+            EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+            EXPECT_EQ(payments(), 1);
+            EXPECT_EQ(ModGlobal::getLastPaymentID(), db().scalar(QStringLiteral("SELECT ID FROM Tbl_Payments")).toInt());
+            EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 110.0);
+            modDataAccess::setPendingTopUp({});
         }
-        ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
-        ASSERT_TRUE(cafe::test::waitFor([&] { return payments() == 1; }, cafe::test::ProgramWaitMs));
-        prompter.answer(Answer::Ok);
-        p->cmdOK_Click();
-        EXPECT_TRUE(p->completed());
-        EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
-        EXPECT_EQ(payments(), 1);
-        EXPECT_EQ(ModGlobal::getLastPaymentID(), db().scalar(QStringLiteral("SELECT ID FROM Tbl_Payments")).toInt());
-        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), c.balance);
-        modDataAccess::setPendingTopUp({});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TestApp.h"
 
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/ProgressWindow.h"
@@ -59,7 +60,8 @@ protected:
             auto* r = new Recorded;
             // The payment is booked in cash.
             r->dialog.whileModal = [d = &r->dialog] {
-                d->completes = modDataAccess::dbProcessPaymentForAccount(
+                KeyedWrite payment; // the dialog's own
+                d->completes = modDataAccess::dbProcessPaymentForAccount(payment,
                     d->fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
             };
             payment = &r->dialog;
@@ -297,9 +299,10 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
             auto* r = new Recorded;
             r->dialog.whileModal = [&, d = &r->dialog] {
                 const QString chosen = ++tries == 1 ? QString::fromLatin1(form) : QStringLiteral("Bar");
+                KeyedWrite payment; // the dialog's own
                 if (!chosen.isEmpty())
-                    d->completes =
-                        modDataAccess::dbProcessPaymentForAccount(d->fields.value("amount").toDouble(), chosen, false);
+                    d->completes = modDataAccess::dbProcessPaymentForAccount(
+                        payment, d->fields.value("amount").toDouble(), chosen, false);
             };
             return ProgramDialogs::Loaded{r, &r->dialog};
         });

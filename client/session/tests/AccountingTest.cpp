@@ -1,5 +1,6 @@
 #include "client/session/tests/LostAnswerEngine.h"
 #include "client/session/tests/SessionFixture.h"
+#include "testsupport/LostAnswerProxy.h"
 #include "testsupport/RaisedError.h"
 
 namespace cafe::client::test {
@@ -267,6 +268,75 @@ TEST_P(OwedCallMoneyTest, IsBookedOnceAndTheSessionEndsAtItsLastBookedMinute)
         EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
         expectBookedOnceAndNotAgain(phone, account);
     }
+}
+
+// The network loses the answer to a booking after the server made it: a minute's booking with the call money it
+// took, or the log-out with the call money still owed. The retries book nothing again, with either engine: the minute
+// and the call are paid once, and the session ends at its last booked minute.
+class WireLossTest : public AccountingTest {};
+INSTANTIATE_TEST_SUITE_P(Server, WireLossTest, ::testing::Values(Database::Backend::PostgreSQL),
+    cafe::test::backendName);
+
+TEST_P(WireLossTest, ABookingWhoseAnswerWasLostIsPaidOnce)
+{
+    struct Case {
+        const char* lost;
+        const char* marker; // the booking's statement
+        bool logOut;
+    };
+    const Case cases[] = {
+        {"a minute's booking", "WITH marked AS (UPDATE Tbl_ComputerLog SET DateLastBooked", false},
+        {"the log-out", "WITH marked AS (UPDATE Tbl_ComputerLog SET LastBookingKey", true},
+    };
+    cafe::test::LostAnswerProxy wire(locator());
+    for (const int serverEngine : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.lost) + (serverEngine ? " (server engine)" : ""));
+            db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+            db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+            clock().set(startTime());
+            setUseSQLServerSetting(serverEngine);
+            setDataBaseNameSetting(wire.locator());
+            CostTelephone phone;
+            makeSession(&phone);
+            const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+            startAndLogin(QStringLiteral("anna"));
+            ASSERT_TRUE(session().isSessionRunning());
+            if (c.logOut)
+                clock().advance(90s); // the minute is booked
+            else
+                clock().advance(59s);
+            phone.pending[TelephoneMode::Own] = 0.30;
+            wire.loseAnswerOfCommit(QString::fromLatin1(c.marker));
+            if (c.logOut) {
+                ASSERT_TRUE(session().doLogout());
+                ASSERT_TRUE(wire.lost());
+                // Kept, it lands at its next try.
+                clock().advance(ClientSession::putBackRetryLongest);
+                EXPECT_FALSE(session().isOutOfOrder());
+            } else {
+                clock().advance(1s);
+                ASSERT_TRUE(wire.lost());
+                clock().advance(3s); // the retry
+                EXPECT_TRUE(session().isSessionRunning());
+                ASSERT_TRUE(session().doLogout());
+            }
+            EXPECT_DOUBLE_EQ(phone.pending[TelephoneMode::Own], 0.0);
+            EXPECT_FALSE(loggedIn(account));
+            EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+            const ResultTable row =
+                db().query(QStringLiteral("SELECT DateLoggedIn, DateLoggedOut, DateLastBooked FROM Tbl_ComputerLog"));
+            ASSERT_EQ(row.rowCount(), 1);
+            EXPECT_FALSE(row.value(0, 1).isNull());
+            EXPECT_EQ(row.value(0, 1).toDateTime(), row.value(0, 2).toDateTime());
+            // The server engine books at the server's own time, which the test's clock does not move.
+            if (serverEngine == 0) {
+                EXPECT_EQ(row.value(0, 0).toDateTime().addSecs(60), row.value(0, 2).toDateTime());
+            }
+        }
+    }
+    setUseSQLServerSetting(0);
+    setDataBaseNameSetting(locator());
 }
 
 TEST_P(AccountingTest, ARunningCallsCostFollowsTheMinute)

@@ -6,6 +6,7 @@
 #include "client/windows/WidgetScreens.h"
 #include "platform/StatementFault.h"
 #include "schema/Schema.h"
+#include "testsupport/LostAnswerProxy.h"
 #include "testsupport/PausedPgServer.h"
 #include "testsupport/ScriptedPrompter.h"
 
@@ -863,7 +864,8 @@ TEST_P(OrderAfterTheSessionEndedTest, SaysTheSessionHasEnded)
 }
 
 // The order's write was stored but its answer lost: the window keeps its lines as sent, and OK again stores nothing
-// more and closes as stored. The order has its lines once and the total they make.
+// more and closes as stored. The order has its lines once and the total they make. On the wire a proxy swallows the
+// server's answer to the order's COMMIT and cuts the connection, as a network that fails then does.
 class OrderAnswerLostTest : public ClientSessionTest {};
 INSTANTIATE_TEST_SUITE_P(Backends, OrderAnswerLostTest,
     ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
@@ -875,22 +877,30 @@ TEST_P(OrderAnswerLostTest, OkAgainStoresTheOrderAndItsLinesOnce)
         const char* lost;
         bool stopServer;  // the server stops as the COMMIT goes out, and runs again after the first try failed
         int serverEngine; // the server engine runs only on PostgreSQL
+        bool onTheWire = false; // the answer to the COMMIT is lost between the server and the client
     };
     const Case cases[] = {
         {"the answer lost after the commit", false, 0},
         {"the server stopped at the commit", true, 0},
         {"the server stopped at the commit", true, 1},
+        {"the answer lost on the wire", false, 0, true},
+        {"the answer lost on the wire", false, 1, true},
     };
     auto rows = [&](const char* table) {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
     };
     addAccount(QStringLiteral("anna"), 10.0);
     for (const Case& c : cases) {
-        if ((c.stopServer || c.serverEngine == 1)
-            && (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster()))
+        const bool onPg = GetParam() == Database::Backend::PostgreSQL;
+        if ((!onPg && (c.stopServer || c.serverEngine == 1 || c.onTheWire))
+            || (c.stopServer && !cafe::test::PgTestCluster::instance().ownCluster()))
             continue;
         SCOPED_TRACE(std::string(c.lost) + (c.serverEngine ? " (server engine)" : ""));
         setUseSQLServerSetting(c.serverEngine);
+        std::optional<cafe::test::LostAnswerProxy> wire;
+        if (c.onTheWire)
+            wire.emplace(locator());
+        setDataBaseNameSetting(wire ? wire->locator() : locator());
         for (const char* statement : {"UPDATE Tbl_ComputerLog SET DateLoggedOut = DateLoggedIn",
                  "UPDATE Tbl_Accounts SET LoggedIn = FALSE", "DELETE FROM Tbl_OrderDetail", "DELETE FROM Tbl_Orders"})
             db().exec(QString::fromLatin1(statement));
@@ -910,6 +920,10 @@ TEST_P(OrderAnswerLostTest, OkAgainStoresTheOrderAndItsLinesOnce)
                 cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Orders"), 2s);
             order.ok();
             ASSERT_TRUE(pause.paused());
+        } else if (wire) {
+            wire->loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Orders"));
+            order.ok();
+            ASSERT_TRUE(wire->lost());
         } else {
             LostAnswerEngine::Scope lost(std::make_shared<int>(1));
             order.ok();

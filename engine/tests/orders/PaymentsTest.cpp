@@ -234,7 +234,7 @@ protected:
 
 // A counter write of money with its key books once: the same key again stores nothing and answers the first try's
 // ID, another key books again, and a write without a key is not held back.
-TEST_P(PaymentTest, AKeyedTopUpAndCounterOrderBookOnce)
+TEST_P(PaymentTest, AKeyedTopUpCounterOrderAndAccountPaymentBookOnce)
 {
     const qint64 account = addAccount(addCustomer("Anna", "Muster"), 100.0);
     const qint64 cola = addStock("Cola", 1.5, 10);
@@ -251,25 +251,30 @@ TEST_P(PaymentTest, AKeyedTopUpAndCounterOrderBookOnce)
         std::function<int(const QString&)> write;
         std::function<qint64()> booked;
     };
+    const auto accountPayment = [&](const QString& key) {
+        return engine().processPaymentForAccount(0, locator(), int(account), int(employee), "Bar", 5.0, false, key);
+    };
     const Case cases[] = {
         {"top-up with its payment", topUp, [&] { return count("Tbl_Payments"); }},
         {"counter order with its stock", order, [&] { return count("Tbl_Orders"); }},
+        {"payment of an account alone", accountPayment, [&] { return count("Tbl_Payments"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const qint64 before = c.booked();
         const int first = c.write("key-1");
         EXPECT_GT(first, 0);
         EXPECT_EQ(engine().getStoredWrite(locator(), "key-1"), first);
         EXPECT_EQ(c.write("key-1"), first);
-        EXPECT_EQ(c.booked(), 1);
+        EXPECT_EQ(c.booked() - before, 1);
         EXPECT_NE(c.write("key-2"), first);
-        EXPECT_EQ(c.booked(), 2);
+        EXPECT_EQ(c.booked() - before, 2);
         c.write(QString());
         c.write(QString());
-        EXPECT_EQ(c.booked(), 4);
+        EXPECT_EQ(c.booked() - before, 4);
         EXPECT_EQ(engine().getStoredWrite(locator(), "key-3"), 0);
         EXPECT_NE(errorOf([&] { c.write(QString(65, QLatin1Char('k'))); }).number(), 0);
-        EXPECT_EQ(c.booked(), 4);
+        EXPECT_EQ(c.booked() - before, 4);
         db().exec("DELETE FROM Tbl_WriteKeys");
     }
     EXPECT_DOUBLE_EQ(balance(account), 140.0);
