@@ -67,23 +67,27 @@ ResultTable accountList(Database& db, int Mode)
 {
     const QString select = QStringLiteral("SELECT ") + accountListColumns + QStringLiteral(", ");
     const QVariant expiredBefore = cafe::Clock::current().now().addDays(-1);
+    // Each list may hold every account.
+    const auto list = [&](const QString& sql, const QVariantList& params = {}) {
+        return db.query(sql, params, Database::Rows::Many);
+    };
     switch (Mode) {
     case 0:
     case 2:
-        return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
+        return list(select + displayName + QStringLiteral(" ") + ownedJoin
             + QStringLiteral("ORDER BY Tbl_Accounts.UserName ASC NULLS FIRST, Tbl_Accounts.ID"));
     case 1:
-        return db.query(select + QStringLiteral("'N/A' AS DisplayName FROM Tbl_Accounts "
-                                                "WHERE Tbl_Accounts.UserID NOT IN (SELECT ID FROM Tbl_Users) "
-                                                "ORDER BY Tbl_Accounts.ID"));
+        return list(select + QStringLiteral("'N/A' AS DisplayName FROM Tbl_Accounts "
+                                            "WHERE Tbl_Accounts.UserID NOT IN (SELECT ID FROM Tbl_Users) "
+                                            "ORDER BY Tbl_Accounts.ID"));
     case 3:
-        return db.query(select + displayName
+        return list(select + displayName
                 + QStringLiteral(" FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
                                  "WHERE Tbl_Accounts.LoggedIn = ? "
                                  "ORDER BY Tbl_Accounts.UserName NULLS FIRST, Tbl_Accounts.LastComputer ASC NULLS FIRST, Tbl_Accounts.ID"),
             {yes()});
     case 4:
-        return db.query(select + displayName
+        return list(select + displayName
                 + QStringLiteral(" FROM Tbl_Accounts INNER JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
                                  "AND Tbl_Accounts.UserName = Tbl_Users.FirstName "
                                  "AND Tbl_Accounts.UserName = Tbl_Users.LastName "
@@ -91,19 +95,19 @@ ResultTable accountList(Database& db, int Mode)
                                  "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {expiredBefore});
     case 5:
-        return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
+        return list(select + displayName + QStringLiteral(" ") + ownedJoin
                 + QStringLiteral("WHERE Tbl_Accounts.UserName <> Tbl_Users.FirstName "
                                  "AND Tbl_Accounts.UserName <> Tbl_Users.LastName "
                                  "AND Tbl_Accounts.DateExpiring < ? "
                                  "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {expiredBefore});
     case 6:
-        return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
+        return list(select + displayName + QStringLiteral(" ") + ownedJoin
             + QStringLiteral("WHERE Tbl_Accounts.UserName <> Tbl_Users.FirstName "
                              "AND Tbl_Accounts.UserName <> Tbl_Users.LastName "
                              "ORDER BY Tbl_Users.LastName ASC NULLS FIRST, Tbl_Accounts.ID"));
     case 7:
-        return db.query(select + displayName + QStringLiteral(" ") + ownedJoin
+        return list(select + displayName + QStringLiteral(" ") + ownedJoin
                 + QStringLiteral("WHERE Tbl_Accounts.BalanceNext = ? ORDER BY Tbl_Accounts.UserName ASC NULLS FIRST, Tbl_Accounts.ID"),
             {yes()});
     default:
@@ -724,7 +728,8 @@ void clsDataAccess::getUsers(const QString& DatabaseName, int SecurityLevel, Res
 {
     fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
         return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT * FROM Tbl_Users ORDER BY LastName ASC NULLS FIRST, ID"));
+            return db.query(QStringLiteral("SELECT * FROM Tbl_Users ORDER BY LastName ASC NULLS FIRST, ID"), {},
+                Database::Rows::Many);
         });
     });
 }

@@ -166,7 +166,7 @@ int readPayments(Database& db, const QString& sql, const QVariantList& params, Q
         records.append(record.toString());
         if (rows++ >= keysFrom && keys)
             keys->push_back({row.value(Id), row.value(Date)});
-    });
+    }, Database::Rows::Many);
     return rows;
 }
 
@@ -494,7 +494,8 @@ void clsDataAccess::getAllOrders(const QString& DatabaseName, int SecurityLevel,
 {
     fillRecordset(Orders, RecordsetRule::ClearOnFailure, [&] {
         return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(orderListColumns.arg(QStringLiteral("o.UserID")) + orderOuterJoins + newestFirst);
+            return db.query(orderListColumns.arg(QStringLiteral("o.UserID")) + orderOuterJoins + newestFirst, {},
+                Database::Rows::Many);
         });
     });
 }

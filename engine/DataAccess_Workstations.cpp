@@ -591,7 +591,7 @@ void clsDataAccess::getComputerLog(const QString& DatabaseName, int SecurityLeve
             // sort memory: the program sorts it in memory in a fraction of that time.
             if (db.backend() == Database::Backend::SQLite)
                 return db.query(select + QStringLiteral(" ORDER BY l.DateLoggedIn DESC NULLS LAST"));
-            ResultTable log = db.query(select);
+            ResultTable log = db.query(select, {}, Database::Rows::Many);
             newestFirst(log, 5);
             return log;
         });

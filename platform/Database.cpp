@@ -598,10 +598,77 @@ QByteArray preparedOn(Database::State& st, const QString& sql, int valueCount)
     return name;
 }
 
-// One statement on PostgreSQL in one round trip (a statement `prepared` once on the connection, then executed);
-// its rows go into `rows` or to `each` when given. Returns the rows changed.
+// Rows of a long read per round trip: a block's result takes a few megabytes.
+constexpr int kPgBlockRows = 10000;
+
+// A long read on PostgreSQL through a cursor, a block of rows at a time to `reader`, each block's result freed before
+// the next comes. In the caller's transaction, or in one of its own that the read ends. The read as a whole ends at
+// the latest when one statement would (pgStatementLatest); a failure ends the cursor and its own transaction, and
+// the connection serves on.
+void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql, const QVariantList& values,
+    PgRowReader& reader, PgTableReader* table, ResultTable* rows)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const auto latest = pgStatementLatest(connection, pgAnswerWait(), started);
+    const bool own = PQtransactionStatus(connection) == PQTRANS_IDLE;
+    const QString fetch = QStringLiteral("FETCH %1 FROM cafe_rows").arg(kPgBlockRows);
+    // Ends the cursor: with its own transaction, or alone in the caller's. Where the read failed anyway, its own
+    // failure is told.
+    const auto end = [&](bool failing) {
+        const PgStatement ending(connection, own ? QStringLiteral("ROLLBACK") : QStringLiteral("CLOSE cafe_rows"), {});
+        if (!failing && !ending.ok())
+            pgStatementFailed(st, ending, sql);
+    };
+    const auto fail = [&](const PgStatement& stmt) {
+        // The caller's transaction ends with the failure, the cursor with it; a connection given up is not used.
+        if (own && !stmt.noAnswer())
+            end(true);
+        pgStatementFailed(st, stmt, sql);
+    };
+    std::unique_ptr<PgStatement> block;
+    // Without values, the transaction, the cursor and its first block go in one round trip.
+    const QString declare = QStringLiteral("DECLARE cafe_rows NO SCROLL CURSOR FOR ") + sql;
+    if (values.isEmpty()) {
+        block = std::make_unique<PgStatement>(connection,
+            (own ? QStringLiteral("BEGIN READ ONLY; ") : QString()) + declare + QStringLiteral("; ") + fetch,
+            QVariantList(), nullptr, latest);
+    } else {
+        if (own) {
+            const PgStatement begin(connection, QStringLiteral("BEGIN READ ONLY"), {}, nullptr, latest);
+            if (!begin.ok())
+                fail(begin);
+        }
+        const PgStatement cursor(connection, declare, values, nullptr, latest);
+        if (!cursor.ok())
+            fail(cursor);
+        block = std::make_unique<PgStatement>(connection, fetch, QVariantList(), nullptr, latest);
+    }
+    for (;;) {
+        if (!block->ok())
+            fail(*block);
+        reader.takeBlock(block->result());
+        if (PQntuples(block->result()) < kPgBlockRows || reader.failed())
+            break;
+        if (std::chrono::steady_clock::now() >= latest) {
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
+            end(true);
+            statementFailed(st, pgCancelledText(waited) + QStringLiteral("(57014)"), sql, QStringLiteral("57014"));
+        }
+        block.reset();
+        block = std::make_unique<PgStatement>(connection, fetch, QVariantList(), nullptr, latest);
+    }
+    if (table)
+        *rows = table->table(block->result());
+    block.reset();
+    end(false);
+    reader.rethrowFailure();
+}
+
+// One statement on PostgreSQL in one round trip (a statement `prepared` once on the connection, then executed), or
+// a long read (`many`) in blocks; its rows go into `rows` or to `each` when given. Returns the rows changed.
 int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows,
-    const EachRow* each = nullptr, bool prepared = false)
+    const EachRow* each = nullptr, bool prepared = false, bool many = false)
 {
     const QVariantList values = boundValues(st, sql, params);
     PGconn* connection = st.pg ? st.pg->handle() : nullptr;
@@ -616,6 +683,10 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
         reader = &cells.emplace(*each);
     else if (rows)
         reader = &table.emplace();
+    if (many && reader) {
+        readPgInBlocks(st, connection, sql, values, *reader, table ? &*table : nullptr, rows);
+        return 0;
+    }
     std::optional<PgStatement> run;
     if (prepared)
         run.emplace(connection, PgStatement::Prepared{preparedOn(st, sql, int(values.size()))}, values, reader);
@@ -669,14 +740,14 @@ int Database::exec(const QString& sql, const QVariantList& params)
     return runPg(st, sql, params, nullptr);
 }
 
-ResultTable Database::query(const QString& sql, const QVariantList& params)
+ResultTable Database::query(const QString& sql, const QVariantList& params, Rows rowCount)
 {
     State& st = state();
     ResultTable rows;
     if (st.backend == Backend::SQLite)
         runSqlite(st, sql, params, &rows);
     else
-        runPg(st, sql, params, &rows);
+        runPg(st, sql, params, &rows, nullptr, false, rowCount == Rows::Many);
     return rows;
 }
 
@@ -690,14 +761,15 @@ ResultTable Database::queryPrepared(const QString& sql, const QVariantList& para
     return rows;
 }
 
-void Database::forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow)
+void Database::forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow,
+    Rows rowCount)
 {
     State& st = state();
     const Regional::FormsHold forms;
     if (st.backend == Backend::SQLite)
         runSqlite(st, sql, params, nullptr, &eachRow);
     else
-        runPg(st, sql, params, nullptr, &eachRow);
+        runPg(st, sql, params, nullptr, &eachRow, false, rowCount == Rows::Many);
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params, const QString& idColumn)

@@ -113,16 +113,23 @@ public:
     Backend backend() const;
     bool isOpen() const;
 
+    // How many rows a read may give. A list that may run to many thousand rows (Many) comes on PostgreSQL in blocks
+    // of a cursor, in the caller's transaction or in one of its own for the read: the driver never holds the whole
+    // answer beside the rows made of it, and the read as a whole keeps the bounds of one statement. Other reads
+    // take one round trip. SQLite hands out its rows one by one anyway.
+    enum class Rows { Few, Many };
+
     // Rows affected.
     int exec(const QString& sql, const QVariantList& params = {});
-    ResultTable query(const QString& sql, const QVariantList& params = {});
+    ResultTable query(const QString& sql, const QVariantList& params = {}, Rows rows = Rows::Few);
     // As query(), for a statement that runs again and again (a booking): PostgreSQL prepares it once per connection
     // and then only executes it, rather than parsing and planning it at each call. SQLite keeps every statement
     // prepared with its connection anyway. The values must give the statement the same types at every call.
     ResultTable queryPrepared(const QString& sql, const QVariantList& params = {});
     // Runs the statement and hands its rows to eachRow one by one, in order, as query() would read them; what
     // eachRow throws ends the read and comes out of forEachRow.
-    void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow);
+    void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow,
+        Rows rows = Rows::Few);
     // Runs an INSERT and returns the new row's id from the statement itself (RETURNING).
     qint64 insert(const QString& sql, const QVariantList& params = {}, const QString& idColumn = QStringLiteral("ID"));
     // First column of the first row; null QVariant when there is no row.

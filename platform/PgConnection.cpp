@@ -544,8 +544,15 @@ QString pgCancelledText(std::chrono::milliseconds waited)
         .arg(waitedSeconds(waited), waitedSecondsGerman(waited));
 }
 
+std::chrono::steady_clock::time_point pgStatementLatest(PGconn* connection, std::chrono::milliseconds wait,
+    std::chrono::steady_clock::time_point started)
+{
+    const auto limit = serverLimitOf(connection);
+    return limit ? started + *limit + limitMargin(wait) : std::chrono::steady_clock::time_point::max();
+}
+
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate,
-    const PgEachRow* eachRow)
+    const PgEachRow* eachRow, std::optional<std::chrono::steady_clock::time_point> latest)
 {
     using Clock = std::chrono::steady_clock;
     timedOut = false;
@@ -554,7 +561,6 @@ PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool
     const auto quiet = askWhenLate ? quietWait(wait) : wait;
     // A statement the server still works on is waited for until the server's own limit has ended it, and a little
     // more; a server process that stands still (stopped, swapped out) keeps it "active" without end.
-    std::optional<Clock::time_point> latest;
     for (;;) {
         const auto until = std::min(Clock::now() + quiet, latest.value_or(Clock::time_point::max()));
         if (readAnswer(connection, until, last, eachRow)) {
@@ -562,10 +568,8 @@ PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool
             return last;
         }
         if (askWhenLate) {
-            if (!latest) {
-                const auto limit = serverLimitOf(connection);
-                latest = limit ? started + *limit + limitMargin(wait) : Clock::time_point::max();
-            }
+            if (!latest)
+                latest = pgStatementLatest(connection, wait, started);
             const auto now = Clock::now();
             if (now < *latest) {
                 const auto ask = std::min<std::chrono::milliseconds>(checkWait(wait),
@@ -583,11 +587,13 @@ PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool
             continue;
         PQclear(last);
         silentServers().mark(connection);
-        // Past its limit the server ends the statement by itself once it runs; one without a limit is asked for a
-        // while.
+        // Past its limit the server ends the statement by itself once it runs (the limit counts from this round
+        // trip's start, also where `latest` was given for several); one without a limit is asked for a while.
         if (askWhenLate)
             cancelOnServer(connection,
-                *latest != Clock::time_point::max() ? *latest : Clock::now() + kUnlimitedCancelKept);
+                *latest != Clock::time_point::max()
+                    ? std::max(*latest, pgStatementLatest(connection, wait, started))
+                    : Clock::now() + kUnlimitedCancelKept);
         cut(connection);
         timedOut = true;
         return nullptr;
@@ -610,8 +616,10 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     // libpq's own connect_timeout holds only for a connect that blocks; a shorter one given still shortens ours.
     auto wait = pgAnswerWait();
     // The dates are read in this form; the limits end a statement the server cannot finish in time with an error
-    // rather than holding the caller.
-    QString serverOptions = QStringLiteral("-c DateStyle=ISO -c statement_timeout=%1 -c lock_timeout=%2")
+    // rather than holding the caller. A cursor is only taken for a list read whole, so it is planned as the same
+    // statement read at once would be, not for its first rows.
+    QString serverOptions = QStringLiteral(
+        "-c DateStyle=ISO -c statement_timeout=%1 -c lock_timeout=%2 -c cursor_tuple_fraction=1")
                                 .arg(kPgStatementTimeoutMs)
                                 .arg(kPgLockTimeoutMs);
     for (const auto& [key, value] : pg.options) {

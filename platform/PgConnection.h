@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <libpq-fe.h>
 
@@ -51,9 +52,18 @@ inline constexpr int kPgLockTimeoutMs = 15000;
 // `timedOut` is set and the result is null.
 // With `eachRow`, each result is handed to it as it comes (it must not throw): in single-row mode each row's, which
 // is not kept.
+// `latest`, when given, replaces the end of the wait that the server's limit sets for a statement started now: a
+// read in several round trips keeps the bound of one statement.
 using PgEachRow = std::function<void(const PGresult*)>;
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate = true,
-    const PgEachRow* eachRow = nullptr);
+    const PgEachRow* eachRow = nullptr,
+    std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt);
+
+// Until when a statement started at `started` on `connection` is waited for at most while the server works on it:
+// the server's own limit and a quarter of `wait` (at least a second) past it; time_point::max() when the connection's
+// settings lift the limit.
+std::chrono::steady_clock::time_point pgStatementLatest(PGconn* connection, std::chrono::milliseconds wait,
+    std::chrono::steady_clock::time_point started);
 
 class PgConnection {
 public:

@@ -240,17 +240,18 @@ struct ParamArrays {
 
 } // namespace
 
-PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values, PgRowReader* reader)
+PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values, PgRowReader* reader,
+    std::optional<std::chrono::steady_clock::time_point> latest)
     : m_connection(connection)
 {
     if (values.isEmpty()) {
-        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader);
+        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader, latest);
         return;
     }
     const ParamArrays params(values);
     awaitAnswer(PQsendQueryParams(m_connection, numberedPlaceholders(sql).constData(), int(values.size()), nullptr,
                     params.pointers.data(), params.lengths.data(), params.formats.data(), 0),
-        reader);
+        reader, latest);
 }
 
 PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount)
@@ -270,7 +271,7 @@ PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QV
         reader);
 }
 
-void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
+void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::chrono::steady_clock::time_point> latest)
 {
     bool timedOut = false;
     const auto wait = pgAnswerWait();
@@ -282,9 +283,9 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader)
     // column names again, which cost more than the rows made while the server still sent did save.
     if (sent != 0 && reader) {
         const PgEachRow each = [reader](const PGresult* r) { reader->take(r); };
-        m_result = pgAwaitResult(m_connection, wait, timedOut, true, &each);
+        m_result = pgAwaitResult(m_connection, wait, timedOut, true, &each, latest);
     } else if (sent != 0) {
-        m_result = pgAwaitResult(m_connection, wait, timedOut);
+        m_result = pgAwaitResult(m_connection, wait, timedOut, true, nullptr, latest);
     }
     if (timedOut) {
         // Whether the server ran it is unknown (a COMMIT cut here may have been written): a failure, never a success.
@@ -387,6 +388,17 @@ void PgRowReader::take(const PGresult* result) noexcept
         m_statementStarts = ends;
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
             return;
+        const int rows = PQntuples(result);
+        for (int row = 0; row < rows && !m_failure; ++row)
+            read(result, row);
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+void PgRowReader::takeBlock(const PGresult* result) noexcept
+{
+    try {
         const int rows = PQntuples(result);
         for (int row = 0; row < rows && !m_failure; ++row)
             read(result, row);

@@ -10,9 +10,11 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -34,6 +36,9 @@ public:
 
     // Each result as pgAwaitResult hands it over, all the statement's rows in it.
     void take(const PGresult* result) noexcept;
+    // The rows of one block of a cursor's rows, which go on from the block before.
+    void takeBlock(const PGresult* result) noexcept;
+    bool failed() const { return bool(m_failure); }
     void rethrowFailure() const;
 
 private:
@@ -75,7 +80,10 @@ class PgStatement {
 public:
     // Values as bindValue() gives them: NULL, bool, qint64, double, QString, QByteArray. Without values the
     // statement goes as simple text, so that statements PostgreSQL cannot take with parameters still run.
-    PgStatement(PGconn* connection, const QString& sql, const QVariantList& values, PgRowReader* reader = nullptr);
+    // `latest`: the end of the wait for a server that works on it, when it is one round trip of several that share
+    // one statement's bound (pgStatementLatest).
+    PgStatement(PGconn* connection, const QString& sql, const QVariantList& values, PgRowReader* reader = nullptr,
+        std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt);
     // A statement the connection keeps prepared under a name of its own.
     struct Prepared {
         QByteArray name;
@@ -107,7 +115,8 @@ public:
 private:
     // Takes the answer to what was just sent (nothing when `sent` is 0), within the answer wait, and its failure if
     // any; a server that does not answer in time leaves the connection cut. The rows go to `reader` when given.
-    void awaitAnswer(int sent, PgRowReader* reader = nullptr);
+    void awaitAnswer(int sent, PgRowReader* reader = nullptr,
+        std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt);
 
     PGconn* m_connection;
     PGresult* m_result = nullptr;

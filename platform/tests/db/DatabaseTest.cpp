@@ -871,6 +871,80 @@ TEST(PostgreSQLRowsAsTheyCome, GiveWhatTheWholeAnswerGave)
     }
 }
 
+// A long read comes in blocks of a cursor: every row in order over several blocks (full ones too), none, and a
+// failure in a later block or in the reader told, each in a transaction of its own and in the caller's; then the
+// connection serves on, writes after its own read, and reads again in the caller's transaction.
+TEST(PostgreSQLLongReads, GiveWhatOneStatementGives)
+{
+    Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
+    db.exec(QStringLiteral("CREATE TABLE Marks (x integer)"));
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        int rows;
+        bool fails = false;
+    };
+    const Case cases[] = {
+        {"SELECT n AS a, 'x' || n AS b FROM generate_series(1, ?) n ORDER BY n", {25001}, 25001},
+        {"SELECT n AS a, 'x' || n AS b FROM generate_series(1, 20000) n", {}, 20000},
+        {"SELECT n AS a, 'x' || n AS b FROM generate_series(1, ?) n", {0}, 0},
+        {"SELECT 10 / (15000 - n) AS a, 'x' AS b FROM generate_series(1, 20000) n", {}, 0, true},
+        {"SELECT 10 / (15000 - n) AS a, 'x' AS b FROM generate_series(1, ?) n", {20000}, 0, true},
+    };
+    const auto readsOn = [&] { EXPECT_EQ(db.scalar(QStringLiteral("SELECT 5")).toLongLong(), 5); };
+    for (const bool inTransaction : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.sql) + (inTransaction ? " in a transaction" : ""));
+            const QString sql = QString::fromLatin1(c.sql);
+            std::optional<Transaction> tx;
+            if (inTransaction)
+                tx.emplace(db);
+            if (c.fails) {
+                EXPECT_THROW(db.query(sql, c.params, Database::Rows::Many), DbError);
+                tx.reset();
+                readsOn();
+                if (inTransaction)
+                    tx.emplace(db);
+                EXPECT_THROW(db.forEachRow(sql, c.params, [](const cafe::RowCells&) {}, Database::Rows::Many), DbError);
+                tx.reset();
+                readsOn();
+                continue;
+            }
+            for (int time = 0; time < 2; ++time) {
+                const ResultTable table = db.query(sql, c.params, Database::Rows::Many);
+                EXPECT_EQ(table.columnNames(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+                ASSERT_EQ(table.rowCount(), c.rows);
+                for (int row = 0; row < table.rowCount(); ++row) {
+                    if (table.value(row, 0).toLongLong() != row + 1
+                        || table.value(row, 1).toString() != QStringLiteral("x%1").arg(row + 1))
+                        FAIL() << "row " << row << ": " << table.value(row, 0).toLongLong();
+                }
+                qint64 next = 1;
+                db.forEachRow(sql, c.params, [&](const cafe::RowCells& row) {
+                    if (row.value(0).toLongLong() == next)
+                        ++next;
+                }, Database::Rows::Many);
+                EXPECT_EQ(next, c.rows + 1);
+                if (!inTransaction)
+                    db.exec(QStringLiteral("INSERT INTO Marks VALUES (1)"));
+            }
+            // What the reader throws in a later block ends the read.
+            if (c.rows > 15000) {
+                int seen = 0;
+                EXPECT_THROW(db.forEachRow(sql, c.params, [&](const cafe::RowCells&) {
+                    if (++seen == 15000)
+                        throw std::invalid_argument("stop");
+                }, Database::Rows::Many), std::invalid_argument);
+                EXPECT_EQ(seen, 15000);
+                readsOn();
+            }
+            if (tx)
+                tx->commit();
+            EXPECT_EQ(db.query(sql, c.params, Database::Rows::Many).rowCount(), c.rows);
+        }
+    }
+}
+
 // The idle PostgreSQL connections belong to the process: one a thread gave back serves the next thread, and many
 // threads opening at once all get their connection and their answer.
 TEST(KeptPostgreSQLConnection, ServesTheNextThreadAndManyAtOnce)

@@ -396,32 +396,55 @@ TEST(ServerAnswerWait, AStatementGivenUpAtTheRolesConnectionLimitIsCancelledOnce
     admin.exec(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
-// A statement the server cancels says so in both languages, with the time it ran, not in the server's words.
+// A statement the server cancels says so in both languages, with the time it ran, not in the server's words; so does
+// a long read cancelled in its second block, and the connection serves on.
 TEST(ServerAnswerWait, AStatementCancelledOnTheServerSaysSo)
 {
     cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
     const QString locator = cluster.createDatabase();
     Database db = Database::open(locator);
     const qint64 pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    std::thread cancel([&] {
-        Database canceller = Database::open(locator);
-        const auto active = [&] {
-            return canceller.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = ?"),
-                {pid}).toBool();
-        };
-        for (int i = 0; i < cafe::test::ProgramWaitMs / 25 && !active(); ++i)
-            std::this_thread::sleep_for(25ms);
-        canceller.exec(QStringLiteral("SELECT pg_cancel_backend(?)"), {pid});
-    });
-    try {
-        db.exec(QStringLiteral("SELECT pg_sleep(60)"));
-        ADD_FAILURE() << "not cancelled";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("Der Datenbankserver hat die Anweisung nach")))
-            << e.text().toStdString();
-        EXPECT_FALSE(e.text().contains(QLatin1String("canceling statement"))) << e.text().toStdString();
+    for (const Database::Rows rows : {Database::Rows::Few, Database::Rows::Many}) {
+        SCOPED_TRACE(rows == Database::Rows::Many ? "a long read" : "one statement");
+        std::thread cancel([&] {
+            Database canceller = Database::open(locator);
+            const auto sleeping = [&] {
+                return canceller.scalar(QStringLiteral("SELECT wait_event = 'PgSleep' FROM pg_stat_activity WHERE pid = ?"),
+                    {pid}).toBool();
+            };
+            for (int i = 0; i < cafe::test::ProgramWaitMs / 25 && !sleeping(); ++i)
+                std::this_thread::sleep_for(25ms);
+            canceller.exec(QStringLiteral("SELECT pg_cancel_backend(?)"), {pid});
+        });
+        try {
+            db.query(QStringLiteral("SELECT n, CASE WHEN n = 15000 THEN pg_sleep(60)::text END AS pause "
+                                    "FROM generate_series(1, 20000) n"),
+                {}, rows);
+            ADD_FAILURE() << "not cancelled";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("Der Datenbankserver hat die Anweisung nach")))
+                << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains(QLatin1String("canceling statement"))) << e.text().toStdString();
+        }
+        cancel.join();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT 5")).toLongLong(), 5);
     }
-    cancel.join();
+}
+
+// A long read whose blocks each take the server well within its statement limit still ends once that limit and its
+// margin have passed since the read began, as one statement would.
+TEST(ServerAnswerWait, ALongReadInBlocksEndsWithinOneStatementsLimit)
+{
+    const QString locator = cafe::test::PgTestCluster::instance().createDatabase()
+        + QStringLiteral(" options='-c statement_timeout=1000'");
+    const AnswerWait shortWait(kWait);
+    Database db = Database::open(locator);
+    // Six blocks that end on a pause of 0.6 s each: 3.6 s in all, against 1 s and a margin of 1 s.
+    EXPECT_THROW(db.query(QStringLiteral("SELECT n, CASE WHEN n % 10000 = 0 THEN pg_sleep(0.6)::text END AS pause "
+                                         "FROM generate_series(1, 60000) n"),
+                     {}, Database::Rows::Many),
+        DbError);
+    EXPECT_EQ(Database::open(locator).scalar(QStringLiteral("SELECT 5")).toLongLong(), 5);
 }
 
 // Statements given up on a stopped server ask it to cancel them once it runs again, all from one thread for that
