@@ -5,8 +5,14 @@
 #include "testsupport/PgTestCluster.h"
 #include "testsupport/WaitFor.h"
 
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -70,6 +76,22 @@ private:
     bool m_resumed = false;
     std::thread m_watchdog;
 };
+
+// `start` while the test cluster is stopped: the window thread turns and `arrived` is not yet true; it comes once the
+// server is back.
+inline void expectNotHeldWhileStopped(const std::function<void()>& start, const std::function<bool()>& arrived)
+{
+    {
+        // The answer wait outlasts the test's own wait: only the server's return lets the call come back.
+        PausedPgServer paused(PgTestCluster::instance(), std::chrono::seconds(300), std::chrono::seconds(120));
+        start();
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, ProgramWaitMs));
+        EXPECT_FALSE(arrived());
+    }
+    EXPECT_TRUE(QTest::qWaitFor(arrived, ProgramWaitMs));
+}
 
 // Stops the test cluster as the COMMIT of the first transaction that sent a statement beginning with `marker` goes
 // out, so that the server holds the whole write and carries it out once it runs again, while its answer does not come

@@ -753,22 +753,6 @@ protected:
         ClientSessionTest::TearDown();
     }
 
-    // `start` while the server is stopped: the window thread turns and `arrived` is not yet true; it comes once the
-    // server is back.
-    void expectNotHeld(const std::function<void()>& start, const std::function<bool()>& arrived)
-    {
-        {
-            // The answer wait outlasts the test's own wait: only the server's return lets the call come back.
-            cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 300s, 120s);
-            start();
-            bool turned = false;
-            QTimer::singleShot(0, [&] { turned = true; });
-            EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, cafe::test::ProgramWaitMs));
-            EXPECT_FALSE(arrived());
-        }
-        EXPECT_TRUE(QTest::qWaitFor(arrived, cafe::test::ProgramWaitMs));
-    }
-
     void started()
     {
         session().Main();
@@ -787,7 +771,7 @@ TEST_P(StartOnAStoppedServerTest, TheStartShowsTheLockAndTheLoginOnceItsReadsAns
         GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
     insertRow(QStringLiteral("Tbl_ScreenSaverSites"), {{"URL", QStringLiteral("https://example.org/")},
                                                           {"DisplayTime", 10}, {"UserTimeOut", 60}, {"Enable", true}});
-    expectNotHeld([&] { session().Main(); }, [&] { return screens.blockerPages.has_value(); });
+    cafe::test::expectNotHeldWhileStopped([&] { session().Main(); }, [&] { return screens.blockerPages.has_value(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return screens.loginWindowVisible; }, cafe::test::ProgramWaitMs));
     // The lock shows the sites from before the login window came; the copy went through.
     EXPECT_EQ(screens.blockerPages, std::optional<bool>(true));
@@ -805,12 +789,12 @@ TEST_P(StartOnAStoppedServerTest, TheOptionsWindowsCopyAndConnectionTestAnswerOn
     OptionsPresenter options(session(), screens, clock(), prompter, nullptr, {});
 
     screens.events.clear();
-    expectNotHeld([&] { options.transferData(); }, [&] { return screens.events.contains(QStringLiteral("normalPointer")); });
+    cafe::test::expectNotHeldWhileStopped([&] { options.transferData(); }, [&] { return screens.events.contains(QStringLiteral("normalPointer")); });
     EXPECT_EQ(screens.events, (QStringList{QStringLiteral("busy"), QStringLiteral("normalPointer")}));
     EXPECT_TRUE(screens.errors.isEmpty());
 
     const QString succeeded = QStringLiteral("Test Connection Succeded");
-    expectNotHeld([&] { options.testConnection(locator(), false); }, [&] { return screens.messages.contains(succeeded); });
+    cafe::test::expectNotHeldWhileStopped([&] { options.testConnection(locator(), false); }, [&] { return screens.messages.contains(succeeded); });
 }
 
 // The database ended the session while the client still shows it running: the order is refused, and the customer

@@ -42,22 +42,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return session().isSessionRunning(); }, cafe::test::ProgramWaitMs));
     }
 
-    // `start` while the server is stopped: the window thread turns and `arrived` is not yet true; it comes once the
-    // server is back.
-    void expectNotHeld(const std::function<void()>& start, const std::function<bool()>& arrived)
-    {
-        {
-            // The answer wait outlasts the test's own wait: only the server's return lets the call come back.
-            cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 300s, 120s);
-            start();
-            bool turned = false;
-            QTimer::singleShot(0, [&] { turned = true; });
-            EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, cafe::test::ProgramWaitMs));
-            EXPECT_FALSE(arrived());
-        }
-        EXPECT_TRUE(QTest::qWaitFor(arrived, cafe::test::ProgramWaitMs));
-    }
-
     QString callFile() const { return dataFolder() + QStringLiteral("/call.txt"); }
 
     // What the external program writes when a call starts or ends.
@@ -90,7 +74,7 @@ TEST_P(PausedServerPhoneTest, TheOwnPhoneDialsOnceThePriceAnswers)
     loggedIn();
     openPhone();
     controller->setNumber(QStringLiteral("00491234"));
-    expectNotHeld([&] { controller->cmdDial_Click(); }, [&] { return view.status == QStringLiteral("Ringing"); });
+    cafe::test::expectNotHeldWhileStopped([&] { controller->cmdDial_Click(); }, [&] { return view.status == QStringLiteral("Ringing"); });
     EXPECT_EQ(view.caption, QStringLiteral("Deutschland"));
     EXPECT_FALSE(view.dial);
     EXPECT_TRUE(view.hangUp);
@@ -105,7 +89,7 @@ TEST_P(PausedServerPhoneTest, TheExternalCallBeginsOnceThePriceAnswers)
         GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
     loggedIn();
     setUseZorvaneAsTelClientSetting(false);
-    expectNotHeld(
+    cafe::test::expectNotHeldWhileStopped(
         [&] {
             writeEvent(QStringLiteral("1"), QStringLiteral("00491234"));
             clock().advance(1s);
@@ -126,7 +110,7 @@ TEST_P(PausedServerPhoneTest, ACallsRowLandsOnceAfterTheServerIsBack)
 
     // Held on the stopped server.
     externalCall();
-    expectNotHeld(
+    cafe::test::expectNotHeldWhileStopped(
         [&] {
             writeEvent(QStringLiteral("1"), QStringLiteral("00491234"));
             clock().advance(1s);
