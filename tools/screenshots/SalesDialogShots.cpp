@@ -113,12 +113,11 @@ void addSalesDialogShots(QList<Shot>& shots)
                       admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), 10.0, form,
                           counter.listRenderers().services());
                       payment->setAction(QStringLiteral("PayAccount"));
-                      payment->Form_Activate();
                       widget->show();
-                      QCoreApplication::processEvents();
-                      payment->setField(QStringLiteral("txtPaymentMode"), QStringLiteral("ACCOUNT"));
-                      payment->setField(QStringLiteral("lblMessage"), admin::PaymentMode::selfPaymentText());
-                      return still(*widget, &counter);
+                      return still(*widget, &counter, [payment] {
+                          payment->setField(QStringLiteral("txtPaymentMode"), QStringLiteral("ACCOUNT"));
+                          payment->setField(QStringLiteral("lblMessage"), admin::PaymentMode::selfPaymentText());
+                      });
                   }});
     shots.append({QStringLiteral("counter_new_payment_form"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);

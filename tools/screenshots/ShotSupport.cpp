@@ -139,11 +139,15 @@ QWidget* pictureLabel(const QPixmap& picture, QObject* owner)
     return label;
 }
 
-QWidget* still(QWidget& window, QObject* owner)
+QWidget* still(QWidget& window, QObject* owner, const std::function<void()>& prepare)
 {
     // Twice: what a window posts while it is first shown (layouts, child windows) runs in the second round.
     QApplication::processEvents();
     activate(window);
+    if (prepare) {
+        prepare();
+        QApplication::processEvents();
+    }
     QApplication::processEvents();
     const QPixmap picture = window.grab();
     window.hide();

@@ -49,7 +49,7 @@ QWidget* modalStill(admin::CounterMain& counter, const std::function<void()>& co
 QWidget* pictureLabel(const QPixmap& picture, QObject* owner = nullptr);
 
 // What the window shows once pending events (layouts, texts set since) are handled, as pictureLabel(); the window
-// is hidden.
-QWidget* still(QWidget& window, QObject* owner = nullptr);
+// is hidden. `prepare` runs once the window is active: what its activation writes would overwrite it before.
+QWidget* still(QWidget& window, QObject* owner = nullptr, const std::function<void()>& prepare = {});
 
 } // namespace cafe::screenshots
