@@ -1116,17 +1116,25 @@ void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& Databas
 
 void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
     const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
-    double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled, int ExpiryDays)
+    double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled, int ExpiryDays,
+    const QString& WriteKey)
 {
     run([&] {
         requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
         requireAccountMoney(AccountAmount, CurrentRate);
         requireAccountTextsFit(UserName, RootCafe, LastComputer);
+        requireWriteKey(WriteKey);
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
-        insertAccount(db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate, UserID, LastComputer,
-            AllowPhoneCalls != 0, Enabled, ExpiryDays);
+        // The first try under this key stored the account: a retry whose answer was lost is no taken name.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
+        const qint64 account = insertAccount(db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate,
+            UserID, LastComputer, AllowPhoneCalls != 0, Enabled, ExpiryDays);
+        storeWriteResult(db, WriteKey, account);
         tx.commit();
     });
 }
@@ -1157,7 +1165,7 @@ int clsDataAccess::createGuestAccountAs(int SecurityLevelWrite, const QString& D
 
 int clsDataAccess::storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
     const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
-    int& AccountID)
+    int& AccountID, const QString& WriteKey)
 {
     return run([&] {
         const QVariant expiring = expiryDay(Guest.dateExpiring);
@@ -1169,22 +1177,25 @@ int clsDataAccess::storeGuestAs(int SecurityLevelWrite, const QString& DatabaseN
             session::requireAmount(Payment->amount, "Amount");
             if (isReservedPaymentForm(Payment->paymentForm))
                 raise(Err::ERR_SELF_PAYMENT);
-            requireWriteKey(Payment->key);
         }
+        // Paid, the guest is stored under his payment's key with its ID; unpaid, under WriteKey with his account's.
+        const QString key = Payment ? Payment->key : WriteKey;
+        requireWriteKey(key);
         const QString hash = PasswordHash::hash(Password);
         const QString none;
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
         // The first try under this key stored the guest: it is answered, nothing is stored again.
-        if (const std::optional<int> stored = Payment ? claimWriteKey(db, Payment->key) : std::nullopt) {
-            const ResultTable paid =
-                db.query(QStringLiteral("SELECT AccountID, UserID FROM Tbl_Payments WHERE ID = ?"), {*stored});
-            if (paid.rowCount() == 1) {
-                AccountID = paid.value(0, 0).toInt();
-                UserID = paid.value(0, 1).toInt();
+        if (const std::optional<int> stored = claimWriteKey(db, key)) {
+            const ResultTable first = Payment
+                ? db.query(QStringLiteral("SELECT AccountID, UserID FROM Tbl_Payments WHERE ID = ?"), {*stored})
+                : db.query(QStringLiteral("SELECT ID, UserID FROM Tbl_Accounts WHERE ID = ?"), {*stored});
+            if (first.rowCount() == 1) {
+                AccountID = first.value(0, 0).toInt();
+                UserID = first.value(0, 1).toInt();
             }
             tx.commit();
-            return *stored;
+            return Payment ? *stored : 0;
         }
         const qint64 user = insertUser(
             db, userValues(Guest.userName, Guest.userName, none, none, none, none, none, none, none, none, none, none));
@@ -1194,8 +1205,7 @@ int clsDataAccess::storeGuestAs(int SecurityLevelWrite, const QString& DatabaseN
         const int paymentId = Payment ? bookAccountPayment(db, int(account), Payment->employeeID,
                                             Payment->paymentForm, Payment->amount, Payment->specialOffer)
                                       : 0;
-        if (Payment)
-            storeWriteResult(db, Payment->key, paymentId);
+        storeWriteResult(db, key, Payment ? paymentId : account);
         tx.commit();
         UserID = int(user);
         AccountID = int(account);

@@ -224,13 +224,13 @@ public:
     void createAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled,
-        int ExpiryDays = 0) override;
+        int ExpiryDays = 0, const QString& WriteKey = {}) override;
     int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int ExpiryDays, int& UserID) override;
     int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
         const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
-        int& AccountID) override;
+        int& AccountID, const QString& WriteKey = {}) override;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override;
     int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice,

@@ -332,10 +332,11 @@ public:
         int ComputerID, const QString& AppName, const QString& AppExeName) = 0;
     virtual void updatePaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, int PaymentFormID,
         const QString& PaymentForm, const QString& Description) = 0;
+    // WriteKey, made when the editor opened, is stored with the account: a retry with it stores nothing again.
     virtual void createAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
         double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled,
-        int ExpiryDays = 0) = 0;
+        int ExpiryDays = 0, const QString& WriteKey = {}) = 0;
     // A guest's customer (the name as first and last name) and his account in one transaction: both are stored or
     // neither. Returns the account's ID, the customer's in UserID.
     virtual int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
@@ -343,11 +344,11 @@ public:
         double CurrentRate, int ExpiryDays, int& UserID) = 0;
     // A guest typed at the counter: his customer, his account as typed (its balance Guest.accountAmount) and, when
     // given, the payment of it, in one transaction: no guest is stored without his money. A retry under the
-    // payment's key stores nothing again and answers the guest stored under it. Returns the payment's ID (0 without
-    // one); the customer's and the account's IDs in UserID and AccountID.
+    // payment's key (WriteKey when he is stored unpaid) stores nothing again and answers the guest stored under it.
+    // Returns the payment's ID (0 without one); the customer's and the account's IDs in UserID and AccountID.
     virtual int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
         const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
-        int& AccountID) = 0;
+        int& AccountID, const QString& WriteKey = {}) = 0;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override = 0;
     // A done order of the counter with its lines and their goods taken off the stock, in one transaction: all of

@@ -264,7 +264,8 @@ void TouristAccountDialog::cmdOK_Click()
             return e.changeAccountAs(level, path, accountID, opened, edited, password, added, payment, key);
         int storedUser = 0;
         int storedAccount = 0;
-        const int paymentID = e.storeGuestAs(level, path, guest, rootCafe, password, payment, storedUser, storedAccount);
+        const int paymentID
+            = e.storeGuestAs(level, path, guest, rootCafe, password, payment, storedUser, storedAccount, key);
         ModGlobal::setCurrentAccountID(storedAccount);
         ModGlobal::setCurrentUserID(storedUser);
         return paymentID;

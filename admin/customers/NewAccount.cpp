@@ -375,9 +375,15 @@ void NewAccount::CmdSave_Click()
             auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
             const QString rootCafe = text(QStringLiteral("txtRootCafe"));
             try {
-                engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType, 0,
-                    edited.currentRate, ModGlobal::getCurrentUserID(), edited.lastComputer,
-                    edited.allowPhoneCalls ? 1 : 0, edited.enabled, days);
+                // The new account by its key, not by its name: the name may have been changed since a first try
+                // whose answer was lost, and may stand for another account.
+                const int account = m_create.run(*engine, &m_s.prompter, [&] {
+                    engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType, 0,
+                        edited.currentRate, ModGlobal::getCurrentUserID(), edited.lastComputer,
+                        edited.allowPhoneCalls ? 1 : 0, edited.enabled, days, m_create.key());
+                    return engine->getStoredWrite(path, m_create.key());
+                });
+                ModGlobal::setCurrentAccountID(account);
             } catch (const EngineError& error) {
                 if (error.number() != accountNameTakenError)
                     throw;
@@ -385,8 +391,6 @@ void NewAccount::CmdSave_Click()
                 return;
             }
             stored = true;
-            // The new account by its name in this cafe: the same name may stand for accounts of other cafes.
-            ModGlobal::setCurrentAccountID(engine->getAccountIDbyUserNameInCafe(path, edited.userName, rootCafe));
         });
         if (!stored) {
             // Only the customer editor's flow opens a new account with a customer set: the customer it has just

@@ -72,6 +72,8 @@ private:
     Clock& m_clock;
     // A save stored unpaid is keyed by this editor: saving again after a lost answer adds nothing twice.
     KeyedWrite m_save;
+    // The new account's own: its top-up is stored under m_save's.
+    KeyedWrite m_create;
     // The base of the totals the form shows; "Löschen" sets it to nothing.
     double m_loadedAmount = 0;
     // The minutes to add that the total holds already.

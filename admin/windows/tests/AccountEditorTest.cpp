@@ -348,6 +348,36 @@ TEST_P(AccountEditorTest, AnUnpaidTopUpWhoseAnswerWasLostIsAddedOnce)
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
 }
 
+// A new account whose answer was lost on the wire after the server stored it: saving again is told that the first
+// try was stored, is no taken name, and stores the account and its unpaid money once.
+TEST_P(AccountEditorTest, ANewAccountWhoseAnswerWasLostIsStoredOnce)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    ModGlobal::setLoggedInSecurityLevel(0);
+    auto a = editor(QStringLiteral("CreateAccount"));
+    a->setField(QStringLiteral("txtUserName"), QStringLiteral("neu"));
+    a->setField(QStringLiteral("txtAddAmount"), QStringLiteral("4"));
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Accounts"));
+    prompter.answer(Answer::No).answer(Answer::Ok);
+    a->CmdSave_Click();
+    ASSERT_TRUE(wire.lost());
+    EXPECT_FALSE(a->completed());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 1) << "the server stored it";
+
+    prompter.answer(Answer::No).answer(Answer::Ok);
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+    EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 1);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 4.0);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+}
+
 // The payment question of a level-0 employee stores different things by its answers: Esc there stores nothing and
 // keeps the editor as typed. A new account's payment dialog left by Esc keeps the account, without money, and says so.
 TEST_P(AccountEditorTest, EscStoresNoTopUpUnpaidAndANewAccountLeftUnpaidIsNamed)

@@ -165,6 +165,35 @@ TEST_P(AccountChanges, UserNamesAreUniquePerCafe)
     EXPECT_EQ(accountValue(other, "UserName").toString(), "other");
 }
 
+// A new account and an unpaid guest are stored under the editor's key: saving again after a lost answer stores
+// nothing more and is no taken name; the account's ID is stored with the key.
+TEST_P(AccountChanges, AKeyedAccountOrUnpaidGuestIsStoredOnce)
+{
+    const QString key = QStringLiteral("create-account-key");
+    for (int i = 0; i < 2; ++i)
+        engine().createAccountAs(4, locator(), "neu", "1", "Pass1", "FLAT", 0, 0.04, 0, "", 1, true, 0, key);
+    EXPECT_EQ(accountsNamed("neu"), 1);
+    EXPECT_EQ(engine().getStoredWrite(locator(), key), engine().getAccountIDbyUserName(locator(), "neu"));
+    EXPECT_EQ(errorFrom([&] {
+        engine().createAccountAs(4, locator(), "neu", "1", "Pass1", "FLAT", 0, 0.04, 0, "", 1, true, 0, "other-key");
+    }).number(), 100) << "another editor's account of the same name";
+
+    const AccountFields guest{"Tourist8CC", "DYNAMIC", 0, false, {}, true, true, "2026-03-16", 2.5};
+    int user = 0;
+    int account = 0;
+    EXPECT_EQ(engine().storeGuestAs(0, locator(), guest, "CC", "K7P2XB", std::nullopt, user, account, "guest-key"), 0);
+    int againUser = 0;
+    int againAccount = 0;
+    EXPECT_EQ(engine().storeGuestAs(0, locator(), guest, "CC", "K7P2XB", std::nullopt, againUser, againAccount,
+                  "guest-key"),
+        0);
+    EXPECT_EQ(againAccount, account);
+    EXPECT_EQ(againUser, user);
+    EXPECT_EQ(accountsNamed("Tourist8CC"), 1);
+    EXPECT_DOUBLE_EQ(accountValue(account, "AccountAmount").toDouble(), 2.5);
+    EXPECT_EQ(count("Tbl_Payments"), 0);
+}
+
 TEST_P(AccountChanges, ConcurrentCreatorsOfOneNameGetOneAccount)
 {
     constexpr int callers = 8;
