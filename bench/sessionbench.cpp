@@ -228,7 +228,7 @@ public:
                     fail(e, 0);
                     return;
                 }
-                if (login.size() != 13) {
+                if (login.size() < 14) {
                     fail(EngineError(0, QStringLiteral("login refused")), 0);
                     return;
                 }
@@ -252,7 +252,9 @@ public:
                 booked.count_down();
                 counted = true;
                 try {
-                    engineObject()->UserLogout(locator, accountId, computerId, amount, login[8]);
+                    // As the workstation logs out: its last minute under its key on the session's own row.
+                    engineObject()->bookAndLogout(
+                        locator, accountId, computerId, login[13].toInt(), minutePrice, bookingsPerSession + 1);
                 } catch (const EngineError& e) {
                     fail(e, 2);
                 }
