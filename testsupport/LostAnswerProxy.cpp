@@ -213,9 +213,8 @@ struct LostAnswerProxy::Impl {
             for (Link& l : links) {
                 // Reading waits while the other side has not taken what came before.
                 fds.push_back({l.client, short((l.toServer.isEmpty() ? POLLIN : 0) | (l.toClient.isEmpty() ? 0 : POLLOUT)), 0});
-                fds.push_back({l.server,
-                    short((l.toClient.isEmpty() && l.held.isEmpty() ? POLLIN : 0) | (l.toServer.isEmpty() ? 0 : POLLOUT)),
-                    0});
+                const bool serverMaySend = l.toClient.isEmpty() && l.held.isEmpty();
+                fds.push_back({l.server, short((serverMaySend ? POLLIN : 0) | (l.toServer.isEmpty() ? 0 : POLLOUT)), 0});
                 if (!l.held.isEmpty()) {
                     const auto left = std::chrono::ceil<std::chrono::milliseconds>(l.nextPiece - now).count();
                     timeout = int(std::max<qint64>(0, timeout < 0 ? left : std::min<qint64>(timeout, left)));

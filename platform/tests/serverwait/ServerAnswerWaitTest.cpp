@@ -119,23 +119,26 @@ private:
 
 // A connect whose server answers each step of its start within the answer wait is waited for past that wait, as
 // 200 workstations connecting at once need of a loaded server; one that stretches its start past the connect's
-// longest is given up then. A server that answers nothing is given up after the answer wait (the stopped server above).
+// longest is given up then. A server that answers nothing is given up after the answer wait (the stopped server
+// above).
 TEST(ServerAnswerWait, AConnectIsWaitedForWhileTheServerAnswersItsStartUpToItsLongest)
 {
     cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
     const QString locator = cluster.createDatabase();
-    const AnswerWait wait(3s);
+    const AnswerWait wait(4s);
     struct Case {
         const char* name;
-        int pieces; // of the server's first answer, each 900 ms after the one before
+        int pieces; // of the server's first answer, each `pause` after the one before
+        std::chrono::milliseconds pause;
         bool connects;
     };
-    // 4 pieces take longer than the answer wait, 9 longer than the connect's longest (6 s).
-    const Case cases[] = {{"an answer in 4 pieces", 4, true}, {"an answer in 9 pieces", 9, false}};
+    // Each piece comes well within the answer wait; 4 of 1.2 s take longer than the wait, 20 of 0.5 s longer than
+    // the connect's longest (8 s).
+    const Case cases[] = {{"4 pieces 1.2 s apart", 4, 1200ms, true}, {"20 pieces 0.5 s apart", 20, 500ms, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cafe::test::LostAnswerProxy proxy(locator);
-        proxy.firstAnswerInPieces(c.pieces, 900ms);
+        proxy.firstAnswerInPieces(c.pieces, c.pause);
         QElapsedTimer timer;
         timer.start();
         std::optional<DbError> failure;
