@@ -329,10 +329,10 @@ public:
     static constexpr const char* engineBookingStatement =
         "WITH marked AS (UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ? WHERE AccountID = ? AND "
         "ComputerID = ? AND DateLoggedOut IS NULL AND (LastBookingKey IS NULL OR LastBookingKey < ?) AND EXISTS "
-        "(SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? AND a.LoggedIn = TRUE AND a.AccountAmount IS NOT NULL) "
+        "(SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? AND COALESCE(a.LoggedIn, FALSE) AND a.AccountAmount IS NOT NULL) "
         "RETURNING ID), booked AS (UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
         "ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? "
-        "AND LoggedIn = TRUE AND AccountAmount IS NOT NULL AND EXISTS (SELECT 1 FROM marked) RETURNING LoggedIn, "
+        "AND COALESCE(LoggedIn, FALSE) AND AccountAmount IS NOT NULL AND EXISTS (SELECT 1 FROM marked) RETURNING LoggedIn, "
         "AccountAmount) SELECT LoggedIn, AccountAmount FROM booked";
 
     // Each account logged in on its computer, as after the engine's login.
