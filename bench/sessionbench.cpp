@@ -228,7 +228,7 @@ public:
                     fail(e, 0);
                     return;
                 }
-                if (login.size() != 13) {
+                if (login.size() < 14) {
                     fail(EngineError(0, QStringLiteral("login refused")), 0);
                     return;
                 }
@@ -252,7 +252,9 @@ public:
                 booked.count_down();
                 counted = true;
                 try {
-                    engineObject()->UserLogout(locator, accountId, computerId, amount, login[8]);
+                    // As the workstation logs out: its last minute under its key on the session's own row.
+                    engineObject()->bookAndLogout(
+                        locator, accountId, computerId, login[13].toInt(), minutePrice, bookingsPerSession + 1);
                 } catch (const EngineError& e) {
                     fail(e, 2);
                 }
@@ -327,10 +329,10 @@ public:
     static constexpr const char* engineBookingStatement =
         "WITH marked AS (UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ? WHERE AccountID = ? AND "
         "ComputerID = ? AND DateLoggedOut IS NULL AND (LastBookingKey IS NULL OR LastBookingKey < ?) AND EXISTS "
-        "(SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? AND a.LoggedIn = TRUE AND a.AccountAmount IS NOT NULL) "
+        "(SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? AND COALESCE(a.LoggedIn, FALSE) AND a.AccountAmount IS NOT NULL) "
         "RETURNING ID), booked AS (UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
         "ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? "
-        "AND LoggedIn = TRUE AND AccountAmount IS NOT NULL AND EXISTS (SELECT 1 FROM marked) RETURNING LoggedIn, "
+        "AND COALESCE(LoggedIn, FALSE) AND AccountAmount IS NOT NULL AND EXISTS (SELECT 1 FROM marked) RETURNING LoggedIn, "
         "AccountAmount) SELECT LoggedIn, AccountAmount FROM booked";
 
     // Each account logged in on its computer, as after the engine's login.

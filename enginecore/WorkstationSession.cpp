@@ -61,6 +61,14 @@ std::pair<QString, QVariantList> withServerClock(const QString& sql, const QVari
 const QString openSessionOn = QStringLiteral(
     "EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE l.AccountID = ? AND l.ComputerID = ? AND l.DateLoggedOut IS NULL)");
 
+// The test that an account found by its ID is logged in. PostgreSQL gets it in a form no index serves: with
+// statistics taken while few accounts were logged in, its planner read every logged-in account through the LoggedIn
+// index in place of the one row by its key, twice in each booking of each workstation.
+QString loggedInByKey(bool pg, const QString& column = QStringLiteral("LoggedIn"))
+{
+    return pg ? QStringLiteral("COALESCE(%1, FALSE)").arg(column) : column + QStringLiteral(" = TRUE");
+}
+
 // A computer's session rows change under its row's lock, taken as the transaction's first step: a start's close of
 // what the computer left waits for a login still on its way (its COMMIT sent by a client killed since) and then
 // closes the session that login made. SQLite's BEGIN IMMEDIATE already serialises them, and a killed program's
@@ -261,12 +269,13 @@ const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, boo
             const QString mark =
                 QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ?%1 WHERE AccountID = ? AND ComputerID = ? "
                                "AND DateLoggedOut IS NULL%2 AND EXISTS (SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? "
-                               "AND a.LoggedIn = TRUE%3)")
+                               "AND %3%4)")
                     .arg(withKey ? QStringLiteral(", LastBookingKey = ?") : QString(),
                         withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)") : QString(),
+                        loggedInByKey(onPg, QStringLiteral("a.LoggedIn")),
                         raising ? QStringLiteral(" AND a.AccountAmount IS NOT NULL") : QString());
             const QString& book = bookStatement();
-            const QString bookable = QStringLiteral("%1 AND LoggedIn = TRUE").arg(book)
+            const QString bookable = QStringLiteral("%1 AND %2").arg(book, loggedInByKey(onPg))
                 + (raising ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString());
             BookingStatements& s = made[std::size_t(i)];
             if (withComputer && !onPg) {
@@ -411,9 +420,10 @@ double bookOwed(Database& db, int AccountID, int ComputerID, int SessionRow, dou
 
 bool sessionOpen(Database& db, int AccountID, int ComputerID)
 {
+    const bool pg = db.backend() == Database::Backend::PostgreSQL;
     return db
-        .scalar(
-            QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND LoggedIn = TRUE AND ") + openSessionOn,
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND %1 AND %2")
+                    .arg(loggedInByKey(pg), openSessionOn),
             {AccountID, AccountID, ComputerID})
         .toLongLong()
         > 0;
@@ -674,9 +684,11 @@ qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeI
 {
     requireAmount(TotalPrice, "TotalPrice");
     Transaction tx(db);
+    const bool pg = db.backend() == Database::Backend::PostgreSQL;
     const bool open = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts a WHERE a.UserID = ? AND "
-                                               "a.LoggedIn = TRUE AND EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE "
-                                               "l.AccountID = a.ID AND l.ComputerID = ? AND l.DateLoggedOut IS NULL)"),
+                                               "%1 AND EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE "
+                                               "l.AccountID = a.ID AND l.ComputerID = ? AND l.DateLoggedOut IS NULL)")
+                                    .arg(loggedInByKey(pg, QStringLiteral("a.LoggedIn"))),
                           {UserID, ComputerID})
                           .toLongLong()
         > 0;

@@ -161,7 +161,8 @@ public:
     // handling (growing sleeps); connections opened afterwards take it up. A minute unless set.
     static void setLockWait(std::chrono::milliseconds wait);
     // How long a PostgreSQL connect or statement waits for the server's answer before the connection is given up
-    // and the call fails with a text that the server does not answer. 12 s unless set.
+    // and the call fails with a text that the server does not answer (a connect for each answer of its start, and
+    // twice this in all). 12 s unless set.
     static void setAnswerWait(std::chrono::milliseconds wait);
     static std::chrono::milliseconds answerWait();
 

@@ -42,8 +42,8 @@ std::atomic<std::size_t> g_open{0};
 // together and started at once.
 constexpr std::chrono::seconds kStartWait{10};
 
-// One round trip's wait: the question to a long-idle connection (a quarter of it), a new connection and a
-// statement stay within 30 s together.
+// One round trip's wait: the question to a long-idle connection (a quarter of it), a new connection to a silent
+// server and a statement stay within 30 s together.
 std::atomic<qint64> g_answerWaitMs{12000};
 
 // Waits until the socket is ready for `events`; false once the deadline has passed. A closed socket is ready at
@@ -147,13 +147,15 @@ struct ConnectArrays {
 };
 
 // Polls a connection being made (a server that takes the connection but never answers would hold a blocking
-// connect without end); false when the deadline passed first.
-bool pollConnect(PGconn* handle, std::chrono::steady_clock::time_point deadline)
+// connect without end); false when the server was silent for `silence` at one step, or `latest` passed first. A
+// start that a loaded server works through (its process started, the password exchange) goes on while it answers.
+bool pollConnect(PGconn* handle, std::chrono::milliseconds silence, std::chrono::steady_clock::time_point latest)
 {
     PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
     while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
         if (polled != PGRES_POLLING_ACTIVE
-            && !socketReady(PQsocket(handle), polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
+            && !socketReady(PQsocket(handle), polled == PGRES_POLLING_READING ? POLLIN : POLLOUT,
+                std::min(std::chrono::steady_clock::now() + silence, latest)))
             return false;
         polled = PQconnectPoll(handle);
     }
@@ -166,7 +168,9 @@ PGconn* startConnection(const char* const* keys, const char* const* values,
     std::chrono::steady_clock::time_point deadline, bool* refused = nullptr)
 {
     PGconn* handle = PQconnectStartParams(keys, values, 0);
-    const bool answered = handle && PQstatus(handle) != CONNECTION_BAD && pollConnect(handle, deadline);
+    const bool answered = handle && PQstatus(handle) != CONNECTION_BAD
+        && pollConnect(handle,
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), deadline);
     if (answered && PQstatus(handle) == CONNECTION_OK && PQsetnonblocking(handle, 1) == 0) {
         // A server's notices ("already exists, skipping") are no failures and nobody reads them.
         PQsetNoticeProcessor(handle, [](void*, const char*) {}, nullptr);
@@ -183,6 +187,11 @@ PGconn* startConnection(const char* const* keys, const char* const* values,
 std::chrono::milliseconds pgAnswerWait()
 {
     return std::chrono::milliseconds(g_answerWaitMs.load());
+}
+
+std::chrono::milliseconds pgConnectLongest()
+{
+    return pgAnswerWait() * 2;
 }
 
 void setPgAnswerWait(std::chrono::milliseconds wait)
@@ -531,7 +540,7 @@ std::chrono::milliseconds limitMargin(std::chrono::milliseconds wait)
 std::chrono::milliseconds pgLongestStatementWait()
 {
     const auto wait = pgAnswerWait();
-    return wait + std::chrono::milliseconds(kPgStatementTimeoutMs) + limitMargin(wait);
+    return pgConnectLongest() + std::chrono::milliseconds(kPgStatementTimeoutMs) + limitMargin(wait);
 }
 
 QString pgCancelledText(std::chrono::milliseconds waited)
@@ -613,8 +622,10 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     add("user", pg.user);
     add("password", pg.password);
     add("dbname", pg.dbname);
-    // libpq's own connect_timeout holds only for a connect that blocks; a shorter one given still shortens ours.
+    // libpq's own connect_timeout holds only for a connect that blocks; a shorter one given still bounds ours as a
+    // whole.
     auto wait = pgAnswerWait();
+    auto whole = pgConnectLongest();
     // The dates are read in this form; the limits end a statement the server cannot finish in time with an error
     // rather than holding the caller. A cursor is only taken for a list read whole, so it is planned as the same
     // statement read at once would be, not for its first rows.
@@ -623,8 +634,11 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
                                 .arg(kPgStatementTimeoutMs)
                                 .arg(kPgLockTimeoutMs);
     for (const auto& [key, value] : pg.options) {
-        if (key == QLatin1String("connect_timeout") && value.trimmed().toInt() > 0)
-            wait = std::min<std::chrono::milliseconds>(wait, std::chrono::seconds(std::max(2, value.trimmed().toInt())));
+        if (key == QLatin1String("connect_timeout") && value.trimmed().toInt() > 0) {
+            const std::chrono::milliseconds given = std::chrono::seconds(std::max(2, value.trimmed().toInt()));
+            wait = std::min(wait, given);
+            whole = std::min(whole, given);
+        }
         if (key == QLatin1String("options"))
             serverOptions += QLatin1Char(' ') + value;
         else if (key != QLatin1String("client_encoding"))
@@ -639,7 +653,7 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgParams& pg, QString&
     if (handle && PQstatus(handle) != CONNECTION_BAD) {
         if (silentServers().silent(handle))
             wait = std::min(wait, std::max<std::chrono::milliseconds>(pgAnswerWait() / 4, std::chrono::seconds(1)));
-        late = !pollConnect(handle, started + wait);
+        late = !pollConnect(handle, wait, started + whole);
     }
     if (late)
         silentServers().mark(handle);

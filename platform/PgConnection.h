@@ -21,7 +21,10 @@ namespace cafe::dbdetail {
 // answering (hung, stopped, its network gone) must end in an error, not in a program that waits without end.
 std::chrono::milliseconds pgAnswerWait();
 void setPgAnswerWait(std::chrono::milliseconds wait);
-// The longest a call's statement holds its caller with the tier's own limits: a new connection's wait, then a
+// The longest a connect takes whose server still answers, each step of its start within the answer wait: 200
+// workstations that connect at once keep a server's start and password check busy past one answer wait.
+std::chrono::milliseconds pgConnectLongest();
+// The longest a call's statement holds its caller with the tier's own limits: a new connection's longest, then a
 // statement the server works on to its own limit and the margin its error may take past it.
 std::chrono::milliseconds pgLongestStatementWait();
 // The text of a round trip that got no answer within `waited`, in English and German.
@@ -67,9 +70,10 @@ std::chrono::steady_clock::time_point pgStatementLatest(PGconn* connection, std:
 
 class PgConnection {
 public:
-    // Connects within the answer wait (or the locator's shorter connect_timeout; a quarter of it, at least a second,
-    // to a server that left a round trip unanswered); on failure `error` holds the server's or libpq's message
-    // (without the password) and the result is null.
+    // Connects while the server answers each step of the start within the answer wait (a quarter of it, at least a
+    // second, to a server that left a round trip unanswered), and within pgConnectLongest() in all (the locator's
+    // connect_timeout, when shorter, bounds both); on failure `error` holds the server's or libpq's message (without
+    // the password) and the result is null.
     static std::unique_ptr<PgConnection> connect(const PgParams& pg, QString& error);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;

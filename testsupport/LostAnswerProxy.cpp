@@ -15,7 +15,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <list>
@@ -150,6 +152,10 @@ struct LostAnswerProxy::Impl {
         bool marked = false; // the transaction sent the marker
         bool losing = false; // its answers are swallowed until the end of the write is answered
         bool closed = false;
+        int firstPieces = 0; // the first answer's parts still to come; 0 once it has passed
+        std::chrono::milliseconds piecePause{0};
+        QByteArray held; // of the first answer, not yet let through
+        std::chrono::steady_clock::time_point nextPiece;
     };
 
     QString host;
@@ -163,6 +169,8 @@ struct LostAnswerProxy::Impl {
     bool armed = false;
     QByteArray marker;
     bool lost = false;
+    int firstPieces = 0;
+    std::chrono::milliseconds piecePause{0};
 
     std::list<Link> links;
 
@@ -200,18 +208,26 @@ struct LostAnswerProxy::Impl {
             fds.clear();
             fds.push_back({wake, POLLIN, 0});
             fds.push_back({listener, POLLIN, 0});
+            int timeout = -1;
+            const auto now = std::chrono::steady_clock::now();
             for (Link& l : links) {
                 // Reading waits while the other side has not taken what came before.
                 fds.push_back({l.client, short((l.toServer.isEmpty() ? POLLIN : 0) | (l.toClient.isEmpty() ? 0 : POLLOUT)), 0});
-                fds.push_back({l.server, short((l.toClient.isEmpty() ? POLLIN : 0) | (l.toServer.isEmpty() ? 0 : POLLOUT)), 0});
+                const bool serverMaySend = l.toClient.isEmpty() && l.held.isEmpty();
+                fds.push_back({l.server, short((serverMaySend ? POLLIN : 0) | (l.toServer.isEmpty() ? 0 : POLLOUT)), 0});
+                if (!l.held.isEmpty()) {
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(l.nextPiece - now).count();
+                    timeout = int(std::max<qint64>(0, timeout < 0 ? left : std::min<qint64>(timeout, left)));
+                }
             }
-            if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (::poll(fds.data(), fds.size(), timeout) < 0) {
                 if (errno == EINTR)
                     continue;
                 return;
             }
             if (fds[0].revents != 0)
                 return;
+            letPiecesThrough();
             if (fds[1].revents & POLLIN)
                 accept();
             std::size_t i = 2;
@@ -242,6 +258,26 @@ struct LostAnswerProxy::Impl {
         Link& l = links.emplace_back();
         l.client = client;
         l.server = server;
+        const std::lock_guard guard(mutex);
+        l.firstPieces = firstPieces;
+        l.piecePause = piecePause;
+    }
+
+    // The parts of first answers whose time has come.
+    void letPiecesThrough()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (Link& l : links) {
+            if (l.closed || l.held.isEmpty() || now < l.nextPiece)
+                continue;
+            const qsizetype size = std::max<qsizetype>(1, (l.held.size() + l.firstPieces - 1) / l.firstPieces);
+            l.toClient += l.held.left(size);
+            l.held.remove(0, size);
+            l.firstPieces = l.held.isEmpty() ? 0 : l.firstPieces - 1;
+            l.nextPiece = now + l.piecePause;
+            if (!wire::flush(l.client, l.toClient))
+                close(l);
+        }
     }
 
     // Moves what one side has sent to the other, and what waits for that side to it.
@@ -274,8 +310,12 @@ struct LostAnswerProxy::Impl {
                 close(l);
             return;
         }
-        if (!l.losing)
+        if (l.firstPieces > 0) {
+            l.held = bytes;
+            l.nextPiece = std::chrono::steady_clock::now() + l.piecePause;
+        } else if (!l.losing) {
             l.toClient += bytes;
+        }
         l.serverRead += bytes;
         if (readServer(l)) {
             // The server has answered the write's end: it holds the write, and the data tier never learns it.
@@ -455,6 +495,13 @@ bool LostAnswerProxy::lost() const
 {
     const std::lock_guard guard(d->mutex);
     return d->lost;
+}
+
+void LostAnswerProxy::firstAnswerInPieces(int pieces, std::chrono::milliseconds pause)
+{
+    const std::lock_guard guard(d->mutex);
+    d->firstPieces = pieces;
+    d->piecePause = pause;
 }
 
 } // namespace cafe::test

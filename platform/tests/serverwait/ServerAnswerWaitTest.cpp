@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "testsupport/LostAnswerProxy.h"
 #include "testsupport/PausedPgServer.h"
 #include "testsupport/PgTestCluster.h"
 
@@ -115,6 +116,45 @@ public:
 private:
     std::chrono::milliseconds m_usual;
 };
+
+// A connect whose server answers each step of its start within the answer wait is waited for past that wait, as
+// 200 workstations connecting at once need of a loaded server; one that stretches its start past the connect's
+// longest is given up then. A server that answers nothing is given up after the answer wait (the stopped server
+// above).
+TEST(ServerAnswerWait, AConnectIsWaitedForWhileTheServerAnswersItsStartUpToItsLongest)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    const QString locator = cluster.createDatabase();
+    const AnswerWait wait(4s);
+    struct Case {
+        const char* name;
+        int pieces; // of the server's first answer, each `pause` after the one before
+        std::chrono::milliseconds pause;
+        bool connects;
+    };
+    // Each piece comes well within the answer wait; 4 of 1.2 s take longer than the wait, 20 of 0.5 s longer than
+    // the connect's longest (8 s).
+    const Case cases[] = {{"4 pieces 1.2 s apart", 4, 1200ms, true}, {"20 pieces 0.5 s apart", 20, 500ms, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cafe::test::LostAnswerProxy proxy(locator);
+        proxy.firstAnswerInPieces(c.pieces, c.pause);
+        QElapsedTimer timer;
+        timer.start();
+        std::optional<DbError> failure;
+        try {
+            EXPECT_EQ(Database::open(proxy.locator()).scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+        } catch (const DbError& e) {
+            failure = e;
+        }
+        EXPECT_EQ(failure.has_value(), !c.connects) << (failure ? failure->text().toStdString() : std::string());
+        if (failure) {
+            EXPECT_EQ(failure->number(), DbError::ConnectionFailed);
+            EXPECT_TRUE(failure->text().startsWith(QStringLiteral("The database server does not answer")));
+        }
+        EXPECT_LT(timer.elapsed(), kLatestMs);
+    }
+}
 
 // A server that works on a statement longer than the answer wait is waited for; one that waits on a lock held
 // elsewhere gives up after its lock limit and says so.
