@@ -643,20 +643,50 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
             fail(cursor);
         block = std::make_unique<PgStatement>(connection, fetch, QVariantList(), nullptr, latest);
     }
+    // In its own transaction, the next block is asked for before this one is read, and what the server sends
+    // meanwhile is taken in as it comes: the server works on the next block (a sort's merge, the cells' texts) while
+    // the client makes rows of this one, rather than the two waiting on each other. At most two blocks' results are
+    // held at once. In the caller's transaction a block is asked for only once the rows before it are read, so that
+    // a row the reader never came to cannot fail that transaction.
+    const QByteArray fetchText = fetch.toUtf8();
+    const std::function<void()> takeInput = [connection] {
+        PQflush(connection);
+        if (PQconsumeInput(connection) != 0)
+            PQisBusy(connection);
+    };
     for (;;) {
         if (!block->ok())
             fail(*block);
-        reader.takeBlock(block->result());
-        if (PQntuples(block->result()) < kPgBlockRows || reader.failed())
+        if (PQntuples(block->result()) < kPgBlockRows) {
+            reader.takeBlock(block->result());
             break;
+        }
+        if (!own) {
+            reader.takeBlock(block->result());
+            if (reader.failed())
+                break;
+        }
         if (std::chrono::steady_clock::now() >= latest) {
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - started);
             end(true);
             statementFailed(st, pgCancelledText(waited) + QStringLiteral("(57014)"), sql, QStringLiteral("57014"));
         }
+        const int sent = PQsendQuery(connection, fetchText.constData());
+        if (own)
+            reader.takeBlock(block->result(), sent != 0 ? &takeInput : nullptr);
         block.reset();
-        block = std::make_unique<PgStatement>(connection, fetch, QVariantList(), nullptr, latest);
+        block = std::make_unique<PgStatement>(connection, PgStatement::Sent{sent}, latest);
+        if (reader.failed()) {
+            // The reader's failure is told; a block that failed after it still ends the read's transaction.
+            if (!block->ok()) {
+                st.failed = true;
+                if (!block->noAnswer())
+                    end(true);
+                reader.rethrowFailure();
+            }
+            break;
+        }
     }
     if (table)
         *rows = table->table(block->result());

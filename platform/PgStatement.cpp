@@ -271,6 +271,13 @@ PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QV
         reader);
 }
 
+PgStatement::PgStatement(PGconn* connection, Sent statement,
+    std::optional<std::chrono::steady_clock::time_point> latest)
+    : m_connection(connection)
+{
+    awaitAnswer(statement.sent, nullptr, latest);
+}
+
 void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::chrono::steady_clock::time_point> latest)
 {
     bool timedOut = false;
@@ -396,12 +403,15 @@ void PgRowReader::take(const PGresult* result) noexcept
     }
 }
 
-void PgRowReader::takeBlock(const PGresult* result) noexcept
+void PgRowReader::takeBlock(const PGresult* result, const std::function<void()>* meanwhile) noexcept
 {
     try {
         const int rows = PQntuples(result);
-        for (int row = 0; row < rows && !m_failure; ++row)
+        for (int row = 0; row < rows && !m_failure; ++row) {
             read(result, row);
+            if (meanwhile && row % 256 == 255)
+                (*meanwhile)();
+        }
     } catch (...) {
         m_failure = std::current_exception();
     }

@@ -942,6 +942,21 @@ TEST(PostgreSQLLongReads, GiveWhatOneStatementGives)
                 tx->commit();
             EXPECT_EQ(db.query(sql, c.params, Database::Rows::Many).rowCount(), c.rows);
         }
+        // A reader that stops is told, never a failure of a row after it, and the caller's transaction goes on.
+        std::optional<Transaction> tx;
+        if (inTransaction)
+            tx.emplace(db);
+        int seen = 0;
+        EXPECT_THROW(db.forEachRow(QStringLiteral("SELECT 10 / (25000 - n) AS a FROM generate_series(1, 30000) n"), {},
+            [&](const cafe::RowCells&) {
+                if (++seen == 15000)
+                    throw std::invalid_argument("stop");
+            }, Database::Rows::Many), std::invalid_argument);
+        if (tx) {
+            db.exec(QStringLiteral("INSERT INTO Marks VALUES (2)"));
+            tx->commit();
+        }
+        readsOn();
     }
 }
 
