@@ -614,8 +614,9 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
     const QString fetch = QStringLiteral("FETCH %1 FROM cafe_rows").arg(kPgBlockRows);
     // Ends the cursor: with its own transaction, or alone in the caller's. Where the read failed anyway, its own
     // failure is told.
+    const QByteArray endText = own ? QByteArrayLiteral("ROLLBACK") : QByteArrayLiteral("CLOSE cafe_rows");
     const auto end = [&](bool failing) {
-        const PgStatement ending(connection, own ? QStringLiteral("ROLLBACK") : QStringLiteral("CLOSE cafe_rows"), {});
+        const PgStatement ending(connection, QString::fromLatin1(endText), {});
         if (!failing && !ending.ok())
             pgStatementFailed(st, ending, sql);
     };
@@ -632,6 +633,26 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
         block = std::make_unique<PgStatement>(connection,
             (own ? QStringLiteral("BEGIN READ ONLY; ") : QString()) + declare + QStringLiteral("; ") + fetch,
             QVariantList(), nullptr, latest);
+    } else if (PQenterPipelineMode(connection) == 1) {
+        // With values, they go as libpq's pipeline: in one round trip too, each statement's answer taken in turn.
+        const int beginSent = own ? PgStatement::sendWithValues(connection, QStringLiteral("BEGIN READ ONLY"), {}) : 1;
+        const int cursorSent = beginSent != 0 ? PgStatement::sendWithValues(connection, declare, values) : 0;
+        const int fetchSent = cursorSent != 0 ? PgStatement::sendWithValues(connection, fetch, {}) : 0;
+        const int synced = beginSent != 0 && cursorSent != 0 && fetchSent != 0 ? PQpipelineSync(connection) : 0;
+        std::optional<PgStatement> begin;
+        if (own)
+            begin.emplace(connection, PgStatement::Sent{synced != 0 ? beginSent : 0}, latest);
+        const PgStatement cursor(connection, PgStatement::Sent{synced != 0 ? cursorSent : 0}, latest);
+        block = std::make_unique<PgStatement>(connection, PgStatement::Sent{synced}, latest);
+        // The pipeline's end, which answers whether its statements failed or not.
+        const PgStatement pipelineEnd(connection, PgStatement::Sent{synced}, latest);
+        PQexitPipelineMode(connection);
+        if (begin && !begin->ok())
+            fail(*begin);
+        if (!cursor.ok())
+            fail(cursor);
+        if (pipelineEnd.noAnswer())
+            fail(pipelineEnd);
     } else {
         if (own) {
             const PgStatement begin(connection, QStringLiteral("BEGIN READ ONLY"), {}, nullptr, latest);
@@ -658,8 +679,17 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
         if (!block->ok())
             fail(*block);
         if (PQntuples(block->result()) < kPgBlockRows) {
+            // The last block: the cursor is ended while its rows are made.
+            const int sent = PQsendQuery(connection, endText.constData());
             reader.takeBlock(block->result());
-            break;
+            if (table)
+                *rows = table->table(block->result());
+            block.reset();
+            const PgStatement ending(connection, PgStatement::Sent{sent}, std::nullopt);
+            if (!ending.ok())
+                pgStatementFailed(st, ending, sql);
+            reader.rethrowFailure();
+            return;
         }
         if (!own) {
             reader.takeBlock(block->result());

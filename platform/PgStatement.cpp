@@ -248,10 +248,7 @@ PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantL
         awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader, latest);
         return;
     }
-    const ParamArrays params(values);
-    awaitAnswer(PQsendQueryParams(m_connection, numberedPlaceholders(sql).constData(), int(values.size()), nullptr,
-                    params.pointers.data(), params.lengths.data(), params.formats.data(), 0),
-        reader, latest);
+    awaitAnswer(sendWithValues(m_connection, sql, values), reader, latest);
 }
 
 PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount)
@@ -269,6 +266,13 @@ PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QV
     awaitAnswer(PQsendQueryPrepared(m_connection, statement.name.constData(), int(values.size()),
                     params.pointers.data(), params.lengths.data(), params.formats.data(), 0),
         reader);
+}
+
+int PgStatement::sendWithValues(PGconn* connection, const QString& sql, const QVariantList& values)
+{
+    const ParamArrays params(values);
+    return PQsendQueryParams(connection, numberedPlaceholders(sql).constData(), int(values.size()), nullptr,
+        params.pointers.data(), params.lengths.data(), params.formats.data(), 0);
 }
 
 PgStatement::PgStatement(PGconn* connection, Sent statement,

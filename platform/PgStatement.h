@@ -99,6 +99,9 @@ public:
         int sent;
     };
     PgStatement(PGconn* connection, Sent statement, std::optional<std::chrono::steady_clock::time_point> latest);
+    // Sends the statement with its values, as the first constructor does, in the extended protocol also without
+    // values (as a pipeline takes them); returns what libpq's call returned.
+    static int sendWithValues(PGconn* connection, const QString& sql, const QVariantList& values);
     ~PgStatement() { PQclear(m_result); }
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;

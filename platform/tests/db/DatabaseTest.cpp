@@ -890,6 +890,8 @@ TEST(PostgreSQLLongReads, GiveWhatOneStatementGives)
         {"SELECT n AS a, 'x' || n AS b FROM generate_series(1, ?) n", {0}, 0},
         {"SELECT 10 / (15000 - n) AS a, 'x' AS b FROM generate_series(1, 20000) n", {}, 0, true},
         {"SELECT 10 / (15000 - n) AS a, 'x' AS b FROM generate_series(1, ?) n", {20000}, 0, true},
+        {"SELECT n / ? AS a, 'x' AS b FROM generate_series(1, 20000) n", {0}, 0, true},
+        {"SELECT nosuchcolumn AS a, 'x' AS b FROM generate_series(1, ?) n", {5}, 0, true},
     };
     const auto readsOn = [&] { EXPECT_EQ(db.scalar(QStringLiteral("SELECT 5")).toLongLong(), 5); };
     for (const bool inTransaction : {false, true}) {
