@@ -601,8 +601,8 @@ QByteArray preparedOn(Database::State& st, const QString& sql, int valueCount)
 // Rows of a long read per round trip: a block's result takes a few megabytes.
 constexpr int kPgBlockRows = 10000;
 
-// A long read on PostgreSQL through a cursor, a block of rows at a time to `reader`, each block's result freed before
-// the next comes. In the caller's transaction, or in one of its own that the read ends. The read as a whole ends at
+// A long read on PostgreSQL through a cursor, a block of rows at a time to `reader`, each block's result freed once
+// its rows are made. In the caller's transaction, or in one of its own that the read ends. The read as a whole ends at
 // the latest when one statement would (pgStatementLatest); a failure ends the cursor and its own transaction, and
 // the connection serves on.
 void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql, const QVariantList& values,
