@@ -601,8 +601,8 @@ QByteArray preparedOn(Database::State& st, const QString& sql, int valueCount)
 // Rows of a long read per round trip: a block's result takes a few megabytes.
 constexpr int kPgBlockRows = 10000;
 
-// A long read on PostgreSQL through a cursor, a block of rows at a time to `reader`, each block's result freed before
-// the next comes. In the caller's transaction, or in one of its own that the read ends. The read as a whole ends at
+// A long read on PostgreSQL through a cursor, a block of rows at a time to `reader`, each block's result freed once
+// its rows are made. In the caller's transaction, or in one of its own that the read ends. The read as a whole ends at
 // the latest when one statement would (pgStatementLatest); a failure ends the cursor and its own transaction, and
 // the connection serves on.
 void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql, const QVariantList& values,
@@ -614,8 +614,9 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
     const QString fetch = QStringLiteral("FETCH %1 FROM cafe_rows").arg(kPgBlockRows);
     // Ends the cursor: with its own transaction, or alone in the caller's. Where the read failed anyway, its own
     // failure is told.
+    const QByteArray endText = own ? QByteArrayLiteral("ROLLBACK") : QByteArrayLiteral("CLOSE cafe_rows");
     const auto end = [&](bool failing) {
-        const PgStatement ending(connection, own ? QStringLiteral("ROLLBACK") : QStringLiteral("CLOSE cafe_rows"), {});
+        const PgStatement ending(connection, QString::fromLatin1(endText), {});
         if (!failing && !ending.ok())
             pgStatementFailed(st, ending, sql);
     };
@@ -632,6 +633,26 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
         block = std::make_unique<PgStatement>(connection,
             (own ? QStringLiteral("BEGIN READ ONLY; ") : QString()) + declare + QStringLiteral("; ") + fetch,
             QVariantList(), nullptr, latest);
+    } else if (PQenterPipelineMode(connection) == 1) {
+        // With values, they go as libpq's pipeline: in one round trip too, each statement's answer taken in turn.
+        const int beginSent = own ? PgStatement::sendWithValues(connection, QStringLiteral("BEGIN READ ONLY"), {}) : 1;
+        const int cursorSent = beginSent != 0 ? PgStatement::sendWithValues(connection, declare, values) : 0;
+        const int fetchSent = cursorSent != 0 ? PgStatement::sendWithValues(connection, fetch, {}) : 0;
+        const int synced = beginSent != 0 && cursorSent != 0 && fetchSent != 0 ? PQpipelineSync(connection) : 0;
+        std::optional<PgStatement> begin;
+        if (own)
+            begin.emplace(connection, PgStatement::Sent{synced != 0 ? beginSent : 0}, latest);
+        const PgStatement cursor(connection, PgStatement::Sent{synced != 0 ? cursorSent : 0}, latest);
+        block = std::make_unique<PgStatement>(connection, PgStatement::Sent{synced}, latest);
+        // The pipeline's end, which answers whether its statements failed or not.
+        const PgStatement pipelineEnd(connection, PgStatement::Sent{synced}, latest);
+        PQexitPipelineMode(connection);
+        if (begin && !begin->ok())
+            fail(*begin);
+        if (!cursor.ok())
+            fail(cursor);
+        if (pipelineEnd.noAnswer())
+            fail(pipelineEnd);
     } else {
         if (own) {
             const PgStatement begin(connection, QStringLiteral("BEGIN READ ONLY"), {}, nullptr, latest);
@@ -643,20 +664,59 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
             fail(cursor);
         block = std::make_unique<PgStatement>(connection, fetch, QVariantList(), nullptr, latest);
     }
+    // In its own transaction, the next block is asked for before this one is read, and what the server sends
+    // meanwhile is taken in as it comes: the server works on the next block (a sort's merge, the cells' texts) while
+    // the client makes rows of this one, rather than the two waiting on each other. At most two blocks' results are
+    // held at once. In the caller's transaction a block is asked for only once the rows before it are read, so that
+    // a row the reader never came to cannot fail that transaction.
+    const QByteArray fetchText = fetch.toUtf8();
+    const std::function<void()> takeInput = [connection] {
+        PQflush(connection);
+        if (PQconsumeInput(connection) != 0)
+            PQisBusy(connection);
+    };
     for (;;) {
         if (!block->ok())
             fail(*block);
-        reader.takeBlock(block->result());
-        if (PQntuples(block->result()) < kPgBlockRows || reader.failed())
-            break;
+        if (PQntuples(block->result()) < kPgBlockRows) {
+            // The last block: the cursor is ended while its rows are made.
+            const int sent = PQsendQuery(connection, endText.constData());
+            reader.takeBlock(block->result());
+            if (table)
+                *rows = table->table(block->result());
+            block.reset();
+            const PgStatement ending(connection, PgStatement::Sent{sent}, std::nullopt);
+            if (!ending.ok())
+                pgStatementFailed(st, ending, sql);
+            reader.rethrowFailure();
+            return;
+        }
+        if (!own) {
+            reader.takeBlock(block->result());
+            if (reader.failed())
+                break;
+        }
         if (std::chrono::steady_clock::now() >= latest) {
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - started);
             end(true);
             statementFailed(st, pgCancelledText(waited) + QStringLiteral("(57014)"), sql, QStringLiteral("57014"));
         }
+        const int sent = PQsendQuery(connection, fetchText.constData());
+        if (own)
+            reader.takeBlock(block->result(), sent != 0 ? &takeInput : nullptr);
         block.reset();
-        block = std::make_unique<PgStatement>(connection, fetch, QVariantList(), nullptr, latest);
+        block = std::make_unique<PgStatement>(connection, PgStatement::Sent{sent}, latest);
+        if (reader.failed()) {
+            // The reader's failure is told; a block that failed after it still ends the read's transaction.
+            if (!block->ok()) {
+                st.failed = true;
+                if (!block->noAnswer())
+                    end(true);
+                reader.rethrowFailure();
+            }
+            break;
+        }
     }
     if (table)
         *rows = table->table(block->result());

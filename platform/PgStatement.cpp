@@ -248,10 +248,7 @@ PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantL
         awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader, latest);
         return;
     }
-    const ParamArrays params(values);
-    awaitAnswer(PQsendQueryParams(m_connection, numberedPlaceholders(sql).constData(), int(values.size()), nullptr,
-                    params.pointers.data(), params.lengths.data(), params.formats.data(), 0),
-        reader, latest);
+    awaitAnswer(sendWithValues(m_connection, sql, values), reader, latest);
 }
 
 PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount)
@@ -269,6 +266,20 @@ PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QV
     awaitAnswer(PQsendQueryPrepared(m_connection, statement.name.constData(), int(values.size()),
                     params.pointers.data(), params.lengths.data(), params.formats.data(), 0),
         reader);
+}
+
+int PgStatement::sendWithValues(PGconn* connection, const QString& sql, const QVariantList& values)
+{
+    const ParamArrays params(values);
+    return PQsendQueryParams(connection, numberedPlaceholders(sql).constData(), int(values.size()), nullptr,
+        params.pointers.data(), params.lengths.data(), params.formats.data(), 0);
+}
+
+PgStatement::PgStatement(PGconn* connection, Sent statement,
+    std::optional<std::chrono::steady_clock::time_point> latest)
+    : m_connection(connection)
+{
+    awaitAnswer(statement.sent, nullptr, latest);
 }
 
 void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::chrono::steady_clock::time_point> latest)
@@ -396,12 +407,15 @@ void PgRowReader::take(const PGresult* result) noexcept
     }
 }
 
-void PgRowReader::takeBlock(const PGresult* result) noexcept
+void PgRowReader::takeBlock(const PGresult* result, const std::function<void()>* meanwhile) noexcept
 {
     try {
         const int rows = PQntuples(result);
-        for (int row = 0; row < rows && !m_failure; ++row)
+        for (int row = 0; row < rows && !m_failure; ++row) {
             read(result, row);
+            if (meanwhile && row % 256 == 255)
+                (*meanwhile)();
+        }
     } catch (...) {
         m_failure = std::current_exception();
     }

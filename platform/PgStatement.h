@@ -36,8 +36,9 @@ public:
 
     // Each result as pgAwaitResult hands it over, all the statement's rows in it.
     void take(const PGresult* result) noexcept;
-    // The rows of one block of a cursor's rows, which go on from the block before.
-    void takeBlock(const PGresult* result) noexcept;
+    // The rows of one block of a cursor's rows, which go on from the block before; `meanwhile` is called every few
+    // hundred rows when given.
+    void takeBlock(const PGresult* result, const std::function<void()>* meanwhile = nullptr) noexcept;
     bool failed() const { return bool(m_failure); }
     void rethrowFailure() const;
 
@@ -93,6 +94,14 @@ public:
     // Executes the prepared statement with the values.
     PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values,
         PgRowReader* reader = nullptr);
+    // The answer to a statement the caller sent itself earlier (PQsendQuery's return in `sent`), taken now.
+    struct Sent {
+        int sent;
+    };
+    PgStatement(PGconn* connection, Sent statement, std::optional<std::chrono::steady_clock::time_point> latest);
+    // Sends the statement with its values, as the first constructor does, in the extended protocol also without
+    // values (as a pipeline takes them); returns what libpq's call returned.
+    static int sendWithValues(PGconn* connection, const QString& sql, const QVariantList& values);
     ~PgStatement() { PQclear(m_result); }
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;

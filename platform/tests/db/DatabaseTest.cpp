@@ -890,6 +890,8 @@ TEST(PostgreSQLLongReads, GiveWhatOneStatementGives)
         {"SELECT n AS a, 'x' || n AS b FROM generate_series(1, ?) n", {0}, 0},
         {"SELECT 10 / (15000 - n) AS a, 'x' AS b FROM generate_series(1, 20000) n", {}, 0, true},
         {"SELECT 10 / (15000 - n) AS a, 'x' AS b FROM generate_series(1, ?) n", {20000}, 0, true},
+        {"SELECT n / ? AS a, 'x' AS b FROM generate_series(1, 20000) n", {0}, 0, true},
+        {"SELECT nosuchcolumn AS a, 'x' AS b FROM generate_series(1, ?) n", {5}, 0, true},
     };
     const auto readsOn = [&] { EXPECT_EQ(db.scalar(QStringLiteral("SELECT 5")).toLongLong(), 5); };
     for (const bool inTransaction : {false, true}) {
@@ -942,6 +944,21 @@ TEST(PostgreSQLLongReads, GiveWhatOneStatementGives)
                 tx->commit();
             EXPECT_EQ(db.query(sql, c.params, Database::Rows::Many).rowCount(), c.rows);
         }
+        // A reader that stops is told, never a failure of a row after it, and the caller's transaction goes on.
+        std::optional<Transaction> tx;
+        if (inTransaction)
+            tx.emplace(db);
+        int seen = 0;
+        EXPECT_THROW(db.forEachRow(QStringLiteral("SELECT 10 / (25000 - n) AS a FROM generate_series(1, 30000) n"), {},
+            [&](const cafe::RowCells&) {
+                if (++seen == 15000)
+                    throw std::invalid_argument("stop");
+            }, Database::Rows::Many), std::invalid_argument);
+        if (tx) {
+            db.exec(QStringLiteral("INSERT INTO Marks VALUES (2)"));
+            tx->commit();
+        }
+        readsOn();
     }
 }
 
