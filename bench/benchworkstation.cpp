@@ -6,6 +6,8 @@
 //   benchworkstation engine-rate|bare-rate LOCATOR N         recompute the cafe rate once
 // "engine-" goes through the workstation's engine; "bare-" does the same writes with the bare sqlite3 API / libpq
 // on a connection of its own, opened after the start as the engine opens its own.
+// With CAFE_BENCH_PHASES naming a file, each program appends where its time went, a line per step:
+// "<mode> <N> <step> <ms>"; an engine step is a statement as the engine sends it, until the next one is sent.
 
 #include "bench/BareClient.h"
 
@@ -13,6 +15,7 @@
 #include "engine/Registration.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
+#include "platform/StatementObserver.h"
 #include "platform/WorkstationDataAccess.h"
 
 #include <QCoreApplication>
@@ -23,13 +26,91 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 using namespace cafe;
 using namespace cafe::bench;
 
 namespace {
+
+// The steps of one program and their milliseconds, when CAFE_BENCH_PHASES asks for them.
+class Phases {
+public:
+    static Phases& of()
+    {
+        static Phases phases;
+        return phases;
+    }
+    bool on() const { return m_on; }
+    // The time since the last mark goes to the step that ran until now; `next` runs from here.
+    void mark(std::string next)
+    {
+        if (!m_on)
+            return;
+        const auto t = std::chrono::steady_clock::now();
+        m_steps.emplace_back(m_running, std::chrono::duration<double, std::milli>(t - m_at).count());
+        m_at = t;
+        m_running = std::move(next);
+    }
+    void start(std::string step)
+    {
+        m_at = std::chrono::steady_clock::now();
+        m_running = std::move(step);
+    }
+    void write(const std::string& mode, int n) const
+    {
+        if (!m_on)
+            return;
+        std::ofstream out(m_file, std::ios::app);
+        std::string lines;
+        for (const auto& [step, ms] : m_steps)
+            lines += mode + ' ' + std::to_string(n) + ' ' + step + '\t' + std::to_string(ms) + '\n';
+        out << lines << std::flush; // one write, so that programs ending at once do not interleave
+    }
+
+private:
+    Phases()
+    {
+        const char* file = std::getenv("CAFE_BENCH_PHASES");
+        m_on = file && *file;
+        if (m_on)
+            m_file = file;
+    }
+    bool m_on = false;
+    std::string m_file;
+    std::chrono::steady_clock::time_point m_at;
+    std::string m_running;
+    std::vector<std::pair<std::string, double>> m_steps;
+};
+
+// Milliseconds since the kernel started this process (to 1/CLK_TCK s).
+double sinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t at = text.rfind(')');
+    // Field 22, starttime, is the 20th after the command's name.
+    for (int field = 0; field < 20 && at != std::string::npos; ++field)
+        at = text.find(' ', at + 1);
+    if (at == std::string::npos)
+        return 0;
+    const double startedS = std::atof(text.c_str() + at + 1) / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startedS) * 1000.0;
+}
+
+void observeStatement(const QString& sql, const QVariantList&)
+{
+    Phases::of().mark(sql.left(48).simplified().toStdString());
+}
 
 // What the last minute costs at the log-out.
 constexpr double lastMinute = 0.05;
@@ -44,6 +125,7 @@ void engineSession(const QString& locator, int n)
     auto engine = [] { return ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess")); };
     const QStringList s = RecordString::split(engine()->UserLogin(
         locator, QStringLiteral("user%1").arg(n), QStringLiteral("pw"), QStringLiteral("PC%1").arg(n)));
+    Phases::of().mark("between login and log-out");
     if (s.size() < 14)
         throw std::runtime_error("login refused");
     // As the workstation logs out: the last minute booked under its key on the session's row, with its end.
@@ -53,7 +135,9 @@ void engineSession(const QString& locator, int n)
 // The login's checks and writes and the logout's writes, as a person writes them with sqlite3 alone.
 void bareSession(const QString& locator, int n)
 {
+    Phases& phases = Phases::of();
     BareSqlite db(locator);
+    phases.mark("login: reads");
     const std::string user = "user" + std::to_string(n);
     const std::string computer = "PC" + std::to_string(n);
     long long computerId = 0;
@@ -71,7 +155,9 @@ void bareSession(const QString& locator, int n)
     if (computerId == 0 || accountId == 0 || crypto_pwhash_str_verify(hash.c_str(), "pw", 2) != 0)
         throw std::runtime_error("login refused");
     const std::string loggedIn = now();
+    phases.mark("login: BEGIN IMMEDIATE");
     db.begin();
+    phases.mark("login: writes");
     if (db.exec({"UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = TRUE, LastComputer = ?, DateLastModified = ?, "
                  "BalanceNext = TRUE WHERE ID = ? AND LoggedIn = FALSE",
             {loggedIn, computer, loggedIn, accountId}})
@@ -81,18 +167,24 @@ void bareSession(const QString& locator, int n)
     }
     db.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
         {computerId, accountId, loggedIn}});
+    phases.mark("login: COMMIT");
     db.commit();
+    phases.mark("between");
     // The log-out as the workstation makes it: the last minute booked by difference and the session closed, in
     // one transaction.
     const std::string loggedOut = now();
+    phases.mark("log-out: BEGIN IMMEDIATE");
     db.begin();
+    phases.mark("log-out: writes");
     db.exec({"UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ?, DateLoggedOut = ? "
              "WHERE ComputerID = ? AND AccountID = ? AND DateLoggedIn = ? AND DateLoggedOut IS NULL",
         {loggedOut, 1LL, loggedOut, computerId, accountId, loggedIn}});
     db.exec({"UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN AccountAmount - ? ELSE 0 "
              "END, LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID = ?",
         {lastMinute, lastMinute, loggedOut, accountId}});
+    phases.mark("log-out: COMMIT");
     db.commit();
+    phases.mark("close");
 }
 
 void engineRate(const QString& locator)
@@ -134,13 +226,20 @@ int main(int argc, char* argv[])
     const std::string mode = argv[1];
     const QString locator = QString::fromLocal8Bit(argv[2]);
     const int n = std::atoi(argv[3]);
+    Phases& phases = Phases::of();
+    const double startedMs = phases.on() ? sinceProcessStart() : 0.0;
+    phases.start("set-up");
     KolmDataEngine::registerClasses();
     if (sodium_init() < 0)
         return 1;
     std::cout << "ready" << std::endl;
+    phases.mark("waiting for the start signal");
     std::string go;
     std::getline(std::cin, go);
     const auto start = std::chrono::steady_clock::now();
+    phases.mark(mode.rfind("engine", 0) == 0 ? "open" : "bare open");
+    if (phases.on() && mode.rfind("engine", 0) == 0)
+        StatementObserver::set(observeStatement);
     try {
         if (mode == "engine-session")
             engineSession(locator, n);
@@ -160,6 +259,14 @@ int main(int argc, char* argv[])
         return 1;
     }
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    phases.mark(std::string());
+    if (phases.on()) {
+        StatementObserver::set(nullptr);
+        Phases::of().write(mode, n);
+        std::ofstream(std::getenv("CAFE_BENCH_PHASES"), std::ios::app)
+            << mode + ' ' + std::to_string(n) + " process start until main\t" + std::to_string(startedMs) + '\n'
+            << std::flush;
+    }
     std::cout << "ok " << took.count() << std::endl;
     return 0;
 }
