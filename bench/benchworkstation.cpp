@@ -23,6 +23,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -132,7 +134,8 @@ void engineSession(const QString& locator, int n)
     engine()->bookAndLogout(locator, s.value(2).toInt(), s.value(9).toInt(), s.value(13).toInt(), lastMinute, 1);
 }
 
-// The login's checks and writes and the logout's writes, as a person writes them with sqlite3 alone.
+// The login's reads and writes and the log-out's writes, as a person writes them with sqlite3 alone: the same
+// statements as the workstation's engine, with the names' folded keys (the bench's names are ASCII).
 void bareSession(const QString& locator, int n)
 {
     Phases& phases = Phases::of();
@@ -140,51 +143,96 @@ void bareSession(const QString& locator, int n)
     phases.mark("login: reads");
     const std::string user = "user" + std::to_string(n);
     const std::string computer = "PC" + std::to_string(n);
+    const auto folded = [](std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return name;
+    };
     long long computerId = 0;
     long long accountId = 0;
+    long long userId = 0;
+    double cafeRate = 0;
+    bool loggedIn = true;
     std::string hash;
-    BareQuery findComputer{"SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = TRUE "
-                             "AND ClientOutOfOrder = FALSE AND SeatOutOfOrder = FALSE", {computer}};
-    BareQuery findAccount{"SELECT ID, PassWord FROM Tbl_Accounts WHERE UserName = ? AND LoggedIn = FALSE", {user}};
-    db.select(findComputer, [&](sqlite3_stmt* row) { computerId = sqlite3_column_int64(row, 0); });
-    db.select(findAccount, [&](sqlite3_stmt* row) {
-        accountId = sqlite3_column_int64(row, 0);
-        if (const unsigned char* text = sqlite3_column_text(row, 1))
-            hash = reinterpret_cast<const char*>(text);
-    });
-    if (computerId == 0 || accountId == 0 || crypto_pwhash_str_verify(hash.c_str(), "pw", 2) != 0)
+    db.select({"SELECT ID FROM Tbl_Computer WHERE (ComputerNameKey = ? OR (ComputerNameKey IS NULL AND ComputerName = "
+               "?)) AND Enabled = ? AND ClientOutOfOrder = ? AND SeatOutOfOrder = ? ORDER BY ID",
+                  {folded(computer), computer, 1LL, 0LL, 0LL}},
+        [&](sqlite3_stmt* row) {
+            if (computerId == 0)
+                computerId = sqlite3_column_int64(row, 0);
+        });
+    db.select({"SELECT MinRate, MaxRate, CurrentRate FROM Tbl_Rate", {}},
+        [&](sqlite3_stmt* row) { cafeRate = sqlite3_column_double(row, 2); });
+    db.select({"SELECT ID, UserID, PassWord, AllowPhoneCalls, AccountType, CurrentRate, AccountAmount, LoggedIn, "
+               "DateExpiring, Enabled FROM Tbl_Accounts WHERE (UserNameKey = ? OR (UserNameKey IS NULL AND UserName = "
+               "?)) ORDER BY ID",
+                  {folded(user), user}},
+        [&](sqlite3_stmt* row) {
+            if (accountId != 0)
+                return;
+            accountId = sqlite3_column_int64(row, 0);
+            userId = sqlite3_column_int64(row, 1);
+            if (const unsigned char* text = sqlite3_column_text(row, 2))
+                hash = reinterpret_cast<const char*>(text);
+            loggedIn = sqlite3_column_int64(row, 7) != 0;
+        });
+    if (computerId == 0 || accountId == 0 || loggedIn || crypto_pwhash_str_verify(hash.c_str(), "pw", 2) != 0)
         throw std::runtime_error("login refused");
-    const std::string loggedIn = now();
+    db.select({"SELECT LastName, FirstName FROM Tbl_Users WHERE ID = ?", {userId}});
+    const std::string loginTime = now();
     phases.mark("login: BEGIN IMMEDIATE");
     db.begin();
     phases.mark("login: writes");
-    if (db.exec({"UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = TRUE, LastComputer = ?, DateLastModified = ?, "
-                 "BalanceNext = TRUE WHERE ID = ? AND LoggedIn = FALSE",
-            {loggedIn, computer, loggedIn, accountId}})
+    if (db.exec({"UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = ?, LastComputer = ?, DateLastModified = ?, "
+                 "BalanceNext = ?, CurrentRate = ? WHERE ID = ? AND LoggedIn = ?",
+            {loginTime, 1LL, computer, loginTime, 1LL, cafeRate, accountId, 0LL}})
         != 1) {
         db.rollback();
         throw std::runtime_error("logged in already");
     }
     db.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
-        {computerId, accountId, loggedIn}});
+        {computerId, accountId, loginTime}});
+    const long long sessionRow = db.lastInsertRowId();
     phases.mark("login: COMMIT");
     db.commit();
     phases.mark("between");
-    // The log-out as the workstation makes it: the last minute booked by difference and the session closed, in
-    // one transaction.
+    // The log-out as the workstation makes it, in one transaction: the last minute booked by difference under its
+    // key while the key is new, the account logged out while the session's row is open, then the row's key and end.
     const std::string loggedOut = now();
+    const long long key = 1;
+    const std::string books = "EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE ID = ? AND AccountID = ? AND ComputerID = ? "
+                              "AND (LastBookingKey IS NULL OR LastBookingKey < ?))";
+    const std::string open = "EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE ID = ? AND AccountID = ? AND ComputerID = ? "
+                             "AND DateLoggedOut IS NULL)";
+    const std::vector<BareValue> row{sessionRow, accountId, computerId};
+    std::vector<BareValue> values = row;
+    values.push_back(key);
+    values.insert(values.end(), {lastMinute, lastMinute});
+    values.insert(values.end(), row.begin(), row.end());
+    values.insert(values.end(), {0LL, loggedOut, 1LL, accountId});
+    values.insert(values.end(), row.begin(), row.end());
+    values.push_back(key);
+    values.insert(values.end(), row.begin(), row.end());
     phases.mark("log-out: BEGIN IMMEDIATE");
     db.begin();
     phases.mark("log-out: writes");
-    db.exec({"UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ?, DateLoggedOut = ? "
-             "WHERE ComputerID = ? AND AccountID = ? AND DateLoggedIn = ? AND DateLoggedOut IS NULL",
-        {loggedOut, 1LL, loggedOut, computerId, accountId, loggedIn}});
-    db.exec({"UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN AccountAmount - ? ELSE 0 "
-             "END, LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID = ?",
-        {lastMinute, lastMinute, loggedOut, accountId}});
+    double balance = -1;
+    db.select({"UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN " + books
+                      + " THEN CASE WHEN AccountAmount - ? >= 0 THEN ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) WHEN AccountAmount < 0 "
+                        "THEN AccountAmount ELSE 0 END ELSE AccountAmount END, LoggedIn = CASE WHEN "
+                      + open + " THEN ? ELSE LoggedIn END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ("
+                      + books + " OR " + open + ") RETURNING AccountAmount",
+                  values},
+        [&](sqlite3_stmt* r) { balance = sqlite3_column_double(r, 0); });
+    db.exec({"UPDATE Tbl_ComputerLog SET LastBookingKey = CASE WHEN LastBookingKey IS NULL OR LastBookingKey < ? THEN ? "
+             "ELSE LastBookingKey END, DateLoggedOut = COALESCE(DateLoggedOut, DateLastBooked, DateLoggedIn) WHERE ID = "
+             "? AND AccountID = ? AND ComputerID = ? AND (LastBookingKey IS NULL OR LastBookingKey < ? OR DateLoggedOut "
+             "IS NULL)",
+        {key, key, sessionRow, accountId, computerId, key}});
     phases.mark("log-out: COMMIT");
     db.commit();
     phases.mark("close");
+    if (balance < 0)
+        throw std::runtime_error("nothing booked");
 }
 
 void engineRate(const QString& locator)
