@@ -239,9 +239,8 @@ struct BookingStatements {
     QString balance; // SQLite with a computer: the balance after the booking
 };
 
-// Values: the amount twice, the time, true, the account. A booking takes the balance down to nothing at most, and a
-// balance already below nothing stays as it is: a booking never pays a debt off.
-// The balance after a booking. Values: the amount twice.
+// The balance after a booking. Values: the amount twice. A booking takes the balance down to nothing at most, and
+// a balance already below nothing stays as it is: a booking never pays a debt off.
 const QString& bookedAmount()
 {
     static const QString amount = QStringLiteral("CASE WHEN AccountAmount - ? >= 0 THEN %1 WHEN AccountAmount < 0 "
@@ -250,6 +249,7 @@ const QString& bookedAmount()
     return amount;
 }
 
+// Values: the amount twice, the time, true, the account.
 const QString& bookStatement()
 {
     static const QString book =
