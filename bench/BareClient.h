@@ -110,6 +110,9 @@ public:
         return sqlite3_changes(m_db);
     }
 
+    // The row ID of the last row this connection inserted.
+    long long lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
     // A write transaction: the lock taken at its start, as a writer does to avoid deadlocking a reader's upgrade.
     void begin() { exec({"BEGIN IMMEDIATE", {}}); }
     void commit() { exec({"COMMIT", {}}); }

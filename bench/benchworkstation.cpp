@@ -6,6 +6,8 @@
 //   benchworkstation engine-rate|bare-rate LOCATOR N         recompute the cafe rate once
 // "engine-" goes through the workstation's engine; "bare-" does the same writes with the bare sqlite3 API / libpq
 // on a connection of its own, opened after the start as the engine opens its own.
+// With CAFE_BENCH_PHASES naming a file, each program appends where its time went, a line per step:
+// "<mode> <N> <step> <ms>"; an engine step is a statement as the engine sends it, until the next one is sent.
 
 #include "bench/BareClient.h"
 
@@ -13,6 +15,7 @@
 #include "engine/Registration.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
+#include "platform/StatementObserver.h"
 #include "platform/WorkstationDataAccess.h"
 
 #include <QCoreApplication>
@@ -20,16 +23,96 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 using namespace cafe;
 using namespace cafe::bench;
 
 namespace {
+
+// The steps of one program and their milliseconds, when CAFE_BENCH_PHASES asks for them.
+class Phases {
+public:
+    static Phases& of()
+    {
+        static Phases phases;
+        return phases;
+    }
+    bool on() const { return m_on; }
+    // The time since the last mark goes to the step that ran until now; `next` runs from here.
+    void mark(std::string next)
+    {
+        if (!m_on)
+            return;
+        const auto t = std::chrono::steady_clock::now();
+        m_steps.emplace_back(m_running, std::chrono::duration<double, std::milli>(t - m_at).count());
+        m_at = t;
+        m_running = std::move(next);
+    }
+    void start(std::string step)
+    {
+        m_at = std::chrono::steady_clock::now();
+        m_running = std::move(step);
+    }
+    void write(const std::string& mode, int n) const
+    {
+        if (!m_on)
+            return;
+        std::ofstream out(m_file, std::ios::app);
+        std::string lines;
+        for (const auto& [step, ms] : m_steps)
+            lines += mode + ' ' + std::to_string(n) + ' ' + step + '\t' + std::to_string(ms) + '\n';
+        out << lines << std::flush; // one write, so that programs ending at once do not interleave
+    }
+
+private:
+    Phases()
+    {
+        const char* file = std::getenv("CAFE_BENCH_PHASES");
+        m_on = file && *file;
+        if (m_on)
+            m_file = file;
+    }
+    bool m_on = false;
+    std::string m_file;
+    std::chrono::steady_clock::time_point m_at;
+    std::string m_running;
+    std::vector<std::pair<std::string, double>> m_steps;
+};
+
+// Milliseconds since the kernel started this process (to 1/CLK_TCK s).
+double sinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t at = text.rfind(')');
+    // Field 22, starttime, is the 20th after the command's name.
+    for (int field = 0; field < 20 && at != std::string::npos; ++field)
+        at = text.find(' ', at + 1);
+    if (at == std::string::npos)
+        return 0;
+    const double startedS = std::atof(text.c_str() + at + 1) / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startedS) * 1000.0;
+}
+
+void observeStatement(const QString& sql, const QVariantList&)
+{
+    Phases::of().mark(sql.left(48).simplified().toStdString());
+}
 
 // What the last minute costs at the log-out.
 constexpr double lastMinute = 0.05;
@@ -44,55 +127,112 @@ void engineSession(const QString& locator, int n)
     auto engine = [] { return ObjectFactory::createWorkstationDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess")); };
     const QStringList s = RecordString::split(engine()->UserLogin(
         locator, QStringLiteral("user%1").arg(n), QStringLiteral("pw"), QStringLiteral("PC%1").arg(n)));
+    Phases::of().mark("between login and log-out");
     if (s.size() < 14)
         throw std::runtime_error("login refused");
     // As the workstation logs out: the last minute booked under its key on the session's row, with its end.
     engine()->bookAndLogout(locator, s.value(2).toInt(), s.value(9).toInt(), s.value(13).toInt(), lastMinute, 1);
 }
 
-// The login's checks and writes and the logout's writes, as a person writes them with sqlite3 alone.
+// The login's reads and writes and the log-out's writes, as a person writes them with sqlite3 alone: the same
+// statements as the workstation's engine, with the names' folded keys (the bench's names are ASCII).
 void bareSession(const QString& locator, int n)
 {
+    Phases& phases = Phases::of();
     BareSqlite db(locator);
+    phases.mark("login: reads");
     const std::string user = "user" + std::to_string(n);
     const std::string computer = "PC" + std::to_string(n);
+    const auto folded = [](std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return name;
+    };
     long long computerId = 0;
     long long accountId = 0;
+    long long userId = 0;
+    double cafeRate = 0;
+    bool loggedIn = true;
     std::string hash;
-    BareQuery findComputer{"SELECT ID FROM Tbl_Computer WHERE ComputerName = ? AND Enabled = TRUE "
-                             "AND ClientOutOfOrder = FALSE AND SeatOutOfOrder = FALSE", {computer}};
-    BareQuery findAccount{"SELECT ID, PassWord FROM Tbl_Accounts WHERE UserName = ? AND LoggedIn = FALSE", {user}};
-    db.select(findComputer, [&](sqlite3_stmt* row) { computerId = sqlite3_column_int64(row, 0); });
-    db.select(findAccount, [&](sqlite3_stmt* row) {
-        accountId = sqlite3_column_int64(row, 0);
-        if (const unsigned char* text = sqlite3_column_text(row, 1))
-            hash = reinterpret_cast<const char*>(text);
-    });
-    if (computerId == 0 || accountId == 0 || crypto_pwhash_str_verify(hash.c_str(), "pw", 2) != 0)
+    db.select({"SELECT ID FROM Tbl_Computer WHERE (ComputerNameKey = ? OR (ComputerNameKey IS NULL AND ComputerName = "
+               "?)) AND Enabled = ? AND ClientOutOfOrder = ? AND SeatOutOfOrder = ? ORDER BY ID",
+                  {folded(computer), computer, 1LL, 0LL, 0LL}},
+        [&](sqlite3_stmt* row) {
+            if (computerId == 0)
+                computerId = sqlite3_column_int64(row, 0);
+        });
+    db.select({"SELECT MinRate, MaxRate, CurrentRate FROM Tbl_Rate", {}},
+        [&](sqlite3_stmt* row) { cafeRate = sqlite3_column_double(row, 2); });
+    db.select({"SELECT ID, UserID, PassWord, AllowPhoneCalls, AccountType, CurrentRate, AccountAmount, LoggedIn, "
+               "DateExpiring, Enabled FROM Tbl_Accounts WHERE (UserNameKey = ? OR (UserNameKey IS NULL AND UserName = "
+               "?)) ORDER BY ID",
+                  {folded(user), user}},
+        [&](sqlite3_stmt* row) {
+            if (accountId != 0)
+                return;
+            accountId = sqlite3_column_int64(row, 0);
+            userId = sqlite3_column_int64(row, 1);
+            if (const unsigned char* text = sqlite3_column_text(row, 2))
+                hash = reinterpret_cast<const char*>(text);
+            loggedIn = sqlite3_column_int64(row, 7) != 0;
+        });
+    if (computerId == 0 || accountId == 0 || loggedIn || crypto_pwhash_str_verify(hash.c_str(), "pw", 2) != 0)
         throw std::runtime_error("login refused");
-    const std::string loggedIn = now();
+    db.select({"SELECT LastName, FirstName FROM Tbl_Users WHERE ID = ?", {userId}});
+    const std::string loginTime = now();
+    phases.mark("login: BEGIN IMMEDIATE");
     db.begin();
-    if (db.exec({"UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = TRUE, LastComputer = ?, DateLastModified = ?, "
-                 "BalanceNext = TRUE WHERE ID = ? AND LoggedIn = FALSE",
-            {loggedIn, computer, loggedIn, accountId}})
+    phases.mark("login: writes");
+    if (db.exec({"UPDATE Tbl_Accounts SET LastLogin = ?, LoggedIn = ?, LastComputer = ?, DateLastModified = ?, "
+                 "BalanceNext = ?, CurrentRate = ? WHERE ID = ? AND LoggedIn = ?",
+            {loginTime, 1LL, computer, loginTime, 1LL, cafeRate, accountId, 0LL}})
         != 1) {
         db.rollback();
         throw std::runtime_error("logged in already");
     }
     db.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
-        {computerId, accountId, loggedIn}});
+        {computerId, accountId, loginTime}});
+    const long long sessionRow = db.lastInsertRowId();
+    phases.mark("login: COMMIT");
     db.commit();
-    // The log-out as the workstation makes it: the last minute booked by difference and the session closed, in
-    // one transaction.
+    phases.mark("between");
+    // The log-out as the workstation makes it, in one transaction: the last minute booked by difference under its
+    // key while the key is new, the account logged out while the session's row is open, then the row's key and end.
     const std::string loggedOut = now();
+    const long long key = 1;
+    const std::string books = "EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE ID = ? AND AccountID = ? AND ComputerID = ? "
+                              "AND (LastBookingKey IS NULL OR LastBookingKey < ?))";
+    const std::string open = "EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE ID = ? AND AccountID = ? AND ComputerID = ? "
+                             "AND DateLoggedOut IS NULL)";
+    const std::vector<BareValue> row{sessionRow, accountId, computerId};
+    std::vector<BareValue> values = row;
+    values.push_back(key);
+    values.insert(values.end(), {lastMinute, lastMinute});
+    values.insert(values.end(), row.begin(), row.end());
+    values.insert(values.end(), {0LL, loggedOut, 1LL, accountId});
+    values.insert(values.end(), row.begin(), row.end());
+    values.push_back(key);
+    values.insert(values.end(), row.begin(), row.end());
+    phases.mark("log-out: BEGIN IMMEDIATE");
     db.begin();
-    db.exec({"UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ?, DateLoggedOut = ? "
-             "WHERE ComputerID = ? AND AccountID = ? AND DateLoggedIn = ? AND DateLoggedOut IS NULL",
-        {loggedOut, 1LL, loggedOut, computerId, accountId, loggedIn}});
-    db.exec({"UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN AccountAmount - ? ELSE 0 "
-             "END, LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID = ?",
-        {lastMinute, lastMinute, loggedOut, accountId}});
+    phases.mark("log-out: writes");
+    double balance = -1;
+    db.select({"UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN " + books
+                      + " THEN CASE WHEN AccountAmount - ? >= 0 THEN ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) WHEN AccountAmount < 0 "
+                        "THEN AccountAmount ELSE 0 END ELSE AccountAmount END, LoggedIn = CASE WHEN "
+                      + open + " THEN ? ELSE LoggedIn END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ("
+                      + books + " OR " + open + ") RETURNING AccountAmount",
+                  values},
+        [&](sqlite3_stmt* r) { balance = sqlite3_column_double(r, 0); });
+    db.exec({"UPDATE Tbl_ComputerLog SET LastBookingKey = CASE WHEN LastBookingKey IS NULL OR LastBookingKey < ? THEN ? "
+             "ELSE LastBookingKey END, DateLoggedOut = COALESCE(DateLoggedOut, DateLastBooked, DateLoggedIn) WHERE ID = "
+             "? AND AccountID = ? AND ComputerID = ? AND (LastBookingKey IS NULL OR LastBookingKey < ? OR DateLoggedOut "
+             "IS NULL)",
+        {key, key, sessionRow, accountId, computerId, key}});
+    phases.mark("log-out: COMMIT");
     db.commit();
+    phases.mark("close");
+    if (balance < 0)
+        throw std::runtime_error("nothing booked");
 }
 
 void engineRate(const QString& locator)
@@ -134,13 +274,20 @@ int main(int argc, char* argv[])
     const std::string mode = argv[1];
     const QString locator = QString::fromLocal8Bit(argv[2]);
     const int n = std::atoi(argv[3]);
+    Phases& phases = Phases::of();
+    const double startedMs = phases.on() ? sinceProcessStart() : 0.0;
+    phases.start("set-up");
     KolmDataEngine::registerClasses();
     if (sodium_init() < 0)
         return 1;
     std::cout << "ready" << std::endl;
+    phases.mark("waiting for the start signal");
     std::string go;
     std::getline(std::cin, go);
     const auto start = std::chrono::steady_clock::now();
+    phases.mark(mode.rfind("engine", 0) == 0 ? "open" : "bare open");
+    if (phases.on() && mode.rfind("engine", 0) == 0)
+        StatementObserver::set(observeStatement);
     try {
         if (mode == "engine-session")
             engineSession(locator, n);
@@ -160,6 +307,14 @@ int main(int argc, char* argv[])
         return 1;
     }
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    phases.mark(std::string());
+    if (phases.on()) {
+        StatementObserver::set(nullptr);
+        Phases::of().write(mode, n);
+        std::ofstream(std::getenv("CAFE_BENCH_PHASES"), std::ios::app)
+            << mode + ' ' + std::to_string(n) + " process start until main\t" + std::to_string(startedMs) + '\n'
+            << std::flush;
+    }
     std::cout << "ok " << took.count() << std::endl;
     return 0;
 }

@@ -18,7 +18,7 @@
 //  - with --only memory (first in its process, on one backend: --sqlite-only, or --pg-only): the counter's resident
 //    memory, idle after reading each of the five lists once through its worker and showing them all, against what
 //    those lists hold;
-// Run it on a release build: speedbench [--reps 3] [--runs 3] [--sqlite-only|--pg-only]
+// Run it on a release build: speedbench [--reps 3] [--runs 3] [--programs 200] [--sqlite-only|--pg-only]
 //   [--only memory,render,read,booking,workstations,rate]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
@@ -54,6 +54,7 @@ constexpr int computers = 40;
 
 int reps = 3;
 int runs = 3;
+int workstationPrograms = 200;
 QStringList readLists; // the lists to read; empty: all
 
 // ---- filling -------------------------------------------------------------------------------------------------
@@ -441,7 +442,7 @@ struct ProgramFigure {
 
 void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
 {
-    constexpr int n = 200;
+    const int n = workstationPrograms;
     ProgramFigure f;
     for (int run = 0; run < runs; ++run) {
         // Each goes first every other run, so that a load that grows or fades during a run favours neither.
@@ -484,8 +485,9 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
                .arg(runs)
                .arg(f.bareFailures)
                .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
-    out << "anchor: benchworkstation bare-session, the same login statements and the log-out as the workstation makes "
-           "it (bookAndLogout: the last minute booked by difference, the session closed) through the sqlite3 API "
+    out << "anchor: benchworkstation bare-session, the engine's statements of the login (its four reads, its two "
+           "writes) and of the log-out as the workstation makes it (bookAndLogout: the last minute booked by "
+           "difference under its key, the session closed, two writes) through the sqlite3 API "
            "(BEGIN IMMEDIATE, WAL, synchronous FULL, the engine's busy timeout of "
         << dbdetail::lockWaitMs() / 1000
         << " s set before the first statement), one process per workstation; each program times itself from its "
@@ -545,6 +547,7 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     reps = intOption(args, QStringLiteral("--reps"), reps);
     runs = intOption(args, QStringLiteral("--runs"), runs);
+    workstationPrograms = intOption(args, QStringLiteral("--programs"), workstationPrograms);
     if (const qsizetype at = args.indexOf(QStringLiteral("--lists")); at > 0 && at + 1 < args.size())
         readLists = args[at + 1].split(QLatin1Char(','));
     const bool withPg = !args.contains(QStringLiteral("--sqlite-only"));

@@ -247,14 +247,22 @@ struct BookingStatements {
     QString balance; // SQLite with a computer: the balance after the booking
 };
 
-// Values: the amount twice, the time, true, the account. A booking takes the balance down to nothing at most, and a
-// balance already below nothing stays as it is: a booking never pays a debt off.
+// The balance after a booking. Values: the amount twice. A booking takes the balance down to nothing at most, and
+// a balance already below nothing stays as it is: a booking never pays a debt off.
+const QString& bookedAmount()
+{
+    static const QString amount = QStringLiteral("CASE WHEN AccountAmount - ? >= 0 THEN %1 WHEN AccountAmount < 0 "
+                                                 "THEN AccountAmount ELSE 0 END")
+                                      .arg(moneySql(QStringLiteral("AccountAmount - ?")));
+    return amount;
+}
+
+// Values: the amount twice, the time, true, the account.
 const QString& bookStatement()
 {
-    static const QString book = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? "
-                                               ">= 0 THEN %1 WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
-                                               "DateLastModified = ?, BalanceNext = ? WHERE ID = ?")
-                                    .arg(moneySql(QStringLiteral("AccountAmount - ?")));
+    static const QString book =
+        QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, DateLastModified = ?, BalanceNext = ? WHERE ID = ?")
+            .arg(bookedAmount());
     return book;
 }
 
@@ -473,9 +481,73 @@ void closeSession(Database& db, int AccountID, int ComputerID, const std::option
     tx.commit();
 }
 
+namespace {
+
+// SQLite's log-out in two writes, so that the file's write lock, which every workstation waits for, is held for
+// no more: the account first, while the session's row still shows whether its key is new (then the amount is
+// booked) and whether it is open (then the account leaves); then the row takes the key and its end.
+struct LogOutStatements {
+    QString account; // answers the balance when it wrote
+    QString row;
+};
+
+const LogOutStatements& logOutStatements(bool keyed)
+{
+    static const std::array<LogOutStatements, 2> all = [] {
+        std::array<LogOutStatements, 2> made;
+        for (const bool withKey : {false, true}) {
+            const QString row = QStringLiteral("ID = ? AND AccountID = ? AND ComputerID = ?");
+            const QString newKey = withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)")
+                                           : QString();
+            const QString books = QStringLiteral("EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE %1%2)").arg(row, newKey);
+            const QString open =
+                QStringLiteral("EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE %1 AND DateLoggedOut IS NULL)").arg(row);
+            LogOutStatements& s = made[withKey ? 1 : 0];
+            s.account = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN %1 THEN %2 ELSE "
+                                       "AccountAmount END, LoggedIn = CASE WHEN %3 THEN ? ELSE LoggedIn END, "
+                                       "DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND (%1 OR %3) "
+                                       "RETURNING AccountAmount")
+                            .arg(books, bookedAmount(), open);
+            s.row = withKey ? QStringLiteral("UPDATE Tbl_ComputerLog SET LastBookingKey = CASE WHEN LastBookingKey IS "
+                                             "NULL OR LastBookingKey < ? THEN ? ELSE LastBookingKey END, DateLoggedOut "
+                                             "= COALESCE(DateLoggedOut, DateLastBooked, DateLoggedIn) WHERE %1 AND "
+                                             "(LastBookingKey IS NULL OR LastBookingKey < ? OR DateLoggedOut IS NULL)")
+                                  .arg(row)
+                            : QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, "
+                                             "DateLoggedIn) WHERE %1 AND DateLoggedOut IS NULL")
+                                  .arg(row);
+        }
+        return made;
+    }();
+    return all[keyed ? 1 : 0];
+}
+
+double sqliteBookAndCloseSession(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount,
+    int BookingKey, const SessionClock& clock)
+{
+    const bool keyed = BookingKey != 0;
+    const LogOutStatements& sql = logOutStatements(keyed);
+    const QVariantList row{SessionRow, AccountID, ComputerID};
+    const QVariantList newKey = keyed ? QVariantList{BookingKey} : QVariantList{};
+    Transaction tx(db);
+    ResultTable balance = SessionClock::query(db, sql.account,
+        row + newKey + QVariantList{BookAmount, BookAmount} + row + QVariantList{false, clock.now(), true, AccountID}
+            + row + newKey + row);
+    db.exec(sql.row, (keyed ? QVariantList{BookingKey, BookingKey} : QVariantList{}) + row
+            + (keyed ? QVariantList{BookingKey} : QVariantList{}));
+    if (balance.rowCount() == 0)
+        balance = db.query(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+    tx.commit();
+    return balance.rowCount() == 0 || balance.value(0, 0).isNull() ? 0.0 : toDouble(balance.value(0, 0));
+}
+
+} // namespace
+
 double bookAndCloseSession(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount,
     int BookingKey, const SessionClock& clock)
 {
+    if (db.backend() == Database::Backend::SQLite)
+        return sqliteBookAndCloseSession(db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, clock);
     Transaction tx(db);
     const double balance = bookOwed(db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, clock);
     closeSessionRow(db, AccountID, ComputerID, SessionRow, clock);

@@ -15,10 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -246,7 +242,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     if (const FileIdentity current = reusable ? identityOf(path) : FileIdentity{}; !(current == FileIdentity{})) {
         for (auto idle = threadPool().take(poolKey); idle; idle = threadPool().take(poolKey)) {
             if (!(idle->file == current) || !sqliteIdle(idle->handle)) {
-                dropConnection(idle->connectionName);
+                dropConnection(idle->handle);
                 continue;
             }
             auto reused = std::make_unique<State>();
@@ -277,43 +273,26 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
                 {}, FailureKind::CannotOpen, path);
     }
 
-    // Qt's database layer notes its clean-up for the application's end at its first connection, without a lock:
-    // threads that opened their first connections at once noted it twice, and the end then ran it for ever.
-    static std::once_flag cleanUpNoted;
-    std::call_once(cleanUpNoted, [] { QSqlDatabase::drivers(); });
-    const QString name = uniqueConnectionName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        if (!db.isValid()) {
-            QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver is not available\r\n\r\nDer SQLite-Treiber fehlt auf diesem Computer."), {},
-                          FailureKind::CannotOpen, path);
-        }
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs()));
-        if (!db.open()) {
-            const QString text = db.lastError().text().trimmed();
-            const QString code = db.lastError().nativeErrorCode();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, sqliteOpenFailure(path, code.toInt(), text), code,
-                          failureKindOfCode(code, FailureKind::CannotOpen), path);
-        }
-        sqlite3* handle = sqliteHandle(db);
-        if (!handle) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw DbError(DbError::ConnectionFailed, QStringLiteral("The SQLite driver gives no handle\r\n\r\nDer SQLite-Treiber gibt keinen Zugriff auf die Datenbank."), {},
-                          FailureKind::CannotOpen, path);
-        }
+    // The library is opened directly, as Qt's driver would open it: looking for and loading the driver's plugin at
+    // a program's first open cost each of hundreds of workstations starting at once more than the connection.
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        const QString text = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(opened));
+        sqlite3_close(handle);
+        const QString code = QString::number(opened);
+        throw DbError(DbError::ConnectionFailed, sqliteOpenFailure(path, opened, text), code,
+                      failureKindOfCode(code, FailureKind::CannotOpen), path);
     }
+    sqlite3_busy_timeout(handle, lockWaitMs());
+    sqlite3_extended_result_codes(handle, 1);
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (!readOnly)
         state->turn.queue = writeQueueFor(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
-    state->connectionName = name;
+    state->connectionName = uniqueConnectionName();
     state->file = identityOf(path);
-    state->sqlite = sqliteHandle(QSqlDatabase::database(name, false));
+    state->sqlite = handle;
     Database result(std::move(state)); // removes the connection again if anything below throws
     try {
         registerSqliteFunctions(result.m_state->sqlite);
@@ -866,16 +845,17 @@ QStringList Database::columnsOf(const QString& table)
             columns.append(row.value(0).toString());
         return columns;
     }
-    const QSqlDatabase db = QSqlDatabase::database(st.connectionName, false);
     // Only a name the database itself lists is looked up, by the database's own spelling.
-    const QStringList tables = db.tables(QSql::Tables);
-    for (const QString& name : tables) {
+    const ResultTable tables = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                    "UNION ALL SELECT name FROM sqlite_temp_master WHERE type = 'table'"));
+    for (const ResultRow& row : tables.rows()) {
+        const QString name = row.value(0).toString();
         if (name.compare(table, Qt::CaseInsensitive) != 0)
             continue;
-        const QSqlRecord record = db.record(name);
+        const ResultTable info = query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {name});
         QStringList columns;
-        for (int i = 0; i < record.count(); ++i)
-            columns.append(record.fieldName(i));
+        for (const ResultRow& column : info.rows())
+            columns.append(column.value(0).toString());
         return columns;
     }
     return {};

@@ -32,7 +32,7 @@ struct Database::State {
     bool failed = false;
     QString refusedInText; // besides NUL
     dbdetail::FileIdentity file; // SQLite: the file opened
-    sqlite3* sqlite = nullptr; // SQLite: the handle of the connection that connectionName names, taken once
+    sqlite3* sqlite = nullptr; // SQLite: the connection's handle, closed with the connection
     std::unique_ptr<dbdetail::PgConnection> pg; // PostgreSQL: the connection (no Qt connection)
 
     ~State()
@@ -49,7 +49,7 @@ struct Database::State {
             dbdetail::threadPool().giveBack({poolLocator, connectionName, turn.queue, file, sqlite});
             return;
         }
-        dbdetail::dropConnection(connectionName);
+        dbdetail::dropConnection(sqlite);
     }
 };
 

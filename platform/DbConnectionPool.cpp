@@ -5,7 +5,6 @@
 
 #include <QAtomicInteger>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -14,16 +13,13 @@
 
 namespace cafe::dbdetail {
 
-void dropConnection(const QString& connectionName)
+void dropConnection(sqlite3* handle)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        // SQLite does not close a connection that still has statements.
-        if (sqlite3* handle = sqliteHandle(db))
-            forgetStatements(handle);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
+    if (!handle)
+        return;
+    // SQLite does not close a connection that still has statements.
+    forgetStatements(handle);
+    sqlite3_close(handle);
 }
 
 // Opening a connection costs far more than a statement (PostgreSQL: a server process and its start; SQLite: the
@@ -52,7 +48,7 @@ ConnectionPool::~ConnectionPool()
 void ConnectionPool::drop()
 {
         for (const IdleConnection& c : idle)
-            dropConnection(c.connectionName);
+            dropConnection(c.handle);
         idle.clear();
 }
 
@@ -60,7 +56,7 @@ void ConnectionPool::giveBack(IdleConnection connection)
 {
         idle.push_back(std::move(connection));
         while (idle.size() > kIdlePerThread) {
-            dropConnection(idle.front().connectionName);
+            dropConnection(idle.front().handle);
             idle.pop_front();
         }
 }

@@ -17,8 +17,8 @@ struct sqlite3;
 
 namespace cafe::dbdetail {
 
-// Closes and forgets a Qt connection.
-void dropConnection(const QString& connectionName);
+// Closes an SQLite connection with the statements it keeps.
+void dropConnection(sqlite3* handle);
 // A name no other connection of the process carries.
 QString uniqueConnectionName();
 

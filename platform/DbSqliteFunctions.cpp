@@ -4,8 +4,6 @@
 
 #include <QCollator>
 #include <QList>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QString>
 #include <QVariant>
 
@@ -250,14 +248,6 @@ void functionDateTrunc(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 } // namespace
-
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
 
 void registerSqliteFunctions(sqlite3* h)
 {

@@ -5,12 +5,8 @@
 
 #include <sqlite3.h>
 
-class QSqlDatabase;
-
 namespace cafe::dbdetail {
 
-// The driver's handle of an open SQLite connection, or nullptr.
-sqlite3* sqliteHandle(const QSqlDatabase& db);
 // Registers the collation and functions on one connection; raises DbError when SQLite refuses.
 void registerSqliteFunctions(sqlite3* h);
 

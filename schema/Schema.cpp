@@ -278,8 +278,14 @@ Holdings holdingsOf(Database& db)
                                                    "WHERE table_schema = current_schema()"))),
                 lowerNames(db.query(QStringLiteral("SELECT indexname FROM pg_indexes "
                                                    "WHERE schemaname = current_schema()")))};
-    return {lowerNames(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))),
-            lowerNames(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))};
+    // One read: each program's first open asks, and hundreds start at once.
+    Holdings held;
+    const ResultTable t =
+        db.query(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
+    for (int r = 0; r < t.rowCount(); ++r)
+        (t.value(r, 0).toString() == QLatin1String("table") ? held.tables : held.indexes)
+            .insert(t.value(r, 1).toString().toLower());
+    return held;
 }
 
 bool hasColumn(Database& db, const QString& table, const QString& column)

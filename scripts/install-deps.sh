@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build and the tests need; skips what is already there.
 set -eu
 PKGS="cmake ninja-build g++ ccache pkg-config locales \
- qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n \
+ qt6-base-dev qt6-translations-l10n \
  libsqlite3-dev sqlite3 libpq-dev libsodium-dev libgtest-dev libgmock-dev \
  postgresql-15 xvfb xauth iputils-ping \
  libxcb-ewmh-dev libglib2.0-dev gsettings-desktop-schemas \
