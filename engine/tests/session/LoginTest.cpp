@@ -747,6 +747,9 @@ TEST_P(LoginTest, AWorkstationsLogOutEndsItsSessionAtItsLastBookedMinute)
         {"log-out with call money owed", [&](int account, int key, const QString&) {
              engine().bookAndLogout(locator(), account, int(computerId), rowOf(account), 0.30, key);
          }, 0.30},
+        {"log-out with call money owed, without a key", [&](int account, int, const QString&) {
+             engine().bookAndLogout(locator(), account, int(computerId), rowOf(account), 0.30, 0);
+         }, 0.30},
     };
     struct Situation {
         const char* name;
