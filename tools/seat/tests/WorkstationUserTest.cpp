@@ -1041,9 +1041,13 @@ TEST_F(WorkstationUser, TheDesktopSessionWaitsUnderTheLockAndEndsWholeWithTheCus
     EXPECT_FALSE(QFile::exists(started));
 
     ASSERT_EQ(ask("BEGIN"), QByteArray("OK\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started) && processesOf(desk.uid).size() == 3; },
-        cafe::test::ProgramWaitMs));
-    const QString group = cafe::seat::groupOf(fileText(started).trimmed().toLongLong());
+    // The shell makes the file before it writes its id into it: the id is waited for, not the file.
+    qint64 desktopPid = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        desktopPid = fileText(started).trimmed().toLongLong();
+        return desktopPid > 0 && processesOf(desk.uid).size() == 3;
+    }, cafe::test::ProgramWaitMs));
+    const QString group = cafe::seat::groupOf(desktopPid);
     EXPECT_TRUE(group.endsWith(QStringLiteral("/zorvane-desktop-%1/customer").arg(desk.uid))) << group.toStdString();
     for (const qint64 pid : processesOf(desk.uid)) {
         if (pid != session.processId()) {
