@@ -17,6 +17,7 @@
 #include "bench/BareClient.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
+#include "common/FreedMemory.h"
 #include "engine/Registration.h"
 #include "platform/Database.h"
 #include "platform/ObjectFactory.h"
@@ -359,6 +360,8 @@ struct ListView {
 inline int listBenchMain(int argc, char* argv[], const QString& what, const std::function<void(const QString&)>& fill,
     const std::function<void(const QString&, QTextStream&)>& run)
 {
+    // As the counter starts.
+    cafe::freedmemory::allocateInOneArena();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -411,6 +411,7 @@ int main(int argc, char* argv[])
     const int busy = args.contains(QStringLiteral("--busy")) ? intOption(args, QStringLiteral("--busy"), 4) : 0;
     const QString given = option(QStringLiteral("--db"));
     if (!given.isEmpty()) {
+        cafe::freedmemory::allocateInOneArena(); // as the counter starts
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);

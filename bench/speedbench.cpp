@@ -538,6 +538,8 @@ void cafeRateFigure(QTextStream& out)
 
 int main(int argc, char* argv[])
 {
+    // As the counter starts.
+    cafe::freedmemory::allocateInOneArena();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -22,4 +22,11 @@ void keepFreedMemory()
 #endif
 }
 
+void allocateInOneArena()
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 } // namespace cafe::freedmemory

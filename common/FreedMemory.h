@@ -10,4 +10,11 @@ namespace cafe::freedmemory {
 // again instead of mapping it anew. Calling it again changes nothing.
 void keepFreedMemory();
 
+// From now on every thread takes its memory from the one heap that keepFreedMemory's limits keep. A thread of its
+// own arena gets heaps of 64 MB, and glibc unmaps each heap after the first as soon as it is empty, whatever the
+// trim limit: a read on the counter's worker that outgrew its first heap faulted the rest in anew at every read.
+// Call it first in main, before any thread starts: a thread keeps the arena it took, and a new thread is handed the
+// arena of one that ended.
+void allocateInOneArena();
+
 } // namespace cafe::freedmemory

@@ -1,4 +1,5 @@
 #include "admin/windows/RunZorvane.h"
+#include "common/FreedMemory.h"
 #include "common/QtTranslations.h"
 #include "engine/Registration.h"
 #include "ui/ButtonRoom.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char* argv[])
 {
+    cafe::freedmemory::allocateInOneArena();
     // Without any display Qt would abort; say so plainly instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -25,9 +25,8 @@ QThreadPool& worker()
     // A child of the application: its thread and the connections it keeps end with the application.
     static QPointer<QThreadPool> pool;
     if (!pool) {
-        // A read makes and frees tens of megabytes on this thread, in a malloc arena of its own, which keeps what
-        // it freed for the next read as every arena of the program does (freedmemory): no setting of malloc's is
-        // made here, since any would reach every thread of the program.
+        // A read makes and frees tens of megabytes on this thread. The counter makes every thread allocate in one
+        // arena (freedmemory), so what a read freed stays for the next read here as on the main thread.
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setMaxThreadCount(1);
         pool->setExpiryTimeout(-1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -81,6 +84,54 @@ TEST(FreedMemory, LargeBlocksGivenBackAreReusedWithoutFaults)
         const long pagesOfOneUse = long(c.bytes / 4096);
         EXPECT_LE(faults, pagesOfOneUse + 64) << c.what;
     }
+}
+
+long processFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A worker thread that already holds 40 MB takes 40 MB more in small blocks, as a read's rows, and the main thread
+// frees them, as the window drops the list it showed. Together they outgrow a thread arena's first heap of 64 MB.
+// Exits 0 when the reads after the first faulted in no more than a few pages.
+[[noreturn]] void readOnWorkerAgainAndAgain()
+{
+    freedmemory::allocateInOneArena();
+    freedmemory::keepFreedMemory();
+    constexpr std::size_t blockBytes = 100;
+    constexpr std::size_t blocksPerRead = (std::size_t(40) << 20) / blockBytes;
+    auto takeOnWorker = [&](std::vector<char*>& blocks) {
+        std::thread([&] {
+            for (std::size_t i = 0; i < blocksPerRead; ++i) {
+                blocks.push_back(static_cast<char*>(std::malloc(blockBytes)));
+                std::memset(blocks.back(), int(i), blockBytes);
+            }
+        }).join();
+    };
+    std::vector<char*> held;
+    takeOnWorker(held);
+    long mostFaults = 0;
+    for (int read = 0; read < 4; ++read) {
+        std::vector<char*> rows;
+        const long before = processFaults();
+        takeOnWorker(rows);
+        if (read > 0)
+            mostFaults = std::max(mostFaults, processFaults() - before);
+        for (char* block : rows)
+            std::free(block);
+    }
+    std::fprintf(stderr, "most faults of a read after the first: %ld\n", mostFaults);
+    std::exit(mostFaults < 1000 ? 0 : 1);
+}
+
+// The excess over the first heap was unmapped as soon as it was empty, and faulted in anew by every read.
+TEST(FreedMemoryDeathTest, AWorkersReadsBeyondOneHeapTakeTheirMemoryAgainWithoutFaults)
+{
+    // A process of its own, started afresh: the setting holds only from before the first thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readOnWorkerAgainAndAgain(), testing::ExitedWithCode(0), "");
 }
 #endif
 
