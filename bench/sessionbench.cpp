@@ -547,7 +547,52 @@ public:
                 qPrintable(cafe::bench::ratioText(m.engineMs, m.sameStatementsMs, QStringLiteral("<= 1.3x"))));
             std::printf("           anchor: %s\n", cafe::bench::Bare::keyedBookingAnchorText);
         }
+        sessionCheck(locator, accountId);
         std::fflush(stdout);
+    }
+
+    // The workstation's check every few seconds that its session is still open (a new engine object, as the client
+    // makes it) against the same statement on a kept connection, prepared once; they take turns, each first in turn.
+    // The account's session is open from the booking figure.
+    void sessionCheck(const QString& locator, long long account)
+    {
+        const std::string statement = std::string("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND ")
+            + (m_backend.postgres ? "COALESCE(LoggedIn, FALSE)" : "LoggedIn = TRUE")
+            + " AND EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE l.AccountID = ? AND l.ComputerID = ? AND "
+              "l.DateLoggedOut IS NULL)";
+        Bare bare(locator, m_backend.postgres);
+        long long computer = 0;
+        bare.select({"SELECT MIN(ID) FROM Tbl_Computer", {}}, [&](auto&&... row) { computer = Bench::accountId(row...); });
+        std::vector<double> medians[2];
+        for (int r = 0; r < 3; ++r) {
+            std::vector<double> ms[2];
+            for (int i = 0; i < 200; ++i) {
+                for (int k = 0; k < 2; ++k) {
+                    const int side = (i + k) % 2;
+                    const auto t0 = Clock::now();
+                    bool open = false;
+                    if (side == 0) {
+                        open = engineObject()->isSessionOpen(locator, int(account), int(computer));
+                    } else {
+                        bare.select({statement, {account, account, computer}},
+                            [&](auto&&... row) { open = Bench::accountId(row...) > 0; });
+                    }
+                    ms[side].push_back(millis(Clock::now() - t0));
+                    if (!open)
+                        throw std::runtime_error("the session check found no open session");
+                }
+            }
+            for (int side = 0; side < 2; ++side)
+                medians[side].push_back(percentile(ms[side], 0.5));
+        }
+        const double engineMs = percentile(medians[0], 0.5);
+        const double bareMs = percentile(medians[1], 0.5);
+        std::printf("%-10s engine session check median %.3f ms; bare same statement on a kept connection %.3f ms: %s, "
+                    "load %s\n",
+            qPrintable(m_backend.name), engineMs, bareMs,
+            qPrintable(cafe::bench::ratioText(engineMs, bareMs, QString())), qPrintable(loadNow()));
+        std::printf("           anchor: %s (%s, prepared once)\n", statement.c_str(),
+            m_backend.postgres ? "libpq" : "sqlite3 API");
     }
 
     // All workstations recompute the cafe rate at once: first as their first call (a new connection each),

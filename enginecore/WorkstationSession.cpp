@@ -428,13 +428,17 @@ double bookOwed(Database& db, int AccountID, int ComputerID, int SessionRow, dou
 
 bool sessionOpen(Database& db, int AccountID, int ComputerID)
 {
+    // Every workstation asks every few seconds: PostgreSQL plans it once per connection, as it does the booking,
+    // where planning it at each call cost more than running it.
+    const auto statement = [](bool pg) {
+        return QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND %1 AND %2")
+            .arg(loggedInByKey(pg), openSessionOn);
+    };
+    static const QString onSqlite = statement(false);
+    static const QString onPg = statement(true);
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
-    return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND %1 AND %2")
-                    .arg(loggedInByKey(pg), openSessionOn),
-            {AccountID, AccountID, ComputerID})
-        .toLongLong()
-        > 0;
+    const ResultTable found = db.queryPrepared(pg ? onPg : onSqlite, {AccountID, AccountID, ComputerID});
+    return found.rowCount() == 1 && found.value(0, 0).toLongLong() > 0;
 }
 
 namespace {
