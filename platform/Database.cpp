@@ -580,80 +580,49 @@ QByteArray preparedOn(Database::State& st, const QString& sql, int valueCount)
 // Rows of a long read per round trip: a block's result takes a few megabytes.
 constexpr int kPgBlockRows = 10000;
 
-// A long read on PostgreSQL through a cursor, a block of rows at a time to `reader`, each block's result freed once
-// its rows are made. In the caller's transaction, or in one of its own that the read ends. The read as a whole ends at
-// the latest when one statement would (pgStatementLatest); a failure ends the cursor and its own transaction, and
-// the connection serves on.
+// A long read on PostgreSQL inside the caller's transaction, through a cursor, a block of rows at a time to `reader`,
+// each block's result freed once its rows are made. A block is asked for only once the rows before it are read, so
+// that a row the reader never came to cannot fail the caller's transaction. The read as a whole ends at the latest
+// when one statement would (pgStatementLatest); a failure ends the transaction with it.
 void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql, const QVariantList& values,
     PgRowReader& reader, PgTableReader* table, ResultTable* rows)
 {
     const auto started = std::chrono::steady_clock::now();
     const auto latest = pgStatementLatest(connection, pgAnswerWait(), started);
-    const bool own = PQtransactionStatus(connection) == PQTRANS_IDLE;
     const QString fetch = QStringLiteral("FETCH %1 FROM cafe_rows").arg(kPgBlockRows);
-    // Ends the cursor: with its own transaction, or alone in the caller's. Where the read failed anyway, its own
-    // failure is told.
-    const QByteArray endText = own ? QByteArrayLiteral("ROLLBACK") : QByteArrayLiteral("CLOSE cafe_rows");
+    const QByteArray endText = QByteArrayLiteral("CLOSE cafe_rows");
+    // Where the read failed anyway, its own failure is told.
     const auto end = [&](bool failing) {
         const PgStatement ending(connection, QString::fromLatin1(endText), {});
         if (!failing && !ending.ok())
             pgStatementFailed(st, ending, sql);
     };
-    const auto fail = [&](const PgStatement& stmt) {
-        // The caller's transaction ends with the failure, the cursor with it; a connection given up is not used.
-        if (own && !stmt.noAnswer())
-            end(true);
-        pgStatementFailed(st, stmt, sql);
-    };
+    const auto fail = [&](const PgStatement& stmt) { pgStatementFailed(st, stmt, sql); };
     std::unique_ptr<PgStatement> block;
-    // Without values, the transaction, the cursor and its first block go in one round trip.
+    // The cursor and its first block go in one round trip; with values, as libpq's pipeline.
     const QString declare = QStringLiteral("DECLARE cafe_rows NO SCROLL CURSOR FOR ") + sql;
     if (values.isEmpty()) {
-        block = std::make_unique<PgStatement>(connection,
-            (own ? QStringLiteral("BEGIN READ ONLY; ") : QString()) + declare + QStringLiteral("; ") + fetch,
-            QVariantList(), nullptr, latest);
+        block = std::make_unique<PgStatement>(connection, declare + QStringLiteral("; ") + fetch, QVariantList(),
+            nullptr, latest);
     } else if (PQenterPipelineMode(connection) == 1) {
-        // With values, they go as libpq's pipeline: in one round trip too, each statement's answer taken in turn.
-        const int beginSent = own ? PgStatement::sendWithValues(connection, QStringLiteral("BEGIN READ ONLY"), {}) : 1;
-        const int cursorSent = beginSent != 0 ? PgStatement::sendWithValues(connection, declare, values) : 0;
+        const int cursorSent = PgStatement::sendWithValues(connection, declare, values);
         const int fetchSent = cursorSent != 0 ? PgStatement::sendWithValues(connection, fetch, {}) : 0;
-        const int synced = beginSent != 0 && cursorSent != 0 && fetchSent != 0 ? PQpipelineSync(connection) : 0;
-        std::optional<PgStatement> begin;
-        if (own)
-            begin.emplace(connection, PgStatement::Sent{synced != 0 ? beginSent : 0}, latest);
+        const int synced = cursorSent != 0 && fetchSent != 0 ? PQpipelineSync(connection) : 0;
         const PgStatement cursor(connection, PgStatement::Sent{synced != 0 ? cursorSent : 0}, latest);
         block = std::make_unique<PgStatement>(connection, PgStatement::Sent{synced}, latest);
         // The pipeline's end, which answers whether its statements failed or not.
         const PgStatement pipelineEnd(connection, PgStatement::Sent{synced}, latest);
         PQexitPipelineMode(connection);
-        if (begin && !begin->ok())
-            fail(*begin);
         if (!cursor.ok())
             fail(cursor);
         if (pipelineEnd.noAnswer())
             fail(pipelineEnd);
     } else {
-        if (own) {
-            const PgStatement begin(connection, QStringLiteral("BEGIN READ ONLY"), {}, nullptr, latest);
-            if (!begin.ok())
-                fail(begin);
-        }
         const PgStatement cursor(connection, declare, values, nullptr, latest);
         if (!cursor.ok())
             fail(cursor);
         block = std::make_unique<PgStatement>(connection, fetch, QVariantList(), nullptr, latest);
     }
-    // In its own transaction, the next block is asked for before this one is read, and what the server sends
-    // meanwhile is taken in as it comes: the server works on the next block (a sort's merge, the cells' texts) while
-    // the client makes rows of this one, rather than the two waiting on each other. At most two blocks' results are
-    // held at once. In the caller's transaction a block is asked for only once the rows before it are read, so that
-    // a row the reader never came to cannot fail that transaction.
-    const QByteArray fetchText = fetch.toUtf8();
-    const std::function<void()> takeInput = [connection] {
-        PQflush(connection);
-        if (PQconsumeInput(connection) != 0)
-            PQisBusy(connection);
-    };
     for (;;) {
         if (!block->ok())
             fail(*block);
@@ -670,42 +639,26 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
             reader.rethrowFailure();
             return;
         }
-        if (!own) {
-            reader.takeBlock(block->result());
-            if (reader.failed())
-                break;
-        }
+        reader.takeBlock(block->result());
+        if (reader.failed())
+            break;
         if (std::chrono::steady_clock::now() >= latest) {
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - started);
             end(true);
             statementFailed(st, pgCancelledText(waited) + QStringLiteral("(57014)"), sql, QStringLiteral("57014"));
         }
-        const int sent = PQsendQuery(connection, fetchText.constData());
-        if (own)
-            reader.takeBlock(block->result(), sent != 0 ? &takeInput : nullptr);
-        block.reset();
-        block = std::make_unique<PgStatement>(connection, PgStatement::Sent{sent}, latest);
-        if (reader.failed()) {
-            // The reader's failure is told; a block that failed after it still ends the read's transaction.
-            if (!block->ok()) {
-                st.failed = true;
-                if (!block->noAnswer())
-                    end(true);
-                reader.rethrowFailure();
-            }
-            break;
-        }
+        block = std::make_unique<PgStatement>(connection, fetch, QVariantList(), nullptr, latest);
     }
-    if (table)
-        *rows = table->table(block->result());
     block.reset();
     end(false);
     reader.rethrowFailure();
 }
 
-// One statement on PostgreSQL in one round trip (a statement `prepared` once on the connection, then executed), or
-// a long read (`many`) in blocks; its rows go into `rows` or to `each` when given. Returns the rows changed.
+// One statement on PostgreSQL in one round trip (a statement `prepared` once on the connection, then executed); its
+// rows go into `rows` or to `each` when given. A long read (`many`) takes its rows one by one as the server sends
+// them, so that the whole answer is never held beside the rows made of it; in the caller's transaction it goes in
+// blocks of a cursor instead. Returns the rows changed.
 int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows,
     const EachRow* each = nullptr, bool prepared = false, bool many = false)
 {
@@ -722,7 +675,10 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
         reader = &cells.emplace(*each);
     else if (rows)
         reader = &table.emplace();
-    if (many && reader) {
+    // A cursor's FETCH costs the server a copy of every row it sends (at load 40 a read of 50,000 rows took 1.6-2.3x
+    // the statement's own), so it is taken only where the caller's transaction needs a read that stops between
+    // blocks.
+    if (many && reader && PQtransactionStatus(connection) != PQTRANS_IDLE) {
         readPgInBlocks(st, connection, sql, values, *reader, table ? &*table : nullptr, rows);
         return 0;
     }
@@ -730,7 +686,7 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
     if (prepared)
         run.emplace(connection, PgStatement::Prepared{preparedOn(st, sql, int(values.size()))}, values, reader);
     else
-        run.emplace(connection, sql, values, reader);
+        run.emplace(connection, sql, values, reader, std::nullopt, many);
     const PgStatement& stmt = *run;
     if (reader)
         reader->rethrowFailure();

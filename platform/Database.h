@@ -113,10 +113,10 @@ public:
     Backend backend() const;
     bool isOpen() const;
 
-    // How many rows a read may give. A list that may run to many thousand rows (Many) comes on PostgreSQL in blocks
-    // of a cursor, in the caller's transaction or in one of its own for the read: the driver never holds the whole
+    // How many rows a read may give. A list that may run to many thousand rows (Many) comes on PostgreSQL row by row
+    // as the server sends it, or in the caller's transaction in blocks of a cursor: the driver never holds the whole
     // answer beside the rows made of it, and the read as a whole keeps the bounds of one statement. Other reads
-    // take one round trip. SQLite hands out its rows one by one anyway.
+    // take one round trip and one result. SQLite hands out its rows one by one anyway.
     enum class Rows { Few, Many };
 
     // Rows affected.

@@ -241,14 +241,14 @@ struct ParamArrays {
 } // namespace
 
 PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantList& values, PgRowReader* reader,
-    std::optional<std::chrono::steady_clock::time_point> latest)
+    std::optional<std::chrono::steady_clock::time_point> latest, bool rowByRow)
     : m_connection(connection)
 {
     if (values.isEmpty()) {
-        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader, latest);
+        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader, latest, rowByRow);
         return;
     }
-    awaitAnswer(sendWithValues(m_connection, sql, values), reader, latest);
+    awaitAnswer(sendWithValues(m_connection, sql, values), reader, latest, rowByRow);
 }
 
 PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount)
@@ -282,7 +282,8 @@ PgStatement::PgStatement(PGconn* connection, Sent statement,
     awaitAnswer(statement.sent, nullptr, latest);
 }
 
-void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::chrono::steady_clock::time_point> latest)
+void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::chrono::steady_clock::time_point> latest,
+    bool rowByRow)
 {
     bool timedOut = false;
     const auto wait = pgAnswerWait();
@@ -290,9 +291,13 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::
     const auto waited = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     };
-    // The rows come in the statement's whole result: in libpq's single-row mode each row's result copied the
-    // column names again, which cost more than the rows made while the server still sent did save.
+    // The rows come in the statement's whole result unless asked for one by one: in libpq's single-row mode each
+    // row's result copies the column names again, which costs a short read more than it saves; a long read saves
+    // holding the whole answer.
     if (sent != 0 && reader) {
+        // Refused only where libpq cannot take it; the rows then come in the whole result.
+        if (rowByRow)
+            PQsetSingleRowMode(m_connection);
         const PgEachRow each = [reader](const PGresult* r) { reader->take(r); };
         m_result = pgAwaitResult(m_connection, wait, timedOut, true, &each, latest);
     } else if (sent != 0) {
@@ -407,15 +412,12 @@ void PgRowReader::take(const PGresult* result) noexcept
     }
 }
 
-void PgRowReader::takeBlock(const PGresult* result, const std::function<void()>* meanwhile) noexcept
+void PgRowReader::takeBlock(const PGresult* result) noexcept
 {
     try {
         const int rows = PQntuples(result);
-        for (int row = 0; row < rows && !m_failure; ++row) {
+        for (int row = 0; row < rows && !m_failure; ++row)
             read(result, row);
-            if (meanwhile && row % 256 == 255)
-                (*meanwhile)();
-        }
     } catch (...) {
         m_failure = std::current_exception();
     }

@@ -36,9 +36,8 @@ public:
 
     // Each result as pgAwaitResult hands it over, all the statement's rows in it.
     void take(const PGresult* result) noexcept;
-    // The rows of one block of a cursor's rows, which go on from the block before; `meanwhile` is called every few
-    // hundred rows when given.
-    void takeBlock(const PGresult* result, const std::function<void()>* meanwhile = nullptr) noexcept;
+    // The rows of one block of a cursor's rows, which go on from the block before.
+    void takeBlock(const PGresult* result) noexcept;
     bool failed() const { return bool(m_failure); }
     void rethrowFailure() const;
 
@@ -82,9 +81,10 @@ public:
     // Values as bindValue() gives them: NULL, bool, qint64, double, QString, QByteArray. Without values the
     // statement goes as simple text, so that statements PostgreSQL cannot take with parameters still run.
     // `latest`: the end of the wait for a server that works on it, when it is one round trip of several that share
-    // one statement's bound (pgStatementLatest).
+    // one statement's bound (pgStatementLatest). `rowByRow`: the rows go to `reader` one by one as they come (libpq's
+    // single-row mode), so that the whole answer is never held.
     PgStatement(PGconn* connection, const QString& sql, const QVariantList& values, PgRowReader* reader = nullptr,
-        std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt);
+        std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt, bool rowByRow = false);
     // A statement the connection keeps prepared under a name of its own.
     struct Prepared {
         QByteArray name;
@@ -125,7 +125,7 @@ private:
     // Takes the answer to what was just sent (nothing when `sent` is 0), within the answer wait, and its failure if
     // any; a server that does not answer in time leaves the connection cut. The rows go to `reader` when given.
     void awaitAnswer(int sent, PgRowReader* reader = nullptr,
-        std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt);
+        std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt, bool rowByRow = false);
 
     PGconn* m_connection;
     PGresult* m_result = nullptr;

@@ -471,20 +471,28 @@ TEST(ServerAnswerWait, AStatementCancelledOnTheServerSaysSo)
     }
 }
 
-// A long read whose blocks each take the server well within its statement limit still ends once that limit and its
-// margin have passed since the read began, as one statement would.
+// A long read, alone or in blocks of a cursor in the caller's transaction whose blocks each take the server well
+// within its statement limit, still ends once that limit and its margin have passed since the read began, as one
+// statement would.
 TEST(ServerAnswerWait, ALongReadInBlocksEndsWithinOneStatementsLimit)
 {
     const QString locator = cafe::test::PgTestCluster::instance().createDatabase()
         + QStringLiteral(" options='-c statement_timeout=1000'");
     const AnswerWait shortWait(kWait);
     Database db = Database::open(locator);
-    // Six blocks that end on a pause of 0.6 s each: 3.6 s in all, against 1 s and a margin of 1 s.
-    EXPECT_THROW(db.query(QStringLiteral("SELECT n, CASE WHEN n % 10000 = 0 THEN pg_sleep(0.6)::text END AS pause "
-                                         "FROM generate_series(1, 60000) n"),
-                     {}, Database::Rows::Many),
-        DbError);
-    EXPECT_EQ(Database::open(locator).scalar(QStringLiteral("SELECT 5")).toLongLong(), 5);
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        std::optional<Transaction> tx;
+        if (inTransaction)
+            tx.emplace(db);
+        // Six blocks that end on a pause of 0.6 s each: 3.6 s in all, against 1 s and a margin of 1 s.
+        EXPECT_THROW(db.query(QStringLiteral("SELECT n, CASE WHEN n % 10000 = 0 THEN pg_sleep(0.6)::text END AS pause "
+                                             "FROM generate_series(1, 60000) n"),
+                         {}, Database::Rows::Many),
+            DbError);
+        tx.reset();
+        EXPECT_EQ(Database::open(locator).scalar(QStringLiteral("SELECT 5")).toLongLong(), 5);
+    }
 }
 
 // Statements given up on a stopped server ask it to cancel them once it runs again, all from one thread for that
