@@ -95,7 +95,7 @@ long processFaults()
 
 // A worker thread that already holds 40 MB takes 40 MB more in small blocks, as a read's rows, and the main thread
 // frees them, as the window drops the list it showed. Together they outgrow a thread arena's first heap of 64 MB.
-// Exits 0 when the reads after the first faulted in no more than a few pages.
+// Exits 0 when no read after the first faulted in 1,000 pages (4 MB) or more.
 [[noreturn]] void readOnWorkerAgainAndAgain()
 {
     freedmemory::allocateInOneArena();
