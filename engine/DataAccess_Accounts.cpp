@@ -1141,22 +1141,32 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
 
 int clsDataAccess::createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
     const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
-    double CurrentRate, int ExpiryDays, int& UserID)
+    double CurrentRate, int ExpiryDays, int& UserID, const QString& WriteKey)
 {
     return run([&] {
         requireAction(QStringLiteral("CreateUser"), SecurityLevelWrite);
         requireAction(QStringLiteral("CreateAccount"), SecurityLevelWrite);
         requireAccountMoney(AccountAmount, CurrentRate);
         requireAccountTextsFit(UserName, RootCafe, QString());
+        requireWriteKey(WriteKey);
         const QString hash = PasswordHash::hash(Password);
         const QString none;
         Database db = openDatabase(DatabaseName);
         // A customer without his account is never left behind.
         Transaction tx(db);
+        // The first try under this key stored the guest with his money: he is answered, not stored again.
+        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+            const ResultTable first
+                = db.query(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE ID = ?"), {*stored});
+            tx.commit();
+            UserID = first.rowCount() == 1 ? first.value(0, 0).toInt() : 0;
+            return *stored;
+        }
         const qint64 user = insertUser(
             db, userValues(UserName, UserName, none, none, none, none, none, none, none, none, none, none));
         const qint64 account = insertAccount(
             db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate, user, none, true, true, ExpiryDays);
+        storeWriteResult(db, WriteKey, account);
         tx.commit();
         UserID = int(user);
         return int(account);

@@ -227,7 +227,7 @@ public:
         int ExpiryDays = 0, const QString& WriteKey = {}) override;
     int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
-        double CurrentRate, int ExpiryDays, int& UserID) override;
+        double CurrentRate, int ExpiryDays, int& UserID, const QString& WriteKey = {}) override;
     int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
         const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
         int& AccountID, const QString& WriteKey = {}) override;

@@ -338,10 +338,11 @@ public:
         double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled,
         int ExpiryDays = 0, const QString& WriteKey = {}) = 0;
     // A guest's customer (the name as first and last name) and his account in one transaction: both are stored or
-    // neither. Returns the account's ID, the customer's in UserID.
+    // neither. Returns the account's ID, the customer's in UserID. A retry under WriteKey stores nothing again and
+    // answers the guest stored under it.
     virtual int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
         const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
-        double CurrentRate, int ExpiryDays, int& UserID) = 0;
+        double CurrentRate, int ExpiryDays, int& UserID, const QString& WriteKey = {}) = 0;
     // A guest typed at the counter: his customer, his account as typed (its balance Guest.accountAmount) and, when
     // given, the payment of it, in one transaction: no guest is stored without his money. A retry under the
     // payment's key (WriteKey when he is stored unpaid) stores nothing again and answers the guest stored under it.

@@ -2,6 +2,7 @@
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/EditorDialog.h"
+#include "admin/core/KeyedWrite.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
@@ -806,8 +807,21 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
             created = true;
         } else {
             int userID = 0;
-            const int accountID = engine->createGuestAccountAs(
-                level, path, userName, cafeID, password, type, amount, rate, expiryDays, userID);
+            const KeyedWrite write;
+            const auto store = [&] {
+                return engine->createGuestAccountAs(
+                    level, path, userName, cafeID, password, type, amount, rate, expiryDays, userID, write.key());
+            };
+            int accountID = 0;
+            try {
+                accountID = store();
+            } catch (const EngineError& error) {
+                // The guest may be stored with his money though the answer was lost: the one try again under the
+                // same key answers him instead of storing him twice, or stores him now.
+                if (error.kind() != FailureKind::NoAnswer && error.kind() != FailureKind::ConnectionLost)
+                    throw;
+                accountID = store();
+            }
             ModGlobal::setCurrentAccountID(accountID);
             ModGlobal::setCurrentUserID(userID);
             created = true;

@@ -343,6 +343,47 @@ TEST_F(OperationsTest, FailedCreationsShowOneMessageEachAndTheWindowCloses)
     EXPECT_FALSE(progress.isVisible());
 }
 
+// A batch's guest whose answer was lost is tried once more under the same key, which the engine stores once; a
+// refusal is told and not tried again.
+TEST_F(OperationsTest, ABatchGuestWhoseAnswerWasLostIsTriedAgainUnderItsKey)
+{
+    struct Case {
+        FailureKind kind;
+        std::size_t calls;
+        int messages;
+    } cases[] = {
+        {FailureKind::NoAnswer, 4, 0},
+        {FailureKind::ConnectionLost, 4, 0},
+        {FailureKind::Busy, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        reset();
+        asLevel(0);
+        bool failed = false;
+        RecordingEngine::script().onCall = [&](const test::RecordedCall& call) {
+            if (call.method == QLatin1String("createGuestAccountAs") && !failed) {
+                failed = true;
+                throw EngineError(1, QStringLiteral("the answer of the COMMIT"), c.kind);
+            }
+        };
+        M::addRandomAccounts(2.5, 3);
+        RecordingEngine::script().onCall = nullptr;
+        const auto created = callsOf("createGuestAccountAs");
+        ASSERT_EQ(created.size(), c.calls);
+        EXPECT_EQ(prompter.asked.size(), std::size_t(c.messages));
+        QSet<QString> keys;
+        for (const auto& call : created) {
+            EXPECT_FALSE(call.args.at(9).toString().isEmpty());
+            keys.insert(call.args.at(9).toString());
+        }
+        EXPECT_EQ(keys.size(), 3) << "the try again has its first try's key, every other guest a key of his own";
+        if (c.calls == 4) {
+            EXPECT_EQ(created.at(0).args.at(2), created.at(1).args.at(2)) << "the same guest again";
+        }
+    }
+}
+
 TEST_F(OperationsTest, GuestNamesPasswordsTypesAndRates)
 {
     asLevel(0);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -32,6 +33,7 @@ public:
         ResultTable table;                             // what recordset arguments are filled with
         int liveObjects = 0;
         int created = 0;
+        std::function<void(const RecordedCall&)> onCall; // may throw, as a call of the real engine does
 
         QStringList methods() const
         {
@@ -91,7 +93,7 @@ public:
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override { record(QStringLiteral("getLanguage"), {QVariant(DatabaseName), QVariant(LanguageDef)});  return result<QStringList>(QStringLiteral("getLanguage")); }
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID, const QList<OrderLine>& Lines, const QString& /*WriteKey*/) override { record(QStringLiteral("createWorkstationOrderAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(UserID), QVariant(ComputerID), QVariant(int(Lines.size()))});  return result<int>(QStringLiteral("createWorkstationOrderAs")); }
     int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice, const QList<OrderLine>& Lines, const QString& /*WriteKey*/) override { record(QStringLiteral("createCounterOrderAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(EmployeeID), QVariant(TotalPrice), QVariant(int(Lines.size()))});  return result<int>(QStringLiteral("createCounterOrderAs")); }
-    int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName, const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount, double CurrentRate, int ExpiryDays, int& UserID) override { record(QStringLiteral("createGuestAccountAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(UserName), QVariant(RootCafe), QVariant(Password), QVariant(AccountType), QVariant(AccountAmount), QVariant(CurrentRate), QVariant(ExpiryDays)}); fillOut(QStringLiteral("UserID"), UserID); return result<int>(QStringLiteral("createGuestAccountAs")); }
+    int createGuestAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName, const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount, double CurrentRate, int ExpiryDays, int& UserID, const QString& WriteKey) override { record(QStringLiteral("createGuestAccountAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(UserName), QVariant(RootCafe), QVariant(Password), QVariant(AccountType), QVariant(AccountAmount), QVariant(CurrentRate), QVariant(ExpiryDays), QVariant(WriteKey)}); fillOut(QStringLiteral("UserID"), UserID); return result<int>(QStringLiteral("createGuestAccountAs")); }
     int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest, const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID, int& AccountID, const QString&) override { record(QStringLiteral("storeGuestAs"), {QVariant(SecurityLevelWrite), QVariant(DatabaseName), QVariant(Guest.userName), QVariant(RootCafe), QVariant(Password), QVariant(Guest.accountAmount), QVariant(Payment ? Payment->amount : 0.0)}); fillOut(QStringLiteral("UserID"), UserID); fillOut(QStringLiteral("AccountID"), AccountID); return result<int>(QStringLiteral("storeGuestAs")); }
     int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) override { record(QStringLiteral("getStoredWrite"), {QVariant(DatabaseName), QVariant(WriteKey)});  return result<int>(QStringLiteral("getStoredWrite")); }
     void TestConnection(const QString& DatabaseName) override { record(QStringLiteral("TestConnection"), {QVariant(DatabaseName)});  }
@@ -239,6 +241,8 @@ private:
     static void record(const QString& method, QVariantList args)
     {
         script().calls.push_back({method, std::move(args)});
+        if (script().onCall)
+            script().onCall(script().calls.back());
         if (script().failures.contains(method)) {
             const auto& f = script().failures.value(method);
             throw EngineError(f.first, f.second);

@@ -165,8 +165,8 @@ TEST_P(AccountChanges, UserNamesAreUniquePerCafe)
     EXPECT_EQ(accountValue(other, "UserName").toString(), "other");
 }
 
-// A new account and an unpaid guest are stored under the editor's key: saving again after a lost answer stores
-// nothing more and is no taken name; the account's ID is stored with the key.
+// A new account, an unpaid guest and a batch's guest are stored under their key: saving again after a lost answer
+// stores nothing more and is no taken name; the account's ID is stored with the key.
 TEST_P(AccountChanges, AKeyedAccountOrUnpaidGuestIsStoredOnce)
 {
     const QString key = QStringLiteral("create-account-key");
@@ -192,6 +192,19 @@ TEST_P(AccountChanges, AKeyedAccountOrUnpaidGuestIsStoredOnce)
     EXPECT_EQ(accountsNamed("Tourist8CC"), 1);
     EXPECT_DOUBLE_EQ(accountValue(account, "AccountAmount").toDouble(), 2.5);
     EXPECT_EQ(count("Tbl_Payments"), 0);
+
+    // A guest of the batch, with his money, under his own key.
+    int batchUser = 0;
+    const int batchAccount
+        = engine().createGuestAccountAs(0, locator(), "Tourist9CC", "CC", "K7P2XC", "DYNAMIC", 4, 0, 0, batchUser, "batch-key");
+    int againBatchUser = 0;
+    EXPECT_EQ(engine().createGuestAccountAs(
+                  0, locator(), "Tourist9CC", "CC", "K7P2XC", "DYNAMIC", 4, 0, 0, againBatchUser, "batch-key"),
+        batchAccount);
+    EXPECT_EQ(againBatchUser, batchUser);
+    EXPECT_NE(batchUser, 0);
+    EXPECT_EQ(accountsNamed("Tourist9CC"), 1);
+    EXPECT_DOUBLE_EQ(accountValue(batchAccount, "AccountAmount").toDouble(), 4.0);
 }
 
 TEST_P(AccountChanges, ConcurrentCreatorsOfOneNameGetOneAccount)
