@@ -294,12 +294,18 @@ QStringList clsDataAccess::getPaymentFormByID(const QString& DatabaseName, int S
 // ---- stock items and payment forms: changes -------------------------------------------------------------
 
 void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
-    double SinglePrice, const QString& Description, int Quantity, const QString& InputDate)
+    double SinglePrice, const QString& Description, int Quantity, const QString& InputDate, const QString& WriteKey)
 {
     guardedWrite(QStringLiteral("CreateStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         requireStockTextsFit(StockName, Description, InputDate);
         requireStockValues(SinglePrice, Quantity);
+        requireWriteKey(WriteKey);
         Transaction tx(db);
+        // The first try under this key stored the item: a retry whose answer was lost is no taken name.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
         if (!db.query(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = ?"), {StockName}).isEmpty())
             raise(Err::ERR_STOCK_ITEM_EXISTS);
@@ -308,6 +314,7 @@ void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& Dat
             {StockName, session::money(SinglePrice), Description});
         db.exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, ?, ?)"),
             {id, Quantity, InputDate});
+        storeWriteResult(db, WriteKey, id);
         tx.commit();
     });
 }
@@ -329,9 +336,10 @@ void clsDataAccess::updateStockItemAs(int SecurityLevelWrite, const QString& Dat
 }
 
 void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
-    const StockFields& Opened, const StockFields& Edited, int QuantityAdded)
+    const StockFields& Opened, const StockFields& Edited, int QuantityAdded, const QString& WriteKey)
 {
     run([&] {
+        requireWriteKey(WriteKey);
         requireFinite(Edited.singlePrice, "SinglePrice");
         requireFinite(Opened.singlePrice, "SinglePrice");
         requireStockTextsFit(Edited.stockName, Edited.description, Edited.lastInput);
@@ -341,6 +349,11 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
     });
     guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        // The first try under this key changed the item: a retry whose answer was lost adds nothing again.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
         const ResultTable stored = db.query(
             QStringLiteral("SELECT s.StockName AS \"StockName\", s.SinglePrice AS \"SinglePrice\", "
@@ -376,6 +389,7 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
             throw EngineError(session::ERR_INVALID_ARGUMENT,
                 QStringLiteral("Quantity: ")
                     + TypedQuantity::outOfRangeText(-TypedQuantity::stockMaximum, TypedQuantity::stockMaximum));
+        storeWriteResult(db, WriteKey, StockID);
         tx.commit();
     });
 }

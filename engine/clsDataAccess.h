@@ -149,7 +149,7 @@ public:
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) override;
     void changeStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
-        const StockFields& Opened, const StockFields& Edited, int QuantityAdded) override;
+        const StockFields& Opened, const StockFields& Edited, int QuantityAdded, const QString& WriteKey = {}) override;
     void deleteUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, bool FlagDelete) override;
     void deleteUserBatchAs(int SecurityLevelWrite, const QString& DatabaseName, const QVariantList& UserCollection,
         bool FlagDelete) override;
@@ -239,7 +239,8 @@ public:
     void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) override;
     void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
-        double SinglePrice, const QString& Description, int Quantity, const QString& InputDate) override;
+        double SinglePrice, const QString& Description, int Quantity, const QString& InputDate,
+        const QString& WriteKey = {}) override;
     void createEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
         const QString& LastName, const QString& Password, const QString& BirthDate, const QString& Gender,
         const QString& Country, const QString& City, const QString& ZIP, const QString& Street,

@@ -243,9 +243,10 @@ public:
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) = 0;
     // The stock editor's save: the quantity grows by QuantityAdded as it stands now; the other fields as in
-    // changeAccountAs, error 142 when someone else changed one since the editor opened.
+    // changeAccountAs, error 142 when someone else changed one since the editor opened. WriteKey, made when the
+    // editor opened, is stored with the item's ID: a retry with it changes nothing again.
     virtual void changeStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
-        const StockFields& Opened, const StockFields& Edited, int QuantityAdded) = 0;
+        const StockFields& Opened, const StockFields& Edited, int QuantityAdded, const QString& WriteKey = {}) = 0;
     virtual void deleteUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, bool FlagDelete) = 0;
     virtual void deleteUserBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& UserCollection, bool FlagDelete) = 0;
@@ -362,8 +363,10 @@ public:
     virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
         const QString& Description) = 0;
+    // WriteKey, made when the editor opened, is stored with the new item's ID: a retry with it stores nothing again.
     virtual void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
-        double SinglePrice, const QString& Description, int Quantity, const QString& InputDate) = 0;
+        double SinglePrice, const QString& Description, int Quantity, const QString& InputDate,
+        const QString& WriteKey = {}) = 0;
     virtual void createEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
         const QString& LastName, const QString& Password, const QString& BirthDate, const QString& Gender,
         const QString& Country, const QString& City, const QString& ZIP, const QString& Street,

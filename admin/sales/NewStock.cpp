@@ -99,15 +99,21 @@ void NewStock::CmdSave_Click()
             -TypedQuantity::stockMaximum, TypedQuantity::stockMaximum);
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         if (getAction() == QLatin1String("CreateStockItem")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createStockItemAs(level, path, edited.stockName, edited.singlePrice, edited.description, count,
-                    edited.lastInput);
+            m_save.run(*engine, &m_s.prompter, [&] {
+                engine->createStockItemAs(level, path, edited.stockName, edited.singlePrice, edited.description,
+                    count, edited.lastInput, m_save.key());
+                return 0;
+            });
         } else if (getAction() == QLatin1String("EditStockItem")) {
             // What the employee changed, onto what orders took meanwhile.
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->changeStockItemAs(level, path, ModGlobal::getCurrentStockID(), m_opened, edited,
-                    count - m_openedQuantity);
+            const int stock = ModGlobal::getCurrentStockID();
+            m_save.run(*engine, &m_s.prompter, [&] {
+                engine->changeStockItemAs(
+                    level, path, stock, m_opened, edited, count - m_openedQuantity, m_save.key());
+                return stock;
+            });
         }
     });
     if (saved)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 #include "platform/DataAccessInterface.h"
 
 namespace cafe::admin {
@@ -33,6 +34,8 @@ private:
     // What the editor showed when it opened an item.
     StockFields m_opened;
     int m_openedQuantity = 0;
+    // The save's key from the editor's opening on: OK again after a lost answer adds no delivery twice.
+    KeyedWrite m_save;
 };
 
 } // namespace cafe::admin

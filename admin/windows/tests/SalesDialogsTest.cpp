@@ -300,6 +300,57 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
     }
 }
 
+// The stock editor's save whose answer was lost after the server stored it: OK again is told that the first try
+// was stored, adds no delivery twice and is no taken name.
+TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerStoresTheStockEditorsSaveOnce)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    const int cola = int(insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", "Cola"}, {"SinglePrice", 1.5}}));
+    db().exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, 10, '')"), {cola});
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    struct Case {
+        const char* action;
+        const char* name;
+        const char* quantity;
+        const char* lostAfter;
+        int stored;
+    };
+    const Case cases[] = {
+        {"EditStockItem", "Cola", "16", "UPDATE Tbl_WareHouse", 16},
+        {"CreateStockItem", "Tee", "24", "INSERT INTO Tbl_WareHouse", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        ModGlobal::setCurrentStockID(cola);
+        NewStock editor(presenterServices());
+        for (const auto& [field, value] : {std::pair{"txtStockName", c.name}, {"txtSinglePrice", "1,5"},
+                 {"txtDescription", ""}, {"txtQuantity", "10"}, {"txtInputDate", ""}})
+            editor.setField(QString::fromLatin1(field), QString::fromLatin1(value));
+        editor.setAction(QString::fromLatin1(c.action));
+        editor.setField(QStringLiteral("txtQuantity"), QString::fromLatin1(c.quantity));
+        wire.loseAnswerOfCommit(QString::fromLatin1(c.lostAfter));
+        prompter.answer(Answer::Ok);
+        editor.CmdSave_Click();
+        ASSERT_TRUE(wire.lost());
+        EXPECT_FALSE(editor.completed());
+        const QString quantity = QStringLiteral(
+            "SELECT w.Quantity FROM Tbl_Stocks s JOIN Tbl_WareHouse w ON w.StockID = s.ID WHERE s.StockName = ?");
+        EXPECT_EQ(db().scalar(quantity, {QString::fromLatin1(c.name)}).toInt(), c.stored) << "the server stored it";
+        prompter.answer(Answer::Ok);
+        editor.CmdSave_Click();
+        EXPECT_TRUE(editor.completed()) << prompter.lastQuestion().text.toStdString();
+        EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+        EXPECT_EQ(db().scalar(quantity, {QString::fromLatin1(c.name)}).toInt(), c.stored);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Stocks WHERE StockName = ?"),
+                      {QString::fromLatin1(c.name)})
+                      .toInt(),
+            1);
+    }
+}
+
 // The order is paid while this dialog is open, at another counter or by an earlier dialog of this counter: OK is
 // refused as the order is paid, and so is OK again; neither says that a first try of this dialog was stored, and
 // the order is paid once.

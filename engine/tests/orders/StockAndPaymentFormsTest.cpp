@@ -90,6 +90,21 @@ TEST_P(StockTest, EditorsBesideOrdersKeepEveryChange)
     }
 }
 
+// The stock editor's save under its key: a retry after a lost answer adds no delivery twice and is no taken name.
+TEST_P(StockTest, AKeyedSaveIsStoredOnce)
+{
+    for (int i = 0; i < 2; ++i)
+        engine().createStockItemAs(4, locator(), "Cola", 2.5, "", 100, "", "create-key");
+    EXPECT_EQ(count("Tbl_Stocks"), 1);
+    const int id = int(valueOf("SELECT ID FROM Tbl_Stocks").toLongLong());
+    EXPECT_EQ(engine().getStoredWrite(locator(), "create-key"), id);
+    const StockFields opened{"Cola", 2.5, "", ""};
+    for (int i = 0; i < 2; ++i)
+        engine().changeStockItemAs(8, locator(), id, opened, opened, 20, "delivery-key");
+    engine().changeStockItemAs(8, locator(), id, opened, opened, -5, "count-key");
+    EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {id}).toInt(), 115);
+}
+
 TEST_P(StockTest, DeleteRemovesItemAndWarehouseRow)
 {
     const qint64 cola = addStock("Cola", 2.5, 1);
