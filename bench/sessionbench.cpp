@@ -9,7 +9,9 @@
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
 //              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
+//              [--history 100]
 // --bookings: each workstation's bookings; --rounds: each count that many times, the bare side first every other round.
+// --history: a regular's closed sessions at his computer in the figure of his booking against a newcomer's (0: none).
 // KolmSeatStore serves a server database only, so it runs on PostgreSQL.
 // PostgreSQL runs on a throw-away cluster with fsync, synchronous_commit and full_page_writes on, or on the server
 // that CAFE_TEST_PG names.
@@ -38,6 +40,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -551,6 +554,27 @@ public:
         std::fflush(stdout);
     }
 
+    // Two sides called in turns, each first in turn, `rounds` times each, three times over: the median of the three
+    // medians of each side, in milliseconds.
+    static std::array<double, 2> inTurns(int rounds, const std::function<void(int side)>& call)
+    {
+        std::vector<double> medians[2];
+        for (int r = 0; r < 3; ++r) {
+            std::vector<double> ms[2];
+            for (int i = 0; i < rounds; ++i) {
+                for (int k = 0; k < 2; ++k) {
+                    const int side = (i + k) % 2;
+                    const auto t0 = Clock::now();
+                    call(side);
+                    ms[side].push_back(millis(Clock::now() - t0));
+                }
+            }
+            for (int side = 0; side < 2; ++side)
+                medians[side].push_back(percentile(ms[side], 0.5));
+        }
+        return {percentile(medians[0], 0.5), percentile(medians[1], 0.5)};
+    }
+
     // The workstation's check every few seconds that its session is still open (a new engine object, as the client
     // makes it) against the same statement on a kept connection, prepared once; they take turns, each first in turn.
     // The account's session is open from the booking figure.
@@ -563,36 +587,103 @@ public:
         Bare bare(locator, m_backend.postgres);
         long long computer = 0;
         bare.select({"SELECT MIN(ID) FROM Tbl_Computer", {}}, [&](auto&&... row) { computer = Bench::accountId(row...); });
-        std::vector<double> medians[2];
-        for (int r = 0; r < 3; ++r) {
-            std::vector<double> ms[2];
-            for (int i = 0; i < 200; ++i) {
-                for (int k = 0; k < 2; ++k) {
-                    const int side = (i + k) % 2;
-                    const auto t0 = Clock::now();
-                    bool open = false;
-                    if (side == 0) {
-                        open = engineObject()->isSessionOpen(locator, int(account), int(computer));
-                    } else {
-                        bare.select({statement, {account, account, computer}},
-                            [&](auto&&... row) { open = Bench::accountId(row...) > 0; });
-                    }
-                    ms[side].push_back(millis(Clock::now() - t0));
-                    if (!open)
-                        throw std::runtime_error("the session check found no open session");
-                }
+        const auto [engineMs, bareMs] = inTurns(200, [&](int side) {
+            bool open = false;
+            if (side == 0) {
+                open = engineObject()->isSessionOpen(locator, int(account), int(computer));
+            } else {
+                bare.select({statement, {account, account, computer}},
+                    [&](auto&&... row) { open = Bench::accountId(row...) > 0; });
             }
-            for (int side = 0; side < 2; ++side)
-                medians[side].push_back(percentile(ms[side], 0.5));
-        }
-        const double engineMs = percentile(medians[0], 0.5);
-        const double bareMs = percentile(medians[1], 0.5);
+            if (!open)
+                throw std::runtime_error("the session check found no open session");
+        });
         std::printf("%-10s engine session check median %.3f ms; bare same statement on a kept connection %.3f ms: %s, "
                     "load %s\n",
             qPrintable(m_backend.name), engineMs, bareMs,
             qPrintable(cafe::bench::ratioText(engineMs, bareMs, QString())), qPrintable(loadNow()));
         std::printf("           anchor: %s (%s, prepared once)\n", statement.c_str(),
             m_backend.postgres ? "libpq" : "sqlite3 API");
+    }
+
+    // A regular's booking and session check against a newcomer's, both through the engine (a new engine object
+    // each, as the client makes it) and in turns, each first in turn: the regular has `closed` closed sessions at his computer, the
+    // newcomer none at his. First on the new database, whose log has no statistics yet, then once the database has
+    // taken them. Then the log's insert as a login makes it, on a kept connection, against the indexes the log holds.
+    void historyRatio(int closed)
+    {
+        const QString locator = freshDatabase();
+        prepare(locator, 2);
+        openSessions(locator, 2);
+        long long account[2] = {0, 0};
+        long long computer[2] = {0, 0};
+        Bare bare(locator, m_backend.postgres);
+        for (int i = 0; i < 2; ++i) {
+            bare.select({"SELECT ID FROM Tbl_Accounts WHERE UserName = ?", {"user" + std::to_string(i)}},
+                [&](auto&&... row) { account[i] = accountId(row...); });
+            bare.select({"SELECT ID FROM Tbl_Computer WHERE ComputerName = ?", {"PC" + std::to_string(i)}},
+                [&](auto&&... row) { computer[i] = accountId(row...); });
+        }
+        const std::string day = "2026-03-02 17:00:00";
+        // Each of the regular's sessions on a page of its own, among other customers' sessions at other computers,
+        // as his visits over months lie in the log.
+        const std::string others = std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                                               "< 150) INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, "
+                                               "DateLoggedIn, DateLoggedOut) SELECT 0, 0, d, d FROM (SELECT ")
+            + (m_backend.postgres ? "TIMESTAMP " : "") + "'" + day + "' AS d) t, n";
+        bare.begin();
+        for (int r = 0; r < closed; ++r) {
+            bare.exec({others, {}});
+            bare.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn, DateLoggedOut) VALUES (?, ?, "
+                       "?, ?)",
+                {computer[1], account[1], day, day}});
+        }
+        bare.commit();
+        int key = 0;
+        const auto booking = [&](int side) {
+            double left = 0;
+            if (!engineObject()->updateAccountFromClient(
+                    locator, int(account[side]), 0.01, left, int(computer[side]), ++key))
+                throw std::runtime_error("the history figure's booking found no open session");
+        };
+        const auto sessionCheck = [&](int side) {
+            if (!engineObject()->isSessionOpen(locator, int(account[side]), int(computer[side])))
+                throw std::runtime_error("the history figure's session check found no open session");
+        };
+        const struct {
+            const char* name;
+            std::function<void(int)> call;
+        } calls[] = {{"booking", booking}, {"session check", sessionCheck}};
+        for (const bool analysed : {false, true}) {
+            if (analysed)
+                bare.exec({"ANALYZE", {}});
+            for (const auto& call : calls) {
+                const QString loadBefore = loadNow();
+                const auto [none, regular] = inTurns(100, call.call);
+                std::printf("%-10s %s with %d closed sessions at the computer %.3f ms, with none %.3f ms: %s (%s), "
+                            "load %s -> %s\n",
+                    qPrintable(m_backend.name), call.name, closed, regular, none,
+                    qPrintable(cafe::bench::ratioText(regular, none, QStringLiteral("<= 1.3x"))),
+                    analysed ? "after ANALYZE" : "no statistics of the log yet", qPrintable(loadBefore),
+                    qPrintable(loadNow()));
+            }
+        }
+        std::vector<double> inserts;
+        for (int r = 0; r < 300; ++r) {
+            const auto t0 = Clock::now();
+            bare.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
+                {computer[0], account[0] + 10 + r, day}});
+            inserts.push_back(millis(Clock::now() - t0));
+        }
+        const std::string indexes = m_backend.postgres
+            ? "SELECT count(*) FROM pg_indexes WHERE tablename = 'tbl_computerlog'"
+            : "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tbl_ComputerLog'";
+        long long held = 0;
+        bare.select({indexes, {}}, [&](auto&&... row) { held = accountId(row...); });
+        std::printf("%-10s log row insert as a login's, kept connection, autocommit: median %.3f ms with %lld indexes "
+                    "on the log, load %s\n",
+            qPrintable(m_backend.name), percentile(inserts, 0.5), held, qPrintable(loadNow()));
+        std::fflush(stdout);
     }
 
     // All workstations recompute the cafe rate at once: first as their first call (a new connection each),
@@ -654,6 +745,7 @@ int main(int argc, char** argv)
     QList<int> paces{0, 500};
     int accounts = 100000;
     int rounds = 1;
+    int history = 100;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--backend")) {
@@ -674,6 +766,8 @@ int main(int argc, char** argv)
             bookingsPerSession = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--rounds")) {
             rounds = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == QLatin1String("--history")) {
+            history = std::max(0, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--accounts")) {
             accounts = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--n")) {
@@ -683,7 +777,7 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
                                  "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
-                                 "[--bookings 60] [--rounds 1]\n");
+                                 "[--bookings 60] [--rounds 1] [--history 100]\n");
             return 2;
         }
     }
@@ -727,6 +821,8 @@ int main(int argc, char** argv)
                 }
             }
             bench.ratio();
+            if (history > 0)
+                bench.historyRatio(history);
             // The same on a memory file system, where the commit's flush costs next to nothing and what the engine
             // adds to the bare statement shows.
             if (!backend.postgres && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
