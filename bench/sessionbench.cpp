@@ -609,7 +609,7 @@ public:
     // A regular's booking and session check against a newcomer's, both through the engine (a new engine object
     // each, as the client makes it) and in turns, each first in turn: the regular has `closed` closed sessions at his computer, the
     // newcomer none at his. First on the new database, whose log has no statistics yet, then once the database has
-    // taken them. Then the log's insert as a login makes it, on a kept connection, against the indexes the log holds.
+    // taken them. Then the log's inserts as a login makes them, against the indexes the log holds.
     void historyRatio(int closed)
     {
         const QString locator = freshDatabase();
@@ -668,20 +668,24 @@ public:
                     qPrintable(loadNow()));
             }
         }
+        // In one transaction, so that the commit's flush does not hide what each index adds.
         std::vector<double> inserts;
-        for (int r = 0; r < 300; ++r) {
+        for (int r = 0; r < 5; ++r) {
+            bare.begin();
             const auto t0 = Clock::now();
-            bare.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
-                {computer[0], account[0] + 10 + r, day}});
+            for (int i = 0; i < 1000; ++i)
+                bare.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
+                    {computer[0], account[0] + 10 + i, day}});
             inserts.push_back(millis(Clock::now() - t0));
+            bare.commit();
         }
         const std::string indexes = m_backend.postgres
             ? "SELECT count(*) FROM pg_indexes WHERE tablename = 'tbl_computerlog'"
             : "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tbl_ComputerLog'";
         long long held = 0;
         bare.select({indexes, {}}, [&](auto&&... row) { held = accountId(row...); });
-        std::printf("%-10s log row insert as a login's, kept connection, autocommit: median %.3f ms with %lld indexes "
-                    "on the log, load %s\n",
+        std::printf("%-10s 1000 log rows inserted as a login inserts them, in one transaction on a kept connection: "
+                    "median %.3f ms (5 runs) with %lld indexes on the log, load %s\n",
             qPrintable(m_backend.name), percentile(inserts, 0.5), held, qPrintable(loadNow()));
         std::fflush(stdout);
     }
