@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,14 @@ QString loadNow()
     if (!load.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
     return QString::fromLatin1(load.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The processor time the calling thread has taken so far: a booking's own work on the client, apart from its wait.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double millis(Clock::duration d)
@@ -177,7 +186,18 @@ public:
     struct Throughput {
         double perSecond = 0;
         double p99 = 0;
+        // The client's processor time per booking, in the booking threads.
+        double cpuUs = 0;
     };
+
+    // The booking threads' processor time over the bookings, in microseconds.
+    static double cpuPerBooking(const std::vector<double>& cpuMs, int bookings)
+    {
+        double sum = 0;
+        for (double ms : cpuMs)
+            sum += ms;
+        return bookings > 0 ? sum * 1000.0 / bookings : 0.0;
+    }
 
     Throughput sessions(int n, int paceMs)
     {
@@ -185,6 +205,7 @@ public:
         prepare(locator, n);
 
         std::vector<std::vector<double>> latencies(n);
+        std::vector<double> cpuMs(n, 0.0);
         std::atomic<int> failures{0};
         std::atomic<int> bookings{0};
         std::mutex firstErrorMutex;
@@ -240,6 +261,7 @@ public:
                 double amount = 0;
                 loggedIn.arrive_and_wait();
                 Pace pace(paceMs, i, n);
+                const double cpu0 = threadCpuMs();
                 for (int b = 0; b < bookingsPerSession; ++b) {
                     pace.waitForTurn();
                     const auto t0 = Clock::now();
@@ -252,6 +274,7 @@ public:
                     }
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
+                cpuMs[i] = threadCpuMs() - cpu0;
                 booked.count_down();
                 counted = true;
                 try {
@@ -274,14 +297,15 @@ public:
         std::vector<double> all;
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
+        const double cpuUs = cpuPerBooking(cpuMs, bookings.load());
         std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f   booking median %7.2f ms  p99 %7.2f ms   failures %d "
-                    "(logins %d, bookings %d, logouts %d)   (booking phase %.1f s)\n",
+                    "(logins %d, bookings %d, logouts %d)   (booking phase %.1f s)   client CPU %.1f us/booking\n",
             qPrintable(m_backend.name), n, paceMs, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
-            failures.load(), failuresIn[0].load(), failuresIn[1].load(), failuresIn[2].load(), seconds);
+            failures.load(), failuresIn[0].load(), failuresIn[1].load(), failuresIn[2].load(), seconds, cpuUs);
         if (!firstError.isEmpty())
             std::printf("           first failure: %s\n", qPrintable(firstError));
         std::fflush(stdout);
-        return {bookings.load() / seconds, percentile(all, 0.99)};
+        return {bookings.load() / seconds, percentile(all, 0.99), cpuUs};
     }
 
     // Writers served in the order they came, each turn handed to the first waiter alone. A plain mutex lets the
@@ -367,6 +391,7 @@ public:
             openSessions(locator, n);
         const std::string update = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
         std::vector<std::vector<double>> latencies(n);
+        std::vector<double> cpuMs(n, 0.0);
         std::latch start(n + 1);
         std::atomic<int> done{0};
         TurnQueue writer;
@@ -382,6 +407,7 @@ public:
                     [&](auto&&... row) { computer = accountId(row...); });
                 start.arrive_and_wait();
                 Pace pace(paceMs, i, n);
+                const double cpu0 = threadCpuMs();
                 for (int b = 0; b < bookingsPerSession; ++b) {
                     pace.waitForTurn();
                     const auto t0 = Clock::now();
@@ -413,6 +439,7 @@ public:
                         writer.release();
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
+                cpuMs[i] = threadCpuMs() - cpu0;
             });
         }
         start.arrive_and_wait();
@@ -423,11 +450,11 @@ public:
         std::vector<double> all;
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
-        const Throughput result{done.load() / seconds, percentile(all, 0.99)};
+        const Throughput result{done.load() / seconds, percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
         std::printf("%-10s N=%-4d pace %d ms  bare %s on kept connections: %8.1f/s   median %7.2f ms  "
-                    "p99 %7.2f ms\n",
+                    "p99 %7.2f ms   client CPU %.1f us/booking\n",
             qPrintable(m_backend.name), n, paceMs, engineStatement ? "engine statement" : "UPDATE", result.perSecond,
-            percentile(all, 0.5), result.p99);
+            percentile(all, 0.5), result.p99, result.cpuUs);
         std::printf("           anchor: %s\n",
             engineStatement ? "WITH marked AS (UPDATE Tbl_ComputerLog ... RETURNING ID), booked AS (UPDATE "
                               "Tbl_Accounts ... AND EXISTS (SELECT 1 FROM marked) RETURNING ...) SELECT ... FROM booked "
@@ -818,9 +845,11 @@ int main(int argc, char** argv)
                     if (backend.postgres) {
                         const Bench::Throughput own = bench.bareKept(n, paceMs, Bench::BareBooking::EngineStatement);
                         std::printf("%-10s N=%-4d pace %d ms  engine bookings/s are %.2f of its own statement's sent "
-                                    "bare, p99 %.2f ms against its bare p99 %.2f ms\n",
+                                    "bare, p99 %.2f ms against its bare p99 %.2f ms, client CPU per booking %.2fx its "
+                                    "bare one's, load %s\n",
                             qPrintable(backend.name), n, paceMs,
-                            own.perSecond > 0 ? engine.perSecond / own.perSecond : 0.0, engine.p99, own.p99);
+                            own.perSecond > 0 ? engine.perSecond / own.perSecond : 0.0, engine.p99, own.p99,
+                            own.cpuUs > 0 ? engine.cpuUs / own.cpuUs : 0.0, qPrintable(loadNow()));
                     }
                 }
             }
