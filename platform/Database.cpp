@@ -176,6 +176,34 @@ bool Database::isPostgreSQLLocator(const QString& locator)
     return parsePg(locator, pg);
 }
 
+namespace {
+
+// A locator as read. A workstation's engine opens the same one at every call (each booking, each session check), and
+// reading it anew took more of the client's time than taking up the pooled connection.
+struct ReadLocator {
+    bool filled = false;
+    QString text;
+    bool uri = false;
+    bool pgForm = false; // read as a PostgreSQL locator
+    PgParams pg;
+};
+
+const ReadLocator& readLocator(const QString& locator)
+{
+    thread_local ReadLocator last;
+    if (!last.filled || last.text != locator) {
+        ReadLocator read;
+        read.filled = true;
+        read.text = locator;
+        read.uri = isUri(locator);
+        read.pgForm = parsePg(locator, read.pg);
+        last = std::move(read);
+    }
+    return last;
+}
+
+} // namespace
+
 Database Database::open(const QString& locator, OpenMode mode, const QStringList& postgresSettings)
 {
     // A list of 100,000 rows takes some 100 MB and gives it back when it is read again. glibc returned freed memory
@@ -184,9 +212,10 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     freedmemory::keepFreedMemory();
     auto state = std::make_unique<State>();
     state->locator = locator;
-    PgParams pg;
-    const bool isPg = isUri(locator) || parsePg(locator, pg);
-    if (isUri(locator) && !parsePg(locator, pg))
+    const ReadLocator& read = readLocator(locator);
+    PgParams pg = read.pg;
+    const bool isPg = read.uri || read.pgForm;
+    if (read.uri && !read.pgForm)
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Invalid PostgreSQL connection string\r\n\r\nDie Angabe des PostgreSQL-Servers ist ungültig."),
                       {}, FailureKind::NoConnection, QStringLiteral("die Angabe des Servers ist ungültig"));
 

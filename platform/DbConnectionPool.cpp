@@ -90,7 +90,7 @@ ConnectionPool& threadPool()
 QString uniqueConnectionName()
 {
     static QAtomicInteger<quint64> counter;
-    return QStringLiteral("cafe-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    return QStringLiteral("cafe-db-") + QString::number(counter.fetchAndAddRelaxed(1) + 1);
 }
 
 } // namespace cafe::dbdetail

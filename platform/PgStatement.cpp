@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -334,7 +335,12 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::
 
 int PgStatement::changes() const
 {
-    return m_result ? QByteArray(PQcmdTuples(m_result)).toInt() : 0;
+    if (!m_result)
+        return 0;
+    const char* text = PQcmdTuples(m_result);
+    int n = 0;
+    std::from_chars(text, text + std::strlen(text), n);
+    return n;
 }
 
 QVariant PgStatement::cellValue(const PGresult* result, int row, int column, Oid type, ColumnTexts* texts,

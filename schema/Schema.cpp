@@ -558,10 +558,16 @@ void Schema::addIndexesAtOpen(Database& db, const QString& locator)
 {
     static std::mutex mutex;
     static QSet<QString> done;
+    // Every engine call opens: the thread's last locator found done spares it the lock all threads take.
+    thread_local QString doneHere;
+    if (!doneHere.isNull() && doneHere == locator)
+        return;
     {
         std::lock_guard lock(mutex);
-        if (done.contains(locator))
+        if (done.contains(locator)) {
+            doneHere = locator;
             return;
+        }
     }
     try {
         const Holdings held = holdingsOf(db);
