@@ -9,9 +9,13 @@
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
 //              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
-//              [--history 100]
+//              [--history 100] [--arenas own|shared]
 // --bookings: each workstation's bookings; --rounds: each count that many times, the bare side first every other round.
 // --history: a regular's closed sessions at his computer in the figure of his booking against a newcomer's (0: none).
+// --arenas: `own` (the default) gives every thread a malloc arena of its own, as every workstation is a process of its
+// own with its own heap; `shared` leaves glibc's limit of 8 per core, where 200 threads in one process take turns at
+// their arenas' locks (the engine's calls at 200 took 2.0-2.3x the client processor time of its statement sent bare,
+// 1.0-1.1x at 50, where each thread still had an arena of its own).
 // KolmSeatStore serves a server database only, so it runs on PostgreSQL.
 // PostgreSQL runs on a throw-away cluster with fsync, synchronous_commit and full_page_writes on, or on the server
 // that CAFE_TEST_PG names.
@@ -37,6 +41,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -777,6 +782,7 @@ int main(int argc, char** argv)
     int accounts = 100000;
     int rounds = 1;
     int history = 100;
+    bool ownArenas = true;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--backend")) {
@@ -795,6 +801,8 @@ int main(int argc, char** argv)
             Database::setConnectionPooling(args[i + 1] != QLatin1String("off"));
         } else if (args[i] == QLatin1String("--bookings")) {
             bookingsPerSession = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == QLatin1String("--arenas")) {
+            ownArenas = args[i + 1] != QLatin1String("shared");
         } else if (args[i] == QLatin1String("--rounds")) {
             rounds = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--history")) {
@@ -808,10 +816,17 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
                                  "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
-                                 "[--bookings 60] [--rounds 1] [--history 100]\n");
+                                 "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared]\n");
             return 2;
         }
     }
+
+    // Before any booking thread starts: glibc gives a thread its arena at its first allocation.
+    if (ownArenas)
+        mallopt(M_ARENA_MAX, 4096);
+    std::printf("malloc arenas: %s\n",
+        ownArenas ? "one per thread, as each workstation is a process of its own"
+                  : "glibc's limit (8 per core), shared by the threads of the one process");
 
     std::vector<Backend> backends;
     if (which != QLatin1String("postgresql"))
