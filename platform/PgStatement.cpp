@@ -7,6 +7,7 @@
 #include "common/TextBuilder.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 
 #include <charconv>
 #include <cstring>
@@ -34,19 +35,25 @@ enum : Oid {
     kTimestampTz = 1184,
 };
 
-QByteArray paramText(const QVariant& v)
+// The value's text as the server reads it, added to `out`.
+void addParamText(const QVariant& v, QByteArray& out)
 {
     switch (v.typeId()) {
     case QMetaType::Bool:
-        return v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
-    case QMetaType::LongLong:
-        return QByteArray::number(v.toLongLong());
+        out.append(v.toBool() ? "true" : "false");
+        return;
+    case QMetaType::LongLong: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
+        out.append(digits, end - digits);
+        return;
+    }
     case QMetaType::Double:
-        return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QByteArray:
-        return v.toByteArray();
+        out.append(QByteArray::number(v.toDouble(), 'g', 17));
+        return;
     default:
-        return v.toString().toUtf8();
+        out.append(v.toString().toUtf8());
+        return;
     }
 }
 
@@ -217,26 +224,41 @@ private:
 
 namespace {
 
-// The values as libpq takes them: text, except binary data; an invalid value is NULL.
+// The values as libpq takes them: text, except binary data; an invalid value is NULL. The texts go into one buffer
+// and binary data is read where the value holds it, so that a statement's values cost no allocation each.
 struct ParamArrays {
     explicit ParamArrays(const QVariantList& values)
-        : held(values.size()), pointers(values.size(), nullptr), lengths(values.size(), 0),
-          formats(values.size(), 0)
+        : pointers(values.size(), nullptr), lengths(values.size(), 0), formats(values.size(), 0)
     {
+        QVarLengthArray<qsizetype, kInPlace> at(values.size(), -1);
+        texts.reserve(256);
         for (qsizetype i = 0; i < values.size(); ++i) {
             const QVariant& v = values.at(i);
             if (!v.isValid())
                 continue;
-            held[i] = paramText(v);
-            pointers[i] = held[i].constData();
-            lengths[i] = int(held[i].size());
-            formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
+            if (v.typeId() == QMetaType::QByteArray) {
+                const auto* bytes = static_cast<const QByteArray*>(v.constData());
+                pointers[i] = bytes->constData();
+                lengths[i] = int(bytes->size());
+                formats[i] = 1;
+                continue;
+            }
+            at[i] = texts.size();
+            addParamText(v, texts);
+            lengths[i] = int(texts.size() - at[i]);
+            texts.append('\0'); // libpq reads a text value up to its end, whatever its length says
+        }
+        // The buffer no longer moves.
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (at[i] >= 0)
+                pointers[i] = texts.constData() + at[i];
         }
     }
-    std::vector<QByteArray> held;
-    std::vector<const char*> pointers;
-    std::vector<int> lengths;
-    std::vector<int> formats;
+    static constexpr qsizetype kInPlace = 16;
+    QByteArray texts;
+    QVarLengthArray<const char*, kInPlace> pointers;
+    QVarLengthArray<int, kInPlace> lengths;
+    QVarLengthArray<int, kInPlace> formats;
 };
 
 } // namespace
