@@ -93,6 +93,18 @@ QByteArray numberedPlaceholders(const QString& sql)
 // The server's text of a number, when it reads whole as one.
 std::optional<qint64> integerOf(const char* text, int length)
 {
+    // The server's usual text, a sign and at most 18 digits, read in one pass; anything else as from_chars reads it.
+    if (length > 0 && length <= 19) {
+        const bool negative = text[0] == '-';
+        qint64 n = 0;
+        int i = negative ? 1 : 0;
+        if (i < length && length - i <= 18) {
+            for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
+                n = n * 10 + (text[i] - '0');
+            if (i == length)
+                return negative ? -n : n;
+        }
+    }
     qint64 n = 0;
     if (std::from_chars(text, text + length, n).ec == std::errc())
         return n;
@@ -152,7 +164,9 @@ public:
     bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
     QVariant value(int column) const override
     {
-        return isNull(column) ? QVariant() : PgStatement::cellValue(m_result, m_row, column, m_types[column]);
+        return isNull(column) ? QVariant()
+                              : PgStatement::cellValue(PQgetvalue(m_result, m_row, column),
+                                  PQgetlength(m_result, m_row, column), m_types[column]);
     }
 
     void appendText(int column, QString& out) const override
@@ -337,11 +351,8 @@ int PgStatement::changes() const
     return m_result ? QByteArray(PQcmdTuples(m_result)).toInt() : 0;
 }
 
-QVariant PgStatement::cellValue(const PGresult* result, int row, int column, Oid type, ColumnTexts* texts,
-    StoredDays* days)
+QVariant PgStatement::cellValue(const char* text, int length, Oid type, ColumnTexts* texts, StoredDays* days)
 {
-    const char* text = PQgetvalue(result, row, column);
-    const int length = PQgetlength(result, row, column);
     switch (type) {
     case kBool:
         return QVariant(length > 0 && text[0] == 't');
@@ -439,10 +450,13 @@ void PgTableReader::read(const PGresult* result, int row)
         m_started = true;
     }
     m_table.appendRowOf([&](int c) {
-        return PQgetisnull(result, row, c)
-            ? QVariant()
-            : PgStatement::cellValue(result, row, c, m_types[std::size_t(c)], &m_texts[std::size_t(c)],
-                &m_days[std::size_t(c)]);
+        // Only an empty text can be NULL, so libpq's NULL mark, a call of its own for every cell, is asked for only
+        // then.
+        const int length = PQgetlength(result, row, c);
+        if (length == 0 && PQgetisnull(result, row, c))
+            return QVariant();
+        return PgStatement::cellValue(PQgetvalue(result, row, c), length, m_types[std::size_t(c)],
+            &m_texts[std::size_t(c)], &m_days[std::size_t(c)]);
     });
 }
 

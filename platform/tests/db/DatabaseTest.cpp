@@ -21,6 +21,7 @@
 #include <ctime>
 #include <functional>
 #include <latch>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -212,6 +213,12 @@ TEST_P(DatabaseTest, ValuesComeBackTypedAndDatesUnshifted)
     // Found by a bound date-time, and expressions without a declared type come back by their kind.
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE Born = ?"), {born}), QVariant(qint64(1)));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(Balance) FROM People")).typeId(), QMetaType::Double);
+
+    // Integers of every length the server writes, to both ends of the range.
+    for (const qint64 n : {qint64(0), qint64(-1), qint64(999999999999999999), qint64(-999999999999999999),
+             std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT CAST(%1 AS BIGINT)").arg(n)), QVariant(n)) << n;
+    }
 }
 
 // A read row by row gives the rows query() gives, and each cell's text is the one its value makes, in either locale:
