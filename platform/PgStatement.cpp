@@ -128,6 +128,30 @@ bool isIntegerText(const char* text, int length)
 
 std::optional<double> realOf(const char* text, int length)
 {
+    // A plain decimal as the server writes money ("-12.3400"): its digits as a whole number of at most 2^53 over a
+    // power of ten up to 10^22 are both exact doubles, so their quotient is the correctly rounded value from_chars
+    // gives. Anything else goes to from_chars.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+        1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int sign = length > 0 && text[0] == '-' ? 1 : 0;
+    if (length - sign >= 1 && length - sign <= 19) {
+        quint64 whole = 0;
+        int i = sign;
+        int point = -1;
+        for (; i < length; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9')
+                whole = whole * 10 + quint64(c - '0');
+            else if (c == '.' && point < 0 && i > sign && i + 1 < length)
+                point = i;
+            else
+                break;
+        }
+        if (i == length && whole <= (quint64(1) << 53)) {
+            const double d = double(whole) / kTens[point < 0 ? 0 : length - 1 - point];
+            return sign ? -d : d;
+        }
+    }
     double d = 0;
     if (std::from_chars(text, text + length, d).ec == std::errc())
         return d;
