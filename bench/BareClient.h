@@ -62,6 +62,9 @@ public:
     BareSqlite& operator=(const BareSqlite&) = delete;
 
     // The rows of one statement, each value read by its type.
+    // The columns of the last select.
+    int columns() const { return m_columns; }
+
     long long select(const BareQuery& q)
     {
         return select(q, [this](sqlite3_stmt* stmt) {
@@ -89,6 +92,7 @@ public:
     long long select(const BareQuery& q, EachRow&& eachRow)
     {
         sqlite3_stmt* stmt = prepare(q);
+        m_columns = sqlite3_column_count(stmt);
         long long rows = 0;
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -153,6 +157,7 @@ private:
     sqlite3* m_db = nullptr;
     std::map<std::string, sqlite3_stmt*> m_kept;
     std::size_t m_sink = 0;
+    int m_columns = 0; // of the last select
 };
 
 class BarePg {
@@ -165,6 +170,9 @@ public:
     ~BarePg() { PQfinish(m_conn); }
     BarePg(const BarePg&) = delete;
     BarePg& operator=(const BarePg&) = delete;
+
+    // The columns of the last select.
+    int columns() const { return m_columns; }
 
     long long select(const BareQuery& q)
     {
@@ -181,6 +189,7 @@ public:
     long long select(const BareQuery& q, EachRow&& eachRow)
     {
         PGresult* r = run(q, PGRES_TUPLES_OK);
+        m_columns = PQnfields(r);
         const int rows = PQntuples(r);
         for (int row = 0; row < rows; ++row)
             eachRow(r, row);
@@ -201,6 +210,7 @@ public:
             const ExecStatusType status = PQresultStatus(r);
             if (status == PGRES_SINGLE_TUPLE) {
                 ++rows;
+                m_columns = PQnfields(r);
                 for (int c = 0, columns = PQnfields(r); c < columns; ++c)
                     if (!PQgetisnull(r, 0, c))
                         m_sink += std::size_t(PQgetlength(r, 0, c)) + std::size_t(*PQgetvalue(r, 0, c));
@@ -302,6 +312,7 @@ private:
     PGconn* m_conn;
     std::map<std::string, std::string> m_kept; // statement -> its prepared name
     std::size_t m_sink = 0;
+    int m_columns = 0; // of the last select
 };
 
 // The bare client of a backend on a kept connection.
@@ -315,6 +326,8 @@ public:
             m_sqlite = std::make_unique<BareSqlite>(locator);
     }
     bool pg() const { return m_pg != nullptr; }
+    // The columns of the last select.
+    int columns() const { return m_pg ? m_pg->columns() : m_sqlite->columns(); }
     long long select(const BareQuery& q) { return m_pg ? m_pg->select(q) : m_sqlite->select(q); }
     // Row by row as the server sends them: libpq's single-row mode; sqlite3 steps row by row anyway.
     long long selectSingleRow(const BareQuery& q) { return m_pg ? m_pg->selectSingleRow(q) : m_sqlite->select(q); }

@@ -5,8 +5,9 @@
 //    take turns, at least 5 rounds, with the load;
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
-//    discarded (on PostgreSQL also in libpq's single-row mode); the four ways take turns, and the page faults per read
-//    of each are printed; with the process's peak memory after it;
+//    discarded (on PostgreSQL also in libpq's single-row mode); the four ways take turns, and the page faults and
+//    processor time per read of each are printed (the counter's against bare single-row on PostgreSQL), and with
+//    LD_PRELOAD=build/bench/liballocationcount.so the heap allocations per cell; with the process's peak memory;
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
 //    engine's own two statements, each prepared once, in one transaction;
@@ -34,7 +35,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <dlfcn.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <sodium.h>
@@ -171,6 +174,19 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
         median(anchor), QStringLiteral("<= 1.2x"));
 }
 
+// The process's processor time so far, in milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The heap allocations so far when liballocationcount.so is preloaded, else null.
+using AllocationCount = unsigned long long (*)();
+const AllocationCount allocationCount
+    = reinterpret_cast<AllocationCount>(dlsym(RTLD_DEFAULT, "cafeBenchAllocations"));
+
 void readFigures(const QString& locator, const QString& backend, QTextStream& out)
 {
     const bool pg = backend == QLatin1String("PostgreSQL");
@@ -214,6 +230,8 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             continue;
         std::vector<double> ms[Ways];
         std::vector<double> faults[Ways];
+        std::vector<double> cpu[Ways];
+        std::vector<double> allocations[Ways];
         int rows = -1; // the direct read's, once it ran
         long long bareRows = 0;
         auto once = [&](Way way) {
@@ -245,10 +263,15 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             for (int i = 0; i < Ways; ++i) {
                 const Way way = Way((r + i) % Ways);
                 const long before = minorFaults();
+                const unsigned long long allocationsBefore = allocationCount ? allocationCount() : 0;
+                const double cpuBefore = processCpuMs();
                 QElapsedTimer t;
                 t.start();
                 once(way);
                 ms[way].push_back(msSince(t));
+                cpu[way].push_back(processCpuMs() - cpuBefore);
+                if (allocationCount)
+                    allocations[way].push_back(double(allocationCount() - allocationsBefore));
                 faults[way].push_back(double(minorFaults() - before));
             }
         }
@@ -261,6 +284,21 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         if (pg)
             printRatio(out, backend + QStringLiteral(" bare single-row ") + name + QStringLiteral(", ms"),
                 median(ms[BareSingleRow]), median(ms[BareWhole]), QString());
+        // Processor time, which a loaded machine blurs less than wall time: the process's, which is the reading
+        // thread's (the caller only waits on the worker).
+        out << "  processor time per read, ms, median: ";
+        for (int w = 0; w < Ways; ++w)
+            out << (w ? "; " : "") << wayNames[w] << " " << QString::number(median(cpu[w]), 'f', 1);
+        const Way cpuAnchor = pg ? BareSingleRow : BareWhole;
+        out << "; the counter's worker / " << wayNames[cpuAnchor] << " "
+            << ratioText(median(cpu[Worker]), median(cpu[cpuAnchor]), QString()) << " (load " << loadText() << ")\n";
+        const double cells = double(std::max(1, rows)) * std::max(1, bare.columns());
+        if (allocationCount) {
+            out << "  allocations per cell (" << rows << " rows x " << bare.columns() << " columns), median:";
+            for (int w = 0; w < Ways; ++w)
+                out << (w ? "; " : " ") << wayNames[w] << " " << QString::number(median(allocations[w]) / cells, 'f', 3);
+            out << "\n";
+        }
         auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
         out << "  page faults per read, median (most):";
         for (int w = 0; w < Ways; ++w)

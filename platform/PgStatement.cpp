@@ -101,6 +101,18 @@ QByteArray numberedPlaceholders(const QString& sql)
 // The server's text of a number, when it reads whole as one.
 std::optional<qint64> integerOf(const char* text, int length)
 {
+    // The server's usual text, a sign and at most 18 digits, read in one pass; anything else as from_chars reads it.
+    if (length > 0 && length <= 19) {
+        const bool negative = text[0] == '-';
+        qint64 n = 0;
+        int i = negative ? 1 : 0;
+        if (i < length && length - i <= 18) {
+            for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
+                n = n * 10 + (text[i] - '0');
+            if (i == length)
+                return negative ? -n : n;
+        }
+    }
     qint64 n = 0;
     if (std::from_chars(text, text + length, n).ec == std::errc())
         return n;
@@ -124,6 +136,30 @@ bool isIntegerText(const char* text, int length)
 
 std::optional<double> realOf(const char* text, int length)
 {
+    // A plain decimal as the server writes money ("-12.3400"): its digits as a whole number of at most 2^53 over a
+    // power of ten up to 10^22 are both exact doubles, so their quotient is the correctly rounded value from_chars
+    // gives. Anything else goes to from_chars.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+        1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int sign = length > 0 && text[0] == '-' ? 1 : 0;
+    if (length - sign >= 1 && length - sign <= 19) {
+        quint64 whole = 0;
+        int i = sign;
+        int point = -1;
+        for (; i < length; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9')
+                whole = whole * 10 + quint64(c - '0');
+            else if (c == '.' && point < 0 && i > sign && i + 1 < length)
+                point = i;
+            else
+                break;
+        }
+        if (i == length && whole <= (quint64(1) << 53)) {
+            const double d = double(whole) / kTens[point < 0 ? 0 : length - 1 - point];
+            return sign ? -d : d;
+        }
+    }
     double d = 0;
     if (std::from_chars(text, text + length, d).ec == std::errc())
         return d;
@@ -160,7 +196,9 @@ public:
     bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
     QVariant value(int column) const override
     {
-        return isNull(column) ? QVariant() : PgStatement::cellValue(m_result, m_row, column, m_types[column]);
+        return isNull(column) ? QVariant()
+                              : PgStatement::cellValue(PQgetvalue(m_result, m_row, column),
+                                  PQgetlength(m_result, m_row, column), m_types[column]);
     }
 
     void appendText(int column, QString& out) const override
@@ -365,11 +403,8 @@ int PgStatement::changes() const
     return n;
 }
 
-QVariant PgStatement::cellValue(const PGresult* result, int row, int column, Oid type, ColumnTexts* texts,
-    StoredDays* days)
+QVariant PgStatement::cellValue(const char* text, int length, Oid type, ColumnTexts* texts, StoredDays* days)
 {
-    const char* text = PQgetvalue(result, row, column);
-    const int length = PQgetlength(result, row, column);
     switch (type) {
     case kBool:
         return QVariant(length > 0 && text[0] == 't');
@@ -467,10 +502,13 @@ void PgTableReader::read(const PGresult* result, int row)
         m_started = true;
     }
     m_table.appendRowOf([&](int c) {
-        return PQgetisnull(result, row, c)
-            ? QVariant()
-            : PgStatement::cellValue(result, row, c, m_types[std::size_t(c)], &m_texts[std::size_t(c)],
-                &m_days[std::size_t(c)]);
+        // Only an empty text can be NULL, so libpq's NULL mark, a call of its own for every cell, is asked for only
+        // then.
+        const int length = PQgetlength(result, row, c);
+        if (length == 0 && PQgetisnull(result, row, c))
+            return QVariant();
+        return PgStatement::cellValue(PQgetvalue(result, row, c), length, m_types[std::size_t(c)],
+            &m_texts[std::size_t(c)], &m_days[std::size_t(c)]);
     });
 }
 

@@ -115,10 +115,10 @@ public:
     bool noAnswer() const { return m_noAnswer; }
     const QString& noAnswerSeconds() const { return m_noAnswerSeconds; }
 
-    // A cell typed by its column's type as Qt's driver typed it, timestamps as local wall-clock time; its text made
-    // through `texts` and its date through `days` when given.
-    static QVariant cellValue(const PGresult* result, int row, int column, Oid type,
-        dbdetail::ColumnTexts* texts = nullptr, dbdetail::StoredDays* days = nullptr);
+    // A cell that is not NULL, from the server's text of it, typed by its column's type as Qt's driver typed it,
+    // timestamps as local wall-clock time; its text made through `texts` and its date through `days` when given.
+    static QVariant cellValue(const char* text, int length, Oid type, dbdetail::ColumnTexts* texts = nullptr,
+        dbdetail::StoredDays* days = nullptr);
     const PGresult* result() const { return m_result; }
 
 private:

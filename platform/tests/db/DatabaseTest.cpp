@@ -21,6 +21,7 @@
 #include <ctime>
 #include <functional>
 #include <latch>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -212,6 +213,25 @@ TEST_P(DatabaseTest, ValuesComeBackTypedAndDatesUnshifted)
     // Found by a bound date-time, and expressions without a declared type come back by their kind.
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE Born = ?"), {born}), QVariant(qint64(1)));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(Balance) FROM People")).typeId(), QMetaType::Double);
+
+    // Integers of every length the server writes, to both ends of the range.
+    for (const qint64 n : {qint64(0), qint64(-1), qint64(999999999999999999), qint64(-999999999999999999),
+             std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT CAST(%1 AS BIGINT)").arg(n)), QVariant(n)) << n;
+    }
+    // Decimals as PostgreSQL writes money, to the longest that reads exactly and beyond, as the nearest double.
+    if (GetParam() == Backend::PostgreSQL) {
+        const std::pair<const char*, double> decimals[] = {{"0.1000", 0.1}, {"-12.3400", -12.34}, {"-0.5", -0.5},
+            {"9007199254740992", 9007199254740992.0}, {"9007199254740993", 9007199254740993.0},
+            {"0.30000000000000004", 0.30000000000000004}, {"123456789012.3456789", 123456789012.3456789},
+            {"-0.000000000000000001", -1e-18}};
+        for (const auto& [text, value] : decimals) {
+            const QVariant read = db->scalar(QStringLiteral("SELECT CAST('%1' AS NUMERIC)").arg(QLatin1String(text)));
+            EXPECT_EQ(read.typeId(), QMetaType::Double) << text;
+            EXPECT_EQ(read.toDouble(), value) << text;
+            EXPECT_EQ(std::signbit(read.toDouble()), std::signbit(value)) << text;
+        }
+    }
 }
 
 // A read row by row gives the rows query() gives, and each cell's text is the one its value makes, in either locale:
