@@ -1953,14 +1953,21 @@ TEST_F(WorkstationUser, AnSshLoginTheCustomerLetsInIsNoGateAndEndsWithTheSession
     ASSERT_EQ(left.exitCode(), 0);
     const QString local = dir.filePath(QStringLiteral("forward.sock"));
     sshAs(forward, {QStringLiteral("-N"), QStringLiteral("-L"), local + QLatin1Char(':') + desktopSocket()});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(local); }, cafe::test::ProgramWaitMs));
     const QByteArray localPath = QFile::encodeName(local);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, localPath.constData(), std::min(size_t(localPath.size()), sizeof address.sun_path - 1));
-    const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const auto hangUp = qScopeGuard([waiting] { ::close(waiting); });
+    // ssh makes the forward's file before it listens on it: the forward is there once a connect is taken.
+    int waiting = -1;
+    const auto hangUp = qScopeGuard([&waiting] { ::close(waiting); });
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return true;
+        ::close(waiting);
+        waiting = -1;
+        return false;
+    }, cafe::test::ProgramWaitMs));
 
     const qint64 gatePid = gate.processId();
     ASSERT_EQ(asUser(desk, [gatePid] { return ::kill(pid_t(gatePid), SIGKILL) == 0 ? 0 : 1; }), 0);
