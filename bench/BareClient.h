@@ -61,10 +61,10 @@ public:
     BareSqlite(const BareSqlite&) = delete;
     BareSqlite& operator=(const BareSqlite&) = delete;
 
-    // The rows of one statement, each value read by its type.
     // The columns of the last select.
     int columns() const { return m_columns; }
 
+    // The rows of one statement, each value read by its type.
     long long select(const BareQuery& q)
     {
         return select(q, [this](sqlite3_stmt* stmt) {
