@@ -34,4 +34,10 @@ enum class FailureKind {
 // code (a number of at most four digits). `fallback` where the code tells nothing.
 FailureKind failureKindOfCode(const QString& nativeCode, FailureKind fallback);
 
+// A failure after which the write may have been stored all the same: the server's answer never came.
+inline bool outcomeUnknown(FailureKind kind)
+{
+    return kind == FailureKind::NoAnswer || kind == FailureKind::ConnectionLost;
+}
+
 } // namespace cafe

@@ -72,7 +72,7 @@ void Transaction::commit()
         }
         endTransactionTurn(st);
         // A COMMIT the server did not answer may have been written: that stays told as such.
-        const bool unknown = e.kind() == FailureKind::NoAnswer || e.kind() == FailureKind::ConnectionLost;
+        const bool unknown = outcomeUnknown(e.kind());
         throw DbError(DbError::TransactionFailed, QStringLiteral("Commit failed: %1").arg(e.text()), e.nativeCode(),
                       unknown ? e.kind() : FailureKind::CommitFailed, e.detail());
     }

@@ -9,8 +9,8 @@
 
 namespace cafe::admin {
 
-// One write of money of a dialog (a top-up with its payment, an order with its stock), keyed from the dialog's
-// opening on, so that pressing OK again after a lost answer books nothing twice.
+// One write of a dialog (a top-up with its payment, an order with its stock, a new record), keyed from the dialog's
+// opening on, so that pressing OK again after a lost answer stores nothing twice.
 class KeyedWrite {
 public:
     KeyedWrite();

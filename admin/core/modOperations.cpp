@@ -818,7 +818,7 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
             } catch (const EngineError& error) {
                 // The guest may be stored with his money though the answer was lost: the one try again under the
                 // same key answers him instead of storing him twice, or stores him now.
-                if (error.kind() != FailureKind::NoAnswer && error.kind() != FailureKind::ConnectionLost)
+                if (!outcomeUnknown(error.kind()))
                     throw;
                 accountID = store();
             }
