@@ -468,29 +468,38 @@ QStringList clsDataAccess::getEmployeeLog(const QString& DatabaseName, int Secur
 void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
     const QString& LastName, const QString& Password, const QString& BirthDate, const QString& Gender,
     const QString& Country, const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
-    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, int SecurityLevel)
+    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, int SecurityLevel,
+    const QString& WriteKey)
 {
     run([&] {
         requirePersonName(FirstName, LastName);
         requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
             PhoneNumber, MobileNumber, EmailAddress, HomePage);
+        requireWriteKey(WriteKey);
         requireAction(QStringLiteral("CreateEmployee"), SecurityLevelWrite);
         if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
             raise(Err::ERR_OPERATION_DENIED);
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
+        // The first try under this key stored the employee: a retry whose answer was lost is no taken name.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         if (db.query(QStringLiteral("SELECT ID FROM Tbl_Employees WHERE FirstName = ? AND LastName = ?"),
                   {FirstName, LastName})
                 .rowCount()
             > 0)
             raise(Err::ERR_EMPLOYEE_EXISTS);
-        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, BirthDate, "
-                               "Gender, Country, City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, "
-                               "SecurityLevel, DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        const qint64 id = db.insert(
+            QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, BirthDate, "
+                           "Gender, Country, City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, "
+                           "SecurityLevel, DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
                 EmailAddress, HomePage, SecurityLevel, cafe::Clock::current().now()});
+        storeWriteResult(db, WriteKey, id);
         tx.commit();
     });
 }
@@ -822,11 +831,20 @@ int clsDataAccess::getUserID(const QString& DatabaseName, const QString& FirstNa
 void clsDataAccess::createUserAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
     const QString& LastName, const QString& BirthDate, const QString& Gender, const QString& Country,
     const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
-    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
+    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, const QString& WriteKey)
 {
     guardedWrite(QStringLiteral("CreateUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        insertUser(db, userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
-                           MobileNumber, EmailAddress, HomePage));
+        const QVariantList values = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
+            PhoneNumber, MobileNumber, EmailAddress, HomePage);
+        requireWriteKey(WriteKey);
+        Transaction tx(db);
+        // The first try under this key stored the customer: a retry whose answer was lost stores no second one.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
+        storeWriteResult(db, WriteKey, insertUser(db, values));
+        tx.commit();
     });
 }
 

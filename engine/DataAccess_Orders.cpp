@@ -413,21 +413,29 @@ void clsDataAccess::deleteStockItemBatchAs(int SecurityLevelWrite, const QString
 }
 
 void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName,
-    const QString& PaymentForm, const QString& Description)
+    const QString& PaymentForm, const QString& Description, const QString& WriteKey)
 {
     run([&] {
         requirePaymentFormTexts(PaymentForm, Description);
         if (isReservedPaymentForm(PaymentForm))
             raise(Err::ERR_RESERVED_KEYWORD);
+        requireWriteKey(WriteKey);
     });
     guardedWrite(QStringLiteral("CreatePaymentForm"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        // The first try under this key stored the form: a retry whose answer was lost is no taken name.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_PaymentForms"));
         if (!db.query(QStringLiteral("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = ?"), {PaymentForm})
                  .isEmpty())
             raise(Err::ERR_PAYMENT_FORM_EXISTS);
-        db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES (?, ?)"),
+        const qint64 id = db.insert(
+            QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES (?, ?)"),
             {PaymentForm, Description});
+        storeWriteResult(db, WriteKey, id);
         tx.commit();
     });
 }

@@ -110,7 +110,8 @@ public:
     void createUserAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
         const QString& LastName, const QString& BirthDate, const QString& Gender, const QString& Country,
         const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
-        const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage) override;
+        const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage,
+        const QString& WriteKey = {}) override;
     void createGeneralInformationAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& CafeName,
         const QString& OwnerName, const QString& OpeningTimeStart, const QString& OpeningTimeEnd,
         const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
@@ -237,7 +238,7 @@ public:
         const QList<OrderLine>& Lines, const QString& WriteKey = {}) override;
     int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) override;
     void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
-        const QString& Description) override;
+        const QString& Description, const QString& WriteKey = {}) override;
     void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
         double SinglePrice, const QString& Description, int Quantity, const QString& InputDate,
         const QString& WriteKey = {}) override;
@@ -245,7 +246,7 @@ public:
         const QString& LastName, const QString& Password, const QString& BirthDate, const QString& Gender,
         const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
         const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
-        const QString& HomePage, int SecurityLevel) override;
+        const QString& HomePage, int SecurityLevel, const QString& WriteKey = {}) override;
     void assignAccount(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int AccountID) override;
     void setRateAs(int SecurityLevelWrite, const QString& DatabaseName, double MinRate, double MaxRate,
         double CurrentRate, int WaitForRecalc, const QString& DynamicMode, double TouristMinimumAmount = 0) override;

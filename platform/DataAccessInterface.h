@@ -188,10 +188,13 @@ public:
     virtual void setEmployeeLogDateEnd(const QString& DatabaseName, int EmployeeID, const QString& DateStart,
         const QString& DateEnd) = 0;
     void TestConnection(const QString& DatabaseName) override = 0;
+    // WriteKey, made when the dialog opened, is stored with the new customer's ID: a retry with it stores nothing
+    // again.
     virtual void createUserAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
         const QString& LastName, const QString& BirthDate, const QString& Gender, const QString& Country,
         const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
-        const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage) = 0;
+        const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage,
+        const QString& WriteKey = {}) = 0;
     virtual void createGeneralInformationAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QString& CafeName, const QString& OwnerName, const QString& OpeningTimeStart,
         const QString& OpeningTimeEnd, const QString& Country, const QString& City, const QString& ZIP,
@@ -361,17 +364,20 @@ public:
     // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did. An
     // order's payment is stored under orderPaymentKey.
     virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
+    // WriteKey, made when the dialog opened, is stored with the new form's ID: a retry with it stores nothing again.
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
-        const QString& Description) = 0;
+        const QString& Description, const QString& WriteKey = {}) = 0;
     // WriteKey, made when the editor opened, is stored with the new item's ID: a retry with it stores nothing again.
     virtual void createStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& StockName,
         double SinglePrice, const QString& Description, int Quantity, const QString& InputDate,
         const QString& WriteKey = {}) = 0;
+    // WriteKey, made when the dialog opened, is stored with the new employee's ID: a retry with it stores nothing
+    // again.
     virtual void createEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
         const QString& LastName, const QString& Password, const QString& BirthDate, const QString& Gender,
         const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
         const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
-        const QString& HomePage, int SecurityLevel) = 0;
+        const QString& HomePage, int SecurityLevel, const QString& WriteKey = {}) = 0;
     virtual void assignAccount(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int AccountID) = 0;
     virtual void setRateAs(int SecurityLevelWrite, const QString& DatabaseName, double MinRate, double MaxRate,
         double CurrentRate, int WaitForRecalc, const QString& DynamicMode, double TouristMinimumAmount = 0) = 0;

@@ -105,9 +105,12 @@ void NewUser::create()
         const QStringList v = values();
         const QString path = ModGlobal::getDataBasePath();
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        engine->createUserAs(ModGlobal::getLoggedInSecurityLevel(), path, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
-            v[7], v[8], v[9], v[10], v[11]);
-        id = engine->getUserID(path, v[0], v[1]);
+        // The new customer by the key, not by the name: another customer may bear it.
+        id = m_save.run(*engine, &m_s.prompter, [&] {
+            engine->createUserAs(ModGlobal::getLoggedInSecurityLevel(), path, v[0], v[1], v[2], v[3], v[4], v[5],
+                v[6], v[7], v[8], v[9], v[10], v[11], m_save.key());
+            return engine->getStoredWrite(path, m_save.key());
+        });
     });
     if (!stored || id == 0)
         return;

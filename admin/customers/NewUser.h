@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 
 namespace cafe::admin {
 
@@ -32,6 +33,9 @@ private:
     void convert();
     // The proposed name and password into the account editor, which is loaded for it.
     void proposeAccount(EditorDialog& editor) const;
+
+    // The new customer's key from the dialog's opening on: OK again after a lost answer stores no second one.
+    KeyedWrite m_save;
 };
 
 } // namespace cafe::admin

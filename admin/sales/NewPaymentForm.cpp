@@ -26,12 +26,14 @@ void NewPaymentForm::cmdOK_Click()
         const QString name = typedName(QStringLiteral("txtPaymentForm"), QStringLiteral("Zahlungsart"));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         if (getAction() == QLatin1String("CreatePaymentForm")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createPaymentFormAs(level, path, name, description);
+            m_save.run(*engine, &m_s.prompter, [&] {
+                engine->createPaymentFormAs(level, path, name, description, m_save.key());
+                return 0;
+            });
         } else if (getAction() == QLatin1String("EditPaymentForm")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->updatePaymentFormAs(level, path, ModGlobal::getCurrentPaymentFormID(), name, description);
+            engine->updatePaymentFormAs(level, path, ModGlobal::getCurrentPaymentFormID(), name, description);
         }
     });
     if (saved)

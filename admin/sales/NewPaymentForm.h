@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 
 namespace cafe::admin {
 
@@ -19,6 +20,10 @@ public:
 
 protected:
     void Form_Unload() override { clearHint(); }
+
+private:
+    // The new form's key from the dialog's opening on: OK again after a lost answer is no taken name.
+    KeyedWrite m_save;
 };
 
 } // namespace cafe::admin

@@ -162,16 +162,19 @@ bool NewEmployee::save(int level)
         const QString birthDate = typedDateText(QStringLiteral("txtAge"), QStringLiteral("Geburtsdatum"));
         const int logged = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         if (action == QLatin1String("CreateEmployee")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createEmployeeAs(logged, path, t("txtFirstName"), t("txtLastName"), t("txtPassword"), birthDate,
-                    t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"),
-                    t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), level);
+            m_save.run(*engine, &m_s.prompter, [&] {
+                engine->createEmployeeAs(logged, path, t("txtFirstName"), t("txtLastName"), t("txtPassword"),
+                    birthDate, t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"),
+                    t("txtPhoneNumber"), t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), level,
+                    m_save.key());
+                return 0;
+            });
         } else if (action == QLatin1String("EditEmployee")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->updateEmployeeAs(logged, path, m_employeeID, t("txtFirstName"), t("txtLastName"), birthDate,
-                    t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"),
-                    t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), t("txtPassword"), level);
+            engine->updateEmployeeAs(logged, path, m_employeeID, t("txtFirstName"), t("txtLastName"), birthDate,
+                t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"),
+                t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), t("txtPassword"), level);
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 
 namespace cafe::admin {
 
@@ -45,6 +46,8 @@ private:
     int m_employeeID = 0;
     QString m_lastLevel;
     bool m_checking = false;
+    // The new employee's key from the dialog's opening on: OK again after a lost answer is no taken name.
+    KeyedWrite m_save;
 };
 
 } // namespace cafe::admin

@@ -3,6 +3,7 @@
 #include "admin/core/AdminSettings.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
+#include "admin/customers/NewUser.h"
 #include "admin/lists/ListRenderers.h"
 #include "admin/lists/SalesLists.h"
 #include "admin/lists/SalesRenderers.h"
@@ -13,6 +14,8 @@
 #include "admin/sales/ProgressiveRate.h"
 #include "admin/sales/SetRate.h"
 #include "admin/sales/SpecialOffer.h"
+#include "admin/staff/NewEmployee.h"
+#include "admin/staff/SecurityLevels.h"
 #include "admin/windows/ProgramDialogs.h"
 #include "admin/windows/frmPaymentMode.h"
 #include "admin/windows/frmSetRate.h"
@@ -348,6 +351,59 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerStoresTheStockEditorsSaveOnce)
                       {QString::fromLatin1(c.name)})
                       .toInt(),
             1);
+    }
+}
+
+// A new customer, employee or payment form whose answer was lost after the server stored it: OK again is told that
+// the first try was stored, stores no second row and is no taken name.
+TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerCreatesTheRecordOnce)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    using Fields = std::initializer_list<std::pair<const char*, const char*>>;
+    const struct {
+        const char* table;
+        const char* action;
+        const char* ok; // the dialog's OK
+        std::function<std::unique_ptr<DialogPresenter>()> open;
+        Fields fields;
+        const char* stored; // the new row, by its name
+    } cases[] = {
+        {"Tbl_Users", "CreateUser", "cmdOK_Click", [&] { return std::make_unique<NewUser>(presenterServices()); },
+            {{"txtFirstName", "Nora"}, {"txtLastName", "Neu"}}, "FirstName = 'Nora' AND LastName = 'Neu'"},
+        {"Tbl_Employees", "CreateEmployee", "CmdSave_Click",
+            [&] {
+                auto employee = std::make_unique<NewEmployee>(presenterServices());
+                employee->addListItems(QStringLiteral("txtSecurityLevel"), securityLevels());
+                return employee;
+            },
+            {{"txtFirstName", "Nora"}, {"txtLastName", "Neu"}, {"txtPassword", "geheim"}, {"txtSecurityLevel", "8"}},
+            "FirstName = 'Nora' AND LastName = 'Neu'"},
+        {"Tbl_PaymentForms", "CreatePaymentForm", "cmdOK_Click", [&] { return std::make_unique<NewPaymentForm>(presenterServices()); },
+            {{"txtPaymentForm", "Karte"}}, "PaymentForm = 'Karte'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        const std::unique_ptr<DialogPresenter> dialog = c.open();
+        dialog->setAction(QString::fromLatin1(c.action));
+        for (const auto& [box, value] : c.fields)
+            dialog->setField(QString::fromLatin1(box), QString::fromLatin1(value));
+        const QString rows = QStringLiteral("%1 WHERE %2").arg(table, QLatin1String(c.stored));
+        wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO ") + table);
+        prompter.answer(Answer::Ok);
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog.get(), c.ok));
+        ASSERT_TRUE(wire.lost());
+        EXPECT_FALSE(dialog->completed());
+        EXPECT_EQ(count(rows), 1) << "the server stored it";
+        prompter.answer(Answer::Ok);
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog.get(), c.ok));
+        EXPECT_TRUE(dialog->completed()) << prompter.lastQuestion().text.toStdString();
+        EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+        EXPECT_EQ(count(rows), 1);
     }
 }
 

@@ -207,6 +207,38 @@ TEST_P(AccountChanges, AKeyedAccountOrUnpaidGuestIsStoredOnce)
     EXPECT_DOUBLE_EQ(accountValue(batchAccount, "AccountAmount").toDouble(), 4.0);
 }
 
+// A new customer, employee or payment form under its dialog's key: saving again after a lost answer stores no
+// second row and is no taken name; the row's ID is stored with the key.
+TEST_P(AccountChanges, AKeyedCustomerEmployeeOrPaymentFormIsStoredOnce)
+{
+    const struct {
+        const char* table;
+        const char* named; // the new row, by its name
+        std::function<void(const QString& key)> create;
+    } cases[] = {
+        {"Tbl_Users", "FirstName = 'Nora' AND LastName = 'Neu'",
+            [&](const QString& key) {
+                engine().createUserAs(4, locator(), "Nora", "Neu", "", "", "", "", "", "", "", "", "", "", key);
+            }},
+        {"Tbl_Employees", "FirstName = 'Nora' AND LastName = 'Neu'",
+            [&](const QString& key) {
+                engine().createEmployeeAs(0, locator(), "Nora", "Neu", "Pass1", "", "", "", "", "", "", "", "", "",
+                    "", 8, key);
+            }},
+        {"Tbl_PaymentForms", "PaymentForm = 'Karte'",
+            [&](const QString& key) { engine().createPaymentFormAs(4, locator(), "Karte", "", key); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString key = QStringLiteral("key-of-") + QLatin1String(c.table);
+        for (int i = 0; i < 2; ++i)
+            c.create(key);
+        const QString rows = QStringLiteral("%1 WHERE %2").arg(QLatin1String(c.table), QLatin1String(c.named));
+        EXPECT_EQ(count(rows), 1);
+        EXPECT_EQ(engine().getStoredWrite(locator(), key), valueOf("SELECT ID FROM " + rows).toInt());
+    }
+}
+
 TEST_P(AccountChanges, ConcurrentCreatorsOfOneNameGetOneAccount)
 {
     constexpr int callers = 8;
