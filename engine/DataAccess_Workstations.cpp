@@ -5,6 +5,7 @@
 #include "schema/NameKeys.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
+#include "enginecore/WriteKeys.h"
 #include "engine/clsDataAccess.h"
 
 #include "common/ConversionError.h"
@@ -262,18 +263,28 @@ void requireComputerTexts(const QString& ComputerName, const QString& Processor,
 
 void clsDataAccess::createComputerAs(int SecurityLevelWrite, const QString& DatabaseName,
     const QString& ComputerName, const QString& Processor, const QString& Clock, const QString& Ram,
-    const QString& HD, bool Enabled)
+    const QString& HD, bool Enabled, const QString& WriteKey)
 {
-    run([&] { requireComputerTexts(ComputerName, Processor, Clock, Ram, HD); });
+    run([&] {
+        requireComputerTexts(ComputerName, Processor, Clock, Ram, HD);
+        requireWriteKey(WriteKey);
+    });
     guardedWrite(QStringLiteral("CreateComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        // The first try under this key stored the computer: a retry whose answer was lost is no taken name.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
         const keys::Match name = keys::computerNameIs(ComputerName);
         refuseIfFound(db, Err::ERR_COMPUTER_EXISTS, QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + name.sql,
             name.values);
-        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, ComputerNameKey, Processor, Clock, RAM, HD, "
-                               "Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        const qint64 id = db.insert(
+            QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, ComputerNameKey, Processor, Clock, RAM, HD, "
+                           "Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {ComputerName, keys::folded(ComputerName), Processor, Clock, Ram, HD, Enabled});
+        storeWriteResult(db, WriteKey, id);
         tx.commit();
     });
 }
@@ -330,17 +341,25 @@ QStringList clsDataAccess::getApplication(const QString& DatabaseName, int Secur
 }
 
 void clsDataAccess::createApplicationAs(int SecurityLevelWrite, const QString& DatabaseName,
-    const QString& AppName, const QString& AppExeName, int ComputerID)
+    const QString& AppName, const QString& AppExeName, int ComputerID, const QString& WriteKey)
 {
     guardedWrite(QStringLiteral("CreateApplication"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         requireApplicationTexts(AppName, AppExeName);
+        requireWriteKey(WriteKey);
         Transaction tx(db);
+        // The first try under this key stored the program: a retry whose answer was lost is no taken name.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_Application"));
         refuseIfFound(db, Err::ERR_APPLICATION_EXISTS,
             QStringLiteral("SELECT ID FROM Tbl_Application WHERE AppName = ? AND ComputerID = ?"),
             {AppName, ComputerID});
-        db.exec(QStringLiteral("INSERT INTO Tbl_Application (AppName, AppExeName, ComputerID) VALUES (?, ?, ?)"),
+        const qint64 id = db.insert(
+            QStringLiteral("INSERT INTO Tbl_Application (AppName, AppExeName, ComputerID) VALUES (?, ?, ?)"),
             {AppName, AppExeName, ComputerID});
+        storeWriteResult(db, WriteKey, id);
         tx.commit();
     });
 }
@@ -393,17 +412,24 @@ QStringList clsDataAccess::getScreenSaverSiteByID(const QString& DatabaseName, i
 }
 
 void clsDataAccess::createScreenSaverSite(int SecurityLevelWrite, const QString& DatabaseName, const QString& URL,
-    int DisplayTime, int UserTimeOut, bool Enabled)
+    int DisplayTime, int UserTimeOut, bool Enabled, const QString& WriteKey)
 {
     guardedWrite(QStringLiteral("CreateScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         requireSiteAddress(URL);
+        requireWriteKey(WriteKey);
         Transaction tx(db);
+        // The first try under this key stored the page: a retry whose answer was lost is no taken address.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_ScreenSaverSites"));
         refuseIfFound(db, Err::ERR_SCREENSAVER_SITE_EXISTS,
             QStringLiteral("SELECT URL FROM Tbl_ScreenSaverSites WHERE URL = ?"), {URL});
-        db.exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) "
-                               "VALUES (?, ?, ?, ?)"),
+        const qint64 id = db.insert(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, "
+                                                   "Enable) VALUES (?, ?, ?, ?)"),
             {URL, DisplayTime, UserTimeOut, Enabled});
+        storeWriteResult(db, WriteKey, id);
         tx.commit();
     });
 }
@@ -507,19 +533,27 @@ double clsDataAccess::getPriceForPhonePrefix(const QString& DatabaseName, const 
 }
 
 void clsDataAccess::createPhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& Prefix,
-    const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description)
+    const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description,
+    const QString& WriteKey)
 {
     guardedWrite(QStringLiteral("CreatePhoneNumber"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         session::requireTextFits("Tbl_IPPhone", {{"Prefix", Prefix}, {"Description", Description}});
         const double price = session::money(priceFromText(PricePerMinute, "PricePerMinute"));
         const double providerPrice = session::money(priceFromText(ProviderPricePerMinute, "ProviderPricePerMinute"));
+        requireWriteKey(WriteKey);
         Transaction tx(db);
+        // The first try under this key stored the prefix: a retry whose answer was lost is no taken prefix.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
         refuseIfFound(db, Err::ERR_PREFIX_EXISTS, QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ?"),
             {Prefix});
-        db.exec(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, ProviderPricePerMinute, Description) "
-                               "VALUES (?, ?, ?, ?)"),
+        const qint64 id = db.insert(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, "
+                                                   "ProviderPricePerMinute, Description) VALUES (?, ?, ?, ?)"),
             {Prefix, price, providerPrice, Description});
+        storeWriteResult(db, WriteKey, id);
         tx.commit();
     });
 }

@@ -119,7 +119,7 @@ public:
         const QString& TaxText1 = {}, const QString& TaxText2 = {}, const QString& TaxText3 = {},
         const QString& TaxText4 = {}) override;
     void createApplicationAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& AppName,
-        const QString& AppExeName, int ComputerID) override;
+        const QString& AppExeName, int ComputerID, const QString& WriteKey = {}) override;
     void updateUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, const QString& FirstName,
         const QString& LastName, const QString& BirthDate, const QString& Gender, const QString& Country,
         const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
@@ -199,12 +199,13 @@ public:
     void deleteEmployeeBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) override;
     void createComputerAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& ComputerName,
-        const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD,
-        bool Enabled) override;
+        const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD, bool Enabled,
+        const QString& WriteKey = {}) override;
     void createPhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& Prefix,
-        const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description) override;
+        const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description,
+        const QString& WriteKey = {}) override;
     void createScreenSaverSite(int SecurityLevelWrite, const QString& DatabaseName, const QString& URL,
-        int DisplayTime, int UserTimeOut, bool Enabled) override;
+        int DisplayTime, int UserTimeOut, bool Enabled, const QString& WriteKey = {}) override;
     void createProgressiveRate(int SecurityLevelWrite, const QString& DatabaseName,
         const QStringList& RateCollection) override;
     void createReportingPackagesAs(int SecurityLevelWrite, const QString& DatabaseName,

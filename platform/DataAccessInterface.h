@@ -201,8 +201,10 @@ public:
         const QString& Street, const QString& PhoneNumber, const QString& FaxNumber, const QString& EmailAddress,
         const QString& HomePage, const QString& TaxText1 = {}, const QString& TaxText2 = {},
         const QString& TaxText3 = {}, const QString& TaxText4 = {}) = 0;
+    // WriteKey, made when the editor opened, is stored with the new program's ID: a retry with it stores nothing
+    // again.
     virtual void createApplicationAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& AppName,
-        const QString& AppExeName, int ComputerID) = 0;
+        const QString& AppExeName, int ComputerID, const QString& WriteKey = {}) = 0;
     virtual void updateUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
         const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
         const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
@@ -313,12 +315,15 @@ public:
         const QVariantList& IDCollection) = 0;
     virtual void deleteEmployeeBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) = 0;
+    // WriteKey, made when the editor opened, is stored with the new row's ID: a retry with it stores nothing again.
     virtual void createComputerAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& ComputerName,
-        const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD, bool Enabled) = 0;
+        const QString& Processor, const QString& Clock, const QString& Ram, const QString& HD, bool Enabled,
+        const QString& WriteKey = {}) = 0;
     virtual void createPhoneNumberAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& Prefix,
-        const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description) = 0;
+        const QString& PricePerMinute, const QString& ProviderPricePerMinute, const QString& Description,
+        const QString& WriteKey = {}) = 0;
     virtual void createScreenSaverSite(int SecurityLevelWrite, const QString& DatabaseName, const QString& URL,
-        int DisplayTime, int UserTimeOut, bool Enabled) = 0;
+        int DisplayTime, int UserTimeOut, bool Enabled, const QString& WriteKey = {}) = 0;
     virtual void createProgressiveRate(int SecurityLevelWrite, const QString& DatabaseName,
         const QStringList& RateCollection) = 0;
     virtual void createReportingPackagesAs(int SecurityLevelWrite, const QString& DatabaseName,

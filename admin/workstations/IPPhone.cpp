@@ -50,13 +50,15 @@ void IPPhone::cmdOK_Click()
                 TypedAmount::Sign::NotNegative, TypedAmount::priceDecimals));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         if (getAction() == create) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createPhoneNumberAs(level, path, prefix, price, providerPrice, description);
+            m_save.run(*engine, &m_s.prompter, [&] {
+                engine->createPhoneNumberAs(level, path, prefix, price, providerPrice, description, m_save.key());
+                return 0;
+            });
         } else if (getAction() == edit) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->updatePhoneNumberAs(level, path, ModGlobal::getCurrentPhoneNumberID(), prefix, price,
-                    providerPrice, description);
+            engine->updatePhoneNumberAs(
+                level, path, ModGlobal::getCurrentPhoneNumberID(), prefix, price, providerPrice, description);
             renderToSourceForm();
         }
     });

@@ -35,12 +35,14 @@ void NewApplication::CmdSave_Click()
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         const int computer = ModGlobal::getCurrentComputerID().toInt();
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         if (getAction() == QLatin1String("CreateApplication")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createApplicationAs(level, path, name, exe, computer);
+            m_save.run(*engine, &m_s.prompter, [&] {
+                engine->createApplicationAs(level, path, name, exe, computer, m_save.key());
+                return 0;
+            });
         } else if (getAction() == QLatin1String("EditApplication")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->updateApplicationAs(level, path, ModGlobal::getCurrentApplicationID(), computer, name, exe);
+            engine->updateApplicationAs(level, path, ModGlobal::getCurrentApplicationID(), computer, name, exe);
         }
     });
     if (saved)

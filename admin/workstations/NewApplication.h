@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 
 namespace cafe::admin {
 
@@ -20,6 +21,10 @@ public:
 
 protected:
     void Form_Unload() override { clearHint(); }
+
+private:
+    // The save's key from the editor's opening on: OK again after a lost answer stores no second program.
+    KeyedWrite m_save;
 };
 
 } // namespace cafe::admin

@@ -39,13 +39,15 @@ void NewComputer::CmdSave_Click()
         typedName(QStringLiteral("txtComputerName"), QStringLiteral("Computername"));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         if (getAction() == QLatin1String("CreateComputer")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createComputerAs(level, path, t[0], t[1], t[2], t[3], t[4], enabled);
+            m_save.run(*engine, &m_s.prompter, [&] {
+                engine->createComputerAs(level, path, t[0], t[1], t[2], t[3], t[4], enabled, m_save.key());
+                return 0;
+            });
         } else if (getAction() == QLatin1String("EditComputer")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->updateComputerAs(level, path, ModGlobal::getCurrentComputerID().toInt(), t[0], t[1], t[2], t[3], t[4],
-                    enabled);
+            engine->updateComputerAs(level, path, ModGlobal::getCurrentComputerID().toInt(), t[0], t[1], t[2], t[3],
+                t[4], enabled);
             renderToSourceForm();
         }
     });

@@ -56,13 +56,15 @@ void NewScreenSaver::CmdSave_Click()
             throw std::invalid_argument("invalid input");
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         if (getAction() == QLatin1String("CreateScreenSaverSite")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->createScreenSaverSite(level, path, url, *displayTime, *userTimeout, enabled);
+            m_save.run(*engine, &m_s.prompter, [&] {
+                engine->createScreenSaverSite(level, path, url, *displayTime, *userTimeout, enabled, m_save.key());
+                return 0;
+            });
         } else if (getAction() == QLatin1String("EditScreenSaverSite")) {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->updateScreenSaverSiteAs(level, path, ModGlobal::getCurrentScreenSaverSiteID(), url, *displayTime,
-                    *userTimeout, enabled);
+            engine->updateScreenSaverSiteAs(level, path, ModGlobal::getCurrentScreenSaverSiteID(), url, *displayTime,
+                *userTimeout, enabled);
             renderToSourceForm();
         }
     }, invalidInputText());

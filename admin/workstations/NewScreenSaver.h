@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/core/DialogPresenter.h"
+#include "admin/core/KeyedWrite.h"
 
 #include <optional>
 
@@ -32,6 +33,8 @@ protected:
 
 private:
     ListWindows& m_windows;
+    // The save's key from the editor's opening on: OK again after a lost answer stores no second page.
+    KeyedWrite m_save;
 };
 
 } // namespace cafe::admin

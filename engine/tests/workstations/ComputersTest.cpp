@@ -166,6 +166,34 @@ TEST_P(Computers, AdvertisingPages)
     EXPECT_EQ(engine().getScreenSaverSites(locator(), 0).size(), 1);
 }
 
+// A new computer, program, advertising page or prefix under its editor's key: saving again after a lost answer
+// stores nothing more and is no taken name; the new row's ID is stored with the key.
+TEST_P(Computers, AKeyedCreateIsStoredOnce)
+{
+    const int pc = int(computer("PC01"));
+    const struct {
+        const char* table;
+        std::function<void(const QString&)> create;
+    } cases[] = {
+        {"Tbl_Computer", [&](const QString& k) { engine().createComputerAs(0, locator(), "PC02", "", "", "", "", true, k); }},
+        {"Tbl_Application", [&](const QString& k) { engine().createApplicationAs(0, locator(), "Word", "w.exe", pc, k); }},
+        {"Tbl_ScreenSaverSites",
+            [&](const QString& k) { engine().createScreenSaverSite(0, locator(), "http://a.example", 10, 20, true, k); }},
+        {"Tbl_IPPhone", [&](const QString& k) { engine().createPhoneNumberAs(0, locator(), "49", "0,15", "0,1", "D", k); }},
+    };
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString key = QStringLiteral("key-") + table;
+        const qint64 before = count(table);
+        for (int i = 0; i < 2; ++i)
+            c.create(key);
+        EXPECT_EQ(count(table), before + 1) << c.table;
+        EXPECT_EQ(engine().getStoredWrite(locator(), key), db().scalar("SELECT MAX(ID) FROM " + table).toInt())
+            << c.table;
+        EXPECT_NE(raisedBy([&] { c.create(QStringLiteral("other-key")); }), 0) << c.table << ": another editor's";
+    }
+}
+
 TEST_P(Computers, WritesAskBeforeTheyOpenTheDatabase)
 {
     struct Case {
