@@ -213,12 +213,13 @@ void modDataAccess::dbSetEmployeeLogDateStart(int employeeID, const QString& dat
             e.setEmployeeLogDateEnd(path(), left[0].toInt(), left[1], left[1]);
         });
     }
-    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.setEmployeeLogDateStart(path(), employeeID, dateStart); });
-    // Kept in a form that reads the same in every locale: the next start may run in another.
+    // Kept before the entry is written, in a form that reads the same in every locale (the next start may run in
+    // another): an entry stored though its answer was lost is ended by the next start as a killed one is.
     bool ok = false;
     const QDateTime start = Regional::parseDateTime(dateStart, &ok);
     AdminSettings::writeOpenWorkTime(
         QString::number(employeeID) + QLatin1Char(';') + (ok ? start.toString(Qt::ISODate) : dateStart));
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.setEmployeeLogDateStart(path(), employeeID, dateStart); });
 }
 
 void modDataAccess::dbSetEmployeeLogDateEnd(int employeeID, const QString& dateEnd)

@@ -1,10 +1,13 @@
 #include "admin/core/KeyedWrite.h"
+#include "common/SettingsStore.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "admin/core/tests/RecordingEngine.h"
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,8 @@ class DataAccessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The work time's open entry is kept in the counter's settings: this test's own.
+        SettingsStore::setRootFolder(m_settings.path());
         RecordingEngine::install();
         ObjectFactory::registerClass(QStringLiteral("KolmDataEngine.clsSecurity"),
             [] { return std::make_unique<AllowEverything>(); });
@@ -69,6 +74,7 @@ protected:
         modDataAccess::setPrompter(nullptr);
         modDataAccess::setHourglass({});
         ModGlobal::clear();
+        SettingsStore::setRootFolder(QString());
     }
 
     static std::vector<Row> rows()
@@ -188,6 +194,7 @@ protected:
         modDataAccess::setPrompter(prompter.get());
     }
 
+    QTemporaryDir m_settings;
     std::unique_ptr<cafe::test::ScriptedPrompter> prompter;
     QList<bool> hourglass;
 };
@@ -336,6 +343,26 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
         EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Zahlung fehlgeschlagen"));
     }
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
+}
+
+// A work-time entry whose start failed may have been stored all the same (its answer lost): the next start ends it
+// at its start, as it ends the entry of a killed counter, instead of leaving it open for good.
+TEST_F(DataAccessTest, AWorkTimeStartThatFailedIsEndedAtItsStartByTheNextOne)
+{
+    RecordingEngine::script().failures.insert("setEmployeeLogDateStart", {1, "the answer of the COMMIT"});
+    EXPECT_THROW(modDataAccess::dbSetEmployeeLogDateStart(22, "14.03.2026 12:00:00"), std::exception);
+    RecordingEngine::script().failures.clear();
+    RecordingEngine::script().calls.clear();
+    modDataAccess::dbSetEmployeeLogDateStart(22, "14.03.2026 12:05:00");
+    ASSERT_EQ(RecordingEngine::script().methods(),
+        (QStringList{"setEmployeeLogDateEnd", "setEmployeeLogDateStart"}));
+    const QVariantList ended = RecordingEngine::script().calls[0].args;
+    ASSERT_EQ(ended.size(), 4);
+    EXPECT_EQ(ended[1].toInt(), 22);
+    // The first try's start, in the form kept (ISO where the locale's form was read), ended at itself.
+    EXPECT_TRUE(ended[2].toString() == "2026-03-14T12:00:00" || ended[2].toString() == "14.03.2026 12:00:00")
+        << ended[2].toString().toStdString();
+    EXPECT_EQ(ended[3], ended[2]);
 }
 
 TEST_F(DataAccessTest, AFailedRecordsetReadLeavesTheCallersRecordsetEmpty)
