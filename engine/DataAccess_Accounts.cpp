@@ -320,20 +320,30 @@ qint64 insertAccount(Database& db, const QString& UserName, const QString& RootC
 // ---- Employee login and working time ---------------------------------------------------------------------
 
 void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
-    const QString& Password)
+    const QString& Password, const QString& WriteKey)
 {
-    run([&] { requirePersonName(FirstName, LastName); });
+    run([&] {
+        requirePersonName(FirstName, LastName);
+        requireWriteKey(WriteKey);
+    });
     ownErrorOnFailure(Err::ERR_ADMIN_NOT_CREATED, [&] {
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
         Transaction tx(db);
+        // The first try under this key stored him: a retry whose answer was lost is no second administrator.
+        if (claimWriteKey(db, WriteKey)) {
+            tx.commit();
+            return;
+        }
         lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
         // Only the very first administrator is created this way.
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() > 0)
             raise(Err::ERR_ADMIN_NOT_CREATED);
-        db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, DateCreated, "
-                               "SecurityLevel) VALUES (?, ?, ?, ?, ?, 0)"),
+        const qint64 id = db.insert(
+            QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, DateCreated, "
+                           "SecurityLevel) VALUES (?, ?, ?, ?, ?, 0)"),
             {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash, cafe::Clock::current().now()});
+        storeWriteResult(db, WriteKey, id);
         tx.commit();
     });
 }

@@ -24,7 +24,7 @@ public:
     QStringList getAvailableLanguages(const QString& DatabaseName) override;
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;
     void createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
-        const QString& Password) override;
+        const QString& Password, const QString& WriteKey = {}) override;
     bool hasAdministrator(const QString& DatabaseName) override;
     bool comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password) override;
     bool existsAccount(const QString& DatabaseName, const QString& UserName) override;

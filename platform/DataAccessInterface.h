@@ -93,8 +93,10 @@ public:
     virtual QString createRateDisplay(const QString& DataBase) = 0;
     QStringList getAvailableLanguages(const QString& DatabaseName) override = 0;
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override = 0;
+    // WriteKey, made when the first run opened, is stored with the administrator: a retry with it stores nothing
+    // again and is not refused as a second administrator.
     virtual void createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
-        const QString& Password) = 0;
+        const QString& Password, const QString& WriteKey = {}) = 0;
     // Whether an employee of level 0 exists, that is whether createAdmin is closed; the counter offers its
     // first run to a database without one.
     virtual bool hasAdministrator(const QString& DatabaseName) = 0;

@@ -101,8 +101,14 @@ bool FirstRunPresenter::save(const FirstRunInput& input)
         auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), input.serverName);
         AdminSettings::writeServerName(input.serverName);
         AdminSettings::writeDataBaseName(dataBaseName);
-        if (input.createAdmin)
-            engine->createAdmin(dataBaseName, input.firstName, input.lastName, input.password);
+        if (input.createAdmin) {
+            // The key is asked for in the database being configured.
+            ModGlobal::setDataBasePath(dataBaseName);
+            m_admin.run(*engine, &m_prompter, [&] {
+                engine->createAdmin(dataBaseName, input.firstName, input.lastName, input.password, m_admin.key());
+                return 0;
+            });
+        }
     });
     if (!ok)
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/core/KeyedWrite.h"
+
 #include <QObject>
 #include <QString>
 
@@ -75,6 +77,8 @@ Q_SIGNALS:
 
 private:
     Prompter& m_prompter;
+    // The administrator's key from the window's opening on: OK again after a lost answer creates no second one.
+    KeyedWrite m_admin;
     QString m_serverName;
     QString m_proposedDataBaseName;
 };

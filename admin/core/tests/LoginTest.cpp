@@ -9,6 +9,7 @@
 #include "engine/Registration.h"
 #include "platform/EngineError.h"
 #include "testsupport/engine/EngineFixture.h"
+#include "testsupport/LostAnswerProxy.h"
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QFile>
@@ -115,6 +116,33 @@ TEST_P(LoginTest, ADatabaseWithoutAnAdministratorOpensTheFirstRunWithItFilledInU
     EXPECT_EQ(loggedIn.count(), 1);
     LoginPresenter third(prompter);
     EXPECT_TRUE(third.load());
+}
+
+// The first administrator stored though the answer was lost: OK again is told so and ends the first run, instead
+// of being refused as a second administrator.
+TEST_P(LoginTest, OkAgainAfterALostAnswerCreatesTheFirstAdministratorOnce)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    cafe::test::LostAnswerProxy wire(locator());
+    FirstRunInput in = input(true);
+    in.dataBaseName = wire.locator();
+    FirstRunPresenter firstRun(prompter);
+    QSignalSpy finished(&firstRun, &FirstRunPresenter::finished);
+    wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Employees"));
+    prompter.answer(Answer::Ok);
+    EXPECT_FALSE(firstRun.save(in));
+    ASSERT_TRUE(wire.lost());
+    EXPECT_EQ(admins(), 1) << "the server stored him";
+    prompter.answer(Answer::Ok);
+    prompter.answer(Answer::Ok);
+    ASSERT_TRUE(firstRun.save(in)) << prompter.lastQuestion().text.toStdString();
+    const auto& asked = prompter.questions();
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_EQ(asked.at(asked.size() - 2).text, KeyedWrite::firstTryStoredText());
+    EXPECT_EQ(prompter.lastQuestion().text, FirstRunPresenter::configuredText(QStringLiteral("Anna.Berg")));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(admins(), 1);
 }
 
 TEST_P(LoginTest, AFirstRunWithoutTheBoxSavesBothSettingsAndCreatesNobody)
