@@ -47,6 +47,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -2241,6 +2242,12 @@ TEST_F(WorkstationUser, WhatADesktopPrintsReachesNoLaterDesktop)
     const qint64 second = desktop();
     ASSERT_GT(second, 0);
     ASSERT_NE(second, first);
+    // The shell writes its id before it becomes sleep, whose loader then holds libraries open for a moment: what the
+    // desktop inherited shows once it sleeps.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const long call = fileText(QStringLiteral("/proc/%1/syscall").arg(second)).split(' ').value(0).toLong();
+        return call == SYS_clock_nanosleep || call == SYS_nanosleep;
+    }, cafe::test::ProgramWaitMs));
     // What the next customer reads there; never waited on (a pipe would hold the read).
     QByteArray printed(65536, '\0');
     const int seen = ::open(QFile::encodeName(QStringLiteral("/proc/%1/fd/2").arg(second)).constData(), O_RDONLY | O_NONBLOCK);
