@@ -13,18 +13,15 @@ KeyedWrite::KeyedWrite()
 
 int KeyedWrite::run(DataAccessInterface& engine, Prompter* prompter, const std::function<int()>& write)
 {
-    if (m_triedBefore) {
-        if (const int stored = engine.getStoredWrite(ModGlobal::getDataBasePath(), m_key)) {
-            m_triedBefore = false;
-            if (prompter)
-                prompter->tell(firstTryStoredText(), QStringLiteral("Zorvane"), Icon::Information);
-            return stored;
-        }
-    }
+    const int storedBefore = m_triedBefore ? engine.getStoredWrite(ModGlobal::getDataBasePath(), m_key) : 0;
     m_triedBefore = true;
     const int id = write();
     m_triedBefore = false;
-    return id;
+    if (storedBefore == 0)
+        return id;
+    if (prompter)
+        prompter->tell(firstTryStoredText(), QStringLiteral("Zorvane"), Icon::Information);
+    return storedBefore;
 }
 
 QString KeyedWrite::firstTryStoredText()

@@ -399,7 +399,8 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
         for (const engine::TableDef& t : Schema::tables())
             o.exec(Schema::createStatement(o.backend(), t).replace("COLLATE NOCASE", "COLLATE UNICASE"));
         for (const engine::AddedColumnDef& a : Schema::addedColumns())
-            o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
+            if (a.table != Schema::writeKeysTable)
+                o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
         Schema::installDefaults(o, cafeId, cafeLongName());
         o.exec("INSERT INTO Tbl_Accounts (UserName, RootCafe, PassWord, AccountAmount, Enabled, UserID) "
                "VALUES ('Μάριος', '1', ?, 3.0, ?, 0)",
