@@ -1102,57 +1102,6 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
     });
 }
 
-void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
-    double AmountAdded, const std::optional<AccountSettings>& Before)
-{
-    run([&] {
-        QVariant expiring;
-        if (Before && !Before->dateExpiring.isEmpty()) {
-            QDateTime parsed;
-            if (!parseDateTimeText(Before->dateExpiring, &parsed))
-                throw ConversionError(Before->dateExpiring);
-            expiring = parsed;
-        }
-        requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
-        requireFinite(AmountAdded, "AccountAmount");
-        if (Before)
-            requireFinite(Before->currentRate, "CurrentRate");
-        Database db = openDatabase(DatabaseName);
-        Transaction tx(db);
-        lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
-        // By difference, in the same statement: a minute the workstation books meanwhile is kept. What was
-        // booked since the top-up is not taken below nothing; a balance already below nothing stays as it is.
-        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
-                                     "%1 WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
-                                     "DateLastModified = ?, BalanceNext = ?")
-                          .arg(session::moneySql(QStringLiteral("AccountAmount - ?")));
-        QVariantList params{AmountAdded, AmountAdded, cafe::Clock::current().now(), yes()};
-        if (Before) {
-            sql += QStringLiteral(", AccountType = ?, CurrentRate = ?, AllowPhoneCalls = ?, Enabled = ?, DateExpiring = ?");
-            params << Before->accountType << session::money(Before->currentRate) << Before->allowPhoneCalls
-                   << Before->enabled << expiring;
-            // The old name comes back only while no other account of the cafe has taken it since.
-            const QVariant rootCafe
-                = db.scalar(QStringLiteral("SELECT RootCafe FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
-            if (!accountNameTaken(db, Before->userName, rootCafe, AccountID)) {
-                sql += QStringLiteral(", UserName = ?, UserNameKey = ?");
-                params << Before->userName << keys::folded(Before->userName);
-            }
-        }
-        sql += QStringLiteral(" WHERE ID = ?");
-        params << AccountID;
-        // A payout taken back raises the balance: never past the limit.
-        const bool raises = session::money(AmountAdded) < 0;
-        if (raises) {
-            sql += QStringLiteral(" AND %1 <= ?").arg(session::moneySql(QStringLiteral("AccountAmount - ?")));
-            params << AmountAdded << TypedAmount::maximum;
-        }
-        if (db.exec(sql, params) == 0 && raises)
-            refuseBalanceOverLimit(db, AccountID);
-        tx.commit();
-    });
-}
-
 void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& UserName,
     const QString& RootCafe, const QString& Password, const QString& AccountType, double AccountAmount,
     double CurrentRate, int UserID, const QString& LastComputer, int AllowPhoneCalls, bool Enabled, int ExpiryDays,
