@@ -763,10 +763,6 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
             QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
                            "OrderID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {UserID, EmployeeID, paymentFormId, session::money(Amount), paidAt, OrderID, SpecialOffer});
-        // The order is paid once; its key gives a retry after a lost answer the payment it made.
-        const QString key = orderPaymentKey(OrderID);
-        claimWriteKey(db, {key, QStringLiteral("orderPayment"), {OrderID}});
-        storeWriteResult(db, key, paymentId);
         storeWriteResult(db, WriteKey, paymentId);
         tx.commit();
         return int(paymentId);

@@ -46,12 +46,6 @@ struct TopUpPayment {
     QString key;
 };
 
-// The key under which an order's payment is stored: an order is paid once.
-inline QString orderPaymentKey(int OrderID)
-{
-    return QStringLiteral("order-payment-%1").arg(OrderID);
-}
-
 // The key under which a workstation's order is marked processed at the counter: its stock is taken once.
 inline QString orderProcessingKey(int OrderID)
 {
@@ -354,8 +348,7 @@ public:
     // order: a retry with it stores nothing again and returns the first try's order.
     virtual int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         double TotalPrice, const QList<OrderLine>& Lines, const QString& WriteKey = {}) = 0;
-    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did. An
-    // order's payment is stored under orderPaymentKey.
+    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did.
     virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
     // WriteKey, made when the dialog opened, is stored with the new form's ID: a retry with it stores nothing again.
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,
