@@ -26,14 +26,14 @@ QString employeeLoginKey(const QVariant& firstName, const QVariant& lastName)
 namespace {
 
 // The key an employee's row keeps at an upgrade. A one-name employee stored before that form was known logged in as
-// "Anna." (first name, dot, last name), and keeps that name: his stored key stays, and a row without one gets that
-// form. A key of neither form (folded by older rules) is folded again in the form it had.
+// "Anna." (first name, dot, last name), and keeps that name: his stored key stays. A row without a key gets the form
+// its login is read by; a key of neither form (folded by older rules) is folded again in the form it had.
 QVariant employeeKeyKept(const QVariant& have, const QVariant& firstName, const QVariant& lastName)
 {
     const QString dotted = folded(firstName.toString() + QLatin1Char('.') + lastName.toString());
     const QString current = employeeLoginKey(firstName, lastName);
     if (have.isNull())
-        return dotted;
+        return current;
     const QString key = have.toString();
     if (key == dotted || key == current)
         return key;
@@ -118,12 +118,9 @@ ResultTable employeesByLogin(Database& db, const QString& columns, const QString
     ResultTable found(all.columnNames().mid(0, wanted));
     for (int r = 0; r < all.rowCount(); ++r) {
         const QVariant stored = all.value(r, wanted + 2);
-        // A row without its key answers to the name it had before keys were kept too ("Anna." of a one-name one).
-        const bool matches = stored.isNull()
-            ? employeeLoginKey(all.value(r, wanted), all.value(r, wanted + 1)) == key
-                || employeeKeyKept({}, all.value(r, wanted), all.value(r, wanted + 1)).toString() == key
-            : stored.toString() == key;
-        if (matches)
+        const QString rowKey = stored.isNull() ? employeeLoginKey(all.value(r, wanted), all.value(r, wanted + 1))
+                                               : stored.toString();
+        if (rowKey == key)
             found.appendRow(all.row(r).mid(0, wanted));
     }
     return found;

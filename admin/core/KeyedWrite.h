@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace cafe::admin {
 
@@ -26,9 +27,15 @@ public:
 
     static QString firstTryStoredText();
 
+    // What the dialog does with its values while the outcome of a try is unknown: `freeze(true)` after a try whose
+    // answer was lost, `freeze(false)` once a try has an answer.
+    void setFreeze(std::function<void(bool frozen)> freeze) { m_freeze = std::move(freeze); }
+    const std::function<void(bool frozen)>& freeze() const { return m_freeze; }
+
 private:
     QString m_key;
     bool m_triedBefore = false;
+    std::function<void(bool)> m_freeze;
 };
 
 } // namespace cafe::admin

@@ -59,6 +59,8 @@ NewAccount::NewAccount(Services services, Clock& clock, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewAccount"), QStringLiteral("Neues Account"), services, parent),
       m_clock(clock)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
+    m_create.setFreeze([this](bool frozen) { freezeFields(frozen); });
     const QString zero = Regional::numberText(0);
     for (const char* box : {"txtUserName", "txtPassWord", "txtRootCafe", "txtLastLogin", "txtLastComputer",
              "txtDateExpiring", "cboExpiringDays", "txtTotalTime"})

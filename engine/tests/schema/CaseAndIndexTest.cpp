@@ -436,8 +436,9 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
     }
 }
 
-// An employee of one name stored before that form was known logged in as "Anna." (first name, dot, last name): the
-// upgrade keeps that name for him, whether his row held its key already or not.
+// An employee of one name stored with his key before that form was known logged in as "Anna." (first name, dot,
+// last name): the upgrade keeps that name for him. One stored without a key logs in by his one name, before the
+// upgrade as after it.
 TEST_P(CaseAndIndexTest, AnEmployeeOfOneNameLogsInAfterTheUpgradeWithTheNameHeHad)
 {
     const QString hash = PasswordHash::hash("pw");
@@ -446,9 +447,10 @@ TEST_P(CaseAndIndexTest, AnEmployeeOfOneNameLogsInAfterTheUpgradeWithTheNameHeHa
         {hash});
     db().exec("INSERT INTO Tbl_Employees (FirstName, LastName, Password, SecurityLevel) VALUES ('Bert', '', ?, 1)",
         {hash});
+    EXPECT_TRUE(engine().comparePassWord(locator(), "Bert", "pw"));
     Schema::upgradeAt(locator());
     EXPECT_TRUE(engine().comparePassWord(locator(), "Anna.", "pw"));
-    EXPECT_TRUE(engine().comparePassWord(locator(), "Bert.", "pw"));
+    EXPECT_TRUE(engine().comparePassWord(locator(), "Bert", "pw"));
     EXPECT_TRUE(Schema::upgradeAt(locator()).isEmpty());
 }
 
