@@ -36,6 +36,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -376,6 +377,10 @@ TEST_P(SalesDialogsTest, OkAgainWithCorrectedValuesAfterALostAnswerIsRefusedAndS
         c.ok(*dialog);
         ASSERT_TRUE(wire.lost());
         EXPECT_FALSE(dialog->completed());
+        // The boxes keep what was sent until OK again has an answer; the correction here is typed past them.
+        EXPECT_TRUE(dialog->fieldsFrozen());
+        EXPECT_FALSE(dialog->isControlEnabled(
+            QString::fromLatin1(std::string_view(c.name) == "stock editor" ? "txtQuantity" : "txtPaymentMode")));
         const QVariantList stored{db().scalar(balance), db().scalar(paid),
             db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")),
             db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks"))};
@@ -386,6 +391,7 @@ TEST_P(SalesDialogsTest, OkAgainWithCorrectedValuesAfterALostAnswerIsRefusedAndS
         EXPECT_NE(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
         EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("nicht gespeichert")))
             << prompter.lastQuestion().text.toStdString();
+        EXPECT_FALSE(dialog->fieldsFrozen()) << "the refusal is an answer";
         EXPECT_EQ((QVariantList{db().scalar(balance), db().scalar(paid),
                       db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")),
                       db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks"))}),
