@@ -424,8 +424,8 @@ void NewAccount::CmdSave_Click()
         if (!modOperations::payTopUp(added, store) && creating)
             tell(unpaidNewAccountText(edited.userName), Icon::Exclamation);
     } else if (!attempt(Icon::Critical, [&] {
-                   store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()),
-                       std::nullopt);
+                   auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                   m_save.run(*engine, &m_s.prompter, [&] { return store(*engine, std::nullopt); });
                })) {
         return;
     }
