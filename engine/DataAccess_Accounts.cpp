@@ -1048,8 +1048,8 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
                 session::money(Edited.currentRate));
             changes.add(QStringLiteral("LoggedIn"), Kind::Truth, stored.value(0, "LoggedIn"), Opened.loggedIn,
                 Edited.loggedIn);
-            changes.add(QStringLiteral("LastComputer"), Kind::Text, stored.value(0, "LastComputer"), Opened.lastComputer,
-                Edited.lastComputer);
+            changes.add(QStringLiteral("LastComputer"), Kind::Text, stored.value(0, "LastComputer"),
+                Opened.lastComputer, Edited.lastComputer);
             changes.add(QStringLiteral("AllowPhoneCalls"), Kind::Truth, stored.value(0, "AllowPhoneCalls"),
                 Opened.allowPhoneCalls, Edited.allowPhoneCalls);
             changes.add(QStringLiteral("Enabled"), Kind::Truth, stored.value(0, "Enabled"), Opened.enabled,

@@ -271,17 +271,18 @@ void clsDataAccess::createComputerAs(int SecurityLevelWrite, const QString& Data
     });
     guardedWrite(QStringLiteral("CreateComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         // The first try under this key stored the computer: a retry whose answer was lost is no taken name.
-        keyedWrite(db, {WriteKey, QStringLiteral("createComputerAs"), {ComputerName, Processor, Clock, Ram, HD, Enabled}},
-            [&] {
-                lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
-                const keys::Match name = keys::computerNameIs(ComputerName);
-                refuseIfFound(db, Err::ERR_COMPUTER_EXISTS,
-                    QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + name.sql, name.values);
-                return db.insert(
-                    QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, ComputerNameKey, Processor, Clock, RAM, "
-                                   "HD, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {ComputerName, keys::folded(ComputerName), Processor, Clock, Ram, HD, Enabled});
-            });
+        const KeyedWriteOf of{
+            WriteKey, QStringLiteral("createComputerAs"), {ComputerName, Processor, Clock, Ram, HD, Enabled}};
+        keyedWrite(db, of, [&] {
+            lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
+            const keys::Match name = keys::computerNameIs(ComputerName);
+            refuseIfFound(db, Err::ERR_COMPUTER_EXISTS,
+                QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + name.sql, name.values);
+            return db.insert(
+                QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, ComputerNameKey, Processor, Clock, RAM, "
+                               "HD, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {ComputerName, keys::folded(ComputerName), Processor, Clock, Ram, HD, Enabled});
+        });
     });
 }
 

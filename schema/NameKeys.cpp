@@ -188,7 +188,9 @@ int refreshKeys(Database& db)
     changed += refresh(db, QStringLiteral("Tbl_Computer"), computerKey, QStringLiteral("ComputerName"),
                        [](const ResultTable& t, int r) { return keyOf(t.value(r, 2)); });
     changed += refresh(db, QStringLiteral("Tbl_Employees"), employeeKey, QStringLiteral("FirstName, LastName"),
-                       [](const ResultTable& t, int r) { return employeeKeyKept(t.value(r, 1), t.value(r, 2), t.value(r, 3)); });
+                       [](const ResultTable& t, int r) {
+                           return employeeKeyKept(t.value(r, 1), t.value(r, 2), t.value(r, 3));
+                       });
     return changed;
 }
 

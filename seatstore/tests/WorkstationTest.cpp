@@ -257,8 +257,9 @@ TEST_P(SeatWorkstationTest, AnOrderIsStoredWithItsLinesOnceUnderItsKey)
     EXPECT_EQ(seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1")), order);
     // The key stands for that order: other lines under it, or a call logged under it, are refused.
     const QList<OrderLine> corrected{{int(stock), 3, 4.5}};
-    EXPECT_EQ(errorOf([&] { seat().createWorkstationOrderAs(0, locator(), 7, 3, corrected, QStringLiteral("window-1")); })
-                  .number(),
+    EXPECT_EQ(errorOf([&] {
+        seat().createWorkstationOrderAs(0, locator(), 7, 3, corrected, QStringLiteral("window-1"));
+    }).number(),
         engine::Err::ERR_WRITE_KEY_OTHER_WRITE);
     EXPECT_EQ(errorOf([&] {
         seat().WriteIpCallLog(locator(), "PC1", "10.0.0.1", "anna", "L", "F", "1", "0049", "02.03.2026 17:00:00",

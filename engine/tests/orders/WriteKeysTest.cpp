@@ -16,9 +16,10 @@ protected:
                  "Tbl_WareHouse", "Tbl_Computer", "Tbl_Application", "Tbl_IPPhone", "Tbl_ScreenSaverSites",
                  "Tbl_Orders", "Tbl_OrderDetail", "Tbl_Payments", "Tbl_IpCallLog"})
             parts << QString::number(count(QString::fromLatin1(table)));
-        for (const char* sum : {"SELECT SUM(AccountAmount) FROM Tbl_Accounts", "SELECT SUM(Quantity) FROM Tbl_WareHouse",
-                 "SELECT SUM(SinglePrice) FROM Tbl_Stocks", "SELECT SUM(TotalPrice) FROM Tbl_Orders",
-                 "SELECT COUNT(*) FROM Tbl_Orders WHERE Done = TRUE", "SELECT COUNT(*) FROM Tbl_Orders WHERE Payed = TRUE"})
+        for (const char* sum : {"SELECT SUM(AccountAmount) FROM Tbl_Accounts",
+                 "SELECT SUM(Quantity) FROM Tbl_WareHouse", "SELECT SUM(SinglePrice) FROM Tbl_Stocks",
+                 "SELECT SUM(TotalPrice) FROM Tbl_Orders", "SELECT COUNT(*) FROM Tbl_Orders WHERE Done = TRUE",
+                 "SELECT COUNT(*) FROM Tbl_Orders WHERE Payed = TRUE"})
             parts << valueOf(QString::fromLatin1(sum)).toString();
         return parts.join(QLatin1Char('/'));
     }
@@ -103,7 +104,8 @@ TEST_P(WriteKeyTest, AKeyAnswersOnlyTheWriteItWasTakenFor)
              engine().createScreenSaverSite(0, P, "http://werbung.example/", c ? 30 : 20, 60, true, k);
          }},
         {"counter order", [&](const QString& k, bool c) {
-             engine().createCounterOrderAs(0, P, employee, c ? 4.5 : 3.0, {OrderLine{cola, c ? 3 : 2, c ? 4.5 : 3.0}}, k);
+             engine().createCounterOrderAs(
+                 0, P, employee, c ? 4.5 : 3.0, {OrderLine{cola, c ? 3 : 2, c ? 4.5 : 3.0}}, k);
          }},
         {"workstation order", [&](const QString& k, bool c) {
              engine().createWorkstationOrderAs(0, P, guest, computer, {OrderLine{cola, c ? 3 : 2, c ? 4.5 : 3.0}}, k);
