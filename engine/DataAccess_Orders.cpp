@@ -302,7 +302,8 @@ void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& Dat
         requireWriteKey(WriteKey);
         Transaction tx(db);
         // The first try under this key stored the item: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, WriteKey)) {
+        if (claimWriteKey(db, {WriteKey, QStringLiteral("createStockItemAs"),
+                {StockName, session::money(SinglePrice), Description, Quantity, InputDate}})) {
             tx.commit();
             return;
         }
@@ -350,7 +351,8 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
     guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // The first try under this key changed the item: a retry whose answer was lost adds nothing again.
-        if (claimWriteKey(db, WriteKey)) {
+        if (claimWriteKey(db, {WriteKey, QStringLiteral("changeStockItemAs"),
+                QVariantList{StockID} + writeValues(Opened) + writeValues(Edited) + QVariantList{QuantityAdded}})) {
             tx.commit();
             return;
         }
@@ -424,7 +426,7 @@ void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& D
     guardedWrite(QStringLiteral("CreatePaymentForm"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // The first try under this key stored the form: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, WriteKey)) {
+        if (claimWriteKey(db, {WriteKey, QStringLiteral("createPaymentFormAs"), {PaymentForm, Description}})) {
             tx.commit();
             return;
         }
@@ -545,7 +547,7 @@ QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, 
         Transaction tx(db);
         const ResultTable lines = orderLines(db, OrderID);
         // This opening's first try took the order in hand, though its answer was lost.
-        if (claimWriteKey(db, WriteKey)) {
+        if (claimWriteKey(db, {WriteKey, QStringLiteral("getOrderDetailByOrderID"), {OrderID}})) {
             tx.commit();
             return lines.recordStrings();
         }
@@ -594,7 +596,9 @@ int clsDataAccess::createCounterOrderAs(int SecurityLevelWrite, const QString& D
     });
     return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        if (const std::optional<int> stored = claimWriteKey(db,
+                {WriteKey, QStringLiteral("createCounterOrderAs"),
+                    {EmployeeID, session::money(TotalPrice), writeValues(Lines)}})) {
             tx.commit();
             return *stored;
         }
@@ -665,14 +669,15 @@ int clsDataAccess::processOrderAs(int SecurityLevelWrite, const QString& Databas
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // The window's own first try, stored though its answer was lost: nothing is taken again.
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        if (const std::optional<int> stored
+            = claimWriteKey(db, {WriteKey, QStringLiteral("processOrderAs"), {OrderID, writeValues(DoneLines)}})) {
             tx.commit();
             return *stored;
         }
         // Whoever processed the order first holds its key; a second counter, or one with a list read before, waits
         // for that one's transaction and is refused.
         const QString processed = orderProcessingKey(OrderID);
-        if (claimWriteKey(db, processed))
+        if (claimWriteKey(db, {processed, QStringLiteral("orderProcessed"), {OrderID}}))
             raise(Err::ERR_ORDER_TAKEN);
         double total = 0;
         QList<int> taken;
@@ -722,7 +727,9 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
         const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
         // The dialog's own first try, stored though its answer was lost: nothing is booked again.
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        if (const std::optional<int> stored = claimWriteKey(db,
+                {WriteKey, QStringLiteral("processPaymentForOrder"),
+                    {OrderID, UserID, EmployeeID, PaymentForm, session::money(Amount), SpecialOffer}})) {
             tx.commit();
             return *stored;
         }
@@ -756,10 +763,6 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
             QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
                            "OrderID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {UserID, EmployeeID, paymentFormId, session::money(Amount), paidAt, OrderID, SpecialOffer});
-        // The order is paid once; its key gives a retry after a lost answer the payment it made.
-        const QString key = orderPaymentKey(OrderID);
-        claimWriteKey(db, key);
-        storeWriteResult(db, key, paymentId);
         storeWriteResult(db, WriteKey, paymentId);
         tx.commit();
         return int(paymentId);
@@ -778,7 +781,9 @@ int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QStrin
     return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // The dialog's own first try, stored though its answer was lost: nothing is booked again.
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        if (const std::optional<int> stored = claimWriteKey(db,
+                {WriteKey, QStringLiteral("processPaymentForAccount"),
+                    {AccountID, EmployeeID, PaymentForm, session::money(Amount), SpecialOffer}})) {
             tx.commit();
             return *stored;
         }

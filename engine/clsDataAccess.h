@@ -138,8 +138,6 @@ public:
         const QString& RootCafe, const QString& Password, double AccountAmount, const QString& AccountType,
         double CurrentRate, bool LoggedIn, const QString& LastComputer, bool AllowPhoneCalls, bool Enabled,
         const QString& DateExpiring = {}) override;
-    void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
-        const std::optional<AccountSettings>& Before) override;
     int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
         const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
         const std::optional<TopUpPayment>& Payment, const QString& WriteKey = {}) override;

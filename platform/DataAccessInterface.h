@@ -13,16 +13,6 @@
 
 namespace cafe {
 
-// What a staff's save of an account sets besides its amount and password, as it stood before the save.
-struct AccountSettings {
-    QString userName;
-    QString accountType;
-    double currentRate = 0;
-    bool allowPhoneCalls = false;
-    bool enabled = false;
-    QString dateExpiring; // empty: the account never expires
-};
-
 // What the account editor shows of an account besides its password: as it stood when the editor opened, or as
 // the employee left it.
 struct AccountFields {
@@ -55,12 +45,6 @@ struct TopUpPayment {
     // Made when the dialog opened: a retry with it books nothing again (empty: no key).
     QString key;
 };
-
-// The key under which an order's payment is stored: an order is paid once.
-inline QString orderPaymentKey(int OrderID)
-{
-    return QStringLiteral("order-payment-%1").arg(OrderID);
-}
 
 // The key under which a workstation's order is marked processed at the counter: its stock is taken once.
 inline QString orderProcessingKey(int OrderID)
@@ -227,10 +211,6 @@ public:
         const QString& UserName, const QString& RootCafe, const QString& Password, double AccountAmount,
         const QString& AccountType, double CurrentRate, bool LoggedIn, const QString& LastComputer,
         bool AllowPhoneCalls, bool Enabled, const QString& DateExpiring = {}) = 0;
-    // Takes back a top-up that was not paid: the amount falls by what the save added (minutes booked since stay
-    // booked) and the settings return to `Before` (none for an account that the save created).
-    virtual void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
-        const std::optional<AccountSettings>& Before) = 0;
     // An editor's save: the balance grows by AmountAdded as it stands now, and a field is written only where
     // Edited differs from Opened. A field someone else changed since the editor opened refuses the whole save
     // with error 102; the rate, which the editor derives from the balance and the minutes, is never such a field.
@@ -368,8 +348,7 @@ public:
     // order: a retry with it stores nothing again and returns the first try's order.
     virtual int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         double TotalPrice, const QList<OrderLine>& Lines, const QString& WriteKey = {}) = 0;
-    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did. An
-    // order's payment is stored under orderPaymentKey.
+    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did.
     virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
     // WriteKey, made when the dialog opened, is stored with the new form's ID: a retry with it stores nothing again.
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,

@@ -507,6 +507,8 @@ const std::vector<AddedColumnDef>& Schema::addedColumns()
         {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("LastBookingKey"), ColumnKind::Whole},
         {QStringLiteral("Tbl_Computer"), QStringLiteral("ClientOutOfOrder"), ColumnKind::YesNo},
         {QStringLiteral("Tbl_Computer"), QStringLiteral("SeatOutOfOrder"), ColumnKind::YesNo},
+        {QStringLiteral("Tbl_WriteKeys"), QStringLiteral("WriteKind"), ColumnKind::Text},
+        {QStringLiteral("Tbl_WriteKeys"), QStringLiteral("Fingerprint"), ColumnKind::Text},
     };
     return all;
 }
@@ -695,12 +697,13 @@ const QString Schema::writeKeysTable = QStringLiteral("Tbl_WriteKeys");
 
 QString Schema::writeKeysStatement(Database::Backend backend)
 {
-    // The key is compared as it was made, with exact letter case; StoredID is what the write answered.
+    // The key is compared as it was made, with exact letter case; StoredID is what the write answered, WriteKind
+    // and Fingerprint the write it stands for (its kind, and a hash of its kind and values).
     return backend == Database::Backend::PostgreSQL
         ? QStringLiteral("CREATE TABLE Tbl_WriteKeys (WriteKey varchar(64) PRIMARY KEY, StoredID integer, "
-                         "DateStored timestamp(0))")
+                         "DateStored timestamp(0), WriteKind text, Fingerprint text)")
         : QStringLiteral("CREATE TABLE Tbl_WriteKeys (WriteKey TEXT NOT NULL PRIMARY KEY COLLATE BINARY, "
-                         "StoredID INTEGER, DateStored DATETIME)");
+                         "StoredID INTEGER, DateStored DATETIME, WriteKind TEXT, Fingerprint TEXT)");
 }
 
 const std::vector<TableDef>& Schema::localTables()

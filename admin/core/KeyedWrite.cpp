@@ -1,6 +1,8 @@
 #include "admin/core/KeyedWrite.h"
 
 #include "admin/core/ModGlobal.h"
+#include "platform/EngineError.h"
+#include "platform/FailureKind.h"
 
 #include <QUuid>
 
@@ -13,18 +15,24 @@ KeyedWrite::KeyedWrite()
 
 int KeyedWrite::run(DataAccessInterface& engine, Prompter* prompter, const std::function<int()>& write)
 {
-    if (m_triedBefore) {
-        if (const int stored = engine.getStoredWrite(ModGlobal::getDataBasePath(), m_key)) {
-            m_triedBefore = false;
-            if (prompter)
-                prompter->tell(firstTryStoredText(), QStringLiteral("Zorvane"), Icon::Information);
-            return stored;
-        }
-    }
+    const int storedBefore = m_triedBefore ? engine.getStoredWrite(ModGlobal::getDataBasePath(), m_key) : 0;
     m_triedBefore = true;
-    const int id = write();
+    int id = 0;
+    try {
+        id = write();
+    } catch (const EngineError& e) {
+        if (m_freeze)
+            m_freeze(cafe::outcomeUnknown(e.kind()));
+        throw;
+    }
     m_triedBefore = false;
-    return id;
+    if (m_freeze)
+        m_freeze(false);
+    if (storedBefore == 0)
+        return id;
+    if (prompter)
+        prompter->tell(firstTryStoredText(), QStringLiteral("Zorvane"), Icon::Information);
+    return storedBefore;
 }
 
 QString KeyedWrite::firstTryStoredText()

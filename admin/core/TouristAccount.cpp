@@ -15,6 +15,8 @@
 #include "platform/print/TicketPrinter.h"
 #include "platform/FailureMessage.h"
 
+#include <utility>
+
 namespace cafe::admin {
 
 namespace {
@@ -111,6 +113,24 @@ TouristAccountDialog::TouristAccountDialog(Services services, QObject* parent) :
     m_fields.insert(QStringLiteral("chkPrintInfo"), true);
     m_fields.insert(QStringLiteral("chkPrintLogo"), true);
     m_fields.insert(QStringLiteral("chkAllowPhoneCalls"), false);
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
+}
+
+void TouristAccountDialog::freezeFields(bool frozen)
+{
+    if (!frozen) {
+        for (const QString& control : std::exchange(m_frozen, {}))
+            m_disabled.remove(control);
+        Q_EMIT changed();
+        return;
+    }
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        if (m_disabled.contains(it.key()))
+            continue;
+        m_frozen.insert(it.key());
+        m_disabled.insert(it.key());
+    }
+    Q_EMIT changed();
 }
 
 void TouristAccountDialog::setField(const QString& control, const QVariant& value)
@@ -279,7 +299,8 @@ void TouristAccountDialog::cmdOK_Click()
         stored = modOperations::payTopUp(amount, store);
     } else {
         try {
-            store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()), std::nullopt);
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            m_save.run(*engine, &m_s.prompter, [&] { return store(*engine, std::nullopt); });
             stored = true;
         } catch (const EngineError& error) {
             m_s.prompter.tell(modDataAccess::shownText(error), touristTitle, Icon::Critical);

@@ -685,6 +685,8 @@ bool modDataAccess::dbProcessPaymentForAccount(
         const int employee = ModGlobal::getLoggedInEmployeeID();
         PendingTopUp& pending = pendingTopUp();
         if (const TopUpStore store = pending.store) {
+            // The payment dialog's values are what the top-up books.
+            pending.write.setFreeze(payment.freeze());
             ModGlobal::setLastPaymentID(pending.write.run(e, g_prompter, [&] {
                 return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
             }));

@@ -59,6 +59,8 @@ NewAccount::NewAccount(Services services, Clock& clock, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewAccount"), QStringLiteral("Neues Account"), services, parent),
       m_clock(clock)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
+    m_create.setFreeze([this](bool frozen) { freezeFields(frozen); });
     const QString zero = Regional::numberText(0);
     for (const char* box : {"txtUserName", "txtPassWord", "txtRootCafe", "txtLastLogin", "txtLastComputer",
              "txtDateExpiring", "cboExpiringDays", "txtTotalTime"})
@@ -422,8 +424,8 @@ void NewAccount::CmdSave_Click()
         if (!modOperations::payTopUp(added, store) && creating)
             tell(unpaidNewAccountText(edited.userName), Icon::Exclamation);
     } else if (!attempt(Icon::Critical, [&] {
-                   store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()),
-                       std::nullopt);
+                   auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                   m_save.run(*engine, &m_s.prompter, [&] { return store(*engine, std::nullopt); });
                })) {
         return;
     }

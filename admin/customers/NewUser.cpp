@@ -29,6 +29,7 @@ constexpr Page pages[] = {{"frameGeneral", "txtFirstName"}, {"frameCommunication
 NewUser::NewUser(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewUser"), QStringLiteral("User"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const QString& box : engineOrder())
         setField(box, QString());
     setItems(QStringLiteral("txtGender"), {QStringLiteral("weiblich"), QStringLiteral("männlich")});

@@ -67,6 +67,12 @@ CounterOrder::CounterOrder(Services services, OrdersOnDesk& window, QObject* par
     : DialogPresenter(QStringLiteral("frmOrdersOnDesk"), QStringLiteral("Bestellung annehemen"), services, parent),
       m_window(window)
 {
+    // The order's lines are its values too: neither added to nor taken from while its outcome is unknown.
+    m_write.setFreeze([this](bool frozen) {
+        freezeFields(frozen);
+        setControlEnabled(QStringLiteral("cmdAdd"), !frozen);
+        setControlEnabled(QStringLiteral("CmdDelete"), !frozen);
+    });
     setField(searchBox, QString());
     setField(quantityBox, QStringLiteral("1"));
     setField(QStringLiteral("lblTotalCost"), QString());
@@ -187,6 +193,8 @@ void CounterOrder::List_DblClick(int row)
 
 void CounterOrder::cmdAdd_Click()
 {
+    if (fieldsFrozen())
+        return;
     if (m_chosen == 0) {
         tell(noEntrySelectedText(), Icon::Exclamation);
         return;
@@ -227,6 +235,8 @@ void CounterOrder::cmdAdd_Click()
 
 void CounterOrder::CmdDelete_Click()
 {
+    if (fieldsFrozen())
+        return;
     const QList<int> selected = m_window.ListOrder().selectedRows();
     if (selected.isEmpty() || selected.first() >= m_lines.size())
         return;

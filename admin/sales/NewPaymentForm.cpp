@@ -9,6 +9,7 @@ namespace cafe::admin {
 NewPaymentForm::NewPaymentForm(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewPaymentForm"), QStringLiteral("Neue Zahlungsart"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     setField(QStringLiteral("txtPaymentForm"), QString());
     setField(QStringLiteral("txtDescription"), QString());
 }

@@ -31,6 +31,7 @@ int quantity(const QString& text)
 NewStock::NewStock(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewStock"), QStringLiteral("Wareninformation"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const char* box : {"txtStockName", "txtSinglePrice", "txtDescription", "txtInputDate"})
         setField(QString::fromLatin1(box), QString());
     setField(QStringLiteral("txtQuantity"), QStringLiteral("0"));

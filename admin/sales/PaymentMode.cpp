@@ -24,6 +24,7 @@ bool isAccountForm(const QString& form)
 PaymentMode::PaymentMode(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmPaymentMode"), QStringLiteral("Zahlungsart"), services, parent)
 {
+    m_payment.setFreeze([this](bool frozen) { freezeFields(frozen); });
     setField(amountBox, QStringLiteral("0.00"));
     setField(formBox, QString());
     setField(QStringLiteral("chkSpecialOffer"), false);

@@ -26,6 +26,7 @@ const char* const tabFocus[] = {"txtFirstName", "txtPhoneNumber", "txtStreet", "
 NewEmployee::NewEmployee(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewEmployee"), QStringLiteral("Neuer Mitarbeiter"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const char* box : texts)
         setField(QString::fromLatin1(box), QString());
     setField(QStringLiteral("txtGender"), QStringLiteral("weiblich"));

@@ -18,6 +18,7 @@ IPPhone::IPPhone(Services services, ListWindows& windows, QObject* parent)
     : DialogPresenter(QStringLiteral("frmIPPhone"), QStringLiteral("Vorwahlen"), services, parent),
       m_windows(windows)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const char* box : {"txtPrefix", "txtPricePerMinute", "txtProviderPricePerMinute", "txtDescription"})
         setField(QString::fromLatin1(box), QString());
 }

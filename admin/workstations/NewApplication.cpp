@@ -9,6 +9,7 @@ namespace cafe::admin {
 NewApplication::NewApplication(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewApplication"), QStringLiteral("Neue Applikation"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     setField(QStringLiteral("txtAppName"), QString());
     setField(QStringLiteral("txtAppExeName"), QString());
 }

@@ -16,6 +16,7 @@ NewComputer::NewComputer(Services services, ListWindows& windows, QObject* paren
     : DialogPresenter(QStringLiteral("frmNewComputer"), QStringLiteral("Neuer Computer"), services, parent),
       m_windows(windows)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const char* box : texts)
         setField(QString::fromLatin1(box), QString());
     // A computer is registered to be used: it starts active, so that its first customer is let in.

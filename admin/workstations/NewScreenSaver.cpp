@@ -16,6 +16,7 @@ NewScreenSaver::NewScreenSaver(Services services, ListWindows& windows, QObject*
     : DialogPresenter(QStringLiteral("frmNewScreenSaver"), QStringLiteral("Neue Screensaver Seite"), services, parent),
       m_windows(windows)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     setField(QStringLiteral("txtURL"), QString());
     setField(QStringLiteral("txtDisplayTime"), QStringLiteral("30"));
     setField(QStringLiteral("txtUserTimeout"), QStringLiteral("30"));

@@ -255,6 +255,18 @@ TEST_P(SeatWorkstationTest, AnOrderIsStoredWithItsLinesOnceUnderItsKey)
     const QList<OrderLine> lines{{int(stock), 2, 3.0}, {int(stock), 1, 1.5}};
     const int order = seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1"));
     EXPECT_EQ(seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1")), order);
+    // The key stands for that order: other lines under it, or a call logged under it, are refused.
+    const QList<OrderLine> corrected{{int(stock), 3, 4.5}};
+    EXPECT_EQ(errorOf([&] {
+        seat().createWorkstationOrderAs(0, locator(), 7, 3, corrected, QStringLiteral("window-1"));
+    }).number(),
+        engine::Err::ERR_WRITE_KEY_OTHER_WRITE);
+    EXPECT_EQ(errorOf([&] {
+        seat().WriteIpCallLog(locator(), "PC1", "10.0.0.1", "anna", "L", "F", "1", "0049", "02.03.2026 17:00:00",
+            "02.03.2026 17:01:00", 60, 0, 0.01, 0.6, 0.6, 0.005, 0.3, QStringLiteral("window-1"));
+    }).number(),
+        engine::Err::ERR_WRITE_KEY_OTHER_WRITE);
+    EXPECT_EQ(count(QStringLiteral("Tbl_IpCallLog")), 0);
     db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = LOCALTIMESTAMP(0) WHERE ID = ?"), {session});
     EXPECT_EQ(seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1")), order);
     EXPECT_EQ(errorOf([&] { seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-2")); })

@@ -348,6 +348,34 @@ TEST_P(AccountEditorTest, AnUnpaidTopUpWhoseAnswerWasLostIsAddedOnce)
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
 }
 
+// The same top-up corrected before saving again (7,50 € made 20,00 €): the editor kept what it sent until then, and
+// the correction typed past that is refused and told, with the first try's balance left as it was.
+TEST_P(AccountEditorTest, AnUnpaidTopUpCorrectedAfterALostAnswerIsRefused)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    ModGlobal::setLoggedInSecurityLevel(0);
+    auto a = existing(5.0);
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(7.5));
+    wire.loseAnswerOfCommit(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount"));
+    prompter.answer(Answer::No).answer(Answer::Ok);
+    a->CmdSave_Click();
+    ASSERT_TRUE(wire.lost());
+    EXPECT_TRUE(a->fieldsFrozen());
+    EXPECT_FALSE(a->isControlEnabled(QStringLiteral("txtAmount")));
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(20.0));
+    prompter.answer(Answer::No).answer(Answer::Ok);
+    a->CmdSave_Click();
+    EXPECT_FALSE(a->completed());
+    EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("nicht gespeichert")))
+        << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 7.5);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+}
+
 // A new account whose answer was lost on the wire after the server stored it: saving again is told that the first
 // try was stored, is no taken name, and stores the account and its unpaid money once.
 TEST_P(AccountEditorTest, ANewAccountWhoseAnswerWasLostIsStoredOnce)

@@ -36,6 +36,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -301,6 +302,106 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
             modDataAccess::setPendingTopUp({});
         }
     }
+}
+
+// A payment or a stock editor's save whose answer was lost after the server stored it, corrected before OK again
+// (10,00 € made 20,00 €; 16 pieces made 40 at a new price): the correction is refused and told, the dialog stays
+// open with it, and what the first try stored stays as it was.
+TEST_P(SalesDialogsTest, OkAgainWithCorrectedValuesAfterALostAnswerIsRefusedAndStoresNothing)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    form("Bar");
+    const int account = int(insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 100.0}}));
+    const int cola = int(insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", "Cola"}, {"SinglePrice", 1.5}}));
+    db().exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, 0, '')"), {cola});
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    const QString balance = QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts");
+    const QString paid = QStringLiteral("SELECT SUM(Amount) FROM Tbl_Payments");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<DialogPresenter>()> open;
+        const char* lostAfter;
+        std::function<void(DialogPresenter&)> correct;
+        std::function<void(DialogPresenter&)> ok;
+    };
+    const auto pay = [](DialogPresenter& d) { static_cast<PaymentMode&>(d).cmdOK_Click(); };
+    const auto twenty = [](DialogPresenter& d) {
+        d.setField(QStringLiteral("txtAmount"), Regional::currencyText(20.0));
+    };
+    const Case cases[] = {
+        {"top-up with its payment",
+            [&]() -> std::unique_ptr<DialogPresenter> {
+                ModGlobal::setCurrentAccountID(account);
+                const QString path = wire.locator();
+                modDataAccess::setPendingTopUp(
+                    [account, path](DataAccessInterface& e, const std::optional<TopUpPayment>& p) {
+                        return e.changeAccountAs(0, path, account, {}, {}, {}, p ? p->amount : 0.0, p);
+                    });
+                return payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
+            },
+            "INSERT INTO Tbl_Payments", twenty, pay},
+        {"payment of an account alone",
+            [&]() -> std::unique_ptr<DialogPresenter> {
+                modDataAccess::setPendingTopUp({});
+                ModGlobal::setCurrentAccountID(account);
+                return payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
+            },
+            "INSERT INTO Tbl_Payments", twenty, pay},
+        {"stock editor",
+            [&]() -> std::unique_ptr<DialogPresenter> {
+                ModGlobal::setCurrentStockID(cola);
+                auto editor = std::make_unique<NewStock>(presenterServices());
+                for (const auto& [field, value] : {std::pair{"txtStockName", "Cola"}, {"txtSinglePrice", "1,5"},
+                         {"txtDescription", ""}, {"txtQuantity", "0"}, {"txtInputDate", ""}})
+                    editor->setField(QString::fromLatin1(field), QString::fromLatin1(value));
+                editor->setAction(QStringLiteral("EditStockItem"));
+                editor->setField(QStringLiteral("txtQuantity"), QStringLiteral("16"));
+                return editor;
+            },
+            "UPDATE Tbl_WareHouse",
+            [](DialogPresenter& d) {
+                d.setField(QStringLiteral("txtQuantity"), QStringLiteral("40"));
+                d.setField(QStringLiteral("txtSinglePrice"), QStringLiteral("1,8"));
+            },
+            [](DialogPresenter& d) { static_cast<NewStock&>(d).CmdSave_Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<DialogPresenter> dialog = c.open();
+        wire.loseAnswerOfCommit(QString::fromLatin1(c.lostAfter));
+        prompter.answer(Answer::Ok);
+        c.ok(*dialog);
+        ASSERT_TRUE(wire.lost());
+        EXPECT_FALSE(dialog->completed());
+        // The boxes keep what was sent until OK again has an answer; the correction here is typed past them.
+        EXPECT_TRUE(dialog->fieldsFrozen());
+        EXPECT_FALSE(dialog->isControlEnabled(
+            QString::fromLatin1(std::string_view(c.name) == "stock editor" ? "txtQuantity" : "txtPaymentMode")));
+        const QVariantList stored{db().scalar(balance), db().scalar(paid),
+            db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")),
+            db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks"))};
+        c.correct(*dialog);
+        prompter.answer(Answer::Ok);
+        c.ok(*dialog);
+        EXPECT_FALSE(dialog->completed());
+        EXPECT_NE(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+        EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("nicht gespeichert")))
+            << prompter.lastQuestion().text.toStdString();
+        EXPECT_FALSE(dialog->fieldsFrozen()) << "the refusal is an answer";
+        EXPECT_EQ((QVariantList{db().scalar(balance), db().scalar(paid),
+                      db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")),
+                      db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks"))}),
+            stored);
+    }
+    EXPECT_DOUBLE_EQ(db().scalar(balance).toDouble(), 110.0);
+    EXPECT_DOUBLE_EQ(db().scalar(paid).toDouble(), 20.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")).toInt(), 16);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks")).toDouble(), 1.5);
+    modDataAccess::setPendingTopUp({});
 }
 
 // The stock editor's save whose answer was lost after the server stored it: OK again is told that the first try

@@ -13,6 +13,7 @@
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
 #include "platform/print/QtTicketPrinter.h"
+#include "testsupport/LostAnswerProxy.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/engine/EngineFixture.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -335,6 +337,54 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
         db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
     }
     prompter.expectEmpty();
+}
+
+// A guest stored unpaid whose answer was lost after the server stored him: the dialog keeps what it sent; its amount
+// corrected past that is refused and told, and OK again with what was sent is told that the first try was stored,
+// with one guest and the money of the first try.
+TEST_P(TouristAccountWindowTest, AGuestWhoseAnswerWasLostIsStoredOnceAndNotCorrectedUnderItsKey)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    withoutGuest();
+    ModGlobal::setLoggedInSecurityLevel(0);
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    bool frozen = false;
+    QString refusal;
+    bool closed = false;
+    dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
+        auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+        d->whileModal = [&](TouristAccountDialog& g) {
+            g.setField(QStringLiteral("chkPrintInfo"), false);
+            const QString sent = g.field(QStringLiteral("txtAccountAmount")).toString();
+            wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Users"));
+            prompter.answer(Answer::No).answer(Answer::Ok);
+            g.cmdOK_Click();
+            frozen = wire.lost() && g.fieldsFrozen() && !g.isControlEnabled(QStringLiteral("txtAccountAmount"));
+            g.setField(QStringLiteral("txtAccountAmount"), QStringLiteral("9"));
+            prompter.answer(Answer::No).answer(Answer::Ok);
+            g.cmdOK_Click();
+            refusal = prompter.lastQuestion().text;
+            g.setField(QStringLiteral("txtAccountAmount"), sent);
+            const QPointer<TouristAccountDialog> kept(&g);
+            prompter.answer(Answer::No).answer(Answer::Ok);
+            g.cmdOK_Click();
+            closed = !kept || !g.isVisible();
+        };
+        return ProgramDialogs::Loaded{d, d};
+    });
+    modOperations::addTouristAccount();
+    test::settle();
+    EXPECT_TRUE(frozen);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("nicht gespeichert"))) << refusal.toStdString();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+    EXPECT_EQ(accounts(), 1);
+    EXPECT_EQ(people(), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 5.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 0);
 }
 
 // A level-0 cashier is asked whether the guest is paid now; Esc there stores no guest, unpaid or paid, and keeps

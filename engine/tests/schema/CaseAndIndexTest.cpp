@@ -399,7 +399,8 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
         for (const engine::TableDef& t : Schema::tables())
             o.exec(Schema::createStatement(o.backend(), t).replace("COLLATE NOCASE", "COLLATE UNICASE"));
         for (const engine::AddedColumnDef& a : Schema::addedColumns())
-            o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
+            if (a.table != Schema::writeKeysTable)
+                o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
         Schema::installDefaults(o, cafeId, cafeLongName());
         o.exec("INSERT INTO Tbl_Accounts (UserName, RootCafe, PassWord, AccountAmount, Enabled, UserID) "
                "VALUES ('Μάριος', '1', ?, 3.0, ?, 0)",
@@ -433,6 +434,47 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
     if (!isPostgreSQL()) {
         EXPECT_EQ(o.scalar("SELECT count(*) FROM sqlite_master WHERE instr(sql, 'UNICASE') > 0").toInt(), 0);
     }
+}
+
+// An employee of one name stored with his key before that form was known logged in as "Anna." (first name, dot,
+// last name): the upgrade keeps that name for him. One stored without a key logs in by his one name, before the
+// upgrade as after it.
+TEST_P(CaseAndIndexTest, AnEmployeeOfOneNameLogsInAfterTheUpgradeWithTheNameHeHad)
+{
+    const QString hash = PasswordHash::hash("pw");
+    db().exec("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, SecurityLevel) "
+              "VALUES ('Anna', '', 'anna.', ?, 1)",
+        {hash});
+    db().exec("INSERT INTO Tbl_Employees (FirstName, LastName, Password, SecurityLevel) VALUES ('Bert', '', ?, 1)",
+        {hash});
+    EXPECT_TRUE(engine().comparePassWord(locator(), "Bert", "pw"));
+    Schema::upgradeAt(locator());
+    EXPECT_TRUE(engine().comparePassWord(locator(), "Anna.", "pw"));
+    EXPECT_TRUE(engine().comparePassWord(locator(), "Bert", "pw"));
+    EXPECT_TRUE(Schema::upgradeAt(locator()).isEmpty());
+}
+
+// The keys of a database made before they held their writes get the columns for it at the upgrade; a key stored
+// before answers its retry as it did, and a new one is bound to its write.
+TEST_P(CaseAndIndexTest, WriteKeysOfAnOlderDatabaseAreUpgradedAndStillAnswered)
+{
+    db().exec("DROP TABLE Tbl_WriteKeys");
+    db().exec(isPostgreSQL() ? "CREATE TABLE Tbl_WriteKeys (WriteKey varchar(64) PRIMARY KEY, StoredID integer, "
+                               "DateStored timestamp(0))"
+                             : "CREATE TABLE Tbl_WriteKeys (WriteKey TEXT NOT NULL PRIMARY KEY COLLATE BINARY, "
+                               "StoredID INTEGER, DateStored DATETIME)");
+    db().exec("INSERT INTO Tbl_WriteKeys (WriteKey, StoredID, DateStored) VALUES ('old', 7, ?)",
+        {QDateTime::currentDateTime()});
+    QString text;
+    EXPECT_EQ(raisedBy([&] { engine().TestConnection(locator()); }, &text), 10);
+    EXPECT_TRUE(text.contains("Tbl_WriteKeys.Fingerprint")) << text.toStdString();
+    const QStringList done = Schema::upgradeAt(locator());
+    EXPECT_TRUE(done.contains("added Tbl_WriteKeys.Fingerprint")) << done.join('\n').toStdString();
+    engine().TestConnection(locator());
+    engine().createPaymentFormAs(0, locator(), "Karte", "", "old");
+    EXPECT_EQ(engine().getStoredWrite(locator(), "old"), 7);
+    engine().createPaymentFormAs(0, locator(), "Karte", "", "new");
+    EXPECT_EQ(raisedBy([&] { engine().createPaymentFormAs(0, locator(), "EC", "", "new"); }), 212);
 }
 
 TEST_P(CaseAndIndexTest, AnOrdinarySqliteShellReadsANewCafeDatabase)
