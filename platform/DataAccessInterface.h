@@ -56,18 +56,6 @@ struct TopUpPayment {
     QString key;
 };
 
-// The key under which an order's payment is stored: an order is paid once.
-inline QString orderPaymentKey(int OrderID)
-{
-    return QStringLiteral("order-payment-%1").arg(OrderID);
-}
-
-// The key under which a workstation's order is marked processed at the counter: its stock is taken once.
-inline QString orderProcessingKey(int OrderID)
-{
-    return QStringLiteral("order-processed-%1").arg(OrderID);
-}
-
 // A line of a stored order as the counter names it: the line's ID and its stock item.
 struct OrderLineRef {
     int lineId = 0;
@@ -263,14 +251,21 @@ public:
     virtual void deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) = 0;
     virtual void deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID) = 0;
-    // The counter's processing of a workstation's order in hand (done, not paid), in one transaction: each line of
-    // DoneLines (a line of this order and its stock item) is taken off its stock by its quantity, the sum of their
-    // prices becomes the order's total, and the order is marked processed. An order processed before, at any counter,
-    // is refused (error 211) and so is one not in hand or paid; a line not of the order, 160; nothing is taken then.
-    // WriteKey, made when the detail window opened, is stored with it: a retry with it does nothing again and
-    // answers the order's ID, which it returns.
+    // A processing's single published steps, each a write of its own: one line's stock (an order in hand or processed,
+    // error 211 otherwise), then the delivered total, which marks an order in hand processed. A retry takes the
+    // stock again; where OK may be pressed again after a lost answer, processOrderAs is the one write to use.
+    virtual void processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName,
+        int OrderDetailID, int StockID) = 0;
+    virtual void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+        double RealAmount) = 0;
+    // The counter's processing of a workstation's order in hand, in one transaction: each line of DoneLines (a line
+    // of this order and its stock item) is taken off its stock by its quantity, the sum of their prices becomes the
+    // order's total, the lines of OpenLines (not delivered) are deleted, and the order is processed. An order
+    // processed before, at any counter, is refused (error 211) and so is one not in hand or paid, each told so; a
+    // line not of the order, 160; nothing is taken or deleted then. WriteKey, made when the detail window opened, is
+    // stored with it: a retry with it does nothing again and answers the order's ID, which it returns.
     virtual int processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-        const QList<OrderLineRef>& DoneLines, const QString& WriteKey = {}) = 0;
+        const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey = {}) = 0;
     // WriteKey, made when the payment dialog opened, is stored with the payment: a retry with it stores nothing
     // again and returns the first try's payment, and getStoredWrite tells only that dialog's payment by it.
     virtual int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
@@ -361,6 +356,10 @@ public:
     virtual int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
         const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
         int& AccountID, const QString& WriteKey = {}) = 0;
+    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
+    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
+        int Quantity, double Price) override = 0;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override = 0;
     // A done order of the counter with its lines and their goods taken off the stock, in one transaction: all of
@@ -368,8 +367,7 @@ public:
     // order: a retry with it stores nothing again and returns the first try's order.
     virtual int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         double TotalPrice, const QList<OrderLine>& Lines, const QString& WriteKey = {}) = 0;
-    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did. An
-    // order's payment is stored under orderPaymentKey.
+    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did.
     virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
     // WriteKey, made when the dialog opened, is stored with the new form's ID: a retry with it stores nothing again.
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,

@@ -114,14 +114,9 @@ void OrderDetail::cmdOK_Click()
         m_prompter.tell(modDataAccess::shownText(error), QStringLiteral("Zorvane"), Icon::Critical);
         return;
     }
-    // A line deleted before is deleted again without effect.
-    for (const int line : openIds) {
-        ModGlobal::setCurrentOrderDetailID(line);
-        modDataAccess::dbDeleteOrderDetail();
-    }
-    // The done lines' stock and the order's total go together, under this window's key: after a failure the window
-    // stays, and OK again takes nothing twice.
-    if (!modDataAccess::dbProcessOrder(m_processing, doneLines))
+    // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:
+    // after a failure the window stays with every line, and OK again takes nothing twice.
+    if (!modDataAccess::dbProcessOrder(m_processing, doneLines, openIds))
         return;
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})

@@ -245,7 +245,7 @@ TEST_P(OrderProcessingTest, AnOrderTakenElsewhereIsRefusedFromAListReadBefore)
         const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order);
         if (c.processed)
             other->processOrderAs(0, locator(), order,
-                {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Cola"]}}, QStringLiteral("elsewhere"));
+                {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Cola"]}}, {}, QStringLiteral("elsewhere"));
         prompter.answer(Answer::Ok);
         ordersList()->list().setCurrentRow(0);
         orders().cmdEdit_Click();
