@@ -710,6 +710,9 @@ int clsDataAccess::processOrderAs(int SecurityLevelWrite, const QString& Databas
 {
     run([&] {
         requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite);
+        // Lines are deleted only by a level that may delete them.
+        if (!OpenLines.isEmpty())
+            requireAction(QStringLiteral("DeleteOrder"), SecurityLevelWrite);
         requireWriteKey(WriteKey);
     });
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {

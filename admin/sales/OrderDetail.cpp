@@ -5,12 +5,14 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
 #include "admin/sales/OrderPayment.h"
 #include "admin/sales/OrdersWindow.h"
 #include "common/ConversionError.h"
 #include "common/Prompter.h"
 #include "common/Regional.h"
 #include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
 
 namespace cafe::admin {
 
@@ -113,6 +115,13 @@ void OrderDetail::cmdOK_Click()
     } catch (const std::exception& error) {
         m_prompter.tell(modDataAccess::shownText(error), QStringLiteral("Zorvane"), Icon::Critical);
         return;
+    }
+    // A level that may not delete keeps the open lines, told once; the order is processed without them.
+    if (!openIds.isEmpty()
+        && !ObjectFactory::createSecurity(modGeneral::securityProgId(), ModGlobal::getServerName())
+                ->allowAction(QStringLiteral("DeleteOrder"), ModGlobal::getLoggedInSecurityLevel())) {
+        m_prompter.tell(modGeneral::actionDeniedText(), QStringLiteral("Zorvane"), Icon::Exclamation);
+        openIds.clear();
     }
     // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:
     // after a failure the window stays with every line, and OK again takes nothing twice.

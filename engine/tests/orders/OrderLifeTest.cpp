@@ -24,7 +24,7 @@ protected:
     QStringList open(const QString& opening) { return engine().getOrderDetailByOrderID(locator(), 8, int(order), opening); }
     int process(const QString& key)
     {
-        return engine().processOrderAs(8, locator(), int(order), {{int(colaLine), int(cola)}}, {int(chipsLine)}, key);
+        return engine().processOrderAs(2, locator(), int(order), {{int(colaLine), int(cola)}}, {int(chipsLine)}, key);
     }
     int pay(const QString& key)
     {
@@ -131,9 +131,15 @@ TEST_P(OrderLifeTest, TheOpenLinesAreDeletedOnlyWithTheirProcessing)
     open("opening-A");
     // A done line of another stock item.
     EXPECT_EQ(errorOf([&] {
-        engine().processOrderAs(8, locator(), int(order), {{int(colaLine), int(chips)}}, openLines, "detail-2");
+        engine().processOrderAs(2, locator(), int(order), {{int(colaLine), int(chips)}}, openLines, "detail-2");
     }).number(),
         160);
+    EXPECT_EQ(lines(), 2);
+    // A level that may not delete lines.
+    EXPECT_EQ(errorOf([&] {
+        engine().processOrderAs(8, locator(), int(order), {{int(colaLine), int(cola)}}, openLines, "detail-4");
+    }).number(),
+        70);
     EXPECT_EQ(lines(), 2);
     EXPECT_EQ(stockOf(cola), 10);
     EXPECT_EQ(process("detail-3"), order);
