@@ -3,6 +3,8 @@
 #include "schema/NameKeys.h"
 #include "schema/Translations.h"
 
+#include "common/Clock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -329,7 +331,7 @@ void markOrdersInHand(Database& db, const Holdings& held, QStringList* done)
                        "WHERE o.Done = TRUE AND NOT COALESCE(o.Payed, FALSE) AND o.ComputerID <> 0 "
                        "AND o.DatePlaced >= ? AND NOT %1)")
             .arg(keyed),
-        {QDateTime::currentDateTime().addDays(-30)});
+        {cafe::Clock::current().now().addDays(-30)});
     if (done && left > 0)
         *done << QStringLiteral("gave %1 orders taken in hand and never processed back to the open orders").arg(left);
 }
