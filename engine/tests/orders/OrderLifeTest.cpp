@@ -2,6 +2,10 @@
 #include "enginecore/OrderLife.h"
 #include "engine/tests/orders/OrdersFixture.h"
 
+#include <atomic>
+#include <latch>
+#include <thread>
+
 namespace cafe::test {
 namespace {
 
@@ -81,6 +85,46 @@ TEST_P(OrderLifeTest, TwoCountersOnOneOrderTakeItsStockOnceAndAreToldWhereItStan
     EXPECT_EQ(stockOf(cola), 8);
     EXPECT_TRUE(orderFlag(order, "Payed"));
     EXPECT_TRUE(listed(false).isEmpty());
+}
+
+// Two counters pressing at the same moment: one opening takes the order, one processing takes its stock, one
+// payment books it; the other is refused each time, with nothing written.
+TEST_P(OrderLifeTest, TwoCountersAtOnceTakeProcessAndPayOnce)
+{
+    const auto race = [&](int refusal, const std::function<void(KolmDataEngine::clsDataAccess&, int)>& call) {
+        std::atomic<int> succeeded{0};
+        std::atomic<int> refused{0};
+        std::latch start(2);
+        std::vector<std::thread> counters;
+        for (int counter = 0; counter < 2; ++counter)
+            counters.emplace_back([&, counter] {
+                KolmDataEngine::clsDataAccess own;
+                start.arrive_and_wait();
+                try {
+                    call(own, counter);
+                    ++succeeded;
+                } catch (const EngineError& e) {
+                    refused += e.number() == refusal ? 1 : 0;
+                }
+            });
+        for (std::thread& t : counters)
+            t.join();
+        EXPECT_EQ(succeeded, 1);
+        EXPECT_EQ(refused, 1);
+    };
+    race(211, [&](KolmDataEngine::clsDataAccess& own, int counter) {
+        own.getOrderDetailByOrderID(locator(), 8, int(order), QStringLiteral("opening-%1").arg(counter));
+    });
+    race(211, [&](KolmDataEngine::clsDataAccess& own, int counter) {
+        own.processOrderAs(2, locator(), int(order), {{int(colaLine), int(cola)}}, {int(chipsLine)},
+            QStringLiteral("detail-%1").arg(counter));
+    });
+    EXPECT_EQ(stockOf(cola), 8);
+    race(190, [&](KolmDataEngine::clsDataAccess& own, int counter) {
+        own.processPaymentForOrder(8, locator(), int(order), int(user), int(employee), "Bar", 3.0, false,
+            QStringLiteral("pay-%1").arg(counter));
+    });
+    EXPECT_EQ(count("Tbl_Payments"), 1);
 }
 
 // A counter that died with the order open (or left it without OK) holds it only for a while: then it is open again,
