@@ -643,10 +643,9 @@ void clsDataAccess::setDoneFlagOnOrder(int SecurityLevelWrite, const QString& Da
         Transaction tx(db);
         // An order that is not there changes nothing. A processed order's stock was taken: open again, it would be
         // processed and taken a second time.
-        if (const std::optional<orders::Order> order = orders::lockOrder(db, OrderID)) {
-            QDateTime now = cafe::Clock::current().now();
-            orders::move(db, OrderID, *order, Done ? orders::Step::MarkDone : orders::Step::GiveBack, {}, now);
-        }
+        if (const std::optional<orders::Order> order = orders::lockOrder(db, OrderID))
+            orders::move(db, OrderID, *order, Done ? orders::Step::MarkDone : orders::Step::GiveBack, {},
+                cafe::Clock::current().now());
         tx.commit();
     });
 }

@@ -174,8 +174,11 @@ std::optional<Order> lockOrder(Database& db, int OrderID)
     return order;
 }
 
-Phase move(Database& db, int OrderID, const Order& order, Step step, const QString& hand, const QDateTime& now)
+Phase move(Database& db, int OrderID, const Order& order, Step step, const QString& hand, const QDateTime& at)
 {
+    // Stored to the second, as every time of the cafe database.
+    QDateTime now = at;
+    now.setTime(QTime(at.time().hour(), at.time().minute(), at.time().second()));
     const bool mine = !hand.isEmpty() && order.heldBy == hand;
     const bool lapsed = !order.heldSince.isValid() || order.heldSince <= handCutoff(now);
     const Outcome outcome = decide(order.phase, step, mine, lapsed);
@@ -197,9 +200,7 @@ Phase move(Database& db, int OrderID, Step step, const QString& hand)
     const std::optional<Order> order = lockOrder(db, OrderID);
     if (!order)
         raise(Err::ERR_ORDER_NOT_FOUND);
-    QDateTime now = cafe::Clock::current().now();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return move(db, OrderID, *order, step, hand, now);
+    return move(db, OrderID, *order, step, hand, cafe::Clock::current().now());
 }
 
 } // namespace cafe::engine::orders

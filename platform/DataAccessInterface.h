@@ -128,14 +128,14 @@ public:
     virtual void getNotPayedOrdersOLD(const QString& DatabaseName, int SecurityLevel, int UserID = 0) = 0;
     virtual void getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID,
         ResultTable& Orders) = 0;
-    // The order's lines, taking an order with lines in hand (Done): an order already in hand, at another counter or
-    // processed, is refused (error 211) and stays as it is, so that no two counters process one order. WriteKey,
-    // made for one opening and kept until it succeeded, is stored with the taking: a retry after a lost answer gets
-    // the lines of the order its first try took in hand.
+    // The order's lines, taking an order with lines in hand (Done) for this opening: one in another opening's hand,
+    // processed or paid is refused (error 211, its text naming which) and stays as it is, so that no two counters
+    // process one order. A hand lapses after some minutes (the counter died or left it): the order is open again,
+    // and the next opening takes it. WriteKey, made for one opening and kept until it succeeded, is the hand: a
+    // retry after a lost answer gets the lines of the order its first try took.
     virtual QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID,
         const QString& WriteKey = {}) = 0;
-    // The same lines without taking the order in hand (Done stays as it is): for browsing orders that are not in
-    // the open queue.
+    // The same lines without taking the order in hand: for browsing orders that are not in the open queue.
     virtual QStringList viewOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;
     virtual QStringList getUserByID(const QString& DatabaseName, int SecurityLevel, int UserID) = 0;
     virtual QStringList getUserByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
@@ -204,7 +204,8 @@ public:
     virtual void updateAccountLogOut(const QString& DatabaseName, int SecurityLevelWrite, int AccountID) = 0;
     virtual void updateAccountLogOutBatch(const QString& DatabaseName, int SecurityLevelWrite,
         const QVariantList& AccountCollection) = 0;
-    // An order processed at the counter is never made open again (error 211): its stock was taken.
+    // False gives an order in hand back to the open orders; an order processed at the counter is never made open
+    // again (error 211): its stock was taken.
     virtual void setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done) = 0;
     virtual void updateEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
