@@ -600,6 +600,39 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     prompter.expectEmpty();
 }
 
+// An order in another counter's hand has taken no stock yet: "Zahlung einleiten" says so before any dialog, until
+// that counter processed it.
+TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
+{
+    PayingDialogs paying(prompter, panels);
+    OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
+    modOperations::setServices(&real);
+    const int order = placeOrder({{"Wasser", 2}});
+    auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
+    const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order, QStringLiteral("elsewhere"));
+    prompter.answer(Answer::Ok); // "Keine Bestellungen zum anzeigen."
+    modGeneral::showNotPayedOrders();
+    EXPECT_EQ(ordersList(), nullptr) << "not among the orders to be paid";
+    modGeneral::showAllOrders();
+    ListModel& list = ordersList()->list();
+    list.setCurrentRow(0);
+    prompter.answer(Answer::Ok);
+    orders().cmdProcessPayment_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, OrdersWindow::notPayableText());
+    EXPECT_EQ(paying.opened, 0);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+
+    other->processOrderAs(0, locator(), order, {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Wasser"]}},
+        {}, QStringLiteral("elsewhere-ok"));
+    orders().cmdProcessPayment_Click();
+    EXPECT_EQ(paying.opened, 1);
+    EXPECT_TRUE(orderValue(order, "Payed").toBool());
+    EXPECT_EQ(stock("Wasser"), 10);
+    test::settle();
+    modOperations::setServices(&services);
+    prompter.expectEmpty();
+}
+
 TEST_P(OrderProcessingTest, TheInvoiceIsTheRowsOrdersAndEveryRowCommandNeedsARow)
 {
     test::RecordingReports reports;
