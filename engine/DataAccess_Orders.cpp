@@ -550,11 +550,16 @@ QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, 
     return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         const ResultTable lines = orderLines(db, OrderID);
-        // Reading the lines at the counter takes the order in hand under this opening's key, which its retry after a
-        // lost answer holds still; an order without lines stays as it is. Another counter's hand is refused until it
-        // lapses, a processed or paid order always, also from a list read before.
+        // The key stays this opening's; its retry after a lost answer is told, as any opening, where the order
+        // stands now.
+        const bool retried = claimWriteKey(db, WriteKey).has_value();
+        // Reading the lines at the counter takes the order in hand under this opening's key, which its retry holds
+        // still; an order without lines stays as it is. Another counter's hand is refused until it lapses, a
+        // processed or paid order always, also from a list read before.
         if (!lines.isEmpty())
             orders::move(db, OrderID, orders::Step::Take, WriteKey);
+        if (!retried)
+            storeWriteResult(db, WriteKey, OrderID);
         tx.commit();
         return lines.recordStrings();
     });
