@@ -1,4 +1,6 @@
 #include "enginecore/WorkstationSession.h"
+
+#include "enginecore/OrderLife.h"
 #include "schema/NameKeys.h"
 
 #include "enginecore/EngineSupport.h"
@@ -748,9 +750,11 @@ qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int 
 {
     requireAmount(TotalPrice, "TotalPrice");
     return SessionClock::insert(db,
-        QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, "
-                       "Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {UserID, ComputerID, EmployeeID, PaymentFormID, money(TotalPrice), Done, Payed, clock.now()});
+        QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, %1, "
+                       "DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(orders::placedColumns()),
+        QVariantList{UserID, ComputerID, EmployeeID, PaymentFormID, money(TotalPrice)}
+            + orders::placedValues(orders::phaseOfFlags(Done, Payed)) + QVariantList{clock.now()});
 }
 
 qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID,

@@ -609,13 +609,14 @@ CAFE_WRITE(dbDeleteOrderDetail, Reports, e.deleteOrderDetailAS(level(), path(), 
 
 #undef CAFE_WRITE
 
-bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines)
+bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
+    const QList<int>& openLines)
 {
     const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, g_prompter,
-            [&] { return e.processOrderAs(level(), path(), order, doneLines, processing.key()); });
+            [&] { return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key()); });
         return true;
     });
 }

@@ -188,10 +188,11 @@ public:
     static void dbDeleteOrder();
     static void dbDeleteOrderDetail();
     static void dbSetDoneFlagOnOrder(bool done);
-    // The current order's processing: the stock of its done lines and their total in one write under the key of
-    // its detail window (`processing`), so that OK again after a lost answer takes nothing twice. True when it was
-    // stored; a failure is shown.
-    static bool dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines);
+    // The current order's processing: the stock of its done lines, their total and the deletion of its open lines in
+    // one write under the key of its detail window (`processing`), so that OK again after a lost answer takes
+    // nothing twice and a refusal deletes nothing. True when it was stored; a failure is shown.
+    static bool dbProcessOrder(
+        KeyedWrite& processing, const QList<OrderLineRef>& doneLines, const QList<int>& openLines);
     // Both store the new payment's ID with ModGlobal::setLastPaymentID. An order's payment is written under the
     // key of its dialog (`payment`), so that OK again after a lost answer finds that dialog's first try and never an
     // earlier dialog's payment of the same order. A failure in mode "PayOrder" calls showCancel, which shows and

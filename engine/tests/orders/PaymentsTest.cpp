@@ -59,7 +59,8 @@ TEST_P(PaymentTest, OrderPaymentRefusalsChangeNothing)
         SCOPED_TRACE(c.what);
         const EngineError e = errorOf([&] { payOrder(c.order, c.user, c.form, 4.5); });
         EXPECT_EQ(e.number(), c.number);
-        EXPECT_EQ(e.text(), engine::errorText(engine::ErrNumber(c.number)));
+        // A refused order's text says which of its two cases it is.
+        EXPECT_TRUE(e.text().startsWith(engine::errorText(engine::ErrNumber(c.number)))) << e.text().toStdString();
     }
     EXPECT_EQ(count("Tbl_Payments"), 0);
     EXPECT_FALSE(orderFlag(inHand, "Payed"));

@@ -477,6 +477,59 @@ TEST_P(CaseAndIndexTest, WriteKeysOfAnOlderDatabaseAreUpgradedAndStillAnswered)
     EXPECT_EQ(raisedBy([&] { engine().createPaymentFormAs(0, locator(), "EC", "", "new"); }), 212);
 }
 
+// An older version knew an order's processing only by a key kept 30 days: after the upgrade a workstation order
+// taken in hand and never processed is open again and not to be paid; one processed, or typed at the counter, is to
+// be paid.
+TEST_P(CaseAndIndexTest, AnUpgradeGivesBackTheOrdersTakenInHandAndNeverProcessed)
+{
+    const QString old = freshLocator();
+    QList<int> orders;
+    {
+        Database o = Database::open(old, Database::OpenMode::CreateIfMissing);
+        Transaction tx(o);
+        if (isPostgreSQL())
+            o.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        for (const engine::TableDef& t : Schema::tables())
+            o.exec(Schema::createStatement(o.backend(), t));
+        for (const engine::AddedColumnDef& a : Schema::addedColumns())
+            o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
+        o.exec(Schema::writeKeysStatement(o.backend()));
+        Schema::installDefaults(o, cafeId, cafeLongName());
+        o.exec("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Maier')");
+        o.exec("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC1', ?)", {true});
+        o.exec("INSERT INTO Tbl_Stocks (StockName) VALUES ('Cola')");
+        const QDateTime placed = fixedNow().addSecs(-3600);
+        // Taken in hand and left; processed (its key kept); typed at the counter; taken in hand before the keys' days.
+        for (const auto& [computer, placedAt] : {std::pair{1, placed}, {1, placed}, {0, placed}, {1, fixedNow().addDays(-40)}})
+            orders << int(o.insert("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, "
+                                   "Done, Payed, DatePlaced) VALUES (1, ?, 0, 0, 2.0, ?, ?, ?)",
+                {computer, true, false, placedAt}));
+        for (const int order : orders)
+            o.exec("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, 1, 1, 2.0)", {order});
+        o.exec("INSERT INTO Tbl_WriteKeys (WriteKey, StoredID) VALUES (?, ?)",
+            {QStringLiteral("order-processed-%1").arg(orders[1]), orders[1]});
+        tx.commit();
+    }
+    const QStringList done = Schema::upgradeAt(old);
+    EXPECT_TRUE(done.contains(QStringLiteral("gave 1 orders taken in hand and never processed back to the open orders")))
+        << done.join('\n').toStdString();
+    const auto ids = [](const ResultTable& t) {
+        QList<int> list;
+        for (int r = 0; r < t.rowCount(); ++r)
+            list << t.value(r, 0).toInt();
+        return list;
+    };
+    ResultTable open;
+    engine().getOpenOrders(old, 0, open);
+    EXPECT_EQ(ids(open), QList<int>{orders[0]});
+    ResultTable unpaid;
+    engine().getNotPayedOrders(old, 0, 0, unpaid);
+    EXPECT_EQ(ids(unpaid), (QList<int>{orders[2], orders[1], orders[3]})); // newest first
+    EXPECT_EQ(raisedBy([&] { engine().processPaymentForOrder(0, old, orders[0], 1, 0, "ACCOUNT", 2.0, false); }), 190);
+    EXPECT_EQ(engine().getOrderDetailByOrderID(old, 0, orders[0], QStringLiteral("opening-1")).size(), 1);
+    EXPECT_EQ(engine().processOrderAs(0, old, orders[0], {}, {}, QStringLiteral("detail-1")), orders[0]);
+}
+
 TEST_P(CaseAndIndexTest, AnOrdinarySqliteShellReadsANewCafeDatabase)
 {
     if (isPostgreSQL())
