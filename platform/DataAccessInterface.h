@@ -13,16 +13,6 @@
 
 namespace cafe {
 
-// What a staff's save of an account sets besides its amount and password, as it stood before the save.
-struct AccountSettings {
-    QString userName;
-    QString accountType;
-    double currentRate = 0;
-    bool allowPhoneCalls = false;
-    bool enabled = false;
-    QString dateExpiring; // empty: the account never expires
-};
-
 // What the account editor shows of an account besides its password: as it stood when the editor opened, or as
 // the employee left it.
 struct AccountFields {
@@ -216,10 +206,6 @@ public:
         const QString& UserName, const QString& RootCafe, const QString& Password, double AccountAmount,
         const QString& AccountType, double CurrentRate, bool LoggedIn, const QString& LastComputer,
         bool AllowPhoneCalls, bool Enabled, const QString& DateExpiring = {}) = 0;
-    // Takes back a top-up that was not paid: the amount falls by what the save added (minutes booked since stay
-    // booked) and the settings return to `Before` (none for an account that the save created).
-    virtual void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
-        const std::optional<AccountSettings>& Before) = 0;
     // An editor's save: the balance grows by AmountAdded as it stands now, and a field is written only where
     // Edited differs from Opened. A field someone else changed since the editor opened refuses the whole save
     // with error 102; the rate, which the editor derives from the balance and the minutes, is never such a field.
