@@ -38,9 +38,11 @@ TEST_P(WriteKeyTest, AKeyAnswersOnlyTheWriteItWasTakenFor)
     const int cola = int(addStock("Cola", 1.5, 100));
     const int guest = int(addCustomer("Gast", "Gast"));
     openSession(guest, computer);
-    const int processed = int(addOrder(0, 0, true, false));
-    const int colaLine = int(addLine(processed, cola, 2, 3.0));
-    const int chipsLine = int(addLine(processed, cola, 1, 1.5));
+    // An order in hand, to be processed.
+    const int toProcess = int(addOrder(user, computer, false, false));
+    const int colaLine = int(addLine(toProcess, cola, 2, 3.0));
+    const int chipsLine = int(addLine(toProcess, cola, 1, 1.5));
+    engine().getOrderDetailByOrderID(locator(), 0, toProcess, "opening-to-process");
     const int toPay = int(addOrder(user, 0, true, false));
     const int inHand = int(addOrder(user, computer, false, false));
     addLine(inHand, cola, 1, 1.5);
@@ -122,7 +124,7 @@ TEST_P(WriteKeyTest, AKeyAnswersOnlyTheWriteItWasTakenFor)
          }},
         {"processing", [&](const QString& k, bool c) {
              const QList<OrderLineRef> both{{colaLine, cola}, {chipsLine, cola}};
-             engine().processOrderAs(0, P, processed, c ? both : both.mid(0, 1), k);
+             engine().processOrderAs(0, P, toProcess, c ? both : both.mid(0, 1), {}, k);
          }},
         {"order taken in hand", [&](const QString& k, bool c) {
              engine().getOrderDetailByOrderID(P, 0, c ? otherInHand : inHand, k);
