@@ -491,9 +491,9 @@ TEST_P(CaseAndIndexTest, AnUpgradeGivesBackTheOrdersTakenInHandAndNeverProcessed
             o.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         for (const engine::TableDef& t : Schema::tables())
             o.exec(Schema::createStatement(o.backend(), t));
+        o.exec(Schema::writeKeysStatement(o.backend()));
         for (const engine::AddedColumnDef& a : Schema::addedColumns())
             o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
-        o.exec(Schema::writeKeysStatement(o.backend()));
         Schema::installDefaults(o, cafeId, cafeLongName());
         o.exec("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Maier')");
         o.exec("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC1', ?)", {true});
