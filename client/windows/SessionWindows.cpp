@@ -380,6 +380,12 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
         m_quantity->selectAll();
     });
     connect(m_items, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { m_find->setText(item->text()); });
+    // Return on a goods entry takes it as a double click does, and the quantity follows as after Return in the box.
+    connect(m_items, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        m_find->setText(item->text());
+        m_quantity->setFocus();
+        m_quantity->selectAll();
+    });
     connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString checked = OrderPresenter::checkedQuantity(text);
         if (checked != text) {
