@@ -1001,6 +1001,10 @@ TEST_P(ClientWidgetsTest, TheLanguageBoxTakesNoTextAndAfterAMessageTypingStartsA
     EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
     QApplication::setActiveWindow(login);
     language->setFocus();
+    // Nor does a typed letter choose a language: an "e" had switched the whole window to English.
+    ASSERT_GE(language->findText(QStringLiteral("English")), 0);
+    QTest::keyClicks(language, QStringLiteral("e"));
+    EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
     QTest::keyClicks(language, QStringLiteral("geheim7"));
     EXPECT_FALSE(language->currentText().contains(QStringLiteral("geheim")));
 
