@@ -53,9 +53,11 @@ int GridSelectionSync::shownColumn() const
     // The arrow keys move from a shown cell only: from one in a hidden column (the IDs') they do nothing. The view
     // may not have hidden its columns again yet after a new read, so the list's widths say which are hidden.
     const auto shown = [this](int column) {
+        if (column < 0)
+            return false;
         const QList<ListColumn>& columns = m_model->columns();
         const bool zeroWidth = column < columns.size() && columns.at(column).widthTwips == 0;
-        return column >= 0 && !zeroWidth && !m_view.isColumnHidden(column);
+        return !zeroWidth && !m_view.isColumnHidden(column);
     };
     if (const int kept = m_view.selectionModel()->currentIndex().column(); shown(kept))
         return kept;
