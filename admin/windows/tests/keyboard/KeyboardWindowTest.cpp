@@ -208,6 +208,61 @@ TEST_F(KeyboardWindowTest, TabLeavesEveryListsGridAndCtrlF4ClosesTheList)
     prompter.expectEmpty();
 }
 
+// Whatever a double click on a list's row opens, Return on the row opens too: "Alle Users" says "Doppelklicken ...
+// bearbeiten", and Return did nothing there nor in any other list.
+TEST_F(KeyboardWindowTest, ReturnOnARowOpensWhatADoubleClickOpensInEveryList)
+{
+    // The name of the dialog `act` opened, closed again; empty when none opened.
+    const auto dialogBy = [](const std::function<void()>& act) {
+        QString opened;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!opened.isEmpty())
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+                    opened = dialog->objectName();
+                    dialog->done(QDialog::Rejected);
+                    return;
+                }
+        });
+        poll.start(10);
+        act();
+        cafe::test::waitFor([&] { return !opened.isEmpty(); }, cafe::test::ProgramWaitMs);
+        poll.stop();
+        test::settle();
+        return opened;
+    };
+    const ListCase opening[] = {
+        {"frmUsers", &modGeneral::showAllUsers},
+        {"frmEmployees", &modGeneral::showAllEmployees},
+        {"frmComputers", &modGeneral::showAllComputers},
+        {"frmPhoneNumbers", &modGeneral::showPhoneNumbers},
+        {"frmScreenSaver", &modGeneral::showScreenSaverSites},
+    };
+    for (const ListCase& c : opening) {
+        SCOPED_TRACE(c.form);
+        c.show();
+        activateMain();
+        QWidget* window = counter->window().findChild<QWidget*>(QString::fromLatin1(c.form));
+        ASSERT_NE(window, nullptr);
+        ListWindow* list = counter->windows().find(QString::fromLatin1(c.form));
+        ASSERT_TRUE(list && list->list().writtenRows() > 0);
+        auto* grid = window->findChild<QTableView*>();
+        ASSERT_NE(grid, nullptr);
+        list->list().setCurrentRow(0);
+        const QString byMouse = dialogBy([&] { emit grid->doubleClicked(grid->currentIndex()); });
+        ASSERT_FALSE(byMouse.isEmpty());
+        activateMain();
+        grid->setFocus();
+        list->list().setCurrentRow(0);
+        EXPECT_EQ(dialogBy([&] { QTest::keyClick(grid, Qt::Key_Return); }).toStdString(), byMouse.toStdString());
+        counter->windows().unload(QString::fromLatin1(c.form));
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
 // X11's key bindings close a window of the work area by Ctrl+W only; the cafe's staff close a list by Ctrl+F4.
 TEST_F(KeyboardWindowTest, CtrlF4ClosesAListAndTheSearchAlsoWhereThePlatformClosesByCtrlW)
 {
