@@ -335,6 +335,13 @@ PasswordWindow::PasswordWindow(ClientSession& session, ClientScreens& screens, Q
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     escapePresses(this, cancel);
     connect(&m_presenter, &PasswordPresenter::done, this, &QWidget::close);
+    // The texts stay as typed, but typing starts again in the first box over its text: the customer cannot see
+    // which of the two hidden texts was wrong, and keys typed after it would lengthen it.
+    connect(&m_presenter, &PasswordPresenter::mismatched, this, [newPassword, confirm] {
+        newPassword->setFocus();
+        newPassword->selectAll();
+        confirm->selectAll();
+    });
     renderChangePasswordTexts();
     message->setText(windowTitle());
 }

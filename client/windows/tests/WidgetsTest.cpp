@@ -605,6 +605,11 @@ TEST_P(ClientWidgetsTest, EnterInEitherPasswordBoxPressesOK)
         EXPECT_EQ(w.widgets.openDialogs().first()->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
             messageText(w.session.state().getLanguageTable(), QStringLiteral("MSG_PASSWORD_MISMATCH")));
         EXPECT_TRUE(password && password->isVisible());
+        // Both keep what was typed; the next keys go into the first box in place of its text, not after it.
+        EXPECT_EQ(typed->text(), QStringLiteral("Neu"));
+        EXPECT_EQ(confirm->text(), QStringLiteral("neu"));
+        EXPECT_EQ(password->focusWidget(), typed);
+        EXPECT_EQ(typed->selectionLength(), 3);
         w.widgets.hideUserWindow();
     }
 }
