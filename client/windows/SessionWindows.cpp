@@ -196,6 +196,9 @@ void UserWindow::placeInCorner()
 
 void UserWindow::dropNativeWindow()
 {
+    // Nor the focus the last customer left: each starts on "Abmelden".
+    if (auto* logoff = findChild<QPushButton*>(QStringLiteral("cmdLogoff")))
+        logoff->setFocus();
     if (!internalWinId())
         return;
     hide();

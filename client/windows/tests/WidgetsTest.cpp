@@ -586,6 +586,24 @@ TEST_P(ClientWidgetsTest, ReturnOnAFocusedButtonOfTheSessionWindowPressesIt)
     w.widgets.hideUserWindow();
 }
 
+// Each customer's session window starts with the keys on "Abmelden", wherever the last customer left them.
+TEST_P(ClientWidgetsTest, EachSessionWindowStartsOnLogoff)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    for (const char* left : {"cmdOrder", "cmdChangePassword"}) {
+        SCOPED_TRACE(left);
+        w.widgets.showUserWindow();
+        UserWindow* user = w.widgets.userWindow();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->focusWidget(), user->findChild<QPushButton*>(QStringLiteral("cmdLogoff")));
+        user->findChild<QPushButton*>(QString::fromLatin1(left))->setFocus();
+        w.widgets.hideUserWindow();
+    }
+    w.widgets.showUserWindow();
+    EXPECT_EQ(w.widgets.userWindow()->focusWidget()->objectName(), QStringLiteral("cmdLogoff"));
+    w.widgets.hideUserWindow();
+}
+
 // OK is the password window's default button, and Enter in either box presses it: typing both passwords and Enter
 // had done nothing.
 TEST_P(ClientWidgetsTest, EnterInEitherPasswordBoxPressesOK)
