@@ -600,7 +600,8 @@ TEST_P(ClientWidgetsTest, EachSessionWindowStartsOnLogoff)
         w.widgets.hideUserWindow();
     }
     w.widgets.showUserWindow();
-    EXPECT_EQ(w.widgets.userWindow()->focusWidget()->objectName(), QStringLiteral("cmdLogoff"));
+    EXPECT_EQ(w.widgets.userWindow()->focusWidget(),
+        w.widgets.userWindow()->findChild<QPushButton*>(QStringLiteral("cmdLogoff")));
     w.widgets.hideUserWindow();
 }
 
