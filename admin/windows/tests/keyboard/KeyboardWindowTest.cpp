@@ -450,6 +450,7 @@ TEST_F(KeyboardWindowTest, EveryEditorOpensWithItsFirstFieldFocused)
         {"mnuAddNewScreenSaverSite", "frmNewScreenSaver", "txtURL"},
         {"mnuSetRate", "frmSetRate", "txtMinRate"},
         {"mnuSpecialOffers", "frmSpecialOffer", "cboEveryDayStartTime"},
+        {"mnuApplication", "frmAppConfig", "txtDataBaseName"},
     };
     for (const auto& e : editors) {
         SCOPED_TRACE(e.form);
