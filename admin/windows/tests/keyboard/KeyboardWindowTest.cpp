@@ -8,6 +8,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/sales/PaymentMode.h"
+#include "admin/windows/AccessKeyYield.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/SalesScreen.h"
@@ -461,6 +462,33 @@ TEST_F(KeyboardWindowTest, EveryEditorOpensWithItsFirstFieldFocused)
         EXPECT_TRUE(opened);
         EXPECT_EQ(focus.toStdString(), e.first);
         test::settle();
+    }
+}
+
+// Alt with a letter that is no access key of the editor types nothing into its field: "01.09.1990e" after an Alt+E.
+TEST_F(KeyboardWindowTest, AnAltLetterThatIsNoAccessKeyTypesNothing)
+{
+    for (const auto& [menu, form] : {std::pair{"mnuNewUser", "frmNewUser"}, std::pair{"mnuNewAccount", "frmNewAccount"}}) {
+        SCOPED_TRACE(form);
+        QString typed;
+        int tried = 0;
+        EXPECT_TRUE(whileOpen(QString::fromLatin1(form),
+            [&] { counter->window().findChild<QAction*>(QString::fromLatin1(menu))->trigger(); },
+            [&](QDialog& d) {
+                auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                ASSERT_NE(box, nullptr);
+                QTest::keyClicks(box, QStringLiteral("Anna"));
+                const QList<QKeySequence> taken = AccessKeyYield::accessKeys(d);
+                for (int letter = Qt::Key_A; letter <= Qt::Key_Z; ++letter) {
+                    if (taken.contains(QKeySequence(Qt::ALT | Qt::Key(letter))))
+                        continue;
+                    QTest::keyClick(box, Qt::Key(letter), Qt::AltModifier);
+                    ++tried;
+                }
+                typed = box->text();
+            }));
+        EXPECT_GT(tried, 0);
+        EXPECT_EQ(typed.toStdString(), "Anna");
     }
 }
 
