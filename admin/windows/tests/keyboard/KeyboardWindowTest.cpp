@@ -264,6 +264,54 @@ TEST_F(KeyboardWindowTest, ReturnOnARowOpensWhatADoubleClickOpensInEveryList)
     prompter.expectEmpty();
 }
 
+// The dialogs with a grid by keyboard: Tab reaches the grid from the first control, its current cell stands in a
+// shown column (the arrow keys do nothing from a hidden one), Down walks it, and Return does what a double click does.
+TEST_F(KeyboardWindowTest, TheKeysWalkTheGridOfEveryDialogThatHasOne)
+{
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Wasser', 1)"));
+    struct Case {
+        const char* form;
+        std::function<void()> open;
+        const char* grid;
+        // What Return on the second row did; empty when all is well.
+        std::function<std::string(QWidget& dialog)> afterReturn;
+    };
+    const Case cases[] = {
+        {"frmOrdersOnDesk",
+            [this] { counter->window().findChild<QAbstractButton*>(QStringLiteral("cmdNewOrder"))->click(); }, "List",
+            [](QWidget& d) -> std::string {
+                const auto* name = d.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
+                if (name->text() != QLatin1String("Wasser"))
+                    return "goods taken: " + name->text().toStdString();
+                const QWidget* next = QApplication::focusWidget();
+                if (!next || next->objectName() != QLatin1String("txtQuantity"))
+                    return "the quantity is not next";
+                return {};
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const auto walk = [&](QWidget& d) {
+            QWidget* start = focused();
+            for (int i = 0; i < 30 && focused() && focused()->objectName() != QLatin1String(c.grid); ++i)
+                QTest::keyClick(focused(), Qt::Key_Tab);
+            auto* grid = qobject_cast<QTableView*>(focused());
+            ASSERT_NE(grid, nullptr) << "from " << (start ? start->objectName().toStdString() : "nothing");
+            ASSERT_GE(grid->model()->rowCount(), 2);
+            grid->setCurrentIndex(grid->model()->index(0, grid->currentIndex().column()));
+            EXPECT_FALSE(grid->isColumnHidden(grid->currentIndex().column()));
+            QTest::keyClick(grid, Qt::Key_Down);
+            EXPECT_EQ(grid->currentIndex().row(), 1);
+            QTest::keyClick(grid, Qt::Key_Return);
+            if (c.afterReturn) {
+                EXPECT_EQ(c.afterReturn(d), "");
+            }
+        };
+        EXPECT_TRUE(whileOpen(QString::fromLatin1(c.form), c.open, walk));
+    }
+    prompter.expectEmpty();
+}
+
 // X11's key bindings close a window of the work area by Ctrl+W only; the cafe's staff close a list by Ctrl+F4.
 TEST_F(KeyboardWindowTest, CtrlF4ClosesAListAndTheSearchAlsoWhereThePlatformClosesByCtrlW)
 {
