@@ -13,6 +13,7 @@
 #include "platform/process/FakeProcessControl.h"
 #include "platform/report/FakeReportViewer.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/WaitFor.h"
 #include "CounterDatabase.h"
 
 #include <QAction>
@@ -25,6 +26,10 @@
 #include <QTimer>
 
 #include "testsupport/ModalWatch.h"
+
+#include <QTableView>
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +213,31 @@ TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeave
     const QString text = shownLines().join('\n');
     EXPECT_TRUE(text.contains(QStringLiteral("PC01"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("XPC"))) << text.toStdString();
+    prompter.expectEmpty();
+}
+
+// The call log's IDs stand beside the receiver's picture: their column holds both, the number whole (it was about
+// 27 px wide, the picture taking most of it).
+TEST_F(ReportWindowsTest, TheCallLogsIdColumnHoldsThePictureAndTheWholeNumber)
+{
+    Database::open(path).exec(QStringLiteral("UPDATE Tbl_IpCallLog SET ID = ID + 123455"));
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    counter.window().show();
+    modGeneral::showIpCallLog();
+    auto* log = counter.window().findChild<QWidget*>(QStringLiteral("frmGeneralLog"));
+    ASSERT_NE(log, nullptr);
+    auto* grid = log->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    const QFontMetrics metrics = grid->fontMetrics();
+    ASSERT_TRUE(cafe::test::waitFor([&] {
+        QCoreApplication::processEvents();
+        return grid->model()->data(grid->model()->index(0, 0), Qt::DecorationRole).isValid();
+    }, cafe::test::ProgramWaitMs));
+    const QString id = grid->model()->data(grid->model()->index(0, 0)).toString();
+    ASSERT_EQ(id.size(), 6);
+    EXPECT_GE(grid->columnWidth(0), metrics.horizontalAdvance(id) + metrics.height() + 4);
     prompter.expectEmpty();
 }
 
