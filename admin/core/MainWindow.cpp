@@ -147,6 +147,8 @@ void MainWindow::initMainWindow()
         Q_EMIT changed();
 
         TimerCafeLoad_Timer();
+        // "Offen" is right from the login on, not from the first tick of the poll.
+        pollOrders(true);
 
         ModGlobal::setMinimumTimeAmount(AdminSettings::readMinimumTimeAmount());
 
@@ -248,29 +250,22 @@ void MainWindow::TimerCafeLoad_Timer()
     if (m_inLoadTick)
         return;
     m_inLoadTick = true;
-    // Its failures show message boxes, which must not open while a call holds the input back.
-    BackgroundCall::whenIdle(this, [this] {
+    // Read beside the windows; a tick stays out while the last one reads or shows its failure.
+    modDataAccess::readCafeLoad(this, [this](const modDataAccess::CafeLoad& load) {
         const auto done = qScopeGuard([this] { m_inLoadTick = false; });
-        refreshCafeLoad();
+        if (load.loggedIn) {
+            m_cafeLoad.setValue(*load.loggedIn);
+            m_cafeLoad.setText(QString::number(*load.loggedIn));
+            setPanelText(1, QStringLiteral("Eingeloggte User: ") + QString::number(*load.loggedIn));
+        }
+        if (load.rate) {
+            m_currentRate.setValue(hundredths(*load.rate));
+            const QString shown = rateDisplayText(load.rateDisplay, *load.rate);
+            m_currentRate.setText(shown);
+            setPanelText(2, QStringLiteral("Rate: ") + shown);
+        }
+        Q_EMIT changed();
     });
-}
-
-void MainWindow::refreshCafeLoad()
-{
-    try {
-        const int count = modDataAccess::dbCountUsersLoggedIn();
-        m_cafeLoad.setValue(count);
-        m_cafeLoad.setText(QString::number(count));
-        setPanelText(1, QStringLiteral("Eingeloggte User: ") + QString::number(count));
-    } catch (const std::exception&) {
-    }
-    try {
-        m_currentRate.setValue(hundredths(modDataAccess::dbGetCurrentRate()));
-        m_currentRate.setText(getRateDisplayText());
-        setPanelText(2, QStringLiteral("Rate: ") + getRateDisplayText());
-    } catch (const std::exception&) {
-    }
-    Q_EMIT changed();
 }
 
 void MainWindow::TimerBG_Timer()

@@ -12,6 +12,8 @@
 #include "platform/FailureMessage.h"
 #include "platform/ObjectFactory.h"
 
+#include <QScopeGuard>
+#include <QSet>
 #include <QtGlobal>
 
 #include <exception>
@@ -39,8 +41,6 @@ std::function<void(bool)> g_hourglass;
 
 enum class Fail { Reports, FixedText, PassesOn };
 enum class Wait { No, Hourglass };
-// Reads of whole lists and batch changes run on the worker so that the windows keep painting meanwhile.
-enum class Where { Here, Worker };
 
 // The hourglass goes off when the call ends, before any failure is shown.
 class HourglassScope {
@@ -64,14 +64,31 @@ private:
 
 int g_listCommands = 0;
 
-QString tell(const QString& shown)
+// The causes whose message is open now. A message box turns the event loop, so a poll may fail again on the same
+// cause meanwhile: it is told once, not stacked over the first box.
+QSet<QString> g_causesShown;
+
+QString tell(const QString& shown, const QString& cause = {})
 {
-    if (g_prompter)
+    const QString key = cause.isEmpty() ? shown : cause;
+    if (g_prompter && !g_causesShown.contains(key)) {
+        g_causesShown.insert(key);
+        const auto closed = qScopeGuard([&] { g_causesShown.remove(key); });
         g_prompter->tell(shown, modDataAccess::title(), Icon::Critical);
+    }
     return shown;
 }
 
-QString show(const std::exception& error) { return tell(modDataAccess::shownText(error)); }
+// A failure of the database's own (no answer, a lock, no connection) is one cause wherever it struck; an engine's
+// refusal is told by its own text.
+QString causeOf(const std::exception& error)
+{
+    if (const auto* e = dynamic_cast<const EngineError*>(&error); e && e->kind() != FailureKind::Own)
+        return QStringLiteral("kind:%1").arg(int(e->kind()));
+    return {};
+}
+
+QString show(const std::exception& error) { return tell(modDataAccess::shownText(error), causeOf(error)); }
 
 // The text shown.
 QString fail(Fail style, const EngineError& error)
@@ -81,7 +98,7 @@ QString fail(Fail style, const EngineError& error)
         return show(error);
     case Fail::FixedText:
         qWarning("%s", qPrintable(FailureMessage::logText(error)));
-        return tell(modDataAccess::unknownErrorText());
+        return tell(modDataAccess::unknownErrorText(), causeOf(error));
     case Fail::PassesOn:
         break;
     }
@@ -103,16 +120,15 @@ auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
         return {};
 }
 
-// One engine object for one wrapper call: created, used, released, also when the call fails.
+// One engine object for one wrapper call: created, used, released, also when the call fails. It runs beside the
+// windows (BackgroundCall), which keep painting and show the wait; a server that does not answer holds no window.
 template <class F>
-auto call(Fail style, Wait wait, F&& body, Where where = Where::Here) -> std::invoke_result_t<F, DataAccessInterface&>
+auto call(Fail style, Wait wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
 {
     using R = std::invoke_result_t<F, DataAccessInterface&>;
     return handled(style, [&]() -> R {
         auto withEngine = [&]() -> R { return body(*ObjectFactory::createDataAccess(modDataAccess::progId())); };
         HourglassScope hourglass(wait);
-        if (where == Where::Here)
-            return withEngine();
         if constexpr (std::is_void_v<R>) {
             BackgroundCall::run(withEngine);
         } else {
@@ -138,7 +154,7 @@ void failRead(Fail style, const EngineError& e)
 void intoRecordset(ResultTable& rs, Fail style, Wait wait, const std::function<void(DataAccessInterface&)>& body)
 {
     try {
-        call(Fail::PassesOn, wait, body, Where::Worker);
+        call(Fail::PassesOn, wait, body);
     } catch (const EngineError& e) {
         rs = ResultTable(); // a failed read leaves nothing behind
         failRead(style, e);
@@ -149,7 +165,7 @@ template <class F>
 auto readRecords(Fail style, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
 {
     try {
-        return call(Fail::PassesOn, Wait::No, std::forward<F>(body), Where::Worker);
+        return call(Fail::PassesOn, Wait::No, std::forward<F>(body));
     } catch (const EngineError& e) {
         failRead(style, e);
     }
@@ -281,8 +297,7 @@ std::optional<QStringList> search(const QString& action, F&& body)
             QStringList records = body(e);
             read = true;
             return records;
-        },
-        Where::Worker);
+        });
     if (!read)
         return std::nullopt;
     return found;
@@ -367,6 +382,36 @@ void modDataAccess::checkOpenOrders(
         });
 }
 
+void modDataAccess::readCafeLoad(QObject* context, std::function<void(const CafeLoad&)> done)
+{
+    auto read = std::make_shared<CafeLoad>();
+    auto rateFailure = std::make_shared<std::exception_ptr>();
+    BackgroundCall::start(
+        context,
+        [read, rateFailure, path = path()] {
+            auto e = ObjectFactory::createDataAccess(progId());
+            read->loggedIn = e->countUsersLoggedIn(path);
+            // The same server: its rate is asked only once it answered the count.
+            try {
+                read->rate = e->getCurrentRate(path) * 60;
+            } catch (...) {
+                *rateFailure = std::current_exception();
+                return;
+            }
+            try {
+                read->rateDisplay = e->createRateDisplay(path);
+            } catch (const std::exception&) {
+            }
+        },
+        [read, rateFailure, done = std::move(done)](const std::exception_ptr& failure) {
+            if (failure)
+                handled(Fail::Reports, [&] { std::rethrow_exception(failure); });
+            else if (*rateFailure)
+                handled(Fail::FixedText, [&] { std::rethrow_exception(*rateFailure); });
+            done(*read);
+        });
+}
+
 #define CAFE_RECORDSET(Wrapper, style, wait, ...)                                                          \
     void modDataAccess::Wrapper(ResultTable& rs)                                                           \
     {                                                                                                      \
@@ -383,7 +428,7 @@ std::optional<bool> modDataAccess::dbIsOrderPayable(int orderID)
     ResultTable unpaid;
     try {
         call(Fail::PassesOn, Wait::No,
-            [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), 0, unpaid); }, Where::Worker);
+            [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), 0, unpaid); });
     } catch (const EngineError& e) {
         show(e);
         return std::nullopt;
@@ -489,13 +534,13 @@ std::optional<QStringList> modDataAccess::dbReadCafeInformation()
 QStringList modDataAccess::dbGetLastAccountPayments(int count)
 {
     return call(Fail::PassesOn, Wait::No,
-        [&](DataAccessInterface& e) { return e.getLastAccountPayments(path(), level(), count); }, Where::Worker);
+        [&](DataAccessInterface& e) { return e.getLastAccountPayments(path(), level(), count); });
 }
 
 QStringList modDataAccess::dbGetLastOrderPayments(int count)
 {
     return call(Fail::PassesOn, Wait::No,
-        [&](DataAccessInterface& e) { return e.getLastOrderPayments(path(), level(), count); }, Where::Worker);
+        [&](DataAccessInterface& e) { return e.getLastOrderPayments(path(), level(), count); });
 }
 
 // ---- log-outs, level second
@@ -514,7 +559,7 @@ void modDataAccess::dbLogoutAccounts(const QVariantList* accounts)
         else
             e.updateAccountLogOut(path(), level(), ModGlobal::getCurrentAccountID());
         e.setCafeRate(path());
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbSetCafeRate()
@@ -531,7 +576,7 @@ void modDataAccess::dbDeleteUsers(const QVariantList* users, bool flagDelete)
             e.deleteUserBatchAs(level(), path(), *users, flagDelete);
         else
             e.deleteUserAs(level(), path(), ModGlobal::getCurrentUserID(), flagDelete);
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbDeleteAccounts(bool flagDelete, const QVariantList* accounts)
@@ -541,7 +586,7 @@ void modDataAccess::dbDeleteAccounts(bool flagDelete, const QVariantList* accoun
             e.deleteAccountBatchAs(level(), path(), *accounts, flagDelete);
         else
             e.deleteAccountAs(level(), path(), ModGlobal::getCurrentAccountID(), flagDelete);
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbDeleteLogEntries(const QVariantList& entries, const QString& logType)
@@ -554,7 +599,7 @@ void modDataAccess::dbDeleteLogEntries(const QVariantList& entries, const QStrin
             e.deleteIpCallLogBatchAs(level(), path(), entries);
         else
             e.deleteComputerLogBatchAs(level(), path(), entries);
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbClearLog(const QString& logType)
@@ -566,13 +611,13 @@ void modDataAccess::dbClearLog(const QString& logType)
         type = 0;
     else
         return;
-    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.ClearLog(level(), path(), type); }, Where::Worker);
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.ClearLog(level(), path(), type); });
 }
 
 #define CAFE_WRITE(Wrapper, style, ...)                                                                    \
     void modDataAccess::Wrapper()                                                                          \
     {                                                                                                      \
-        call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; }, Where::Worker);         \
+        call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; });         \
     }
 
 CAFE_WRITE(dbDeleteEmployeeLog, PassesOn, e.deleteEmployeeLogAs(level(), path()))
@@ -590,7 +635,7 @@ CAFE_WRITE(dbDeleteBalanceDeleteNext, PassesOn, e.deleteBalanceDeleteNext(level(
 #define CAFE_WRITE_SET(Wrapper, ...)                                                                       \
     void modDataAccess::Wrapper(const QVariantList& ids)                                                   \
     {                                                                                                      \
-        call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; }, Where::Worker);      \
+        call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; });      \
     }
 
 CAFE_WRITE_SET(dbDeletePhoneNumbers, e.deletePhoneNumberBatchAs(level(), path(), ids))
@@ -613,8 +658,9 @@ bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLine
 {
     const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
+    TellsAfterCall tells(g_prompter);
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        processing.run(e, g_prompter,
+        processing.run(e, &tells,
             [&] { return e.processOrderAs(level(), path(), order, doneLines, processing.key()); });
         return true;
     });
@@ -626,7 +672,7 @@ bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         e.deleteOrderBatchAs(level(), path(), orders);
         return true;
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbSetDoneFlagOnOrder(bool done)
@@ -641,15 +687,17 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
 {
     const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
+    TellsAfterCall tells(g_prompter);
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-            ModGlobal::setLastPaymentID(payment.run(e, g_prompter, [&] {
+            ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
                 return e.processPaymentForOrder(level(), path(), order, ModGlobal::getCurrentUserID(),
                     ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer, payment.key());
             }));
             return true;
         });
     } catch (const EngineError& e) {
+        tells.tellNow();
         show(e);
         if (mode == QLatin1String("PayOrder") && showCancel)
             showCancel();
@@ -681,18 +729,19 @@ void modDataAccess::setPendingTopUp(TopUpStore store)
 bool modDataAccess::dbProcessPaymentForAccount(
     KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer)
 {
+    TellsAfterCall tells(g_prompter);
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         const int employee = ModGlobal::getLoggedInEmployeeID();
         PendingTopUp& pending = pendingTopUp();
         if (const TopUpStore store = pending.store) {
-            ModGlobal::setLastPaymentID(pending.write.run(e, g_prompter, [&] {
+            ModGlobal::setLastPaymentID(pending.write.run(e, &tells, [&] {
                 return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
             }));
             // Booked: a second OK of the dialog books no second top-up.
             pending.store = {};
             return true;
         }
-        ModGlobal::setLastPaymentID(payment.run(e, g_prompter, [&] {
+        ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
             return e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(), employee, paymentForm,
                 amount, specialOffer, payment.key());
         }));

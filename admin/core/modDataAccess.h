@@ -99,6 +99,15 @@ public:
     // txtQueue must live as long as context.
     static void checkOpenOrders(QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done);
 
+    // The cafe-load poll with its reads on the worker: the customers logged in and the cafe rate per hour, each
+    // none when its read failed (the failure shown once, as dbCountUsersLoggedIn and dbGetCurrentRate show it).
+    struct CafeLoad {
+        std::optional<int> loggedIn;
+        std::optional<double> rate;
+        QString rateDisplay; // the engine's words of the rate, empty when they could not be read
+    };
+    static void readCafeLoad(QObject* context, std::function<void(const CafeLoad&)> done);
+
     // Into the caller's recordset, level second
     static void dbGetOpenOrders(ResultTable& rs);
     static void dbGetAllOrders(ResultTable& rs);

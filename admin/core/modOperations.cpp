@@ -412,15 +412,24 @@ void modOperations::addOrder()
     runCommand(QStringLiteral("CreateOrder"), [] { fillers().renderOrdersOnDesk(modDataAccess::dbGetStocks()); });
 }
 
+QString modOperations::paymentFormsUnreadText()
+{
+    return QStringLiteral("Die Zahlungsarten konnten nicht gelesen werden; es wurde nichts gebucht.");
+}
+
 bool modOperations::showPaymentMode(double amount)
 {
     if (!g_operationServices)
         return false;
-    // No permission and no message of its own: each failing step is passed over.
+    // No permission of its own. Forms that could not be read are told as such and nothing is booked: an empty
+    // list would read as a cafe without payment forms.
     QStringList forms;
     try {
         forms = modDataAccess::dbGetPaymentForms();
-    } catch (...) {
+    } catch (const std::exception& error) {
+        g_operationServices->prompter.tell(
+            modDataAccess::shownText(error, paymentFormsUnreadText()), operationsTitle, Icon::Critical);
+        return false;
     }
     EditorDialog* d = nullptr;
     try {
