@@ -147,8 +147,9 @@ void MainWindow::initMainWindow()
         Q_EMIT changed();
 
         TimerCafeLoad_Timer();
-        // "Offen" is right from the login on, not from the first tick of the poll.
-        pollOrders(true);
+        // "Offen" is right from the login on, not from the first tick of the poll; the notice keeps to the ticks.
+        modDataAccess::checkOpenOrders(m_txtQueue);
+        Q_EMIT changed();
 
         ModGlobal::setMinimumTimeAmount(AdminSettings::readMinimumTimeAmount());
 

@@ -481,18 +481,13 @@ CAFE_RECORDS(QStringList, dbGetScreenSaverSiteByID, PassesOn,
 CAFE_RECORDS(QStringList, dbGetStockByID, PassesOn, e.getStockByID(path(), level(), ModGlobal::getCurrentStockID()))
 CAFE_RECORDS(QStringList, dbGetPaymentFormByID, PassesOn,
     e.getPaymentFormByID(path(), level(), ModGlobal::getCurrentPaymentFormID()))
-QStringList modDataAccess::dbGetOrderDetailByOrderID()
+QStringList modDataAccess::dbGetOrderDetailByOrderID(OrderOpenings& openings)
 {
-    // An opening's key is kept until the lines were read, so that opening the order again after a lost answer gets
-    // the order its first try took in hand.
-    static QHash<int, QString> keys;
     const int order = ModGlobal::getCurrentOrderID();
-    if (!keys.contains(order))
-        keys.insert(order, KeyedWrite().key());
-    const QString key = keys.value(order);
+    const QString key = openings.keyFor(order);
     const QStringList lines = readRecords(
         Fail::PassesOn, [&](DataAccessInterface& e) { return e.getOrderDetailByOrderID(path(), level(), order, key); });
-    keys.remove(order);
+    openings.read(order);
     return lines;
 }
 CAFE_RECORDS(QStringList, dbViewOrderDetailByOrderID, PassesOn,
@@ -705,35 +700,14 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
     }
 }
 
-namespace {
-
-// The top-up waiting for its payment, with the key its payment dialog books it under.
-struct PendingTopUp {
-    modDataAccess::TopUpStore store;
-    KeyedWrite write;
-};
-
-PendingTopUp& pendingTopUp()
-{
-    static PendingTopUp pending;
-    return pending;
-}
-
-} // namespace
-
-void modDataAccess::setPendingTopUp(TopUpStore store)
-{
-    pendingTopUp() = PendingTopUp{std::move(store), KeyedWrite()};
-}
-
 bool modDataAccess::dbProcessPaymentForAccount(
-    KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer)
+    KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer, TopUpInPayment* topUp)
 {
     TellsAfterCall tells(g_prompter);
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         const int employee = ModGlobal::getLoggedInEmployeeID();
-        PendingTopUp& pending = pendingTopUp();
-        if (const TopUpStore store = pending.store) {
+        if (const TopUpStore store = topUp ? topUp->store : TopUpStore()) {
+            TopUpInPayment& pending = *topUp;
             ModGlobal::setLastPaymentID(pending.write.run(e, &tells, [&] {
                 return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
             }));

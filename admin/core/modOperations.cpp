@@ -18,6 +18,7 @@
 #include "platform/FailureMessage.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include <sodium.h>
@@ -454,13 +455,18 @@ bool modOperations::payTopUp(double added,
     const std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>& store)
 {
     // Stored only with its payment: a crash while the dialog is open leaves nothing unpaid behind.
-    modDataAccess::setPendingTopUp(store);
-    struct EndWait {
-        ~EndWait() { modDataAccess::setPendingTopUp({}); }
-    } endWait;
-    try {
+    TopUpInPayment pending{store, KeyedWrite()};
+    const auto endWait = qScopeGuard([] {
         if (g_operationServices)
-            dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
+            if (EditorDialog* d = g_operationServices->dialogs.find(QStringLiteral("frmPaymentMode")))
+                d->setTopUp(nullptr);
+    });
+    try {
+        if (g_operationServices) {
+            EditorDialog& d = dialog(QStringLiteral("frmPaymentMode"));
+            d.setAction(QStringLiteral("PayAccount"));
+            d.setTopUp(&pending);
+        }
     } catch (...) {
     }
     return showPaymentMode(added);
