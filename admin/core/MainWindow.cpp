@@ -118,8 +118,15 @@ void MainWindow::MDIForm_Load()
 void MainWindow::initMainWindow()
 {
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         const QString path = ModGlobal::getDataBasePath();
+        // Beside the window, as every call of the counter.
+        const auto read = [](const std::function<int(DataAccessInterface&)>& body) {
+            int answer = 0;
+            BackgroundCall::run([&] {
+                answer = body(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()));
+            });
+            return answer;
+        };
 
         ModGlobal::setBeepOnNewOrder(AdminSettings::readBeepOnNewOrder());
         ModGlobal::setOrderTimerInterval(AdminSettings::readTimerInterval());
@@ -140,7 +147,7 @@ void MainWindow::initMainWindow()
             std::chrono::milliseconds(loadInterval > 0 ? loadInterval : AdminSettings::readTimerInterval()));
         m_timerCafeLoad->setEnabled(true);
 
-        m_cafeLoad.setRange(0, engine->countComputers(path));
+        m_cafeLoad.setRange(0, read([&](DataAccessInterface& e) { return e.countComputers(path); }));
         m_cafeLoad.setValue(0);
         m_currentRate.setRange(hundredths(ModGlobal::getMinimumRate()), hundredths(ModGlobal::getMaximumRate()));
         m_currentRate.setValue(hundredths(modDataAccess::dbGetCurrentRate()));
@@ -155,7 +162,8 @@ void MainWindow::initMainWindow()
 
         // Without a limit of the cafe's own, goods it keeps no stock of (a count of 0) would warn at every login.
         if (AdminSettings::isWarnForLowStockItemSet()
-            && engine->countMinWarehouseQuantity(path) < AdminSettings::readWarnForLowStockItem())
+            && read([&](DataAccessInterface& e) { return e.countMinWarehouseQuantity(path); })
+                < AdminSettings::readWarnForLowStockItem())
             m_prompter.tell(lowStockText(), title, Icon::Exclamation);
 
         setCaption(m_caption + QStringLiteral(" [") + ModGlobal::getLoggedInUserName() + QStringLiteral(" @ ")

@@ -88,7 +88,23 @@ QString causeOf(const std::exception& error)
     return {};
 }
 
-QString show(const std::exception& error) { return tell(modDataAccess::shownText(error), causeOf(error)); }
+// `whatFailed` leads a failure of the database (no answer, a lock): an engine's refusal says itself what it refused.
+QString show(const std::exception& error, const QString& whatFailed = {})
+{
+    const QString cause = causeOf(error);
+    return tell(modDataAccess::shownText(error, cause.isEmpty() ? QString() : whatFailed), cause);
+}
+
+// What a payment that failed was, before its cause: OK again books it once, under its key.
+QString paymentFailedText(double amount)
+{
+    return QStringLiteral("Die Zahlung von %1 wurde nicht gebucht.").arg(Regional::currencyText(amount));
+}
+QString topUpFailedText(double amount)
+{
+    return QStringLiteral("Die Aufladung von %1 mit ihrer Zahlung wurde nicht gebucht.")
+        .arg(Regional::currencyText(amount));
+}
 
 // The text shown.
 QString fail(Fail style, const EngineError& error)
@@ -693,7 +709,7 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
         });
     } catch (const EngineError& e) {
         tells.tellNow();
-        show(e);
+        show(e, paymentFailedText(amount));
         if (mode == QLatin1String("PayOrder") && showCancel)
             showCancel();
         return false;
@@ -704,23 +720,31 @@ bool modDataAccess::dbProcessPaymentForAccount(
     KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer, TopUpInPayment* topUp)
 {
     TellsAfterCall tells(g_prompter);
-    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        const int employee = ModGlobal::getLoggedInEmployeeID();
-        if (const TopUpStore store = topUp ? topUp->store : TopUpStore()) {
-            TopUpInPayment& pending = *topUp;
-            ModGlobal::setLastPaymentID(pending.write.run(e, &tells, [&] {
-                return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
+    const bool withTopUp = topUp && topUp->store;
+    try {
+        return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+            const int employee = ModGlobal::getLoggedInEmployeeID();
+            if (const TopUpStore store = withTopUp ? topUp->store : TopUpStore()) {
+                TopUpInPayment& pending = *topUp;
+                ModGlobal::setLastPaymentID(pending.write.run(e, &tells, [&] {
+                    return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
+                }));
+                // Booked: a second OK of the dialog books no second top-up.
+                pending.store = {};
+                return true;
+            }
+            ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
+                return e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(), employee,
+                    paymentForm, amount, specialOffer, payment.key());
             }));
-            // Booked: a second OK of the dialog books no second top-up.
-            pending.store = {};
             return true;
-        }
-        ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
-            return e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(), employee, paymentForm,
-                amount, specialOffer, payment.key());
-        }));
-        return true;
-    });
+        });
+    } catch (const EngineError& e) {
+        tells.tellNow();
+        // What failed, not the server's words alone: the top-up with its payment, or the payment.
+        show(e, withTopUp ? topUpFailedText(amount) : paymentFailedText(amount));
+        return false;
+    }
 }
 
 std::optional<modDataAccess::OpenedAccount> modDataAccess::dbGetOpenedAccount()

@@ -258,6 +258,10 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
             });
             prompter.answer(Answer::Yes); // pay now
             press(editor, "CmdSave");
+            // The payment left, the editor stays with what was typed; closed, it stores nothing.
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("txtAddAmount"))->text(), QStringLiteral("10"));
+            QTest::keyClick(editor, Qt::Key_Escape);
         });
         modOperations::editCurrentAccount();
         test::settle();
