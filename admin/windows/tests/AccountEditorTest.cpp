@@ -729,7 +729,8 @@ TEST_P(AccountEditorTest, ClearingStoresTheShownTotalAfterAQuestion)
         }
         EXPECT_NEAR(db().scalar(QStringLiteral("SELECT COALESCE(SUM(Amount), 0) FROM Tbl_Payments")).toDouble(),
             c.handed && !c.refused ? *c.handed : 0.0, 1e-9);
-        EXPECT_EQ(presenter->completed(), c.handed.has_value());
+        // A payment that was not booked leaves the editor open, as typed.
+        EXPECT_EQ(presenter->completed(), c.handed.has_value() && !c.refused);
     }
 }
 
@@ -747,6 +748,7 @@ TEST_P(AccountEditorTest, APayoutBesideABookingOrASecondPayoutIsRefusedWithTheBa
             // Its own unload is the recording dialog's end, which show() sees through `completes`.
             PaymentMode p(DialogPresenter::Services{prompter, panels, nullptr});
             p.setAction(QStringLiteral("PayAccount"));
+            p.setTopUp(d.topUp);
             p.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
             p.setField(QStringLiteral("txtAmount"), Regional::currencyText(d.fields.value("amount").toDouble()));
             p.Form_Activate();

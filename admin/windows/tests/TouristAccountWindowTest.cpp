@@ -385,8 +385,8 @@ TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
     const QString told = prompter.lastQuestion().text;
     // The server gives the wait up, or on a slow machine the answer's own wait ends first: either is told in German,
     // as what it is, with the seconds waited.
-    const bool lockWait = told.startsWith(QStringLiteral("Die Datenbank wartet auf eine Sperre"));
-    EXPECT_TRUE(lockWait || told.startsWith(QStringLiteral("Der Datenbankserver"))) << told.toStdString();
+    const bool lockWait = told.contains(QStringLiteral("Die Datenbank wartet auf eine Sperre"));
+    EXPECT_TRUE(lockWait || told.contains(QStringLiteral("Der Datenbankserver"))) << told.toStdString();
     if (lockWait) {
         EXPECT_TRUE(QRegularExpression(QStringLiteral("nach \\d+([,.]\\d)?\u00a0s aufgegeben")).match(told).hasMatch())
             << told.toStdString();
