@@ -11,8 +11,9 @@ class QObject;
 
 namespace cafe::admin {
 
-// Runs a long engine call on a worker thread while the calling thread's event loop keeps turning (repaints,
-// timers), so a window never freezes on a read of many rows. The counter stays as busy as during a call on its
+// The one place through which the counter's windows call the engine: the call runs on a worker thread while the
+// calling thread's event loop keeps turning (repaints, timers), so no window freezes on a server that does not
+// answer, and the waiting window shows that it waits (CallWaitDisplay). The counter stays as busy as during a call on its
 // own thread: input from the window system stays queued until the call is done, and input or close requests
 // sent to a window meanwhile are refused, so no second command can change the same window or database state.
 // One worker serves every call, so its kept database connections are taken up again by the next call.
