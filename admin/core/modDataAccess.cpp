@@ -95,15 +95,23 @@ QString show(const std::exception& error, const QString& whatFailed = {})
     return tell(modDataAccess::shownText(error, cause.isEmpty() ? QString() : whatFailed), cause);
 }
 
-// What a payment that failed was, before its cause: OK again books it once, under its key.
-QString paymentFailedText(double amount)
+// What a payment that failed was, before its cause. Without the server's answer it may have been stored: OK again
+// books it at most once, under its key.
+QString bookingFailedText(const QString& what, const EngineError& error)
 {
-    return QStringLiteral("Die Zahlung von %1 wurde nicht gebucht.").arg(Regional::currencyText(amount));
+    if (outcomeUnknown(error.kind()))
+        return QStringLiteral("Ob %1 gebucht wurde, ist nicht bekannt; OK noch einmal bucht sie höchstens einmal.")
+            .arg(what);
+    return QStringLiteral("%1 wurde nicht gebucht.").arg(what.left(1).toUpper() + what.mid(1));
 }
-QString topUpFailedText(double amount)
+QString paymentFailedText(double amount, const EngineError& error)
 {
-    return QStringLiteral("Die Aufladung von %1 mit ihrer Zahlung wurde nicht gebucht.")
-        .arg(Regional::currencyText(amount));
+    return bookingFailedText(QStringLiteral("die Zahlung von %1").arg(Regional::currencyText(amount)), error);
+}
+QString topUpFailedText(double amount, const EngineError& error)
+{
+    return bookingFailedText(
+        QStringLiteral("die Aufladung von %1 mit ihrer Zahlung").arg(Regional::currencyText(amount)), error);
 }
 
 // The text shown.
@@ -709,7 +717,7 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
         });
     } catch (const EngineError& e) {
         tells.tellNow();
-        show(e, paymentFailedText(amount));
+        show(e, paymentFailedText(amount, e));
         if (mode == QLatin1String("PayOrder") && showCancel)
             showCancel();
         return false;
@@ -742,7 +750,7 @@ bool modDataAccess::dbProcessPaymentForAccount(
     } catch (const EngineError& e) {
         tells.tellNow();
         // What failed, not the server's words alone: the top-up with its payment, or the payment.
-        show(e, withTopUp ? topUpFailedText(amount) : paymentFailedText(amount));
+        show(e, withTopUp ? topUpFailedText(amount, e) : paymentFailedText(amount, e));
         return false;
     }
 }

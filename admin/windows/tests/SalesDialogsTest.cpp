@@ -359,7 +359,13 @@ TEST_P(SalesDialogsTest, APaymentOnAStoppedServerLeavesTheWindowFreeAndTakesNoSe
     EXPECT_TRUE(said.startsWith(QStringLiteral("Warte auf die Datenbank"))) << said.toStdString();
     EXPECT_TRUE(ok->isEnabled()) << "back once the call is done";
     test::settle();
-    EXPECT_EQ(prompter.questions().size(), 1) << "the failure alone";
+    ASSERT_EQ(prompter.questions().size(), 1) << "the failure alone";
+    // What failed, and that its outcome is unknown, before the server's words.
+    const QString told = prompter.questions().at(0).text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Ob die Zahlung von %1 gebucht wurde, ist nicht bekannt")
+                                    .arg(Regional::currencyText(10))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Der Datenbankserver antwortet nicht"))) << told.toStdString();
     EXPECT_FALSE(p->completed());
     ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
     ASSERT_TRUE(cafe::test::waitFor([&] { return payments() == 1; }, cafe::test::ProgramWaitMs));
