@@ -48,6 +48,8 @@ void CallWaitOverlay::begin()
         return;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         if (startsACommand(button, focus)) {
+            if (button == focus)
+                m_focused = button;
             button->setEnabled(false);
             m_heldButtons << button;
         }
@@ -86,6 +88,9 @@ void CallWaitOverlay::end()
     for (const QPointer<QAbstractButton>& button : std::exchange(m_heldButtons, {}))
         if (button)
             button->setEnabled(true);
+    if (QPointer<QAbstractButton> focused = std::exchange(m_focused, nullptr); focused && focused->isVisible()
+        && (!QApplication::focusWidget() || QApplication::focusWidget()->window() == focused->window()))
+        focused->setFocus(Qt::OtherFocusReason);
     m_window.clear();
 }
 

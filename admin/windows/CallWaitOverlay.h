@@ -30,6 +30,8 @@ public:
 private:
     QPointer<QWidget> m_window;
     QList<QPointer<QAbstractButton>> m_heldButtons;
+    // The held button that had the keyboard: it has it back afterwards.
+    QPointer<QAbstractButton> m_focused;
     QPointer<QLabel> m_line;
     bool m_cursor = false;
 };
