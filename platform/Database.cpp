@@ -577,9 +577,11 @@ QString sqliteStatementText(const Database::State& st, const QString& text, cons
     st.failed = true;
     if (st.transactionDepth > 0)
         st.transactionFailed = true;
-    throw DbError(DbError::StatementFailed, QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), code,
-        kind ? *kind : failureKindOfCode(code, FailureKind::DatabaseFault),
-        st.backend == Database::Backend::SQLite ? st.locator.trimmed() : detail);
+    const FailureKind told = kind ? *kind : failureKindOfCode(code, FailureKind::DatabaseFault);
+    // A busy file is told without its path: the detail of a lock wait is the seconds waited.
+    const bool named = st.backend == Database::Backend::SQLite && told != FailureKind::Busy;
+    throw DbError(DbError::StatementFailed, QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), code, told,
+        named ? st.locator.trimmed() : detail);
 }
 
 // A PostgreSQL statement's failure, a server that did not answer told as such with the seconds waited.
@@ -587,7 +589,7 @@ QString sqliteStatementText(const Database::State& st, const QString& text, cons
 {
     if (stmt.noAnswer())
         statementFailed(st, stmt.errorText(), sql, stmt.errorCode(), FailureKind::NoAnswer, stmt.noAnswerSeconds());
-    statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+    statementFailed(st, stmt.errorText(), sql, stmt.errorCode(), std::nullopt, stmt.lockWaitSeconds());
 }
 
 using EachRow = std::function<void(const RowCells&)>;

@@ -379,8 +379,10 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::
         m_errorText = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
         if (m_result) {
             m_errorCode = QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));
-            if (m_errorCode == QLatin1String("55P03"))
+            if (m_errorCode == QLatin1String("55P03")) {
                 m_errorText = pgLockWaitText(waited());
+                m_lockWaitSeconds = pgWaitedSecondsGerman(waited());
+            }
             else if (m_errorCode == QLatin1String("57014"))
                 m_errorText = pgCancelledText(waited());
             if (!m_errorCode.isEmpty())

@@ -114,6 +114,8 @@ public:
     // Whether the failure is that the server did not answer in time, and the seconds it was waited for (German).
     bool noAnswer() const { return m_noAnswer; }
     const QString& noAnswerSeconds() const { return m_noAnswerSeconds; }
+    // After a lock wait the server gave up: the seconds it was waited for (German); empty otherwise.
+    const QString& lockWaitSeconds() const { return m_lockWaitSeconds; }
 
     // A cell that is not NULL, from the server's text of it, typed by its column's type as Qt's driver typed it,
     // timestamps as local wall-clock time; its text made through `texts` and its date through `days` when given.
@@ -134,6 +136,7 @@ private:
     QString m_errorCode;
     bool m_noAnswer = false;
     QString m_noAnswerSeconds;
+    QString m_lockWaitSeconds;
 };
 
 } // namespace cafe::dbdetail

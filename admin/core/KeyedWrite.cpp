@@ -4,6 +4,8 @@
 #include "platform/EngineError.h"
 #include "platform/FailureKind.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QUuid>
 
 namespace cafe::admin {
@@ -21,18 +23,30 @@ int KeyedWrite::run(DataAccessInterface& engine, Prompter* prompter, const std::
     try {
         id = write();
     } catch (const EngineError& e) {
-        if (m_freeze)
-            m_freeze(cafe::outcomeUnknown(e.kind()));
+        freezeFields(cafe::outcomeUnknown(e.kind()));
         throw;
     }
     m_triedBefore = false;
-    if (m_freeze)
-        m_freeze(false);
+    freezeFields(false);
     if (storedBefore == 0)
         return id;
     if (prompter)
         prompter->tell(firstTryStoredText(), QStringLiteral("Zorvane"), Icon::Information);
     return storedBefore;
+}
+
+void KeyedWrite::freezeFields(bool frozen) const
+{
+    if (!m_freeze)
+        return;
+    // The write runs beside the windows, whose boxes belong to the window thread: that thread freezes them while
+    // the write waits for it, so that they stand as the outcome says before the write's caller goes on.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        m_freeze(frozen);
+    else
+        QMetaObject::invokeMethod(
+            const_cast<QCoreApplication*>(app), [&] { m_freeze(frozen); }, Qt::BlockingQueuedConnection);
 }
 
 QString KeyedWrite::firstTryStoredText()

@@ -33,6 +33,8 @@ public:
     const std::function<void(bool frozen)>& freeze() const { return m_freeze; }
 
 private:
+    void freezeFields(bool frozen) const;
+
     QString m_key;
     bool m_triedBefore = false;
     std::function<void(bool)> m_freeze;

@@ -1,6 +1,7 @@
 #include "admin/core/TouristAccount.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
@@ -237,7 +238,6 @@ void TouristAccountDialog::cmdOK_Click()
     const QString expiryShown = field(QStringLiteral("txtExpiryDate")).toString();
     AccountFields edited = m_opened->fields;
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         const QString path = ModGlobal::getDataBasePath();
         edited.accountType = QStringLiteral("DYNAMIC");
         edited.currentRate = 0;
@@ -245,7 +245,10 @@ void TouristAccountDialog::cmdOK_Click()
             edited.accountType = QStringLiteral("FLAT");
             double minutes = 0;
             try {
-                minutes = engine->getTimeForRate(path, Regional::roundHalfEven(amount, 2));
+                BackgroundCall::run([&] {
+                    minutes = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                                  ->getTimeForRate(path, Regional::roundHalfEven(amount, 2));
+                });
             } catch (const std::exception&) {
                 minutes = 0;
             }
@@ -299,8 +302,12 @@ void TouristAccountDialog::cmdOK_Click()
         stored = modOperations::payTopUp(amount, store);
     } else {
         try {
-            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-            m_save.run(*engine, &m_s.prompter, [&] { return store(*engine, std::nullopt); });
+            TellsAfterCall tells(&m_s.prompter);
+            BackgroundCall::run([&] {
+                auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                m_save.run(*engine, &tells, [&] { return store(*engine, std::nullopt); });
+            });
+            tells.tellNow();
             stored = true;
         } catch (const EngineError& error) {
             m_s.prompter.tell(modDataAccess::shownText(error), touristTitle, Icon::Critical);

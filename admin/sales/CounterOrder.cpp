@@ -2,6 +2,7 @@
 
 #include "admin/core/GridSelection.h"
 #include "admin/core/ListModel.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/OrdersOnDesk.h"
@@ -286,12 +287,20 @@ bool CounterOrder::placeOrder(double total)
         for (const Line& line : m_lines)
             lines.append(OrderLine{int(numberOrThrow(line.id)),
                 int(Regional::roundHalfEven(numberOrThrow(line.quantity), 0)), numberOrThrow(line.total)});
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         // The order, its lines and their stock are stored together or not at all, so OK can simply be pressed again.
-        m_orderId = m_write.run(*engine, &m_s.prompter, [&] {
-            return engine->createCounterOrderAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
-                ModGlobal::getLoggedInEmployeeID(), total, lines, m_write.key());
+        TellsAfterCall tells(&m_s.prompter);
+        const int level = ModGlobal::getLoggedInSecurityLevel();
+        const QString path = ModGlobal::getDataBasePath();
+        const int employee = ModGlobal::getLoggedInEmployeeID();
+        int order = 0;
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            order = m_write.run(*engine, &tells, [&] {
+                return engine->createCounterOrderAs(level, path, employee, total, lines, m_write.key());
+            });
         });
+        tells.tellNow();
+        m_orderId = order;
         ModGlobal::setCurrentOrderID(m_orderId);
     });
 }

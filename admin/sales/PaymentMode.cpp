@@ -111,7 +111,7 @@ bool PaymentMode::book(double amount)
     const QString form = text(formBox);
     const bool special = isChecked(QStringLiteral("chkSpecialOffer"));
     if (getAction() == QLatin1String("PayAccount"))
-        return modDataAccess::dbProcessPaymentForAccount(m_payment, amount, form, special);
+        return modDataAccess::dbProcessPaymentForAccount(m_payment, amount, form, special, m_topUp);
     return modDataAccess::dbProcessPaymentForOrder(m_payment, amount, form, special, getAction());
 }
 

@@ -1,5 +1,6 @@
 #include "admin/workstations/NewComputer.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/WorkstationGrid.h"
@@ -40,17 +41,23 @@ void NewComputer::CmdSave_Click()
         typedName(QStringLiteral("txtComputerName"), QStringLiteral("Computername"));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (getAction() == QLatin1String("CreateComputer")) {
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->createComputerAs(level, path, t[0], t[1], t[2], t[3], t[4], enabled, m_save.key());
-                return 0;
-            });
-        } else if (getAction() == QLatin1String("EditComputer")) {
-            engine->updateComputerAs(level, path, ModGlobal::getCurrentComputerID().toInt(), t[0], t[1], t[2], t[3],
-                t[4], enabled);
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            if (getAction() == QLatin1String("CreateComputer")) {
+                m_save.run(*engine, &tells, [&] {
+                    engine->createComputerAs(level, path, t[0], t[1], t[2], t[3], t[4], enabled, m_save.key());
+                    return 0;
+                });
+            } else if (getAction() == QLatin1String("EditComputer")) {
+                engine->updateComputerAs(level, path, ModGlobal::getCurrentComputerID().toInt(), t[0], t[1], t[2], t[3],
+                    t[4], enabled);
+            }
+        });
+        tells.tellNow();
+        // Shown in the list once stored.
+        if (getAction() == QLatin1String("EditComputer"))
             renderToSourceForm();
-        }
     });
     if (saved)
         unload(true);

@@ -1,5 +1,6 @@
 #include "admin/workstations/NewScreenSaver.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/SourceRow.h"
 #include "admin/core/modDataAccess.h"
@@ -57,17 +58,23 @@ void NewScreenSaver::CmdSave_Click()
             throw std::invalid_argument("invalid input");
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (getAction() == QLatin1String("CreateScreenSaverSite")) {
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->createScreenSaverSite(level, path, url, *displayTime, *userTimeout, enabled, m_save.key());
-                return 0;
-            });
-        } else if (getAction() == QLatin1String("EditScreenSaverSite")) {
-            engine->updateScreenSaverSiteAs(level, path, ModGlobal::getCurrentScreenSaverSiteID(), url, *displayTime,
-                *userTimeout, enabled);
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            if (getAction() == QLatin1String("CreateScreenSaverSite")) {
+                m_save.run(*engine, &tells, [&] {
+                    engine->createScreenSaverSite(level, path, url, *displayTime, *userTimeout, enabled, m_save.key());
+                    return 0;
+                });
+            } else if (getAction() == QLatin1String("EditScreenSaverSite")) {
+                engine->updateScreenSaverSiteAs(level, path, ModGlobal::getCurrentScreenSaverSiteID(), url, *displayTime,
+                    *userTimeout, enabled);
+            }
+        });
+        tells.tellNow();
+        // Shown in the list once stored.
+        if (getAction() == QLatin1String("EditScreenSaverSite"))
             renderToSourceForm();
-        }
     }, invalidInputText());
     if (saved)
         unload(true);

@@ -130,7 +130,7 @@ protected:
             {"dbGetScreenSaverSiteByID", [] { modDataAccess::dbGetScreenSaverSiteByID(); }, "getScreenSaverSiteByID", {P, 4, 20}, Style::PassesOn},
             {"dbGetStockByID", [] { modDataAccess::dbGetStockByID(); }, "getStockByID", {P, 4, 15}, Style::PassesOn},
             {"dbGetPaymentFormByID", [] { modDataAccess::dbGetPaymentFormByID(); }, "getPaymentFormByID", {P, 4, 16}, Style::PassesOn},
-            {"dbGetOrderDetailByOrderID", [] { modDataAccess::dbGetOrderDetailByOrderID(); }, "getOrderDetailByOrderID", {P, 4, 17}, Style::PassesOn},
+            {"dbGetOrderDetailByOrderID", [] { OrderOpenings openings; modDataAccess::dbGetOrderDetailByOrderID(openings); }, "getOrderDetailByOrderID", {P, 4, 17}, Style::PassesOn},
             {"dbGetEmployeeLog", [] { modDataAccess::dbGetEmployeeLog(); }, "getEmployeeLog", {P, 4, 13}, Style::PassesOn},
             {"dbGetEmployees", [] { modDataAccess::dbGetEmployees(); }, "getEmployees", {P, 4}, Style::PassesOn},
             {"dbGetCafeInformation", [] { modDataAccess::dbGetCafeInformation(); }, "getCafeInformation", {P, 4}, Style::Reports},

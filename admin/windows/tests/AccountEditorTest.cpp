@@ -35,7 +35,7 @@ protected:
                         whilePaying();
                     KeyedWrite payment; // the dialog's own
                     d.completes = modDataAccess::dbProcessPaymentForAccount(payment,
-                        d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
+                        d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
                 };
         };
     }
@@ -438,6 +438,46 @@ TEST_P(AccountEditorTest, EscStoresNoTopUpUnpaidAndANewAccountLeftUnpaidIsNamed)
     prompter.expectEmpty();
 }
 
+// The top-up's payment dialog left by Esc: nothing is stored and the editor stays with what was typed, so that
+// saving again pays it; a new account stays in its editor too, stored without money, and is topped up once.
+TEST_P(AccountEditorTest, EscInThePaymentDialogKeepsTheEditorAsTyped)
+{
+    ModGlobal::setLoggedInSecurityLevel(4);
+    const auto paying = dialogs.onLoad;
+    const auto leftByEsc = [](test::RecordingDialog&) {};
+    auto a = existing(20.0);
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(23.0));
+    dialogs.onLoad = leftByEsc;
+    a->CmdSave_Click();
+    ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
+    EXPECT_FALSE(a->completed());
+    EXPECT_EQ(a->text(QStringLiteral("txtAmount")), Regional::currencyText(23.0));
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 20.0);
+    dialogs.unload(QStringLiteral("frmPaymentMode")); // closed by Esc
+    dialogs.onLoad = paying;
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 23.0);
+
+    auto created = editor(QStringLiteral("CreateAccount"));
+    created->setField(QStringLiteral("txtUserName"), QStringLiteral("neu"));
+    created->setField(QStringLiteral("txtAddAmount"), QStringLiteral("4"));
+    dialogs.unload(QStringLiteral("frmPaymentMode"));
+    dialogs.onLoad = leftByEsc;
+    prompter.answer(Answer::Ok);
+    created->CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, NewAccount::unpaidNewAccountText(QStringLiteral("neu")));
+    EXPECT_FALSE(created->completed());
+    dialogs.unload(QStringLiteral("frmPaymentMode"));
+    dialogs.onLoad = paying;
+    created->CmdSave_Click();
+    EXPECT_TRUE(created->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 2);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 4.0);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 2);
+    prompter.expectEmpty();
+}
+
 // Editors held open on an account while its workstation books minutes, its customer logs out and a second
 // counter tops it up: each save adds what its employee did and keeps what happened meanwhile.
 TEST_P(AccountEditorTest, AnEditorHeldOpenKeepsWhatHappenedMeanwhile)
@@ -717,7 +757,8 @@ TEST_P(AccountEditorTest, ClearingStoresTheShownTotalAfterAQuestion)
         }
         EXPECT_NEAR(db().scalar(QStringLiteral("SELECT COALESCE(SUM(Amount), 0) FROM Tbl_Payments")).toDouble(),
             c.handed && !c.refused ? *c.handed : 0.0, 1e-9);
-        EXPECT_EQ(presenter->completed(), c.handed.has_value());
+        // A payment that was not booked leaves the editor open, as typed.
+        EXPECT_EQ(presenter->completed(), c.handed.has_value() && !c.refused);
     }
 }
 
@@ -735,6 +776,7 @@ TEST_P(AccountEditorTest, APayoutBesideABookingOrASecondPayoutIsRefusedWithTheBa
             // Its own unload is the recording dialog's end, which show() sees through `completes`.
             PaymentMode p(DialogPresenter::Services{prompter, panels, nullptr});
             p.setAction(QStringLiteral("PayAccount"));
+            p.setTopUp(d.topUp);
             p.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
             p.setField(QStringLiteral("txtAmount"), Regional::currencyText(d.fields.value("amount").toDouble()));
             p.Form_Activate();

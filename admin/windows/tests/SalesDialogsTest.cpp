@@ -17,6 +17,7 @@
 #include "admin/staff/NewEmployee.h"
 #include "admin/staff/SecurityLevels.h"
 #include "admin/windows/ProgramDialogs.h"
+#include "admin/windows/CallWaitOverlay.h"
 #include "admin/windows/frmPaymentMode.h"
 #include "admin/windows/frmSetRate.h"
 #include "common/RecordString.h"
@@ -29,6 +30,9 @@
 #include "testsupport/WaitFor.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -246,14 +250,17 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
         const char* mode;
         std::function<void(const QString& path)> open;
     };
+    // The top-up of the first case, which its editor hands to the payment dialog.
+    std::optional<TopUpInPayment> topUp;
     const Case cases[] = {
         {"PayAccount",
             [&](const QString& path) {
                 ModGlobal::setCurrentAccountID(account);
-                modDataAccess::setPendingTopUp(
+                topUp.emplace(TopUpInPayment{
                     [account, path](DataAccessInterface& e, const std::optional<TopUpPayment>& paid) {
                         return e.changeAccountAs(0, path, account, {}, {}, {}, 10.0, paid);
-                    });
+                    },
+                    KeyedWrite()});
             }},
         {"PayOrderOnDesk",
             [&](const QString&) {
@@ -274,6 +281,7 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
             db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
             c.open(path);
             auto p = payment(QString::fromLatin1(c.mode).section(QLatin1Char(' '), 0, 0), 10, QStringLiteral("Bar"));
+            p->setTopUp(topUp ? &*topUp : nullptr);
             if (onTheWire) {
                 wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Payments"));
                 prompter.answer(Answer::Ok);
@@ -299,7 +307,7 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
             EXPECT_EQ(payments(), 1);
             EXPECT_EQ(ModGlobal::getLastPaymentID(), db().scalar(QStringLiteral("SELECT ID FROM Tbl_Payments")).toInt());
             EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 110.0);
-            modDataAccess::setPendingTopUp({});
+            topUp.reset();
         }
     }
 }
@@ -332,21 +340,25 @@ TEST_P(SalesDialogsTest, OkAgainWithCorrectedValuesAfterALostAnswerIsRefusedAndS
     const auto twenty = [](DialogPresenter& d) {
         d.setField(QStringLiteral("txtAmount"), Regional::currencyText(20.0));
     };
+    // The top-up of the first case, which its editor hands to the payment dialog.
+    std::optional<TopUpInPayment> topUp;
     const Case cases[] = {
         {"top-up with its payment",
             [&]() -> std::unique_ptr<DialogPresenter> {
                 ModGlobal::setCurrentAccountID(account);
                 const QString path = wire.locator();
-                modDataAccess::setPendingTopUp(
+                topUp.emplace(TopUpInPayment{
                     [account, path](DataAccessInterface& e, const std::optional<TopUpPayment>& p) {
                         return e.changeAccountAs(0, path, account, {}, {}, {}, p ? p->amount : 0.0, p);
-                    });
-                return payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
+                    },
+                    KeyedWrite()});
+                auto dialog = payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
+                dialog->setTopUp(&*topUp);
+                return dialog;
             },
             "INSERT INTO Tbl_Payments", twenty, pay},
         {"payment of an account alone",
             [&]() -> std::unique_ptr<DialogPresenter> {
-                modDataAccess::setPendingTopUp({});
                 ModGlobal::setCurrentAccountID(account);
                 return payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
             },
@@ -401,7 +413,69 @@ TEST_P(SalesDialogsTest, OkAgainWithCorrectedValuesAfterALostAnswerIsRefusedAndS
     EXPECT_DOUBLE_EQ(db().scalar(paid).toDouble(), 20.0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")).toInt(), 16);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks")).toDouble(), 1.5);
-    modDataAccess::setPendingTopUp({});
+}
+
+// An order's payment on a server that stops as its COMMIT goes out: the window thread keeps turning (a timer on it
+// fires), the OK goes off at once and the window says after half a second how long it waits; a press of OK
+// meanwhile starts no second write. One message, and the server stores the payment once it runs again.
+TEST_P(SalesDialogsTest, APaymentOnAStoppedServerLeavesTheWindowFreeAndTakesNoSecondPress)
+{
+    if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    form("Bar");
+    ModGlobal::setCurrentOrderID(int(insertRow(QStringLiteral("Tbl_Orders"),
+        {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
+            {"Done", true}, {"Payed", false}})));
+    CallWaitOverlay waitShown;
+    auto p = payment(QStringLiteral("PayOrderOnDesk"), 10, QStringLiteral("Bar"));
+    p->setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("Bar")});
+    p->setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));
+    frmPaymentMode window(*p);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* ok = window.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    ASSERT_NE(ok, nullptr);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    bool okOff = false;
+    QString said;
+    QElapsedTimer since;
+    {
+        cafe::test::PauseAtCommit pause(
+            cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Payments"), 3s);
+        QTimer::singleShot(900, [&] {
+            okOff = !ok->isEnabled();
+            if (auto* line = window.findChild<QLabel*>(QStringLiteral("lblDatabaseWait")); line && line->isVisible())
+                said = line->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        prompter.answer(Answer::Ok);
+        since.start();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_TRUE(pause.paused());
+    }
+    const qint64 waited = since.elapsed();
+    EXPECT_GT(ticks, waited / 20 / 4) << "the window thread waited " << waited << " ms";
+    EXPECT_TRUE(okOff);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Warte auf die Datenbank"))) << said.toStdString();
+    EXPECT_TRUE(ok->isEnabled()) << "back once the call is done";
+    test::settle();
+    ASSERT_EQ(prompter.questions().size(), 1) << "the failure alone";
+    // What failed, and that its outcome is unknown, before the server's words.
+    const QString told = prompter.questions().at(0).text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Ob die Zahlung von %1 gebucht wurde, ist nicht bekannt")
+                                    .arg(Regional::currencyText(10))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Der Datenbankserver antwortet nicht"))) << told.toStdString();
+    EXPECT_FALSE(p->completed());
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+    ASSERT_TRUE(cafe::test::waitFor([&] { return payments() == 1; }, cafe::test::ProgramWaitMs));
+    test::settle();
+    EXPECT_EQ(payments(), 1);
+    EXPECT_EQ(prompter.questions().size(), 1);
 }
 
 // The stock editor's save whose answer was lost after the server stored it: OK again is told that the first try

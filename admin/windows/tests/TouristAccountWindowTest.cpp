@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -64,7 +65,7 @@ protected:
             r->dialog.whileModal = [d = &r->dialog] {
                 KeyedWrite payment; // the dialog's own
                 d->completes = modDataAccess::dbProcessPaymentForAccount(payment,
-                    d->fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
+                    d->fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d->topUp);
             };
             payment = &r->dialog;
             return ProgramDialogs::Loaded{r, &r->dialog};
@@ -304,7 +305,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
                 KeyedWrite payment; // the dialog's own
                 if (!chosen.isEmpty())
                     d->completes = modDataAccess::dbProcessPaymentForAccount(
-                        payment, d->fields.value("amount").toDouble(), chosen, false);
+                        payment, d->fields.value("amount").toDouble(), chosen, false, d->topUp);
             };
             return ProgramDialogs::Loaded{r, &r->dialog};
         });
@@ -419,7 +420,7 @@ TEST_P(TouristAccountWindowTest, EscAtThePaymentQuestionStoresNoGuest)
 }
 
 // The guest's store waits on accounts another connection holds until the server gives the wait up: the cashier is
-// told so in German, without the statement or the server's error code, and nothing is booked.
+// told so, a lock wait with its seconds, in German, without the statement or the server's error code, and nothing is booked.
 TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
 {
     if (GetParam() != Database::Backend::PostgreSQL)
@@ -432,10 +433,14 @@ TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
     held.rollback();
     ASSERT_FALSE(prompter.questions().empty());
     const QString told = prompter.lastQuestion().text;
-    // The server gives the wait up, or on a slow machine the answer's own wait ends first: either is told in German.
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank ist gerade von einem anderen Programm belegt"))
-        || told.startsWith(QStringLiteral("Der Datenbankserver")))
-        << told.toStdString();
+    // The server gives the wait up, or on a slow machine the answer's own wait ends first: either is told in German,
+    // as what it is, with the seconds waited.
+    const bool lockWait = told.contains(QStringLiteral("Die Datenbank wartet auf eine Sperre"));
+    EXPECT_TRUE(lockWait || told.contains(QStringLiteral("Der Datenbankserver"))) << told.toStdString();
+    if (lockWait) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("nach \\d+([,.]\\d)?\u00a0s aufgegeben")).match(told).hasMatch())
+            << told.toStdString();
+    }
     for (const char* hidden : {"statement", "Tbl_", "55P03", "The database"})
         EXPECT_FALSE(told.contains(QLatin1String(hidden))) << hidden << ": " << told.toStdString();
     EXPECT_TRUE(logic->isVisible());

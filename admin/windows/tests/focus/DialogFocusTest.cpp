@@ -241,8 +241,9 @@ TEST_F(DialogFocusTest, TheKeyboardIsBackOnTheMainWindowAfterEachDialogClosesByO
         {"order, its payment left by Esc", [&] { press('n', {alt}); }, {orderPaid, payByEsc}},
         {"order left by Esc", [&] { press('n', {alt}); }, {with(escape, "frmOrdersOnDesk")}},
         {"account paid by OK", [&] { action("mnuNewAccount")->trigger(); }, {accountToppedUp, payByOk}},
+        // The editor stays after its payment was left, with what was typed; Esc closes it.
         {"account, its payment left by Esc", [&] { action("mnuNewAccount")->trigger(); },
-            {accountToppedUp, accountPayByEsc}},
+            {accountToppedUp, accountPayByEsc, with(escape, "frmNewAccount")}},
         {"account left by Esc", [&] { action("mnuNewAccount")->trigger(); }, {with(escape, "frmNewAccount")}},
         {"guest paid by OK", guestButton, {guest, payByOk}},
         {"guest left by Esc", guestButton, {with(escape, "frmTouristAccount")}},
