@@ -27,6 +27,11 @@ bool GateWatch::restartDue(bool gatePresent, bool busy)
     return true;
 }
 
+void GateWatch::endedOnPurpose()
+{
+    m_lastRestart = m_clock.steady();
+}
+
 bool GateWatch::givenUp() const
 {
     return m_failed >= m_tries && m_lastRestart && m_clock.steady() - *m_lastRestart >= m_comeBack;

@@ -21,6 +21,9 @@ public:
     // Asked now and then with what is seen; `busy` while the desktop user's files are put back, which the restart
     // waits for. True when the restart is due now; it then counts as made.
     bool restartDue(bool gatePresent, bool busy);
+    // The gate was told to end: the display manager brings the next one, which is waited for as after a restart,
+    // not counted as one.
+    void endedOnPurpose();
     // Whether the restarts have brought no gate back and no more are made.
     bool givenUp() const;
 

@@ -95,7 +95,8 @@ bool listenOn(QLocalServer* server, const QString& path, uid_t uid, gid_t gid, Q
 SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this)),
       m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid),
-      m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries),
+      m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries,
+          m_config.newDisplayServers),
       m_refusals(Clock::current()), m_closedClients(Clock::current())
 {
     if (!m_config.display.isEmpty() && !m_config.displayAuthority.isEmpty())
@@ -285,8 +286,9 @@ void SeatService::takeGate(QLocalSocket* socket)
         socket->deleteLater();
         return;
     }
-    // The gate calls again while its last call is still being closed: that one is over.
-    if (call == seat::SeatState::GateCall::Again && m_gateSocket) {
+    // The gate calls again while its last call is still being closed, or the one told to end has not gone yet:
+    // that one is over.
+    if (m_gateSocket) {
         QLocalSocket* last = std::exchange(m_gateSocket, nullptr);
         last->abort();
         last->deleteLater();
@@ -294,7 +296,19 @@ void SeatService::takeGate(QLocalSocket* socket)
     m_gateSocket = socket;
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropGate(socket); });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { adoptChild(socket); });
+    // One whose session started while a customer's programs ran ends at once: its server may be his.
+    endReachedServer();
     releaseWaiting();
+}
+
+void SeatService::endReachedServer()
+{
+    if (m_gateSocket && m_state.serverToEnd()) {
+        qWarning("ZorvaneSeat: the X server of the display manager's session for %s served a customer: that session is "
+                 "told to end, so that the display manager starts a new server",
+            qPrintable(m_config.desktopUser));
+        m_gateSocket->write("END\n");
+    }
 }
 
 void SeatService::dropGate(QLocalSocket* socket)
@@ -530,17 +544,20 @@ QByteArray SeatService::endAll()
     if (!sweep.owns_lock())
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     // The customer's X access first: the server closes every client that came with his cookie, whoever runs it (a
-    // friend's program he gave a copy), and takes it no more.
-    if (m_displayAccess && !m_displayAccess->revoke()) {
+    // friend's program he gave a copy), and takes it no more. One not revoked still has his programs end and his
+    // files put back, and his server ends with them.
+    const bool revoked = !m_displayAccess || m_displayAccess->revoke();
+    if (!revoked)
         qWarning("ZorvaneSeat: the X access of the last customer of %s could not be revoked",
             qPrintable(m_config.desktopUser));
-        return no(QStringLiteral("the customer's X access could not be revoked"));
-    }
+    const auto spare = [this](qint64 pid) { return spares(pid); };
+    if (seat::anyProcessOf(desktopIds(), spare))
+        m_state.serverReached();
     // The customer's group first (whatever forks in there ends at once), then every process of that user and its
     // subordinate ids left outside it: none is kept, but the helper's own runs as that user and the display
     // manager's gate (stopped with the rest, and let go on).
     const bool grouped = m_group.endAll(deadline);
-    const int swept = seat::endEveryProcessOf(desktopIds(), [this](qint64 pid) { return spares(pid); }, deadline);
+    const int swept = seat::endEveryProcessOf(desktopIds(), spare, deadline);
     if (!grouped || swept < 0) {
         qWarning("ZorvaneSeat: some processes of %s could not be ended at the end of a session",
             qPrintable(m_config.desktopUser));
@@ -554,6 +571,11 @@ QByteArray SeatService::endAll()
     if (!m_state.awaitReset(toPutBack.reset, deadline))
         return no(m_state.resetRuns() ? QString::fromLatin1(seat::resetStillRuns)
                                       : QStringLiteral("the desktop user's files could not all be put back"));
+    // Nothing of the customer's runs and nothing of his stands at the names the display manager writes: its next
+    // session may start.
+    QMetaObject::invokeMethod(this, [this] { endReachedServer(); }, Qt::QueuedConnection);
+    if (!revoked)
+        return no(QStringLiteral("the customer's X access could not be revoked"));
     return "OK\n";
 }
 

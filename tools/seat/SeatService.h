@@ -63,6 +63,10 @@ struct SeatConfig {
     // none (see the desktop socket), and under the lock every client of that display's server but root's, the
     // client's user's and the display manager's greeter's is closed.
     QByteArray display;
+    // With a desktop socket: once a customer reached the gate's X server, the gate is told to end after his files
+    // are put back, so that the display manager starts a new server for the lock and the next customer (see
+    // seat::SeatState). Off only where the display manager keeps its server when its session ends.
+    bool newDisplayServers = false;
 };
 
 // The seat helper, run as root: answers the client's user, one request per connection on a socket only that
@@ -172,6 +176,8 @@ private:
     void dropGate(QLocalSocket* socket);
     // The gate's child: let go once it is the gate's own and in the customer's group.
     void adoptChild(QLocalSocket* socket);
+    // Tells the standing gate to end with its X server when a customer reached that server and his files are back.
+    void endReachedServer();
     // Writes the X server's cookie as the desktop user's ~/.Xauthority, within the BEGIN's deadline (a process's
     // start alone takes seconds on a busy machine); true when there is none to write.
     bool writeDisplayAuthority(seat::Deadline deadline);

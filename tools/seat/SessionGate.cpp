@@ -162,6 +162,9 @@ int main(int argc, char* argv[])
             return 1;
         }
         const std::string answer = lineFrom(fd);
+        // The X server served a customer: it ends with this session, and the display manager starts a new one.
+        if (answer == "END\n")
+            return 0;
         if (answer == "GO\n")
             runDesktop(fd, argv + 2);
         else

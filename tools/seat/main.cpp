@@ -21,7 +21,7 @@ int usage(const QString& text)
 {
     QTextStream(stderr) << text << "\nUsage: ZorvaneSeat --socket PATH --client-user NAME --desktop-user NAME "
                                    "[--desktop-socket PATH [--display-restart COMMAND] [--display-restart-after SECONDS] "
-                                   "[--display-manager PROGRAM]... [--display-authority FILE] [--display :N]] "
+                                   "[--display-manager PROGRAM]... [--display-authority FILE] [--display :N] [--keep-display-server]] "
                                    "[--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
     return 2;
 }
@@ -35,6 +35,7 @@ int main(int argc, char* argv[])
     QString clientUser;
     cafe::SeatConfig config;
     QString displayRestart = QStringLiteral("/usr/bin/systemctl restart display-manager.service");
+    bool keepServer = false;
     // The processes that start the desktop user's session: LightDM's session child, SDDM's helper.
     QStringList displayManagers;
     const QStringList knownDisplayManagers{QStringLiteral("/usr/sbin/lightdm"), QStringLiteral("/usr/bin/lightdm"),
@@ -62,6 +63,10 @@ int main(int argc, char* argv[])
             config.displayAuthority = value;
         else if (a == QLatin1String("--display"))
             config.display = value.toLocal8Bit();
+        else if (a == QLatin1String("--keep-display-server")) {
+            keepServer = true;
+            continue;
+        }
         else if (a == QLatin1String("--display-restart"))
             displayRestart = value;
         else if (a == QLatin1String("--display-restart-after")) {
@@ -94,6 +99,7 @@ int main(int argc, char* argv[])
         return usage(QStringLiteral("The desktop user must be another user than root and the client's user."));
 
     if (!config.desktopSocket.isEmpty()) {
+        config.newDisplayServers = !keepServer;
         // Run as it stands, by its full path, through no shell.
         config.displayRestart = QProcess::splitCommand(displayRestart);
         if (config.displayRestart.isEmpty() || !QFileInfo(config.displayRestart.first()).isAbsolute())

@@ -449,10 +449,12 @@ protected:
     bool startSeatHelper(const QStringList& extra = {})
     {
         helper.setProcessChannelMode(keepHelperLog ? QProcess::MergedChannels : QProcess::ForwardedChannels);
+        // The test's stand-in for the display manager starts no new server when its session ends: its tests of several
+        // customers on one gate keep that gate, unless the test is about the new server.
         helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
             QStringList{QStringLiteral("--socket"), seatSocket(), QStringLiteral("--client-user"), clientName,
                 QStringLiteral("--desktop-user"), deskName}
-                + extra);
+                + extra + (newServers ? QStringList() : QStringList{QStringLiteral("--keep-display-server")}));
         // Answered once the socket is handed to the client's user.
         return QTest::qWaitFor([&] { return QFileInfo(seatSocket()).ownerId() == clientUser.uid; },
             cafe::test::ProgramWaitMs);
@@ -514,6 +516,7 @@ protected:
     // minutes on a machine eight times oversubscribed.
     static constexpr int ResetWaitMs = 600000;
     bool keepHelperLog = false; // the helper's output read by the test, not shown
+    bool newServers = false; // the helper tells a gate whose server a customer reached to end
     qint64 client = 0;
 };
 
@@ -1098,6 +1101,46 @@ TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersO
     }
     gate.kill();
     gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// Each customer gets an X server of his own: once his files are put back, the display manager's session that served
+// him is told to end, and the display manager starts a new server with the next. That session's server reached no
+// customer: it stays for the next one.
+TEST_F(WorkstationUser, TheDisplayManagersSessionEndsWithTheCustomersServerOnceHisFilesAreBack)
+{
+    newServers = true;
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments()
+        + QStringList{QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString kept = home + QStringLiteral("/kept");
+    const auto startGate = [&](QProcess& gate) {
+        startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                QStringLiteral("echo x > \"$HOME/kept\"; exec sleep 600")},
+            deskEnvironment());
+        return gate.waitForStarted(cafe::test::ProgramWaitMs);
+    };
+    QProcess first;
+    ASSERT_TRUE(startGate(first));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(kept); }, cafe::test::ProgramWaitMs));
+    const int before = restarts();
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_TRUE(first.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(kept));
+
+    QProcess second;
+    ASSERT_TRUE(startGate(second));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    EXPECT_EQ(second.state(), QProcess::Running);
+    // The display manager brought the next session itself: no restart of it.
+    EXPECT_EQ(restarts(), before);
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(second.waitForFinished(cafe::test::ProgramWaitMs));
 }
 
 // The customer kills the display manager's session (it runs as his user): the display manager would show its
