@@ -508,9 +508,13 @@ if [ -d "$ETC/lightdm" ]; then
   install -d -m 0755 "$ETC/lightdm/lightdm.conf.d"
   # The workstation's seat alone: on a seat added later (another X server) the automatic login would start a
   # second session of the desktop user, and the hook would hand that server's cookie to the client.
-  printf '[Seat:seat0]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
+  # The session's copy of the server's cookie in LightDM's folder, never in the home: LightDM writes it into the
+  # file at that name as it stands, and a name of the home the customer could have made a link to his own file. The
+  # gate drops it; each desktop gets a cookie of its own.
+  printf '[LightDM]\nuser-authority-in-system-dir=true\n[Seat:seat0]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
     "$GRANT" "$DESKTOP_USER" "$SESSION_SCRIPT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
   warn_overridden "$ETC/lightdm/lightdm.conf" display-setup-script
+  warn_overridden "$ETC/lightdm/lightdm.conf" user-authority-in-system-dir "the set-up's: take the line out"
   for key in autologin-user autologin-user-timeout session-wrapper greeter-session; do
     warn_overridden "$ETC/lightdm/lightdm.conf" "$key" "the set-up's: take the line out"
   done

@@ -4,6 +4,7 @@
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
 #include "platform/seat/SeatClient.h"
+#include "tools/seat/DesktopAuthority.h"
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/DisplayLock.h"
 #include "tools/seat/UserMailbox.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -539,7 +541,12 @@ QByteArray SeatService::endAll()
         return no(QStringLiteral("no desktop user to act on"));
     const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
     m_state.endAllStarted();
-    const auto ended = qScopeGuard([this] { m_state.endAllFinished(); });
+    // Once nothing of the customer's runs and nothing of his stands at the names the display manager writes, its
+    // next session may start: the seat says so once this end is over.
+    const auto ended = qScopeGuard([this] {
+        m_state.endAllFinished();
+        QMetaObject::invokeMethod(this, [this] { endReachedServer(); }, Qt::QueuedConnection);
+    });
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
@@ -571,9 +578,6 @@ QByteArray SeatService::endAll()
     if (!m_state.awaitReset(toPutBack.reset, deadline))
         return no(m_state.resetRuns() ? QString::fromLatin1(seat::resetStillRuns)
                                       : QStringLiteral("the desktop user's files could not all be put back"));
-    // Nothing of the customer's runs and nothing of his stands at the names the display manager writes: its next
-    // session may start.
-    QMetaObject::invokeMethod(this, [this] { endReachedServer(); }, Qt::QueuedConnection);
     if (!revoked)
         return no(QStringLiteral("the customer's X access could not be revoked"));
     return "OK\n";
@@ -585,6 +589,7 @@ void SeatService::startReset()
     m_pool.start([this] {
         while (m_state.resetFinished(resetHome())) {
         }
+        QMetaObject::invokeMethod(this, [this] { endReachedServer(); }, Qt::QueuedConnection);
     });
 }
 
@@ -604,9 +609,9 @@ QByteArray SeatService::begin()
     const Begin answer = m_state.beginAsked();
     if (answer != Begin::Start)
         return refusal(answer);
-    // Whatever the last customer made of his copy of the cookie, the desktop gets the server's, before any gate
-    // (this one, or one that calls meanwhile) is let go.
-    if (!writeDisplayAuthority(deadline))
+    // Whatever the last customer made of his copy of the cookie, the desktop gets a cookie of its own, before any
+    // gate (this one, or one that calls meanwhile) is let go.
+    if (!writeDisplayAuthority())
         qWarning("ZorvaneSeat: the X server's cookie could not be written for %s", qPrintable(m_config.desktopUser));
     m_state.desktopPrepared();
     sweep.unlock();
@@ -645,37 +650,53 @@ QByteArray SeatService::refusal(seat::SeatState::Begin answer)
     return no(QStringLiteral("the customer's desktop did not start"));
 }
 
-bool SeatService::writeDisplayAuthority(seat::Deadline deadline)
+bool SeatService::writeDisplayAuthority()
 {
     if (m_config.displayAuthority.isEmpty())
         return true;
-    if (m_displayAccess) {
-        // The customer's own, or none: never the server's, which no end of a session could take back.
-        const QByteArray cookie = m_displayAccess->grant();
-        return writeAsDesktopAuthority(cookie, deadline) && !cookie.isEmpty();
-    }
-    // Root's hook writes it in root's folder; read through no link.
-    const int fd = ::open(QFile::encodeName(m_config.displayAuthority).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    QFile file;
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 65536
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    const QByteArray cookie = file.readAll();
-    return !cookie.isEmpty() && writeAsDesktopAuthority(cookie, deadline);
+    // The customer's own, or none: never the server's, which no end of a session could take back.
+    const QByteArray cookie = m_displayAccess ? m_displayAccess->grant() : QByteArray();
+    return writeDesktopAuthority(cookie) && !cookie.isEmpty();
 }
 
-bool SeatService::writeAsDesktopAuthority(const QByteArray& cookie, seat::Deadline deadline)
+QString SeatService::desktopAuthority() const
 {
-    // As the desktop user, in that user's home: whatever stands at the name (a folder, a link) goes first.
-    return runAsDesktop(QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("rm -rf -- \"$HOME/.Xauthority\" && umask 077 && cat > \"$HOME/.Xauthority\""),
-            QStringLiteral("sh")},
-        std::max(keyLimit, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())),
-        QProcess::SeparateChannels, cookie);
+    return QFileInfo(m_config.desktopSocket.isEmpty() ? m_path : m_config.desktopSocket).absolutePath()
+        + QLatin1Char('/') + QLatin1String(seat::desktopAuthorityName);
+}
+
+bool SeatService::writeDesktopAuthority(const QByteArray& cookie)
+{
+    // A new file each time, in root's folder, which nobody else writes: the name is never a link or a file of the
+    // customer's, and what he linked of the last one is never written again.
+    const QFileInfo path(desktopAuthority());
+    const QByteArray folder = QFile::encodeName(path.absolutePath());
+    const QByteArray name = QFile::encodeName(path.fileName());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const auto closeDir = qScopeGuard([dir] {
+        if (dir >= 0)
+            ::close(dir);
+    });
+    struct stat st {};
+    if (dir < 0 || ::fstat(dir, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    if (::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT)
+        return false;
+    const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    qsizetype written = 0;
+    while (written < cookie.size()) {
+        const ssize_t n = ::write(fd, cookie.constData() + written, size_t(cookie.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool ok = written == cookie.size() && ::fchown(fd, m_config.desktopUid, m_config.desktopGid) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool SeatService::resetHome()

@@ -54,10 +54,11 @@ struct SeatConfig {
     // the one run by one of the others is the display manager's gate.
     QString gateProgram;
     QStringList displayManagers;
-    // The X server's cookie as root's hook hands it over (see zorvane-display-grant). With the display below, the
+    // The X server's cookie as root's hook hands it over (see zorvane-display-grant): with the display below, the
     // helper's own way to the server, which gives each customer's desktop a cookie of its own (see DisplayAccess),
-    // written afresh as the desktop user's ~/.Xauthority before his desktop starts and revoked at his session's end;
-    // without, that file gets the server's cookie. None leaves that file alone.
+    // written into a new file of root's folder before his desktop starts (seat::desktopAuthorityName; the
+    // gate hands its name to the desktop as XAUTHORITY) and revoked at his session's end. The server's own cookie
+    // never reaches the desktop user.
     QString displayAuthority;
     // The workstation's X display (":0"), none when not known: the display manager's gate on another display is
     // none (see the desktop socket), and under the lock every client of that display's server but root's, the
@@ -178,11 +179,13 @@ private:
     void adoptChild(QLocalSocket* socket);
     // Tells the standing gate to end with its X server when a customer reached that server and his files are back.
     void endReachedServer();
-    // Writes the X server's cookie as the desktop user's ~/.Xauthority, within the BEGIN's deadline (a process's
-    // start alone takes seconds on a busy machine); true when there is none to write.
-    bool writeDisplayAuthority(seat::Deadline deadline);
-    // Writes the desktop user's ~/.Xauthority anew (empty: none to use).
-    bool writeAsDesktopAuthority(const QByteArray& cookie, seat::Deadline deadline);
+    // Writes the customer's own cookie as the desktop's authority file, never the server's; true when no display
+    // authority is configured.
+    bool writeDisplayAuthority();
+    // The desktop's authority file: in the folder of the desktop socket (of the helper's socket without one), the
+    // desktop user's, mode 0600, made anew by root each time (empty: none to use).
+    QString desktopAuthority() const;
+    bool writeDesktopAuthority(const QByteArray& cookie);
     // Puts the desktop user's files back on a worker, never cut at an answer's deadline: the next ENDALL waits for it.
     void startReset();
     // While nobody is logged in: ends what the desktop user runs but what `spares` names, and the X server's

@@ -80,6 +80,10 @@ int main(int argc, char* argv[])
     }
     if (!config.display.isEmpty() && cafe::seat::DisplayAccess::numberOf(config.display) < 0)
         return usage(QStringLiteral("--display takes a display such as :0."));
+    // Without the display the helper could hand the desktop nothing but the server's own cookie, which no end of a
+    // session takes back.
+    if (!config.displayAuthority.isEmpty() && config.display.isEmpty())
+        return usage(QStringLiteral("--display-authority needs --display, the display it guards."));
     if (socket.isEmpty() || clientUser.isEmpty() || config.desktopUser.isEmpty())
         return usage(QStringLiteral("The socket and both users are needed."));
     if (::geteuid() != 0)

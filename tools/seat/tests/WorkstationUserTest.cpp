@@ -734,24 +734,28 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     const auto loggedIn = [&](const char* name) { return std::get<0>(account(name)); };
     ASSERT_TRUE(grantDisplay());
 
-    // The customer's session: the server's cookie, as the display manager hands it to the session, and openbox.
+    // The customer's session: the server's cookie, as the display manager hands it to the session (its gate drops
+    // it; each desktop gets its own from the helper), and openbox.
     const QString home = dir.filePath(QStringLiteral("desk"));
-    const QString deskCookie = home + QStringLiteral("/.Xauthority");
+    const QString deskCookie = dir.filePath(QStringLiteral("session-xauthority"));
     ASSERT_TRUE(writeCookie(deskCookie, &desk));
     QProcessEnvironment deskEnv;
     deskEnv.insert(QStringLiteral("HOME"), home);
     deskEnv.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
-    // The test's own keys and looks come with the same cookie.
-    qputenv("XAUTHORITY", QFile::encodeName(deskCookie));
+    // The test's own keys and looks come with a copy of the server's cookie.
+    const QString testCookie = dir.filePath(QStringLiteral("test-xauth"));
+    ASSERT_TRUE(writeCookie(testCookie));
+    qputenv("XAUTHORITY", QFile::encodeName(testCookie));
     const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
     cafe::test::Desk screen(display);
     ASSERT_TRUE(screen.connected());
 
     ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
         QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
-        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--display-authority"), grantFile(), QStringLiteral("--display"), QString::fromLatin1(display)}
         + desktopSocketArguments()));
     // The display manager's automatic login into the desktop user's session, which waits for each customer in turn.
     QProcess gate;
@@ -1143,6 +1147,90 @@ TEST_F(WorkstationUser, TheDisplayManagersSessionEndsWithTheCustomersServerOnceH
     EXPECT_TRUE(second.waitForFinished(cafe::test::ProgramWaitMs));
 }
 
+// The customer links the cookie file his desktop got and the name the display manager writes its cookie to, into a
+// folder every user may write: the server's own cookie never reaches him, the next customer's goes into a new file,
+// and the name is gone before the display manager's next session writes to it.
+TEST_F(WorkstationUser, NoCookieGoesIntoAFileTheCustomerLinked)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "no openbox";
+    newServers = true;
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(grantDisplay());
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString sessionCookie = home + QStringLiteral("/.Xauthority");
+    // A folder open to all on the home's file system, outside the reset's walk (as a printer's spool may be).
+    const QString shared = QStringLiteral("/var/spool/zshared") + deskName.mid(5);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const auto unshare = qScopeGuard([&] { QDir(shared).removeRecursively(); });
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    // The display manager writes its server's cookie for each session it starts into the file at the name, as it
+    // stands (LightDM's user authority in the home, the worst case).
+    const auto logIn = [&](QProcess& gate) {
+        const int fd = ::open(QFile::encodeName(sessionCookie).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const QByteArray entry = fileText(grantFile());
+        const bool written = fd >= 0 && ::write(fd, entry.constData(), size_t(entry.size())) == entry.size()
+            && ::fchown(fd, desk.uid, desk.gid) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        QProcessEnvironment env = deskEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("XAUTHORITY"), sessionCookie);
+        startSession(gate, env);
+        return written && gate.waitForStarted(cafe::test::ProgramWaitMs);
+    };
+    const QString testCookie = dir.filePath(QStringLiteral("test-xauth"));
+    ASSERT_TRUE(writeCookie(testCookie));
+    qputenv("XAUTHORITY", QFile::encodeName(testCookie));
+    const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
+    cafe::test::Desk screen(display);
+    ASSERT_TRUE(screen.connected());
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--display-authority"), grantFile(), QStringLiteral("--display"), QString::fromLatin1(display)}
+        + desktopSocketArguments()));
+    const QString given = dir.filePath(QStringLiteral("desktop.Xauthority"));
+    const QByteArray server = fileText(grantFile());
+
+    QProcess first;
+    ASSERT_TRUE(logIn(first));
+    // The server's own cookie is gone before any desktop runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(sessionCookie); }, cafe::test::ProgramWaitMs));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    QProcessEnvironment customer = deskEnvironment();
+    customer.insert(QStringLiteral("XAUTHORITY"), given);
+    QProcess links;
+    startAs(links, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("ln \"$XAUTHORITY\" \"$0/given\" && echo x > \"$HOME/.Xauthority\" && "
+                       "ln \"$HOME/.Xauthority\" \"$0/planted\" && chmod 0644 \"$0/given\" \"$0/planted\""), shared},
+        customer);
+    ASSERT_TRUE(links.waitForFinished(cafe::test::ProgramWaitMs));
+    if (links.exitCode() != 0)
+        GTEST_SKIP() << "no hard link from the test's folder to /var/spool";
+    const QByteArray firstCookie = fileText(given);
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_TRUE(first.waitForFinished(cafe::test::ProgramWaitMs));
+    // Its server ends with that session; the name is gone before the display manager's next one writes to it.
+    EXPECT_FALSE(QFileInfo::exists(sessionCookie));
+
+    QProcess second;
+    ASSERT_TRUE(logIn(second));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    const QByteArray secondCookie = fileText(given);
+    EXPECT_FALSE(secondCookie.isEmpty());
+    EXPECT_NE(secondCookie, firstCookie);
+    EXPECT_EQ(fileText(shared + QStringLiteral("/given")), firstCookie);
+    for (const QString& linked : {shared + QStringLiteral("/given"), shared + QStringLiteral("/planted")}) {
+        const QByteArray held = fileText(linked);
+        EXPECT_FALSE(held.contains(server.right(16))) << linked.toStdString();
+        EXPECT_FALSE(held.contains(secondCookie.right(16))) << linked.toStdString();
+    }
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(second.waitForFinished(cafe::test::ProgramWaitMs));
+}
+
 // The customer kills the display manager's session (it runs as his user): the display manager would show its
 // greeter under the lock and take no further customer. Once no session has come back for a while, the helper ends
 // the customer's programs and restarts the display manager, once.
@@ -1530,8 +1618,8 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
                 EXPECT_FALSE(QFileInfo(home + QStringLiteral("/root")).isSymLink());
                 EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
             }},
-        // The display manager's cookie, which stays, given to a friend's account and marked.
-        {"ACLs and attributes on the folders and the file the reset keeps",
+        // The display manager's cookie file, given to a friend's account and marked.
+        {"ACLs and attributes on the folders the reset keeps, and on a cookie file",
             QStringLiteral("setfacl -d -m o::rwx ~ && setfacl -m u:root:rwx \"$SHARED\" && "
                            "setfattr -n user.note -v \"$(printf '%4000s' x)\" \"$XDG_RUNTIME_DIR\" && "
                            "setfattr -n user.note -v x ~ && echo x > ~/.Xauthority && chmod 0644 ~/.Xauthority && "
@@ -1539,11 +1627,8 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
             [&] {
                 for (const QString& kept : {home, shared, runtime})
                     EXPECT_EQ(bare(kept), QStringList()) << kept.toStdString();
-                const QString cookie = home + QStringLiteral("/.Xauthority");
-                if (QFileInfo::exists(cookie)) {
-                    EXPECT_EQ(bare(cookie), QStringList());
-                    EXPECT_EQ(modeOf(cookie), 0600);
-                }
+                // Nothing of the home is kept by name: a cookie file the display manager wrote goes with the rest.
+                EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Xauthority")));
             }},
         // Opened to all, given to a friend's account, marked, and written into: none of it is the next customer's.
         {"his mailbox opened, given and written into",
@@ -2129,14 +2214,17 @@ TEST_F(WorkstationUser, ASpoiledXauthorityKeepsNoCustomerFromHisDesktop)
     ASSERT_TRUE(screen.connected());
     ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
         QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
-        QStringLiteral("--display-authority"), grantFile()} + desktopSocketArguments()));
+        QStringLiteral("--display-authority"), grantFile(), QStringLiteral("--display"), QString::fromLatin1(display)}
+        + desktopSocketArguments()));
     QProcess gate;
     startSession(gate, deskEnv);
     const auto desktopRuns = [&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); };
+    // The last customer's file, which he owns, and the name the display manager wrote, which is his.
+    const QByteArray given = QFile::encodeName(dir.filePath(QStringLiteral("desktop.Xauthority")));
     const QByteArray cookiePath = QFile::encodeName(deskCookie);
     const std::pair<const char*, std::function<int()>> spoils[] = {
-        {"emptied", [&] { return ::truncate(cookiePath.constData(), 0) == 0 ? 0 : 1; }},
-        {"a folder", [&] { return ::unlink(cookiePath.constData()) == 0 && ::mkdir(cookiePath.constData(), 0700) == 0 ? 0 : 1; }},
+        {"emptied", [&] { return ::truncate(given.constData(), 0) == 0 || errno == ENOENT ? 0 : 1; }},
+        {"a folder", [&] { return ::unlink(cookiePath.constData()) == 0 || errno == ENOENT ? (::mkdir(cookiePath.constData(), 0700) == 0 ? 0 : 1) : 1; }},
     };
     for (const auto& [what, spoil] : spoils) {
         ASSERT_EQ(asUser(desk, spoil), 0) << what;
@@ -2439,6 +2527,8 @@ TEST_F(WorkstationUser, ACustomersCookieOpensTheDisplayToNobodyAfterHisSession)
     // The desktop reaches the display with the cookie it got.
     ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
         cafe::test::ProgramWaitMs));
+    // What the customer's programs run with, as the gate hands it to his desktop.
+    deskEnv.insert(QStringLiteral("XAUTHORITY"), dir.filePath(QStringLiteral("desktop.Xauthority")));
 
     // The customer's copies, where his friend reads them.
     const QString shared = dir.filePath(QStringLiteral("shared"));
@@ -2446,7 +2536,7 @@ TEST_F(WorkstationUser, ACustomersCookieOpensTheDisplayToNobodyAfterHisSession)
     ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), desk.uid, desk.gid), 0);
     QProcess copy;
     startAs(copy, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
-        QStringLiteral("cp \"$HOME/.Xauthority\" \"$0/copied\" && xauth -f \"$0/made\" generate \"$DISPLAY\" . trusted "
+        QStringLiteral("cp \"$XAUTHORITY\" \"$0/copied\" && xauth -f \"$0/made\" generate \"$DISPLAY\" . trusted "
                        "timeout 0 && chmod 0644 \"$0/copied\" \"$0/made\""), shared}, deskEnv);
     ASSERT_TRUE(copy.waitForFinished(cafe::test::ProgramWaitMs) && copy.exitCode() == 0);
     // The friend's cron job: a listener of every key with the copied cookie, and a program that stays connected
