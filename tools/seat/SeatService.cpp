@@ -99,7 +99,7 @@ SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* 
       m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid),
       m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries,
           m_config.newDisplayServers),
-      m_refusals(Clock::current()), m_closedClients(Clock::current())
+      m_refusals(Clock::current()), m_closedClients(Clock::current()), m_unfreed(Clock::current())
 {
     if (!m_config.display.isEmpty() && !m_config.displayAuthority.isEmpty())
         m_displayAccess = std::make_unique<seat::DisplayAccess>(m_config.display, m_config.displayAuthority);
@@ -156,10 +156,13 @@ void SeatService::keepListening()
 
 void SeatService::watchGate()
 {
+    // Until a gate stands, the display is kept free for the display manager's next server.
+    if (!m_gateSocket)
+        freeTheDisplay();
     const seat::SeatState::Watch watch = m_state.watched(gateAwayRuns());
     if (watch == seat::SeatState::Watch::GaveUp)
         qWarning("ZorvaneSeat: %d restarts of the display manager brought no session for %s back: the computer is out "
-                 "of order until one comes back",
+                 "of order until one comes back, and the restarts go on less often",
             restartTries, qPrintable(m_config.desktopUser));
     if (watch != seat::SeatState::Watch::Restart)
         return;
@@ -191,18 +194,7 @@ void SeatService::restartDisplayManager()
             qPrintable(m_config.desktopUser));
         return;
     }
-    // A lock of the workstation's display that no X server holds (the customer's, made the moment the last server
-    // ended) would have the display manager start the next one on another display.
-    if (!m_config.display.isEmpty()) {
-        QStringList failed;
-        const QStringList freed = seat::freeDisplay(seat::DisplayAccess::numberOf(m_config.display), QStringLiteral("/tmp"), &failed);
-        if (!freed.isEmpty())
-            qWarning("ZorvaneSeat: %s held no X server: removed, so that the display manager starts its X server on %s again",
-                qPrintable(freed.join(QStringLiteral(", "))), m_config.display.constData());
-        if (!failed.isEmpty())
-            qWarning("ZorvaneSeat: %s could not be freed for the display manager's X server on %s",
-                qPrintable(failed.join(QStringLiteral(", "))), m_config.display.constData());
-    }
+    freeTheDisplay();
     QProcess restart;
     restart.setProcessChannelMode(QProcess::ForwardedChannels);
     restart.start(m_config.displayRestart.first(), m_config.displayRestart.mid(1));
@@ -212,6 +204,24 @@ void SeatService::restartDisplayManager()
         restart.waitForFinished(1000);
         qWarning("ZorvaneSeat: the display manager's restart (%s) failed", qPrintable(command));
     }
+}
+
+void SeatService::freeTheDisplay()
+{
+    // A lock of the workstation's display that no X server holds (another user's, made the moment the last server
+    // ended) would have the display manager start the next one on another display.
+    if (m_config.display.isEmpty())
+        return;
+    const std::lock_guard lock(m_displayFreeing);
+    QStringList failed;
+    const QStringList freed =
+        seat::freeDisplay(seat::DisplayAccess::numberOf(m_config.display), QStringLiteral("/tmp"), &failed);
+    if (!freed.isEmpty())
+        qWarning("ZorvaneSeat: %s held no X server: removed, so that the display manager starts its X server on %s again",
+            qPrintable(freed.join(QStringLiteral(", "))), m_config.display.constData());
+    if (!failed.isEmpty() && m_unfreed.due(0))
+        qWarning("ZorvaneSeat: %s could not be freed for the display manager's X server on %s (said once a minute)",
+            qPrintable(failed.join(QStringLiteral(", "))), m_config.display.constData());
 }
 
 void SeatService::serve()
@@ -309,6 +319,7 @@ void SeatService::endReachedServer()
         qWarning("ZorvaneSeat: the X server of the display manager's session for %s served a customer: that session is "
                  "told to end, so that the display manager starts a new server",
             qPrintable(m_config.desktopUser));
+        freeTheDisplay();
         m_gateSocket->write("END\n");
     }
 }
@@ -321,6 +332,8 @@ void SeatService::dropGate(QLocalSocket* socket)
     m_state.gateGone();
     socket->abort();
     socket->deleteLater();
+    // Its X server ends with it: the display is kept for the next one.
+    freeTheDisplay();
 }
 
 void SeatService::releaseWaiting()
@@ -530,6 +543,8 @@ bool SeatService::spares(qint64 pid) const
     // A process is known by its id and its start, both read from /proc.
     process.id = {pid, seat::startOf(pid)};
     process.displayManagers = !process.helpers && isTheGate(pid) && seat::startOf(pid) == process.id.start;
+    process.elsewhere = !process.helpers && !process.displayManagers && isADisplayManagersGate(pid)
+        && seat::startOf(pid) == process.id.start;
     process.age = std::chrono::milliseconds(
         (seat::ticksSinceBoot() - process.id.start) * 1000 / quint64(::sysconf(_SC_CLK_TCK)));
     return m_state.spares(process);

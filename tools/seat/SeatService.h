@@ -198,6 +198,9 @@ private:
     void watchGate();
     void keepListening();
     void restartDisplayManager();
+    // Clears the workstation's display of another user's lock file or socket, and keeps its lock for the display
+    // manager's next X server (see seat::freeDisplay).
+    void freeTheDisplay();
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
 
@@ -222,6 +225,8 @@ private:
     // The way to the X server, with a display and its cookie configured.
     std::unique_ptr<seat::DisplayAccess> m_displayAccess;
     seat::RefusalLog m_closedClients; // the guard's alone
+    std::mutex m_displayFreeing; // one freeing of the display at a time, from the loop or a restart
+    seat::RefusalLog m_unfreed; // under m_displayFreeing
 };
 
 } // namespace cafe

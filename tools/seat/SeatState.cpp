@@ -28,6 +28,8 @@ bool SeatState::spares(const Candidate& process) const
     // Once the session begins, a round under way spares everything it has not ended yet.
     if (!lockedNow() || process.helpers)
         return true;
+    if (process.elsewhere)
+        return m_strayGate && (m_step == GateStep::None || m_step == GateStep::Told);
     if (!process.displayManagers)
         return false;
     if (process.id == (m_step == GateStep::None ? m_lastGate : m_gate))

@@ -29,6 +29,7 @@ struct Candidate {
     bool displayManagers = false; // started by one of the display manager's session processes, outside the group
     ProcessId id;
     std::chrono::milliseconds age{0};
+    bool elsewhere = false; // as displayManagers, but on another display than the workstation's
 };
 
 // Where the seat is in its life, with the display manager's gate's standing, and the decisions that follow from
@@ -75,7 +76,8 @@ public:
     // Whether the process stays when the desktop user's programs are ended: any while a customer's session runs;
     // under the lock this helper's own, the gate standing on the desktop socket (or, none standing, the last one on
     // its way back), and while no gate stands the display manager's session on its way to become the gate (started
-    // since the last sweep, within `gateWay`). Another process of the gate's program and parent is none of these: a
+    // since the last sweep, within `gateWay`), or its gate on another display once that called: ended, the display
+    // manager would log the desktop user in there again at once, several times a second; the restart ends it. Another process of the gate's program and parent is none of these: a
     // second seat's.
     bool spares(const Candidate& process) const;
     // The restarts of the display manager brought no gate back, as of the watch's last look, or the display
