@@ -938,8 +938,10 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
     startAs(looping, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do sleep 1; done")}, env);
     startAs(detached, desk, QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("setsid /bin/sleep 600 & exec /bin/sleep 600")}, env);
+    // The chain says once that it runs: each of its processes lives for a fork, too short for the test to read.
     startAs(chain, desk, QStringLiteral("/usr/bin/perl"),
-        {QStringLiteral("-e"), QStringLiteral("$0 = 'zchain'; while (1) { my $p = fork; exit 0 if $p; }")}, env);
+        {QStringLiteral("-e"), QStringLiteral("$0 = 'zchain'; open(my $f, '>', \"$ENV{HOME}/chained\") && close($f); "
+                                             "while (1) { my $p = fork; exit 0 if $p; }")}, env);
     QProcessEnvironment preloaded = env;
     preloaded.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("libc.so.6"));
     if (haveBus)
@@ -981,12 +983,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
         return false;
     };
     ASSERT_TRUE(segmentExists());
-    const auto chainRuns = [&] {
-        for (const qint64 pid : processesOf(desk.uid))
-            if (exeOf(pid) == QStringLiteral("/usr/bin/perl"))
-                return true;
-        return false;
-    };
+    const auto chainRuns = [&] { return QFile::exists(home + QStringLiteral("/chained")); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return chainRuns() && (!haveBus || QFile::exists(home + QStringLiteral("/bus2"))); },
         cafe::test::ProgramWaitMs));
     // The customer's session went on undisturbed until its end.
@@ -1161,11 +1158,17 @@ TEST_F(WorkstationUser, NoCookieGoesIntoAFileTheCustomerLinked)
     ASSERT_TRUE(grantDisplay());
     const QString home = dir.filePath(QStringLiteral("desk"));
     const QString sessionCookie = home + QStringLiteral("/.Xauthority");
-    // A folder open to all on the home's file system, outside the reset's walk (as a printer's spool may be).
+    // Folders on the home's file system that every user may write: one open to all (as a printer's spool), which the
+    // reset walks, and one he may write but not read, which it cannot.
+    const QString open = QStringLiteral("/var/spool/zopen") + deskName.mid(5);
     const QString shared = QStringLiteral("/var/spool/zshared") + deskName.mid(5);
-    ASSERT_TRUE(QDir().mkpath(shared));
-    const auto unshare = qScopeGuard([&] { QDir(shared).removeRecursively(); });
-    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    ASSERT_TRUE(QDir().mkpath(open) && QDir().mkpath(shared));
+    const auto unshare = qScopeGuard([&] {
+        QDir(open).removeRecursively();
+        QDir(shared).removeRecursively();
+    });
+    ::chmod(QFile::encodeName(open).constData(), 01777);
+    ::chmod(QFile::encodeName(shared).constData(), 01733);
     // The display manager writes its server's cookie for each session it starts into the file at the name, as it
     // stands (LightDM's user authority in the home, the worst case).
     const auto logIn = [&](QProcess& gate) {
@@ -1204,7 +1207,8 @@ TEST_F(WorkstationUser, NoCookieGoesIntoAFileTheCustomerLinked)
     QProcess links;
     startAs(links, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
         QStringLiteral("ln \"$XAUTHORITY\" \"$0/given\" && echo x > \"$HOME/.Xauthority\" && "
-                       "ln \"$HOME/.Xauthority\" \"$0/planted\" && chmod 0644 \"$0/given\" \"$0/planted\""), shared},
+                       "ln \"$HOME/.Xauthority\" \"$0/planted\" && chmod 0644 \"$0/given\" \"$0/planted\" && "
+                       "ln \"$XAUTHORITY\" \"$1/given\""), shared, open},
         customer);
     ASSERT_TRUE(links.waitForFinished(cafe::test::ProgramWaitMs));
     if (links.exitCode() != 0)
@@ -1212,8 +1216,10 @@ TEST_F(WorkstationUser, NoCookieGoesIntoAFileTheCustomerLinked)
     const QByteArray firstCookie = fileText(given);
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
     ASSERT_TRUE(first.waitForFinished(cafe::test::ProgramWaitMs));
-    // Its server ends with that session; the name is gone before the display manager's next one writes to it.
+    // Its server ends with that session; the name is gone before the display manager's next one writes to it, and
+    // nothing of his stays where the reset can see.
     EXPECT_FALSE(QFileInfo::exists(sessionCookie));
+    EXPECT_FALSE(QFileInfo::exists(open + QStringLiteral("/given")));
 
     QProcess second;
     ASSERT_TRUE(logIn(second));
@@ -1717,8 +1723,10 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
     const QByteArray lightdm = read(etc + QStringLiteral("/lightdm/lightdm.conf.d/50-zorvane-client.conf"));
     EXPECT_TRUE(lightdm.contains("autologin-user=" + name + "\n") && lightdm.contains("session-wrapper=" + script + "\n"))
         << lightdm.constData();
-    // On the workstation's seat alone: a seat added later gets no automatic login and no hook.
-    EXPECT_TRUE(lightdm.startsWith("[Seat:seat0]\n") && lightdm.count("[") == 1) << lightdm.constData();
+    // On the workstation's seat alone: a seat added later gets no automatic login and no hook. The session's copy of
+    // the server's cookie goes to LightDM's folder, never into the home.
+    EXPECT_TRUE(lightdm.startsWith("[LightDM]\nuser-authority-in-system-dir=true\n[Seat:seat0]\n")
+        && lightdm.count("[") == 2) << lightdm.constData();
     // LightDM tells its greeter of the automatic login only with a timeout above 0.
     EXPECT_TRUE(lightdm.contains("greeter-session=zorvane-greeter\n") && lightdm.contains("autologin-user-timeout=1\n"))
         << lightdm.constData();
@@ -2654,9 +2662,10 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nif [ -e '" + QFile::encodeName(lock) + "' ] || [ -L '" + QFile::encodeName(lock)
-            + "' ]; then echo taken; else echo free; fi >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts")))
-            + "'\n");
+        // Free as LightDM reads it: no lock, or one naming no process.
+        file.write("#!/bin/sh\nif [ -L '" + QFile::encodeName(lock) + "' ] || { [ -e '" + QFile::encodeName(lock)
+            + "' ] && kill -0 \"$(cat '" + QFile::encodeName(lock) + "')\" 2>/dev/null; }; then echo taken; else echo free; "
+              "fi >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
     }
     ::chmod(QFile::encodeName(script).constData(), 0755);
     QStringList arguments = desktopSocketArguments();
@@ -2688,6 +2697,13 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     }), 0);
     const qint64 firstPid = first.processId();
     ASSERT_EQ(checkAsUser(desk, [firstPid] { return ::kill(pid_t(firstPid), SIGKILL) == 0 || errno == ESRCH ? 0 : 1; }), 0);
+    // Once the gate is gone, the display's lock is root's, kept for the next server: the customer can neither write
+    // nor replace it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(lock).ownerId() == 0; }, cafe::test::ProgramWaitMs));
+    EXPECT_NE(checkAsUser(desk, [&] {
+        QFile file(lock);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("         1\n") == 11 ? 0 : 1;
+    }), 0);
     ASSERT_TRUE(startGate(stray, number + 1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER").contains("out of order"); }, cafe::test::ProgramWaitMs));
     // The killed gate's end puts the files back meanwhile.
@@ -2703,19 +2719,14 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
                                         .arg(number)
                                         .toUtf8();
     QByteArray log;
-    // The lock's sweep of the desktop user's programs may end the stray gate before the helper hears it: it is
-    // started again until the helper has refused it once.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        log += helper.readAll();
-        if (log.contains(strayRefused))
-            return true;
-        if (stray.state() == QProcess::NotRunning)
-            startGate(stray, number + 1);
-        return false;
-    }, cafe::test::ProgramWaitMs)) << log.constData();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stray.state() == QProcess::NotRunning; }, cafe::test::ProgramWaitMs))
-        << (log += helper.readAll()).constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (log += helper.readAll()).contains(strayRefused); }, cafe::test::ProgramWaitMs))
+        << log.constData();
+    // The display manager's own session there is left alone until the restart ends it: ended, it would be logged in
+    // again at once, over and over.
+    EXPECT_EQ(stray.state(), QProcess::Running);
     EXPECT_TRUE(ask("ORDER").contains("out of order"));
+    stray.kill();
+    stray.waitForFinished(cafe::test::ProgramWaitMs);
     ASSERT_TRUE(startGate(back, number));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER") == "OK\n"; }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
