@@ -179,10 +179,11 @@ fill() {
 
 # The users in the list, and the list with one added (+NAME) or taken out (-NAME).
 desktop_users() { # [+NAME | -NAME]
+  change="${1:-}"
   {
     if [ -f "$USERS_FILE" ] && [ ! -L "$USERS_FILE" ]; then cat "$USERS_FILE"; fi
-    case "${1:-}" in +*) printf '%s\n' "${1#+}" ;; esac
-  } | awk -v out="${1#-}" -v take="$(case "${1:-}" in -*) echo 1 ;; esac)" \
+    case "$change" in +*) printf '%s\n' "${change#+}" ;; esac
+  } | awk -v out="${change#-}" -v take="$(case "$change" in -*) echo 1 ;; esac)" \
     'NF && !seen[$0]++ && !(take && $0 == out)'
 }
 
