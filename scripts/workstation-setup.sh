@@ -206,14 +206,14 @@ write_pam_rule() { # USER...
 # The bus policy with a deny block for each desktop user.
 write_bus_policy() { # USER...
   install -d -m 0755 "$ETC/dbus-1/system.d"
-  fill scripts/workstation/zorvane-display-manager-bus.conf | awk -v users="$*" '
+  awk -v users="$*" '
     /<policy / { inside = 1 }
     inside { block = block $0 "\n" }
     !inside { print }
     /<\/policy>/ {
       inside = 0; n = split(users, u, " ")
       for (i = 1; i <= n; i++) { b = block; gsub(/@DESKTOP_USER@/, u[i], b); printf "%s", b }
-    }' > "$BUS_POLICY.new"
+    }' scripts/workstation/zorvane-display-manager-bus.conf > "$BUS_POLICY.new"
   chmod 0644 "$BUS_POLICY.new"
   mv -f "$BUS_POLICY.new" "$BUS_POLICY"
 }
@@ -243,9 +243,13 @@ if [ "$UNINSTALL" = yes ]; then
     printf '%s\n' "$others" > "$USERS_FILE"
     # shellcheck disable=SC2086 # user names hold no blanks
     write_pam_rule $others
-    printf 'DenyUsers %s\n' "$(printf '%s' "$others" | paste -sd' ' -)" > "$SSHD_DROPIN"
-    # shellcheck disable=SC2086
-    write_bus_policy $others
+    if [ -d "$ETC/ssh/sshd_config.d" ] && [ ! -L "$ETC/ssh/sshd_config.d" ] && [ ! -L "$SSHD_DROPIN" ]; then
+      printf 'DenyUsers %s\n' "$(printf '%s' "$others" | paste -sd' ' -)" > "$SSHD_DROPIN"
+    fi
+    if [ ! -L "$BUS_POLICY" ]; then
+      # shellcheck disable=SC2086
+      write_bus_policy $others
+    fi
     echo "Taken back for $DESKTOP_USER: its program ACLs, its lines in cron.deny and at.deny; the PAM rule, sshd and" \
       "bus files now name $(printf '%s' "$others" | paste -sd' ' -) alone, whose set-up stays."
     exit 0

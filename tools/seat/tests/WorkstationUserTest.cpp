@@ -2427,10 +2427,10 @@ TEST_F(WorkstationUser, TheDesktopUserBecomesNoOtherUser)
             runRoot(QStringLiteral("setfacl"), {QStringLiteral("-x"), QStringLiteral("u:%1").arg(desk.uid),
                 QFileInfo(program).canonicalFilePath()});
     });
-    // Run as the desktop user: 42 when the program may not be run at all.
-    const auto refused = [&](const QString& program) {
+    // Run as the desktop user (or another): 42 when the program may not be run at all.
+    const auto refused = [&](const QString& program, const User* as = nullptr) {
         const QByteArray path = QFile::encodeName(program);
-        return asUser(desk, [&] {
+        return asUser(as ? *as : desk, [&] {
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
@@ -2473,9 +2473,32 @@ TEST_F(WorkstationUser, TheDesktopUserBecomesNoOtherUser)
         return 42;
     }), 42);
 
+    // A second desktop user set up on the same machine: the first one's uninstall leaves its denials and its rules.
+    friendName = QStringLiteral("zsec") + deskName.mid(5);
+    ASSERT_TRUE(runRoot(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+        QStringLiteral("/bin/sh"), friendName}));
+    const User second = *lookUp(friendName);
+    const auto tidySecond = qScopeGuard([&] {
+        for (const QString& program : programs)
+            runRoot(QStringLiteral("setfacl"), {QStringLiteral("-x"), QStringLiteral("u:%1").arg(second.uid),
+                QFileInfo(program).canonicalFilePath()});
+    });
+    const QString etc = dir.filePath(QStringLiteral("etc"));
+    ASSERT_TRUE(QDir().mkpath(etc + QStringLiteral("/ssh")));
+    ASSERT_TRUE(runSetup({QStringLiteral("--desktop-user"), friendName}, {changers}, &said));
+    EXPECT_EQ(fileText(etc + QStringLiteral("/ssh/sshd_config.d/50-zorvane-client.conf")),
+        "DenyUsers " + deskName.toLocal8Bit() + ' ' + friendName.toLocal8Bit() + '\n');
     ASSERT_TRUE(runSetup({QStringLiteral("--uninstall")}, {changers}, &said));
+    for (const QString& program : programs) {
+        EXPECT_FALSE(refused(program)) << program.toStdString();
+        EXPECT_TRUE(refused(program, &second)) << program.toStdString();
+    }
+    EXPECT_EQ(fileText(etc + QStringLiteral("/ssh/sshd_config.d/50-zorvane-client.conf")),
+        "DenyUsers " + friendName.toLocal8Bit() + '\n');
+    EXPECT_TRUE(fileText(etc + QStringLiteral("/dbus-1/system.d/zorvane-client.conf")).contains("user=\"" + friendName.toLocal8Bit() + '"'));
+    ASSERT_TRUE(runSetup({QStringLiteral("--desktop-user"), friendName, QStringLiteral("--uninstall")}, {changers}, &said));
     for (qsizetype i = 0; i < programs.size(); ++i) {
-        EXPECT_FALSE(refused(programs[i])) << programs[i].toStdString();
+        EXPECT_FALSE(refused(programs[i], &second)) << programs[i].toStdString();
         EXPECT_EQ(hasAcl(programs[i]), aclBefore[i]) << programs[i].toStdString();
     }
 }
