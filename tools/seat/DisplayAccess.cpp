@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <memory>
 
@@ -240,7 +242,12 @@ bool DisplayAccess::revokeEvery()
             return false;
         if (ids->isEmpty())
             return true;
-        for (const quint32 id : *ids) {
+        // The highest first: past a wrap of the ids, revoking a low one may close this connection too (the server
+        // may have given it the id of its own cookie, and closes every client of that id), and the customer's own
+        // lies above those.
+        QList<quint32> order = *ids;
+        std::sort(order.begin(), order.end(), std::greater<>());
+        for (const quint32 id : std::as_const(order)) {
             QByteArray request(2, char(revokeAuthorization));
             put16(request, 0);
             put32(request, id);

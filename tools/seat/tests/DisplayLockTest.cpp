@@ -143,7 +143,7 @@ TEST(DisplayLock, OnlyWhatNoXServerOfRootsHoldsIsRemoved)
     EXPECT_EQ(QFile(target).size(), serverPid.size());
 }
 
-// A friend makes the display's lock file again whenever it is gone, naming a process of his that lives: once the
+// A friend makes the display's lock file again whenever it is gone, naming a process that lives (init): once the
 // display is freed, he cannot, and an X server starts on that display.
 TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
 {
@@ -155,10 +155,19 @@ TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
             number = n;
     ASSERT_NE(number, 0);
     const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
+    // Each of his tries is a line in a file of his.
+    QTemporaryDir his;
+    ::chmod(QFile::encodeName(his.path()).constData(), 0777);
+    const QString tries = his.filePath(QStringLiteral("tries"));
+    const auto tried = [&] {
+        QFile file(tries);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
     QProcess friends;
     friends.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=54322"), QStringLiteral("--regid=54322"),
         QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-        QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' $$ > \"$0\"; sleep 0.01; done"), lock});
+        QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' 1 > \"$0\"; echo >> \"$1\"; sleep 0.01; done"),
+        lock, tries});
     QProcess xvfb;
     const auto end = qScopeGuard([&] {
         for (QProcess* p : {&friends, &xvfb}) {
@@ -171,6 +180,12 @@ TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
     QStringList failed;
     EXPECT_EQ(seat::freeDisplay(number, QStringLiteral("/tmp"), &failed), QStringList{lock});
     EXPECT_TRUE(failed.isEmpty());
+    // He tries again, twice, and gives up.
+    const qsizetype before = tried();
+    ASSERT_TRUE(test::waitFor([&] { return tried() >= before + 2; }, test::ProgramWaitMs));
+    friends.kill();
+    friends.waitForFinished(test::ProgramWaitMs);
+    EXPECT_EQ(QFileInfo(lock).ownerId(), 0u);
     xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!xvfb.waitForStarted(test::ProgramWaitMs))
