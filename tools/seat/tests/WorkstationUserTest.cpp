@@ -2712,12 +2712,18 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     // The customer's lock, naming init; then he kills the gate, and the display manager comes back on the next
     // display.
     const qsizetype said = restartsSaid().size();
+    // His lock stands in place of whatever stood there (a server's, made the moment it ended, or the helper's own
+    // while no gate stood).
+    {
+        const QString planted = lock + QStringLiteral(".planted");
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("         1\n") == 11);
+        file.close();
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), desk.uid, desk.gid), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(planted).constData(), QFile::encodeName(lock).constData()), 0);
+    }
     // The helper ends the desktop user's programs between sessions, the check's child among them: each is made
-    // again, and an earlier try that got through before its end counts.
-    ASSERT_EQ(checkAsUser(desk, [&] {
-        QFile file(lock);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("         1\n") == 11 ? 0 : 1;
-    }), 0);
+    // again.
     const qint64 firstPid = first.processId();
     ASSERT_EQ(checkAsUser(desk, [firstPid] { return ::kill(pid_t(firstPid), SIGKILL) == 0 || errno == ESRCH ? 0 : 1; }), 0);
     // Once the gate is gone, the display's lock is root's, kept for the next server: the customer can neither write
