@@ -686,8 +686,10 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
 
 // One statement on PostgreSQL in one round trip (a statement `prepared` once on the connection, then executed); its
 // rows go into `rows` or to `each` when given. A long read (`many`) takes its rows one by one as the server sends
-// them, so that the whole answer is never held beside the rows made of it; in the caller's transaction it goes in
-// blocks of a cursor instead. Returns the rows changed.
+// them, so that the whole answer is never held beside the rows made of it: by COPY, which makes no result per row
+// (libpq's single-row mode copies the column names into each row's result, a fifth of the read), or in single-row
+// mode where its values cannot be written into the statement; in the caller's transaction it goes in blocks of a
+// cursor instead. Returns the rows changed.
 int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows,
     const EachRow* each = nullptr, bool prepared = false, bool many = false)
 {
@@ -712,8 +714,13 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
         return 0;
     }
     std::optional<PgStatement> run;
+    std::optional<QByteArray> copy;
+    if (many && reader && !prepared)
+        copy = PgStatement::copyText(sql, values);
     if (prepared)
         run.emplace(connection, PgStatement::Prepared{preparedOn(st, sql, int(values.size()))}, values, reader);
+    else if (copy)
+        run.emplace(connection, PgStatement::Copy{*copy}, reader);
     else
         run.emplace(connection, sql, values, reader, std::nullopt, many);
     const PgStatement& stmt = *run;
