@@ -42,8 +42,10 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace cafe::bench {
@@ -483,6 +485,32 @@ inline QString loadNow()
 // Each sorts as the engine's list does and as the date indexes are laid (DESC NULLS LAST): PostgreSQL puts NULLs
 // first under a plain DESC, which no index of the cafe database serves, and a bare read that sorts on disk would
 // make the engine look faster than it is.
+
+// Busy loops beside the benchmark, as a cafe's counter meets them on a loaded machine.
+class BusyLoops {
+public:
+    explicit BusyLoops(int perCore)
+    {
+        const unsigned n = unsigned(perCore) * std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned i = 0; perCore > 0 && i < n; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyLoops()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    std::size_t count() const { return m_threads.size(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 namespace anchors {
 

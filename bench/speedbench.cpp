@@ -5,8 +5,9 @@
 //    take turns, at least 5 rounds, with the load;
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
-//    discarded (on PostgreSQL also in libpq's single-row mode); the four ways take turns, and the page faults and
-//    processor time per read of each are printed (the counter's against bare single-row on PostgreSQL), and with
+//    discarded (on PostgreSQL also in libpq's single-row mode and by COPY's text form, each value's start found); the
+//    ways take turns, and the page faults and processor time per read of each are printed (the counter's against
+//    the bare whole result, and on PostgreSQL against the bare COPY), with --busy N beside N busy loops per core; with
 //    LD_PRELOAD=build/bench/liballocationcount.so the heap allocations per cell; with the process's peak memory;
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
@@ -19,7 +20,7 @@
 //  - with --only memory (first in its process, on one backend: --sqlite-only, or --pg-only): the counter's resident
 //    memory, idle after reading each of the five lists once through its worker and showing them all, against what
 //    those lists hold;
-// Run it on a release build: speedbench [--reps 3] [--runs 3] [--programs 200] [--sqlite-only|--pg-only]
+// Run it on a release build: speedbench [--reps 3] [--runs 3] [--programs 200] [--busy N] [--sqlite-only|--pg-only]
 //   [--only memory,render,read,booking,workstations,rate]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
@@ -58,6 +59,7 @@ constexpr int computers = 40;
 int reps = 3;
 int runs = 3;
 int workstationPrograms = 200;
+int busyPerCore = 0;
 QStringList readLists; // the lists to read; empty: all
 
 // ---- filling -------------------------------------------------------------------------------------------------
@@ -222,9 +224,12 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     Bare bare(locator, pg);
     // The ways of reading a list, taking turns: a way's page faults show only when it runs after another way that
     // left no memory for it to take up again.
-    enum Way { Worker, Direct, BareWhole, BareSingleRow, Ways };
+    enum Way { Worker, Direct, BareWhole, BareSingleRow, BareCopy, Ways };
     const char* const wayNames[Ways]{"the counter's worker", "the engine called directly", "bare whole result",
-        "bare single-row"};
+        "bare single-row", "bare COPY"};
+    const BusyLoops busy(busyPerCore);
+    if (busy.count() > 0)
+        out << "  beside " << busy.count() << " busy loops (" << busyPerCore << " per core)\n";
     for (const Read& read : lists) {
         if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
             continue;
@@ -249,8 +254,11 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
                 sayAnchor(read.anchor);
                 bareRows = bare.select(read.anchor);
                 break;
-            default:
+            case BareSingleRow:
                 bare.selectSingleRow(read.anchor);
+                break;
+            default:
+                bare.selectCopy(read.anchor);
                 break;
             }
         };
@@ -281,17 +289,23 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             median(ms[BareWhole]), goal);
         printRatio(out, backend + QStringLiteral(" counter's read ") + name + QStringLiteral(", ms"),
             median(ms[Worker]), median(ms[BareWhole]), goal);
-        if (pg)
+        if (pg) {
             printRatio(out, backend + QStringLiteral(" bare single-row ") + name + QStringLiteral(", ms"),
                 median(ms[BareSingleRow]), median(ms[BareWhole]), QString());
+            printRatio(out, backend + QStringLiteral(" bare COPY ") + name + QStringLiteral(", ms"),
+                median(ms[BareCopy]), median(ms[BareWhole]), QString());
+        }
         // Processor time, which a loaded machine blurs less than wall time: the process's, which is the reading
         // thread's (the caller only waits on the worker).
         out << "  processor time per read, ms, median: ";
         for (int w = 0; w < Ways; ++w)
             out << (w ? "; " : "") << wayNames[w] << " " << QString::number(median(cpu[w]), 'f', 1);
-        const Way cpuAnchor = pg ? BareSingleRow : BareWhole;
-        out << "; the counter's worker / " << wayNames[cpuAnchor] << " "
-            << ratioText(median(cpu[Worker]), median(cpu[cpuAnchor]), QString()) << " (load " << loadText() << ")\n";
+        out << "; the counter's worker / " << wayNames[BareWhole] << " "
+            << ratioText(median(cpu[Worker]), median(cpu[BareWhole]), QString());
+        if (pg)
+            out << "; the counter's worker / " << wayNames[BareCopy] << " "
+                << ratioText(median(cpu[Worker]), median(cpu[BareCopy]), QStringLiteral("<= 1.3x"));
+        out << " (load " << loadText() << ")\n";
         const double cells = double(std::max(1, rows)) * std::max(1, bare.columns());
         if (allocationCount) {
             out << "  allocations per cell (" << rows << " rows x " << bare.columns() << " columns), median:";
@@ -588,6 +602,7 @@ int main(int argc, char* argv[])
     reps = intOption(args, QStringLiteral("--reps"), reps);
     runs = intOption(args, QStringLiteral("--runs"), runs);
     workstationPrograms = intOption(args, QStringLiteral("--programs"), workstationPrograms);
+    busyPerCore = intOption(args, QStringLiteral("--busy"), busyPerCore);
     if (const qsizetype at = args.indexOf(QStringLiteral("--lists")); at > 0 && at + 1 < args.size())
         readLists = args[at + 1].split(QLatin1Char(','));
     const bool withPg = !args.contains(QStringLiteral("--sqlite-only"));
