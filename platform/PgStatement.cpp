@@ -589,24 +589,35 @@ void PgRowReader::takeLine(const char* line, int length) noexcept
 
 bool PgCopyRow::parse(const char* line, int length, int columns)
 {
-    // The cells are cut and their escapes undone in a copy of the line, which never grows by it.
-    m_bytes.resize(std::size_t(length) + 1);
-    char* bytes = m_bytes.data();
+    // The cells are cut and their escapes undone in a copy of the line, which never grows by it; a tab after its
+    // end stops every scan.
+    if (std::size_t(length) + 1 > m_capacity) {
+        m_capacity = std::max<std::size_t>(std::size_t(length) + 1, m_capacity * 2);
+        m_bytes = std::make_unique_for_overwrite<char[]>(m_capacity);
+    }
+    char* const bytes = m_bytes.get();
     std::memcpy(bytes, line, std::size_t(length));
     bytes[length] = '\t';
-    m_texts.clear();
-    m_lengths.clear();
+    m_texts.resize(std::size_t(columns));
+    m_lengths.resize(std::size_t(columns));
     if (columns == 0)
         return length == 0;
+    // Most lines hold no escape: their cells are only cut.
+    const bool escaped = std::memchr(bytes, '\\', std::size_t(length)) != nullptr;
     const char* const end = bytes + length;
     char* in = bytes;
-    for (;;) {
+    for (int column = 0;; ++column) {
+        if (column == columns)
+            return false;
         char* const cell = in;
-        while (*in != '\t' && *in != '\\')
-            ++in;
-        if (*in == '\\' && in == cell && in + 1 < end && in[1] == 'N' && (in + 2 == end || in[2] == '\t')) {
-            m_texts.push_back(cell);
-            m_lengths.push_back(-1);
+        if (!escaped) {
+            in = static_cast<char*>(std::memchr(in, '\t', std::size_t(end - in) + 1));
+            m_texts[std::size_t(column)] = cell;
+            m_lengths[std::size_t(column)] = int(in - cell);
+            *in = '\0';
+        } else if (in[0] == '\\' && in[1] == 'N' && (in + 2 == end || in[2] == '\t')) {
+            m_texts[std::size_t(column)] = cell;
+            m_lengths[std::size_t(column)] = -1;
             *cell = '\0';
             in += 2;
         } else {
@@ -648,15 +659,14 @@ bool PgCopyRow::parse(const char* line, int length, int columns)
                     break;
                 }
             }
-            m_texts.push_back(cell);
-            m_lengths.push_back(int(out - cell));
+            m_texts[std::size_t(column)] = cell;
+            m_lengths[std::size_t(column)] = int(out - cell);
             *out = '\0';
         }
         if (in >= end)
-            break;
+            return column + 1 == columns;
         ++in; // the tab
     }
-    return int(m_texts.size()) == columns;
 }
 
 void PgRowReader::rethrowFailure() const

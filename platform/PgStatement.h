@@ -36,7 +36,8 @@ public:
     int length(int column) const { return std::max(m_lengths[std::size_t(column)], 0); }
 
 private:
-    std::vector<char> m_bytes;
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_capacity = 0;
     std::vector<const char*> m_texts;
     std::vector<int> m_lengths;
 };
