@@ -38,11 +38,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -486,30 +488,38 @@ inline QString loadNow()
 // first under a plain DESC, which no index of the cafe database serves, and a bare read that sorts on disk would
 // make the engine look faster than it is.
 
-// Busy loops beside the benchmark, as a cafe's counter meets them on a loaded machine.
+// Busy loops beside the benchmark, as a cafe's counter meets them on a loaded machine: each a process of its own, so
+// that the benchmark's own processor time stays its own.
 class BusyLoops {
 public:
     explicit BusyLoops(int perCore)
     {
-        const unsigned n = unsigned(perCore) * std::max(1U, std::thread::hardware_concurrency());
-        for (unsigned i = 0; perCore > 0 && i < n; ++i)
-            m_threads.emplace_back([this] {
+        const unsigned n = unsigned(std::max(0, perCore)) * std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 volatile unsigned long spin = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
+                for (;;)
                     spin = spin + 1;
-            });
+            }
+            if (pid > 0)
+                m_loops.push_back(pid);
+        }
     }
     ~BusyLoops()
     {
-        m_stop = true;
-        for (std::thread& t : m_threads)
-            t.join();
+        for (const pid_t pid : m_loops)
+            ::kill(pid, SIGKILL);
+        for (const pid_t pid : m_loops)
+            ::waitpid(pid, nullptr, 0);
     }
-    std::size_t count() const { return m_threads.size(); }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+    std::size_t count() const { return m_loops.size(); }
 
 private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
+    std::vector<pid_t> m_loops;
 };
 
 namespace anchors {

@@ -602,7 +602,7 @@ int main(int argc, char* argv[])
     reps = intOption(args, QStringLiteral("--reps"), reps);
     runs = intOption(args, QStringLiteral("--runs"), runs);
     workstationPrograms = intOption(args, QStringLiteral("--programs"), workstationPrograms);
-    busyPerCore = intOption(args, QStringLiteral("--busy"), busyPerCore);
+    busyPerCore = args.contains(QStringLiteral("--busy")) ? intOption(args, QStringLiteral("--busy"), 4) : 0;
     if (const qsizetype at = args.indexOf(QStringLiteral("--lists")); at > 0 && at + 1 < args.size())
         readLists = args[at + 1].split(QLatin1Char(','));
     const bool withPg = !args.contains(QStringLiteral("--sqlite-only"));
