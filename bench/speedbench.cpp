@@ -19,9 +19,10 @@
 //  - 200 programs calling setCafeRate at once on PostgreSQL, against 200 programs doing the same through libpq.
 //  - with --only memory (first in its process, on one backend: --sqlite-only, or --pg-only): the counter's resident
 //    memory, idle after reading each of the five lists once through its worker and showing them all, against what
-//    those lists hold;
+//    those lists hold, again --rest seconds later, and with --readers N after N threads read every list at once and
+//    freed it;
 // Run it on a release build: speedbench [--reps 3] [--runs 3] [--programs 200] [--busy N] [--sqlite-only|--pg-only]
-//   [--only memory,render,read,booking,workstations,rate]
+//   [--only memory,render,read,booking,workstations,rate] [--readers N] [--rest 3]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
 
@@ -35,6 +36,8 @@
 
 #include <QFile>
 #include <QProcess>
+
+#include <thread>
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -60,6 +63,9 @@ int reps = 3;
 int runs = 3;
 int workstationPrograms = 200;
 int busyPerCore = 0;
+// The memory figure's reading threads, and its rest before it looks again.
+int readers = 0;
+int restSeconds = 3;
 QStringList readLists; // the lists to read; empty: all
 
 // ---- filling -------------------------------------------------------------------------------------------------
@@ -378,6 +384,28 @@ void memoryFigure(const QString& locator, const QString& backend, QTextStream& o
     readAll();
     out << "  page faults of the second reads " << (minorFaults() - faultsAgain) << "\n";
     say(QStringLiteral("after reading each list again"));
+    // The program at rest, a few seconds later, as a counter stands between its reads.
+    std::this_thread::sleep_for(std::chrono::seconds(restSeconds));
+    say(QStringLiteral("%1 s later").arg(restSeconds));
+    if (readers <= 0)
+        return;
+    // Threads that read every list at once and free what they read, their blocks mixed in the one arena.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < readers; ++t)
+        threads.emplace_back([&] {
+            auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+            std::vector<ResultTable> read(4);
+            engine->getAccounts(locator, 0, read[0], 0, false);
+            engine->getUsers(locator, 0, read[1]);
+            engine->getComputerLog(locator, 0, read[2]);
+            engine->getAllOrders(locator, 0, read[3]);
+            const QStringList records = engine->getLastAccountPayments(locator, 0, payments);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    say(QStringLiteral("%1 threads read every list and freed it").arg(readers));
+    std::this_thread::sleep_for(std::chrono::seconds(restSeconds));
+    say(QStringLiteral("%1 threads read every list and freed it, %2 s later").arg(readers).arg(restSeconds));
 }
 
 void bookingFigure(const QString& locator, const QString& backend, QTextStream& out)
@@ -602,6 +630,8 @@ int main(int argc, char* argv[])
     reps = intOption(args, QStringLiteral("--reps"), reps);
     runs = intOption(args, QStringLiteral("--runs"), runs);
     workstationPrograms = intOption(args, QStringLiteral("--programs"), workstationPrograms);
+    readers = args.contains(QStringLiteral("--readers")) ? intOption(args, QStringLiteral("--readers"), 4) : 0;
+    restSeconds = intOption(args, QStringLiteral("--rest"), restSeconds);
     busyPerCore = args.contains(QStringLiteral("--busy")) ? intOption(args, QStringLiteral("--busy"), 4) : 0;
     if (const qsizetype at = args.indexOf(QStringLiteral("--lists")); at > 0 && at + 1 < args.size())
         readLists = args[at + 1].split(QLatin1Char(','));
