@@ -596,12 +596,18 @@ inline void sayAnchor(const BareQuery& q)
     out.flush();
 }
 
-// One bare statement over a set of IDs in the engine's own fastest form of a set: `head` ends in "IN (" ("DELETE
-// FROM T WHERE ID IN ("), which takes the IDs as one value, a JSON array on SQLite (IN (SELECT value FROM
-// json_each(?))) and an array on PostgreSQL (= ANY(?::bigint[])); a list of as many placeholders as IDs is slower
-// on both. `leading` are the values of the placeholders in head.
+// The two bare forms of a set statement on PostgreSQL: the column "= ANY" the IDs' array, or the table joined with
+// the array's rows (DELETE .. USING / UPDATE .. FROM unnest(array)), which the server may carry out faster. SQLite
+// has the one form.
+enum class SetForm { Any, Joined };
+
+// One bare statement over a set of IDs: `head` ends in "IN (" ("DELETE FROM T WHERE ID IN ("), which takes the IDs
+// as one value, a JSON array on SQLite (IN (SELECT value FROM json_each(?))) and an array on PostgreSQL, in the
+// given form; a list of as many placeholders as IDs is slower on both. `leading` are the values of the placeholders
+// in head.
+
 inline BareQuery inSet(bool pg, const std::string& head, const std::vector<long long>& ids,
-    std::vector<BareValue> leading = {})
+    std::vector<BareValue> leading = {}, SetForm form = SetForm::Any)
 {
     const std::string in = "IN (";
     const std::string start = head.size() >= in.size() && head.compare(head.size() - in.size(), in.size(), in) == 0
@@ -611,16 +617,33 @@ inline BareQuery inSet(bool pg, const std::string& head, const std::vector<long 
     for (std::size_t i = 0; i < ids.size(); ++i)
         set += (i ? "," : "") + std::to_string(ids[i]);
     set += pg ? "}" : "]";
-    BareQuery q{start + (pg ? "= ANY(?::bigint[])" : "IN (SELECT value FROM json_each(?))"), std::move(leading)};
+    std::string sql = start + (pg ? "= ANY(?::bigint[])" : "IN (SELECT value FROM json_each(?))");
+    const std::size_t where = start.find(" WHERE ");
+    if (pg && form == SetForm::Joined && where != std::string::npos) {
+        // The values before the set's (a SET's) keep their places: the array comes after them, before the WHERE.
+        const bool update = start.compare(0, 7, "UPDATE ") == 0;
+        sql = start.substr(0, where) + (update ? " FROM" : " USING") + " unnest(?::bigint[]) AS s(x) WHERE "
+            + start.substr(where + 7) + "= s.x";
+    }
+    BareQuery q{sql, std::move(leading)};
     q.values.emplace_back(std::move(set));
     return q;
 }
 
-// What inSet sends, for an anchor's text: "IN (<the set>)" on each backend.
+// What inSet sends, for an anchor's text: "IN (<the set>)" on each backend, in both forms on PostgreSQL.
 inline const char* setFormText(bool pg)
 {
-    return pg ? "= ANY(?::bigint[]) with the IDs as one array" : "IN (SELECT value FROM json_each(?)) with the IDs as one "
-                                                                 "JSON array";
+    return pg ? "= ANY(?::bigint[]) with the IDs as one array, and joined with unnest(?::bigint[]) (DELETE .. USING, "
+                "UPDATE .. FROM), the faster form's figure the anchor"
+              : "IN (SELECT value FROM json_each(?)) with the IDs as one JSON array";
+}
+
+// The anchor of two forms' runs: the faster form's median, and its name.
+inline std::pair<double, const char*> fasterForm(const std::vector<double>& any, const std::vector<double>& joined)
+{
+    if (joined.empty() || (!any.empty() && median(any) <= median(joined)))
+        return {median(any), "= ANY"};
+    return {median(joined), "unnest join"};
 }
 
 // The load of the last minute as /proc/loadavg says it: a figure of a shared machine is read beside it.
@@ -643,9 +666,10 @@ inline double timedMs(const std::function<void()>& step)
 
 // A batch's anchor: one bare statement over the set of the IDs (inSet) in one transaction on the kept connection;
 // its milliseconds.
-inline double bareSetMs(Bare& bare, const std::string& head, const std::vector<long long>& ids)
+inline double bareSetMs(Bare& bare, const std::string& head, const std::vector<long long>& ids,
+    SetForm form = SetForm::Any)
 {
-    const BareQuery q = inSet(bare.pg(), head, ids);
+    const BareQuery q = inSet(bare.pg(), head, ids, {}, form);
     return timedMs([&] {
         bare.begin();
         bare.exec(q);

@@ -230,12 +230,12 @@ struct DeleteFigures {
     Figure againstSet;
 };
 
-BareQuery setDelete(bool pg, const char* head, int first)
+BareQuery setDelete(bool pg, const char* head, int first, SetForm form)
 {
     std::vector<long long> ids;
     for (int id = first; id < first + deleted; ++id)
         ids.push_back(id);
-    return inSet(pg, head, ids);
+    return inSet(pg, head, ids, {}, form);
 }
 
 DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
@@ -254,6 +254,8 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
     out << "  (delete: " << deleteReps << " repetitions taking turns, load " << loadNow() << ")\n";
     KeptTables kept(locator, {QStringLiteral("Tbl_Orders"), QStringLiteral("Tbl_OrderDetail")});
     std::vector<double> counterMs;
+    std::vector<double> anyMs;
+    std::vector<double> joinedMs;
     for (int r = 0; r < deleteReps; ++r) {
         if (r > 0)
             kept.restore();
@@ -281,14 +283,16 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
                 bare.commit();
                 f.againstRange.anchorMs.push_back(msSince(t));
             } else {
-                const BareQuery lines = setDelete(bare.pg(), "DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first);
-                const BareQuery heads = setDelete(bare.pg(), "DELETE FROM Tbl_Orders WHERE ID IN (", first);
+                // The set's two forms take turns over the repetitions.
+                const SetForm form = r % 2 ? SetForm::Joined : SetForm::Any;
+                const BareQuery lines = setDelete(bare.pg(), "DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first, form);
+                const BareQuery heads = setDelete(bare.pg(), "DELETE FROM Tbl_Orders WHERE ID IN (", first, form);
                 t.start();
                 bare.begin();
                 bare.exec(lines);
                 bare.exec(heads);
                 bare.commit();
-                f.againstSet.anchorMs.push_back(msSince(t));
+                (form == SetForm::Joined ? joinedMs : anyMs).push_back(msSince(t));
             }
         }
         const int left = Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toInt();
@@ -296,6 +300,10 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
             out << "  (" << left << " orders left: a delete missed rows)\n";
     }
     kept.restore();
+    const auto [setMs, setForm] = fasterForm(anyMs, joinedMs);
+    f.againstSet.anchorMs = {setMs};
+    out << "  (the set anchor: " << setForm << "; = ANY " << QString::number(anyMs.empty() ? 0.0 : median(anyMs), 'f', 1)
+        << " ms, unnest join " << QString::number(joinedMs.empty() ? 0.0 : median(joinedMs), 'f', 1) << " ms)\n";
     QString each;
     for (const double ms : counterMs)
         each += QStringLiteral(" %1").arg(ms, 0, 'f', 0);
