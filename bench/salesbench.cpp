@@ -4,7 +4,8 @@
 //    same rows typed for the bare client on a kept connection (sqlite3 API / libpq, each value read by its type and
 //    discarded), run just before each repetition so that both meet the same load of a shared machine; with the
 //    longest stall of the event loop during the load and peak memory;
-//  - render of the same rows into the window, against the same bare SELECT;
+//  - render of the same rows into the window until its first paint, against the same texts in a plain table view
+//    until its first paint;
 //  - "Löschen" of 10,000 selected orders through the counter's batch delete, against deleting as many orders and
 //    their lines through the bare client in one transaction, once by ID range and once by a set of their IDs, the
 //    three taking turns, at least 5 repetitions;
@@ -140,15 +141,6 @@ private:
     admin::CounterOperations m_operations{m_main, m_prompter};
 };
 
-// The times of `reps` runs of the anchor.
-std::vector<double> bareTimes(Bare& bare, const BareQuery& q)
-{
-    std::vector<double> ms;
-    for (int r = 0; r < reps; ++r)
-        ms.push_back(anchorMs(bare, q, 1));
-    return ms;
-}
-
 // "Alle Bestellungen" from the closed window to its rows shown.
 Figure ordersLoad(Counter& counter, StallMeter& stall, Bare& bare)
 {
@@ -195,13 +187,27 @@ Figure paymentsLoad(Counter& counter, StallMeter& stall, Bare& bare)
     return f;
 }
 
-// The rendering alone of rows already read, into a list window of its own.
-Figure renderFigure(const std::vector<double>& anchor, const std::function<int(ListBench&, BenchScreen&)>& render)
+// The rendering alone of rows already read, into a list window of its own, until its first paint, against the
+// same texts (collected from a first render, untimed) in a plain table view over a plain model until its first
+// paint; the two take turns.
+Figure renderFigure(const std::function<int(ListBench&, BenchScreen&)>& render,
+    const std::function<std::vector<QStringList>(ListBench&, BenchScreen&)>& shown)
 {
-    Figure f{{}, anchor, {}, 0};
+    static bool said = false;
+    if (!std::exchange(said, true))
+        *anchorOutput() << "anchor (render): the texts the window shows, from a first render (untimed), in a plain "
+                           "QTableView over a plain table model until its first paint (bareShowMs)\n";
+    Figure f{{}, {}, {}, 0};
     ListBench bench(QStringLiteral("frmOrders"));
     BenchScreen screen(bench.windows());
+    screen.keepCells = true;
+    render(bench, screen);
+    QCoreApplication::processEvents();
+    const std::vector<QStringList> texts = shown(bench, screen);
+    screen.keepCells = false;
     for (int r = 0; r < reps; ++r) {
+        if (r % 2)
+            f.anchorMs.push_back(bareShowMs(texts));
         bench.startMeasure();
         QElapsedTimer t;
         t.start();
@@ -209,6 +215,8 @@ Figure renderFigure(const std::vector<double>& anchor, const std::function<int(L
         QCoreApplication::processEvents(); // the first paint of the filled list
         f.ms.push_back(msSince(t));
         f.stallMs.push_back(double(bench.stall()));
+        if (r % 2 == 0)
+            f.anchorMs.push_back(bareShowMs(texts));
     }
     return f;
 }
@@ -360,8 +368,6 @@ void run(const QString& locator, QTextStream& out)
     ResultTable allOrders;
     engine->getAllOrders(locator, 0, allOrders);
     const QStringList lastPayments = engine->getLastAccountPayments(locator, 0, payments);
-    const std::vector<double> ordersSelect = bareTimes(bare, anchors::orders());
-    const std::vector<double> paymentsSelect = bareTimes(bare, anchors::accountPayments(payments));
 
     StallMeter stall;
     const bool deletesOnly = QCoreApplication::arguments().contains(QStringLiteral("--deletes-only"));
@@ -373,19 +379,23 @@ void run(const QString& locator, QTextStream& out)
             paymentsLoad(counter, stall, bare)
                 .print(out, backend + QStringLiteral(" payments window load, ms"), QStringLiteral("<= 2x"),
                     int(lastPayments.size()));
-            renderFigure(ordersSelect,
+            renderFigure(
                 [&](ListBench& bench, BenchScreen&) {
                     bench.windows().window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
                     admin::renderOrders(allOrders, bench.services());
                     return bench.shownRows();
+                },
+                [](ListBench& bench, BenchScreen&) {
+                    return listTexts(bench.windows().window(QStringLiteral("frmOrders")).list());
                 })
                 .print(out, backend + QStringLiteral(" orders render, ms"), QString(), allOrders.rowCount());
-            renderFigure(paymentsSelect,
+            renderFigure(
                 [&](ListBench& bench, BenchScreen& screen) {
                     bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
                     admin::renderPayments(lastPayments, bench.services(), screen);
                     return screen.shownRows;
-                })
+                },
+                [](ListBench&, BenchScreen& screen) { return screen.cells; })
                 .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
             orderPollFigure(counter, stall, out, backend);
         }
