@@ -638,12 +638,20 @@ inline const char* setFormText(bool pg)
               : "IN (SELECT value FROM json_each(?)) with the IDs as one JSON array";
 }
 
-// The anchor of two forms' runs: the faster form's median, and its name.
-inline std::pair<double, const char*> fasterForm(const std::vector<double>& any, const std::vector<double>& joined)
+// The anchor of two forms' runs: the faster form's median on PostgreSQL, and what it was; on SQLite, whose two
+// "forms" are the one, the median of all.
+inline std::pair<double, QString> fasterForm(bool pg, const std::vector<double>& any, const std::vector<double>& joined)
 {
-    if (joined.empty() || (!any.empty() && median(any) <= median(joined)))
-        return {median(any), "= ANY"};
-    return {median(joined), "unnest join"};
+    const auto ms = [](const std::vector<double>& v) { return QString::number(v.empty() ? 0.0 : median(v), 'f', 1); };
+    if (!pg) {
+        std::vector<double> all = any;
+        all.insert(all.end(), joined.begin(), joined.end());
+        return {median(all), QStringLiteral("json_each %1 ms").arg(ms(all))};
+    }
+    const bool joinedFaster = !joined.empty() && (any.empty() || median(joined) < median(any));
+    return {median(joinedFaster ? joined : any),
+        QStringLiteral("%1 faster: = ANY %2 ms, unnest join %3 ms")
+            .arg(joinedFaster ? QStringLiteral("unnest join") : QStringLiteral("= ANY"), ms(any), ms(joined))};
 }
 
 // The load of the last minute as /proc/loadavg says it: a figure of a shared machine is read beside it.

@@ -142,7 +142,7 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
     reread();
     const double batchMs = median(batchRuns);
     const double engineMs = median(engineRuns);
-    const auto [anchor, anchorForm] = fasterForm(anyRuns, joinedRuns);
+    const auto [anchor, anchorForm] = fasterForm(bare.pg(), anyRuns, joinedRuns);
     const double rereadAnchor = median(bareRereads);
     out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(after),
                          QString::number(batchMs, 'f', 1), QString::number(anchor, 'f', 1),
@@ -153,9 +153,8 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
         {10, 6, 7, 9, 8, 6, 10, 9, 7, 9, 8});
     out << "  " << name << ": the engine's calls alone " << QString::number(engineMs, 'f', 1) << " ms, "
         << ratioText(engineMs, anchor, QString()) << " of the bare statements; the counter's batch besides them "
-        << QString::number(batchMs - engineMs, 'f', 1) << " ms; the bare sets " << anchorForm << " (= ANY "
-        << QString::number(median(anyRuns), 'f', 1) << " ms, unnest join " << QString::number(median(joinedRuns), 'f', 1)
-        << " ms) (medians of " << batchReps << ", load "
+        << QString::number(batchMs - engineMs, 'f', 1) << " ms; the bare sets: " << anchorForm << " (medians of "
+        << batchReps << ", load "
         << loadBefore << " before, " << loadNow() << " after)\n";
     out.flush();
 }

@@ -229,14 +229,13 @@ void runStaff(const QString& locator, QTextStream& out)
         const qint64 stall = bench.stall();
         // The same set joined with its array, on rows of its own: the faster form is the anchor.
         const double joinedMs = bareSetMs(bare, head, after, SetForm::Joined);
-        const auto [setMs, setForm] = fasterForm({firstSetMs}, {joinedMs});
+        const auto [setMs, setForm] = fasterForm(bare.pg(), {firstSetMs}, {joinedMs});
         out << tableLine({QStringLiteral("delete 10000"), QString::number(count), QString::number(ms, 'f', 1),
                              QString::number(setMs, 'f', 1), QString::number(setMs > 0 ? ms / setMs : 0, 'f', 2),
                              QString::number(stall)},
             batchWidths);
         out << "  anchor: BEGIN; DELETE FROM Tbl_ComputerLog WHERE ID " << setFormText(bare.pg()) << " (" << count
-            << " IDs); COMMIT: " << setForm << " (= ANY " << QString::number(firstSetMs, 'f', 1)
-            << " ms, unnest join " << QString::number(joinedMs, 'f', 1) << " ms); the delete "
+            << " IDs); COMMIT: " << setForm << "; the delete "
             << ratioText(ms, setMs, QStringLiteral("<= 2x")) << ", stall goal <= 100 ms (log rows left: "
             << db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong() << " of " << before
             << ")\n";

@@ -308,10 +308,9 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
             out << "  (" << left << " orders left: a delete missed rows)\n";
     }
     kept.restore();
-    const auto [setMs, setForm] = fasterForm(anyMs, joinedMs);
+    const auto [setMs, setForm] = fasterForm(bare.pg(), anyMs, joinedMs);
     f.againstSet.anchorMs = {setMs};
-    out << "  (the set anchor: " << setForm << "; = ANY " << QString::number(anyMs.empty() ? 0.0 : median(anyMs), 'f', 1)
-        << " ms, unnest join " << QString::number(joinedMs.empty() ? 0.0 : median(joinedMs), 'f', 1) << " ms)\n";
+    out << "  (the set anchor: " << setForm << ")\n";
     QString each;
     for (const double ms : counterMs)
         each += QStringLiteral(" %1").arg(ms, 0, 'f', 0);

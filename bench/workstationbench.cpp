@@ -272,10 +272,9 @@ void run(const QString& locator, QTextStream& out)
             if (turn % 2 == 0)
                 bareMs.push_back(bareSetDelete(kept, locator, deleted, form));
         }
-        const auto [bareMs, bareForm] = fasterForm(anyMs, joinedMs);
+        const auto [bareMs, bareForm] = fasterForm(kept.pg(), anyMs, joinedMs);
         line("delete 1,000 prefixes", rows("frmPhoneNumbers"), bareMs, median(deleteMs));
-        out << "  (the set anchor: " << bareForm << "; = ANY " << QString::number(median(anyMs), 'f', 1)
-            << " ms, unnest join " << QString::number(median(joinedMs), 'f', 1) << " ms)\n";
+        out << "  (the set anchor: " << bareForm << ")\n";
     }
     admin::modDataAccess::setPrompter(nullptr);
     admin::ModGlobal::clear();
