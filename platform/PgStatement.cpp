@@ -602,7 +602,7 @@ bool PgCopyRow::parse(const char* line, int length, int columns)
     m_lengths.resize(std::size_t(columns));
     if (columns == 0)
         return length == 0;
-    // Most lines hold no escape: their cells are only cut.
+    // Most cells hold no escape (a line with one NULL does): they are only cut.
     const bool escaped = std::memchr(bytes, '\\', std::size_t(length)) != nullptr;
     const char* const end = bytes + length;
     char* in = bytes;
@@ -610,24 +610,26 @@ bool PgCopyRow::parse(const char* line, int length, int columns)
         if (column == columns)
             return false;
         char* const cell = in;
-        if (!escaped) {
-            in = static_cast<char*>(std::memchr(in, '\t', std::size_t(end - in) + 1));
-            m_texts[std::size_t(column)] = cell;
-            m_lengths[std::size_t(column)] = int(in - cell);
-            *in = '\0';
-        } else if (in[0] == '\\' && in[1] == 'N' && (in + 2 == end || in[2] == '\t')) {
-            m_texts[std::size_t(column)] = cell;
+        char* const tab = static_cast<char*>(std::memchr(in, '\t', std::size_t(end - in) + 1));
+        char* const escape = escaped ? static_cast<char*>(std::memchr(in, '\\', std::size_t(tab - in))) : nullptr;
+        m_texts[std::size_t(column)] = cell;
+        if (!escape) {
+            m_lengths[std::size_t(column)] = int(tab - cell);
+            *tab = '\0';
+            in = tab;
+        } else if (escape == cell && tab == cell + 2 && cell[1] == 'N') {
             m_lengths[std::size_t(column)] = -1;
             *cell = '\0';
-            in += 2;
+            in = tab;
         } else {
-            char* out = in;
-            while (*in != '\t') {
+            char* out = escape;
+            in = escape;
+            while (in < tab) {
                 if (*in != '\\') {
                     *out++ = *in++;
                     continue;
                 }
-                if (++in == end)
+                if (++in == tab)
                     break;
                 const char c = *in++;
                 switch (c) {
@@ -638,9 +640,9 @@ bool PgCopyRow::parse(const char* line, int length, int columns)
                 case 't': *out++ = '\t'; break;
                 case 'v': *out++ = '\v'; break;
                 case 'x':
-                    if (std::isxdigit(static_cast<unsigned char>(*in))) {
+                    if (in < tab && std::isxdigit(static_cast<unsigned char>(*in))) {
                         int value = 0;
-                        for (int k = 0; k < 2 && std::isxdigit(static_cast<unsigned char>(*in)); ++k, ++in)
+                        for (int k = 0; k < 2 && in < tab && std::isxdigit(static_cast<unsigned char>(*in)); ++k, ++in)
                             value = value * 16 + (*in <= '9' ? *in - '0' : (*in | 0x20) - 'a' + 10);
                         *out++ = char(value);
                     } else {
@@ -650,7 +652,7 @@ bool PgCopyRow::parse(const char* line, int length, int columns)
                 default:
                     if (c >= '0' && c <= '7') {
                         int value = c - '0';
-                        for (int k = 0; k < 2 && *in >= '0' && *in <= '7'; ++k, ++in)
+                        for (int k = 0; k < 2 && in < tab && *in >= '0' && *in <= '7'; ++k, ++in)
                             value = value * 8 + (*in - '0');
                         *out++ = char(value);
                     } else {
@@ -659,9 +661,9 @@ bool PgCopyRow::parse(const char* line, int length, int columns)
                     break;
                 }
             }
-            m_texts[std::size_t(column)] = cell;
             m_lengths[std::size_t(column)] = int(out - cell);
             *out = '\0';
+            in = tab;
         }
         if (in >= end)
             return column + 1 == columns;
