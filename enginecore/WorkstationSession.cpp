@@ -242,8 +242,9 @@ namespace {
 
 // The statements of one kind of booking, made once: a booking runs every minute on every workstation.
 struct BookingStatements {
-    QString mark; // the session's row; SQLite runs it first, in the booking's transaction
-    QString book; // the booking, answering the balance after it (on PostgreSQL with the mark)
+    QString mark;    // the session's row; SQLite runs it first, in the booking's transaction
+    QString book;    // PostgreSQL and bookings without a computer: the whole booking, answering the balance
+    QString balance; // SQLite with a computer: the balance after the booking
 };
 
 // The balance after a booking. Values: the amount twice. A booking takes the balance down to nothing at most, and
@@ -288,7 +289,8 @@ const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, boo
             if (withComputer && !onPg) {
                 // The mark has tested the session, the key and the account in the same write transaction.
                 s.mark = mark;
-                s.book = book + QStringLiteral(" RETURNING LoggedIn, AccountAmount");
+                s.book = book;
+                s.balance = QStringLiteral("SELECT LoggedIn, AccountAmount FROM Tbl_Accounts WHERE ID = ?");
             } else if (withComputer) {
                 // PostgreSQL marks first and books only with the row it marked: one round trip, and a retry that
                 // waits on the row of its first try sees that row's key, which a test inside a subquery would not.
@@ -311,7 +313,7 @@ const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, boo
 // the key alone: the row's last booked minute stays. Values: [the key,] the row, the account, the computer, [the key].
 struct OwedStatements {
     QString mark; // SQLite runs it first, in the booking's transaction
-    QString book; // the booking, answering the balance (on PostgreSQL with the mark)
+    QString book; // PostgreSQL: the whole booking, answering the balance
 };
 
 const OwedStatements& owedStatements(bool pg, bool keyed)
@@ -332,7 +334,7 @@ const OwedStatements& owedStatements(bool pg, bool keyed)
                              .arg(mark, bookStatement());
             } else {
                 s.mark = mark;
-                s.book = bookStatement() + QStringLiteral(" RETURNING AccountAmount");
+                s.book = bookStatement();
             }
         }
         return made;
@@ -367,8 +369,10 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     ResultTable after;
     if (onComputer && !pg) {
         Transaction tx(db);
-        if (SessionClock::exec(db, sql.mark, values) > 0)
-            after = SessionClock::query(db, sql.book, bookValues);
+        if (SessionClock::exec(db, sql.mark, values) > 0) {
+            SessionClock::exec(db, sql.book, bookValues);
+            after = db.query(sql.balance, {AccountID});
+        }
         tx.commit();
     } else {
         after = SessionClock::queryPrepared(db, sql.book, values + bookValues);
@@ -415,9 +419,8 @@ double bookOwed(Database& db, int AccountID, int ComputerID, int SessionRow, dou
     } else {
         Transaction tx(db);
         if (db.exec(sql.mark, values) > 0)
-            after = SessionClock::query(db, sql.book, bookValues);
-        else
-            after = db.query(balance, {AccountID});
+            SessionClock::exec(db, sql.book, bookValues);
+        after = db.query(balance, {AccountID});
         tx.commit();
     }
     return after.rowCount() == 0 || after.value(0, 0).isNull() ? 0.0 : toDouble(after.value(0, 0));
