@@ -779,6 +779,9 @@ ResultTable Database::query(const QString& sql, const QVariantList& params, Rows
         runSqlite(st, sql, params, &rows);
     else
         runPg(st, sql, params, &rows, nullptr, false, rowCount == Rows::Many);
+    // The list it replaces is freed about now.
+    if (rowCount == Rows::Many)
+        freedmemory::returnWhenIdle();
     return rows;
 }
 
@@ -801,6 +804,9 @@ void Database::forEachRow(const QString& sql, const QVariantList& params, const 
         runSqlite(st, sql, params, nullptr, &eachRow);
     else
         runPg(st, sql, params, nullptr, &eachRow, false, rowCount == Rows::Many);
+    // What the rows were made into replaces a list that is freed about now.
+    if (rowCount == Rows::Many)
+        freedmemory::returnWhenIdle();
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params, const QString& idColumn)
