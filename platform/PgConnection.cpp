@@ -235,8 +235,6 @@ QString pgNoAnswerText(std::chrono::milliseconds waited)
 
 namespace {
 
-// Reads what the server answers to the statement sent until every result is in (true, the last in `last`) or the
-// deadline passes (false); a later call goes on where this one stopped.
 // The lines of a COPY's rows, each to `copyLine` (dropped without it) as it comes, until they end (true) or the
 // deadline passes (false).
 bool readCopyLines(PGconn* connection, std::chrono::steady_clock::time_point deadline, const PgCopyLine* copyLine)
@@ -252,7 +250,7 @@ bool readCopyLines(PGconn* connection, std::chrono::steady_clock::time_point dea
             continue;
         }
         if (length < 0)
-            return true; // ended, or broken: the result after it says which
+            return true; // ended, or broken: the result after it says which (libpq's is a failure once broken)
         if (!socketReady(PQsocket(connection), POLLIN, deadline))
             return false;
         if (PQconsumeInput(connection) == 0)
@@ -260,6 +258,8 @@ bool readCopyLines(PGconn* connection, std::chrono::steady_clock::time_point dea
     }
 }
 
+// Reads what the server answers to the statement sent until every result is in (true, the last in `last`) or the
+// deadline passes (false); a later call goes on where this one stopped.
 bool readAnswer(PGconn* connection, std::chrono::steady_clock::time_point deadline, PGresult*& last,
     const PgEachRow* eachRow = nullptr, const PgCopyLine* copyLine = nullptr)
 {

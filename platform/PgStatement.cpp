@@ -12,8 +12,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace cafe::dbdetail {
@@ -391,16 +391,18 @@ std::optional<QByteArray> PgStatement::copyText(const QString& select, const QVa
                 body.append("NULL");
                 continue;
             }
-            // Quoted, the value's type follows from where it stands, as a parameter's does.
-            const qsizetype from = body.size() + 1;
-            body.append('\'');
+            // Quoted, the value's type follows from where it stands, as a parameter's does. Only a truth value and a
+            // number's exponent write letters.
             if (v.typeId() == QMetaType::QByteArray)
                 return std::nullopt;
+            const bool letters = v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Double;
+            const qsizetype from = body.size() + 1;
+            body.append('\'');
             addParamText(v, body);
             for (qsizetype k = from; k < body.size(); ++k) {
                 const char b = body[k];
                 if (!((b >= '0' && b <= '9') || b == '-' || b == '+' || b == '.' || b == ':' || b == ' '
-                        || (v.typeId() != QMetaType::QString && b >= 'a' && b <= 'z')))
+                        || (letters && b >= 'a' && b <= 'z')))
                     return std::nullopt;
             }
             body.append('\'');

@@ -135,6 +135,7 @@ TEST(FreedMemoryDeathTest, AWorkersReadsBeyondOneHeapTakeTheirMemoryAgainWithout
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(readOnWorkerAgainAndAgain(), testing::ExitedWithCode(0), "");
 }
+
 long residentKilobytes()
 {
     long pages = 0;
