@@ -250,6 +250,8 @@ private:
         return shape;
     }
 
+public:
+    // The texts of a list's shown columns, the header first, then each row.
     static std::vector<QStringList> shownCells(const QTableView& list)
     {
         const QAbstractItemModel& model = *list.model();
