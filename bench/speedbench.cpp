@@ -22,7 +22,7 @@
 //    those lists hold, again --rest seconds later, and with --readers N after N threads read every list at once and
 //    freed it;
 // Run it on a release build: speedbench [--reps 3] [--runs 3] [--programs 200] [--busy N] [--sqlite-only|--pg-only]
-//   [--only memory,render,read,booking,workstations,rate] [--readers N] [--rest 3]
+//   [--only memory,render,read,booking,workstations,rate] [--readers N] [--rest 12]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
 
@@ -65,7 +65,7 @@ int workstationPrograms = 200;
 int busyPerCore = 0;
 // The memory figure's reading threads, and its rest before it looks again.
 int readers = 0;
-int restSeconds = 3;
+int restSeconds = 12;
 QStringList readLists; // the lists to read; empty: all
 
 // ---- filling -------------------------------------------------------------------------------------------------

@@ -34,8 +34,10 @@ void allocateInOneArena()
 
 namespace {
 
-// Long enough that a list read again at once, or the next of several, still finds the memory of the one before.
-constexpr auto kRest = std::chrono::seconds(2);
+// Long enough that a list read again soon, or the next of several, still finds the memory of the one before
+// without faulting it in anew: with a rest of two seconds, reads of 100,000 rows a few seconds apart each took
+// 40-65 ms more processor time.
+constexpr auto kRest = std::chrono::seconds(10);
 
 struct Returner {
     std::mutex mutex;
