@@ -688,8 +688,10 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
 
 // One statement on PostgreSQL in one round trip (a statement `prepared` once on the connection, then executed); its
 // rows go into `rows` or to `each` when given. A long read (`many`) takes its rows one by one as the server sends
-// them, so that the whole answer is never held beside the rows made of it; in the caller's transaction it goes in
-// blocks of a cursor instead. Returns the rows changed.
+// them, so that the whole answer is never held beside the rows made of it: by COPY, which makes no result per row
+// (libpq's single-row mode copies the column names into each row's result, a fifth of the read), or in single-row
+// mode where its values cannot be written into the statement; in the caller's transaction it goes in blocks of a
+// cursor instead. Returns the rows changed.
 int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows,
     const EachRow* each = nullptr, bool prepared = false, bool many = false)
 {
@@ -714,8 +716,13 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
         return 0;
     }
     std::optional<PgStatement> run;
+    std::optional<QByteArray> copy;
+    if (many && reader && !prepared)
+        copy = PgStatement::copyText(sql, values);
     if (prepared)
         run.emplace(connection, PgStatement::Prepared{preparedOn(st, sql, int(values.size()))}, values, reader);
+    else if (copy)
+        run.emplace(connection, PgStatement::Copy{*copy}, reader);
     else
         run.emplace(connection, sql, values, reader, std::nullopt, many);
     const PgStatement& stmt = *run;
@@ -774,6 +781,9 @@ ResultTable Database::query(const QString& sql, const QVariantList& params, Rows
         runSqlite(st, sql, params, &rows);
     else
         runPg(st, sql, params, &rows, nullptr, false, rowCount == Rows::Many);
+    // The list it replaces is freed about now.
+    if (rowCount == Rows::Many)
+        freedmemory::returnWhenIdle();
     return rows;
 }
 
@@ -796,6 +806,9 @@ void Database::forEachRow(const QString& sql, const QVariantList& params, const 
         runSqlite(st, sql, params, nullptr, &eachRow);
     else
         runPg(st, sql, params, nullptr, &eachRow, false, rowCount == Rows::Many);
+    // What the rows were made into replaces a list that is freed about now.
+    if (rowCount == Rows::Many)
+        freedmemory::returnWhenIdle();
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params, const QString& idColumn)
