@@ -364,9 +364,8 @@ void PgTestCluster::pause()
         fail(QStringLiteral("a server named by CAFE_TEST_PG is not paused by the tests"));
     // The main process first, and its others only once it has stopped, so that none it starts meanwhile runs on.
     const pid_t main = mainProcess(d->dataDir);
-    if (main <= 0)
+    if (main <= 0 || ::kill(main, SIGSTOP) != 0)
         return;
-    ::kill(main, SIGSTOP);
     pollUntil([&] {
         const auto state = stateOf(QString::number(main));
         return !state || state->first == 'T';
