@@ -1,4 +1,5 @@
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
@@ -60,12 +61,15 @@ protected:
         CounterDatabaseTest::TearDown();
     }
 
-    // Runs `inside` once the modal window of that name is up and active, as the employee meets it.
+    // Runs `inside` once the modal window of that name is up and active, as the employee meets it: not while a
+    // read of its opening holds the input.
     template <class Inside>
     static void whenShown(const QString& formName, Inside inside)
     {
         cafe::test::whenUp(
             [formName]() -> QWidget* {
+                if (BackgroundCall::isRunning())
+                    return nullptr;
                 for (QWidget* top : QApplication::topLevelWidgets())
                     for (QWidget* w : top->findChildren<QWidget*>(formName))
                         if (w->isVisible() && w->isWindow())
@@ -73,7 +77,9 @@ protected:
                 return nullptr;
             },
             [inside](QWidget* w) {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+                // The dialog itself active, not sharing its owner's activation while its own is still on its way:
+                // only then does it take the focus it is given.
+                EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
                 inside(*w);
             });
     }
