@@ -34,19 +34,25 @@ bool isXServer(qint64 pid)
     return pid > 1 && runsAsRoot(pid) && servers.contains(QFileInfo(programOf(pid)).fileName());
 }
 
-// Root's lock naming a live X server of root's: the server's own.
-bool heldByXServer(int folder, const QByteArray& name, const struct stat& st)
+// What a lock file of root's holds; nothing for another's file, a link or anything but a plain file.
+QByteArray rootLockText(int folder, const QByteArray& name, const struct stat& st)
 {
     if (!S_ISREG(st.st_mode) || st.st_uid != 0)
-        return false;
+        return {};
     const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return {};
     char text[32] {};
     const ssize_t n = ::read(fd, text, sizeof text - 1);
     ::close(fd);
+    return n > 0 ? QByteArray(text, int(n)) : QByteArray();
+}
+
+// Root's lock naming a live X server of root's: the server's own.
+bool heldByXServer(int folder, const QByteArray& name, const struct stat& st)
+{
     bool ok = false;
-    const qint64 pid = n > 0 ? QByteArray(text, int(n)).trimmed().toLongLong(&ok) : 0;
+    const qint64 pid = rootLockText(folder, name, st).trimmed().toLongLong(&ok);
     return ok && isXServer(pid);
 }
 
@@ -64,15 +70,7 @@ QByteArray placeholder()
 
 bool isPlaceholder(int folder, const QByteArray& name, const struct stat& st)
 {
-    if (!S_ISREG(st.st_mode) || st.st_uid != 0)
-        return false;
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char text[32] {};
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    return n > 0 && QByteArray(text, int(n)) == placeholder();
+    return rootLockText(folder, name, st) == placeholder();
 }
 
 // Puts the placeholder at the name in one step (a new file renamed over it): no moment without one, in which another
