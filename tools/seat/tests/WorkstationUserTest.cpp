@@ -2178,22 +2178,28 @@ TEST_F(WorkstationUser, RestartsThatBringNoGateBackAreToldInTheLog)
     keepHelperLog = true;
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("1")}));
+    // The restarts go on after giving up, the first of them twice the wait after the last try: the count is taken
+    // when the log says so, and the wait is long enough for a loaded machine to read the log within it.
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("4")}));
     QByteArray log;
+    int restartsWhenToldSo = -1;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             log += helper.readAll();
-            return log.contains("restarts of the display manager brought no session for " + deskName.toUtf8()
-                + " back: the computer is out of order until one comes back");
+            if (!log.contains("restarts of the display manager brought no session for " + deskName.toUtf8()
+                    + " back: the computer is out of order until one comes back"))
+                return false;
+            restartsWhenToldSo = restarts();
+            return true;
         },
         cafe::test::ProgramWaitMs))
         << log.constData();
+    EXPECT_EQ(restartsWhenToldSo, 3);
     EXPECT_EQ(beginOncePutBack(),
         QByteArray("NO no desktop waits: the display manager brought none back, the computer is out of order\n"));
     // What the runner asks to tell the counter.
     EXPECT_EQ(ask("ORDER"),
         QByteArray("NO no desktop waits: the display manager brought none back, the computer is out of order\n"));
-    EXPECT_EQ(restarts(), 3);
 }
 
 // The customer spoils his copy of the X server's cookie (emptied, as `xauth remove` leaves it, or a folder in its
