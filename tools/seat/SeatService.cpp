@@ -573,7 +573,8 @@ QByteArray SeatService::endAll()
         qWarning("ZorvaneSeat: the X access of the last customer of %s could not be revoked",
             qPrintable(m_config.desktopUser));
     const auto spare = [this](qint64 pid) { return spares(pid); };
-    if (seat::anyProcessOf(desktopIds(), spare))
+    const bool programsFound = seat::anyProcessOf(desktopIds(), spare);
+    if (programsFound)
         m_state.serverReached();
     // The customer's group first (whatever forks in there ends at once), then every process of that user and its
     // subordinate ids left outside it: none is kept, but the helper's own runs as that user and the display
@@ -585,7 +586,7 @@ QByteArray SeatService::endAll()
             qPrintable(m_config.desktopUser));
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     }
-    const seat::SeatState::Sweep toPutBack = m_state.sweepDone(seat::ticksSinceBoot());
+    const seat::SeatState::Sweep toPutBack = m_state.sweepDone(seat::ticksSinceBoot(), programsFound);
     sweep.unlock();
     if (toPutBack.startNow)
         startReset();

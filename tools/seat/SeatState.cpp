@@ -211,10 +211,12 @@ void SeatState::endAllStarted()
     m_changed.notify_all();
 }
 
-SeatState::Sweep SeatState::sweepDone(quint64 now)
+SeatState::Sweep SeatState::sweepDone(quint64 now, bool programsFound)
 {
     const std::lock_guard lock(m_mutex);
     m_sweptAt = now;
+    if (m_resetRunning && !programsFound)
+        return {m_resetDue ? m_resetsBegun + 1 : m_resetsBegun, false};
     if (m_resetRunning) {
         m_resetDue = true;
         return {m_resetsBegun + 1, false};

@@ -124,8 +124,11 @@ public:
         bool startNow = false;
     };
     // The programs are ended, now in ticks since boot. With no reset under way one starts now; a reset under way may
-    // have passed files they wrote before they ended, so another follows it, and that one is this sweep's.
-    Sweep sweepDone(quint64 now);
+    // have passed files they wrote before they ended, so another follows it, and that one is this sweep's. A sweep
+    // that found none of the user's programs (an end asked again while the files are put back) left nothing the
+    // running reset could have passed: the running one is its own, else every asking again would put off the answer
+    // by a whole reset.
+    Sweep sweepDone(quint64 now, bool programsFound = true);
     // True when the next reset is due at once (a sweep came while this one ran): it then counts as running.
     bool resetFinished(bool ok);
     // Until the deadline: true once the given reset, or a later one, has ended and the last that ended put

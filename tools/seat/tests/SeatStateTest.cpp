@@ -218,6 +218,49 @@ TEST(SeatState, AnEndAllDuringARunningResetIsAnsweredByAResetOfItsOwn)
     }
 }
 
+// An end asked again while the files are put back, with none of the user's programs left to end, is answered by the
+// running reset: were each asking to queue a reset of its own, a reset slower than the asker's wait would never be
+// answered OK (the client asks again until it is).
+TEST(SeatState, AnEndAllThatFoundNoProgramsDuringARunningResetIsAnsweredByThatReset)
+{
+    const cafe::seat::Deadline past = std::chrono::steady_clock::now();
+    Seat seat;
+    SeatState& state = seat.state;
+    state.endAllStarted();
+    const SeatState::Sweep first = state.sweepDone(500);
+    ASSERT_TRUE(first.startNow);
+    state.endAllFinished();
+    for (int again = 0; again < 3; ++again) {
+        state.endAllStarted();
+        const SeatState::Sweep repeated = state.sweepDone(600 + again, false);
+        EXPECT_FALSE(repeated.startNow);
+        EXPECT_EQ(repeated.reset, first.reset);
+        state.endAllFinished();
+    }
+    EXPECT_FALSE(state.resetFinished(true)); // nothing follows it
+    EXPECT_TRUE(state.awaitReset(first.reset, past));
+    EXPECT_EQ(state.phase(), Phase::Ready);
+
+    // One that found programs queues a reset of its own; a later one that found none waits for that one too.
+    state.endAllStarted();
+    const SeatState::Sweep second = state.sweepDone(700);
+    ASSERT_TRUE(second.startNow);
+    state.endAllFinished();
+    state.endAllStarted();
+    const SeatState::Sweep third = state.sweepDone(800);
+    state.endAllFinished();
+    state.endAllStarted();
+    const SeatState::Sweep fourth = state.sweepDone(900, false);
+    EXPECT_EQ(fourth.reset, third.reset);
+    EXPECT_GT(third.reset, second.reset);
+    EXPECT_TRUE(state.resetFinished(true));
+    EXPECT_FALSE(state.awaitReset(fourth.reset, past));
+    EXPECT_FALSE(state.resetFinished(true));
+    EXPECT_TRUE(state.awaitReset(fourth.reset, past));
+    state.endAllFinished();
+    EXPECT_EQ(state.phase(), Phase::Ready);
+}
+
 TEST(SeatState, TheComputerIsOutOfOrderAfterRestartsThatBringNoGateBackAndInOrderWhenOneComes)
 {
     Seat seat;
