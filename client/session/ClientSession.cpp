@@ -131,6 +131,8 @@ struct ClientSession::LogoutJob {
     bool cafeRateFailed = false;
     std::optional<QStringList> screenSaverSites; // as read after the log-out; none when it could not be read
     std::optional<UnansweredBooking> unanswered;
+    // What the log-out books, noted before its first try and kept until it lands.
+    std::vector<LeftSessionClose::Owed> noted;
     TelephoneMode mode = TelephoneMode::Own;
     std::function<void()> then;
 };
@@ -244,14 +246,17 @@ void ClientSession::Main()
 void ClientSession::started(bool copied, const std::optional<QStringList>& sites)
 {
     guarded([&] {
-        if (copied)
+        if (copied) {
             setClockFromLocalDatabase();
-        else
-            m_services.screens.showError(ErrorRequest{m_state.getDataBaseName().trimmed().isEmpty()
-                                                              ? settingsWithoutDatabaseText()
-                                                              : builtInText(QStringLiteral("MSG_TRANSFER_FAILED")),
-                                             false, true, true},
-                [] {});
+            return;
+        }
+        // No table is read yet: the text as it stands in English while the server answers (its table could be read),
+        // in the cafe's own language only when it does not.
+        const QString key = QStringLiteral("MSG_TRANSFER_FAILED");
+        const QString text = m_state.getDataBaseName().trimmed().isEmpty() ? settingsWithoutDatabaseText()
+            : !m_state.getLanguageTable().isEmpty()                        ? builtInText(key)
+                                                                           : engine::builtInText(key, !sites);
+        m_services.screens.showError(ErrorRequest{text, false, true, true}, [] {});
     });
     if (!sites)
         m_state.setEngineError(true);
@@ -977,6 +982,13 @@ void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
     guarded([&] { job->cost = m_services.telephone.takePendingCost(job->mode); });
     job->key = ++m_bookingKey;
     job->unanswered = std::exchange(m_unanswered, std::nullopt);
+    // A client killed while the log-out waits on the server leaves what it owes on record: the next start books it
+    // under these keys.
+    if (job->unanswered)
+        job->noted.push_back(
+            {job->accountID, job->computerID, job->sessionRow, job->unanswered->key, job->unanswered->callCost});
+    job->noted.push_back({job->accountID, job->computerID, job->sessionRow, job->key, job->cost});
+    guarded([&] { m_left.keepOnItsWay(job->noted); });
 
     if (m_state.getEngineError()) {
         m_state.setEngineError(false);
@@ -1040,13 +1052,10 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
     if (!job->landed) {
         // Kept until it lands, across a restart too: the session is closed at its last booked minute, and what it
         // still owes is booked under its keys, once. Meanwhile the computer is out of order.
-        std::vector<LeftSessionClose::Owed> owed;
-        if (job->unanswered)
-            owed.push_back(
-                {job->accountID, job->computerID, job->sessionRow, job->unanswered->key, job->unanswered->callCost});
-        owed.push_back({job->accountID, job->computerID, job->sessionRow, job->key, job->cost});
-        guarded([&] { m_left.keep(owed); });
+        guarded([&] { m_left.keep(job->noted); });
         job->cost = 0;
+    } else {
+        guarded([&] { m_left.gone(job->noted); });
     }
     if (job->cost != 0)
         guarded([&] { m_services.telephone.putBackPendingCost(job->mode, job->cost); });

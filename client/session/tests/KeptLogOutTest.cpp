@@ -13,6 +13,23 @@ public:
     }
 };
 
+// Calls that go through at once until `hang` is set; then each waits on the server for good, as on a server that
+// stopped without closing its connections.
+class HangingCalls : public EngineCalls {
+public:
+    bool hang = false;
+    int waiting = 0;
+    void run(std::function<void()> work, std::function<void()> then) override
+    {
+        if (hang) {
+            ++waiting;
+            return;
+        }
+        work();
+        then();
+    }
+};
+
 // A log-out the database did not take, kept in the client's settings until it lands, on both backends; on
 // PostgreSQL also through the seat store, whose rows take the server's time.
 class KeptLogOutTest : public ClientSessionTest {
@@ -122,6 +139,44 @@ TEST_P(KeptLogOutTest, ANoteTheSettingsDidNotRemoveTouchesNoLaterSession)
         EXPECT_FALSE(loggedIn(account));
         EXPECT_TRUE(notes().isEmpty());
         EXPECT_TRUE(screens.loginWindowVisible);
+    }
+}
+
+// The client is killed while its log-out hangs on the server: what the log-out owes (the call money with it) is on
+// record, and the next start books it once under the log-out's key and ends the session at its last booked minute.
+TEST_P(KeptLogOutTest, AKillDuringAHungLogOutLeavesItsNote)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        HangingCalls calls;
+        engineCalls = &calls;
+        CostTelephone phone;
+        makeSession(&phone);
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(90s);
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        phone.pending[TelephoneMode::Own] = 0.30;
+
+        calls.hang = true;
+        EXPECT_TRUE(session().doLogout());
+        ASSERT_EQ(calls.waiting, 1);
+        EXPECT_FALSE(notes().isEmpty());
+
+        // Killed: the call on its way never answers. The next start lands the note.
+        engineCalls = nullptr;
+        makeSession(&phone);
+        session().Main();
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_FALSE(loggedIn(account));
+        const ResultTable row = rows(account);
+        ASSERT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.value(0, 1).toDateTime(), row.value(0, 2).toDateTime());
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_TRUE(screens.loginWindowVisible);
+
     }
 }
 
