@@ -134,12 +134,15 @@ struct ClientSession::LogoutJob {
     // What the log-out books, noted before its first try and kept until it lands.
     std::vector<LeftSessionClose::Owed> noted;
     TelephoneMode mode = TelephoneMode::Own;
-    std::function<void()> then;
+    std::function<void(bool landed)> then;
 };
 
 ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
-      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock), m_door(services.clock,
+      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock),
+      m_kept(KeptWrites::Where{services.clock, [this]() -> EngineCalls& { return calls(); },
+          [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); }}),
+      m_door(services.clock,
           // In the client's own settings, which the customer's user cannot write: a restart does not open the door.
           DoorDelay::Memory {QString::fromLatin1(ClientApplication), QStringLiteral("Door")})
 {
@@ -149,6 +152,7 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
     m_secondsTimer->setEnabled(false);
     m_sessionCheckTimer = m_services.clock.every(sessionCheckInterval, [this] { sessionCheckTick(); });
     m_sessionCheckTimer->setEnabled(false);
+    m_kept.setTryAgain([this] { tryAgain(); });
 }
 
 ClientSession::~ClientSession() = default;
@@ -224,6 +228,8 @@ void ClientSession::Main()
     // Locked before anything waits on the database; the copy of the client's data and the screen saver's sites are
     // read beside the windows, and the login window comes once they are known.
     guarded([&] { lockWorkstation(); });
+    enter(Phase::Starting);
+    show(WorkstationPhase::screenOf(Phase::Starting));
     struct Start {
         bool copied = false;
         std::optional<QStringList> sites; // none when they could not be read
@@ -262,41 +268,55 @@ void ClientSession::started(bool copied, const std::optional<QStringList>& sites
         m_state.setEngineError(true);
     guarded([&] { m_state.setScreenSaverSites(sites.value_or(QStringList())); });
     guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-    guarded([&] { m_services.screens.showScreenBlocker(); });
-    showLoginAfterCustomerPrograms();
+    enter(Phase::Clearing);
+    endCustomerPrograms();
 }
 
-void ClientSession::showLoginAfterCustomerPrograms()
+void ClientSession::enter(Phase to)
 {
-    endCustomerPrograms(true);
+    const Phase from = m_phase.phase();
+    if (from == to)
+        return;
+    if (!m_phase.moveTo(to)) {
+        qWarning("The workstation does not go from %s to %s.", qPrintable(WorkstationPhase::nameOf(from)),
+            qPrintable(WorkstationPhase::nameOf(to)));
+        return;
+    }
+    show(WorkstationPhase::screenOf(to));
 }
 
-namespace {
-
-// The client's note that its word "out of order" may stand at the counter: a client started again takes it back.
-const QString outOfOrderSection = QStringLiteral("Workstation");
-const QString outOfOrderKey = QStringLiteral("OutOfOrder");
-
-bool toldOutOfOrder()
+void ClientSession::show(const WorkstationPhase::Screen& now)
 {
-    return SettingsStore::readSetting(QString::fromLatin1(ClientApplication), outOfOrderSection, outOfOrderKey)
-        == QLatin1String("1");
+    // What comes first, then what goes: nothing of the desktop shows in between.
+    const WorkstationPhase::Screen was = std::exchange(m_shown, now);
+    ClientScreens& screens = m_services.screens;
+    if (!was.lock && now.lock)
+        guarded([&] { screens.showScreenBlocker(); });
+    if (was.outOfOrderLine != now.outOfOrderLine)
+        guarded([&] {
+            screens.setLockMessage(now.outOfOrderLine ? builtInText(QStringLiteral("MSG_OUT_OF_ORDER")) : QString());
+        });
+    if (!was.userWindow && now.userWindow)
+        screens.showUserWindow();
+    if (was.userWindow && !now.userWindow)
+        guarded([&] { screens.hideUserWindow(); });
+    if (was.lock && !now.lock)
+        guarded([&] { screens.hideScreenBlocker(); });
+    if (was.loginWindow && !now.loginWindow)
+        guarded([&] { screens.hideLoginWindow(); });
+    if (!was.loginWindow && now.loginWindow)
+        guarded([&] { screens.showLoginWindow(); });
 }
 
-bool noteToldOutOfOrder(bool told)
+bool ClientSession::mayClose() const
 {
-    return SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), outOfOrderSection, outOfOrderKey,
-        told ? QStringLiteral("1") : QString());
+    return !m_phase.is(Phase::CustomerSession) && !m_logout;
 }
 
-} // namespace
-
-void ClientSession::endCustomerPrograms(bool showLogin)
+void ClientSession::endCustomerPrograms()
 {
     // Nothing the customer started may listen to the next login's keys, nor may the next customer meet what he
     // left: the login window takes input only once all of it is gone.
-    if (showLogin)
-        m_loginWanted = true;
     ++m_endsPending;
     const quint64 serial = m_serial;
     auto pending = std::make_shared<bool>(true);
@@ -316,146 +336,56 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
 {
     --m_endsPending;
     // A session that began meanwhile belongs to the next customer; its own end puts the desktop back again.
-    if (m_sessionRunning || serial != m_serial)
+    if (m_phase.is(Phase::CustomerSession) || serial != m_serial)
         return;
-    // A customer's session whose end has not landed keeps the computer out of order; anything else left open keeps
-    // only the customers' logins out until it is closed.
-    if (!putBack || m_left.kept())
-        outOfOrder();
-    closeWhatIsLeft([this, serial, putBack](bool closed) {
+    judge(putBack);
+    m_kept.close(mayClose(), [this, serial, putBack](bool closed) {
         if (!closed)
-            closeLater();
-        if (m_sessionRunning || serial != m_serial || !putBack)
+            m_kept.retryLater();
+        if (m_phase.is(Phase::CustomerSession) || serial != m_serial || !putBack)
             return;
-        if (m_left.kept()) {
-            outOfOrder();
+        if (judge(true))
             return;
-        }
         // A log-out on its way may not land: the login window waits for it.
-        if (m_endsPending > 0 || m_logoutsPending > 0)
+        if (m_endsPending > 0 || m_logout)
             return;
-        if (std::exchange(m_outOfOrder, false))
-            guarded([&] { m_services.screens.setLockMessage(QString()); });
-        tellCounter(false);
-        if (std::exchange(m_loginWanted, false))
-            guarded([&] { m_services.screens.showLoginWindow(); });
+        m_kept.tellCounter(false);
+        if (m_phase.is(Phase::Clearing) || m_phase.is(Phase::OutOfOrder))
+            enter(Phase::Locked);
     });
 }
 
-bool ClientSession::outOfOrderTold()
+bool ClientSession::judge(bool putBack)
 {
-    if (m_toldUnsaved && noteToldOutOfOrder(*m_toldUnsaved))
-        m_toldUnsaved.reset();
-    return m_toldUnsaved ? *m_toldUnsaved : toldOutOfOrder();
-}
-
-void ClientSession::noteOutOfOrderTold(bool told)
-{
-    // A word the settings do not take stands in memory and is written again at the next look: a computer this
-    // client took out of use is never left so because the settings forgot it.
-    m_toldUnsaved.reset();
-    if (!noteToldOutOfOrder(told)) {
-        m_toldUnsaved = told;
-        qWarning("The client's settings do not take whether this computer was taken out of use.");
-    }
-}
-
-void ClientSession::tellCounter(bool outOfOrder)
-{
-    // The word is the client's own, apart from the staff's switch and the runner's word; the words go out in the
-    // order asked. The note, kept across a restart, says the word may stand: made before the word is sent, dropped
-    // once its taking back landed. A word that did not land is said again at the next occasion.
-    if (m_toldCounter == outOfOrder || (!outOfOrder && !outOfOrderTold()))
-        return;
-    m_toldCounter = outOfOrder;
-    if (outOfOrder)
-        noteOutOfOrderTold(true);
-    auto landed = std::make_shared<bool>(false);
-    calls().run([landed, outOfOrder, computer = getLocalComputerName()] {
-        *landed = ClientEngine::setComputerInOrder(computer, !outOfOrder, OutOfOrderBy::Client);
-    }, [this, landed, outOfOrder] {
-        if (m_toldCounter != outOfOrder)
-            return; // a later word is on its way
-        if (!*landed)
-            m_toldCounter.reset();
-        else if (!outOfOrder)
-            noteOutOfOrderTold(false);
-    });
+    // The one way out of order: a desktop not put back (or not started), or a customer's session whose log-out has
+    // not landed. Anything else left open keeps only the customers' logins out until it is closed.
+    if (putBack && !m_kept.left().kept())
+        return false;
+    outOfOrder();
+    return true;
 }
 
 void ClientSession::outOfOrder()
 {
     // The login window never shows on a desktop that was not put back; the lock says why, and the counter sees it.
-    m_loginWanted = true;
-    guarded([&] { m_services.screens.hideLoginWindow(); });
-    if (!m_outOfOrder) {
-        m_outOfOrder = true;
-        m_retryWait = putBackRetryFirst;
-        guarded([&] { m_services.screens.setLockMessage(builtInText(QStringLiteral("MSG_OUT_OF_ORDER"))); });
-    }
-    tellCounter(true);
-    if (m_retryQueued)
-        return;
-    m_retryQueued = true;
-    after(m_retryWait, [this] {
-        m_retryQueued = false;
-        if (m_outOfOrder && !m_sessionRunning)
-            endCustomerPrograms(true);
-    });
-    m_retryWait = std::min(m_retryWait * 2, putBackRetryLongest);
-}
-
-void ClientSession::closeWhatIsLeft(std::function<void(bool)> done)
-{
-    // The close ends every open session of this computer: never the one that runs, nor one whose log-out is still
-    // on its way with the money it books.
-    if (m_sessionRunning || m_logoutsPending > 0 || (!m_left.owed() && !m_left.unsaved())) {
-        done(!m_left.owed());
+    if (!m_phase.is(Phase::OutOfOrder)) {
+        enter(Phase::OutOfOrder);
+        m_kept.tellCounter(true);
+        m_kept.retryFromFirst();
         return;
     }
-    // One close at a time; who asks meanwhile learns how that one ended.
-    m_closeWaiters.push_back(std::move(done));
-    if (m_closeWaiters.size() > 1)
-        return;
-    auto owed = std::make_shared<std::vector<LeftSessionClose::Owed>>(m_left.toBook());
-    auto landed = std::make_shared<bool>(false);
-    calls().run([owed, landed, db = m_state.getDataBaseName(), computer = getLocalComputerName()] {
-        try {
-            LeftSessionClose::book(*ClientEngine::createEngine(), db, computer, *owed);
-            *landed = true;
-        } catch (...) {
-        }
-    }, [this, owed, landed] {
-        if (*landed) {
-            guarded([&] { m_left.booked(*owed); });
-            if (!m_left.unsaved())
-                m_closeWait = putBackRetryFirst;
-        }
-        // Notes the settings did not take stand in memory; the close is tried again until they do, but it keeps
-        // no login away: each books only on its own session.
-        const bool closed = *landed && !m_left.owed();
-        if (closed && m_left.unsaved())
-            closeLater();
-        for (auto& waiter : std::exchange(m_closeWaiters, {}))
-            waiter(closed);
-    });
+    m_kept.tellCounter(true);
+    m_kept.retryLater();
 }
 
-void ClientSession::closeLater()
+void ClientSession::tryAgain()
 {
-    if (m_closeQueued)
+    // Out of order, the tries end the customer's programs again, and their close flushes what is kept.
+    if (m_phase.is(Phase::OutOfOrder)) {
+        endCustomerPrograms();
         return;
-    m_closeQueued = true;
-    after(m_closeWait, [this] {
-        m_closeQueued = false;
-        // Out of order, the lock's own tries close it too, and queue this again while it does not land.
-        if ((m_left.owed() || m_left.unsaved()) && !m_outOfOrder)
-            closeWhatIsLeft([this](bool closed) {
-                if (!closed)
-                    closeLater();
-            });
-    });
-    m_closeWait = std::min(m_closeWait * 2, putBackRetryLongest);
+    }
+    m_kept.flush(mayClose());
 }
 
 void ClientSession::lockWorkstation()
@@ -683,18 +613,17 @@ void ClientSession::loginNotChecked(const QString& shown, std::function<void(con
 
 void ClientSession::doLogin(const QString& userName, const QString& password)
 {
-    // One login at a time, and none into a running session.
-    if (m_loginRunning || m_sessionRunning)
+    // One login at a time, and only from the login window's phase.
+    if (!m_phase.is(Phase::Locked))
         return;
-    m_loginRunning = true;
+    enter(Phase::LoggingIn);
     try {
         const QString computer = getLocalComputerName();
         auto answered = [this, userName](const QString& result) { loginAnswered(userName, result); };
         // This computer's own session left open (a log-out that did not land, a login whose COMMIT came after its
         // answer was lost) never refuses the login: it is closed first, and while that fails nobody logs in here.
-        if (m_logoutsPending == 0)
-            m_left.owe();
-        closeWhatIsLeft([this, userName, password, computer, answered](bool closed) {
+        m_kept.left().owe();
+        m_kept.close(mayClose(), [this, userName, password, computer, answered](bool closed) {
             if (!closed) {
                 loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), answered);
                 return;
@@ -713,7 +642,7 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
 void ClientSession::loginAnswered(const QString& userName, const QString& result)
 {
     if (result.isEmpty()) {
-        m_loginRunning = false;
+        enter(Phase::Locked);
         // A refusal, not a database that could not answer: the next try waits.
         if (!m_state.getEngineError())
             m_door.failed();
@@ -758,16 +687,13 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
 void ClientSession::sessionBegins(const QString& userName, const LoginValues& login, bool offerApplied)
 {
     showRemainingTime();
-    m_services.screens.showUserWindow();
-    m_sessionRunning = true;
     const quint64 serial = ++m_serial;
     m_state.setLoginName(userName);
     ClientScreens& screens = m_services.screens;
-    screens.hideScreenBlocker();
-    screens.hideLoginWindow();
+    // The user window comes before the lock goes.
+    enter(Phase::CustomerSession);
     m_services.telephone.resetCallState(TelephoneMode::External);
     m_services.telephone.resetCallState(TelephoneMode::Own);
-    screens.showUserWindow();
     screens.setUserFrameCaption(m_state.getLoginName());
     m_accountingTimer->setEnabled(true);
     m_bookedUntil = m_services.clock.now();
@@ -791,20 +717,15 @@ void ClientSession::desktopNotStarted(const LoginValues& login)
     // No session without the customer's desktop: the account is logged out at no cost (nothing was booked), the
     // lock stays up with the out-of-order message and the counter sees it; as after an end that was not put back,
     // the next tries end what started and bring the login window back once one succeeds.
-    m_loginRunning = false;
     logOutAccepted(login);
-    guarded([&] { m_services.screens.hideUserWindow(); });
-    guarded([&] { m_services.screens.showScreenBlocker(); });
-    outOfOrder();
+    judge(false);
 }
 
 void ClientSession::loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step)
 {
     // The session may have ended while a modal page was open; then the login has nothing left to do.
-    if (!sameSession(serial)) {
-        m_loginRunning = false;
+    if (!sameSession(serial))
         return;
-    }
     try {
         step();
     } catch (...) {
@@ -845,26 +766,20 @@ void ClientSession::loginFinish(quint64 serial, const LoginValues&)
     });
     m_state.setComputerIP(m_services.platform.localIpAddress());
     m_services.platform.setTaskBarVisible(true);
-    m_loginRunning = false;
 }
 
 void ClientSession::loginFailed(const LoginValues& login)
 {
-    const bool wasRunning = m_sessionRunning;
-    m_sessionRunning = false;
-    m_loginRunning = false;
+    const bool wasRunning = isSessionRunning();
     m_accountingTimer->setEnabled(false);
     m_secondsTimer->setEnabled(false);
     m_sessionCheckTimer->setEnabled(false);
-    guarded([&] { m_services.screens.hideUserWindow(); });
+    // The customer's desktop may have started: it ends as at any session's end before the login window shows.
+    enter(wasRunning ? Phase::Clearing : Phase::Locked);
     if (wasRunning || login.accountID != 0)
         logOutAccepted(login);
-    guarded([&] { m_services.screens.showScreenBlocker(); });
-    // The customer's desktop may have started: it ends as at any session's end before the login window shows.
     if (wasRunning)
-        showLoginAfterCustomerPrograms();
-    else
-        guarded([&] { m_services.screens.showLoginWindow(); });
+        endCustomerPrograms();
 }
 
 void ClientSession::logOutAccepted(const LoginValues& login)
@@ -877,8 +792,8 @@ void ClientSession::logOutAccepted(const LoginValues& login)
         if (!failure)
             return;
         m_state.setEngineError(true);
-        guarded([&] { m_left.owe(); });
-        closeLater();
+        guarded([&] { m_kept.left().owe(); });
+        m_kept.retryLater();
     });
     setCafeRate();
 }
@@ -945,23 +860,23 @@ void ClientSession::parseLoginFields(const QString& loginResult)
 
 bool ClientSession::doLogout(std::function<void()> then)
 {
-    if (!m_sessionRunning)
+    return logOut([then = std::move(then)](bool) {
+        if (then)
+            then();
+    });
+}
+
+bool ClientSession::logOut(std::function<void(bool landed)> then)
+{
+    if (!isSessionRunning())
         return false;
-    m_sessionRunning = false;
     ClientScreens& screens = m_services.screens;
     guarded([&] { m_services.telephone.hangUpExternal(); });
     m_accountingTimer->setEnabled(false);
     m_secondsTimer->setEnabled(false);
     m_sessionCheckTimer->setEnabled(false);
-    // Counted before the desktop is put back: the login window waits for the log-out to land.
-    ++m_logoutsPending;
-    guarded([&] { screens.hideUserWindow(); });
-    guarded([&] { screens.hidePhoneWindow(); });
-    guarded([&] { screens.hidePrefixList(); });
-    guarded([&] { screens.showScreenBlocker(); });
-    showLoginAfterCustomerPrograms();
-
-    // The logout works on this session's values, whatever a later login puts into the state meanwhile.
+    // The logout works on this session's values, whatever a later login puts into the state meanwhile. It is on
+    // its way before the desktop is put back: the login window waits for it to land.
     auto job = std::make_shared<LogoutJob>();
     job->serial = m_serial;
     job->accountID = m_state.getAccountID();
@@ -969,6 +884,12 @@ bool ClientSession::doLogout(std::function<void()> then)
     job->sessionRow = m_state.getSessionRow();
     job->mode = telephoneMode();
     job->then = std::move(then);
+    m_logout = job;
+    guarded([&] { screens.hidePhoneWindow(); });
+    guarded([&] { screens.hidePrefixList(); });
+    enter(Phase::LoggingOut);
+    endCustomerPrograms();
+
     // A minute's booking on its way may leave a booking unanswered: the log-out books it with its own.
     if (m_bookingRunning)
         m_afterBooking.push_back([this, job] { logoutStart(job); });
@@ -988,7 +909,7 @@ void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
         job->noted.push_back(
             {job->accountID, job->computerID, job->sessionRow, job->unanswered->key, job->unanswered->callCost});
     job->noted.push_back({job->accountID, job->computerID, job->sessionRow, job->key, job->cost});
-    guarded([&] { m_left.keepOnItsWay(job->noted); });
+    guarded([&] { m_kept.left().keepOnItsWay(job->noted); });
 
     if (m_state.getEngineError()) {
         m_state.setEngineError(false);
@@ -1048,37 +969,36 @@ void ClientSession::logoutEngineCalls(LogoutJob& job, const QString& db)
 
 void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
 {
-    --m_logoutsPending;
+    if (m_logout == job)
+        m_logout.reset();
     if (!job->landed) {
         // Kept until it lands, across a restart too: the session is closed at its last booked minute, and what it
         // still owes is booked under its keys, once. Meanwhile the computer is out of order.
-        guarded([&] { m_left.keep(job->noted); });
+        guarded([&] { m_kept.left().keep(job->noted); });
         job->cost = 0;
     } else {
-        guarded([&] { m_left.gone(job->noted); });
+        guarded([&] { m_kept.left().gone(job->noted); });
     }
     if (job->cost != 0)
         guarded([&] { m_services.telephone.putBackPendingCost(job->mode, job->cost); });
-    // A session that began during the waits keeps its own lock-down and task bar.
-    if (!m_sessionRunning) {
-        unlockWorkstation();
-        lockWorkstation();
-        if (!job->landed) {
-            // From now until the log-out lands the lock says the computer is out of order, and the customer learns
-            // why.
-            outOfOrder();
-            guarded([&] { message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING"))); });
-        }
-        // Writing the keys may have started programs of the desktop user (its settings service); they end too.
-        endCustomerPrograms(false);
-        if (job->screenSaverSites) {
-            guarded([&] { m_state.setScreenSaverSites(*job->screenSaverSites); });
-            guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-        }
+    unlockWorkstation();
+    lockWorkstation();
+    // A desktop not put back meanwhile took the workstation out of order already.
+    if (m_phase.is(Phase::LoggingOut))
+        enter(Phase::Clearing);
+    if (!job->landed) {
+        // From now until the log-out lands the lock says the computer is out of order, and the customer learns why.
+        judge(true);
+        guarded([&] { message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING"))); });
     }
-    m_logoutLanded = job->landed;
+    // Writing the keys may have started programs of the desktop user (its settings service); they end too.
+    endCustomerPrograms();
+    if (job->screenSaverSites) {
+        guarded([&] { m_state.setScreenSaverSites(*job->screenSaverSites); });
+        guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
+    }
     if (job->then)
-        job->then();
+        job->then(job->landed);
 }
 
 // ---- Accounting ------------------------------------------------------------------------------------------------
@@ -1095,14 +1015,14 @@ double ClientSession::minutePrice()
 
 void ClientSession::accountingTick()
 {
-    if (m_tickRunning || !m_sessionRunning)
+    if (m_tickRunning || !isSessionRunning())
         return;
     bookDueMinutes();
 }
 
 bool ClientSession::minuteDue() const
 {
-    return m_sessionRunning && m_bookedUntil.secsTo(m_services.clock.now()) >= 60;
+    return isSessionRunning() && m_bookedUntil.secsTo(m_services.clock.now()) >= 60;
 }
 
 // A tick books one minute, and then every further whole minute that has passed since the last booking: a client
@@ -1152,7 +1072,7 @@ void ClientSession::accountingTickRest()
         const int remaining = getRemainingMinutes();
         m_state.setRemainingMinutes(remaining);
         // A session ended in this minute (at the counter) warns of nothing.
-        if (!m_sessionRunning)
+        if (!isSessionRunning())
             return;
         if (remaining >= 4 && remaining <= 5)
             message(QStringLiteral("MSG_USER_LOGOUT_5_MINUTES"));
@@ -1252,9 +1172,9 @@ void ClientSession::minuteBooked(double rate, bool dynamic, int attempt, quint64
                 return;
             }
             // The server does not answer: the session ends, and the customer learns why.
-            if (!doLogout([this, then] {
+            if (!logOut([this, then](bool landed) {
                     // One that did not land said so itself.
-                    if (m_logoutLanded)
+                    if (landed)
                         message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
                     then();
                 }))
@@ -1372,7 +1292,7 @@ QString ClientSession::showRemainingTime()
 
 void ClientSession::secondsTick()
 {
-    if (!m_sessionRunning)
+    if (!isSessionRunning())
         return;
     ClientTelephone& phone = m_services.telephone;
     guarded([&] {
@@ -1401,7 +1321,7 @@ void ClientSession::secondsTick()
 // The counter's log-out reaches the workstation within seconds, not only with the next minute's booking.
 void ClientSession::sessionCheckTick()
 {
-    if (m_tickRunning || m_checkRunning || !m_sessionRunning || m_state.getComputerID() == 0)
+    if (m_tickRunning || m_checkRunning || !isSessionRunning() || m_state.getComputerID() == 0)
         return;
     m_checkRunning = true;
     auto open = std::make_shared<bool>(true);
