@@ -119,20 +119,10 @@ QString ClientSession::settingsWithoutDatabaseText()
     return what.arg(file) + QStringLiteral(" Please contact the Administrator.");
 }
 
+// A log-out on its way: what it books is the kept writes'; what follows it is the session's.
 struct ClientSession::LogoutJob {
     quint64 serial = 0;
-    qint32 accountID = 0;
-    qint32 computerID = 0;
-    qint32 sessionRow = 0;
-    double cost = 0; // the pending call cost not yet in the account
-    int key = 0;     // the key of the logout's own booking
-    bool landed = false;
-    double balance = 0;                         // the account's balance after a log-out that landed
-    bool cafeRateFailed = false;
-    std::optional<QStringList> screenSaverSites; // as read after the log-out; none when it could not be read
-    std::optional<UnansweredBooking> unanswered;
-    // What the log-out books, noted before its first try and kept until it lands.
-    std::vector<LeftSessionClose::Owed> noted;
+    std::shared_ptr<KeptWrites::LogOut> logOut = std::make_shared<KeptWrites::LogOut>();
     TelephoneMode mode = TelephoneMode::Own;
     std::function<void(bool landed)> then;
 };
@@ -141,7 +131,8 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
       m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock),
       m_kept(KeptWrites::Where{services.clock, [this]() -> EngineCalls& { return calls(); },
-          [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); }}),
+          [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); },
+          [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }}),
       m_door(services.clock,
           // In the client's own settings, which the customer's user cannot write: a restart does not open the door.
           DoorDelay::Memory {QString::fromLatin1(ClientApplication), QStringLiteral("Door")})
@@ -613,8 +604,8 @@ void ClientSession::loginNotChecked(const QString& shown, std::function<void(con
 
 void ClientSession::doLogin(const QString& userName, const QString& password)
 {
-    // One login at a time, and only from the login window's phase.
-    if (!m_phase.is(Phase::Locked))
+    // One login at a time, and only where the login window is (or before the start has shown it).
+    if (!m_phase.is(Phase::Locked) && !m_phase.is(Phase::Starting))
         return;
     enter(Phase::LoggingIn);
     try {
@@ -879,9 +870,9 @@ bool ClientSession::logOut(std::function<void(bool landed)> then)
     // its way before the desktop is put back: the login window waits for it to land.
     auto job = std::make_shared<LogoutJob>();
     job->serial = m_serial;
-    job->accountID = m_state.getAccountID();
-    job->computerID = m_state.getComputerID();
-    job->sessionRow = m_state.getSessionRow();
+    job->logOut->accountID = m_state.getAccountID();
+    job->logOut->computerID = m_state.getComputerID();
+    job->logOut->sessionRow = m_state.getSessionRow();
     job->mode = telephoneMode();
     job->then = std::move(then);
     m_logout = job;
@@ -900,105 +891,44 @@ bool ClientSession::logOut(std::function<void(bool landed)> then)
 
 void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
 {
-    guarded([&] { job->cost = m_services.telephone.takePendingCost(job->mode); });
-    job->key = ++m_bookingKey;
-    job->unanswered = std::exchange(m_unanswered, std::nullopt);
-    // A client killed while the log-out waits on the server leaves what it owes on record: the next start books it
-    // under these keys.
-    if (job->unanswered)
-        job->noted.push_back(
-            {job->accountID, job->computerID, job->sessionRow, job->unanswered->key, job->unanswered->callCost});
-    job->noted.push_back({job->accountID, job->computerID, job->sessionRow, job->key, job->cost});
-    guarded([&] { m_kept.left().keepOnItsWay(job->noted); });
-
-    if (m_state.getEngineError()) {
-        m_state.setEngineError(false);
-        after(retryWait, [this, job] { logoutTry(job, 1); });
-    } else {
-        logoutTry(job, 2);
-    }
-}
-
-void ClientSession::logoutTry(const std::shared_ptr<LogoutJob>& job, int tries)
-{
-    calls().run([job, db = m_state.getDataBaseName()] { logoutEngineCalls(*job, db); }, [this, job, tries] {
-        if (job->landed && job->serial == m_serial)
-            m_state.setAccountBalance(job->balance);
-        if (!job->landed || job->cafeRateFailed)
-            m_state.setEngineError(true);
-        if (!job->landed && tries < 2) {
-            m_state.setEngineError(false);
-            after(retryWait, [this, job] { logoutTry(job, 2); });
-            return;
-        }
-        logoutFinish(job);
-    });
-}
-
-void ClientSession::logoutEngineCalls(LogoutJob& job, const QString& db)
-{
-    // The pending call cost is booked by difference with the session's end, under the logout's own key: a top-up
-    // made at the counter since the last minute stays, and a retry after a lost answer books nothing again.
-    try {
-        auto engine = ClientEngine::createEngine();
-        // A booking whose answer was lost goes again with the call money it took, under its own key: that money is
-        // booked only if the booking was not made, and the minute stays unbooked as after any failed booking.
-        if (job.unanswered) {
-            engine->bookOwed(
-                db, job.accountID, job.computerID, job.sessionRow, job.unanswered->callCost, job.unanswered->key);
-            job.unanswered.reset();
-        }
-        job.balance = engine->bookAndLogout(db, job.accountID, job.computerID, job.sessionRow, job.cost, job.key);
-        job.cost = 0;
-        job.landed = true;
-    } catch (...) {
-        job.landed = false;
-    }
-    try {
-        ClientEngine::createEngine()->setCafeRate(db);
-        job.cafeRateFailed = false;
-    } catch (...) {
-        job.cafeRateFailed = true;
-    }
-    try {
-        job.screenSaverSites = ClientEngine::createEngine()->getScreenSaverSites(db, 0);
-    } catch (...) {
-        job.screenSaverSites.reset();
-    }
+    KeptWrites::LogOut& logOut = *job->logOut;
+    guarded([&] { logOut.cost = m_services.telephone.takePendingCost(job->mode); });
+    logOut.key = ++m_bookingKey;
+    if (const auto unanswered = std::exchange(m_unanswered, std::nullopt))
+        logOut.unanswered = LeftSessionClose::Owed{
+            logOut.accountID, logOut.computerID, logOut.sessionRow, unanswered->key, unanswered->callCost};
+    const bool waitFirst = m_state.getEngineError();
+    m_state.setEngineError(false);
+    m_kept.logOut(job->logOut, waitFirst, retryWait, [this, job](const KeptWrites::LogOut&) { logoutFinish(job); });
 }
 
 void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
 {
+    const KeptWrites::LogOut& logOut = *job->logOut;
     if (m_logout == job)
         m_logout.reset();
-    if (!job->landed) {
-        // Kept until it lands, across a restart too: the session is closed at its last booked minute, and what it
-        // still owes is booked under its keys, once. Meanwhile the computer is out of order.
-        guarded([&] { m_kept.left().keep(job->noted); });
-        job->cost = 0;
-    } else {
-        guarded([&] { m_kept.left().gone(job->noted); });
-    }
-    if (job->cost != 0)
-        guarded([&] { m_services.telephone.putBackPendingCost(job->mode, job->cost); });
+    if (logOut.landed && job->serial == m_serial)
+        m_state.setAccountBalance(logOut.balance);
+    if (!logOut.landed || logOut.cafeRateFailed)
+        m_state.setEngineError(true);
     unlockWorkstation();
     lockWorkstation();
     // A desktop not put back meanwhile took the workstation out of order already.
     if (m_phase.is(Phase::LoggingOut))
         enter(Phase::Clearing);
-    if (!job->landed) {
+    if (!logOut.landed) {
         // From now until the log-out lands the lock says the computer is out of order, and the customer learns why.
         judge(true);
         guarded([&] { message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING"))); });
     }
     // Writing the keys may have started programs of the desktop user (its settings service); they end too.
     endCustomerPrograms();
-    if (job->screenSaverSites) {
-        guarded([&] { m_state.setScreenSaverSites(*job->screenSaverSites); });
+    if (logOut.screenSaverSites) {
+        guarded([&] { m_state.setScreenSaverSites(*logOut.screenSaverSites); });
         guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
     }
     if (job->then)
-        job->then(job->landed);
+        job->then(logOut.landed);
 }
 
 // ---- Accounting ------------------------------------------------------------------------------------------------

@@ -198,9 +198,6 @@ private:
     bool logOut(std::function<void(bool landed)> then);
     // Takes what the log-out books (once the minute's booking on its way has answered) and tries it.
     void logoutStart(const std::shared_ptr<LogoutJob>& job);
-    void logoutTry(const std::shared_ptr<LogoutJob>& job, int tries);
-    // Away from the window thread: touches only the job.
-    static void logoutEngineCalls(LogoutJob& job, const QString& db);
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
     void accountStep(double rate, bool dynamic, std::function<void()> then);
     void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);

@@ -86,6 +86,71 @@ void KeptWrites::close(bool mayClose, std::function<void(bool)> done)
     });
 }
 
+void KeptWrites::logOut(std::shared_ptr<LogOut> logOut, bool waitFirst, std::chrono::milliseconds again,
+    std::function<void(const LogOut&)> done)
+{
+    std::vector<LeftSessionClose::Owed> noted;
+    if (logOut->unanswered)
+        noted.push_back(*logOut->unanswered);
+    noted.push_back({logOut->accountID, logOut->computerID, logOut->sessionRow, logOut->key, logOut->cost});
+    tryStep([&] { m_left.keepOnItsWay(noted); });
+    if (waitFirst)
+        m_where.after(again, [this, logOut, noted, again, done] { tryLogOut(logOut, noted, 1, again, done); });
+    else
+        tryLogOut(logOut, std::move(noted), 2, again, std::move(done));
+}
+
+void KeptWrites::tryLogOut(const std::shared_ptr<LogOut>& logOut, std::vector<LeftSessionClose::Owed> noted,
+    int tries, std::chrono::milliseconds again, std::function<void(const LogOut&)> done)
+{
+    m_where.calls().run([logOut, db = m_where.database()] { logOutCalls(*logOut, db); },
+        [this, logOut, noted = std::move(noted), tries, again, done = std::move(done)] {
+            if (!logOut->landed && tries < 2) {
+                m_where.after(again, [this, logOut, noted, again, done] { tryLogOut(logOut, noted, 2, again, done); });
+                return;
+            }
+            // Kept until it lands, across a restart too: the session is closed at its last booked minute, and what
+            // it still owes is booked under its keys, once.
+            if (logOut->landed)
+                tryStep([&] { m_left.gone(noted); });
+            else
+                tryStep([&] { m_left.keep(noted); });
+            done(*logOut);
+        });
+}
+
+void KeptWrites::logOutCalls(LogOut& logOut, const QString& db)
+{
+    // The call money is booked by difference with the session's end, under the log-out's own key: a top-up made at
+    // the counter since the last minute stays, and a retry after a lost answer books nothing again.
+    try {
+        auto engine = ClientEngine::createEngine();
+        // A booking whose answer was lost goes again with the call money it took, under its own key: that money is
+        // booked only if the booking was not made, and the minute stays unbooked as after any failed booking.
+        if (logOut.unanswered) {
+            const LeftSessionClose::Owed& u = *logOut.unanswered;
+            engine->bookOwed(db, u.accountID, u.computerID, u.sessionRow, u.amount, u.key);
+            logOut.unanswered.reset();
+        }
+        logOut.balance = engine->bookAndLogout(
+            db, logOut.accountID, logOut.computerID, logOut.sessionRow, logOut.cost, logOut.key);
+        logOut.landed = true;
+    } catch (...) {
+        logOut.landed = false;
+    }
+    try {
+        ClientEngine::createEngine()->setCafeRate(db);
+        logOut.cafeRateFailed = false;
+    } catch (...) {
+        logOut.cafeRateFailed = true;
+    }
+    try {
+        logOut.screenSaverSites = ClientEngine::createEngine()->getScreenSaverSites(db, 0);
+    } catch (...) {
+        logOut.screenSaverSites.reset();
+    }
+}
+
 bool KeptWrites::outOfOrderTold()
 {
     if (m_toldUnsaved && noteToldOutOfOrder(*m_toldUnsaved))

@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -25,6 +26,22 @@ public:
         std::function<EngineCalls&()> calls;
         std::function<QString()> database;
         std::function<QString()> computer;
+        // Runs a step after a wait, on the session's clock.
+        std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
+    };
+    // A customer's log-out with what it books, and what came back from its tries.
+    struct LogOut {
+        qint32 accountID = 0;
+        qint32 computerID = 0;
+        qint32 sessionRow = 0;
+        double cost = 0; // the call money not yet in the account
+        int key = 0;     // the key of the log-out's own booking
+        // A minute's booking whose answer was lost: its key and the call money it took, booked first.
+        std::optional<LeftSessionClose::Owed> unanswered;
+        bool landed = false;
+        double balance = 0; // the account's balance after a log-out that landed
+        bool cafeRateFailed = false;
+        std::optional<QStringList> screenSaverSites; // as read after the log-out; none when it could not be read
     };
     static constexpr std::chrono::milliseconds firstWait{5000};
     static constexpr std::chrono::milliseconds longestWait{60000};
@@ -47,6 +64,12 @@ public:
     // said again by the next flush.
     void tellCounter(bool outOfOrder);
 
+    // Notes the log-out before its first try, so that a client killed while it waits leaves it on record, then tries
+    // it, and once more after `again` when it did not land (`waitFirst`: the first try waits too). Its note goes once
+    // it landed; one that did not land stays kept for the close of what is left. `done` gets it with its answers.
+    void logOut(std::shared_ptr<LogOut> logOut, bool waitFirst, std::chrono::milliseconds again,
+        std::function<void(const LogOut&)> done);
+
     // Runs `tryAgain` after the loop's next wait, unless a try is already due; each wait twice the one before.
     void retryLater();
     // The loop from its first wait: a try due later is brought forward.
@@ -58,6 +81,11 @@ public:
     void flush(bool mayClose);
 
 private:
+    void tryLogOut(const std::shared_ptr<LogOut>& logOut, std::vector<LeftSessionClose::Owed> noted, int tries,
+        std::chrono::milliseconds again, std::function<void(const LogOut&)> done);
+    // Away from the session's thread: touches only the log-out.
+    static void logOutCalls(LogOut& logOut, const QString& database);
+
     // Whether this client took the computer out of use, and its note of that in the client's settings.
     bool outOfOrderTold();
     void noteOutOfOrderTold(bool told);

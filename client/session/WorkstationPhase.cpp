@@ -30,7 +30,8 @@ bool WorkstationPhase::allowed(Phase from, Phase to)
         return from == Phase::Clearing || from == Phase::Locked || from == Phase::OutOfOrder;
     switch (from) {
     case Phase::Starting:
-        return to == Phase::Clearing;
+        // A login before the start showed its login window: a client whose start did not run.
+        return to == Phase::Clearing || to == Phase::LoggingIn;
     case Phase::Clearing:
         return to == Phase::Locked || to == Phase::OutOfOrder;
     case Phase::Locked:

@@ -191,7 +191,9 @@ void WidgetScreens::restoreLock(bool gone)
         }
         setScreenBlockerMode(m_blockerPages);
     }
-    // Hidden and shown again: the window manager takes both anew, on top, with their states and places.
+    // Hidden and shown again: the window manager takes both anew, on top, with their states and places. A lock
+    // without its login window (out of order, a log-out on its way) comes back alone.
+    const bool withLogin = m_loginWanted;
     if (m_blocker)
         m_blocker->hide();
     if (m_login) {
@@ -199,7 +201,17 @@ void WidgetScreens::restoreLock(bool gone)
         m_login->place();
     }
     showScreenBlocker();
-    showLoginWindow();
+    if (withLogin)
+        showLoginWindow();
+}
+
+void WidgetScreens::holdLockAlone()
+{
+    // The lock screen takes the keys itself, so that no program of the customer's desktop gets them, and is watched
+    // and put back as with the login window.
+    if (!m_blocker || !m_blocker->isVisible() || m_loginWanted)
+        return;
+    m_inputLock->hold(m_blocker, m_blocker, [] {});
 }
 
 void WidgetScreens::showScreenBlocker()
@@ -213,6 +225,7 @@ void WidgetScreens::showScreenBlocker()
     blocker->setWindowState(oneScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
     blocker->show();
     blocker->centreLogo();
+    holdLockAlone();
 }
 
 void WidgetScreens::setLockMessage(const QString& text)
@@ -235,6 +248,7 @@ void WidgetScreens::hideScreenBlocker()
 
 void WidgetScreens::showLoginWindow()
 {
+    m_loginWanted = true;
     if (!m_login) {
         m_login = new LoginWindow(*m_loginPresenter, *m_session);
         m_login->load();
@@ -255,6 +269,7 @@ void WidgetScreens::showLoginWindow()
 
 void WidgetScreens::hideLoginWindow()
 {
+    m_loginWanted = false;
     m_inputLock->release();
     if (m_login) {
         m_loginPresenter->unload();
@@ -262,6 +277,7 @@ void WidgetScreens::hideLoginWindow()
         m_login->deleteLater();
         m_login = nullptr;
     }
+    holdLockAlone();
 }
 
 void WidgetScreens::clearLoginPassword()

@@ -102,6 +102,8 @@ private:
     UserWindow* ensureUser();
     void present(QWidget* window);
     void restoreLock(bool gone);
+    // Under the lock without the login window: the lock screen holds the keys.
+    void holdLockAlone();
     void typeUserNameNext();
     // A Return that reached a window under an open message: answers the last open message with OK where OK is its
     // one answer (else the last open error); keeps a question open unanswered. False when no message is open.
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<ReturnToMessage> m_returnToMessage;
     QPointer<ScreenBlockerWindow> m_blocker;
     QString m_lockMessage;
+    bool m_loginWanted = false; // the login window belongs on the lock
     QPointer<LoginWindow> m_login;
     QPointer<UserWindow> m_user;
     QPointer<OptionsWindow> m_options;
