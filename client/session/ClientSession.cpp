@@ -77,19 +77,6 @@ std::optional<double> doubleOf(const QString& text)
     return value;
 }
 
-// A continuation that runs at most once, however many paths reach it.
-std::function<void()> once(std::function<void()> step)
-{
-    auto pending = std::make_shared<std::function<void()>>(std::move(step));
-    return [pending] {
-        if (!*pending)
-            return;
-        auto run = std::move(*pending);
-        *pending = nullptr;
-        run();
-    };
-}
-
 template <class F>
 void guarded(F&& step)
 {
@@ -133,16 +120,19 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
       m_kept(KeptWrites::Where{services.clock, [this]() -> EngineCalls& { return calls(); },
           [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); },
           [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }}),
+      m_booking(services.clock, m_state, m_local, services.screens, services.telephone,
+          MinuteBooking::Hooks{[this] { return isSessionRunning(); }, [this] { return m_serial; },
+              [this](std::function<void(bool)> then) { return logOut(std::move(then)); },
+              [this](const QString& key) { message(key); }, [this](const QString& key) { return builtInText(key); },
+              [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); },
+              [this](EngineCall call, std::function<void(std::exception_ptr)> then) {
+                  engineCall(std::move(call), std::move(then));
+              },
+              [this] { checkScheduledShutdown(true); }, [this] { return getLocalComputerName(); }}),
       m_door(services.clock,
           // In the client's own settings, which the customer's user cannot write: a restart does not open the door.
           DoorDelay::Memory {QString::fromLatin1(ClientApplication), QStringLiteral("Door")})
 {
-    m_accountingTimer = m_services.clock.every(accountingInterval, [this] { accountingTick(); });
-    m_accountingTimer->setEnabled(false);
-    m_secondsTimer = m_services.clock.every(secondsInterval, [this] { secondsTick(); });
-    m_secondsTimer->setEnabled(false);
-    m_sessionCheckTimer = m_services.clock.every(sessionCheckInterval, [this] { sessionCheckTick(); });
-    m_sessionCheckTimer->setEnabled(false);
     m_kept.setTryAgain([this] { tryAgain(); });
 }
 
@@ -198,7 +188,7 @@ void ClientSession::message(const QString& key)
 
 TelephoneMode ClientSession::telephoneMode() const
 {
-    return sessionsettings::useZorvaneAsTelClient() ? TelephoneMode::Own : TelephoneMode::External;
+    return MinuteBooking::telephoneMode();
 }
 
 // ---- Start-up, lock-down and shut-down ------------------------------------------------------------------------
@@ -686,12 +676,7 @@ void ClientSession::sessionBegins(const QString& userName, const LoginValues& lo
     m_services.telephone.resetCallState(TelephoneMode::External);
     m_services.telephone.resetCallState(TelephoneMode::Own);
     screens.setUserFrameCaption(m_state.getLoginName());
-    m_accountingTimer->setEnabled(true);
-    m_bookedUntil = m_services.clock.now();
-    m_bookingKey = 0;
-    m_unanswered.reset();
-    m_secondsTimer->setEnabled(true);
-    m_sessionCheckTimer->setEnabled(true);
+    m_booking.start();
     setCafeRate();
     const QString disclaimer = getDisclaimerPage();
     if (disclaimer.isEmpty()) {
@@ -762,9 +747,7 @@ void ClientSession::loginFinish(quint64 serial, const LoginValues&)
 void ClientSession::loginFailed(const LoginValues& login)
 {
     const bool wasRunning = isSessionRunning();
-    m_accountingTimer->setEnabled(false);
-    m_secondsTimer->setEnabled(false);
-    m_sessionCheckTimer->setEnabled(false);
+    m_booking.stop();
     // The customer's desktop may have started: it ends as at any session's end before the login window shows.
     enter(wasRunning ? Phase::Clearing : Phase::Locked);
     if (wasRunning || login.accountID != 0)
@@ -863,9 +846,7 @@ bool ClientSession::logOut(std::function<void(bool landed)> then)
         return false;
     ClientScreens& screens = m_services.screens;
     guarded([&] { m_services.telephone.hangUpExternal(); });
-    m_accountingTimer->setEnabled(false);
-    m_secondsTimer->setEnabled(false);
-    m_sessionCheckTimer->setEnabled(false);
+    m_booking.stop();
     // The logout works on this session's values, whatever a later login puts into the state meanwhile. It is on
     // its way before the desktop is put back: the login window waits for it to land.
     auto job = std::make_shared<LogoutJob>();
@@ -882,10 +863,7 @@ bool ClientSession::logOut(std::function<void(bool landed)> then)
     endCustomerPrograms();
 
     // A minute's booking on its way may leave a booking unanswered: the log-out books it with its own.
-    if (m_bookingRunning)
-        m_afterBooking.push_back([this, job] { logoutStart(job); });
-    else
-        logoutStart(job);
+    m_booking.whenAnswered([this, job] { logoutStart(job); });
     return true;
 }
 
@@ -893,8 +871,8 @@ void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
 {
     KeptWrites::LogOut& logOut = *job->logOut;
     guarded([&] { logOut.cost = m_services.telephone.takePendingCost(job->mode); });
-    logOut.key = ++m_bookingKey;
-    if (const auto unanswered = std::exchange(m_unanswered, std::nullopt))
+    logOut.key = m_booking.nextKey();
+    if (const auto unanswered = m_booking.takeUnanswered())
         logOut.unanswered = LeftSessionClose::Owed{
             logOut.accountID, logOut.computerID, logOut.sessionRow, unanswered->key, unanswered->callCost};
     const bool waitFirst = m_state.getEngineError();
@@ -933,340 +911,20 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
 
 // ---- Accounting ------------------------------------------------------------------------------------------------
 
-bool ClientSession::accountingTimerRunning() const { return m_accountingTimer->isRunning(); }
-bool ClientSession::secondsTimerRunning() const { return m_secondsTimer->isRunning(); }
-
-double ClientSession::minutePrice()
-{
-    if (isSpecialOfferActive())
-        return getOfferRate();
-    return m_state.getAccountType() == QLatin1String("FLAT") ? m_state.getAccountRate() : m_state.getCafeRate();
-}
-
-void ClientSession::accountingTick()
-{
-    if (m_tickRunning || !isSessionRunning())
-        return;
-    bookDueMinutes();
-}
-
-bool ClientSession::minuteDue() const
-{
-    return isSessionRunning() && m_bookedUntil.secsTo(m_services.clock.now()) >= 60;
-}
-
-// A tick books one minute, and then every further whole minute that has passed since the last booking: a client
-// that was stopped or could not run meanwhile gets a single late tick, and the customer's time must not go free.
-// Minutes booked at once run one after the other, each with its warnings; a step that waits continues the run
-// when it is done, one that finishes at once lets this loop go on, so a long catch-up does not grow the stack.
-void ClientSession::bookDueMinutes()
-{
-    for (;;) {
-        auto finished = std::make_shared<bool>(false);
-        auto returned = std::make_shared<bool>(false);
-        accountingMinute([this, finished, returned] {
-            if (!*returned)
-                *finished = true;
-            else if (minuteDue())
-                bookDueMinutes();
-        });
-        *returned = true;
-        if (!*finished || !minuteDue())
-            return;
-    }
-}
-
-void ClientSession::accountingMinute(std::function<void()> done)
-{
-    m_tickRunning = true;
-    m_bookedUntil = m_bookedUntil.addSecs(60);
-    m_state.setEngineError(false);
-    guarded([&] { m_services.screens.setLogoHighlighted(true); });
-    auto rest = once([this, done = std::move(done)] {
-        accountingTickRest();
-        done();
-    });
-    const QString type = m_state.getAccountType();
-    if (type == QLatin1String("FLAT"))
-        accountFlatStep(rest);
-    else if (type == QLatin1String("DYNAMIC"))
-        accountDynamicStep(rest);
-    else
-        rest();
-}
-
-void ClientSession::accountingTickRest()
-{
-    m_tickRunning = false;
-    guarded([&] {
-        const int remaining = getRemainingMinutes();
-        m_state.setRemainingMinutes(remaining);
-        // A session ended in this minute (at the counter) warns of nothing.
-        if (!isSessionRunning())
-            return;
-        if (remaining >= 4 && remaining <= 5)
-            message(QStringLiteral("MSG_USER_LOGOUT_5_MINUTES"));
-        if (remaining == 1)
-            message(QStringLiteral("MSG_USER_LOGOUT_1_MINUTES"));
-    });
-    guarded([&] {
-        double price = 0;
-        if (isSpecialOfferActive()) {
-            price = getOfferRate();
-            if (!isOfferPageShown()) {
-                if (!getOfferPage().isEmpty())
-                    m_services.screens.showPage(getOfferPage(), false, [] {});
-                setOfferPageShown(true);
-            }
-        } else {
-            const QString type = m_state.getAccountType().toUpper();
-            price = type == QLatin1String("FLAT")        ? m_state.getAccountRate()
-                : type == QLatin1String("DYNAMIC") ? m_state.getCafeRate()
-                                                   : 0;
-        }
-        m_timeRemainingText = getRemainingTimeText();
-        m_services.screens.setUserLabels(
-            UserLabels{m_timeRemainingText, Regional::currencyText(m_state.getAccountBalance()), getLocalRateText(price)});
-    });
-    guarded([&] { m_services.screens.setLogoHighlighted(false); });
-    checkScheduledShutdown(true);
-}
-
-void ClientSession::accountFlatStep(std::function<void()> then)
-{
-    accountStep(m_state.getAccountRate(), false, std::move(then));
-}
-
-void ClientSession::accountDynamicStep(std::function<void()> then)
-{
-    accountStep(m_state.getCafeRate(), true, std::move(then));
-}
-
-void ClientSession::accountStep(double rate, bool dynamic, std::function<void()> then)
-{
-    auto done = once([then] {
-        if (then)
-            then();
-    });
-    const quint64 serial = m_serial;
-    try {
-        if (m_state.getAccountBalance() - rate <= 0) {
-            // What is left, and nothing from a balance below nothing: a booking never pays a debt off.
-            updateAccount(std::max(m_state.getAccountBalance(), 0.0), false, [this, serial, done] {
-                // When the counter ended the session in this very minute, its logout and message stand alone.
-                if (!sameSession(serial) || !doLogout([this, done] {
-                        message(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY"));
-                        done();
-                    }))
-                    done();
-            });
-            return;
-        }
-        bookMinute(rate, dynamic, 1, serial, done);
-    } catch (...) {
-        m_state.setEngineError(true);
-        if (!doLogout(done))
-            done();
-    }
-}
-
-void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
-{
-    try {
-        updateAccount(isSpecialOfferActive() ? getOfferRate() : rate, attempt > 1,
-            [this, rate, dynamic, attempt, serial, then] { minuteBooked(rate, dynamic, attempt, serial, then); });
-    } catch (...) {
-        m_state.setEngineError(true);
-        if (!doLogout(then))
-            then();
-    }
-}
-
-void ClientSession::minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
-{
-    try {
-        if (!sameSession(serial)) {
-            then();
-            return;
-        }
-        if (m_state.getEngineError()) {
-            if (attempt < 3) {
-                m_state.setEngineError(false);
-                after(retryWait, [this, rate, dynamic, attempt, serial, then] {
-                    if (!sameSession(serial)) {
-                        then();
-                        return;
-                    }
-                    bookMinute(rate, dynamic, attempt + 1, serial, then);
-                });
-                return;
-            }
-            // The server does not answer: the session ends, and the customer learns why.
-            if (!logOut([this, then](bool landed) {
-                    // One that did not land said so itself.
-                    if (landed)
-                        message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
-                    then();
-                }))
-                then();
-            return;
-        }
-        if (dynamic) {
-            // The session keeps the cafe rate of its login; the item a DYNAMIC session never reads follows (a read
-            // that fails gives 0, as ever).
-            auto current = std::make_shared<double>(0);
-            engineCall([current](WorkstationDataAccess& engine, const QString& db) {
-                *current = engine.getCurrentRate(db);
-            }, [this, current, serial, then](std::exception_ptr) {
-                if (sameSession(serial) && !(m_state.getCafeRate() < *current))
-                    m_state.setAccountRate(*current);
-                then();
-            });
-            return;
-        }
-        then();
-    } catch (...) {
-        m_state.setEngineError(true);
-        if (!doLogout(then))
-            then();
-    }
-}
-
+bool ClientSession::accountingTimerRunning() const { return m_booking.accountingTimerRunning(); }
+bool ClientSession::secondsTimerRunning() const { return m_booking.secondsTimerRunning(); }
+void ClientSession::accountingTick() { m_booking.accountingTick(); }
+void ClientSession::secondsTick() { m_booking.secondsTick(); }
+void ClientSession::sessionCheckTick() { m_booking.sessionCheckTick(); }
+void ClientSession::accountFlatStep(std::function<void()> then) { m_booking.accountFlatStep(std::move(then)); }
+void ClientSession::accountDynamicStep(std::function<void()> then) { m_booking.accountDynamicStep(std::move(then)); }
 void ClientSession::updateAccount(double amount, bool retry, std::function<void()> then)
 {
-    ClientTelephone& phone = m_services.telephone;
-    // A retry books the call money its first try took, under the same key; money owed since waits for the next
-    // booking.
-    const bool again = retry && m_unanswered;
-    const int key = again ? m_unanswered->key : ++m_bookingKey;
-    const double cost = again ? m_unanswered->callCost : phone.takePendingCost(telephoneMode());
-    if (cost != 0) {
-        if (!phone.bookCallsOnly(TelephoneMode::Own) && !phone.bookCallsOnly(TelephoneMode::External))
-            amount += cost;
-        else
-            amount = cost;
-    }
-    struct Booked {
-        bool loggedIn = false;
-        double returned = 0;
-    };
-    auto booked = std::make_shared<Booked>();
-    const quint64 serial = m_serial;
-    m_bookingRunning = true;
-    engineCall([booked, amount, key, account = m_state.getAccountID(), computer = m_state.getComputerID()](
-                   WorkstationDataAccess& engine, const QString& db) {
-        booked->loggedIn = engine.updateAccountFromClient(db, account, amount, booked->returned, computer, key);
-    }, [this, booked, key, cost, serial, then = std::move(then)](std::exception_ptr failure) {
-        m_bookingRunning = false;
-        if (failure) {
-            // The call money stays with the booking, so the retry or the logout books it once.
-            m_state.setEngineError(true);
-            m_unanswered = UnansweredBooking{key, cost};
-        } else {
-            m_unanswered.reset();
-            // Taken before any logout, so that the screen shows the balance after this minute.
-            if (serial == m_serial)
-                m_state.setAccountBalance(booked->returned);
-        }
-        for (auto& logout : std::exchange(m_afterBooking, {}))
-            logout();
-        if (!failure && !booked->loggedIn && sameSession(serial))
-            doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
-        if (then)
-            then();
-    });
+    m_booking.updateAccount(amount, retry, std::move(then));
 }
-
-int ClientSession::getRemainingMinutes()
-{
-    double price = minutePrice();
-    ClientTelephone& phone = m_services.telephone;
-    const double callPrice = phone.callPricePerMinute(TelephoneMode::External);
-    if (callPrice != 0)
-        price = phone.bookCallsOnly(TelephoneMode::External) ? callPrice : price + callPrice;
-    if (price == 0)
-        return 0;
-    const double minutes = std::floor(m_state.getAccountBalance() / price);
-    if (!std::isfinite(minutes) || minutes < std::numeric_limits<int>::min() || minutes > std::numeric_limits<int>::max())
-        return 0;
-    return int(minutes);
-}
-
-QString ClientSession::getRemainingTimeText()
-{
-    try {
-        double price = minutePrice();
-        double balance = m_state.getAccountBalance();
-        ClientTelephone& phone = m_services.telephone;
-        const TelephoneMode mode = telephoneMode();
-        const double callPrice = phone.callPricePerMinute(mode);
-        const double pending = phone.peekPendingCost(mode);
-        if (callPrice != 0)
-            price = phone.bookCallsOnly(TelephoneMode::External) ? callPrice : price + callPrice;
-        if (pending != 0)
-            balance -= pending;
-        const double minutes = price == 0 ? 0 : balance / price;
-        if (!std::isfinite(minutes))
-            return QStringLiteral("--:--:--");
-        return formatMinutes(minutes);
-    } catch (...) {
-        return QStringLiteral("--:--:--");
-    }
-}
-
-QString ClientSession::showRemainingTime()
-{
-    m_timeRemainingText = getRemainingTimeText();
-    return m_timeRemainingText;
-}
-
-void ClientSession::secondsTick()
-{
-    if (!isSessionRunning())
-        return;
-    ClientTelephone& phone = m_services.telephone;
-    guarded([&] {
-        if (!sessionsettings::ipCallEnable() || !m_state.getAllowPhoneCalls()) {
-            phone.closeExternalProgram(true);
-        } else if (!sessionsettings::useZorvaneAsTelClient()) {
-            phone.processExternalCallFile();
-            phone.externalSecondStep();
-        } else {
-            phone.closeExternalProgram(false);
-            phone.ownSecondStep();
-        }
-    });
-    guarded([&] {
-        m_timeRemainingText = countDownTime(m_timeRemainingText, 1);
-        m_services.screens.setRemainingTimeLabel(m_timeRemainingText);
-    });
-    guarded([&] {
-        QString caption = getLocalComputerName();
-        if (m_services.screens.isUserWindowMinimized())
-            caption += QStringLiteral("  ") + m_timeRemainingText;
-        m_services.screens.setUserCaption(caption);
-    });
-}
-
-// The counter's log-out reaches the workstation within seconds, not only with the next minute's booking.
-void ClientSession::sessionCheckTick()
-{
-    if (m_tickRunning || m_checkRunning || !isSessionRunning() || m_state.getComputerID() == 0)
-        return;
-    m_checkRunning = true;
-    auto open = std::make_shared<bool>(true);
-    const quint64 serial = m_serial;
-    engineCall([open, account = m_state.getAccountID(), computer = m_state.getComputerID()](
-                   WorkstationDataAccess& engine, const QString& db) {
-        *open = engine.isSessionOpen(db, account, computer);
-    }, [this, open, serial](std::exception_ptr) {
-        m_checkRunning = false;
-        // A database that does not answer is the minute's booking's to handle; a booking on its way answers for
-        // itself.
-        if (!*open && !m_tickRunning && sameSession(serial))
-            doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
-    });
-}
+int ClientSession::getRemainingMinutes() { return m_booking.getRemainingMinutes(); }
+QString ClientSession::getRemainingTimeText() { return m_booking.getRemainingTimeText(); }
+QString ClientSession::showRemainingTime() { return m_booking.showRemainingTime(); }
 
 // ---- Local configuration ---------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "client/session/EngineCalls.h"
 #include "client/session/KeptWrites.h"
 #include "client/session/LocalConfig.h"
+#include "client/session/MinuteBooking.h"
 #include "client/session/SessionState.h"
 #include "client/session/WorkstationPhase.h"
 #include "common/Clock.h"
@@ -32,16 +33,17 @@ struct ClientServices {
     EngineCalls* engineCalls = nullptr;
 };
 
-// The workstation client's life without its widgets: start-up and lock-down, the customer's login, the minute
-// booking with its warnings, the logout, the local configuration and the scheduled shut-down. Everything runs on
-// one thread; a wait (for a dialog, a closed modal page, a 3-second retry) is a continuation on the clock, so
-// timers go on meanwhile and no step is re-entered half done.
+// The workstation client's life without its widgets: start-up and lock-down, the customer's login and log-out, the
+// local configuration and the scheduled shut-down. It wires the parts: the workstation's phase (which decides the
+// screen and the keys), the minute's booking, and the writes kept until they land. Everything runs on one thread;
+// a wait (for a dialog, a closed modal page, a 3-second retry) is a continuation on the clock, so timers go on
+// meanwhile and no step is re-entered half done.
 class ClientSession {
 public:
-    static constexpr std::chrono::milliseconds accountingInterval{60000};
-    static constexpr std::chrono::milliseconds secondsInterval{1000};
-    static constexpr std::chrono::milliseconds sessionCheckInterval{5000};
-    static constexpr std::chrono::milliseconds retryWait{3000};
+    static constexpr std::chrono::milliseconds accountingInterval = MinuteBooking::accountingInterval;
+    static constexpr std::chrono::milliseconds secondsInterval = MinuteBooking::secondsInterval;
+    static constexpr std::chrono::milliseconds sessionCheckInterval = MinuteBooking::sessionCheckInterval;
+    static constexpr std::chrono::milliseconds retryWait = MinuteBooking::retryWait;
     static constexpr std::chrono::milliseconds browserPassPause{100};
     // A desktop that could not be put back, and a write that did not land, are tried again after these waits, each
     // twice the one before.
@@ -138,19 +140,13 @@ public:
     // ---- Calls that wait on the database ----
     // Where they run: beside the windows in the program, right here in tests on a hand-moved clock.
     EngineCalls& calls();
-    using EngineCall = std::function<void(WorkstationDataAccess& engine, const QString& database)>;
+    using EngineCall = MinuteBooking::EngineCall;
     // `call` on an engine of its own, away from the window thread; `then` back on it, with the failure (none when
     // the call went through). The database is the session's at the moment of asking.
     void engineCall(EngineCall call, std::function<void(std::exception_ptr failure)> then);
 
 private:
     struct LogoutJob;
-    // A booking whose answer did not come: it may have been made. Its retry carries its key and the call money it
-    // took, so that the database books neither twice.
-    struct UnansweredBooking {
-        int key = 0;
-        double callCost = 0;
-    };
     struct LoginValues {
         qint32 accountID = 0;
         qint32 computerID = 0;
@@ -199,14 +195,6 @@ private:
     // Takes what the log-out books (once the minute's booking on its way has answered) and tries it.
     void logoutStart(const std::shared_ptr<LogoutJob>& job);
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
-    void accountStep(double rate, bool dynamic, std::function<void()> then);
-    void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
-    void minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
-    void bookDueMinutes();
-    void accountingMinute(std::function<void()> done);
-    bool minuteDue() const;
-    void accountingTickRest();
-    double minutePrice();
     TelephoneMode telephoneMode() const;
     bool sameSession(quint64 serial) const { return isSessionRunning() && serial == m_serial; }
     void browserPass(QTime start, std::function<void()> done);
@@ -219,25 +207,15 @@ private:
     WorkstationPhase m_phase;
     WorkstationPhase::Screen m_shown{false, false, false, false, WorkstationPhase::Keys::Customer};
     KeptWrites m_kept;
+    MinuteBooking m_booking;
     DoorDelay m_door;
-    std::unique_ptr<Timer> m_accountingTimer;
-    std::unique_ptr<Timer> m_secondsTimer;
-    std::unique_ptr<Timer> m_sessionCheckTimer;
     struct Wait {
         std::unique_ptr<Timer> timer;
         bool done = false;
     };
     std::list<std::shared_ptr<Wait>> m_waits;
     bool m_ending = false;
-    bool m_tickRunning = false;
-    bool m_checkRunning = false;   // the session check's call is on its way
-    bool m_bookingRunning = false; // a minute's booking is on its way: a log-out takes what it left
-    std::vector<std::function<void()>> m_afterBooking;
     quint64 m_serial = 0;
-    QDateTime m_bookedUntil; // the session's start plus the minutes booked so far
-    int m_bookingKey = 0;    // the key of the session's last booking; each new booking takes the next
-    std::optional<UnansweredBooking> m_unanswered;
-    QString m_timeRemainingText;
     std::shared_ptr<LogoutJob> m_logout; // the log-out on its way
     int m_endsPending = 0;               // ends of the customer's programs asked for and not yet answered
 };
