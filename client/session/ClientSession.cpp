@@ -111,6 +111,7 @@ struct ClientSession::LogoutJob {
     quint64 serial = 0;
     std::shared_ptr<KeptWrites::LogOut> logOut = std::make_shared<KeptWrites::LogOut>();
     TelephoneMode mode = TelephoneMode::Own;
+    bool missed = false; // a try did not land
     std::function<void(bool landed)> then;
 };
 
@@ -339,8 +340,9 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
 bool ClientSession::judge(bool putBack)
 {
     // The one way out of order: a desktop not put back (or not started), or a customer's session whose log-out has
-    // not landed. Anything else left open keeps only the customers' logins out until it is closed.
-    if (putBack && !m_kept.left().kept())
+    // not landed (kept, or on its way after a try that did not land). Anything else left open keeps only the
+    // customers' logins out until it is closed.
+    if (putBack && !m_kept.left().kept() && !(m_logout && m_logout->missed))
         return false;
     outOfOrder();
     return true;
@@ -877,7 +879,19 @@ void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
             logOut.accountID, logOut.computerID, logOut.sessionRow, unanswered->key, unanswered->callCost};
     const bool waitFirst = m_state.getEngineError();
     m_state.setEngineError(false);
-    m_kept.logOut(job->logOut, waitFirst, retryWait, [this, job](const KeptWrites::LogOut&) { logoutFinish(job); });
+    // A try that did not land: the server does not answer, and the lock says so until the log-out lands.
+    const auto missed = [this, job] {
+        job->missed = true;
+        if (m_logout == job)
+            judge(true);
+    };
+    m_kept.logOut(job->logOut, waitFirst, retryWait, missed,
+        [this, job](const KeptWrites::LogOut&) { logoutFinish(job); });
+    // So does a try that has not answered within the retry's wait: the lock never stands blank over a stall.
+    after(retryWait, [job, missed] {
+        if (!job->missed)
+            missed();
+    });
 }
 
 void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)

@@ -167,7 +167,7 @@ private:
     // what this computer left open are done.
     void endCustomerPrograms();
     void customerProgramsEnded(quint64 serial, bool putBack);
-    // Out of order when the desktop was not put back or a customer's log-out is kept; true when so.
+    // Out of order when the desktop was not put back or a customer's log-out did not land; true when so.
     bool judge(bool putBack);
     void outOfOrder();
     // The kept writes' loop: out of order it ends the customer's programs again, else it flushes the writes.

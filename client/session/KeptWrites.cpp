@@ -87,7 +87,7 @@ void KeptWrites::close(bool mayClose, std::function<void(bool)> done)
 }
 
 void KeptWrites::logOut(std::shared_ptr<LogOut> logOut, bool waitFirst, std::chrono::milliseconds again,
-    std::function<void(const LogOut&)> done)
+    std::function<void()> missed, std::function<void(const LogOut&)> done)
 {
     std::vector<LeftSessionClose::Owed> noted;
     if (logOut->unanswered)
@@ -95,18 +95,23 @@ void KeptWrites::logOut(std::shared_ptr<LogOut> logOut, bool waitFirst, std::chr
     noted.push_back({logOut->accountID, logOut->computerID, logOut->sessionRow, logOut->key, logOut->cost});
     tryStep([&] { m_left.keepOnItsWay(noted); });
     if (waitFirst)
-        m_where.after(again, [this, logOut, noted, again, done] { tryLogOut(logOut, noted, 1, again, done); });
+        m_where.after(again,
+            [this, logOut, noted, again, missed, done] { tryLogOut(logOut, noted, 1, again, missed, done); });
     else
-        tryLogOut(logOut, std::move(noted), 2, again, std::move(done));
+        tryLogOut(logOut, std::move(noted), 2, again, std::move(missed), std::move(done));
 }
 
 void KeptWrites::tryLogOut(const std::shared_ptr<LogOut>& logOut, std::vector<LeftSessionClose::Owed> noted,
-    int tries, std::chrono::milliseconds again, std::function<void(const LogOut&)> done)
+    int tries, std::chrono::milliseconds again, std::function<void()> missed, std::function<void(const LogOut&)> done)
 {
     m_where.calls().run([logOut, db = m_where.database()] { logOutCalls(*logOut, db); },
-        [this, logOut, noted = std::move(noted), tries, again, done = std::move(done)] {
+        [this, logOut, noted = std::move(noted), tries, again, missed = std::move(missed), done = std::move(done)] {
             if (!logOut->landed && tries < 2) {
-                m_where.after(again, [this, logOut, noted, again, done] { tryLogOut(logOut, noted, 2, again, done); });
+                m_where.after(again, [this, logOut, noted, again, missed, done] {
+                    tryLogOut(logOut, noted, 2, again, missed, done);
+                });
+                if (missed)
+                    missed();
                 return;
             }
             // Kept until it lands, across a restart too: the session is closed at its last booked minute, and what

@@ -67,8 +67,9 @@ public:
     // Notes the log-out before its first try, so that a client killed while it waits leaves it on record, then tries
     // it, and once more after `again` when it did not land (`waitFirst`: the first try waits too). Its note goes once
     // it landed; one that did not land stays kept for the close of what is left. `done` gets it with its answers.
+    // `missed` runs when a try did not land and another follows.
     void logOut(std::shared_ptr<LogOut> logOut, bool waitFirst, std::chrono::milliseconds again,
-        std::function<void(const LogOut&)> done);
+        std::function<void()> missed, std::function<void(const LogOut&)> done);
 
     // Runs `tryAgain` after the loop's next wait, unless a try is already due; each wait twice the one before.
     void retryLater();
@@ -82,7 +83,7 @@ public:
 
 private:
     void tryLogOut(const std::shared_ptr<LogOut>& logOut, std::vector<LeftSessionClose::Owed> noted, int tries,
-        std::chrono::milliseconds again, std::function<void(const LogOut&)> done);
+        std::chrono::milliseconds again, std::function<void()> missed, std::function<void(const LogOut&)> done);
     // Away from the session's thread: touches only the log-out.
     static void logOutCalls(LogOut& logOut, const QString& database);
 

@@ -19,14 +19,27 @@ class HangingCalls : public EngineCalls {
 public:
     bool hang = false;
     int waiting = 0;
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
     void run(std::function<void()> work, std::function<void()> then) override
     {
         if (hang) {
             ++waiting;
+            held.emplace_back(std::move(work), std::move(then));
             return;
         }
         work();
         then();
+    }
+    // The server answers again: what waited goes through, in order, and what its answers ask goes after it.
+    void answer()
+    {
+        while (!held.empty()) {
+            auto [work, then] = std::move(held.front());
+            held.erase(held.begin());
+            work();
+            then();
+        }
+        hang = false;
     }
 };
 
@@ -177,6 +190,44 @@ TEST_P(KeptLogOutTest, AKillDuringAHungLogOutLeavesItsNote)
         EXPECT_TRUE(notes().isEmpty());
         EXPECT_TRUE(screens.loginWindowVisible);
 
+    }
+}
+
+// The customer logs off while the server stalls: the lock does not stand blank while the log-out waits, it says the
+// computer is out of order; once the server answers and the log-out lands, the login window comes back and the word
+// at the counter is taken back.
+TEST_P(KeptLogOutTest, ALogOutWaitingOnAStalledServerSaysOutOfOrderUntilItLands)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        HangingCalls calls;
+        engineCalls = &calls;
+        makeSession();
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(90s);
+
+        calls.hang = true;
+        EXPECT_TRUE(session().doLogout());
+        EXPECT_FALSE(screens.loginWindowVisible);
+        clock().advance(ClientSession::retryWait);
+        EXPECT_TRUE(session().isOutOfOrder());
+        EXPECT_TRUE(screens.blockerVisible);
+        EXPECT_EQ(screens.lockMessage, outOfOrderText());
+        EXPECT_FALSE(screens.loginWindowVisible);
+
+        calls.answer();
+        clock().advance(ClientSession::putBackRetryFirst);
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_TRUE(screens.lockMessage.isEmpty());
+        EXPECT_TRUE(screens.loginWindowVisible);
+        EXPECT_FALSE(loggedIn(account));
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_FALSE(db().scalar(QStringLiteral("SELECT ClientOutOfOrder FROM Tbl_Computer")).toBool());
+        engineCalls = nullptr;
     }
 }
 
