@@ -121,7 +121,7 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
       m_kept(KeptWrites::Where{services.clock, [this]() -> EngineCalls& { return calls(); },
           [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); },
           [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }}),
-      m_booking(services.clock, m_state, m_local, services.screens, services.telephone,
+      m_booking(services.clock, m_state, m_local, services.screens, services.telephone, m_kept.left(),
           MinuteBooking::Hooks{[this] { return isSessionRunning(); }, [this] { return m_serial; },
               [this](std::function<void(bool)> then) { return logOut(std::move(then)); },
               [this](const QString& key) { message(key); }, [this](const QString& key) { return builtInText(key); },

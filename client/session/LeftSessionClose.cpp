@@ -90,26 +90,33 @@ bool LeftSessionClose::save()
 void LeftSessionClose::keep(const std::vector<Owed>& owed)
 {
     m_owed = true;
-    bool noted = true;
+    bool added = false;
     for (const Owed& o : owed) {
         const auto way = std::find(m_onItsWay.begin(), m_onItsWay.end(), o);
-        if (way != m_onItsWay.end())
+        if (way != m_onItsWay.end()) {
             m_onItsWay.erase(way);
-        else
-            noted = false;
+        } else {
+            m_list.push_back(o);
+            added = true;
+        }
     }
-    if (noted && !m_unsaved)
-        return;
-    if (!noted)
-        m_list.insert(m_list.end(), owed.begin(), owed.end());
-    save();
+    if (added || m_unsaved)
+        save();
 }
 
 void LeftSessionClose::keepOnItsWay(const std::vector<Owed>& owed)
 {
-    m_onItsWay.insert(m_onItsWay.end(), owed.begin(), owed.end());
-    m_list.insert(m_list.end(), owed.begin(), owed.end());
-    save();
+    // A retry under the same key is the same write: noted once.
+    bool added = false;
+    for (const Owed& o : owed) {
+        if (std::find(m_onItsWay.begin(), m_onItsWay.end(), o) != m_onItsWay.end())
+            continue;
+        m_onItsWay.push_back(o);
+        m_list.push_back(o);
+        added = true;
+    }
+    if (added)
+        save();
 }
 
 void LeftSessionClose::gone(const std::vector<Owed>& owed)

@@ -38,8 +38,9 @@ void step(F&& what)
 } // namespace
 
 MinuteBooking::MinuteBooking(Clock& clock, SessionState& state, LocalConfig& local, ClientScreens& screens,
-    ClientTelephone& telephone, Hooks hooks)
-    : m_clock(clock), m_state(state), m_local(local), m_screens(screens), m_phone(telephone), m_hooks(std::move(hooks))
+    ClientTelephone& telephone, LeftSessionClose& notes, Hooks hooks)
+    : m_clock(clock), m_state(state), m_local(local), m_screens(screens), m_phone(telephone), m_notes(notes),
+      m_hooks(std::move(hooks))
 {
     m_accountingTimer = m_clock.every(accountingInterval, [this] { accountingTick(); });
     m_accountingTimer->setEnabled(false);
@@ -50,6 +51,11 @@ MinuteBooking::MinuteBooking(Clock& clock, SessionState& state, LocalConfig& loc
 }
 
 MinuteBooking::~MinuteBooking() = default;
+
+LeftSessionClose::Owed MinuteBooking::noteOf(const Unanswered& booking) const
+{
+    return {m_state.getAccountID(), m_state.getComputerID(), m_state.getSessionRow(), booking.key, booking.callCost};
+}
 
 void MinuteBooking::start()
 {
@@ -302,6 +308,12 @@ void MinuteBooking::updateAccount(double amount, bool retry, std::function<void(
         else
             amount = cost;
     }
+    // Call money taken into a booking is noted before its first try: a client killed while the booking waits on
+    // the server leaves it on record, and the next start books it under this key (nothing when the booking was made).
+    // A booking no retry carries leaves its note for the next start.
+    const LeftSessionClose::Owed note = noteOf({key, cost});
+    if (cost != 0)
+        step([&] { m_notes.keepOnItsWay({note}); });
     struct Booked {
         bool loggedIn = false;
         double returned = 0;
@@ -312,13 +324,15 @@ void MinuteBooking::updateAccount(double amount, bool retry, std::function<void(
     m_hooks.engineCall([booked, amount, key, account = m_state.getAccountID(), computer = m_state.getComputerID()](
                    WorkstationDataAccess& engine, const QString& db) {
         booked->loggedIn = engine.updateAccountFromClient(db, account, amount, booked->returned, computer, key);
-    }, [this, booked, key, cost, serial, then = std::move(then)](std::exception_ptr failure) {
+    }, [this, booked, key, cost, note, serial, then = std::move(then)](std::exception_ptr failure) {
         m_bookingRunning = false;
         if (failure) {
             // The call money stays with the booking, so the retry or the logout books it once.
             m_state.setEngineError(true);
             m_unanswered = Unanswered{key, cost};
         } else {
+            if (cost != 0)
+                step([&] { m_notes.gone({note}); });
             m_unanswered.reset();
             // Taken before any logout, so that the screen shows the balance after this minute.
             if (serial == m_hooks.serial())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/session/ClientSeams.h"
+#include "client/session/LeftSessionClose.h"
 #include "client/session/LocalConfig.h"
 #include "client/session/SessionState.h"
 #include "common/Clock.h"
@@ -51,8 +52,9 @@ public:
     static constexpr std::chrono::milliseconds sessionCheckInterval{5000};
     static constexpr std::chrono::milliseconds retryWait{3000};
 
+    // `notes`: where a booking that carries call money is noted before its first try, as a log-out is.
     MinuteBooking(Clock& clock, SessionState& state, LocalConfig& local, ClientScreens& screens,
-        ClientTelephone& telephone, Hooks hooks);
+        ClientTelephone& telephone, LeftSessionClose& notes, Hooks hooks);
     ~MinuteBooking();
     MinuteBooking(const MinuteBooking&) = delete;
     MinuteBooking& operator=(const MinuteBooking&) = delete;
@@ -93,12 +95,14 @@ private:
     void accountStep(double rate, bool dynamic, std::function<void()> then);
     void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
     void minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
+    LeftSessionClose::Owed noteOf(const Unanswered& booking) const;
 
     Clock& m_clock;
     SessionState& m_state;
     LocalConfig& m_local;
     ClientScreens& m_screens;
     ClientTelephone& m_phone;
+    LeftSessionClose& m_notes;
     Hooks m_hooks;
     std::unique_ptr<Timer> m_accountingTimer;
     std::unique_ptr<Timer> m_secondsTimer;

@@ -193,6 +193,43 @@ TEST_P(KeptLogOutTest, AKillDuringAHungLogOutLeavesItsNote)
     }
 }
 
+// The same for a minute's booking that carries call money: killed while the booking hangs, the client leaves the
+// money on record, and the next start books it once under the booking's key; the minute stays unbooked, as after any
+// booking that did not land, and the session ends at its last booked minute.
+TEST_P(KeptLogOutTest, AKillDuringAHungBookingLeavesItsCallMoneyOnRecord)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        HangingCalls calls;
+        engineCalls = &calls;
+        CostTelephone phone;
+        makeSession(&phone);
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(90s);
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        phone.pending[TelephoneMode::Own] = 0.30;
+
+        // The session's check hangs first, then the minute's booking.
+        calls.hang = true;
+        clock().advance(30s);
+        ASSERT_EQ(calls.waiting, 2);
+        EXPECT_FALSE(notes().isEmpty());
+
+        engineCalls = nullptr;
+        makeSession(&phone);
+        session().Main();
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_FALSE(loggedIn(account));
+        const ResultTable row = rows(account);
+        ASSERT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.value(0, 1).toDateTime(), row.value(0, 2).toDateTime());
+        EXPECT_TRUE(notes().isEmpty());
+    }
+}
+
 // The customer logs off while the server stalls: the lock does not stand blank while the log-out waits, it says the
 // computer is out of order; once the server answers and the log-out lands, the login window comes back and the word
 // at the counter is taken back.
