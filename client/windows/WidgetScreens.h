@@ -99,11 +99,11 @@ public:
 
 private:
     ScreenBlockerWindow* ensureBlocker();
+    // Under the lock without the login window: the lock screen holds the keys.
+    void holdLockAlone();
     UserWindow* ensureUser();
     void present(QWidget* window);
     void restoreLock(bool gone);
-    // Under the lock without the login window: the lock screen holds the keys.
-    void holdLockAlone();
     void typeUserNameNext();
     // A Return that reached a window under an open message: answers the last open message with OK where OK is its
     // one answer (else the last open error); keeps a question open unanswered. False when no message is open.
