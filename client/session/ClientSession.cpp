@@ -26,36 +26,6 @@
 namespace cafe::client {
 namespace {
 
-struct Policy {
-    const char* setting;
-    const char* value;
-    const char* keyPath;
-};
-
-// Written in this order when locking and when unlocking.
-const Policy policies[] = {
-    {"NoLogoff", "NoLogoff", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"},
-    {"NoChangePassword", "DisableChangePassword", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
-    {"NoTaskManager", "DisableTaskMgr", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
-    {"NoShutDown", "NoClose", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"},
-    {"NoLockComputer", "DisableLockWorkstation", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
-};
-
-// The shut-down flags: 0 log off, 2 restart, 8 power off; nothing else ends a session.
-std::optional<SessionEnd> sessionEndOf(int flags)
-{
-    switch (flags) {
-    case 0:
-        return SessionEnd::LogOff;
-    case 2:
-        return SessionEnd::Reboot;
-    case 8:
-        return SessionEnd::PowerOff;
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<qint32> longOf(const QString& text)
 {
     bool ok = false;
@@ -130,6 +100,8 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
                   engineCall(std::move(call), std::move(then));
               },
               [this] { checkScheduledShutdown(true); }, [this] { return getLocalComputerName(); }}),
+      m_lockDown(services.platform, services.clock,
+          [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }),
       m_door(services.clock,
           // In the client's own settings, which the customer's user cannot write: a restart does not open the door.
           DoorDelay::Memory {QString::fromLatin1(ClientApplication), QStringLiteral("Door")})
@@ -371,30 +343,13 @@ void ClientSession::tryAgain()
     m_kept.flush(mayClose());
 }
 
-void ClientSession::lockWorkstation()
+void ClientSession::lockWorkstation() { m_lockDown.lockWorkstation(); }
+void ClientSession::unlockWorkstation() { m_lockDown.unlockWorkstation(); }
+void ClientSession::terminateClient(bool shutDown, int mode) { m_lockDown.terminateClient(shutDown, mode); }
+void ClientSession::shutdownWindows(int mode) { m_lockDown.shutdownWindows(mode); }
+void ClientSession::endAllBrowserInstances(std::function<void()> done)
 {
-    for (const Policy& p : policies) {
-        guarded([&] {
-            if (sessionsettings::security(QString::fromLatin1(p.setting)) != 1)
-                return;
-            writeRegistryValue(QStringLiteral("HKCU"), QString::fromLatin1(p.keyPath), QString::fromLatin1(p.value),
-                QStringLiteral("D"), 1);
-            m_services.platform.applyPolicyValue(QString::fromLatin1(p.value), 1);
-        });
-    }
-    guarded([&] { m_services.platform.setTaskBarVisible(false); });
-}
-
-void ClientSession::unlockWorkstation()
-{
-    for (const Policy& p : policies) {
-        guarded([&] {
-            writeRegistryValue(QStringLiteral("HKCU"), QString::fromLatin1(p.keyPath), QString::fromLatin1(p.value),
-                QStringLiteral("D"), 0);
-            m_services.platform.applyPolicyValue(QString::fromLatin1(p.value), 0);
-        });
-    }
-    guarded([&] { m_services.platform.setTaskBarVisible(true); });
+    m_lockDown.endAllBrowserInstances(std::move(done));
 }
 
 bool ClientSession::hasEnabledScreenSaverSites()
@@ -417,22 +372,6 @@ bool ClientSession::hasEnabledScreenSaverSites()
     return disabled < sites.size();
 }
 
-void ClientSession::terminateClient(bool shutDown, int mode)
-{
-    if (shutDown) {
-        // A shut-down the session control will refuse leaves everything as it is.
-        const auto how = sessionEndOf(mode == 1 ? 8 : mode);
-        if (!how || !m_services.platform.maySessionEnd(*how))
-            return;
-    }
-    unlockWorkstation();
-    guarded([&] { m_services.platform.closeRunner(); });
-    if (shutDown)
-        shutdownWindows(mode);
-    else
-        m_services.platform.quit();
-}
-
 void ClientSession::endBySignal()
 {
     if (m_ending)
@@ -448,25 +387,6 @@ void ClientSession::endAfterLogout()
         return;
     unlockWorkstation();
     m_services.platform.quit();
-}
-
-void ClientSession::shutdownWindows(int mode)
-{
-    const auto how = sessionEndOf(mode == 1 ? 8 : mode);
-    if (!how || !m_services.platform.maySessionEnd(*how))
-        return;
-    unlockWorkstation();
-    bool ended = false;
-    try {
-        ended = m_services.platform.endSession(*how);
-    } catch (...) {
-        ended = false;
-    }
-    if (!ended) {
-        // Refused after all: the client goes on running, locked and watched again.
-        lockWorkstation();
-        guarded([&] { m_services.platform.startRunner(); });
-    }
 }
 
 // ---- Session state utilities -----------------------------------------------------------------------------------
@@ -488,40 +408,6 @@ void ClientSession::setLocalDatabasePath()
 void ClientSession::setTopMost(ClientWindow window, bool onTop)
 {
     guarded([&] { m_services.screens.setTopMost(window, onTop); });
-}
-
-void ClientSession::endAllBrowserInstances(std::function<void()> done)
-{
-    browserPass(m_services.clock.now().time(), std::move(done));
-}
-
-void ClientSession::browserPass(QTime start, std::function<void()> done)
-{
-    qint64 pid = 0;
-    try {
-        SessionPlatform& p = m_services.platform;
-        const QString name = sessionsettings::browserWindowName();
-        pid = p.findProcessByName(name);
-        if (pid != 0) {
-            const quint64 window = p.findTopWindowOfProcess(pid);
-            // A browser without a window of its own is ended by its process ID.
-            if (window != 0)
-                p.terminateProcessOfWindow(window);
-            else
-                p.terminateProcess(pid);
-        }
-        pid = p.findProcessByName(name);
-    } catch (...) {
-        pid = 0;
-    }
-    const int elapsed = std::abs(start.secsTo(m_services.clock.now().time()));
-    if (pid == 0 || elapsed >= 60) {
-        if (done)
-            done();
-        return;
-    }
-    // One pass at a time, so the client never freezes for more than a moment.
-    after(browserPassPause, [this, start, done] { browserPass(start, done); });
 }
 
 void ClientSession::loadLanguage(const QString& language, std::function<void()> then)

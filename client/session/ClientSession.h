@@ -5,6 +5,7 @@
 #include "client/session/EngineCalls.h"
 #include "client/session/KeptWrites.h"
 #include "client/session/LocalConfig.h"
+#include "client/session/LockDown.h"
 #include "client/session/MinuteBooking.h"
 #include "client/session/SessionState.h"
 #include "client/session/WorkstationPhase.h"
@@ -44,7 +45,7 @@ public:
     static constexpr std::chrono::milliseconds secondsInterval = MinuteBooking::secondsInterval;
     static constexpr std::chrono::milliseconds sessionCheckInterval = MinuteBooking::sessionCheckInterval;
     static constexpr std::chrono::milliseconds retryWait = MinuteBooking::retryWait;
-    static constexpr std::chrono::milliseconds browserPassPause{100};
+    static constexpr std::chrono::milliseconds browserPassPause = LockDown::browserPassPause;
     // A desktop that could not be put back, and a write that did not land, are tried again after these waits, each
     // twice the one before.
     static constexpr std::chrono::milliseconds putBackRetryFirst = KeptWrites::firstWait;
@@ -197,7 +198,6 @@ private:
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
     TelephoneMode telephoneMode() const;
     bool sameSession(quint64 serial) const { return isSessionRunning() && serial == m_serial; }
-    void browserPass(QTime start, std::function<void()> done);
 
     ClientServices m_services;
     QString m_dataFolder;
@@ -208,6 +208,7 @@ private:
     WorkstationPhase::Screen m_shown{false, false, false, false, WorkstationPhase::Keys::Customer};
     KeptWrites m_kept;
     MinuteBooking m_booking;
+    LockDown m_lockDown;
     DoorDelay m_door;
     struct Wait {
         std::unique_ptr<Timer> timer;
