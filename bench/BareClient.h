@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -224,6 +225,58 @@ public:
         return rows;
     }
 
+    // The rows of one statement by COPY (SELECT ...) TO STDOUT in its text form, each line as libpq hands it out and
+    // each value's start found; the values written into the statement (the bench's own, escaped by libpq).
+    long long selectCopy(const BareQuery& q)
+    {
+        std::string sql;
+        std::size_t n = 0;
+        for (const char c : q.sql) {
+            if (c != '?' || n >= q.values.size()) {
+                sql += c;
+                continue;
+            }
+            const BareValue& v = q.values[n++];
+            if (const auto* i = std::get_if<long long>(&v))
+                sql += std::to_string(*i);
+            else if (const auto* d = std::get_if<double>(&v))
+                sql += QByteArray::number(*d, 'g', 17).toStdString();
+            else if (const auto* t = std::get_if<std::string>(&v)) {
+                char* literal = PQescapeLiteral(m_conn, t->c_str(), t->size());
+                sql += literal;
+                PQfreemem(literal);
+            } else
+                sql += "NULL";
+        }
+        PGresult* started = PQexec(m_conn, ("COPY (" + sql + ") TO STDOUT").c_str());
+        const bool copying = PQresultStatus(started) == PGRES_COPY_OUT;
+        m_columns = PQnfields(started);
+        PQclear(started);
+        if (!copying)
+            throw std::runtime_error(std::string("COPY: ") + PQerrorMessage(m_conn) + " in " + q.sql);
+        long long rows = 0;
+        char* line = nullptr;
+        int length = 0;
+        while ((length = PQgetCopyData(m_conn, &line, 0)) > 0) {
+            ++rows;
+            for (const char* p = line; p && p < line + length;) {
+                m_sink += std::size_t(*p);
+                p = static_cast<const char*>(std::memchr(p, '\t', std::size_t(line + length - p)));
+                if (p)
+                    ++p;
+            }
+            PQfreemem(line);
+        }
+        PGresult* end = PQgetResult(m_conn);
+        const bool ok = PQresultStatus(end) == PGRES_COMMAND_OK;
+        PQclear(end);
+        while (PGresult* more = PQgetResult(m_conn))
+            PQclear(more);
+        if (!ok)
+            throw std::runtime_error(std::string("COPY: ") + PQerrorMessage(m_conn) + " in " + q.sql);
+        return rows;
+    }
+
     int exec(const BareQuery& q)
     {
         PGresult* r = run(q, PGRES_COMMAND_OK);
@@ -331,6 +384,8 @@ public:
     long long select(const BareQuery& q) { return m_pg ? m_pg->select(q) : m_sqlite->select(q); }
     // Row by row as the server sends them: libpq's single-row mode; sqlite3 steps row by row anyway.
     long long selectSingleRow(const BareQuery& q) { return m_pg ? m_pg->selectSingleRow(q) : m_sqlite->select(q); }
+    // By COPY's text form on PostgreSQL; sqlite3 has none and reads as select() does.
+    long long selectCopy(const BareQuery& q) { return m_pg ? m_pg->selectCopy(q) : m_sqlite->select(q); }
     // eachRow takes (sqlite3_stmt*) on SQLite and (PGresult*, int row) on PostgreSQL.
     template <class EachRow>
     long long select(const BareQuery& q, EachRow&& eachRow)

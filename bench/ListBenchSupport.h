@@ -38,12 +38,16 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <time.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace cafe::bench {
@@ -246,6 +250,8 @@ private:
         return shape;
     }
 
+public:
+    // The texts of a list's shown columns, the header first, then each row.
     static std::vector<QStringList> shownCells(const QTableView& list)
     {
         const QAbstractItemModel& model = *list.model();
@@ -484,6 +490,40 @@ inline QString loadNow()
 // first under a plain DESC, which no index of the cafe database serves, and a bare read that sorts on disk would
 // make the engine look faster than it is.
 
+// Busy loops beside the benchmark, as a cafe's counter meets them on a loaded machine: each a process of its own, so
+// that the benchmark's own processor time stays its own.
+class BusyLoops {
+public:
+    explicit BusyLoops(int perCore)
+    {
+        const unsigned n = unsigned(std::max(0, perCore)) * std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_loops.push_back(pid);
+        }
+    }
+    ~BusyLoops()
+    {
+        for (const pid_t pid : m_loops)
+            ::kill(pid, SIGKILL);
+        for (const pid_t pid : m_loops)
+            ::waitpid(pid, nullptr, 0);
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+    std::size_t count() const { return m_loops.size(); }
+
+private:
+    std::vector<pid_t> m_loops;
+};
+
 namespace anchors {
 
 // Every column of an account but its password.
@@ -558,12 +598,18 @@ inline void sayAnchor(const BareQuery& q)
     out.flush();
 }
 
-// One bare statement over a set of IDs in the engine's own fastest form of a set: `head` ends in "IN (" ("DELETE
-// FROM T WHERE ID IN ("), which takes the IDs as one value, a JSON array on SQLite (IN (SELECT value FROM
-// json_each(?))) and an array on PostgreSQL (= ANY(?::bigint[])); a list of as many placeholders as IDs is slower
-// on both. `leading` are the values of the placeholders in head.
+// The two bare forms of a set statement on PostgreSQL: the column "= ANY" the IDs' array, or the table joined with
+// the array's rows (DELETE .. USING / UPDATE .. FROM unnest(array)), which the server may carry out faster. SQLite
+// has the one form.
+enum class SetForm { Any, Joined };
+
+// One bare statement over a set of IDs: `head` ends in "IN (" ("DELETE FROM T WHERE ID IN ("), which takes the IDs
+// as one value, a JSON array on SQLite (IN (SELECT value FROM json_each(?))) and an array on PostgreSQL, in the
+// given form; a list of as many placeholders as IDs is slower on both. `leading` are the values of the placeholders
+// in head.
+
 inline BareQuery inSet(bool pg, const std::string& head, const std::vector<long long>& ids,
-    std::vector<BareValue> leading = {})
+    std::vector<BareValue> leading = {}, SetForm form = SetForm::Any)
 {
     const std::string in = "IN (";
     const std::string start = head.size() >= in.size() && head.compare(head.size() - in.size(), in.size(), in) == 0
@@ -573,16 +619,41 @@ inline BareQuery inSet(bool pg, const std::string& head, const std::vector<long 
     for (std::size_t i = 0; i < ids.size(); ++i)
         set += (i ? "," : "") + std::to_string(ids[i]);
     set += pg ? "}" : "]";
-    BareQuery q{start + (pg ? "= ANY(?::bigint[])" : "IN (SELECT value FROM json_each(?))"), std::move(leading)};
+    std::string sql = start + (pg ? "= ANY(?::bigint[])" : "IN (SELECT value FROM json_each(?))");
+    const std::size_t where = start.find(" WHERE ");
+    if (pg && form == SetForm::Joined && where != std::string::npos) {
+        // The values before the set's (a SET's) keep their places: the array comes after them, before the WHERE.
+        const bool update = start.compare(0, 7, "UPDATE ") == 0;
+        sql = start.substr(0, where) + (update ? " FROM" : " USING") + " unnest(?::bigint[]) AS s(x) WHERE "
+            + start.substr(where + 7) + "= s.x";
+    }
+    BareQuery q{sql, std::move(leading)};
     q.values.emplace_back(std::move(set));
     return q;
 }
 
-// What inSet sends, for an anchor's text: "IN (<the set>)" on each backend.
+// What inSet sends, for an anchor's text: "IN (<the set>)" on each backend, in both forms on PostgreSQL.
 inline const char* setFormText(bool pg)
 {
-    return pg ? "= ANY(?::bigint[]) with the IDs as one array" : "IN (SELECT value FROM json_each(?)) with the IDs as one "
-                                                                 "JSON array";
+    return pg ? "= ANY(?::bigint[]) with the IDs as one array, and joined with unnest(?::bigint[]) (DELETE .. USING, "
+                "UPDATE .. FROM), the faster form's figure the anchor"
+              : "IN (SELECT value FROM json_each(?)) with the IDs as one JSON array";
+}
+
+// The anchor of two forms' runs: the faster form's median on PostgreSQL, and what it was; on SQLite, whose two
+// "forms" are the one, the median of all.
+inline std::pair<double, QString> fasterForm(bool pg, const std::vector<double>& any, const std::vector<double>& joined)
+{
+    const auto ms = [](const std::vector<double>& v) { return QString::number(v.empty() ? 0.0 : median(v), 'f', 1); };
+    if (!pg) {
+        std::vector<double> all = any;
+        all.insert(all.end(), joined.begin(), joined.end());
+        return {median(all), QStringLiteral("json_each %1 ms").arg(ms(all))};
+    }
+    const bool joinedFaster = !joined.empty() && (any.empty() || median(joined) < median(any));
+    return {median(joinedFaster ? joined : any),
+        QStringLiteral("%1 faster: = ANY %2 ms, unnest join %3 ms")
+            .arg(joinedFaster ? QStringLiteral("unnest join") : QStringLiteral("= ANY"), ms(any), ms(joined))};
 }
 
 // The load of the last minute as /proc/loadavg says it: a figure of a shared machine is read beside it.
@@ -605,9 +676,10 @@ inline double timedMs(const std::function<void()>& step)
 
 // A batch's anchor: one bare statement over the set of the IDs (inSet) in one transaction on the kept connection;
 // its milliseconds.
-inline double bareSetMs(Bare& bare, const std::string& head, const std::vector<long long>& ids)
+inline double bareSetMs(Bare& bare, const std::string& head, const std::vector<long long>& ids,
+    SetForm form = SetForm::Any)
 {
-    const BareQuery q = inSet(bare.pg(), head, ids);
+    const BareQuery q = inSet(bare.pg(), head, ids, {}, form);
     return timedMs([&] {
         bare.begin();
         bare.exec(q);

@@ -59,16 +59,17 @@ void fill(const QString& locator)
 }
 
 // Bare statements doing a batch's writes over a set of account IDs, on the kept connection.
-using BareWrites = std::function<void(Bare&, const std::vector<long long>&)>;
+using BareWrites = std::function<void(Bare&, const std::vector<long long>&, SetForm)>;
 // The engine's calls of a batch over a set of account IDs, made directly on this thread; their milliseconds.
 using EngineWrites = std::function<double(DataAccessInterface&, const QVariantList&)>;
 
 // A batch of the accounts list over the first `selected` rows of a view, and the list's re-read after it, each against
 // an anchor of its own. The batch is timed alone, from the command until the list is shown without its rows (the
 // re-read left out), against bare statements doing the same writes over the IDs of rows that follow in the list, run
-// before and after the counter's (their mean). The re-read (the counter's read and render of the view) is timed against
-// the view's SELECT through the bare client library plus the texts the list shows in a plain view until its first
-// paint; the two take turns. What holds a batch shows beside: the engine's own calls of it made directly over the
+// before and after the counter's, each set in one form before and the other after (on PostgreSQL "= ANY" the array
+// and joined with it, changing places each repetition; the faster form's median). The re-read (the counter's read
+// and render of the view) is timed against the view's SELECT through the bare client library plus the texts the
+// list shows in a plain view until its first paint; the two take turns. What holds a batch shows beside: the engine's own calls of it made directly over the
 // IDs of further rows, before the counter's batch in every other repetition. Each figure is the median of batchReps
 // repetitions, the tables put back and the list read again between them, untimed.
 void batch(ListBench& bench, const QString& locator, QTextStream& out, const ListView& view, const char* name,
@@ -101,7 +102,8 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
             QStringLiteral("Tbl_Rate")});
     auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels());
     std::vector<double> batchRuns;
-    std::vector<double> bareRuns;
+    std::vector<double> anyRuns;
+    std::vector<double> joinedRuns;
     std::vector<double> engineRuns;
     qint64 stall = 0;
     int after = 0;
@@ -118,7 +120,10 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
             further << id;
         // The engine's calls alone take turns with the counter's batch; the bare statements stand before and after it.
         double engineMs = rep % 2 ? engineWrites(*engine, further) : 0;
-        const double bareBefore = timedMs([&] { bareWrites(bare, first); });
+        // The sets' two forms, one before and one after, change places each repetition.
+        const SetForm beforeForm = rep % 2 ? SetForm::Joined : SetForm::Any;
+        const SetForm afterForm = rep % 2 ? SetForm::Any : SetForm::Joined;
+        const double bareBefore = timedMs([&] { bareWrites(bare, first, beforeForm); });
         window.list().setSelection(0, selected - 1);
         bench.startMeasure();
         batchRuns.push_back(timedMs([&] {
@@ -127,7 +132,8 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
         }));
         stall = std::max(stall, bench.stall());
         after = window.list().writtenRows();
-        bareRuns.push_back((bareBefore + timedMs([&] { bareWrites(bare, second); })) / 2);
+        (beforeForm == SetForm::Joined ? joinedRuns : anyRuns).push_back(bareBefore);
+        (afterForm == SetForm::Joined ? joinedRuns : anyRuns).push_back(timedMs([&] { bareWrites(bare, second, afterForm); }));
         if (rep % 2 == 0)
             engineMs = engineWrites(*engine, further);
         engineRuns.push_back(engineMs);
@@ -136,7 +142,7 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
     reread();
     const double batchMs = median(batchRuns);
     const double engineMs = median(engineRuns);
-    const double anchor = median(bareRuns);
+    const auto [anchor, anchorForm] = fasterForm(bare.pg(), anyRuns, joinedRuns);
     const double rereadAnchor = median(bareRereads);
     out << tableLine({QString::fromLatin1(name), QString::number(selected), QString::number(after),
                          QString::number(batchMs, 'f', 1), QString::number(anchor, 'f', 1),
@@ -147,7 +153,8 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
         {10, 6, 7, 9, 8, 6, 10, 9, 7, 9, 8});
     out << "  " << name << ": the engine's calls alone " << QString::number(engineMs, 'f', 1) << " ms, "
         << ratioText(engineMs, anchor, QString()) << " of the bare statements; the counter's batch besides them "
-        << QString::number(batchMs - engineMs, 'f', 1) << " ms (medians of " << batchReps << ", load "
+        << QString::number(batchMs - engineMs, 'f', 1) << " ms; the bare sets: " << anchorForm << " (medians of "
+        << batchReps << ", load "
         << loadBefore << " before, " << loadNow() << " after)\n";
     out.flush();
 }
@@ -177,14 +184,14 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
     ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))
         ->setRateAs(0, locator, 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
     // The log-out: the sessions and the accounts in one transaction, then the cafe rate of the new counts.
-    const BareWrites logout = [](Bare& bare, const std::vector<long long>& ids) {
+    const BareWrites logout = [](Bare& bare, const std::vector<long long>& ids, SetForm form) {
         const std::string now =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
         bare.begin();
         bare.exec(inSet(bare.pg(), "UPDATE Tbl_ComputerLog SET DateLoggedOut = ? WHERE DateLoggedOut IS NULL AND AccountID IN (",
-            ids, {now}));
+            ids, {now}, form));
         bare.exec(inSet(bare.pg(), "UPDATE Tbl_Accounts SET LoggedIn = FALSE, DateLastModified = ?, BalanceNext = TRUE WHERE ID IN (",
-            ids, {now}));
+            ids, {now}, form));
         bare.commit();
         bare.select({"SELECT MinRate, MaxRate, DynamicMode, (SELECT COUNT(*) FROM Tbl_Computer WHERE Enabled = TRUE "
                      "AND ClientOutOfOrder = FALSE AND SeatOutOfOrder = FALSE), "
@@ -193,15 +200,15 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
     };
     // The delete: the accounts, then (the counter asks, the benchmark says yes) their customers with every account of
     // theirs, each in a transaction of its own.
-    const BareWrites remove = [&locator](Bare& bare, const std::vector<long long>& ids) {
+    const BareWrites remove = [&locator](Bare& bare, const std::vector<long long>& ids, SetForm form) {
         const std::vector<long long> users =
             bareIds(locator, QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE UserID <> 0 AND ID IN (%1)"), ids);
         bare.begin();
-        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Accounts WHERE ID IN (", ids));
+        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Accounts WHERE ID IN (", ids, {}, form));
         bare.commit();
         bare.begin();
-        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Users WHERE ID IN (", users));
-        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Accounts WHERE UserID <> 0 AND UserID IN (", users));
+        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Users WHERE ID IN (", users, {}, form));
+        bare.exec(inSet(bare.pg(), "DELETE FROM Tbl_Accounts WHERE UserID <> 0 AND UserID IN (", users, {}, form));
         bare.commit();
     };
     const bool pg = Database::open(locator).backend() == Database::Backend::PostgreSQL;
@@ -214,7 +221,7 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
            "(the owners); COMMIT (the owners' IDs read before, untimed)\n";
     out << "  (each set of IDs as the engine's fastest bare form of a set: " << setFormText(pg) << ")\n";
     out << "  (batch: the counter's, from the command until the list is shown without the batch's rows, the re-read "
-           "left out; bare: the anchor's statements over the next rows' IDs, before and after, their mean; reread: the "
+           "left out; bare: the anchor's statements over the next rows' IDs, before and after, the faster form's median; reread: the "
            "list read and rendered by the counter; bare rr: the view's bare SELECT plus its texts shown in a plain "
            "view; goals: each ratio <= 2x, stall <= 100 ms)\n";
     out << tableLine({"batch", "rows", "after", "batch ms", "bare ms", "ratio", "reread ms", "bare rr", "ratio",

@@ -201,8 +201,8 @@ void runStaff(const QString& locator, QTextStream& out)
     }
     {
         // The window's delete of the first 10,000 rows through the counter's operations, timed alone until the list
-        // is shown without them, against a bare set DELETE of the IDs of rows that follow, run before and after it
-        // (their mean); the list's re-read as the counter reads and renders it against its bare SELECT plus its
+        // is shown without them, against a bare set DELETE of the IDs of rows that follow, run before it as
+        // "= ANY" the array and after it joined with the array (the faster of the two); the list's re-read as the counter reads and renders it against its bare SELECT plus its
         // texts in a plain view, taking turns.
         admin::ModGlobal::setLoggedInSecurityLevel(0);
         InstalledOperations operations(bench);
@@ -227,13 +227,15 @@ void runStaff(const QString& locator, QTextStream& out)
             QCoreApplication::processEvents();
         });
         const qint64 stall = bench.stall();
-        const double setMs = (firstSetMs + bareSetMs(bare, head, after)) / 2;
+        // The same set joined with its array, on rows of its own: the faster form is the anchor.
+        const double joinedMs = bareSetMs(bare, head, after, SetForm::Joined);
+        const auto [setMs, setForm] = fasterForm(bare.pg(), {firstSetMs}, {joinedMs});
         out << tableLine({QStringLiteral("delete 10000"), QString::number(count), QString::number(ms, 'f', 1),
                              QString::number(setMs, 'f', 1), QString::number(setMs > 0 ? ms / setMs : 0, 'f', 2),
                              QString::number(stall)},
             batchWidths);
         out << "  anchor: BEGIN; DELETE FROM Tbl_ComputerLog WHERE ID " << setFormText(bare.pg()) << " (" << count
-            << " IDs); COMMIT; the delete "
+            << " IDs); COMMIT: " << setForm << "; the delete "
             << ratioText(ms, setMs, QStringLiteral("<= 2x")) << ", stall goal <= 100 ms (log rows left: "
             << db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong() << " of " << before
             << ")\n";

@@ -196,32 +196,6 @@ double previewFirstPage(const report::ReportDocument& doc)
     return msSince(t);
 }
 
-// Busy loops beside the benchmark, as a cafe's counter meets them on a loaded machine.
-class BusyLoops {
-public:
-    explicit BusyLoops(int perCore)
-    {
-        const unsigned n = unsigned(perCore) * std::max(1U, std::thread::hardware_concurrency());
-        for (unsigned i = 0; perCore > 0 && i < n; ++i)
-            m_threads.emplace_back([this] {
-                volatile unsigned long spin = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    spin = spin + 1;
-            });
-    }
-    ~BusyLoops()
-    {
-        m_stop = true;
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-    std::size_t count() const { return m_threads.size(); }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
-
 struct Case {
     const char* report;
     std::function<void(Database&, ReportInput&)> read;

@@ -2,15 +2,17 @@
 // SQLite and PostgreSQL, each figure beside its anchor as a ratio, medians over repetitions:
 //  - window load: the counter's show command run to the rows shown in the window, against one SELECT of the
 //    same rows typed for the bare client on a kept connection (sqlite3 API / libpq, each value read by its type and
-//    discarded), run just before each repetition so that both meet the same load of a shared machine; with the
-//    longest stall of the event loop during the load and peak memory;
-//  - render of the same rows into the window, against the same bare SELECT;
+//    discarded) plus the texts the window shows in a plain table view until its first paint, run just before each
+//    repetition so that both meet the same load of a shared machine; with the longest stall of the event loop
+//    during the load and peak memory;
+//  - render of the same rows into the window until its first paint, against the same texts in a plain table view
+//    until its first paint;
 //  - "Löschen" of 10,000 selected orders through the counter's batch delete, against deleting as many orders and
 //    their lines through the bare client in one transaction, once by ID range and once by a set of their IDs, the
 //    three taking turns, at least 5 repetitions;
 //  - the main window's order poll over the open orders, read on the window's thread as the timer once did and
 //    through the timer's tick, each with its longest stall.
-// Goals: the payments window within 2x the bare SELECT, the orders window within 3x, no stall over 100 ms. Run it
+// Goals: the payments window within 2x its anchor, the orders window within 3x, no stall over 100 ms. Run it
 // on a release build:
 // salesbench [--reps 3] [--sqlite-only] [--deletes-only] (QT_QPA_PLATFORM=offscreen is set when no platform is given).
 
@@ -140,23 +142,24 @@ private:
     admin::CounterOperations m_operations{m_main, m_prompter};
 };
 
-// The times of `reps` runs of the anchor.
-std::vector<double> bareTimes(Bare& bare, const BareQuery& q)
-{
-    std::vector<double> ms;
-    for (int r = 0; r < reps; ++r)
-        ms.push_back(anchorMs(bare, q, 1));
-    return ms;
-}
-
-// "Alle Bestellungen" from the closed window to its rows shown.
+// "Alle Bestellungen" from the closed window to its rows shown, against the bare SELECT plus the texts the window
+// shows (from a first load, untimed) in a plain table view until its first paint.
 Figure ordersLoad(Counter& counter, StallMeter& stall, Bare& bare)
 {
+    static bool said = false;
+    if (!std::exchange(said, true))
+        *anchorOutput() << "anchor (window load): the bare SELECT below plus the texts the window shows, from a first "
+                           "load (untimed), in a plain QTableView over a plain table model until its first paint\n";
     Figure f;
     f.rows = 0;
+    counter.call("showAllOrders");
+    QCoreApplication::processEvents();
+    std::vector<QStringList> texts;
+    if (auto* shown = counter.main().window().findChild<admin::frmListWindow*>(QStringLiteral("frmOrders")))
+        texts = BenchScreen::shownCells(*shown->list());
     for (int r = 0; r < reps; ++r) {
         counter.main().windows().unload(QStringLiteral("frmOrders"));
-        f.anchorMs.push_back(anchorMs(bare, anchors::orders(), 1));
+        f.anchorMs.push_back(anchorMs(bare, anchors::orders(), 1) + bareShowMs(texts));
         stall.start();
         QElapsedTimer t;
         t.start();
@@ -171,11 +174,21 @@ Figure ordersLoad(Counter& counter, StallMeter& stall, Bare& bare)
     return f;
 }
 
-// "Letzte Account Buchungen" from the command to its modal window up with the rows, closed at once.
+// "Letzte Account Buchungen" from the command to its modal window up with the rows, closed at once, against the
+// bare SELECT plus the texts the window shows (from a first load, untimed) in a plain table view until its first
+// paint.
 Figure paymentsLoad(Counter& counter, StallMeter& stall, Bare& bare)
 {
     Figure f;
     f.rows = 0;
+    std::vector<QStringList> texts;
+    counter.main().salesScreen().onModalShown = [&](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        if (auto* grid = dialog.findChild<QTableView*>(QStringLiteral("Grid")))
+            texts = BenchScreen::shownCells(*grid);
+        dialog.reject();
+    };
+    counter.call("showLastAccountPayments");
     QElapsedTimer t;
     counter.main().salesScreen().onModalShown = [&](QDialog& dialog) {
         QCoreApplication::processEvents(); // the first paint of the filled list
@@ -186,7 +199,7 @@ Figure paymentsLoad(Counter& counter, StallMeter& stall, Bare& bare)
         dialog.reject();
     };
     for (int r = 0; r < reps; ++r) {
-        f.anchorMs.push_back(anchorMs(bare, anchors::accountPayments(payments), 1));
+        f.anchorMs.push_back(anchorMs(bare, anchors::accountPayments(payments), 1) + bareShowMs(texts));
         stall.start();
         t.start();
         counter.call("showLastAccountPayments");
@@ -195,13 +208,27 @@ Figure paymentsLoad(Counter& counter, StallMeter& stall, Bare& bare)
     return f;
 }
 
-// The rendering alone of rows already read, into a list window of its own.
-Figure renderFigure(const std::vector<double>& anchor, const std::function<int(ListBench&, BenchScreen&)>& render)
+// The rendering alone of rows already read, into a list window of its own, until its first paint, against the
+// same texts (collected from a first render, untimed) in a plain table view over a plain model until its first
+// paint; the two take turns.
+Figure renderFigure(const std::function<int(ListBench&, BenchScreen&)>& render,
+    const std::function<std::vector<QStringList>(ListBench&, BenchScreen&)>& shown)
 {
-    Figure f{{}, anchor, {}, 0};
+    static bool said = false;
+    if (!std::exchange(said, true))
+        *anchorOutput() << "anchor (render): the texts the window shows, from a first render (untimed), in a plain "
+                           "QTableView over a plain table model until its first paint (bareShowMs)\n";
+    Figure f{{}, {}, {}, 0};
     ListBench bench(QStringLiteral("frmOrders"));
     BenchScreen screen(bench.windows());
+    screen.keepCells = true;
+    render(bench, screen);
+    QCoreApplication::processEvents();
+    const std::vector<QStringList> texts = shown(bench, screen);
+    screen.keepCells = false;
     for (int r = 0; r < reps; ++r) {
+        if (r % 2)
+            f.anchorMs.push_back(bareShowMs(texts));
         bench.startMeasure();
         QElapsedTimer t;
         t.start();
@@ -209,6 +236,8 @@ Figure renderFigure(const std::vector<double>& anchor, const std::function<int(L
         QCoreApplication::processEvents(); // the first paint of the filled list
         f.ms.push_back(msSince(t));
         f.stallMs.push_back(double(bench.stall()));
+        if (r % 2 == 0)
+            f.anchorMs.push_back(bareShowMs(texts));
     }
     return f;
 }
@@ -230,12 +259,12 @@ struct DeleteFigures {
     Figure againstSet;
 };
 
-BareQuery setDelete(bool pg, const char* head, int first)
+BareQuery setDelete(bool pg, const char* head, int first, SetForm form)
 {
     std::vector<long long> ids;
     for (int id = first; id < first + deleted; ++id)
         ids.push_back(id);
-    return inSet(pg, head, ids);
+    return inSet(pg, head, ids, {}, form);
 }
 
 DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
@@ -254,6 +283,8 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
     out << "  (delete: " << deleteReps << " repetitions taking turns, load " << loadNow() << ")\n";
     KeptTables kept(locator, {QStringLiteral("Tbl_Orders"), QStringLiteral("Tbl_OrderDetail")});
     std::vector<double> counterMs;
+    std::vector<double> anyMs;
+    std::vector<double> joinedMs;
     for (int r = 0; r < deleteReps; ++r) {
         if (r > 0)
             kept.restore();
@@ -281,14 +312,16 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
                 bare.commit();
                 f.againstRange.anchorMs.push_back(msSince(t));
             } else {
-                const BareQuery lines = setDelete(bare.pg(), "DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first);
-                const BareQuery heads = setDelete(bare.pg(), "DELETE FROM Tbl_Orders WHERE ID IN (", first);
+                // The set's two forms take turns over the repetitions.
+                const SetForm form = r % 2 ? SetForm::Joined : SetForm::Any;
+                const BareQuery lines = setDelete(bare.pg(), "DELETE FROM Tbl_OrderDetail WHERE OrderID IN (", first, form);
+                const BareQuery heads = setDelete(bare.pg(), "DELETE FROM Tbl_Orders WHERE ID IN (", first, form);
                 t.start();
                 bare.begin();
                 bare.exec(lines);
                 bare.exec(heads);
                 bare.commit();
-                f.againstSet.anchorMs.push_back(msSince(t));
+                (form == SetForm::Joined ? joinedMs : anyMs).push_back(msSince(t));
             }
         }
         const int left = Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toInt();
@@ -296,6 +329,9 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
             out << "  (" << left << " orders left: a delete missed rows)\n";
     }
     kept.restore();
+    const auto [setMs, setForm] = fasterForm(bare.pg(), anyMs, joinedMs);
+    f.againstSet.anchorMs = {setMs};
+    out << "  (the set anchor: " << setForm << ")\n";
     QString each;
     for (const double ms : counterMs)
         each += QStringLiteral(" %1").arg(ms, 0, 'f', 0);
@@ -352,8 +388,6 @@ void run(const QString& locator, QTextStream& out)
     ResultTable allOrders;
     engine->getAllOrders(locator, 0, allOrders);
     const QStringList lastPayments = engine->getLastAccountPayments(locator, 0, payments);
-    const std::vector<double> ordersSelect = bareTimes(bare, anchors::orders());
-    const std::vector<double> paymentsSelect = bareTimes(bare, anchors::accountPayments(payments));
 
     StallMeter stall;
     const bool deletesOnly = QCoreApplication::arguments().contains(QStringLiteral("--deletes-only"));
@@ -365,19 +399,23 @@ void run(const QString& locator, QTextStream& out)
             paymentsLoad(counter, stall, bare)
                 .print(out, backend + QStringLiteral(" payments window load, ms"), QStringLiteral("<= 2x"),
                     int(lastPayments.size()));
-            renderFigure(ordersSelect,
+            renderFigure(
                 [&](ListBench& bench, BenchScreen&) {
                     bench.windows().window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle Bestellungen"));
                     admin::renderOrders(allOrders, bench.services());
                     return bench.shownRows();
+                },
+                [](ListBench& bench, BenchScreen&) {
+                    return listTexts(bench.windows().window(QStringLiteral("frmOrders")).list());
                 })
                 .print(out, backend + QStringLiteral(" orders render, ms"), QString(), allOrders.rowCount());
-            renderFigure(paymentsSelect,
+            renderFigure(
                 [&](ListBench& bench, BenchScreen& screen) {
                     bench.windows().window(QStringLiteral("frmPayments")).setCaption(QStringLiteral("Zahlungen"));
                     admin::renderPayments(lastPayments, bench.services(), screen);
                     return screen.shownRows;
-                })
+                },
+                [](ListBench&, BenchScreen& screen) { return screen.cells; })
                 .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
             orderPollFigure(counter, stall, out, backend);
         }

@@ -5,8 +5,9 @@
 //    take turns, at least 5 rounds, with the load;
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
-//    discarded (on PostgreSQL also in libpq's single-row mode); the four ways take turns, and the page faults and
-//    processor time per read of each are printed (the counter's against bare single-row on PostgreSQL), and with
+//    discarded (on PostgreSQL also in libpq's single-row mode and by COPY's text form, each value's start found); the
+//    ways take turns, and the page faults and processor time per read of each are printed (the counter's against
+//    the bare whole result, and on PostgreSQL against the bare COPY), with --busy N beside N busy loops per core; with
 //    LD_PRELOAD=build/bench/liballocationcount.so the heap allocations per cell; with the process's peak memory;
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
@@ -18,9 +19,10 @@
 //  - 200 programs calling setCafeRate at once on PostgreSQL, against 200 programs doing the same through libpq.
 //  - with --only memory (first in its process, on one backend: --sqlite-only, or --pg-only): the counter's resident
 //    memory, idle after reading each of the five lists once through its worker and showing them all, against what
-//    those lists hold;
-// Run it on a release build: speedbench [--reps 3] [--runs 3] [--programs 200] [--sqlite-only|--pg-only]
-//   [--only memory,render,read,booking,workstations,rate]
+//    those lists hold, again --rest seconds later, and with --readers N after N threads read every list at once and
+//    freed it;
+// Run it on a release build: speedbench [--reps 3] [--runs 3] [--programs 200] [--busy N] [--sqlite-only|--pg-only]
+//   [--only memory,render,read,booking,workstations,rate] [--readers N] [--rest 12]
 //   [--lists "all accounts,customers,computer log,orders,payments"]
 // PostgreSQL runs on a throw-away cluster with fsync on (or the server CAFE_TEST_PG names).
 
@@ -34,6 +36,8 @@
 
 #include <QFile>
 #include <QProcess>
+
+#include <thread>
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -58,6 +62,10 @@ constexpr int computers = 40;
 int reps = 3;
 int runs = 3;
 int workstationPrograms = 200;
+int busyPerCore = 0;
+// The memory figure's reading threads, and its rest before it looks again.
+int readers = 0;
+int restSeconds = 12;
 QStringList readLists; // the lists to read; empty: all
 
 // ---- filling -------------------------------------------------------------------------------------------------
@@ -222,9 +230,12 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     Bare bare(locator, pg);
     // The ways of reading a list, taking turns: a way's page faults show only when it runs after another way that
     // left no memory for it to take up again.
-    enum Way { Worker, Direct, BareWhole, BareSingleRow, Ways };
+    enum Way { Worker, Direct, BareWhole, BareSingleRow, BareCopy, Ways };
     const char* const wayNames[Ways]{"the counter's worker", "the engine called directly", "bare whole result",
-        "bare single-row"};
+        "bare single-row", "bare COPY"};
+    const BusyLoops busy(busyPerCore);
+    if (busy.count() > 0)
+        out << "  beside " << busy.count() << " busy loops (" << busyPerCore << " per core)\n";
     for (const Read& read : lists) {
         if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
             continue;
@@ -249,8 +260,11 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
                 sayAnchor(read.anchor);
                 bareRows = bare.select(read.anchor);
                 break;
-            default:
+            case BareSingleRow:
                 bare.selectSingleRow(read.anchor);
+                break;
+            default:
+                bare.selectCopy(read.anchor);
                 break;
             }
         };
@@ -281,17 +295,23 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             median(ms[BareWhole]), goal);
         printRatio(out, backend + QStringLiteral(" counter's read ") + name + QStringLiteral(", ms"),
             median(ms[Worker]), median(ms[BareWhole]), goal);
-        if (pg)
+        if (pg) {
             printRatio(out, backend + QStringLiteral(" bare single-row ") + name + QStringLiteral(", ms"),
                 median(ms[BareSingleRow]), median(ms[BareWhole]), QString());
+            printRatio(out, backend + QStringLiteral(" bare COPY ") + name + QStringLiteral(", ms"),
+                median(ms[BareCopy]), median(ms[BareWhole]), QString());
+        }
         // Processor time, which a loaded machine blurs less than wall time: the process's, which is the reading
         // thread's (the caller only waits on the worker).
         out << "  processor time per read, ms, median: ";
         for (int w = 0; w < Ways; ++w)
             out << (w ? "; " : "") << wayNames[w] << " " << QString::number(median(cpu[w]), 'f', 1);
-        const Way cpuAnchor = pg ? BareSingleRow : BareWhole;
-        out << "; the counter's worker / " << wayNames[cpuAnchor] << " "
-            << ratioText(median(cpu[Worker]), median(cpu[cpuAnchor]), QString()) << " (load " << loadText() << ")\n";
+        out << "; the counter's worker / " << wayNames[BareWhole] << " "
+            << ratioText(median(cpu[Worker]), median(cpu[BareWhole]), QString());
+        if (pg)
+            out << "; the counter's worker / " << wayNames[BareCopy] << " "
+                << ratioText(median(cpu[Worker]), median(cpu[BareCopy]), QStringLiteral("<= 1.3x"));
+        out << " (load " << loadText() << ")\n";
         const double cells = double(std::max(1, rows)) * std::max(1, bare.columns());
         if (allocationCount) {
             out << "  allocations per cell (" << rows << " rows x " << bare.columns() << " columns), median:";
@@ -364,6 +384,28 @@ void memoryFigure(const QString& locator, const QString& backend, QTextStream& o
     readAll();
     out << "  page faults of the second reads " << (minorFaults() - faultsAgain) << "\n";
     say(QStringLiteral("after reading each list again"));
+    // The program at rest, a few seconds later, as a counter stands between its reads.
+    std::this_thread::sleep_for(std::chrono::seconds(restSeconds));
+    say(QStringLiteral("%1 s later").arg(restSeconds));
+    if (readers <= 0)
+        return;
+    // Threads that read every list at once and free what they read, their blocks mixed in the one arena.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < readers; ++t)
+        threads.emplace_back([&] {
+            auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
+            std::vector<ResultTable> read(4);
+            engine->getAccounts(locator, 0, read[0], 0, false);
+            engine->getUsers(locator, 0, read[1]);
+            engine->getComputerLog(locator, 0, read[2]);
+            engine->getAllOrders(locator, 0, read[3]);
+            const QStringList records = engine->getLastAccountPayments(locator, 0, payments);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    say(QStringLiteral("%1 threads read every list and freed it").arg(readers));
+    std::this_thread::sleep_for(std::chrono::seconds(restSeconds));
+    say(QStringLiteral("%1 threads read every list and freed it, %2 s later").arg(readers).arg(restSeconds));
 }
 
 void bookingFigure(const QString& locator, const QString& backend, QTextStream& out)
@@ -588,6 +630,9 @@ int main(int argc, char* argv[])
     reps = intOption(args, QStringLiteral("--reps"), reps);
     runs = intOption(args, QStringLiteral("--runs"), runs);
     workstationPrograms = intOption(args, QStringLiteral("--programs"), workstationPrograms);
+    readers = args.contains(QStringLiteral("--readers")) ? intOption(args, QStringLiteral("--readers"), 4) : 0;
+    restSeconds = intOption(args, QStringLiteral("--rest"), restSeconds);
+    busyPerCore = args.contains(QStringLiteral("--busy")) ? intOption(args, QStringLiteral("--busy"), 4) : 0;
     if (const qsizetype at = args.indexOf(QStringLiteral("--lists")); at > 0 && at + 1 < args.size())
         readLists = args[at + 1].split(QLatin1Char(','));
     const bool withPg = !args.contains(QStringLiteral("--sqlite-only"));

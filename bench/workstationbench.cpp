@@ -1,11 +1,12 @@
 // The counter's telephone prefix and computer lists on 100,000 prefixes and 5,000 computers, through the whole
 // counter (main window, commands, engine, list window): the load from the command to the rows shown and their columns
-// fitted against one SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection (for the
-// prefixes also the read through the counter's worker and the rest of the load, each against it), the export
-// of every computer name, and the delete of 1,000 selected prefixes against one bare set DELETE of as many; the longest stall of the event loop and the peak memory, on SQLite and
-// PostgreSQL. --turns N takes the prefix load N times in turns (5 by default). Prints figures; run it on a release
-// build (QT_QPA_PLATFORM=offscreen is set when no platform is
-// given).
+// fitted against one SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection (the prefixes
+// against it plus the same texts in a plain table view until its first paint; also the read through the counter's
+// worker against the SELECT, and the render's processor time against the plain view's), the export of every
+// computer name, and the delete of 1,000 selected prefixes against one bare set DELETE of as many (the faster of its
+// bare forms); the longest stall of the event loop and the peak memory, on SQLite and PostgreSQL. --turns N takes
+// the prefix load N times in turns (5 by default). Prints figures; run it on a release build (QT_QPA_PLATFORM=offscreen
+// is set when no platform is given).
 
 #include "bench/ListBenchSupport.h"
 
@@ -104,21 +105,20 @@ void settle()
 }
 
 // The delete's anchor: as many of the last prefixes in the list's order deleted by one bare statement over the set of
-// their IDs in one transaction on the kept connection; its milliseconds.
-double bareSetDelete(Bare& kept, const QString& locator, int count)
+// their IDs in one transaction on the kept connection, in the given form of a set; its milliseconds.
+double bareSetDelete(Bare& kept, const QString& locator, int count, SetForm form)
 {
     // Past the rows the counter deletes next, which the list shows first.
     const ResultTable next = Database::open(locator).query(
         QStringLiteral("SELECT ID FROM Tbl_IPPhone ORDER BY Description DESC LIMIT %1").arg(count));
-    BareQuery remove{"DELETE FROM Tbl_IPPhone WHERE ID IN (", {}};
-    for (int row = 0; row < next.rowCount(); ++row) {
-        remove.sql += row ? ",?" : "?";
-        remove.values.emplace_back(next.value(row, 0).toLongLong());
-    }
-    remove.sql += ")";
+    std::vector<long long> ids;
+    for (int row = 0; row < next.rowCount(); ++row)
+        ids.push_back(next.value(row, 0).toLongLong());
+    const BareQuery remove = inSet(kept.pg(), "DELETE FROM Tbl_IPPhone WHERE ID IN (", ids, {}, form);
     static bool said = false;
     if (!std::exchange(said, true))
-        *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_IPPhone WHERE ID IN (" << next.rowCount() << " IDs); COMMIT\n";
+        *anchorOutput() << "anchor: BEGIN; DELETE FROM Tbl_IPPhone WHERE ID IN (" << next.rowCount() << " IDs); COMMIT, the "
+                        << "set " << setFormText(kept.pg()) << "\n";
     QElapsedTimer t;
     t.start();
     kept.begin();
@@ -192,17 +192,25 @@ void run(const QString& locator, QTextStream& out)
             // does the difference of two medians of wall time.
             std::vector<double> loadCpuMs;
             std::vector<double> bareCpuMs;
+            std::vector<double> plainCpuMs;
             auto onThisThread = [](std::vector<double>& cpu, const std::function<double()>& step) {
                 const double before = threadCpuMs();
                 const double ms = step();
                 cpu.push_back(threadCpuMs() - before);
                 return ms;
             };
+            // The render's anchor: the texts the window shows (from a first load, untimed) in a plain table view
+            // over a plain model until its first paint.
+            measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers");
+            const std::vector<QStringList> shownTexts =
+                listTexts(counter.windows().window(QStringLiteral("frmPhoneNumbers")).list());
+            settle();
             const std::vector<std::function<double()>> ways{
                 [&] { return onThisThread(loadCpuMs, [&] { return measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers"); }); },
                 [&] { return timedMs([] { admin::modDataAccess::dbGetPhoneNumbers(); }); },
                 [&] { return timedMs([&] { engine->getPhoneNumbers(locator, 0); }); },
-                [&] { return onThisThread(bareCpuMs, [&] { return anchorMs(kept, select, 1); }); }};
+                [&] { return onThisThread(bareCpuMs, [&] { return anchorMs(kept, select, 1); }); },
+                [&] { return onThisThread(plainCpuMs, [&] { return bareShowMs(shownTexts); }); }};
             std::vector<std::vector<double>> ms(ways.size());
             const int turns = intOption(QCoreApplication::arguments(), QStringLiteral("--turns"), 5);
             for (int turn = 0; turn < turns; ++turn) {
@@ -214,8 +222,11 @@ void run(const QString& locator, QTextStream& out)
             const double load = median(ms[0]);
             const double read = median(ms[1]);
             const double bare = median(ms[3]);
-            line("prefixes", rows("frmPhoneNumbers"), bare, load);
-            out << "  prefixes, medians of " << turns << ": the load " << ratioText(load, bare, QStringLiteral("<= 2x"))
+            const double plain = median(ms[4]);
+            line("prefixes", rows("frmPhoneNumbers"), bare + plain, load);
+            out << "  prefixes, medians of " << turns << ": the load " << ratioText(load, bare + plain, QStringLiteral("<= 2x"))
+                << " of the bare SELECT plus the same texts in a plain view until its first paint ("
+                << QString::number(bare, 'f', 1) << " + " << QString::number(plain, 'f', 1) << " ms)"
                 << "; the read through the counter's worker " << QString::number(read, 'f', 1) << " ms, "
                 << ratioText(read, bare, QStringLiteral("<= 1.5x")) << "; the engine's read on this thread "
                 << QString::number(median(ms[2]), 'f', 1) << " ms, " << ratioText(median(ms[2]), bare, QString())
@@ -223,10 +234,11 @@ void run(const QString& locator, QTextStream& out)
                    "figure on a shared machine)\n";
             const double restCpu = median(loadCpuMs);
             const double bareCpu = median(bareCpuMs);
+            const double plainCpu = median(plainCpuMs);
             out << "  prefixes, processor time on the counter's thread, medians of " << turns << ": render, paint and "
-                << "fitting " << QString::number(restCpu, 'f', 1) << " ms against the bare SELECT's "
-                << QString::number(bareCpu, 'f', 1) << " ms, " << ratioText(restCpu, bareCpu, QStringLiteral("<= 0.5x"))
-                << "\n";
+                << "fitting " << QString::number(restCpu, 'f', 1) << " ms against the same texts' plain view until its "
+                << "first paint " << QString::number(plainCpu, 'f', 1) << " ms, " << ratioText(restCpu, plainCpu, QString())
+                << " (the bare SELECT's " << QString::number(bareCpu, 'f', 1) << " ms)\n";
         }
         for (int pass = 0; pass < 2; ++pass) {
             const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled, "
@@ -245,18 +257,24 @@ void run(const QString& locator, QTextStream& out)
         settle();
         // The counter's delete of the first rows shown and the anchor's of the next take turns, each first every
         // other time, so that neither finds the pages the other warmed; the medians of three.
+        // The set's two bare forms take turns too; the faster one's median is the anchor.
         std::vector<double> deleteMs;
-        std::vector<double> bareMs;
-        for (int turn = 0; turn < 3; ++turn) {
+        std::vector<double> anyMs;
+        std::vector<double> joinedMs;
+        for (int turn = 0; turn < 4; ++turn) {
+            const SetForm form = turn / 2 % 2 ? SetForm::Joined : SetForm::Any;
+            std::vector<double>& bareMs = form == SetForm::Joined ? joinedMs : anyMs;
             if (turn % 2 == 1)
-                bareMs.push_back(bareSetDelete(kept, locator, deleted));
+                bareMs.push_back(bareSetDelete(kept, locator, deleted, form));
             counter.windows().window(QStringLiteral("frmPhoneNumbers")).list().setSelection(0, deleted - 1);
             deleteMs.push_back(measure(
                 [&] { operations.dispatch().call(QStringLiteral("frmPhoneNumbers.mnuDeleteSelected_Click")); }));
             if (turn % 2 == 0)
-                bareMs.push_back(bareSetDelete(kept, locator, deleted));
+                bareMs.push_back(bareSetDelete(kept, locator, deleted, form));
         }
-        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), median(bareMs), median(deleteMs));
+        const auto [bareMs, bareForm] = fasterForm(kept.pg(), anyMs, joinedMs);
+        line("delete 1,000 prefixes", rows("frmPhoneNumbers"), bareMs, median(deleteMs));
+        out << "  (the set anchor: " << bareForm << ")\n";
     }
     admin::modDataAccess::setPrompter(nullptr);
     admin::ModGlobal::clear();

@@ -17,4 +17,10 @@ void keepFreedMemory();
 // arena of one that ended.
 void allocateInOneArena();
 
+// A large block of rows was freed, or a long read ended (the list it replaces goes now): once the program has
+// rested for a moment (no other such call), the freed memory of every arena goes back to the system. Reads that
+// follow each other take the memory of the one before without faulting it in; a program that rests holds what it
+// shows, not what its reads once took, however the frees of many threads left the heap.
+void returnWhenIdle();
+
 } // namespace cafe::freedmemory

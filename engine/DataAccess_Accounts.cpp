@@ -326,26 +326,30 @@ void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& Firs
         requirePersonName(FirstName, LastName);
         requireWriteKey(WriteKey);
     });
-    ownErrorOnFailure(Err::ERR_ADMIN_NOT_CREATED, [&] {
+    try {
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
-        Transaction tx(db);
         // The first try under this key stored him: a retry whose answer was lost is no second administrator.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
-        // Only the very first administrator is created this way.
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() > 0)
-            raise(Err::ERR_ADMIN_NOT_CREATED);
-        const qint64 id = db.insert(
-            QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, DateCreated, "
-                           "SecurityLevel) VALUES (?, ?, ?, ?, ?, 0)"),
-            {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash, cafe::Clock::current().now()});
-        storeWriteResult(db, WriteKey, id);
-        tx.commit();
-    });
+        keyedWrite(db, {WriteKey, QStringLiteral("createAdmin"), {FirstName, LastName}}, [&] {
+            lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
+            // Only the very first administrator is created this way.
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong()
+                > 0)
+                raise(Err::ERR_ADMIN_NOT_CREATED);
+            return db.insert(
+                QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, DateCreated, "
+                               "SecurityLevel) VALUES (?, ?, ?, ?, ?, 0)"),
+                {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash,
+                    cafe::Clock::current().now()});
+        });
+    } catch (const std::exception& e) {
+        // A lost answer may have stored him, and a key that holds another write stored nothing: either is said as
+        // it is, never as a refusal to create him.
+        const EngineError error = toEngineError(e);
+        if (outcomeUnknown(error.kind()) || error.number() == Err::ERR_WRITE_KEY_OTHER_WRITE)
+            throw error;
+        raise(Err::ERR_ADMIN_NOT_CREATED);
+    }
 }
 
 bool clsDataAccess::hasAdministrator(const QString& DatabaseName)
@@ -491,26 +495,26 @@ void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& Data
             raise(Err::ERR_OPERATION_DENIED);
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
-        Transaction tx(db);
         // The first try under this key stored the employee: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
-        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Employees WHERE FirstName = ? AND LastName = ?"),
-                  {FirstName, LastName})
-                .rowCount()
-            > 0)
-            raise(Err::ERR_EMPLOYEE_EXISTS);
-        const qint64 id = db.insert(
-            QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, BirthDate, "
-                           "Gender, Country, City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, "
-                           "SecurityLevel, DateCreated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
-                EmailAddress, HomePage, SecurityLevel, cafe::Clock::current().now()});
-        storeWriteResult(db, WriteKey, id);
-        tx.commit();
+        const KeyedWriteOf of{WriteKey, QStringLiteral("createEmployeeAs"),
+            {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
+                EmailAddress, HomePage, SecurityLevel}};
+        keyedWrite(db, of, [&] {
+            lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
+            if (db.query(QStringLiteral("SELECT ID FROM Tbl_Employees WHERE FirstName = ? AND LastName = ?"),
+                      {FirstName, LastName})
+                    .rowCount()
+                > 0)
+                raise(Err::ERR_EMPLOYEE_EXISTS);
+            return db.insert(
+                QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, BirthDate, "
+                               "Gender, Country, City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, "
+                               "HomePage, SecurityLevel, DateCreated) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash, BirthDate, Gender, Country,
+                    City, ZIP, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, SecurityLevel,
+                    cafe::Clock::current().now()});
+        });
     });
 }
 
@@ -847,14 +851,8 @@ void clsDataAccess::createUserAs(int SecurityLevelWrite, const QString& Database
         const QVariantList values = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
             PhoneNumber, MobileNumber, EmailAddress, HomePage);
         requireWriteKey(WriteKey);
-        Transaction tx(db);
         // The first try under this key stored the customer: a retry whose answer was lost stores no second one.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return;
-        }
-        storeWriteResult(db, WriteKey, insertUser(db, values));
-        tx.commit();
+        keyedWrite(db, {WriteKey, QStringLiteral("createUserAs"), values}, [&] { return insertUser(db, values); });
     });
 }
 
@@ -966,6 +964,18 @@ namespace {
             .arg(Regional::currencyText(TypedAmount::maximum), Regional::currencyText(now.toDouble())));
 }
 
+// What makes an account's fields and a payment the write they are, for its key.
+QVariantList accountFieldValues(const AccountFields& f)
+{
+    return {f.userName, f.accountType, session::money(f.currentRate), f.loggedIn, f.lastComputer, f.allowPhoneCalls,
+        f.enabled, f.dateExpiring, session::money(f.accountAmount)};
+}
+
+QVariantList paymentValues(const TopUpPayment& p)
+{
+    return {p.employeeID, p.paymentForm, session::money(p.amount), p.specialOffer};
+}
+
 // An editor's expiry text as the day it is stored with; none for an empty text.
 QVariant expiryDay(const QString& text)
 {
@@ -1016,129 +1026,79 @@ int clsDataAccess::changeAccountAs(int SecurityLevelWrite, const QString& Databa
         Transaction tx(db);
         lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
         // The first try of this top-up is stored: nothing is booked again, nor is a change of it refused.
-        if (const std::optional<int> stored = claimWriteKey(db, key)) {
-            tx.commit();
-            return *stored;
-        }
-        const ResultTable stored = db.query(
-            QStringLiteral("SELECT UserName, RootCafe, AccountType, LoggedIn, LastComputer, "
-                           "AllowPhoneCalls, Enabled, DateExpiring FROM Tbl_Accounts WHERE ID = ?"),
-            {AccountID});
-        if (stored.rowCount() == 0)
-            raise(Err::ERR_ACCOUNT_CHANGED_MEANWHILE);
-        using Kind = EditorChanges::Kind;
-        EditorChanges changes;
-        changes.add(QStringLiteral("UserName"), Kind::Text, stored.value(0, "UserName"), Opened.userName,
-            Edited.userName);
-        changes.alongside(QStringLiteral("UserNameKey"), keys::folded(Edited.userName));
-        changes.add(QStringLiteral("AccountType"), Kind::Text, stored.value(0, "AccountType"), Opened.accountType,
-            accountTypeSpelling(Edited.accountType));
-        changes.addDerived(QStringLiteral("CurrentRate"), Kind::Number, session::money(Opened.currentRate),
-            session::money(Edited.currentRate));
-        changes.add(QStringLiteral("LoggedIn"), Kind::Truth, stored.value(0, "LoggedIn"), Opened.loggedIn,
-            Edited.loggedIn);
-        changes.add(QStringLiteral("LastComputer"), Kind::Text, stored.value(0, "LastComputer"), Opened.lastComputer,
-            Edited.lastComputer);
-        changes.add(QStringLiteral("AllowPhoneCalls"), Kind::Truth, stored.value(0, "AllowPhoneCalls"),
-            Opened.allowPhoneCalls, Edited.allowPhoneCalls);
-        changes.add(QStringLiteral("Enabled"), Kind::Truth, stored.value(0, "Enabled"), Opened.enabled,
-            Edited.enabled);
-        changes.add(QStringLiteral("DateExpiring"), Kind::Day, stored.value(0, "DateExpiring"), openedExpiry,
-            editedExpiry);
-        EditorChanges::refuseConflicts(Err::ERR_ACCOUNT_CHANGED_MEANWHILE, {&changes});
-        if (changes.writes(QStringLiteral("UserName"))
-            && accountNameTaken(db, Edited.userName, stored.value(0, "RootCafe"), AccountID))
-            raise(Err::ERR_ACCOUNT_EXISTS);
-        // The balance by difference, in the same statement: what the workstations booked meanwhile stays booked.
-        QString sql =
-            QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, DateLastModified = ?, BalanceNext = ?")
-                .arg(session::moneySql(QStringLiteral("AccountAmount + ?")))
-            + changes.setClause();
-        QVariantList params = QVariantList{AmountAdded, cafe::Clock::current().now(), yes()} + changes.values();
-        if (!hash.isEmpty()) {
-            sql += QStringLiteral(", PassWord = ?");
-            params << hash;
-        }
-        sql += QStringLiteral(" WHERE ID = ?");
-        params << AccountID;
-        // Money paid out is what the employee saw on the account: a minute booked or a second payout since refuses
-        // it, and the balance never pays out more than it holds.
-        if (paysOut) {
-            sql += QStringLiteral(" AND %1 = 0 AND %2 >= 0")
-                       .arg(session::moneySql(QStringLiteral("AccountAmount - ?")),
-                           session::moneySql(QStringLiteral("AccountAmount + ?")));
-            params << Opened.accountAmount << AmountAdded;
-        }
-        // The limit holds for the balance the top-up makes, tested where it is raised: two top-ups together
-        // cannot take it past the limit either.
-        const bool raises = session::money(AmountAdded) > 0;
-        if (raises) {
-            sql += QStringLiteral(" AND %1 <= ?").arg(session::moneySql(QStringLiteral("AccountAmount + ?")));
-            params << AmountAdded << TypedAmount::maximum;
-        }
-        if (db.exec(sql, params) == 0) {
-            if (paysOut)
-                refuseChangedBalance(db, AccountID);
-            if (raises)
-                refuseBalanceOverLimit(db, AccountID);
-        }
-        const int paymentId = Payment ? bookAccountPayment(db, AccountID, Payment->employeeID, Payment->paymentForm,
-                                            Payment->amount, Payment->specialOffer)
-                                      : 0;
-        storeWriteResult(db, key, paymentId);
-        tx.commit();
-        return paymentId;
-    });
-}
-
-void clsDataAccess::takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
-    double AmountAdded, const std::optional<AccountSettings>& Before)
-{
-    run([&] {
-        QVariant expiring;
-        if (Before && !Before->dateExpiring.isEmpty()) {
-            QDateTime parsed;
-            if (!parseDateTimeText(Before->dateExpiring, &parsed))
-                throw ConversionError(Before->dateExpiring);
-            expiring = parsed;
-        }
-        requireAction(QStringLiteral("EditAccount"), SecurityLevelWrite);
-        requireFinite(AmountAdded, "AccountAmount");
-        if (Before)
-            requireFinite(Before->currentRate, "CurrentRate");
-        Database db = openDatabase(DatabaseName);
-        Transaction tx(db);
-        lockAgainstWriters(db, QStringLiteral("Tbl_Accounts"));
-        // By difference, in the same statement: a minute the workstation books meanwhile is kept. What was
-        // booked since the top-up is not taken below nothing; a balance already below nothing stays as it is.
-        QString sql = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
-                                     "%1 WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
-                                     "DateLastModified = ?, BalanceNext = ?")
-                          .arg(session::moneySql(QStringLiteral("AccountAmount - ?")));
-        QVariantList params{AmountAdded, AmountAdded, cafe::Clock::current().now(), yes()};
-        if (Before) {
-            sql += QStringLiteral(", AccountType = ?, CurrentRate = ?, AllowPhoneCalls = ?, Enabled = ?, DateExpiring = ?");
-            params << Before->accountType << session::money(Before->currentRate) << Before->allowPhoneCalls
-                   << Before->enabled << expiring;
-            // The old name comes back only while no other account of the cafe has taken it since.
-            const QVariant rootCafe
-                = db.scalar(QStringLiteral("SELECT RootCafe FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
-            if (!accountNameTaken(db, Before->userName, rootCafe, AccountID)) {
-                sql += QStringLiteral(", UserName = ?, UserNameKey = ?");
-                params << Before->userName << keys::folded(Before->userName);
+        QVariantList values = QVariantList{AccountID} + accountFieldValues(Opened) + accountFieldValues(Edited)
+            + QVariantList{session::money(AmountAdded), !Password.isEmpty()};
+        if (Payment)
+            values += paymentValues(*Payment);
+        const KeyedOutcome outcome = keyedWrite(db, {key, QStringLiteral("changeAccountAs"), values}, [&]() -> qint64 {
+            const ResultTable stored = db.query(
+                QStringLiteral("SELECT UserName, RootCafe, AccountType, LoggedIn, LastComputer, "
+                               "AllowPhoneCalls, Enabled, DateExpiring FROM Tbl_Accounts WHERE ID = ?"),
+                {AccountID});
+            if (stored.rowCount() == 0)
+                raise(Err::ERR_ACCOUNT_CHANGED_MEANWHILE);
+            using Kind = EditorChanges::Kind;
+            EditorChanges changes;
+            changes.add(QStringLiteral("UserName"), Kind::Text, stored.value(0, "UserName"), Opened.userName,
+                Edited.userName);
+            changes.alongside(QStringLiteral("UserNameKey"), keys::folded(Edited.userName));
+            changes.add(QStringLiteral("AccountType"), Kind::Text, stored.value(0, "AccountType"), Opened.accountType,
+                accountTypeSpelling(Edited.accountType));
+            changes.addDerived(QStringLiteral("CurrentRate"), Kind::Number, session::money(Opened.currentRate),
+                session::money(Edited.currentRate));
+            changes.add(QStringLiteral("LoggedIn"), Kind::Truth, stored.value(0, "LoggedIn"), Opened.loggedIn,
+                Edited.loggedIn);
+            changes.add(QStringLiteral("LastComputer"), Kind::Text, stored.value(0, "LastComputer"),
+                Opened.lastComputer, Edited.lastComputer);
+            changes.add(QStringLiteral("AllowPhoneCalls"), Kind::Truth, stored.value(0, "AllowPhoneCalls"),
+                Opened.allowPhoneCalls, Edited.allowPhoneCalls);
+            changes.add(QStringLiteral("Enabled"), Kind::Truth, stored.value(0, "Enabled"), Opened.enabled,
+                Edited.enabled);
+            changes.add(QStringLiteral("DateExpiring"), Kind::Day, stored.value(0, "DateExpiring"), openedExpiry,
+                editedExpiry);
+            EditorChanges::refuseConflicts(Err::ERR_ACCOUNT_CHANGED_MEANWHILE, {&changes});
+            if (changes.writes(QStringLiteral("UserName"))
+                && accountNameTaken(db, Edited.userName, stored.value(0, "RootCafe"), AccountID))
+                raise(Err::ERR_ACCOUNT_EXISTS);
+            // The balance by difference, in the same statement: what the workstations booked meanwhile stays booked.
+            QString sql =
+                QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, DateLastModified = ?, BalanceNext = ?")
+                    .arg(session::moneySql(QStringLiteral("AccountAmount + ?")))
+                + changes.setClause();
+            QVariantList params = QVariantList{AmountAdded, cafe::Clock::current().now(), yes()} + changes.values();
+            if (!hash.isEmpty()) {
+                sql += QStringLiteral(", PassWord = ?");
+                params << hash;
             }
-        }
-        sql += QStringLiteral(" WHERE ID = ?");
-        params << AccountID;
-        // A payout taken back raises the balance: never past the limit.
-        const bool raises = session::money(AmountAdded) < 0;
-        if (raises) {
-            sql += QStringLiteral(" AND %1 <= ?").arg(session::moneySql(QStringLiteral("AccountAmount - ?")));
-            params << AmountAdded << TypedAmount::maximum;
-        }
-        if (db.exec(sql, params) == 0 && raises)
-            refuseBalanceOverLimit(db, AccountID);
+            sql += QStringLiteral(" WHERE ID = ?");
+            params << AccountID;
+            // Money paid out is what the employee saw on the account: a minute booked or a second payout since refuses
+            // it, and the balance never pays out more than it holds.
+            if (paysOut) {
+                sql += QStringLiteral(" AND %1 = 0 AND %2 >= 0")
+                           .arg(session::moneySql(QStringLiteral("AccountAmount - ?")),
+                               session::moneySql(QStringLiteral("AccountAmount + ?")));
+                params << Opened.accountAmount << AmountAdded;
+            }
+            // The limit holds for the balance the top-up makes, tested where it is raised: two top-ups together
+            // cannot take it past the limit either.
+            const bool raises = session::money(AmountAdded) > 0;
+            if (raises) {
+                sql += QStringLiteral(" AND %1 <= ?").arg(session::moneySql(QStringLiteral("AccountAmount + ?")));
+                params << AmountAdded << TypedAmount::maximum;
+            }
+            if (db.exec(sql, params) == 0) {
+                if (paysOut)
+                    refuseChangedBalance(db, AccountID);
+                if (raises)
+                    refuseBalanceOverLimit(db, AccountID);
+            }
+            return Payment ? bookAccountPayment(db, AccountID, Payment->employeeID, Payment->paymentForm,
+                                 Payment->amount, Payment->specialOffer)
+                           : 0;
+        });
         tx.commit();
+        return int(outcome.id);
     });
 }
 
@@ -1154,16 +1114,14 @@ void clsDataAccess::createAccountAs(int SecurityLevelWrite, const QString& Datab
         requireWriteKey(WriteKey);
         const QString hash = PasswordHash::hash(Password);
         Database db = openDatabase(DatabaseName);
-        Transaction tx(db);
         // The first try under this key stored the account: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return;
-        }
-        const qint64 account = insertAccount(db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate,
-            UserID, LastComputer, AllowPhoneCalls != 0, Enabled, ExpiryDays);
-        storeWriteResult(db, WriteKey, account);
-        tx.commit();
+        const KeyedWriteOf of{WriteKey, QStringLiteral("createAccountAs"),
+            {UserName, RootCafe, AccountType, session::money(AccountAmount), session::money(CurrentRate), UserID,
+                LastComputer, AllowPhoneCalls != 0, Enabled, ExpiryDays}};
+        keyedWrite(db, of, [&] {
+            return insertAccount(db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate, UserID,
+                LastComputer, AllowPhoneCalls != 0, Enabled, ExpiryDays);
+        });
     });
 }
 
@@ -1180,24 +1138,25 @@ int clsDataAccess::createGuestAccountAs(int SecurityLevelWrite, const QString& D
         const QString hash = PasswordHash::hash(Password);
         const QString none;
         Database db = openDatabase(DatabaseName);
-        // A customer without his account is never left behind.
-        Transaction tx(db);
+        // A customer without his account is never left behind: both in the keyed write's one transaction.
         // The first try under this key stored the guest with his money: he is answered, not stored again.
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        const KeyedWriteOf of{WriteKey, QStringLiteral("createGuestAccountAs"),
+            {UserName, RootCafe, AccountType, session::money(AccountAmount), session::money(CurrentRate),
+                ExpiryDays}};
+        qint64 user = 0;
+        const KeyedOutcome outcome = keyedWrite(db, of, [&] {
+            user = insertUser(
+                db, userValues(UserName, UserName, none, none, none, none, none, none, none, none, none, none));
+            return insertAccount(db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate, user, none,
+                true, true, ExpiryDays);
+        });
+        if (outcome.storedBefore) {
             const ResultTable first
-                = db.query(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE ID = ?"), {*stored});
-            tx.commit();
-            UserID = first.rowCount() == 1 ? first.value(0, 0).toInt() : 0;
-            return *stored;
+                = db.query(QStringLiteral("SELECT UserID FROM Tbl_Accounts WHERE ID = ?"), {outcome.id});
+            user = first.rowCount() == 1 ? first.value(0, 0).toInt() : 0;
         }
-        const qint64 user = insertUser(
-            db, userValues(UserName, UserName, none, none, none, none, none, none, none, none, none, none));
-        const qint64 account = insertAccount(
-            db, UserName, RootCafe, hash, AccountType, AccountAmount, CurrentRate, user, none, true, true, ExpiryDays);
-        storeWriteResult(db, WriteKey, account);
-        tx.commit();
         UserID = int(user);
-        return int(account);
+        return int(outcome.id);
     });
 }
 
@@ -1222,32 +1181,36 @@ int clsDataAccess::storeGuestAs(int SecurityLevelWrite, const QString& DatabaseN
         const QString hash = PasswordHash::hash(Password);
         const QString none;
         Database db = openDatabase(DatabaseName);
-        Transaction tx(db);
         // The first try under this key stored the guest: it is answered, nothing is stored again.
-        if (const std::optional<int> stored = claimWriteKey(db, key)) {
+        QVariantList values = accountFieldValues(Guest) + QVariantList{RootCafe};
+        if (Payment)
+            values += paymentValues(*Payment);
+        qint64 user = 0;
+        qint64 account = 0;
+        const KeyedOutcome outcome = keyedWrite(db, {key, QStringLiteral("storeGuestAs"), values}, [&]() -> qint64 {
+            user = insertUser(db,
+                userValues(Guest.userName, Guest.userName, none, none, none, none, none, none, none, none, none, none));
+            account = insertAccount(db, Guest.userName, RootCafe, hash, Guest.accountType, Guest.accountAmount,
+                Guest.currentRate, user, Guest.lastComputer, Guest.allowPhoneCalls, Guest.enabled, 0);
+            db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DateExpiring = ? WHERE ID = ?"), {expiring, account});
+            if (!Payment)
+                return account;
+            return bookAccountPayment(db, int(account), Payment->employeeID, Payment->paymentForm, Payment->amount,
+                Payment->specialOffer);
+        });
+        if (outcome.storedBefore) {
             const ResultTable first = Payment
-                ? db.query(QStringLiteral("SELECT AccountID, UserID FROM Tbl_Payments WHERE ID = ?"), {*stored})
-                : db.query(QStringLiteral("SELECT ID, UserID FROM Tbl_Accounts WHERE ID = ?"), {*stored});
+                ? db.query(QStringLiteral("SELECT AccountID, UserID FROM Tbl_Payments WHERE ID = ?"), {outcome.id})
+                : db.query(QStringLiteral("SELECT ID, UserID FROM Tbl_Accounts WHERE ID = ?"), {outcome.id});
             if (first.rowCount() == 1) {
                 AccountID = first.value(0, 0).toInt();
                 UserID = first.value(0, 1).toInt();
             }
-            tx.commit();
-            return Payment ? *stored : 0;
+            return Payment ? int(outcome.id) : 0;
         }
-        const qint64 user = insertUser(
-            db, userValues(Guest.userName, Guest.userName, none, none, none, none, none, none, none, none, none, none));
-        const qint64 account = insertAccount(db, Guest.userName, RootCafe, hash, Guest.accountType, Guest.accountAmount,
-            Guest.currentRate, user, Guest.lastComputer, Guest.allowPhoneCalls, Guest.enabled, 0);
-        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DateExpiring = ? WHERE ID = ?"), {expiring, account});
-        const int paymentId = Payment ? bookAccountPayment(db, int(account), Payment->employeeID,
-                                            Payment->paymentForm, Payment->amount, Payment->specialOffer)
-                                      : 0;
-        storeWriteResult(db, key, Payment ? paymentId : account);
-        tx.commit();
         UserID = int(user);
         AccountID = int(account);
-        return paymentId;
+        return Payment ? int(outcome.id) : 0;
     });
 }
 

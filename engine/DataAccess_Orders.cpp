@@ -7,6 +7,7 @@
 #include "common/TypedAmount.h"
 #include "common/TypedQuantity.h"
 #include "enginecore/EngineSupport.h"
+#include "enginecore/OrderLife.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/WorkstationSession.h"
@@ -302,7 +303,8 @@ void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& Dat
         requireWriteKey(WriteKey);
         Transaction tx(db);
         // The first try under this key stored the item: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, WriteKey)) {
+        if (claimWriteKey(db, {WriteKey, QStringLiteral("createStockItemAs"),
+                {StockName, session::money(SinglePrice), Description, Quantity, InputDate}})) {
             tx.commit();
             return;
         }
@@ -350,7 +352,8 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
     guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // The first try under this key changed the item: a retry whose answer was lost adds nothing again.
-        if (claimWriteKey(db, WriteKey)) {
+        if (claimWriteKey(db, {WriteKey, QStringLiteral("changeStockItemAs"),
+                QVariantList{StockID} + writeValues(Opened) + writeValues(Edited) + QVariantList{QuantityAdded}})) {
             tx.commit();
             return;
         }
@@ -424,7 +427,7 @@ void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& D
     guardedWrite(QStringLiteral("CreatePaymentForm"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // The first try under this key stored the form: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, WriteKey)) {
+        if (claimWriteKey(db, {WriteKey, QStringLiteral("createPaymentFormAs"), {PaymentForm, Description}})) {
             tx.commit();
             return;
         }
@@ -506,8 +509,10 @@ void clsDataAccess::getOpenOrders(const QString& DatabaseName, int SecurityLevel
 {
     fillRecordset(Orders, RecordsetRule::ClearOnFailure, [&] {
         return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(orderListColumns.arg(QStringLiteral("u.ID")) + orderInnerJoins
-                + QStringLiteral("WHERE o.Done = FALSE AND o.Payed = FALSE ORDER BY o.DatePlaced NULLS FIRST, o.ID"));
+            // An order whose hand lapsed is open again: its counter died or left it.
+            return db.query(orderListColumns.arg(QStringLiteral("u.ID")) + orderInnerJoins + QStringLiteral("WHERE ")
+                    + orders::openSql(QStringLiteral("o")) + QStringLiteral(" ORDER BY o.DatePlaced NULLS FIRST, o.ID"),
+                {orders::handCutoff(cafe::Clock::current().now())});
         });
     });
 }
@@ -528,7 +533,10 @@ void clsDataAccess::getNotPayedOrders(const QString& DatabaseName, int SecurityL
     fillRecordset(Orders, RecordsetRule::ClearOnFailure, [&] {
         return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
             const QString columns = orderListColumns.arg(QStringLiteral("o.UserID"));
-            const QString inHand = QStringLiteral("WHERE o.Done = TRUE AND o.Payed = FALSE ");
+            // Processed and not paid: an order still in a counter's hand has taken no stock and is not to be paid.
+            const QString inHand = QStringLiteral("WHERE %1 = %2 ")
+                                       .arg(orders::phaseSql(QStringLiteral("o")))
+                                       .arg(int(orders::Phase::Processed));
             if (UserID != 0)
                 return db.query(columns + orderInnerJoins + inHand + QStringLiteral("AND o.UserID = ? ") + newestFirst,
                     {UserID});
@@ -544,18 +552,17 @@ QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, 
     return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         const ResultTable lines = orderLines(db, OrderID);
-        // This opening's first try took the order in hand, though its answer was lost.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return lines.recordStrings();
-        }
-        // Reading the lines at the counter takes the order in hand; an order without lines stays as it is. Only one
-        // counter takes it: one in hand elsewhere, or processed, is refused, also from a list read before.
-        if (!lines.isEmpty()
-            && db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ? AND Done = FALSE"), {OrderID})
-                == 0)
-            raise(Err::ERR_ORDER_TAKEN);
-        storeWriteResult(db, WriteKey, OrderID);
+        // The key stays this opening's; its retry after a lost answer is told, as any opening, where the order
+        // stands now.
+        const bool retried
+            = claimWriteKey(db, {WriteKey, QStringLiteral("getOrderDetailByOrderID"), {OrderID}}).has_value();
+        // Reading the lines at the counter takes the order in hand under this opening's key, which its retry holds
+        // still; an order without lines stays as it is. Another counter's hand is refused until it lapses, a
+        // processed or paid order always, also from a list read before.
+        if (!lines.isEmpty())
+            orders::move(db, OrderID, orders::Step::Take, WriteKey);
+        if (!retried)
+            storeWriteResult(db, WriteKey, OrderID);
         tx.commit();
         return lines.recordStrings();
     });
@@ -568,6 +575,26 @@ QStringList clsDataAccess::viewOrderDetailByOrderID(const QString& DatabaseName,
 }
 
 // ---- order changes --------------------------------------------------------------------------------------
+
+int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+    int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed)
+{
+    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        const session::SessionClock clock(session::TimeSource::Host);
+        // A workstation's order needs its customer's open session there; the counter's is typed by an employee.
+        if (EmployeeID == 0)
+            return int(session::placeSessionOrder(
+                db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock));
+        return int(session::placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock));
+    });
+}
+
+int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+    int StockID, int Quantity, double Price)
+{
+    return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName,
+        [&](Database& db) { return int(shared::addOrderLine(db, OrderID, StockID, Quantity, Price)); });
+}
 
 int clsDataAccess::createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
     int ComputerID, const QList<OrderLine>& Lines, const QString& WriteKey)
@@ -594,7 +621,9 @@ int clsDataAccess::createCounterOrderAs(int SecurityLevelWrite, const QString& D
     });
     return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        if (const std::optional<int> stored = claimWriteKey(db,
+                {WriteKey, QStringLiteral("createCounterOrderAs"),
+                    {EmployeeID, session::money(TotalPrice), writeValues(Lines)}})) {
             tx.commit();
             return *stored;
         }
@@ -622,10 +651,11 @@ void clsDataAccess::setDoneFlagOnOrder(int SecurityLevelWrite, const QString& Da
 {
     guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
-        // A processed order's stock was taken: open again, it would be processed and taken a second time.
-        if (!Done && storedWrite(db, orderProcessingKey(OrderID)))
-            raise(Err::ERR_ORDER_TAKEN);
-        db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = ? WHERE ID = ?"), {Done, OrderID});
+        // An order that is not there changes nothing. A processed order's stock was taken: open again, it would be
+        // processed and taken a second time.
+        if (const std::optional<orders::Order> order = orders::lockOrder(db, OrderID))
+            orders::move(db, OrderID, *order, Done ? orders::Step::MarkDone : orders::Step::GiveBack, {},
+                cafe::Clock::current().now());
         tx.commit();
     });
 }
@@ -655,25 +685,59 @@ void clsDataAccess::deleteOrderDetailAS(int SecurityLevelWrite, const QString& D
     });
 }
 
+void clsDataAccess::processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName,
+    int OrderDetailID, int StockID)
+{
+    guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        const ResultTable line = db.query(
+            QStringLiteral("SELECT Quantity, OrderID FROM Tbl_OrderDetail WHERE ID = ? AND StockID = ?"),
+            {OrderDetailID, StockID});
+        if (line.isEmpty())
+            raise(Err::ERR_ORDER_DETAIL_NOT_FOUND);
+        // Only an order at the counter gives its stock: not one still open at the workstation, nor a paid one.
+        orders::move(db, line.value(0, 1).toInt(), orders::Step::TakeStock);
+        takeOffStock(db, StockID, line.value(0, 0).toLongLong());
+        tx.commit();
+    });
+}
+
+void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+    double RealAmount)
+{
+    run([&] { session::requireAmount(RealAmount, "TotalPrice"); });
+    guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        orders::move(db, OrderID, orders::Step::Process);
+        db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {session::money(RealAmount), OrderID});
+        tx.commit();
+    });
+}
+
 int clsDataAccess::processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-    const QList<OrderLineRef>& DoneLines, const QString& WriteKey)
+    const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey)
 {
     run([&] {
         requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite);
+        // Lines are deleted only by a level that may delete them.
+        if (!OpenLines.isEmpty())
+            requireAction(QStringLiteral("DeleteOrder"), SecurityLevelWrite);
         requireWriteKey(WriteKey);
     });
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // The window's own first try, stored though its answer was lost: nothing is taken again.
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        QVariantList openLines;
+        for (const int line : OpenLines)
+            openLines << line;
+        if (const std::optional<int> stored = claimWriteKey(
+                db, {WriteKey, QStringLiteral("processOrderAs"), {OrderID, writeValues(DoneLines), openLines}})) {
             tx.commit();
             return *stored;
         }
-        // Whoever processed the order first holds its key; a second counter, or one with a list read before, waits
-        // for that one's transaction and is refused.
-        const QString processed = orderProcessingKey(OrderID);
-        if (claimWriteKey(db, processed))
-            raise(Err::ERR_ORDER_TAKEN);
+        // The order's row is locked first: a second counter, or one with a list read before, waits for the first one's
+        // transaction and is told where the order stands.
+        orders::move(db, OrderID, orders::Step::Process);
         double total = 0;
         QList<int> taken;
         for (const OrderLineRef& line : DoneLines) {
@@ -690,15 +754,12 @@ int clsDataAccess::processOrderAs(int SecurityLevelWrite, const QString& Databas
         }
         total = session::money(total);
         session::requireAmount(total, "TotalPrice");
-        // Charged with the stock it took: only an order in hand and not paid.
-        if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ? AND Done = TRUE AND Payed = FALSE"),
-                {total, OrderID})
-            == 0) {
-            if (db.query(QStringLiteral("SELECT ID FROM Tbl_Orders WHERE ID = ?"), {OrderID}).isEmpty())
-                raise(Err::ERR_ORDER_NOT_FOUND);
-            raise(Err::ERR_ORDER_TAKEN);
-        }
-        storeWriteResult(db, processed, OrderID);
+        db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {total, OrderID});
+        // The lines not delivered go with the same write: a refused processing leaves them. One deleted before is
+        // gone already.
+        for (const int line : OpenLines)
+            if (!taken.contains(line))
+                db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE ID = ? AND OrderID = ?"), {line, OrderID});
         storeWriteResult(db, WriteKey, OrderID);
         tx.commit();
         return OrderID;
@@ -722,18 +783,21 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
         const QDateTime paidAt = cafe::Clock::current().now();
         Transaction tx(db);
         // The dialog's own first try, stored though its answer was lost: nothing is booked again.
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        if (const std::optional<int> stored = claimWriteKey(db,
+                {WriteKey, QStringLiteral("processPaymentForOrder"),
+                    {OrderID, UserID, EmployeeID, PaymentForm, session::money(Amount), SpecialOffer}})) {
             tx.commit();
             return *stored;
         }
         const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
 
-        // Testing and marking the order in one statement lets only one of two simultaneous payments through.
-        if (db.exec(QStringLiteral("UPDATE Tbl_Orders SET Payed = TRUE, PaymentFormID = ? "
-                                   "WHERE ID = ? AND Done = TRUE AND Payed = FALSE"),
-                {paymentFormId, OrderID})
-            == 0)
+        // The order's row is locked while its phase is tested and moved: only one of two simultaneous payments
+        // passes, and only an order processed, whose stock was taken.
+        const std::optional<orders::Order> order = orders::lockOrder(db, OrderID);
+        if (!order)
             raise(Err::ERR_ORDER_NOT_PAYABLE);
+        orders::move(db, OrderID, *order, orders::Step::Pay, {}, paidAt);
+        db.exec(QStringLiteral("UPDATE Tbl_Orders SET PaymentFormID = ? WHERE ID = ?"), {paymentFormId, OrderID});
 
         if (isReservedPaymentForm(PaymentForm)) {
             const QVariant accountId = db.scalar(
@@ -756,10 +820,6 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
             QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
                            "OrderID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {UserID, EmployeeID, paymentFormId, session::money(Amount), paidAt, OrderID, SpecialOffer});
-        // The order is paid once; its key gives a retry after a lost answer the payment it made.
-        const QString key = orderPaymentKey(OrderID);
-        claimWriteKey(db, key);
-        storeWriteResult(db, key, paymentId);
         storeWriteResult(db, WriteKey, paymentId);
         tx.commit();
         return int(paymentId);
@@ -778,7 +838,9 @@ int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QStrin
     return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // The dialog's own first try, stored though its answer was lost: nothing is booked again.
-        if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
+        if (const std::optional<int> stored = claimWriteKey(db,
+                {WriteKey, QStringLiteral("processPaymentForAccount"),
+                    {AccountID, EmployeeID, PaymentForm, session::money(Amount), SpecialOffer}})) {
             tx.commit();
             return *stored;
         }

@@ -270,22 +270,19 @@ void clsDataAccess::createComputerAs(int SecurityLevelWrite, const QString& Data
         requireWriteKey(WriteKey);
     });
     guardedWrite(QStringLiteral("CreateComputer"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
         // The first try under this key stored the computer: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
-        const keys::Match name = keys::computerNameIs(ComputerName);
-        refuseIfFound(db, Err::ERR_COMPUTER_EXISTS, QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + name.sql,
-            name.values);
-        const qint64 id = db.insert(
-            QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, ComputerNameKey, Processor, Clock, RAM, HD, "
-                           "Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {ComputerName, keys::folded(ComputerName), Processor, Clock, Ram, HD, Enabled});
-        storeWriteResult(db, WriteKey, id);
-        tx.commit();
+        const KeyedWriteOf of{
+            WriteKey, QStringLiteral("createComputerAs"), {ComputerName, Processor, Clock, Ram, HD, Enabled}};
+        keyedWrite(db, of, [&] {
+            lockAgainstWriters(db, QStringLiteral("Tbl_Computer"));
+            const keys::Match name = keys::computerNameIs(ComputerName);
+            refuseIfFound(db, Err::ERR_COMPUTER_EXISTS,
+                QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + name.sql, name.values);
+            return db.insert(
+                QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, ComputerNameKey, Processor, Clock, RAM, "
+                               "HD, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {ComputerName, keys::folded(ComputerName), Processor, Clock, Ram, HD, Enabled});
+        });
     });
 }
 
@@ -346,21 +343,16 @@ void clsDataAccess::createApplicationAs(int SecurityLevelWrite, const QString& D
     guardedWrite(QStringLiteral("CreateApplication"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         requireApplicationTexts(AppName, AppExeName);
         requireWriteKey(WriteKey);
-        Transaction tx(db);
         // The first try under this key stored the program: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_Application"));
-        refuseIfFound(db, Err::ERR_APPLICATION_EXISTS,
-            QStringLiteral("SELECT ID FROM Tbl_Application WHERE AppName = ? AND ComputerID = ?"),
-            {AppName, ComputerID});
-        const qint64 id = db.insert(
-            QStringLiteral("INSERT INTO Tbl_Application (AppName, AppExeName, ComputerID) VALUES (?, ?, ?)"),
-            {AppName, AppExeName, ComputerID});
-        storeWriteResult(db, WriteKey, id);
-        tx.commit();
+        keyedWrite(db, {WriteKey, QStringLiteral("createApplicationAs"), {AppName, AppExeName, ComputerID}}, [&] {
+            lockAgainstWriters(db, QStringLiteral("Tbl_Application"));
+            refuseIfFound(db, Err::ERR_APPLICATION_EXISTS,
+                QStringLiteral("SELECT ID FROM Tbl_Application WHERE AppName = ? AND ComputerID = ?"),
+                {AppName, ComputerID});
+            return db.insert(
+                QStringLiteral("INSERT INTO Tbl_Application (AppName, AppExeName, ComputerID) VALUES (?, ?, ?)"),
+                {AppName, AppExeName, ComputerID});
+        });
     });
 }
 
@@ -417,20 +409,16 @@ void clsDataAccess::createScreenSaverSite(int SecurityLevelWrite, const QString&
     guardedWrite(QStringLiteral("CreateScreenSaverSite"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         requireSiteAddress(URL);
         requireWriteKey(WriteKey);
-        Transaction tx(db);
         // The first try under this key stored the page: a retry whose answer was lost is no taken address.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_ScreenSaverSites"));
-        refuseIfFound(db, Err::ERR_SCREENSAVER_SITE_EXISTS,
-            QStringLiteral("SELECT URL FROM Tbl_ScreenSaverSites WHERE URL = ?"), {URL});
-        const qint64 id = db.insert(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, "
-                                                   "Enable) VALUES (?, ?, ?, ?)"),
-            {URL, DisplayTime, UserTimeOut, Enabled});
-        storeWriteResult(db, WriteKey, id);
-        tx.commit();
+        keyedWrite(db,
+            {WriteKey, QStringLiteral("createScreenSaverSite"), {URL, DisplayTime, UserTimeOut, Enabled}}, [&] {
+                lockAgainstWriters(db, QStringLiteral("Tbl_ScreenSaverSites"));
+                refuseIfFound(db, Err::ERR_SCREENSAVER_SITE_EXISTS,
+                    QStringLiteral("SELECT URL FROM Tbl_ScreenSaverSites WHERE URL = ?"), {URL});
+                return db.insert(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, "
+                                                "Enable) VALUES (?, ?, ?, ?)"),
+                    {URL, DisplayTime, UserTimeOut, Enabled});
+            });
     });
 }
 
@@ -541,20 +529,16 @@ void clsDataAccess::createPhoneNumberAs(int SecurityLevelWrite, const QString& D
         const double price = session::money(priceFromText(PricePerMinute, "PricePerMinute"));
         const double providerPrice = session::money(priceFromText(ProviderPricePerMinute, "ProviderPricePerMinute"));
         requireWriteKey(WriteKey);
-        Transaction tx(db);
         // The first try under this key stored the prefix: a retry whose answer was lost is no taken prefix.
-        if (claimWriteKey(db, WriteKey)) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
-        refuseIfFound(db, Err::ERR_PREFIX_EXISTS, QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ?"),
-            {Prefix});
-        const qint64 id = db.insert(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, "
-                                                   "ProviderPricePerMinute, Description) VALUES (?, ?, ?, ?)"),
-            {Prefix, price, providerPrice, Description});
-        storeWriteResult(db, WriteKey, id);
-        tx.commit();
+        keyedWrite(db,
+            {WriteKey, QStringLiteral("createPhoneNumberAs"), {Prefix, price, providerPrice, Description}}, [&] {
+                lockAgainstWriters(db, QStringLiteral("Tbl_IPPhone"));
+                refuseIfFound(db, Err::ERR_PREFIX_EXISTS,
+                    QStringLiteral("SELECT ID FROM Tbl_IPPhone WHERE Prefix = ?"), {Prefix});
+                return db.insert(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, "
+                                                "ProviderPricePerMinute, Description) VALUES (?, ?, ?, ?)"),
+                    {Prefix, price, providerPrice, Description});
+            });
     });
 }
 

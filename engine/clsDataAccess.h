@@ -138,8 +138,6 @@ public:
         const QString& RootCafe, const QString& Password, double AccountAmount, const QString& AccountType,
         double CurrentRate, bool LoggedIn, const QString& LastComputer, bool AllowPhoneCalls, bool Enabled,
         const QString& DateExpiring = {}) override;
-    void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
-        const std::optional<AccountSettings>& Before) override;
     int changeAccountAs(int SecurityLevelWrite, const QString& DatabaseName, int AccountID,
         const AccountFields& Opened, const AccountFields& Edited, const QString& Password, double AmountAdded,
         const std::optional<TopUpPayment>& Payment, const QString& WriteKey = {}) override;
@@ -160,8 +158,12 @@ public:
     void deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) override;
     void deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID) override;
+    void processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID,
+        int StockID) override;
+    void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+        double RealAmount) override;
     int processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-        const QList<OrderLineRef>& DoneLines, const QString& WriteKey = {}) override;
+        const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey = {}) override;
     int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
         int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
         const QString& WriteKey = {}) override;
@@ -233,6 +235,10 @@ public:
     int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
         const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
         int& AccountID, const QString& WriteKey = {}) override;
+    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
+    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
+        int Quantity, double Price) override;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override;
     int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID, double TotalPrice,

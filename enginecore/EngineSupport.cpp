@@ -79,6 +79,10 @@ QString errorText(ErrNumber number)
     case Err::ERR_ORDER_TAKEN:
         return QStringLiteral("Die Bestellung wird schon an einer anderen Kasse bearbeitet oder ist schon bearbeitet "
                               "worden. Es wurde nichts gebucht.");
+    case Err::ERR_WRITE_KEY_OTHER_WRITE:
+        return QStringLiteral("Der erste Versuch wurde gespeichert, aber mit anderen Werten als jetzt oder als andere "
+                              "Art von Buchung. Die geänderten Werte wurden nicht gespeichert. Schließen Sie das "
+                              "Fenster und geben Sie die Korrektur als neuen Vorgang ein.");
     case Err::ERR_SELF_PAYMENT:
         return QStringLiteral("Die Bezahlung eines Accounts kann nicht vom Account selbst durchgeführt werden.");;
     case Err::ERR_RATE_NOT_SET:

@@ -1,5 +1,7 @@
 #include "enginecore/SharedReads.h"
 
+#include "enginecore/OrderLife.h"
+
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/WorkstationSession.h"
@@ -148,6 +150,18 @@ qint64 insertOrderDetail(Database& db, int OrderID, int StockID, int Quantity, d
     return db.insert(
         QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, ?, ?, ?)"),
         {OrderID, StockID, Quantity, session::money(Price)});
+}
+
+qint64 addOrderLine(Database& db, int OrderID, int StockID, int Quantity, double Price)
+{
+    session::requireQuantity(Quantity, 1, TypedQuantity::lineMaximum, "Quantity");
+    session::requireAmount(Price, "Price");
+    Transaction tx(db);
+    // Not while a counter reads the lines, nor once paid: the line would be neither processed nor charged.
+    orders::move(db, OrderID, orders::Step::AddLine);
+    const qint64 line = insertOrderDetail(db, OrderID, StockID, Quantity, Price);
+    tx.commit();
+    return line;
 }
 
 } // namespace cafe::engine::shared

@@ -36,5 +36,7 @@ QStringList availableLanguages(Database& db);
 QStringList language(Database& db, const QString& LanguageDef);
 // A new order line; its ID comes from the insert itself.
 qint64 insertOrderDetail(Database& db, int OrderID, int StockID, int Quantity, double Price);
+// A line added to a stored order on its own (createOrderDetailAs), as the order's phase allows; 210 for no order.
+qint64 addOrderLine(Database& db, int OrderID, int StockID, int Quantity, double Price);
 
 } // namespace cafe::engine::shared

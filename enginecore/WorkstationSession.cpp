@@ -1,4 +1,6 @@
 #include "enginecore/WorkstationSession.h"
+
+#include "enginecore/OrderLife.h"
 #include "schema/NameKeys.h"
 
 #include "enginecore/EngineSupport.h"
@@ -705,21 +707,19 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
         Database db = open();
         const QVariant start = timeOf(call.start);
         const QVariant end = timeOf(call.end);
-        Transaction tx(db);
-        if (claimWriteKey(db, call.writeKey)) {
-            tx.commit();
-            return;
-        }
-        const qint64 row = SessionClock::insert(db,
-            QStringLiteral("INSERT INTO Tbl_IpCallLog (ComputerName, ComputerIP, UserName, Lastname, Firstname, "
-                           "PhoneLine, CalledNumber, StartOfcall, EndOfcall, CallLength, ServerDelay, "
-                           "PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond, "
-                           "ProviderCallCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {call.computerName, call.computerIp, call.userName, call.lastName, call.firstName, call.phoneLine,
-                call.calledNumber, start, end, call.callLength, call.serverDelay, call.pricePerSecond,
-                call.cost, call.amountBooked, call.providerPricePerSecond, call.providerCost});
-        storeWriteResult(db, call.writeKey, row);
-        tx.commit();
+        const QVariantList values{call.computerName, call.computerIp, call.userName, call.lastName, call.firstName,
+            call.phoneLine, call.calledNumber, call.start, call.end, call.callLength, call.serverDelay,
+            call.pricePerSecond, call.cost, call.amountBooked, call.providerPricePerSecond, call.providerCost};
+        keyedWrite(db, {call.writeKey, QStringLiteral("WriteIpCallLog"), values}, [&] {
+            return SessionClock::insert(db,
+                QStringLiteral("INSERT INTO Tbl_IpCallLog (ComputerName, ComputerIP, UserName, Lastname, Firstname, "
+                               "PhoneLine, CalledNumber, StartOfcall, EndOfcall, CallLength, ServerDelay, "
+                               "PricePerSecond, CostOfcall, AccountAmountBooked, ProviderPricePerSecond, "
+                               "ProviderCallCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {call.computerName, call.computerIp, call.userName, call.lastName, call.firstName, call.phoneLine,
+                    call.calledNumber, start, end, call.callLength, call.serverDelay, call.pricePerSecond,
+                    call.cost, call.amountBooked, call.providerPricePerSecond, call.providerCost});
+        });
     } catch (const std::exception& e) {
         const EngineError error = toError(e);
         // Control characters are shown as \xNN, so that the line is neither cut at a NUL nor split.
@@ -750,9 +750,11 @@ qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int 
 {
     requireAmount(TotalPrice, "TotalPrice");
     return SessionClock::insert(db,
-        QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, "
-                       "Payed, DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {UserID, ComputerID, EmployeeID, PaymentFormID, money(TotalPrice), Done, Payed, clock.now()});
+        QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, %1, "
+                       "DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(orders::placedColumns()),
+        QVariantList{UserID, ComputerID, EmployeeID, PaymentFormID, money(TotalPrice)}
+            + orders::placedValues(orders::phaseOfFlags(Done, Payed)) + QVariantList{clock.now()});
 }
 
 qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID,
@@ -789,17 +791,14 @@ qint64 placeKeyedSessionOrder(Database& db, int UserID, int ComputerID, const QL
     }
     total = money(total);
     requireAmount(total, "TotalPrice");
-    Transaction tx(db);
-    if (const std::optional<int> stored = claimWriteKey(db, WriteKey)) {
-        tx.commit();
-        return *stored;
-    }
-    const qint64 order = placeSessionOrder(db, UserID, ComputerID, 0, 0, total, false, false, clock);
-    for (const OrderLine& line : Lines)
-        shared::insertOrderDetail(db, int(order), line.stockId, line.quantity, line.price);
-    storeWriteResult(db, WriteKey, order);
-    tx.commit();
-    return order;
+    const KeyedWriteOf of{
+        WriteKey, QStringLiteral("createWorkstationOrderAs"), {UserID, ComputerID, writeValues(Lines)}};
+    return keyedWrite(db, of, [&] {
+        const qint64 order = placeSessionOrder(db, UserID, ComputerID, 0, 0, total, false, false, clock);
+        for (const OrderLine& line : Lines)
+            shared::insertOrderDetail(db, int(order), line.stockId, line.quantity, line.price);
+        return order;
+    }).id;
 }
 
 } // namespace cafe::engine::session

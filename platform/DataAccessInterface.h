@@ -13,16 +13,6 @@
 
 namespace cafe {
 
-// What a staff's save of an account sets besides its amount and password, as it stood before the save.
-struct AccountSettings {
-    QString userName;
-    QString accountType;
-    double currentRate = 0;
-    bool allowPhoneCalls = false;
-    bool enabled = false;
-    QString dateExpiring; // empty: the account never expires
-};
-
 // What the account editor shows of an account besides its password: as it stood when the editor opened, or as
 // the employee left it.
 struct AccountFields {
@@ -55,18 +45,6 @@ struct TopUpPayment {
     // Made when the dialog opened: a retry with it books nothing again (empty: no key).
     QString key;
 };
-
-// The key under which an order's payment is stored: an order is paid once.
-inline QString orderPaymentKey(int OrderID)
-{
-    return QStringLiteral("order-payment-%1").arg(OrderID);
-}
-
-// The key under which a workstation's order is marked processed at the counter: its stock is taken once.
-inline QString orderProcessingKey(int OrderID)
-{
-    return QStringLiteral("order-processed-%1").arg(OrderID);
-}
 
 // A line of a stored order as the counter names it: the line's ID and its stock item.
 struct OrderLineRef {
@@ -140,14 +118,14 @@ public:
     virtual void getNotPayedOrdersOLD(const QString& DatabaseName, int SecurityLevel, int UserID = 0) = 0;
     virtual void getNotPayedOrders(const QString& DatabaseName, int SecurityLevel, int UserID,
         ResultTable& Orders) = 0;
-    // The order's lines, taking an order with lines in hand (Done): an order already in hand, at another counter or
-    // processed, is refused (error 211) and stays as it is, so that no two counters process one order. WriteKey,
-    // made for one opening and kept until it succeeded, is stored with the taking: a retry after a lost answer gets
-    // the lines of the order its first try took in hand.
+    // The order's lines, taking an order with lines in hand (Done) for this opening: one in another opening's hand,
+    // processed or paid is refused (error 211, its text naming which) and stays as it is, so that no two counters
+    // process one order. A hand lapses after some minutes (the counter died or left it): the order is open again,
+    // and the next opening takes it. WriteKey, made for one opening and kept until it succeeded, is the hand: a
+    // retry after a lost answer gets the lines of the order its first try took.
     virtual QStringList getOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID,
         const QString& WriteKey = {}) = 0;
-    // The same lines without taking the order in hand (Done stays as it is): for browsing orders that are not in
-    // the open queue.
+    // The same lines without taking the order in hand: for browsing orders that are not in the open queue.
     virtual QStringList viewOrderDetailByOrderID(const QString& DatabaseName, int SecurityLevel, int OrderID) = 0;
     virtual QStringList getUserByID(const QString& DatabaseName, int SecurityLevel, int UserID) = 0;
     virtual QStringList getUserByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
@@ -216,7 +194,8 @@ public:
     virtual void updateAccountLogOut(const QString& DatabaseName, int SecurityLevelWrite, int AccountID) = 0;
     virtual void updateAccountLogOutBatch(const QString& DatabaseName, int SecurityLevelWrite,
         const QVariantList& AccountCollection) = 0;
-    // An order processed at the counter is never made open again (error 211): its stock was taken.
+    // False gives an order in hand back to the open orders; an order processed at the counter is never made open
+    // again (error 211): its stock was taken.
     virtual void setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done) = 0;
     virtual void updateEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
@@ -227,10 +206,6 @@ public:
         const QString& UserName, const QString& RootCafe, const QString& Password, double AccountAmount,
         const QString& AccountType, double CurrentRate, bool LoggedIn, const QString& LastComputer,
         bool AllowPhoneCalls, bool Enabled, const QString& DateExpiring = {}) = 0;
-    // Takes back a top-up that was not paid: the amount falls by what the save added (minutes booked since stay
-    // booked) and the settings return to `Before` (none for an account that the save created).
-    virtual void takeBackTopUp(int SecurityLevelWrite, const QString& DatabaseName, int AccountID, double AmountAdded,
-        const std::optional<AccountSettings>& Before) = 0;
     // An editor's save: the balance grows by AmountAdded as it stands now, and a field is written only where
     // Edited differs from Opened. A field someone else changed since the editor opened refuses the whole save
     // with error 102; the rate, which the editor derives from the balance and the minutes, is never such a field.
@@ -263,14 +238,21 @@ public:
     virtual void deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) = 0;
     virtual void deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID) = 0;
-    // The counter's processing of a workstation's order in hand (done, not paid), in one transaction: each line of
-    // DoneLines (a line of this order and its stock item) is taken off its stock by its quantity, the sum of their
-    // prices becomes the order's total, and the order is marked processed. An order processed before, at any counter,
-    // is refused (error 211) and so is one not in hand or paid; a line not of the order, 160; nothing is taken then.
-    // WriteKey, made when the detail window opened, is stored with it: a retry with it does nothing again and
-    // answers the order's ID, which it returns.
+    // A processing's single published steps, each a write of its own: one line's stock (an order in hand or processed,
+    // error 211 otherwise), then the delivered total, which marks an order in hand processed. A retry takes the
+    // stock again; where OK may be pressed again after a lost answer, processOrderAs is the one write to use.
+    virtual void processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName,
+        int OrderDetailID, int StockID) = 0;
+    virtual void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+        double RealAmount) = 0;
+    // The counter's processing of a workstation's order in hand, in one transaction: each line of DoneLines (a line
+    // of this order and its stock item) is taken off its stock by its quantity, the sum of their prices becomes the
+    // order's total, the lines of OpenLines (not delivered) are deleted, and the order is processed. An order
+    // processed before, at any counter, is refused (error 211) and so is one not in hand or paid, each told so; a
+    // line not of the order, 160; nothing is taken or deleted then. WriteKey, made when the detail window opened, is
+    // stored with it: a retry with it does nothing again and answers the order's ID, which it returns.
     virtual int processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-        const QList<OrderLineRef>& DoneLines, const QString& WriteKey = {}) = 0;
+        const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey = {}) = 0;
     // WriteKey, made when the payment dialog opened, is stored with the payment: a retry with it stores nothing
     // again and returns the first try's payment, and getStoredWrite tells only that dialog's payment by it.
     virtual int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
@@ -361,6 +343,10 @@ public:
     virtual int storeGuestAs(int SecurityLevelWrite, const QString& DatabaseName, const AccountFields& Guest,
         const QString& RootCafe, const QString& Password, const std::optional<TopUpPayment>& Payment, int& UserID,
         int& AccountID, const QString& WriteKey = {}) = 0;
+    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override = 0;
+    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
+        int Quantity, double Price) override = 0;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override = 0;
     // A done order of the counter with its lines and their goods taken off the stock, in one transaction: all of
@@ -368,8 +354,7 @@ public:
     // order: a retry with it stores nothing again and returns the first try's order.
     virtual int createCounterOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         double TotalPrice, const QList<OrderLine>& Lines, const QString& WriteKey = {}) = 0;
-    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did. An
-    // order's payment is stored under orderPaymentKey.
+    // The ID a keyed write of the counter stored with its key (a payment's or an order's); 0 when none did.
     virtual int getStoredWrite(const QString& DatabaseName, const QString& WriteKey) = 0;
     // WriteKey, made when the dialog opened, is stored with the new form's ID: a retry with it stores nothing again.
     virtual void createPaymentFormAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& PaymentForm,

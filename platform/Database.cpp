@@ -577,9 +577,11 @@ QString sqliteStatementText(const Database::State& st, const QString& text, cons
     st.failed = true;
     if (st.transactionDepth > 0)
         st.transactionFailed = true;
-    throw DbError(DbError::StatementFailed, QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), code,
-        kind ? *kind : failureKindOfCode(code, FailureKind::DatabaseFault),
-        st.backend == Database::Backend::SQLite ? st.locator.trimmed() : detail);
+    const FailureKind told = kind ? *kind : failureKindOfCode(code, FailureKind::DatabaseFault);
+    // A busy file is told without its path: the detail of a lock wait is the seconds waited.
+    const bool named = st.backend == Database::Backend::SQLite && told != FailureKind::Busy;
+    throw DbError(DbError::StatementFailed, QStringLiteral("%1 (statement: %2)").arg(text, firstLine(sql)), code, told,
+        named ? st.locator.trimmed() : detail);
 }
 
 // A PostgreSQL statement's failure, a server that did not answer told as such with the seconds waited.
@@ -587,7 +589,7 @@ QString sqliteStatementText(const Database::State& st, const QString& text, cons
 {
     if (stmt.noAnswer())
         statementFailed(st, stmt.errorText(), sql, stmt.errorCode(), FailureKind::NoAnswer, stmt.noAnswerSeconds());
-    statementFailed(st, stmt.errorText(), sql, stmt.errorCode());
+    statementFailed(st, stmt.errorText(), sql, stmt.errorCode(), std::nullopt, stmt.lockWaitSeconds());
 }
 
 using EachRow = std::function<void(const RowCells&)>;
@@ -686,8 +688,10 @@ void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql,
 
 // One statement on PostgreSQL in one round trip (a statement `prepared` once on the connection, then executed); its
 // rows go into `rows` or to `each` when given. A long read (`many`) takes its rows one by one as the server sends
-// them, so that the whole answer is never held beside the rows made of it; in the caller's transaction it goes in
-// blocks of a cursor instead. Returns the rows changed.
+// them, so that the whole answer is never held beside the rows made of it: by COPY, which makes no result per row
+// (libpq's single-row mode copies the column names into each row's result, a fifth of the read), or in single-row
+// mode where its values cannot be written into the statement; in the caller's transaction it goes in blocks of a
+// cursor instead. Returns the rows changed.
 int runPg(Database::State& st, const QString& sql, const QVariantList& params, ResultTable* rows,
     const EachRow* each = nullptr, bool prepared = false, bool many = false)
 {
@@ -712,8 +716,13 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
         return 0;
     }
     std::optional<PgStatement> run;
+    std::optional<QByteArray> copy;
+    if (many && reader && !prepared)
+        copy = PgStatement::copyText(sql, values);
     if (prepared)
         run.emplace(connection, PgStatement::Prepared{preparedOn(st, sql, int(values.size()))}, values, reader);
+    else if (copy)
+        run.emplace(connection, PgStatement::Copy{*copy}, reader);
     else
         run.emplace(connection, sql, values, reader, std::nullopt, many);
     const PgStatement& stmt = *run;
@@ -772,6 +781,9 @@ ResultTable Database::query(const QString& sql, const QVariantList& params, Rows
         runSqlite(st, sql, params, &rows);
     else
         runPg(st, sql, params, &rows, nullptr, false, rowCount == Rows::Many);
+    // The list it replaces is freed about now.
+    if (rowCount == Rows::Many)
+        freedmemory::returnWhenIdle();
     return rows;
 }
 
@@ -794,6 +806,9 @@ void Database::forEachRow(const QString& sql, const QVariantList& params, const 
         runSqlite(st, sql, params, nullptr, &eachRow);
     else
         runPg(st, sql, params, nullptr, &eachRow, false, rowCount == Rows::Many);
+    // What the rows were made into replaces a list that is freed about now.
+    if (rowCount == Rows::Many)
+        freedmemory::returnWhenIdle();
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params, const QString& idColumn)

@@ -51,8 +51,12 @@ QString FailureMessage::cause(FailureKind kind, const QString& detail)
     case FailureKind::ConnectionLost:
         return QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen; bitte erneut versuchen.");
     case FailureKind::Busy:
-        return QStringLiteral("Die Datenbank ist gerade von einem anderen Programm belegt; es wurde nichts "
-                              "gespeichert. Bitte später erneut versuchen.");
+        // With the seconds: a lock another connection held, waited for until the server gave the statement up.
+        return naming(detail,
+            QStringLiteral("Die Datenbank wartet auf eine Sperre, die eine andere Verbindung hält; die Anweisung wurde "
+                           "nach %1\u00a0s aufgegeben, es wurde nichts gespeichert. Bitte später erneut versuchen."),
+            QStringLiteral("Die Datenbank ist gerade von einem anderen Programm belegt; es wurde nichts "
+                           "gespeichert. Bitte später erneut versuchen."));
     case FailureKind::RefusedText:
         return naming(detail,
             QStringLiteral("Ein Text enthält das Zeichen mit dem Code %1, das nicht gespeichert werden kann."),

@@ -235,10 +235,33 @@ QString pgNoAnswerText(std::chrono::milliseconds waited)
 
 namespace {
 
+// The lines of a COPY's rows, each to `copyLine` (dropped without it) as it comes, until they end (true) or the
+// deadline passes (false).
+bool readCopyLines(PGconn* connection, std::chrono::steady_clock::time_point deadline, const PgCopyLine* copyLine)
+{
+    for (;;) {
+        char* line = nullptr;
+        const int length = PQgetCopyData(connection, &line, 1);
+        if (length > 0) {
+            // Without its end of line.
+            if (copyLine)
+                (*copyLine)(line, line[length - 1] == '\n' ? length - 1 : length);
+            PQfreemem(line);
+            continue;
+        }
+        if (length < 0)
+            return true; // ended, or broken: the result after it says which (libpq's is a failure once broken)
+        if (!socketReady(PQsocket(connection), POLLIN, deadline))
+            return false;
+        if (PQconsumeInput(connection) == 0)
+            return true;
+    }
+}
+
 // Reads what the server answers to the statement sent until every result is in (true, the last in `last`) or the
 // deadline passes (false); a later call goes on where this one stopped.
 bool readAnswer(PGconn* connection, std::chrono::steady_clock::time_point deadline, PGresult*& last,
-    const PgEachRow* eachRow = nullptr)
+    const PgEachRow* eachRow = nullptr, const PgCopyLine* copyLine = nullptr)
 {
     for (;;) {
         // A long statement may not have gone out whole; the server's answer is read meanwhile.
@@ -257,6 +280,13 @@ bool readAnswer(PGconn* connection, std::chrono::steady_clock::time_point deadli
         PGresult* r = PQgetResult(connection);
         if (!r)
             return true;
+        if (PQresultStatus(r) == PGRES_COPY_OUT) {
+            // Asked again after a deadline, the connection hands out the same state and the lines go on.
+            PQclear(r);
+            if (!readCopyLines(connection, deadline, copyLine))
+                return false;
+            continue;
+        }
         if (eachRow) {
             (*eachRow)(r);
             if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
@@ -561,7 +591,7 @@ std::chrono::steady_clock::time_point pgStatementLatest(PGconn* connection, std:
 }
 
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate,
-    const PgEachRow* eachRow, std::optional<std::chrono::steady_clock::time_point> latest)
+    const PgEachRow* eachRow, std::optional<std::chrono::steady_clock::time_point> latest, const PgCopyLine* copyLine)
 {
     using Clock = std::chrono::steady_clock;
     timedOut = false;
@@ -572,7 +602,7 @@ PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool
     // more; a server process that stands still (stopped, swapped out) keeps it "active" without end.
     for (;;) {
         const auto until = std::min(Clock::now() + quiet, latest.value_or(Clock::time_point::max()));
-        if (readAnswer(connection, until, last, eachRow)) {
+        if (readAnswer(connection, until, last, eachRow, copyLine)) {
             silentServers().lift(connection);
             return last;
         }

@@ -57,10 +57,12 @@ inline constexpr int kPgLockTimeoutMs = 15000;
 // is not kept.
 // `latest`, when given, replaces the end of the wait that the server's limit sets for a statement started now: a
 // read in several round trips keeps the bound of one statement.
+// The lines of a COPY's rows go to `copyLine` as they come, each without its end of line (it must not throw).
 using PgEachRow = std::function<void(const PGresult*)>;
+using PgCopyLine = std::function<void(const char* line, int length)>;
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate = true,
     const PgEachRow* eachRow = nullptr,
-    std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt);
+    std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt, const PgCopyLine* copyLine = nullptr);
 
 // Until when a statement started at `started` on `connection` is waited for at most while the server works on it:
 // the server's own limit and a quarter of `wait` (at least a second) past it; time_point::max() when the connection's

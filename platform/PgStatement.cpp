@@ -9,9 +9,11 @@
 #include <QDateTime>
 #include <QVarLengthArray>
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace cafe::dbdetail {
@@ -192,13 +194,16 @@ public:
     {
         m_result = result;
         m_row = row;
+        m_copied = nullptr;
     }
-    bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
+    void setRow(const PgCopyRow& row) { m_copied = &row; }
+    bool isNull(int column) const override
+    {
+        return m_copied ? m_copied->isNull(column) : PQgetisnull(m_result, m_row, column);
+    }
     QVariant value(int column) const override
     {
-        return isNull(column) ? QVariant()
-                              : PgStatement::cellValue(PQgetvalue(m_result, m_row, column),
-                                  PQgetlength(m_result, m_row, column), m_types[column]);
+        return isNull(column) ? QVariant() : PgStatement::cellValue(textOf(column), lengthOf(column), m_types[column]);
     }
 
     void appendText(int column, QString& out) const override
@@ -212,10 +217,10 @@ public:
     // be empty, and it writes what NULL writes: nothing.
     void addText(int column, TextBuilder& out) const override
     {
-        const int length = PQgetlength(m_result, m_row, column);
+        const int length = lengthOf(column);
         if (length == 0)
             return;
-        const char* text = PQgetvalue(m_result, m_row, column);
+        const char* text = textOf(column);
         switch (m_types[column]) {
         case kInt8:
         case kInt2:
@@ -254,7 +259,17 @@ public:
     }
 
 private:
+    const char* textOf(int column) const
+    {
+        return m_copied ? m_copied->text(column) : PQgetvalue(m_result, m_row, column);
+    }
+    int lengthOf(int column) const
+    {
+        return m_copied ? m_copied->length(column) : PQgetlength(m_result, m_row, column);
+    }
+
     const PGresult* m_result = nullptr;
+    const PgCopyRow* m_copied = nullptr;
     const std::vector<Oid>& m_types;
     int m_row = 0;
     mutable StoredDays m_days;
@@ -306,10 +321,11 @@ PgStatement::PgStatement(PGconn* connection, const QString& sql, const QVariantL
     : m_connection(connection)
 {
     if (values.isEmpty()) {
-        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader, latest, rowByRow);
+        awaitAnswer(PQsendQuery(m_connection, sql.toUtf8().constData()), reader, latest,
+            rowByRow ? Rows::OneByOne : Rows::Whole);
         return;
     }
-    awaitAnswer(sendWithValues(m_connection, sql, values), reader, latest, rowByRow);
+    awaitAnswer(sendWithValues(m_connection, sql, values), reader, latest, rowByRow ? Rows::OneByOne : Rows::Whole);
 }
 
 PgStatement::PgStatement(PGconn* connection, const Prepared& statement, const QString& sql, int valueCount)
@@ -343,8 +359,65 @@ PgStatement::PgStatement(PGconn* connection, Sent statement,
     awaitAnswer(statement.sent, nullptr, latest);
 }
 
+PgStatement::PgStatement(PGconn* connection, const Copy& statement, PgRowReader* reader) : m_connection(connection)
+{
+    awaitAnswer(PQsendQuery(m_connection, statement.text.constData()), reader, std::nullopt, Rows::Copied);
+}
+
+std::optional<QByteArray> PgStatement::copyText(const QString& select, const QVariantList& values)
+{
+    const QByteArray in = select.toUtf8();
+    QByteArray body;
+    body.reserve(in.size() + 16 * values.size());
+    char quote = 0;
+    qsizetype n = 0;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ';') {
+            return std::nullopt;
+        } else if (c == '?') {
+            if (n >= values.size())
+                return std::nullopt;
+            body.append(in.constData() + copied, i - copied);
+            copied = i + 1;
+            const QVariant& v = values.at(n++);
+            if (!v.isValid()) {
+                body.append("NULL");
+                continue;
+            }
+            // Quoted, the value's type follows from where it stands, as a parameter's does. Only a truth value and a
+            // number's exponent write letters.
+            if (v.typeId() == QMetaType::QByteArray)
+                return std::nullopt;
+            const bool letters = v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Double;
+            const qsizetype from = body.size() + 1;
+            body.append('\'');
+            addParamText(v, body);
+            for (qsizetype k = from; k < body.size(); ++k) {
+                const char b = body[k];
+                if (!((b >= '0' && b <= '9') || b == '-' || b == '+' || b == '.' || b == ':' || b == ' '
+                        || (letters && b >= 'a' && b <= 'z')))
+                    return std::nullopt;
+            }
+            body.append('\'');
+        }
+    }
+    if (quote != 0 || n != values.size())
+        return std::nullopt;
+    body.append(in.constData() + copied, in.size() - copied);
+    // The columns come from the same statement stopped before its first row, in the same round trip.
+    return QByteArrayLiteral("SELECT * FROM (") + body + QByteArrayLiteral(") AS cafe_columns LIMIT 0; COPY (") + body
+        + QByteArrayLiteral(") TO STDOUT");
+}
+
 void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::chrono::steady_clock::time_point> latest,
-    bool rowByRow)
+    Rows rows)
 {
     bool timedOut = false;
     const auto wait = pgAnswerWait();
@@ -355,9 +428,16 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::
     // The rows come in the statement's whole result unless asked for one by one: in libpq's single-row mode each
     // row's result copies the column names again, which costs a short read more than it saves; a long read saves
     // holding the whole answer.
-    if (sent != 0 && reader) {
+    if (sent != 0 && reader && rows == Rows::Copied) {
+        const PgEachRow columns = [reader](const PGresult* r) {
+            if (PQresultStatus(r) == PGRES_TUPLES_OK)
+                reader->takeColumns(r);
+        };
+        const PgCopyLine line = [reader](const char* text, int length) { reader->takeLine(text, length); };
+        m_result = pgAwaitResult(m_connection, wait, timedOut, true, &columns, latest, &line);
+    } else if (sent != 0 && reader) {
         // Refused only where libpq cannot take it; the rows then come in the whole result.
-        if (rowByRow)
+        if (rows == Rows::OneByOne)
             PQsetSingleRowMode(m_connection);
         const PgEachRow each = [reader](const PGresult* r) { reader->take(r); };
         m_result = pgAwaitResult(m_connection, wait, timedOut, true, &each, latest);
@@ -379,8 +459,10 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::
         m_errorText = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
         if (m_result) {
             m_errorCode = QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));
-            if (m_errorCode == QLatin1String("55P03"))
+            if (m_errorCode == QLatin1String("55P03")) {
                 m_errorText = pgLockWaitText(waited());
+                m_lockWaitSeconds = pgWaitedSecondsGerman(waited());
+            }
             else if (m_errorCode == QLatin1String("57014"))
                 m_errorText = pgCancelledText(waited());
             if (!m_errorCode.isEmpty())
@@ -486,6 +568,113 @@ void PgRowReader::takeBlock(const PGresult* result) noexcept
     }
 }
 
+void PgRowReader::takeColumns(const PGresult* columns) noexcept
+{
+    try {
+        m_copyColumns = PQnfields(columns);
+        describe(columns);
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+void PgRowReader::takeLine(const char* line, int length) noexcept
+{
+    if (m_failure)
+        return;
+    try {
+        if (!m_copyRow.parse(line, length, m_copyColumns))
+            throw std::runtime_error("A row of the read does not hold the columns of its statement");
+        read(m_copyRow);
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+bool PgCopyRow::parse(const char* line, int length, int columns)
+{
+    // The cells are cut and their escapes undone in a copy of the line, which never grows by it; a tab after its
+    // end stops every scan.
+    if (std::size_t(length) + 1 > m_capacity) {
+        m_capacity = std::max<std::size_t>(std::size_t(length) + 1, m_capacity * 2);
+        m_bytes = std::make_unique_for_overwrite<char[]>(m_capacity);
+    }
+    char* const bytes = m_bytes.get();
+    std::memcpy(bytes, line, std::size_t(length));
+    bytes[length] = '\t';
+    m_texts.resize(std::size_t(columns));
+    m_lengths.resize(std::size_t(columns));
+    if (columns == 0)
+        return length == 0;
+    // Most cells hold no escape (a line with one NULL does): they are only cut.
+    const bool escaped = std::memchr(bytes, '\\', std::size_t(length)) != nullptr;
+    const char* const end = bytes + length;
+    char* in = bytes;
+    for (int column = 0;; ++column) {
+        if (column == columns)
+            return false;
+        char* const cell = in;
+        char* const tab = static_cast<char*>(std::memchr(in, '\t', std::size_t(end - in) + 1));
+        char* const escape = escaped ? static_cast<char*>(std::memchr(in, '\\', std::size_t(tab - in))) : nullptr;
+        m_texts[std::size_t(column)] = cell;
+        if (!escape) {
+            m_lengths[std::size_t(column)] = int(tab - cell);
+            *tab = '\0';
+            in = tab;
+        } else if (escape == cell && tab == cell + 2 && cell[1] == 'N') {
+            m_lengths[std::size_t(column)] = -1;
+            *cell = '\0';
+            in = tab;
+        } else {
+            char* out = escape;
+            in = escape;
+            while (in < tab) {
+                if (*in != '\\') {
+                    *out++ = *in++;
+                    continue;
+                }
+                if (++in == tab)
+                    break;
+                const char c = *in++;
+                switch (c) {
+                case 'b': *out++ = '\b'; break;
+                case 'f': *out++ = '\f'; break;
+                case 'n': *out++ = '\n'; break;
+                case 'r': *out++ = '\r'; break;
+                case 't': *out++ = '\t'; break;
+                case 'v': *out++ = '\v'; break;
+                case 'x':
+                    if (in < tab && std::isxdigit(static_cast<unsigned char>(*in))) {
+                        int value = 0;
+                        for (int k = 0; k < 2 && in < tab && std::isxdigit(static_cast<unsigned char>(*in)); ++k, ++in)
+                            value = value * 16 + (*in <= '9' ? *in - '0' : (*in | 0x20) - 'a' + 10);
+                        *out++ = char(value);
+                    } else {
+                        *out++ = c;
+                    }
+                    break;
+                default:
+                    if (c >= '0' && c <= '7') {
+                        int value = c - '0';
+                        for (int k = 0; k < 2 && in < tab && *in >= '0' && *in <= '7'; ++k, ++in)
+                            value = value * 8 + (*in - '0');
+                        *out++ = char(value);
+                    } else {
+                        *out++ = c;
+                    }
+                    break;
+                }
+            }
+            m_lengths[std::size_t(column)] = int(out - cell);
+            *out = '\0';
+            in = tab;
+        }
+        if (in >= end)
+            return column + 1 == columns;
+        ++in; // the tab
+    }
+}
+
 void PgRowReader::rethrowFailure() const
 {
     if (m_failure)
@@ -512,6 +701,25 @@ void PgTableReader::read(const PGresult* result, int row)
     });
 }
 
+void PgTableReader::describe(const PGresult* columns)
+{
+    m_table = ResultTable(columnNames(columns));
+    m_types = columnTypes(columns);
+    m_texts.assign(m_types.size(), ColumnTexts());
+    m_days.assign(m_types.size(), StoredDays());
+    m_started = true;
+}
+
+void PgTableReader::read(const PgCopyRow& row)
+{
+    m_table.appendRowOf([&](int c) {
+        if (row.isNull(c))
+            return QVariant();
+        return PgStatement::cellValue(row.text(c), row.length(c), m_types[std::size_t(c)], &m_texts[std::size_t(c)],
+            &m_days[std::size_t(c)]);
+    });
+}
+
 void PgTableReader::restart()
 {
     m_started = false;
@@ -527,6 +735,18 @@ ResultTable PgTableReader::table(const PGresult* last)
 PgCellsReader::PgCellsReader(const std::function<void(const RowCells&)>& eachRow) : m_eachRow(eachRow) {}
 
 PgCellsReader::~PgCellsReader() = default;
+
+void PgCellsReader::describe(const PGresult* columns)
+{
+    m_types = columnTypes(columns);
+    m_cells = std::make_unique<PgCells>(m_types);
+}
+
+void PgCellsReader::read(const PgCopyRow& row)
+{
+    m_cells->setRow(row);
+    m_eachRow(*m_cells);
+}
 
 void PgCellsReader::read(const PGresult* result, int row)
 {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -23,6 +24,24 @@ namespace cafe::dbdetail {
 
 class PgCells;
 
+// A row as a COPY's text form gives it: its cells with the escapes undone, each ending in a zero byte as in a
+// statement's result.
+class PgCopyRow {
+public:
+    // False when the line does not hold `columns` cells.
+    bool parse(const char* line, int length, int columns);
+    bool isNull(int column) const { return m_lengths[std::size_t(column)] < 0; }
+    const char* text(int column) const { return m_texts[std::size_t(column)]; }
+    // 0 for NULL.
+    int length(int column) const { return std::max(m_lengths[std::size_t(column)], 0); }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_capacity = 0;
+    std::vector<const char*> m_texts;
+    std::vector<int> m_lengths;
+};
+
 // Takes the rows of a statement from its result as the server sent it.
 class PgRowReader {
 public:
@@ -30,6 +49,10 @@ public:
     // A row of `result`. What it throws ends the reading: the rest of the answer is read and dropped, and
     // rethrowFailure() throws it afterwards.
     virtual void read(const PGresult* result, int row) = 0;
+    // The rows of a COPY: the columns from a result of the same statement, then each row as it comes; what they
+    // throw ends the reading as read()'s does.
+    virtual void describe(const PGresult* columns) = 0;
+    virtual void read(const PgCopyRow& row) = 0;
     // A text of several statements gives the rows of its last one, as PQexec does: each statement starts over.
     // (The cells reader hands out every row: it takes one statement.)
     virtual void restart() = 0;
@@ -38,18 +61,25 @@ public:
     void take(const PGresult* result) noexcept;
     // The rows of one block of a cursor's rows, which go on from the block before.
     void takeBlock(const PGresult* result) noexcept;
+    // The columns of the rows a COPY sends, then each line of its text form.
+    void takeColumns(const PGresult* columns) noexcept;
+    void takeLine(const char* line, int length) noexcept;
     bool failed() const { return bool(m_failure); }
     void rethrowFailure() const;
 
 private:
     std::exception_ptr m_failure;
     bool m_statementStarts = true;
+    PgCopyRow m_copyRow;
+    int m_copyColumns = -1;
 };
 
 // The rows into a table, typed as PgStatement::cellValue types them.
 class PgTableReader final : public PgRowReader {
 public:
     void read(const PGresult* result, int row) override;
+    void describe(const PGresult* columns) override;
+    void read(const PgCopyRow& row) override;
     void restart() override;
     // The rows read; the columns of `last`, the statement's result after its rows, when no row came.
     ResultTable table(const PGresult* last);
@@ -68,6 +98,8 @@ public:
     explicit PgCellsReader(const std::function<void(const RowCells&)>& eachRow);
     ~PgCellsReader() override;
     void read(const PGresult* result, int row) override;
+    void describe(const PGresult* columns) override;
+    void read(const PgCopyRow& row) override;
     void restart() override {}
 
 private:
@@ -94,6 +126,16 @@ public:
     // Executes the prepared statement with the values.
     PgStatement(PGconn* connection, const Prepared& statement, const QVariantList& values,
         PgRowReader* reader = nullptr);
+    // A long read as COPY's text (copyText()): the columns and then each row go to `reader` as they come, with no
+    // result per row.
+    struct Copy {
+        QByteArray text;
+    };
+    PgStatement(PGconn* connection, const Copy& statement, PgRowReader* reader);
+    // The text that reads `select` by COPY, its "?" taking the `values` written into it, or nothing where that is
+    // not sure to read what the statement with its values reads: a text of several statements, or a value that is
+    // a text with more than digits, signs, points, colons and spaces (so that no value can change the statement).
+    static std::optional<QByteArray> copyText(const QString& select, const QVariantList& values);
     // The answer to a statement the caller sent itself earlier (PQsendQuery's return in `sent`), taken now.
     struct Sent {
         int sent;
@@ -114,6 +156,8 @@ public:
     // Whether the failure is that the server did not answer in time, and the seconds it was waited for (German).
     bool noAnswer() const { return m_noAnswer; }
     const QString& noAnswerSeconds() const { return m_noAnswerSeconds; }
+    // After a lock wait the server gave up: the seconds it was waited for (German); empty otherwise.
+    const QString& lockWaitSeconds() const { return m_lockWaitSeconds; }
 
     // A cell that is not NULL, from the server's text of it, typed by its column's type as Qt's driver typed it,
     // timestamps as local wall-clock time; its text made through `texts` and its date through `days` when given.
@@ -124,8 +168,9 @@ public:
 private:
     // Takes the answer to what was just sent (nothing when `sent` is 0), within the answer wait, and its failure if
     // any; a server that does not answer in time leaves the connection cut. The rows go to `reader` when given.
+    enum class Rows { Whole, OneByOne, Copied };
     void awaitAnswer(int sent, PgRowReader* reader = nullptr,
-        std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt, bool rowByRow = false);
+        std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt, Rows rows = Rows::Whole);
 
     PGconn* m_connection;
     PGresult* m_result = nullptr;
@@ -134,6 +179,7 @@ private:
     QString m_errorCode;
     bool m_noAnswer = false;
     QString m_noAnswerSeconds;
+    QString m_lockWaitSeconds;
 };
 
 } // namespace cafe::dbdetail

@@ -1,5 +1,6 @@
 #include "platform/ResultTable.h"
 
+#include "common/FreedMemory.h"
 #include "common/RecordString.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 constexpr int kBlockBytes = 64 * 1024;
 // Rows a first block starts with when the count is not known; it grows by doubling up to a full block.
 constexpr int kFirstBlockRows = 8;
+// The cells of a table whose freeing is worth giving memory back for: some ten megabytes with their texts.
+constexpr qint64 kLargeCells = 200000;
 
 QVariant* roomFor(int cells)
 {
@@ -59,6 +62,9 @@ void ResultCells::clear()
         ::operator delete(blocks[b].cells);
     }
     blocks.clear();
+    // A long list's rows take tens of megabytes, which the heap would keep.
+    if (qint64(count) * width >= kLargeCells)
+        freedmemory::returnWhenIdle();
     count = 0;
 }
 

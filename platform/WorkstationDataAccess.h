@@ -67,6 +67,12 @@ public:
     virtual void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) = 0;
     virtual QStringList getAvailableLanguages(const QString& DatabaseName) = 0;
     virtual QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) = 0;
+    // The published order and line, each a write of its own: an order stored without all its lines stays, and OK again
+    // stores a second one. Where a retry is possible, createWorkstationOrderAs is the one write to use.
+    virtual int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) = 0;
+    virtual int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
+        int Quantity, double Price) = 0;
     // A workstation's order with all its lines in one transaction, open (neither done nor paid), its total the sum
     // of the lines' totals; only while the customer's session on that computer is open (error 70). WriteKey, made
     // when the order window opened, is stored with it: a retry with it stores nothing again and answers the first

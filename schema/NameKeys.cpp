@@ -23,6 +23,25 @@ QString employeeLoginKey(const QVariant& firstName, const QVariant& lastName)
     return folded(employeeLoginName(firstName, lastName));
 }
 
+namespace {
+
+// The key an employee's row keeps at an upgrade. A one-name employee stored before that form was known logged in as
+// "Anna." (first name, dot, last name), and keeps that name: his stored key stays. A row without a key gets the form
+// its login is read by; a key of neither form (folded by older rules) is folded again in the form it had.
+QVariant employeeKeyKept(const QVariant& have, const QVariant& firstName, const QVariant& lastName)
+{
+    const QString dotted = folded(firstName.toString() + QLatin1Char('.') + lastName.toString());
+    const QString current = employeeLoginKey(firstName, lastName);
+    if (have.isNull())
+        return current;
+    const QString key = have.toString();
+    if (key == dotted || key == current)
+        return key;
+    return key.endsWith(QLatin1Char('.')) ? dotted : current;
+}
+
+} // namespace
+
 QVariant keyOf(const QVariant& name)
 {
     return name.isNull() ? QVariant() : QVariant(folded(name.toString()));
@@ -169,7 +188,9 @@ int refreshKeys(Database& db)
     changed += refresh(db, QStringLiteral("Tbl_Computer"), computerKey, QStringLiteral("ComputerName"),
                        [](const ResultTable& t, int r) { return keyOf(t.value(r, 2)); });
     changed += refresh(db, QStringLiteral("Tbl_Employees"), employeeKey, QStringLiteral("FirstName, LastName"),
-                       [](const ResultTable& t, int r) { return QVariant(employeeLoginKey(t.value(r, 2), t.value(r, 3))); });
+                       [](const ResultTable& t, int r) {
+                           return employeeKeyKept(t.value(r, 1), t.value(r, 2), t.value(r, 3));
+                       });
     return changed;
 }
 

@@ -3,9 +3,12 @@
 #include "schema/NameKeys.h"
 #include "schema/Translations.h"
 
+#include "common/Clock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QDateTime>
 #include <QSet>
 
 #include <algorithm>
@@ -142,7 +145,11 @@ std::vector<TableDef> buildTables()
                   {"TotalPrice", K::Money},
                   {"Done", K::YesNo},
                   {"Payed", K::YesNo},
-                  {"DatePlaced", K::DateTime}}});
+                  {"DatePlaced", K::DateTime},
+                  // While a counter has the order in hand (done, not yet processed): which opening holds it and
+                  // since when.
+                  {"HeldBy", K::Text},
+                  {"HeldSince", K::DateTime}}});
 
     t.push_back({"Tbl_OrderDetail",
                  {{"ID", K::AutoNumber},
@@ -310,6 +317,25 @@ QString keyColumnType(const Database& db)
     return isPg(db) ? QStringLiteral("text COLLATE \"C\"") : QStringLiteral("TEXT");
 }
 
+// An older version marked a workstation's order processed only by a key of the write-key table, kept 30 days: one
+// done and unpaid without it was taken in hand and left, and is not to be paid before its stock is taken. It is in
+// hand since it was placed, long lapsed, so the next counter takes it. Orders placed before the keys' days, and
+// counter orders, stay as their flags say: processed.
+void markOrdersInHand(Database& db, const Holdings& held, QStringList* done)
+{
+    const QString keyed = held.hasTable(Schema::writeKeysTable)
+        ? QStringLiteral("EXISTS (SELECT 1 FROM Tbl_WriteKeys k WHERE k.WriteKey = 'order-processed-' || o.ID)")
+        : QStringLiteral("FALSE");
+    const int left = db.exec(
+        QStringLiteral("UPDATE Tbl_Orders SET HeldSince = DatePlaced WHERE ID IN (SELECT o.ID FROM Tbl_Orders o "
+                       "WHERE o.Done = TRUE AND NOT COALESCE(o.Payed, FALSE) AND o.ComputerID <> 0 "
+                       "AND o.DatePlaced >= ? AND NOT %1)")
+            .arg(keyed),
+        {cafe::Clock::current().now().addDays(-30)});
+    if (done && left > 0)
+        *done << QStringLiteral("gave %1 orders taken in hand and never processed back to the open orders").arg(left);
+}
+
 // The name keys and indexes of the tables the database holds; each step once.
 void addKeysAndIndexes(Database& db, QStringList* done)
 {
@@ -321,6 +347,8 @@ void addKeysAndIndexes(Database& db, QStringList* done)
                     .arg(a.table, a.column, Schema::columnType(db.backend(), a.kind)));
         if (done)
             *done << QStringLiteral("added %1.%2").arg(a.table, a.column);
+        if (a.table == QLatin1String("Tbl_Orders") && a.column == QLatin1String("HeldSince"))
+            markOrdersInHand(db, held, done);
     }
     if (held.hasTable(QStringLiteral("Tbl_Accounts")) && !held.hasTable(Schema::writeKeysTable)) {
         db.exec(Schema::writeKeysStatement(db.backend()));
@@ -507,6 +535,10 @@ const std::vector<AddedColumnDef>& Schema::addedColumns()
         {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("LastBookingKey"), ColumnKind::Whole},
         {QStringLiteral("Tbl_Computer"), QStringLiteral("ClientOutOfOrder"), ColumnKind::YesNo},
         {QStringLiteral("Tbl_Computer"), QStringLiteral("SeatOutOfOrder"), ColumnKind::YesNo},
+        {QStringLiteral("Tbl_WriteKeys"), QStringLiteral("WriteKind"), ColumnKind::Text},
+        {QStringLiteral("Tbl_WriteKeys"), QStringLiteral("Fingerprint"), ColumnKind::Text},
+        {QStringLiteral("Tbl_Orders"), QStringLiteral("HeldBy"), ColumnKind::Text},
+        {QStringLiteral("Tbl_Orders"), QStringLiteral("HeldSince"), ColumnKind::DateTime},
     };
     return all;
 }
@@ -695,12 +727,13 @@ const QString Schema::writeKeysTable = QStringLiteral("Tbl_WriteKeys");
 
 QString Schema::writeKeysStatement(Database::Backend backend)
 {
-    // The key is compared as it was made, with exact letter case; StoredID is what the write answered.
+    // The key is compared as it was made, with exact letter case; StoredID is what the write answered, WriteKind
+    // and Fingerprint the write it stands for (its kind, and a hash of its kind and values).
     return backend == Database::Backend::PostgreSQL
         ? QStringLiteral("CREATE TABLE Tbl_WriteKeys (WriteKey varchar(64) PRIMARY KEY, StoredID integer, "
-                         "DateStored timestamp(0))")
+                         "DateStored timestamp(0), WriteKind text, Fingerprint text)")
         : QStringLiteral("CREATE TABLE Tbl_WriteKeys (WriteKey TEXT NOT NULL PRIMARY KEY COLLATE BINARY, "
-                         "StoredID INTEGER, DateStored DATETIME)");
+                         "StoredID INTEGER, DateStored DATETIME, WriteKind TEXT, Fingerprint TEXT)");
 }
 
 const std::vector<TableDef>& Schema::localTables()

@@ -9,7 +9,7 @@ constexpr TranslationText texts[] = {
     // Login window
     {"lblUserName", "&User Name:", "&Benutzername:"},
     {"lblPassword", "&Password:", "&Passwort:"},
-    {"lblSelectLanguage", "Select a Language", "Sprache wählen"},
+    {"lblSelectLanguage", "Select a Language", "Sprache wählen:"},
     // Shared by several windows: the same key sets every window's button
     {"CmdOK", "&OK", "&OK"},
     {"cmdCancel", "&Cancel", "&Abbrechen"},

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Fails on an include that reaches across the layers (see "How the code is laid out" in README.md):
+# Fails on an include that reaches across the layers (see "How the code is laid out" in doc/developers.md):
 # common < platform < schema < enginecore < the two engines side by side; the programs reach an engine only
 # through the factory and the engine interface, so only their mains (and test programs) include an engine.
 set -eu
@@ -47,7 +47,7 @@ for program in admin client balance tools; do
 done
 
 if [ "$found" -ne 0 ]; then
-    echo "check-layers: includes across the layers (see README.md, How the code is laid out)" >&2
+    echo "check-layers: includes across the layers (see doc/developers.md, How the code is laid out)" >&2
     exit 1
 fi
 echo "check-layers: the includes keep to the layers"

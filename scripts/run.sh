@@ -11,6 +11,9 @@ case "$MODE" in
   *) echo "Usage: scripts/run.sh [counter|client|balance|display|diagnosis|mail]" >&2; exit 2 ;;
 esac
 ./scripts/install-deps.sh
+if [ ! -f build/build.ninja ] || [ ! -x build/bin/Zorvane ]; then
+  echo "Building the programs for the first time: this takes several minutes."
+fi
 ./scripts/build.sh programs
 DATA="${CAFE_DATA:-$HOME/.local/share/cafe}"
 mkdir -p "$DATA"

@@ -38,7 +38,9 @@
 #
 # --uninstall takes back what the set-up changed in the system for the desktop user (the ACL entries on the
 # programs, its lines in common-account, cron.deny and at.deny, the sshd, bus, display manager, polkit and sysctl
-# files, the units) and leaves the users, their folders and the programs in PREFIX.
+# files, the package hook, the units) and leaves the users, their folders and the programs in PREFIX. While another
+# desktop user set up here remains, only this one's ACL entries and lines go: the PAM rule, the sshd and bus files
+# name the other alone, and the shared files stay.
 set -eu
 CALLER_DIR="$(pwd)"
 cd "$(dirname "$0")/.."
@@ -147,8 +149,13 @@ SSHD_DROPIN="$ETC/ssh/sshd_config.d/50-zorvane-client.conf"
 GREETER_ENTRY="$XGREETERS/zorvane-greeter.desktop"
 BUS_POLICY="$ETC/dbus-1/system.d/zorvane-client.conf"
 GRANT="$PREFIX/bin/zorvane-display-grant"
-# The program files the desktop user was denied, "UID PATH" a line, for --uninstall.
+# The program files the desktop user was denied, "UID PATH" a line, for --uninstall and the package hook.
 DENIED="$ETC/zorvane/user-changers"
+# The desktop users set up on this machine, one a line: the PAM rule, the sshd drop-in and the bus policy name them
+# all, and an uninstall takes back its own user's part alone.
+USERS_FILE="$ETC/zorvane/desktop-users"
+APT_HOOK="$ETC/apt/apt.conf.d/50zorvane-user-changers"
+CHANGERS_AGAIN="$PREFIX/bin/zorvane-user-changers"
 DESKTOP_UID="$(id -u "$DESKTOP_USER")"
 
 # Whether the path names a regular file of root's that nobody else may write, in folders of root's that nobody else
@@ -163,9 +170,60 @@ root_program() { # PATH
   done
 }
 
+fill() {
+  sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
+      -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" -e "s|@GRANT_DIR@|$GRANT_DIR|g" \
+      -e "s|@HOME_TEMPLATE@|$HOME_TEMPLATE|g" -e "s|@SESSION@|$SESSION|g" \
+      -e "s|@ETC@|$ETC|g" -e "s|@USER_CHANGERS@|$USER_CHANGERS|g" "$1"
+}
+
+# The users in the list, and the list with one added (+NAME) or taken out (-NAME).
+desktop_users() { # [+NAME | -NAME]
+  change="${1:-}"
+  {
+    if [ -f "$USERS_FILE" ] && [ ! -L "$USERS_FILE" ]; then cat "$USERS_FILE"; fi
+    case "$change" in +*) printf '%s\n' "${change#+}" ;; esac
+  } | awk -v out="${change#-}" -v take="$(case "$change" in -*) echo 1 ;; esac)" \
+    'NF && !seen[$0]++ && !(take && $0 == out)'
+}
+
+# The desktop users' login rule at the top of common-account (none: taken out), replacing an earlier one.
+write_pam_rule() { # USER...
+  [ -f "$PAM_ACCOUNT" ] && [ ! -L "$PAM_ACCOUNT" ] || return 0
+  tmp="$(mktemp "$ETC/pam.d/.common-account.XXXXXX")"
+  {
+    if [ "$#" -gt 0 ]; then
+      printf '%s\n' "$PAM_BEGIN" \
+        "account [success=1 default=ignore] pam_succeed_if.so quiet service in lightdm-autologin:sddm-autologin:systemd-user" \
+        "account requisite pam_succeed_if.so quiet user notin $(printf '%s:' "$@" | sed 's/:$//')" "$PAM_END"
+    fi
+    awk -v b="$PAM_BEGIN" -v e="$PAM_END" '$0 == b { skip = 1 } !skip { print } $0 == e { skip = 0 }' "$PAM_ACCOUNT"
+  } > "$tmp"
+  chmod 0644 "$tmp"
+  mv -f "$tmp" "$PAM_ACCOUNT"
+}
+
+# The bus policy with a deny block for each desktop user.
+write_bus_policy() { # USER...
+  install -d -m 0755 "$ETC/dbus-1/system.d"
+  awk -v users="$*" '
+    /<policy / { inside = 1 }
+    inside { block = block $0 "\n" }
+    !inside { print }
+    /<\/policy>/ {
+      inside = 0; n = split(users, u, " ")
+      for (i = 1; i <= n; i++) { b = block; gsub(/@DESKTOP_USER@/, u[i], b); printf "%s", b }
+    }' scripts/workstation/zorvane-display-manager-bus.conf > "$BUS_POLICY.new"
+  chmod 0644 "$BUS_POLICY.new"
+  mv -f "$BUS_POLICY.new" "$BUS_POLICY"
+}
+
 if [ "$UNINSTALL" = yes ]; then
   if [ -f "$DENIED" ] && [ ! -L "$DENIED" ]; then
+    # Another desktop user's entries stay, and so do their lines.
+    grep -v "^$DESKTOP_UID " "$DENIED" > "$DENIED.new" || true
     while read -r uid program; do
+      [ "$uid" = "$DESKTOP_UID" ] || continue
       if root_program "$program"; then
         setfacl -x "u:$uid" -- "$program" 2>/dev/null || true
         # With no other named entry, the mask the entry brought goes too: the file as the package made it.
@@ -174,17 +232,30 @@ if [ "$UNINSTALL" = yes ]; then
         echo "$program is not a plain program file of root's any more: its ACL is left to you (setfacl -x u:$uid $program)." >&2
       fi
     done < "$DENIED"
-    rm -f "$DENIED"
-  fi
-  if [ -f "$PAM_ACCOUNT" ] && [ ! -L "$PAM_ACCOUNT" ] && grep -qxF "$PAM_BEGIN" "$PAM_ACCOUNT"; then
-    tmp="$(mktemp "$ETC/pam.d/.common-account.XXXXXX")"
-    awk -v b="$PAM_BEGIN" -v e="$PAM_END" '$0 == b { skip = 1 } !skip { print } $0 == e { skip = 0 }' "$PAM_ACCOUNT" > "$tmp"
-    chmod 0644 "$tmp"
-    mv -f "$tmp" "$PAM_ACCOUNT"
+    if [ -s "$DENIED.new" ]; then mv -f "$DENIED.new" "$DENIED"; else rm -f "$DENIED.new" "$DENIED"; fi
   fi
   for f in cron at; do
     if [ -f "$ETC/$f.deny" ] && [ ! -L "$ETC/$f.deny" ]; then sed -i "/^$DESKTOP_USER\$/d" "$ETC/$f.deny"; fi
   done
+  # Another desktop user set up here keeps the shared rules, which name him alone from now on, and the rest.
+  others="$(desktop_users "-$DESKTOP_USER")"
+  if [ -n "$others" ] && [ ! -L "$USERS_FILE" ]; then
+    printf '%s\n' "$others" > "$USERS_FILE"
+    # shellcheck disable=SC2086 # user names hold no blanks
+    write_pam_rule $others
+    if [ -d "$ETC/ssh/sshd_config.d" ] && [ ! -L "$ETC/ssh/sshd_config.d" ] && [ ! -L "$SSHD_DROPIN" ]; then
+      printf 'DenyUsers %s\n' "$(printf '%s' "$others" | paste -sd' ' -)" > "$SSHD_DROPIN"
+    fi
+    if [ ! -L "$BUS_POLICY" ]; then
+      # shellcheck disable=SC2086
+      write_bus_policy $others
+    fi
+    echo "Taken back for $DESKTOP_USER: its program ACLs, its lines in cron.deny and at.deny; the PAM rule, sshd and" \
+      "bus files now name $(printf '%s' "$others" | paste -sd' ' -) alone, whose set-up stays."
+    exit 0
+  fi
+  rm -f "$USERS_FILE" "$APT_HOOK"
+  write_pam_rule
   if [ "$START" = yes ] && [ -d /run/systemd/system ]; then
     systemctl disable --now zorvane-runner.service zorvane-seat.service 2>/dev/null || true
   fi
@@ -255,7 +326,10 @@ for f in "$PAM_ACCOUNT" "$SSHD_DROPIN" "$GREETER_ENTRY" "$BUS_POLICY"; do
   if [ -e "$f" ] || [ -L "$f" ]; then check_owned "$f" file 0; fi
 done
 if [ -d "$ETC/zorvane" ] || [ -L "$ETC/zorvane" ]; then check_owned "$ETC/zorvane" dir 0; fi
-if [ -e "$DENIED" ] || [ -L "$DENIED" ]; then check_owned "$DENIED" file 0; fi
+for f in "$DENIED" "$USERS_FILE" "$APT_HOOK"; do
+  if [ -e "$f" ] || [ -L "$f" ]; then check_owned "$f" file 0; fi
+done
+if [ -e "$ETC/apt/apt.conf.d" ] || [ -L "$ETC/apt/apt.conf.d" ]; then check_owned "$ETC/apt/apt.conf.d" dir 0; fi
 # A name that is a link (sg to newgrp) stands for the file it names, which gets the entry.
 CHANGERS=""
 for program in $USER_CHANGERS; do
@@ -313,11 +387,6 @@ fi
 [ "$START" = no ] || { command -v setfacl >/dev/null && command -v getfattr >/dev/null; } ||
   env DEBIAN_FRONTEND=noninteractive apt-get install -y -q acl attr
 
-fill() {
-  sed -e "s|@PREFIX@|$PREFIX|g" -e "s|@CLIENT_USER@|$CLIENT_USER|g" -e "s|@DESKTOP_USER@|$DESKTOP_USER|g" \
-      -e "s|@STATE@|$STATE|g" -e "s|@DISPLAY@|$DISPLAY_NAME|g" -e "s|@GRANT_DIR@|$GRANT_DIR|g" \
-      -e "s|@HOME_TEMPLATE@|$HOME_TEMPLATE|g" -e "s|@SESSION@|$SESSION|g" "$1"
-}
 
 # The programs belong to root: neither the customer nor the client's user can replace what the runner starts.
 install -d -m 0755 "$PREFIX/bin"
@@ -413,8 +482,24 @@ for file in $CHANGERS; do
     { echo "$file could not be denied to $DESKTOP_USER (no ACLs there?): it may still become another user." >&2; exit 1; }
   grep -qxF "$DESKTOP_UID $file" "$DENIED" 2>/dev/null || printf '%s %s\n' "$DESKTOP_UID" "$file" >> "$DENIED"
 done
-echo "$DESKTOP_USER may not run the programs that change the user:${CHANGERS:- none found} (ACLs; a package update"\
-  "that replaces one drops its ACL: run this script again after updates)."
+desktop_users "+$DESKTOP_USER" > "$USERS_FILE.new"
+mv -f "$USERS_FILE.new" "$USERS_FILE"
+# A package update replaces a program with a new file without the ACL, and a changer installed later has none: after
+# each run of dpkg through apt the entries are made again, for every desktop user set up here.
+fill scripts/workstation/zorvane-user-changers > "$CHANGERS_AGAIN.new"
+chmod 0755 "$CHANGERS_AGAIN.new"
+mv -f "$CHANGERS_AGAIN.new" "$CHANGERS_AGAIN"
+if [ -d "$ETC/apt/apt.conf.d" ]; then
+  printf 'DPkg::Post-Invoke { "if [ -x %s ]; then %s || true; fi"; };\n' "$CHANGERS_AGAIN" "$CHANGERS_AGAIN" > "$APT_HOOK.new"
+  chmod 0644 "$APT_HOOK.new"
+  mv -f "$APT_HOOK.new" "$APT_HOOK"
+  echo "$DESKTOP_USER may not run the programs that change the user:${CHANGERS:- none found} (ACLs, made again after" \
+    "each package update through apt and for such programs installed later: $APT_HOOK; after dpkg run by hand, run" \
+    "$CHANGERS_AGAIN)."
+else
+  echo "$DESKTOP_USER may not run the programs that change the user:${CHANGERS:- none found} (ACLs; a package update" \
+    "that replaces one drops its ACL: run $CHANGERS_AGAIN after updates)." >&2
+fi
 # The accounts a customer who knows the password reaches at a console or over ssh, where nothing of the workstation
 # follows him: the cafe had better keep none whose password customers may know.
 if [ -r "$SHADOW" ]; then
@@ -440,15 +525,8 @@ done
 # services; systemd-user is the service manager its session starts, no login). Lines at the top of common-account,
 # before the block pam-auth-update writes, stay through its runs; an earlier set-up's lines are replaced.
 if [ -f "$PAM_ACCOUNT" ]; then
-  tmp="$(mktemp "$ETC/pam.d/.common-account.XXXXXX")"
-  {
-    printf '%s\n' "$PAM_BEGIN" \
-      "account [success=1 default=ignore] pam_succeed_if.so quiet service in lightdm-autologin:sddm-autologin:systemd-user" \
-      "account requisite pam_succeed_if.so quiet user != $DESKTOP_USER" "$PAM_END"
-    awk -v b="$PAM_BEGIN" -v e="$PAM_END" '$0 == b { skip = 1 } !skip { print } $0 == e { skip = 0 }' "$PAM_ACCOUNT"
-  } > "$tmp"
-  chmod 0644 "$tmp"
-  mv -f "$tmp" "$PAM_ACCOUNT"
+  # shellcheck disable=SC2046 # user names hold no blanks
+  write_pam_rule $(desktop_users)
   echo "$DESKTOP_USER logs in by the display manager's automatic login alone: every other PAM service refuses it ($PAM_ACCOUNT)."
 else
   echo "No $PAM_ACCOUNT: refuse $DESKTOP_USER in every PAM service but the display manager's automatic login" \
@@ -456,7 +534,7 @@ else
 fi
 if [ -d "$ETC/ssh" ]; then
   install -d -m 0755 "$ETC/ssh/sshd_config.d"
-  printf 'DenyUsers %s\n' "$DESKTOP_USER" > "$SSHD_DROPIN"
+  printf 'DenyUsers %s\n' "$(desktop_users | paste -sd' ' -)" > "$SSHD_DROPIN"
   chmod 0644 "$SSHD_DROPIN"
   if [ -f "$ETC/ssh/sshd_config" ] && ! grep -qi '^[[:space:]]*Include[[:space:]].*sshd_config\.d' "$ETC/ssh/sshd_config"; then
     echo "$ETC/ssh/sshd_config does not include sshd_config.d: add \"DenyUsers $DESKTOP_USER\" to it." >&2
@@ -467,10 +545,8 @@ fi
 
 # The display manager's bus: the desktop user asks it for no seat, user, guest, greeter or lock of its own. The
 # bus reads the folder again when a file in it changes.
-install -d -m 0755 "$ETC/dbus-1/system.d"
-fill scripts/workstation/zorvane-display-manager-bus.conf > "$BUS_POLICY.new"
-chmod 0644 "$BUS_POLICY.new"
-mv -f "$BUS_POLICY.new" "$BUS_POLICY"
+# shellcheck disable=SC2046 # user names hold no blanks
+write_bus_policy $(desktop_users)
 echo "$DESKTOP_USER may not ask the display manager for another seat, user or greeter ($BUS_POLICY)."
 
 # The customer's own session could take back a grant given from there: an earlier set-up's autostart entry goes.
@@ -508,9 +584,13 @@ if [ -d "$ETC/lightdm" ]; then
   install -d -m 0755 "$ETC/lightdm/lightdm.conf.d"
   # The workstation's seat alone: on a seat added later (another X server) the automatic login would start a
   # second session of the desktop user, and the hook would hand that server's cookie to the client.
-  printf '[Seat:seat0]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
+  # The session's copy of the server's cookie in LightDM's folder, never in the home: LightDM writes it into the
+  # file at that name as it stands, and a name of the home the customer could have made a link to his own file. The
+  # gate drops it; each desktop gets a cookie of its own.
+  printf '[LightDM]\nuser-authority-in-system-dir=true\n[Seat:seat0]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
     "$GRANT" "$DESKTOP_USER" "$SESSION_SCRIPT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
   warn_overridden "$ETC/lightdm/lightdm.conf" display-setup-script
+  warn_overridden "$ETC/lightdm/lightdm.conf" user-authority-in-system-dir "the set-up's: take the line out"
   for key in autologin-user autologin-user-timeout session-wrapper greeter-session; do
     warn_overridden "$ETC/lightdm/lightdm.conf" "$key" "the set-up's: take the line out"
   done

@@ -162,6 +162,16 @@ QStringList clsDataAccess::getLanguage(const QString& DatabaseName, const QStrin
     return sharedRead(DatabaseName, [&](Database& db) { return shared::language(db, LanguageDef); });
 }
 
+int clsDataAccess::createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
+    int StockID, int Quantity, double Price)
+{
+    return seatRun([&] {
+        requireAction(QStringLiteral("CreateOrder"), SecurityLevelWrite);
+        return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, serverLocator(DatabaseName),
+            [&](Database& db) { return int(shared::addOrderLine(db, OrderID, StockID, Quantity, Price)); });
+    });
+}
+
 // ---- Reads of the server engine ----
 
 double clsDataAccess::getPriceForPhonePrefix(const QString& DatabaseName, const QString& PhoneNumber,
@@ -290,6 +300,19 @@ bool clsDataAccess::TransferClientData(const QString& SourceDataBase, const QStr
 }
 
 // ---- Orders and call log ----
+
+int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+    int EmployeeID, int PaymentFormID, double TotalPrice, bool /*Done*/, bool /*Payed*/)
+{
+    // An order from the workstation always arrives open; its ID comes from the insert itself.
+    return seatRun([&] {
+        requireAction(QStringLiteral("CreateOrder"), SecurityLevelWrite);
+        requireFinite(TotalPrice, "TotalPrice");
+        Database db = openServer(DatabaseName);
+        return int(placeSessionOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, false, false,
+            SessionClock(TimeSource::Server)));
+    });
+}
 
 int clsDataAccess::createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
     int ComputerID, const QList<OrderLine>& Lines, const QString& WriteKey)

@@ -47,6 +47,10 @@ public:
     void getNetworkCafes(const QString& DatabaseName, ResultTable& Recordset) override;
     QStringList getAvailableLanguages(const QString& DatabaseName) override;
     QStringList getLanguage(const QString& DatabaseName, const QString& LanguageDef) override;
+    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
+        int EmployeeID, int PaymentFormID, double TotalPrice, bool Done, bool Payed) override;
+    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
+        int Quantity, double Price) override;
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override;
     void TestConnection(const QString& DatabaseName) override;

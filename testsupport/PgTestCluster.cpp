@@ -20,9 +20,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 namespace cafe::test {
 
@@ -296,25 +302,58 @@ void PgTestCluster::stopImmediately()
 
 namespace {
 
-// The server's main process (the first line of postmaster.pid) and every process it started.
-QList<pid_t> serverProcesses(const QString& dataDir)
+// The server's main process (the first line of postmaster.pid); 0 when none runs.
+pid_t mainProcess(const QString& dataDir)
 {
     QFile pidFile(dataDir + QStringLiteral("/postmaster.pid"));
     if (!pidFile.open(QIODevice::ReadOnly))
-        return {};
-    const pid_t main = pid_t(pidFile.readLine().trimmed().toLongLong());
-    QList<pid_t> list{main};
+        return 0;
+    return pid_t(pidFile.readLine().trimmed().toLongLong());
+}
+
+// The state letter and the parent of a process, from /proc/PID/stat; none when it is gone.
+std::optional<std::pair<char, pid_t>> stateOf(const QString& pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // pid (name) state ppid ...: the name may hold blanks, so the fields count from its closing parenthesis.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).trimmed().split(' ');
+    if (fields.size() < 2 || fields.at(0).isEmpty())
+        return std::nullopt;
+    return std::pair{fields.at(0).at(0), pid_t(fields.at(1).toLongLong())};
+}
+
+QList<pid_t> childrenOf(pid_t main)
+{
+    QList<pid_t> list;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (name) state ppid ...: the name may hold blanks, so the fields count from its closing parenthesis.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).trimmed().split(' ');
-        if (fields.size() > 1 && pid_t(fields.at(1).toLongLong()) == main)
+        const auto state = stateOf(entry);
+        if (state && state->second == main)
             list.append(pid_t(entry.toLongLong()));
     }
     return list;
+}
+
+// Polls until `done` holds, without an event loop: the watchdog of a paused server calls from a thread of its own.
+bool pollUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ProgramWaitMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Runs or waits to run, or waits on the disk: a process that has not yet come to rest.
+bool working(pid_t pid)
+{
+    const auto state = stateOf(QString::number(pid));
+    return state && (state->first == 'R' || state->first == 'D');
 }
 
 } // namespace
@@ -323,8 +362,15 @@ void PgTestCluster::pause()
 {
     if (d->external)
         fail(QStringLiteral("a server named by CAFE_TEST_PG is not paused by the tests"));
-    // The main process first, so that it starts no new one meanwhile.
-    for (const pid_t pid : serverProcesses(d->dataDir))
+    // The main process first, and its others only once it has stopped, so that none it starts meanwhile runs on.
+    const pid_t main = mainProcess(d->dataDir);
+    if (main <= 0 || ::kill(main, SIGSTOP) != 0)
+        return;
+    pollUntil([&] {
+        const auto state = stateOf(QString::number(main));
+        return !state || state->first == 'T';
+    });
+    for (const pid_t pid : childrenOf(main))
         ::kill(pid, SIGSTOP);
 }
 
@@ -332,8 +378,17 @@ void PgTestCluster::resume()
 {
     if (d->external)
         return;
-    for (const pid_t pid : serverProcesses(d->dataDir))
+    const pid_t main = mainProcess(d->dataDir);
+    if (main <= 0)
+        return;
+    // The main process goes on last, once the others have done what they had received and come to rest: it hands
+    // on the cancel requests that came meanwhile, and one that overtook a COMMIT received before it may undo that
+    // COMMIT, where a server that hangs and runs again carries it out.
+    const QList<pid_t> children = childrenOf(main);
+    for (const pid_t pid : children)
         ::kill(pid, SIGCONT);
+    pollUntil([&] { return std::none_of(children.begin(), children.end(), working); });
+    ::kill(main, SIGCONT);
 }
 
 void PgTestCluster::start()

@@ -22,7 +22,9 @@ public:
     void stopImmediately();
     void start();
     // Stops every process of the server (SIGSTOP), as a server that hangs or a network that drops its packets
-    // looks to its clients: connections are taken by the system but nothing answers. resume() lets it go on.
+    // looks to its clients: connections are taken by the system but nothing answers. resume() lets it go on: the
+    // processes that serve connections until each has done what it had received (a COMMIT is carried out), and only
+    // then the main one, which takes the new connections and cancel requests that came meanwhile.
     void pause();
     void resume();
 

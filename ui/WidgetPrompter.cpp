@@ -1,5 +1,8 @@
 #include "ui/WidgetPrompter.h"
 
+#include "common/Clock.h"
+#include "ui/AnswerGuard.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -75,6 +78,8 @@ Answer WidgetPrompter::ask(const Question& question)
         box.addButton(standardButton(a));
     box.setDefaultButton(standardButton(question.defaultAnswer()));
     box.setEscapeButton(standardButton(question.escapeAnswer()));
+    if (answers.size() > 1)
+        new AnswerGuard(box, Clock::current());
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (Answer a : answers) {

@@ -1,5 +1,6 @@
 #include "admin/core/AboutPresenter.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/modDataAccess.h"
 #include "common/ProductVersion.h"
 #include "platform/ObjectFactory.h"
@@ -24,8 +25,10 @@ QString AboutPresenter::versionText(int major, int minor, int revision, const QS
 std::optional<QString> AboutPresenter::loadVersionText() const
 {
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId());
-        return versionText(versionMajor(), versionMinor(), versionRevision(), engine->getVersion());
+        QString engineVersion;
+        BackgroundCall::run(
+            [&] { engineVersion = ObjectFactory::createDataAccess(modDataAccess::progId())->getVersion(); });
+        return versionText(versionMajor(), versionMinor(), versionRevision(), engineVersion);
     } catch (const std::exception&) {
         return std::nullopt;
     }

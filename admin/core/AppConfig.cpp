@@ -1,6 +1,7 @@
 #include "admin/core/AppConfig.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
@@ -200,8 +201,10 @@ void AppConfig::browseDataBase()
 void AppConfig::testConnection()
 {
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), text(m_form, "txtServerName"));
-        engine->TestConnection(typedLocator(text(m_form, "txtDataBaseName"), ModGlobal::getDataBasePath()));
+        const QString server = text(m_form, "txtServerName");
+        const QString locator = typedLocator(text(m_form, "txtDataBaseName"), ModGlobal::getDataBasePath());
+        BackgroundCall::run(
+            [&] { ObjectFactory::createDataAccess(modDataAccess::progId(), server)->TestConnection(locator); });
     } catch (...) {
         // The engine's own text may name the server or the file; the employee gets the plain verdict.
         prompter().tell(QStringLiteral("Verbindungstest fehlgeschlagen"), appConfigTitle, Icon::Critical);

@@ -1,14 +1,17 @@
 #include "admin/core/BackgroundCall.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,7 @@ namespace cafe::admin {
 namespace {
 
 int g_running = 0;
+CallWaitDisplay* g_display = nullptr;
 // What timers left for the end of the calls that were waiting (main thread only).
 std::vector<std::function<void()>> g_afterCalls;
 
@@ -66,7 +70,40 @@ protected:
     }
 };
 
+// The window's word of the wait, for the outermost call.
+class WaitWords {
+public:
+    WaitWords() : m_display(g_running == 0 ? g_display : nullptr)
+    {
+        if (!m_display)
+            return;
+        m_display->begin();
+        m_since.start();
+        m_words.setSingleShot(false);
+        m_words.setInterval(BackgroundCall::firstWaitWordMs);
+        QObject::connect(&m_words, &QTimer::timeout, [this] {
+            m_words.setInterval(BackgroundCall::waitWordMs);
+            m_display->waited(int(m_since.elapsed() / 1000));
+        });
+        m_words.start();
+    }
+    ~WaitWords()
+    {
+        if (m_display)
+            m_display->end();
+    }
+    WaitWords(const WaitWords&) = delete;
+    WaitWords& operator=(const WaitWords&) = delete;
+
+private:
+    CallWaitDisplay* m_display;
+    QElapsedTimer m_since;
+    QTimer m_words;
+};
+
 } // namespace
+
+void BackgroundCall::setWaitDisplay(CallWaitDisplay* display) { g_display = display; }
 
 void BackgroundCall::run(const std::function<void()>& work)
 {
@@ -79,6 +116,7 @@ void BackgroundCall::run(const std::function<void()>& work)
     QSemaphore done;
     QEventLoop loop;
     InputHold hold;
+    std::optional<WaitWords> words(std::in_place);
     ++g_running;
     worker().start([&] {
         try {
@@ -91,6 +129,7 @@ void BackgroundCall::run(const std::function<void()>& work)
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     done.acquire(); // also when the application ended the loop early
+    words.reset();
     if (--g_running == 0 && !g_afterCalls.empty()) {
         // From the event loop, not inside the caller's command.
         QMetaObject::invokeMethod(
@@ -151,6 +190,23 @@ void BackgroundCall::whenIdle(QObject* context, std::function<void()> step)
         return;
     }
     step();
+}
+
+Answer TellsAfterCall::ask(const Question& question)
+{
+    if (question.buttons != Buttons::Ok) {
+        qWarning("a question was asked off the window's thread: %s", qPrintable(question.text));
+        return question.escapeAnswer();
+    }
+    m_kept << question;
+    return Answer::Ok;
+}
+
+void TellsAfterCall::tellNow()
+{
+    for (const Question& q : std::exchange(m_kept, {}))
+        if (m_shown)
+            m_shown->ask(q);
 }
 
 bool BackgroundCall::isRunning()

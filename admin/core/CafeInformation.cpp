@@ -1,5 +1,6 @@
 #include "admin/core/CafeInformation.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
@@ -93,11 +94,13 @@ bool CafeInformation::save()
 {
     auto t = [this](const char* control) { return m_form.field(QLatin1String(control)).toString(); };
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        engine->createGeneralInformationAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
-            t("txtCafeName"), t("txtOwnerName"), t("txtOpeningTimeStart"), t("txtOPeningTimeEnd"), t("txtCountry"),
-            t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"), t("txtFaxNumber"),
-            t("txtEmailAddress"), t("txtHomePage"), t("txtTax1"), t("txtTax2"), t("txtTax3"), t("txtTax4"));
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            engine->createGeneralInformationAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
+                t("txtCafeName"), t("txtOwnerName"), t("txtOpeningTimeStart"), t("txtOPeningTimeEnd"), t("txtCountry"),
+                t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"), t("txtFaxNumber"),
+                t("txtEmailAddress"), t("txtHomePage"), t("txtTax1"), t("txtTax2"), t("txtTax3"), t("txtTax4"));
+        });
     } catch (const std::exception& error) {
         m_prompter.tell(modDataAccess::shownText(error), informationTitle, Icon::Exclamation);
         return false;

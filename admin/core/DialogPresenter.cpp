@@ -1,5 +1,7 @@
 #include "admin/core/DialogPresenter.h"
 
+#include <utility>
+
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
 #include "common/TypedDate.h"
@@ -128,6 +130,28 @@ void DialogPresenter::setControlLocked(const QString& control, bool locked)
 {
     locked ? void(m_locked.insert(control)) : void(m_locked.remove(control));
     Q_EMIT controlChanged(control);
+}
+
+void DialogPresenter::freezeFields(bool frozen)
+{
+    if (!frozen) {
+        const QSet<QString> frozenNow = std::exchange(m_frozen, {});
+        for (const QString& control : frozenNow)
+            setControlEnabled(control, true);
+        return;
+    }
+    const auto keptOpen = [](const QString& control) {
+        for (const char* prefix : {"cmd", "tab", "lbl", "frame"})
+            if (control.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        if (keptOpen(it.key()) || !isControlEnabled(it.key()))
+            continue;
+        m_frozen.insert(it.key());
+        setControlEnabled(it.key(), false);
+    }
 }
 
 void DialogPresenter::addListItems(const QString& control, const QStringList& items)

@@ -48,6 +48,11 @@ public:
     void setControlVisible(const QString& control, bool visible) override;
     // A locked box shows its text and takes the focus but no typing.
     void setControlLocked(const QString& control, bool locked);
+    // While the outcome of the dialog's write is unknown (its answer was lost), every box keeps what was sent, so
+    // that OK again sends that write and nothing else; its buttons, the tab strip and labels stay as they are.
+    // Unfreezing gives back what freezing took.
+    void freezeFields(bool frozen);
+    bool fieldsFrozen() const { return !m_frozen.isEmpty(); }
     bool isControlLocked(const QString& control) const { return m_locked.contains(control); }
     void addListItems(const QString& control, const QStringList& items) override;
     void selectTab(const QString& tabStrip, int index) override { setField(tabStrip, index); }
@@ -135,6 +140,7 @@ private:
     QSet<QString> m_disabled;
     QSet<QString> m_hidden;
     QSet<QString> m_locked;
+    QSet<QString> m_frozen;
     QString m_focus;
     bool m_shown = false;
     bool m_completed = false;

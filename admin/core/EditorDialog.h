@@ -9,6 +9,8 @@
 
 namespace cafe::admin {
 
+struct TopUpInPayment;
+
 // A dialog or single window that a command opens (editors, search, rates, report dates, payment, about), as
 // the commands see it: its fields by objectName, caption, mode text, the few controls they switch, and
 // showing. Each window implements it when it is built; tests record what was done to it.
@@ -43,6 +45,9 @@ public:
     // Whether the last modal show ended in the dialog's own work (the payment dialog: a payment was booked)
     // rather than a cancel. Read right after show; an unloaded dialog goes only once the event loop runs.
     virtual bool completed() const { return false; }
+    // The payment dialog: the top-up its booking stores with the payment, while the dialog is open for it; null
+    // ends that.
+    virtual void setTopUp(TopUpInPayment* topUp) { Q_UNUSED(topUp); }
 };
 
 // The program's dialogs by form name. A dialog is loaded on first use with its design state and stays loaded

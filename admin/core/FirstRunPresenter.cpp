@@ -2,6 +2,7 @@
 #include "schema/NameKeys.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "common/Prompter.h"
@@ -69,8 +70,10 @@ bool FirstRunPresenter::testConnection(const QString& dataBaseName)
     const bool ok = showingFailure(
         m_prompter,
         [&] {
-            ObjectFactory::createDataAccess(modDataAccess::progId(), m_serverName)
-                ->TestConnection(typedLocator(dataBaseName, m_proposedDataBaseName));
+            const QString locator = typedLocator(dataBaseName, m_proposedDataBaseName);
+            BackgroundCall::run([&] {
+                ObjectFactory::createDataAccess(modDataAccess::progId(), m_serverName)->TestConnection(locator);
+            });
         },
         QStringLiteral("Datenbank Verbindung nicht möglich"));
     if (ok)
@@ -104,10 +107,14 @@ bool FirstRunPresenter::save(const FirstRunInput& input)
         if (input.createAdmin) {
             // The key is asked for in the database being configured.
             ModGlobal::setDataBasePath(dataBaseName);
-            m_admin.run(*engine, &m_prompter, [&] {
-                engine->createAdmin(dataBaseName, input.firstName, input.lastName, input.password, m_admin.key());
-                return 0;
+            TellsAfterCall tells(&m_prompter);
+            BackgroundCall::run([&] {
+                m_admin.run(*engine, &tells, [&] {
+                    engine->createAdmin(dataBaseName, input.firstName, input.lastName, input.password, m_admin.key());
+                    return 0;
+                });
             });
+            tells.tellNow();
         }
     });
     if (!ok)

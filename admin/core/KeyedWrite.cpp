@@ -1,7 +1,11 @@
 #include "admin/core/KeyedWrite.h"
 
 #include "admin/core/ModGlobal.h"
+#include "platform/EngineError.h"
+#include "platform/FailureKind.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QUuid>
 
 namespace cafe::admin {
@@ -13,18 +17,36 @@ KeyedWrite::KeyedWrite()
 
 int KeyedWrite::run(DataAccessInterface& engine, Prompter* prompter, const std::function<int()>& write)
 {
-    if (m_triedBefore) {
-        if (const int stored = engine.getStoredWrite(ModGlobal::getDataBasePath(), m_key)) {
-            m_triedBefore = false;
-            if (prompter)
-                prompter->tell(firstTryStoredText(), QStringLiteral("Zorvane"), Icon::Information);
-            return stored;
-        }
-    }
+    const int storedBefore = m_triedBefore ? engine.getStoredWrite(ModGlobal::getDataBasePath(), m_key) : 0;
     m_triedBefore = true;
-    const int id = write();
+    int id = 0;
+    try {
+        id = write();
+    } catch (const EngineError& e) {
+        freezeFields(cafe::outcomeUnknown(e.kind()));
+        throw;
+    }
     m_triedBefore = false;
-    return id;
+    freezeFields(false);
+    if (storedBefore == 0)
+        return id;
+    if (prompter)
+        prompter->tell(firstTryStoredText(), QStringLiteral("Zorvane"), Icon::Information);
+    return storedBefore;
+}
+
+void KeyedWrite::freezeFields(bool frozen) const
+{
+    if (!m_freeze)
+        return;
+    // The write runs beside the windows, whose boxes belong to the window thread: that thread freezes them while
+    // the write waits for it, so that they stand as the outcome says before the write's caller goes on.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        m_freeze(frozen);
+    else
+        QMetaObject::invokeMethod(
+            const_cast<QCoreApplication*>(app), [&] { m_freeze(frozen); }, Qt::BlockingQueuedConnection);
 }
 
 QString KeyedWrite::firstTryStoredText()

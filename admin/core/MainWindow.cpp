@@ -118,8 +118,15 @@ void MainWindow::MDIForm_Load()
 void MainWindow::initMainWindow()
 {
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         const QString path = ModGlobal::getDataBasePath();
+        // Beside the window, as every call of the counter.
+        const auto read = [](const std::function<int(DataAccessInterface&)>& body) {
+            int answer = 0;
+            BackgroundCall::run([&] {
+                answer = body(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()));
+            });
+            return answer;
+        };
 
         ModGlobal::setBeepOnNewOrder(AdminSettings::readBeepOnNewOrder());
         ModGlobal::setOrderTimerInterval(AdminSettings::readTimerInterval());
@@ -140,19 +147,23 @@ void MainWindow::initMainWindow()
             std::chrono::milliseconds(loadInterval > 0 ? loadInterval : AdminSettings::readTimerInterval()));
         m_timerCafeLoad->setEnabled(true);
 
-        m_cafeLoad.setRange(0, engine->countComputers(path));
+        m_cafeLoad.setRange(0, read([&](DataAccessInterface& e) { return e.countComputers(path); }));
         m_cafeLoad.setValue(0);
         m_currentRate.setRange(hundredths(ModGlobal::getMinimumRate()), hundredths(ModGlobal::getMaximumRate()));
         m_currentRate.setValue(hundredths(modDataAccess::dbGetCurrentRate()));
         Q_EMIT changed();
 
         TimerCafeLoad_Timer();
+        // "Offen" is right from the login on, not from the first tick of the poll; the notice keeps to the ticks.
+        modDataAccess::checkOpenOrders(m_txtQueue);
+        Q_EMIT changed();
 
         ModGlobal::setMinimumTimeAmount(AdminSettings::readMinimumTimeAmount());
 
         // Without a limit of the cafe's own, goods it keeps no stock of (a count of 0) would warn at every login.
         if (AdminSettings::isWarnForLowStockItemSet()
-            && engine->countMinWarehouseQuantity(path) < AdminSettings::readWarnForLowStockItem())
+            && read([&](DataAccessInterface& e) { return e.countMinWarehouseQuantity(path); })
+                < AdminSettings::readWarnForLowStockItem())
             m_prompter.tell(lowStockText(), title, Icon::Exclamation);
 
         setCaption(m_caption + QStringLiteral(" [") + ModGlobal::getLoggedInUserName() + QStringLiteral(" @ ")
@@ -248,29 +259,22 @@ void MainWindow::TimerCafeLoad_Timer()
     if (m_inLoadTick)
         return;
     m_inLoadTick = true;
-    // Its failures show message boxes, which must not open while a call holds the input back.
-    BackgroundCall::whenIdle(this, [this] {
+    // Read beside the windows; a tick stays out while the last one reads or shows its failure.
+    modDataAccess::readCafeLoad(this, [this](const modDataAccess::CafeLoad& load) {
         const auto done = qScopeGuard([this] { m_inLoadTick = false; });
-        refreshCafeLoad();
+        if (load.loggedIn) {
+            m_cafeLoad.setValue(*load.loggedIn);
+            m_cafeLoad.setText(QString::number(*load.loggedIn));
+            setPanelText(1, QStringLiteral("Eingeloggte User: ") + QString::number(*load.loggedIn));
+        }
+        if (load.rate) {
+            m_currentRate.setValue(hundredths(*load.rate));
+            const QString shown = rateDisplayText(load.rateDisplay, *load.rate);
+            m_currentRate.setText(shown);
+            setPanelText(2, QStringLiteral("Rate: ") + shown);
+        }
+        Q_EMIT changed();
     });
-}
-
-void MainWindow::refreshCafeLoad()
-{
-    try {
-        const int count = modDataAccess::dbCountUsersLoggedIn();
-        m_cafeLoad.setValue(count);
-        m_cafeLoad.setText(QString::number(count));
-        setPanelText(1, QStringLiteral("Eingeloggte User: ") + QString::number(count));
-    } catch (const std::exception&) {
-    }
-    try {
-        m_currentRate.setValue(hundredths(modDataAccess::dbGetCurrentRate()));
-        m_currentRate.setText(getRateDisplayText());
-        setPanelText(2, QStringLiteral("Rate: ") + getRateDisplayText());
-    } catch (const std::exception&) {
-    }
-    Q_EMIT changed();
 }
 
 void MainWindow::TimerBG_Timer()

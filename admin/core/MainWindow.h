@@ -127,7 +127,6 @@ private:
     void acknowledge(bool hideNotice);
     void pollOrders(bool mayBlink);
     void stopBlinking();
-    void refreshCafeLoad();
     void setNoticeShown(bool shown);
 
     Clock& m_clock;

@@ -24,10 +24,15 @@ QString getRateDisplayText()
         }
     } catch (const std::exception&) {
     }
-    const QString formatted = Regional::currencyText(rate);
-    if (!text.contains(formatted))
-        text += QStringLiteral(" (") + formatted + QStringLiteral("/h)");
-    return text;
+    return rateDisplayText(text, rate);
+}
+
+QString rateDisplayText(QString display, double ratePerHour)
+{
+    const QString formatted = Regional::currencyText(Regional::roundHalfEven(ratePerHour, 2));
+    if (!display.contains(formatted))
+        display += QStringLiteral(" (") + formatted + QStringLiteral("/h)");
+    return display;
 }
 
 } // namespace cafe::admin

@@ -1,6 +1,7 @@
 #include "admin/core/SearchWindow.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/GridSelection.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/SourceRow.h"
@@ -263,11 +264,13 @@ void SearchWindow::topUpUser(int id)
     std::optional<int> account;
     bool hasAccount = false;
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        ModGlobal::setCurrentUserID(id);
-        hasAccount = engine->hasUserAccount(ModGlobal::getDataBasePath(), id);
-        if (hasAccount)
-            account = engine->getAccountIDbyUserID(ModGlobal::getDataBasePath(), id);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            ModGlobal::setCurrentUserID(id);
+            hasAccount = engine->hasUserAccount(ModGlobal::getDataBasePath(), id);
+            if (hasAccount)
+                account = engine->getAccountIDbyUserID(ModGlobal::getDataBasePath(), id);
+        });
     } catch (const std::exception&) {
         tellNoEntrySelected(m_s.prompter);
         return;

@@ -1,6 +1,7 @@
 #include "admin/core/TouristAccount.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modDataAccess.h"
@@ -14,6 +15,8 @@
 #include "platform/SecurityInterface.h"
 #include "platform/print/TicketPrinter.h"
 #include "platform/FailureMessage.h"
+
+#include <utility>
 
 namespace cafe::admin {
 
@@ -111,6 +114,24 @@ TouristAccountDialog::TouristAccountDialog(Services services, QObject* parent) :
     m_fields.insert(QStringLiteral("chkPrintInfo"), true);
     m_fields.insert(QStringLiteral("chkPrintLogo"), true);
     m_fields.insert(QStringLiteral("chkAllowPhoneCalls"), false);
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
+}
+
+void TouristAccountDialog::freezeFields(bool frozen)
+{
+    if (!frozen) {
+        for (const QString& control : std::exchange(m_frozen, {}))
+            m_disabled.remove(control);
+        Q_EMIT changed();
+        return;
+    }
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        if (m_disabled.contains(it.key()))
+            continue;
+        m_frozen.insert(it.key());
+        m_disabled.insert(it.key());
+    }
+    Q_EMIT changed();
 }
 
 void TouristAccountDialog::setField(const QString& control, const QVariant& value)
@@ -217,7 +238,6 @@ void TouristAccountDialog::cmdOK_Click()
     const QString expiryShown = field(QStringLiteral("txtExpiryDate")).toString();
     AccountFields edited = m_opened->fields;
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         const QString path = ModGlobal::getDataBasePath();
         edited.accountType = QStringLiteral("DYNAMIC");
         edited.currentRate = 0;
@@ -225,7 +245,10 @@ void TouristAccountDialog::cmdOK_Click()
             edited.accountType = QStringLiteral("FLAT");
             double minutes = 0;
             try {
-                minutes = engine->getTimeForRate(path, Regional::roundHalfEven(amount, 2));
+                BackgroundCall::run([&] {
+                    minutes = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                                  ->getTimeForRate(path, Regional::roundHalfEven(amount, 2));
+                });
             } catch (const std::exception&) {
                 minutes = 0;
             }
@@ -279,7 +302,12 @@ void TouristAccountDialog::cmdOK_Click()
         stored = modOperations::payTopUp(amount, store);
     } else {
         try {
-            store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()), std::nullopt);
+            TellsAfterCall tells(&m_s.prompter);
+            BackgroundCall::run([&] {
+                auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                m_save.run(*engine, &tells, [&] { return store(*engine, std::nullopt); });
+            });
+            tells.tellNow();
             stored = true;
         } catch (const EngineError& error) {
             m_s.prompter.tell(modDataAccess::shownText(error), touristTitle, Icon::Critical);

@@ -85,6 +85,8 @@ public:
     void tellAboutBox(const QString& text) override;
 
     double loadedAmount() const { return m_loadedAmount; }
+    // While the outcome of the guest's store is unknown (its answer was lost), its boxes keep what was sent.
+    bool fieldsFrozen() const { return !m_frozen.isEmpty(); }
     bool isControlEnabled(const QString& control) const { return !m_disabled.contains(control); }
     bool isVisible() const { return m_visible; }
 
@@ -110,11 +112,13 @@ Q_SIGNALS:
 private:
     void hide();
     void unload();
+    void freezeFields(bool frozen);
 
     Services m_s;
     QString m_caption = QStringLiteral("Tourist Account");
     QHash<QString, QVariant> m_fields;
     QSet<QString> m_disabled;
+    QSet<QString> m_frozen;
     double m_loadedAmount = 0;
     bool m_visible = false;
     std::optional<modDataAccess::OpenedAccount> m_opened;

@@ -12,6 +12,8 @@
 #include "platform/FailureMessage.h"
 #include "platform/ObjectFactory.h"
 
+#include <QScopeGuard>
+#include <QSet>
 #include <QtGlobal>
 
 #include <exception>
@@ -39,8 +41,6 @@ std::function<void(bool)> g_hourglass;
 
 enum class Fail { Reports, FixedText, PassesOn };
 enum class Wait { No, Hourglass };
-// Reads of whole lists and batch changes run on the worker so that the windows keep painting meanwhile.
-enum class Where { Here, Worker };
 
 // The hourglass goes off when the call ends, before any failure is shown.
 class HourglassScope {
@@ -64,14 +64,55 @@ private:
 
 int g_listCommands = 0;
 
-QString tell(const QString& shown)
+// The causes whose message is open now. A message box turns the event loop, so a poll may fail again on the same
+// cause meanwhile: it is told once, not stacked over the first box.
+QSet<QString> g_causesShown;
+
+QString tell(const QString& shown, const QString& cause = {})
 {
-    if (g_prompter)
+    const QString key = cause.isEmpty() ? shown : cause;
+    if (g_prompter && !g_causesShown.contains(key)) {
+        g_causesShown.insert(key);
+        const auto closed = qScopeGuard([&] { g_causesShown.remove(key); });
         g_prompter->tell(shown, modDataAccess::title(), Icon::Critical);
+    }
     return shown;
 }
 
-QString show(const std::exception& error) { return tell(modDataAccess::shownText(error)); }
+// A failure of the database's own (no answer, a lock, no connection) is one cause wherever it struck; an engine's
+// refusal is told by its own text.
+QString causeOf(const std::exception& error)
+{
+    if (const auto* e = dynamic_cast<const EngineError*>(&error); e && e->kind() != FailureKind::Own)
+        return QStringLiteral("kind:%1").arg(int(e->kind()));
+    return {};
+}
+
+// `whatFailed` leads a failure of the database (no answer, a lock): an engine's refusal says itself what it refused.
+QString show(const std::exception& error, const QString& whatFailed = {})
+{
+    const QString cause = causeOf(error);
+    return tell(modDataAccess::shownText(error, cause.isEmpty() ? QString() : whatFailed), cause);
+}
+
+// What a payment that failed was, before its cause. Without the server's answer it may have been stored: OK again
+// books it at most once, under its key.
+QString bookingFailedText(const QString& what, const EngineError& error)
+{
+    if (outcomeUnknown(error.kind()))
+        return QStringLiteral("Ob %1 gebucht wurde, ist nicht bekannt; OK noch einmal bucht sie höchstens einmal.")
+            .arg(what);
+    return QStringLiteral("%1 wurde nicht gebucht.").arg(what.left(1).toUpper() + what.mid(1));
+}
+QString paymentFailedText(double amount, const EngineError& error)
+{
+    return bookingFailedText(QStringLiteral("die Zahlung von %1").arg(Regional::currencyText(amount)), error);
+}
+QString topUpFailedText(double amount, const EngineError& error)
+{
+    return bookingFailedText(
+        QStringLiteral("die Aufladung von %1 mit ihrer Zahlung").arg(Regional::currencyText(amount)), error);
+}
 
 // The text shown.
 QString fail(Fail style, const EngineError& error)
@@ -81,7 +122,7 @@ QString fail(Fail style, const EngineError& error)
         return show(error);
     case Fail::FixedText:
         qWarning("%s", qPrintable(FailureMessage::logText(error)));
-        return tell(modDataAccess::unknownErrorText());
+        return tell(modDataAccess::unknownErrorText(), causeOf(error));
     case Fail::PassesOn:
         break;
     }
@@ -103,16 +144,15 @@ auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
         return {};
 }
 
-// One engine object for one wrapper call: created, used, released, also when the call fails.
+// One engine object for one wrapper call: created, used, released, also when the call fails. It runs beside the
+// windows (BackgroundCall), which keep painting and show the wait; a server that does not answer holds no window.
 template <class F>
-auto call(Fail style, Wait wait, F&& body, Where where = Where::Here) -> std::invoke_result_t<F, DataAccessInterface&>
+auto call(Fail style, Wait wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
 {
     using R = std::invoke_result_t<F, DataAccessInterface&>;
     return handled(style, [&]() -> R {
         auto withEngine = [&]() -> R { return body(*ObjectFactory::createDataAccess(modDataAccess::progId())); };
         HourglassScope hourglass(wait);
-        if (where == Where::Here)
-            return withEngine();
         if constexpr (std::is_void_v<R>) {
             BackgroundCall::run(withEngine);
         } else {
@@ -138,7 +178,7 @@ void failRead(Fail style, const EngineError& e)
 void intoRecordset(ResultTable& rs, Fail style, Wait wait, const std::function<void(DataAccessInterface&)>& body)
 {
     try {
-        call(Fail::PassesOn, wait, body, Where::Worker);
+        call(Fail::PassesOn, wait, body);
     } catch (const EngineError& e) {
         rs = ResultTable(); // a failed read leaves nothing behind
         failRead(style, e);
@@ -149,7 +189,7 @@ template <class F>
 auto readRecords(Fail style, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
 {
     try {
-        return call(Fail::PassesOn, Wait::No, std::forward<F>(body), Where::Worker);
+        return call(Fail::PassesOn, Wait::No, std::forward<F>(body));
     } catch (const EngineError& e) {
         failRead(style, e);
     }
@@ -281,8 +321,7 @@ std::optional<QStringList> search(const QString& action, F&& body)
             QStringList records = body(e);
             read = true;
             return records;
-        },
-        Where::Worker);
+        });
     if (!read)
         return std::nullopt;
     return found;
@@ -367,6 +406,36 @@ void modDataAccess::checkOpenOrders(
         });
 }
 
+void modDataAccess::readCafeLoad(QObject* context, std::function<void(const CafeLoad&)> done)
+{
+    auto read = std::make_shared<CafeLoad>();
+    auto rateFailure = std::make_shared<std::exception_ptr>();
+    BackgroundCall::start(
+        context,
+        [read, rateFailure, path = path()] {
+            auto e = ObjectFactory::createDataAccess(progId());
+            read->loggedIn = e->countUsersLoggedIn(path);
+            // The same server: its rate is asked only once it answered the count.
+            try {
+                read->rate = e->getCurrentRate(path) * 60;
+            } catch (...) {
+                *rateFailure = std::current_exception();
+                return;
+            }
+            try {
+                read->rateDisplay = e->createRateDisplay(path);
+            } catch (const std::exception&) {
+            }
+        },
+        [read, rateFailure, done = std::move(done)](const std::exception_ptr& failure) {
+            if (failure)
+                handled(Fail::Reports, [&] { std::rethrow_exception(failure); });
+            else if (*rateFailure)
+                handled(Fail::FixedText, [&] { std::rethrow_exception(*rateFailure); });
+            done(*read);
+        });
+}
+
 #define CAFE_RECORDSET(Wrapper, style, wait, ...)                                                          \
     void modDataAccess::Wrapper(ResultTable& rs)                                                           \
     {                                                                                                      \
@@ -383,7 +452,7 @@ std::optional<bool> modDataAccess::dbIsOrderPayable(int orderID)
     ResultTable unpaid;
     try {
         call(Fail::PassesOn, Wait::No,
-            [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), 0, unpaid); }, Where::Worker);
+            [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), 0, unpaid); });
     } catch (const EngineError& e) {
         show(e);
         return std::nullopt;
@@ -436,18 +505,13 @@ CAFE_RECORDS(QStringList, dbGetScreenSaverSiteByID, PassesOn,
 CAFE_RECORDS(QStringList, dbGetStockByID, PassesOn, e.getStockByID(path(), level(), ModGlobal::getCurrentStockID()))
 CAFE_RECORDS(QStringList, dbGetPaymentFormByID, PassesOn,
     e.getPaymentFormByID(path(), level(), ModGlobal::getCurrentPaymentFormID()))
-QStringList modDataAccess::dbGetOrderDetailByOrderID()
+QStringList modDataAccess::dbGetOrderDetailByOrderID(OrderOpenings& openings)
 {
-    // An opening's key is kept until the lines were read, so that opening the order again after a lost answer gets
-    // the order its first try took in hand.
-    static QHash<int, QString> keys;
     const int order = ModGlobal::getCurrentOrderID();
-    if (!keys.contains(order))
-        keys.insert(order, KeyedWrite().key());
-    const QString key = keys.value(order);
+    const QString key = openings.keyFor(order);
     const QStringList lines = readRecords(
         Fail::PassesOn, [&](DataAccessInterface& e) { return e.getOrderDetailByOrderID(path(), level(), order, key); });
-    keys.remove(order);
+    openings.read(order);
     return lines;
 }
 CAFE_RECORDS(QStringList, dbViewOrderDetailByOrderID, PassesOn,
@@ -489,13 +553,13 @@ std::optional<QStringList> modDataAccess::dbReadCafeInformation()
 QStringList modDataAccess::dbGetLastAccountPayments(int count)
 {
     return call(Fail::PassesOn, Wait::No,
-        [&](DataAccessInterface& e) { return e.getLastAccountPayments(path(), level(), count); }, Where::Worker);
+        [&](DataAccessInterface& e) { return e.getLastAccountPayments(path(), level(), count); });
 }
 
 QStringList modDataAccess::dbGetLastOrderPayments(int count)
 {
     return call(Fail::PassesOn, Wait::No,
-        [&](DataAccessInterface& e) { return e.getLastOrderPayments(path(), level(), count); }, Where::Worker);
+        [&](DataAccessInterface& e) { return e.getLastOrderPayments(path(), level(), count); });
 }
 
 // ---- log-outs, level second
@@ -514,7 +578,7 @@ void modDataAccess::dbLogoutAccounts(const QVariantList* accounts)
         else
             e.updateAccountLogOut(path(), level(), ModGlobal::getCurrentAccountID());
         e.setCafeRate(path());
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbSetCafeRate()
@@ -531,7 +595,7 @@ void modDataAccess::dbDeleteUsers(const QVariantList* users, bool flagDelete)
             e.deleteUserBatchAs(level(), path(), *users, flagDelete);
         else
             e.deleteUserAs(level(), path(), ModGlobal::getCurrentUserID(), flagDelete);
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbDeleteAccounts(bool flagDelete, const QVariantList* accounts)
@@ -541,7 +605,7 @@ void modDataAccess::dbDeleteAccounts(bool flagDelete, const QVariantList* accoun
             e.deleteAccountBatchAs(level(), path(), *accounts, flagDelete);
         else
             e.deleteAccountAs(level(), path(), ModGlobal::getCurrentAccountID(), flagDelete);
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbDeleteLogEntries(const QVariantList& entries, const QString& logType)
@@ -554,7 +618,7 @@ void modDataAccess::dbDeleteLogEntries(const QVariantList& entries, const QStrin
             e.deleteIpCallLogBatchAs(level(), path(), entries);
         else
             e.deleteComputerLogBatchAs(level(), path(), entries);
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbClearLog(const QString& logType)
@@ -566,13 +630,13 @@ void modDataAccess::dbClearLog(const QString& logType)
         type = 0;
     else
         return;
-    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.ClearLog(level(), path(), type); }, Where::Worker);
+    call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.ClearLog(level(), path(), type); });
 }
 
 #define CAFE_WRITE(Wrapper, style, ...)                                                                    \
     void modDataAccess::Wrapper()                                                                          \
     {                                                                                                      \
-        call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; }, Where::Worker);         \
+        call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; });         \
     }
 
 CAFE_WRITE(dbDeleteEmployeeLog, PassesOn, e.deleteEmployeeLogAs(level(), path()))
@@ -590,7 +654,7 @@ CAFE_WRITE(dbDeleteBalanceDeleteNext, PassesOn, e.deleteBalanceDeleteNext(level(
 #define CAFE_WRITE_SET(Wrapper, ...)                                                                       \
     void modDataAccess::Wrapper(const QVariantList& ids)                                                   \
     {                                                                                                      \
-        call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; }, Where::Worker);      \
+        call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; });      \
     }
 
 CAFE_WRITE_SET(dbDeletePhoneNumbers, e.deletePhoneNumberBatchAs(level(), path(), ids))
@@ -609,13 +673,15 @@ CAFE_WRITE(dbDeleteOrderDetail, Reports, e.deleteOrderDetailAS(level(), path(), 
 
 #undef CAFE_WRITE
 
-bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines)
+bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
+    const QList<int>& openLines)
 {
     const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
+    TellsAfterCall tells(g_prompter);
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        processing.run(e, g_prompter,
-            [&] { return e.processOrderAs(level(), path(), order, doneLines, processing.key()); });
+        processing.run(e, &tells,
+            [&] { return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key()); });
         return true;
     });
 }
@@ -626,7 +692,7 @@ bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         e.deleteOrderBatchAs(level(), path(), orders);
         return true;
-    }, Where::Worker);
+    });
 }
 
 void modDataAccess::dbSetDoneFlagOnOrder(bool done)
@@ -641,63 +707,55 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
 {
     const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
+    TellsAfterCall tells(g_prompter);
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-            ModGlobal::setLastPaymentID(payment.run(e, g_prompter, [&] {
+            ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
                 return e.processPaymentForOrder(level(), path(), order, ModGlobal::getCurrentUserID(),
                     ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer, payment.key());
             }));
             return true;
         });
     } catch (const EngineError& e) {
-        show(e);
+        tells.tellNow();
+        show(e, paymentFailedText(amount, e));
         if (mode == QLatin1String("PayOrder") && showCancel)
             showCancel();
         return false;
     }
 }
 
-namespace {
-
-// The top-up waiting for its payment, with the key its payment dialog books it under.
-struct PendingTopUp {
-    modDataAccess::TopUpStore store;
-    KeyedWrite write;
-};
-
-PendingTopUp& pendingTopUp()
-{
-    static PendingTopUp pending;
-    return pending;
-}
-
-} // namespace
-
-void modDataAccess::setPendingTopUp(TopUpStore store)
-{
-    pendingTopUp() = PendingTopUp{std::move(store), KeyedWrite()};
-}
-
 bool modDataAccess::dbProcessPaymentForAccount(
-    KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer)
+    KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer, TopUpInPayment* topUp)
 {
-    return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
-        const int employee = ModGlobal::getLoggedInEmployeeID();
-        PendingTopUp& pending = pendingTopUp();
-        if (const TopUpStore store = pending.store) {
-            ModGlobal::setLastPaymentID(pending.write.run(e, g_prompter, [&] {
-                return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
+    TellsAfterCall tells(g_prompter);
+    const bool withTopUp = topUp && topUp->store;
+    try {
+        return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
+            const int employee = ModGlobal::getLoggedInEmployeeID();
+            if (const TopUpStore store = withTopUp ? topUp->store : TopUpStore()) {
+                TopUpInPayment& pending = *topUp;
+                // The payment dialog's values are what the top-up books.
+                pending.write.setFreeze(payment.freeze());
+                ModGlobal::setLastPaymentID(pending.write.run(e, &tells, [&] {
+                    return store(e, TopUpPayment{employee, paymentForm, amount, specialOffer, pending.write.key()});
+                }));
+                // Booked: a second OK of the dialog books no second top-up.
+                pending.store = {};
+                return true;
+            }
+            ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
+                return e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(), employee,
+                    paymentForm, amount, specialOffer, payment.key());
             }));
-            // Booked: a second OK of the dialog books no second top-up.
-            pending.store = {};
             return true;
-        }
-        ModGlobal::setLastPaymentID(payment.run(e, g_prompter, [&] {
-            return e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(), employee, paymentForm,
-                amount, specialOffer, payment.key());
-        }));
-        return true;
-    });
+        });
+    } catch (const EngineError& e) {
+        tells.tellNow();
+        // What failed, not the server's words alone: the top-up with its payment, or the payment.
+        show(e, withTopUp ? topUpFailedText(amount, e) : paymentFailedText(amount, e));
+        return false;
+    }
 }
 
 std::optional<modDataAccess::OpenedAccount> modDataAccess::dbGetOpenedAccount()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "admin/core/KeyedWrite.h"
 #include "platform/DataAccessInterface.h"
 #include "platform/ResultTable.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -20,12 +22,28 @@ class Prompter;
 
 namespace cafe::admin {
 
-class KeyedWrite;
-
 // One wrapper per engine operation the counter uses. Each creates a fresh data engine on this computer, makes
 // its call with the path, level and current IDs of ModGlobal, releases the engine and fails in its own fixed
 // style: it reports (critical box with the error's text, empty result), shows the fixed text
 // unknownErrorText() (empty result), or passes the error on as EngineError with its number and text.
+struct TopUpInPayment;
+
+// The keys under which this counter takes orders in hand by opening them: kept until the order's lines were read, so
+// that opening it again after a lost answer gets the order its first try took.
+class OrderOpenings {
+public:
+    QString keyFor(int order)
+    {
+        if (!m_keys.contains(order))
+            m_keys.insert(order, KeyedWrite().key());
+        return m_keys.value(order);
+    }
+    void read(int order) { m_keys.remove(order); }
+
+private:
+    QHash<int, QString> m_keys;
+};
+
 class modDataAccess {
 public:
     static QString progId() { return QStringLiteral("KolmDataEngine.clsDataAccess"); }
@@ -99,6 +117,15 @@ public:
     // txtQueue must live as long as context.
     static void checkOpenOrders(QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done);
 
+    // The cafe-load poll with its reads on the worker: the customers logged in and the cafe rate per hour, each
+    // none when its read failed (the failure shown once, as dbCountUsersLoggedIn and dbGetCurrentRate show it).
+    struct CafeLoad {
+        std::optional<int> loggedIn;
+        std::optional<double> rate;
+        QString rateDisplay; // the engine's words of the rate, empty when they could not be read
+    };
+    static void readCafeLoad(QObject* context, std::function<void(const CafeLoad&)> done);
+
     // Into the caller's recordset, level second
     static void dbGetOpenOrders(ResultTable& rs);
     static void dbGetAllOrders(ResultTable& rs);
@@ -130,7 +157,7 @@ public:
     static QStringList dbGetScreenSaverSiteByID();
     static QStringList dbGetStockByID();
     static QStringList dbGetPaymentFormByID();
-    static QStringList dbGetOrderDetailByOrderID();
+    static QStringList dbGetOrderDetailByOrderID(OrderOpenings& openings);
     // The lines of the current order without taking it in hand.
     static QStringList dbViewOrderDetailByOrderID();
     static QStringList dbGetEmployeeLog();
@@ -188,25 +215,24 @@ public:
     static void dbDeleteOrder();
     static void dbDeleteOrderDetail();
     static void dbSetDoneFlagOnOrder(bool done);
-    // The current order's processing: the stock of its done lines and their total in one write under the key of
-    // its detail window (`processing`), so that OK again after a lost answer takes nothing twice. True when it was
-    // stored; a failure is shown.
-    static bool dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines);
+    // The current order's processing: the stock of its done lines, their total and the deletion of its open lines in
+    // one write under the key of its detail window (`processing`), so that OK again after a lost answer takes
+    // nothing twice and a refusal deletes nothing. True when it was stored; a failure is shown.
+    static bool dbProcessOrder(
+        KeyedWrite& processing, const QList<OrderLineRef>& doneLines, const QList<int>& openLines);
     // Both store the new payment's ID with ModGlobal::setLastPaymentID. An order's payment is written under the
     // key of its dialog (`payment`), so that OK again after a lost answer finds that dialog's first try and never an
     // earlier dialog's payment of the same order. A failure in mode "PayOrder" calls showCancel, which shows and
     // enables the payment dialog's cancel button.
     static bool dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
         bool specialOffer, const QString& mode, const std::function<void()>& showCancel = {});
-    // While a top-up waits for its payment, the payment stores the top-up with it in one transaction (under the
+    // With a top-up that waits for this payment, the payment stores the top-up with it in one transaction (under the
     // top-up's key); else it is booked alone under the dialog's `payment`.
-    static bool dbProcessPaymentForAccount(
-        KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer);
+    static bool dbProcessPaymentForAccount(KeyedWrite& payment, double amount, const QString& paymentForm,
+        bool specialOffer, TopUpInPayment* topUp = nullptr);
 
     // A save of an editor with the payment it is booked with (none: stored unpaid); the payment's ID, 0 without.
     using TopUpStore = std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>;
-    // The top-up the next account payment stores; an empty one ends the wait.
-    static void setPendingTopUp(TopUpStore store);
 
     // The current account as an editor opens it; none when it cannot be read.
     struct OpenedAccount {
@@ -214,6 +240,13 @@ public:
         double amount = 0;
     };
     static std::optional<OpenedAccount> dbGetOpenedAccount();
+};
+
+// A top-up waiting for its payment, with the key its payment books it under: the editor's save owns it while its
+// payment dialog is open. Booked, its store is emptied, so that a second OK books no second top-up.
+struct TopUpInPayment {
+    modDataAccess::TopUpStore store;
+    KeyedWrite write;
 };
 
 } // namespace cafe::admin

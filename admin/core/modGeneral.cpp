@@ -466,8 +466,10 @@ void modGeneral::showOrderDetail(const QString& userName, const QString& compute
         // Browsing all orders or the unpaid ones must not take an order into or out of the open queue.
         const bool browsing =
             mode == QLatin1String("ViewAllOrders") || mode == QLatin1String("ViewNotPayedOrders");
-        const QStringList lines =
-            browsing ? modDataAccess::dbViewOrderDetailByOrderID() : modDataAccess::dbGetOrderDetailByOrderID();
+        OrderOpenings once;
+        const QStringList lines = browsing ? modDataAccess::dbViewOrderDetailByOrderID()
+                                           : modDataAccess::dbGetOrderDetailByOrderID(
+                                                 g_services ? g_services->orderOpenings : once);
         renderers().renderOrderDetail(lines, userName, computerName);
         ListWindow& w = window(QStringLiteral("frmOrderDetail"));
         w.setAction(QStringLiteral("ReadOrder"));

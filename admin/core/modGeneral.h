@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/core/modDataAccess.h"
+
 #include <QString>
 
 #include <functional>
@@ -25,6 +27,8 @@ struct CommandServices {
     std::function<void(bool)> hourglass;
     // Shows a dialog of the program modal by its form name (frmAppConfig, frmIpCallReport).
     std::function<void(const QString& formName)> showDialog;
+    // The orders this counter is opening.
+    OrderOpenings orderOpenings{};
 };
 
 // The command layer: one procedure per user command. Each asks the permission first, then reads through

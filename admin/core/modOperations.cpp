@@ -1,6 +1,7 @@
 #include "admin/core/modOperations.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/EditorDialog.h"
 #include "admin/core/KeyedWrite.h"
 #include "admin/core/ModGlobal.h"
@@ -18,6 +19,7 @@
 #include "platform/FailureMessage.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include <sodium.h>
@@ -412,15 +414,24 @@ void modOperations::addOrder()
     runCommand(QStringLiteral("CreateOrder"), [] { fillers().renderOrdersOnDesk(modDataAccess::dbGetStocks()); });
 }
 
+QString modOperations::paymentFormsUnreadText()
+{
+    return QStringLiteral("Die Zahlungsarten konnten nicht gelesen werden; es wurde nichts gebucht.");
+}
+
 bool modOperations::showPaymentMode(double amount)
 {
     if (!g_operationServices)
         return false;
-    // No permission and no message of its own: each failing step is passed over.
+    // No permission of its own. Forms that could not be read are told as such and nothing is booked: an empty
+    // list would read as a cafe without payment forms.
     QStringList forms;
     try {
         forms = modDataAccess::dbGetPaymentForms();
-    } catch (...) {
+    } catch (const std::exception& error) {
+        g_operationServices->prompter.tell(
+            modDataAccess::shownText(error, paymentFormsUnreadText()), operationsTitle, Icon::Critical);
+        return false;
     }
     EditorDialog* d = nullptr;
     try {
@@ -445,13 +456,18 @@ bool modOperations::payTopUp(double added,
     const std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>& store)
 {
     // Stored only with its payment: a crash while the dialog is open leaves nothing unpaid behind.
-    modDataAccess::setPendingTopUp(store);
-    struct EndWait {
-        ~EndWait() { modDataAccess::setPendingTopUp({}); }
-    } endWait;
-    try {
+    TopUpInPayment pending{store, KeyedWrite()};
+    const auto endWait = qScopeGuard([] {
         if (g_operationServices)
-            dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
+            if (EditorDialog* d = g_operationServices->dialogs.find(QStringLiteral("frmPaymentMode")))
+                d->setTopUp(nullptr);
+    });
+    try {
+        if (g_operationServices) {
+            EditorDialog& d = dialog(QStringLiteral("frmPaymentMode"));
+            d.setAction(QStringLiteral("PayAccount"));
+            d.setTopUp(&pending);
+        }
     } catch (...) {
     }
     return showPaymentMode(added);
@@ -761,71 +777,73 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
     bool created = false;
     QString draftRecord;
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        const QString path = ModGlobal::getDataBasePath();
-        const int level = ModGlobal::getLoggedInSecurityLevel();
-        const bool flat = AdminSettings::readTouristAccountAlwaysFlatRate() == 1;
-        const QString type = flat ? QStringLiteral("FLAT") : QStringLiteral("DYNAMIC");
-        const double rate = flat ? ModGlobal::getMaximumRate() / 60 : 0;
-        const QString cafeID = ModGlobal::getCafeID();
-        const auto randomLength = 8 - cafeID.size();
-        const bool eightCharacters = AdminSettings::readActivate8ChrRandomTouristUserName();
-        nameGenerator().seed(std::uint_fast32_t(Clock::current().now().toMSecsSinceEpoch() % 2147483646) + 1);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            const QString path = ModGlobal::getDataBasePath();
+            const int level = ModGlobal::getLoggedInSecurityLevel();
+            const bool flat = AdminSettings::readTouristAccountAlwaysFlatRate() == 1;
+            const QString type = flat ? QStringLiteral("FLAT") : QStringLiteral("DYNAMIC");
+            const double rate = flat ? ModGlobal::getMaximumRate() / 60 : 0;
+            const QString cafeID = ModGlobal::getCafeID();
+            const auto randomLength = 8 - cafeID.size();
+            const bool eightCharacters = AdminSettings::readActivate8ChrRandomTouristUserName();
+            nameGenerator().seed(std::uint_fast32_t(Clock::current().now().toMSecsSinceEpoch() % 2147483646) + 1);
 
-        QString userName;
-        for (int attempt = 0;; ++attempt) {
-            // A CafeID of 8 or more characters leaves no random part: the one name may be taken for good.
-            if (attempt == 1000)
-                throw ToldFailure(noFreeNameText());
-            if (eightCharacters) {
-                userName.clear();
-                while (userName.size() < randomLength)
-                    userName += randomNameCharacter();
-                userName += cafeID;
+            QString userName;
+            for (int attempt = 0;; ++attempt) {
+                // A CafeID of 8 or more characters leaves no random part: the one name may be taken for good.
+                if (attempt == 1000)
+                    throw ToldFailure(noFreeNameText());
+                if (eightCharacters) {
+                    userName.clear();
+                    while (userName.size() < randomLength)
+                        userName += randomNameCharacter();
+                    userName += cafeID;
+                } else {
+                    userName = AdminSettings::readTouristAccountSeed() + QString::number(qint64(999999 * rnd() + 1))
+                        + cafeID;
+                }
+                if (!engine->existsAccount(path, userName))
+                    break;
+            }
+            password = makeGuestPassword();
+            if (AdminSettings::readTouristLowerCase()) {
+                userName = userName.toLower();
+                password = password.toLower();
+            }
+            const int expiryDays = AdminSettings::readTouristAccountExpiryDays();
+            if (showDialog) {
+                // Drafted only: the guest dialog's OK stores it.
+                // The guest as the dialog's filler reads a stored one: ID, user ID, computer ID, last name, first
+                // name, user name, root cafe, password, type, amount, computer, logged in, last login, expiry, phone.
+                const QDateTime now = Clock::current().now();
+                draftRecord = RecordString::join({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), userName,
+                    userName, userName, cafeID, password, type, Regional::numberText(amount), QString(),
+                    Regional::boolText(false), QString(), expiryDays != 0 ? Regional::dateText(now.addDays(expiryDays)) : QString(),
+                    Regional::boolText(true)});
+                created = true;
             } else {
-                userName = AdminSettings::readTouristAccountSeed() + QString::number(qint64(999999 * rnd() + 1))
-                    + cafeID;
+                int userID = 0;
+                const KeyedWrite write;
+                const auto store = [&] {
+                    return engine->createGuestAccountAs(
+                        level, path, userName, cafeID, password, type, amount, rate, expiryDays, userID, write.key());
+                };
+                int accountID = 0;
+                try {
+                    accountID = store();
+                } catch (const EngineError& error) {
+                    // The guest may be stored with his money though the answer was lost: the one try again under the
+                    // same key answers him instead of storing him twice, or stores him now.
+                    if (!outcomeUnknown(error.kind()))
+                        throw;
+                    accountID = store();
+                }
+                ModGlobal::setCurrentAccountID(accountID);
+                ModGlobal::setCurrentUserID(userID);
+                created = true;
             }
-            if (!engine->existsAccount(path, userName))
-                break;
-        }
-        password = makeGuestPassword();
-        if (AdminSettings::readTouristLowerCase()) {
-            userName = userName.toLower();
-            password = password.toLower();
-        }
-        const int expiryDays = AdminSettings::readTouristAccountExpiryDays();
-        if (showDialog) {
-            // Drafted only: the guest dialog's OK stores it.
-            // The guest as the dialog's filler reads a stored one: ID, user ID, computer ID, last name, first
-            // name, user name, root cafe, password, type, amount, computer, logged in, last login, expiry, phone.
-            const QDateTime now = Clock::current().now();
-            draftRecord = RecordString::join({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), userName,
-                userName, userName, cafeID, password, type, Regional::numberText(amount), QString(),
-                Regional::boolText(false), QString(), expiryDays != 0 ? Regional::dateText(now.addDays(expiryDays)) : QString(),
-                Regional::boolText(true)});
-            created = true;
-        } else {
-            int userID = 0;
-            const KeyedWrite write;
-            const auto store = [&] {
-                return engine->createGuestAccountAs(
-                    level, path, userName, cafeID, password, type, amount, rate, expiryDays, userID, write.key());
-            };
-            int accountID = 0;
-            try {
-                accountID = store();
-            } catch (const EngineError& error) {
-                // The guest may be stored with his money though the answer was lost: the one try again under the
-                // same key answers him instead of storing him twice, or stores him now.
-                if (!outcomeUnknown(error.kind()))
-                    throw;
-                accountID = store();
-            }
-            ModGlobal::setCurrentAccountID(accountID);
-            ModGlobal::setCurrentUserID(userID);
-            created = true;
-        }
+        });
     } catch (const std::exception& error) {
         showError(error);
     }

@@ -77,6 +77,8 @@ public:
     static void addOrder();
     // The payment dialog in the mode its opener set; true when it booked the payment.
     static bool showPaymentMode(double amount);
+    // What failed when the payment forms could not be read for the payment dialog.
+    static QString paymentFormsUnreadText();
     // The payment of a top-up of `added`: the payment dialog's booking stores the top-up with its payment in one
     // transaction; left without a booking, nothing of it is stored. True when it was paid.
     static bool payTopUp(double added,

@@ -1,6 +1,7 @@
 #include "admin/customers/AccountCreation.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
@@ -86,16 +87,18 @@ void AccountCreation::randomAccount()
     attempt(Icon::Critical, [&] {
         QString userName;
         {
-            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-            const QString path = ModGlobal::getDataBasePath();
-            for (int draw = 0;; ++draw) {
-                // The names run out at 9999 guests: the draw ends rather than spinning for good.
-                if (draw == 1000)
-                    throw ToldFailure(modOperations::noFreeNameText());
-                userName = modOperations::makeGuestAccountName();
-                if (!engine->existsAccount(path, userName))
-                    break;
-            }
+            BackgroundCall::run([&] {
+                auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                const QString path = ModGlobal::getDataBasePath();
+                for (int draw = 0;; ++draw) {
+                    // The names run out at 9999 guests: the draw ends rather than spinning for good.
+                    if (draw == 1000)
+                        throw ToldFailure(modOperations::noFreeNameText());
+                    userName = modOperations::makeGuestAccountName();
+                    if (!engine->existsAccount(path, userName))
+                        break;
+                }
+            });
         }
         openAccountEditor(userName);
     });
@@ -105,8 +108,10 @@ void AccountCreation::assignAccount()
 {
     int free = 0;
     if (!attempt(Icon::Critical, [&] {
-            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-            free = engine->countFreeAccounts(ModGlobal::getDataBasePath());
+            BackgroundCall::run([&] {
+                auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                free = engine->countFreeAccounts(ModGlobal::getDataBasePath());
+            });
         }))
         return;
     if (free == 0) {

@@ -1,6 +1,7 @@
 #include "admin/customers/AccountProposal.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "platform/ObjectFactory.h"
@@ -37,10 +38,14 @@ QString freeUserName(const QString& proposed, const std::function<bool(const QSt
 
 QString freeProposedUserName(const QString& firstName, const QString& lastName)
 {
-    auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
     const QString path = ModGlobal::getDataBasePath();
-    return freeUserName(proposedUserName(firstName, lastName),
-        [&](const QString& name) { return engine->existsAccount(path, name); });
+    QString free;
+    BackgroundCall::run([&] {
+        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+        free = freeUserName(proposedUserName(firstName, lastName),
+            [&](const QString& name) { return engine->existsAccount(path, name); });
+    });
+    return free;
 }
 
 QString noAccountAssignedText()

@@ -1,5 +1,6 @@
 #include "admin/customers/NewAccount.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/GridSelection.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
@@ -59,6 +60,8 @@ NewAccount::NewAccount(Services services, Clock& clock, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewAccount"), QStringLiteral("Neues Account"), services, parent),
       m_clock(clock)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
+    m_create.setFreeze([this](bool frozen) { freezeFields(frozen); });
     const QString zero = Regional::numberText(0);
     for (const char* box : {"txtUserName", "txtPassWord", "txtRootCafe", "txtLastLogin", "txtLastComputer",
              "txtDateExpiring", "cboExpiringDays", "txtTotalTime"})
@@ -97,7 +100,7 @@ QString NewAccount::unpaidNewAccountText(const QString& userName)
 
 QString NewAccount::pricingFailedText()
 {
-    return QStringLiteral("Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten.");
+    return QStringLiteral("Der Preis der Minuten konnte nicht aus den Tarifen gelesen werden.");
 }
 
 QString NewAccount::emptyBalanceQuestionText(double balance)
@@ -226,14 +229,25 @@ void NewAccount::txtMinutes_Change()
 {
     if (text(typeBox) != QLatin1String("Flat"))
         return;
-    attempt(Icon::Critical, [&] {
-        const double added = requiredNumber(numberIn(text(addMinutesBox)));
-        const double rate = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                                ->getRateForTime(ModGlobal::getDataBasePath(), added);
-        setField(amountBox, Regional::currencyText(rate * added + m_loadedAmount));
-        if (const auto minutes = numberIn(text(minutesBox)))
-            setField(totalTimeBox, formatMinutes(*minutes));
-    }, pricingFailedText());
+    const auto added = numberIn(text(addMinutesBox));
+    if (!added) {
+        tell(invalidInputText(), Icon::Critical);
+        return;
+    }
+    double rate = 0;
+    try {
+        BackgroundCall::run([&, minutes = *added, path = ModGlobal::getDataBasePath()] {
+            rate = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                       ->getRateForTime(path, minutes);
+        });
+    } catch (const std::exception& error) {
+        // What failed and why, as every failure of the counter is told.
+        tell(modDataAccess::shownText(error, pricingFailedText()), Icon::Critical);
+        return;
+    }
+    setField(amountBox, Regional::currencyText(rate * *added + m_loadedAmount));
+    if (const auto minutes = numberIn(text(minutesBox)))
+        setField(totalTimeBox, formatMinutes(*minutes));
 }
 
 void NewAccount::showExpiry()
@@ -372,17 +386,23 @@ void NewAccount::CmdSave_Click()
         bool stored = false;
         QString nameTaken;
         const bool created = attempt(Icon::Critical, [&] {
-            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
             const QString rootCafe = text(QStringLiteral("txtRootCafe"));
+            const int customer = ModGlobal::getCurrentUserID();
             try {
                 // The new account by its key, not by its name: the name may have been changed since a first try
                 // whose answer was lost, and may stand for another account.
-                const int account = m_create.run(*engine, &m_s.prompter, [&] {
-                    engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType, 0,
-                        edited.currentRate, ModGlobal::getCurrentUserID(), edited.lastComputer,
-                        edited.allowPhoneCalls ? 1 : 0, edited.enabled, days, m_create.key());
-                    return engine->getStoredWrite(path, m_create.key());
+                int account = 0;
+                TellsAfterCall tells(&m_s.prompter);
+                BackgroundCall::run([&] {
+                    auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                    account = m_create.run(*engine, &tells, [&] {
+                        engine->createAccountAs(level, path, edited.userName, rootCafe, password, edited.accountType,
+                            0, edited.currentRate, customer, edited.lastComputer, edited.allowPhoneCalls ? 1 : 0,
+                            edited.enabled, days, m_create.key());
+                        return engine->getStoredWrite(path, m_create.key());
+                    });
                 });
+                tells.tellNow();
                 ModGlobal::setCurrentAccountID(account);
             } catch (const EngineError& error) {
                 if (error.number() != accountNameTakenError)
@@ -417,13 +437,27 @@ void NewAccount::CmdSave_Click()
         return e.changeAccountAs(level, path, accountID, opened, edited, password, topUp ? added : 0, payment, key);
     };
     if (pay) {
-        // Left without a booking, nothing of the top-up is stored; a new account is stored already, without money,
-        // and the employee is told so.
-        if (!modOperations::payTopUp(added, store) && creating)
-            tell(unpaidNewAccountText(edited.userName), Icon::Exclamation);
+        // Left without a booking, nothing of the top-up is stored and the editor stays as typed; a new account is
+        // stored already, without money: the employee is told so, and the editor goes on with it as stored.
+        if (!modOperations::payTopUp(added, store)) {
+            if (creating) {
+                tell(unpaidNewAccountText(edited.userName), Icon::Exclamation);
+                setAction(QStringLiteral("EditAccount"));
+                m_opened = edited;
+                m_opened.accountAmount = 0;
+                m_loadedRate = edited.currentRate;
+                m_openedAmount = 0;
+                m_loadedAmount = 0;
+            }
+            return;
+        }
     } else if (!attempt(Icon::Critical, [&] {
-                   store(*ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName()),
-                       std::nullopt);
+                   TellsAfterCall tells(&m_s.prompter);
+                   BackgroundCall::run([&] {
+                       auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                       m_save.run(*engine, &tells, [&] { return store(*engine, std::nullopt); });
+                   });
+                   tells.tellNow();
                })) {
         return;
     }
@@ -437,8 +471,10 @@ void NewAccount::dropCustomerWithoutAccount()
     if (customer == 0)
         return;
     attempt(Icon::Critical, [&] {
-        ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-            ->deleteUserAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), customer, false);
+        BackgroundCall::run([&, level = ModGlobal::getLoggedInSecurityLevel(), path = ModGlobal::getDataBasePath()] {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->deleteUserAs(level, path, customer, false);
+        });
     });
     // A later account editor must not store an account for the removed customer.
     ModGlobal::resetCurrentUserID();

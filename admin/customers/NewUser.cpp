@@ -1,6 +1,7 @@
 #include "admin/customers/NewUser.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/GridSelection.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/StatusPanel.h"
@@ -29,6 +30,7 @@ constexpr Page pages[] = {{"frameGeneral", "txtFirstName"}, {"frameCommunication
 NewUser::NewUser(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewUser"), QStringLiteral("User"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const QString& box : engineOrder())
         setField(box, QString());
     setItems(QStringLiteral("txtGender"), {QStringLiteral("weiblich"), QStringLiteral("männlich")});
@@ -104,13 +106,17 @@ void NewUser::create()
     const bool stored = attempt(Icon::Exclamation, [&] {
         const QStringList v = values();
         const QString path = ModGlobal::getDataBasePath();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        // The new customer by the key, not by the name: another customer may bear it.
-        id = m_save.run(*engine, &m_s.prompter, [&] {
-            engine->createUserAs(ModGlobal::getLoggedInSecurityLevel(), path, v[0], v[1], v[2], v[3], v[4], v[5],
-                v[6], v[7], v[8], v[9], v[10], v[11], m_save.key());
-            return engine->getStoredWrite(path, m_save.key());
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            // The new customer by the key, not by the name: another customer may bear it.
+            id = m_save.run(*engine, &tells, [&] {
+                engine->createUserAs(ModGlobal::getLoggedInSecurityLevel(), path, v[0], v[1], v[2], v[3], v[4], v[5],
+                    v[6], v[7], v[8], v[9], v[10], v[11], m_save.key());
+                return engine->getStoredWrite(path, m_save.key());
+            });
         });
+        tells.tellNow();
     });
     if (!stored || id == 0)
         return;
@@ -134,9 +140,11 @@ void NewUser::edit()
 {
     const bool stored = attempt(Icon::Exclamation, [&] {
         const QStringList v = values();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        engine->updateUserAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
-            ModGlobal::getCurrentUserID(), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            engine->updateUserAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
+                ModGlobal::getCurrentUserID(), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+        });
     });
     if (stored)
         unload(true);
@@ -151,13 +159,15 @@ void NewUser::convert()
         const QStringList v = values();
         const QString path = ModGlobal::getDataBasePath();
         const int userID = ModGlobal::getCurrentUserID();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        engine->updateUserAs(ModGlobal::getLoggedInSecurityLevel(), path, userID, v[0], v[1], v[2], v[3], v[4],
-            v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
-        hasAccount = engine->hasUserAccount(path, userID);
-        accountID = engine->getAccountIDbyUserID(path, userID);
-        if (accountID != 0)
-            amount = engine->getAccountAmount(path, accountID);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            engine->updateUserAs(ModGlobal::getLoggedInSecurityLevel(), path, userID, v[0], v[1], v[2], v[3], v[4],
+                v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+            hasAccount = engine->hasUserAccount(path, userID);
+            accountID = engine->getAccountIDbyUserID(path, userID);
+            if (accountID != 0)
+                amount = engine->getAccountAmount(path, accountID);
+        });
     });
     if (!stored)
         return;

@@ -1,6 +1,7 @@
 #include "admin/customers/UsersWindow.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/GridSelection.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
@@ -27,12 +28,12 @@ std::unique_ptr<DataAccessInterface> engine()
     return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
 }
 
-// The window's steps skip what fails and go on.
+// The window's reads, beside the window; a step that fails is skipped and the window goes on.
 template <class Body>
 void skipping(Body&& body)
 {
     try {
-        body();
+        BackgroundCall::run(body);
     } catch (const std::exception&) {
     }
 }

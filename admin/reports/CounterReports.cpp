@@ -7,9 +7,20 @@
 
 #include <QTextStream>
 
+#include <stdexcept>
+
 namespace cafe::admin::reports {
 
 namespace q = queries;
+
+namespace {
+
+// A report whose rows say there is nothing to report: told as it is, not as a failure.
+struct NothingToReport : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
 
 CounterReports::CounterReports(report::ReportViewer& viewer, Prompter& prompter, const LayoutCatalogue& layouts,
                                std::function<QString()> locator)
@@ -18,6 +29,11 @@ CounterReports::CounterReports(report::ReportViewer& viewer, Prompter& prompter,
       m_layouts(layouts),
       m_locator(locator ? std::move(locator) : std::function<QString()>(&ModGlobal::getDataBasePath))
 {
+}
+
+QString CounterReports::unpaidOrderText()
+{
+    return QStringLiteral("Diese Bestellung ist noch nicht bezahlt. Eine Rechnung gibt es erst nach der Zahlung.");
 }
 
 QString CounterReports::failureText()
@@ -52,6 +68,9 @@ void CounterReports::run(const QString& report, const std::optional<Limits>& lim
             reading.end();
         }
         m_viewer.show((*layout)(input));
+        return;
+    } catch (const NothingToReport& e) {
+        m_prompter.tell(QString::fromUtf8(e.what()), QStringLiteral("Zorvane"), Icon::Information);
         return;
     } catch (const DbError& e) {
         cause = e.text();
@@ -225,8 +244,13 @@ void CounterReports::printOrderInvoiceByPayment()
 void CounterReports::printOrderInvoiceByOrder()
 {
     const int order = ModGlobal::getCurrentOrderID();
-    single(QStringLiteral("RPT_OrderInvoice"), QStringLiteral("QRY_RPT_OrderInvoice"),
-           [order](Database& db) { return q::QRY_RPT_OrderInvoice_ByOrder(db, order); });
+    // The invoice lists the order's payments: an order not paid yet would show an empty "Rechnung" of 0,00.
+    single(QStringLiteral("RPT_OrderInvoice"), QStringLiteral("QRY_RPT_OrderInvoice"), [order](Database& db) {
+        ResultTable rows = q::QRY_RPT_OrderInvoice_ByOrder(db, order);
+        if (rows.isEmpty())
+            throw NothingToReport(unpaidOrderText().toStdString());
+        return rows;
+    });
 }
 
 void CounterReports::printWareHouse()

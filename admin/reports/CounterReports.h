@@ -24,6 +24,8 @@ public:
     CounterReports(report::ReportViewer& viewer, Prompter& prompter,
                    const LayoutCatalogue& layouts = standardLayouts(), std::function<QString()> locator = {});
 
+    // Told for the invoice of an order that has no payment yet.
+    static QString unpaidOrderText();
     static QString failureText();
 
     void printIpLogList(const QString& start, const QString& end, const QString& computerFilter,

@@ -1,5 +1,6 @@
 #include "admin/reports/ReportingPackages.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
@@ -82,8 +83,11 @@ void ReportingPackages::cmdRun_Click()
 bool ReportingPackages::cmdOK_Click()
 {
     try {
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        engine->createReportingPackagesAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), lines());
+        const QStringList packages = lines();
+        BackgroundCall::run([&] {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->createReportingPackagesAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), packages);
+        });
         return true;
     } catch (const std::exception&) {
         m_s.prompter.tell(saveFailureText(), QStringLiteral("Zorvane"), Icon::Critical);

@@ -2,6 +2,7 @@
 
 #include "admin/core/GridSelection.h"
 #include "admin/core/ListModel.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/OrdersOnDesk.h"
@@ -67,6 +68,12 @@ CounterOrder::CounterOrder(Services services, OrdersOnDesk& window, QObject* par
     : DialogPresenter(QStringLiteral("frmOrdersOnDesk"), QStringLiteral("Bestellung annehemen"), services, parent),
       m_window(window)
 {
+    // The order's lines are its values too: neither added to nor taken from while its outcome is unknown.
+    m_write.setFreeze([this](bool frozen) {
+        freezeFields(frozen);
+        setControlEnabled(QStringLiteral("cmdAdd"), !frozen);
+        setControlEnabled(QStringLiteral("CmdDelete"), !frozen);
+    });
     setField(searchBox, QString());
     setField(quantityBox, QStringLiteral("1"));
     setField(QStringLiteral("lblTotalCost"), QString());
@@ -187,6 +194,8 @@ void CounterOrder::List_DblClick(int row)
 
 void CounterOrder::cmdAdd_Click()
 {
+    if (fieldsFrozen())
+        return;
     if (m_chosen == 0) {
         tell(noEntrySelectedText(), Icon::Exclamation);
         return;
@@ -227,6 +236,8 @@ void CounterOrder::cmdAdd_Click()
 
 void CounterOrder::CmdDelete_Click()
 {
+    if (fieldsFrozen())
+        return;
     const QList<int> selected = m_window.ListOrder().selectedRows();
     if (selected.isEmpty() || selected.first() >= m_lines.size())
         return;
@@ -276,12 +287,20 @@ bool CounterOrder::placeOrder(double total)
         for (const Line& line : m_lines)
             lines.append(OrderLine{int(numberOrThrow(line.id)),
                 int(Regional::roundHalfEven(numberOrThrow(line.quantity), 0)), numberOrThrow(line.total)});
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
         // The order, its lines and their stock are stored together or not at all, so OK can simply be pressed again.
-        m_orderId = m_write.run(*engine, &m_s.prompter, [&] {
-            return engine->createCounterOrderAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(),
-                ModGlobal::getLoggedInEmployeeID(), total, lines, m_write.key());
+        TellsAfterCall tells(&m_s.prompter);
+        const int level = ModGlobal::getLoggedInSecurityLevel();
+        const QString path = ModGlobal::getDataBasePath();
+        const int employee = ModGlobal::getLoggedInEmployeeID();
+        int order = 0;
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            order = m_write.run(*engine, &tells, [&] {
+                return engine->createCounterOrderAs(level, path, employee, total, lines, m_write.key());
+            });
         });
+        tells.tellNow();
+        m_orderId = order;
         ModGlobal::setCurrentOrderID(m_orderId);
     });
 }

@@ -1,5 +1,6 @@
 #include "admin/sales/NewStock.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/RecordFields.h"
@@ -31,6 +32,7 @@ int quantity(const QString& text)
 NewStock::NewStock(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewStock"), QStringLiteral("Wareninformation"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const char* box : {"txtStockName", "txtSinglePrice", "txtDescription", "txtInputDate"})
         setField(QString::fromLatin1(box), QString());
     setField(QStringLiteral("txtQuantity"), QStringLiteral("0"));
@@ -99,22 +101,26 @@ void NewStock::CmdSave_Click()
             -TypedQuantity::stockMaximum, TypedQuantity::stockMaximum);
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (getAction() == QLatin1String("CreateStockItem")) {
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->createStockItemAs(level, path, edited.stockName, edited.singlePrice, edited.description,
-                    count, edited.lastInput, m_save.key());
-                return 0;
-            });
-        } else if (getAction() == QLatin1String("EditStockItem")) {
-            // What the employee changed, onto what orders took meanwhile.
-            const int stock = ModGlobal::getCurrentStockID();
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->changeStockItemAs(
-                    level, path, stock, m_opened, edited, count - m_openedQuantity, m_save.key());
-                return stock;
-            });
-        }
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            if (getAction() == QLatin1String("CreateStockItem")) {
+                m_save.run(*engine, &tells, [&] {
+                    engine->createStockItemAs(level, path, edited.stockName, edited.singlePrice, edited.description,
+                        count, edited.lastInput, m_save.key());
+                    return 0;
+                });
+            } else if (getAction() == QLatin1String("EditStockItem")) {
+                // What the employee changed, onto what orders took meanwhile.
+                const int stock = ModGlobal::getCurrentStockID();
+                m_save.run(*engine, &tells, [&] {
+                    engine->changeStockItemAs(
+                        level, path, stock, m_opened, edited, count - m_openedQuantity, m_save.key());
+                    return stock;
+                });
+            }
+        });
+        tells.tellNow();
     });
     if (saved)
         unload(true);

@@ -5,12 +5,14 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
 #include "admin/sales/OrderPayment.h"
 #include "admin/sales/OrdersWindow.h"
 #include "common/ConversionError.h"
 #include "common/Prompter.h"
 #include "common/Regional.h"
 #include "platform/EngineError.h"
+#include "platform/ObjectFactory.h"
 
 namespace cafe::admin {
 
@@ -114,14 +116,16 @@ void OrderDetail::cmdOK_Click()
         m_prompter.tell(modDataAccess::shownText(error), QStringLiteral("Zorvane"), Icon::Critical);
         return;
     }
-    // A line deleted before is deleted again without effect.
-    for (const int line : openIds) {
-        ModGlobal::setCurrentOrderDetailID(line);
-        modDataAccess::dbDeleteOrderDetail();
+    // A level that may not delete keeps the open lines, told once; the order is processed without them.
+    if (!openIds.isEmpty()
+        && !ObjectFactory::createSecurity(modGeneral::securityProgId(), ModGlobal::getServerName())
+                ->allowAction(QStringLiteral("DeleteOrder"), ModGlobal::getLoggedInSecurityLevel())) {
+        m_prompter.tell(modGeneral::actionDeniedText(), QStringLiteral("Zorvane"), Icon::Exclamation);
+        openIds.clear();
     }
-    // The done lines' stock and the order's total go together, under this window's key: after a failure the window
-    // stays, and OK again takes nothing twice.
-    if (!modDataAccess::dbProcessOrder(m_processing, doneLines))
+    // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:
+    // after a failure the window stays with every line, and OK again takes nothing twice.
+    if (!modDataAccess::dbProcessOrder(m_processing, doneLines, openIds))
         return;
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})

@@ -10,8 +10,8 @@ class ListWindows;
 // frmOrderDetail: the lines of one order, each marked "Open" or "Done" by a double click. OK deletes the open
 // lines (or, asked first, the whole order when no line is done), takes the stock of the done lines and stores the
 // sum of their prices as the order's total in one write under the window's key, and offers the payment
-// ("PayOrder"); a failed OK leaves the window open for OK again. Abbrechen clears the order's Done mark again
-// (refused for an order processed). Opened read-only (its grid and OK switched off) it changes nothing. Every way out gives the orders
+// ("PayOrder"); a failed OK leaves the window open with every line for OK again. Abbrechen gives the order back to
+// the open orders (refused for an order processed). Opened read-only (its grid and OK switched off) it changes nothing. Every way out gives the orders
 // list back its input and reads its view again, so a processed order is not processed twice.
 class OrderDetail final : public ListBehaviour {
     Q_OBJECT

@@ -24,6 +24,7 @@ bool isAccountForm(const QString& form)
 PaymentMode::PaymentMode(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmPaymentMode"), QStringLiteral("Zahlungsart"), services, parent)
 {
+    m_payment.setFreeze([this](bool frozen) { freezeFields(frozen); });
     setField(amountBox, QStringLiteral("0.00"));
     setField(formBox, QString());
     setField(QStringLiteral("chkSpecialOffer"), false);
@@ -110,7 +111,7 @@ bool PaymentMode::book(double amount)
     const QString form = text(formBox);
     const bool special = isChecked(QStringLiteral("chkSpecialOffer"));
     if (getAction() == QLatin1String("PayAccount"))
-        return modDataAccess::dbProcessPaymentForAccount(m_payment, amount, form, special);
+        return modDataAccess::dbProcessPaymentForAccount(m_payment, amount, form, special, m_topUp);
     return modDataAccess::dbProcessPaymentForOrder(m_payment, amount, form, special, getAction());
 }
 

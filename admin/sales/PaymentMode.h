@@ -21,6 +21,7 @@ public:
     static QString selfPaymentText();
 
     void Form_Activate() override;
+    void setTopUp(TopUpInPayment* topUp) override { m_topUp = topUp; }
     Q_INVOKABLE void cmdOK_Click();
     Q_INVOKABLE void cmdSetDefault_Click();
     Q_INVOKABLE void chkSpecialOffer_Click();
@@ -35,6 +36,8 @@ private:
     // A payment is keyed by this dialog alone: a second dialog for the same order is a new payment, which the engine
     // refuses for a paid order, and never the first dialog's payment told as its own.
     KeyedWrite m_payment;
+    // The top-up this payment books, while its editor waits for it.
+    TopUpInPayment* m_topUp = nullptr;
 };
 
 } // namespace cafe::admin

@@ -1,5 +1,6 @@
 #include "admin/sales/ProgressiveRate.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
@@ -144,8 +145,10 @@ void ProgressiveRate::CmdSave_Click()
             if (minutes != 0 && money != 0)
                 entries << RecordString::join({Regional::numberText(minutes), Regional::numberText(money)});
         }
-        ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-            ->createProgressiveRate(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), entries);
+        BackgroundCall::run([&] {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->createProgressiveRate(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), entries);
+        });
     }, saveFailedText());
     if (saved)
         unload(true);

@@ -1,5 +1,6 @@
 #include "admin/sales/SetRate.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
@@ -90,10 +91,12 @@ void SetRate::cmdOK_Click()
         != Answer::Yes)
         return;
     const bool stored = attempt(Icon::Exclamation, [&] {
-        ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-            ->setRateAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), minRate, maxRate,
-                currentRate, int(std::lround(wait)),
-                isChecked(linear) ? QStringLiteral("Linear") : QStringLiteral("Exponential"), minimum);
+        const QString mode = isChecked(linear) ? QStringLiteral("Linear") : QStringLiteral("Exponential");
+        BackgroundCall::run([&] {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->setRateAs(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), minRate, maxRate,
+                    currentRate, int(std::lround(wait)), mode, minimum);
+        });
     });
     if (!stored)
         return;

@@ -1,5 +1,6 @@
 #include "admin/sales/SpecialOffer.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
@@ -110,12 +111,15 @@ bool SpecialOffer::save()
         d[i].file = text(control("txt%1File", days.at(i)));
         d[i].active = isChecked(control("chk%1Activate", days.at(i)));
     }
-    const bool stored = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-        ->setSpecialOffer(ModGlobal::getDataBasePath(), level, d[0].start, d[0].end, d[0].rate, d[0].file,
-            d[0].active, d[1].start, d[1].end, d[1].rate, d[1].file, d[1].active, d[2].start, d[2].end, d[2].rate,
-            d[2].file, d[2].active, d[3].start, d[3].end, d[3].rate, d[3].file, d[3].active, d[4].start, d[4].end,
-            d[4].rate, d[4].file, d[4].active, d[5].start, d[5].end, d[5].rate, d[5].file, d[5].active, d[6].start,
-            d[6].end, d[6].rate, d[6].file, d[6].active, d[7].start, d[7].end, d[7].rate, d[7].file, d[7].active);
+    bool stored = false;
+    BackgroundCall::run([&] {
+        stored = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+            ->setSpecialOffer(ModGlobal::getDataBasePath(), level, d[0].start, d[0].end, d[0].rate, d[0].file,
+                d[0].active, d[1].start, d[1].end, d[1].rate, d[1].file, d[1].active, d[2].start, d[2].end, d[2].rate,
+                d[2].file, d[2].active, d[3].start, d[3].end, d[3].rate, d[3].file, d[3].active, d[4].start, d[4].end,
+                d[4].rate, d[4].file, d[4].active, d[5].start, d[5].end, d[5].rate, d[5].file, d[5].active, d[6].start,
+                d[6].end, d[6].rate, d[6].file, d[6].active, d[7].start, d[7].end, d[7].rate, d[7].file, d[7].active);
+    });
     if (!stored)
         tell(invalidInputText(), Icon::Exclamation);
     return stored;

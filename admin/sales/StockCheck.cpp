@@ -1,6 +1,7 @@
 #include "admin/sales/StockCheck.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/MainWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
@@ -27,8 +28,10 @@ void StockCheck::checkStockQuantity(Prompter& prompter)
     int smallest = 0;
     int limit = 0;
     try {
-        smallest = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                       ->countMinWarehouseQuantity(ModGlobal::getDataBasePath());
+        BackgroundCall::run([&] {
+            smallest = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                           ->countMinWarehouseQuantity(ModGlobal::getDataBasePath());
+        });
         limit = AdminSettings::readWarnForLowStockItem();
     } catch (const std::exception&) {
         prompter.tell(failureText(), title, Icon::Critical);

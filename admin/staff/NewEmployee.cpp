@@ -1,6 +1,7 @@
 #include "admin/staff/NewEmployee.h"
 #include "schema/NameKeys.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/GridSelection.h"
 #include "admin/core/modDataAccess.h"
@@ -26,6 +27,7 @@ const char* const tabFocus[] = {"txtFirstName", "txtPhoneNumber", "txtStreet", "
 NewEmployee::NewEmployee(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewEmployee"), QStringLiteral("Neuer Mitarbeiter"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const char* box : texts)
         setField(QString::fromLatin1(box), QString());
     setField(QStringLiteral("txtGender"), QStringLiteral("weiblich"));
@@ -162,20 +164,24 @@ bool NewEmployee::save(int level)
         const QString birthDate = typedDateText(QStringLiteral("txtAge"), QStringLiteral("Geburtsdatum"));
         const int logged = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (action == QLatin1String("CreateEmployee")) {
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->createEmployeeAs(logged, path, t("txtFirstName"), t("txtLastName"), t("txtPassword"),
-                    birthDate, t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"),
-                    t("txtPhoneNumber"), t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), level,
-                    m_save.key());
-                return 0;
-            });
-        } else if (action == QLatin1String("EditEmployee")) {
-            engine->updateEmployeeAs(logged, path, m_employeeID, t("txtFirstName"), t("txtLastName"), birthDate,
-                t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"),
-                t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), t("txtPassword"), level);
-        }
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            if (action == QLatin1String("CreateEmployee")) {
+                m_save.run(*engine, &tells, [&] {
+                    engine->createEmployeeAs(logged, path, t("txtFirstName"), t("txtLastName"), t("txtPassword"),
+                        birthDate, t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"),
+                        t("txtPhoneNumber"), t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), level,
+                        m_save.key());
+                    return 0;
+                });
+            } else if (action == QLatin1String("EditEmployee")) {
+                engine->updateEmployeeAs(logged, path, m_employeeID, t("txtFirstName"), t("txtLastName"), birthDate,
+                    t("txtGender"), t("txtCountry"), t("txtCity"), t("txtZip"), t("txtStreet"), t("txtPhoneNumber"),
+                    t("txtMobileNumber"), t("txtEmailAddress"), t("txtHomePage"), t("txtPassword"), level);
+            }
+        });
+        tells.tellNow();
     });
 }
 

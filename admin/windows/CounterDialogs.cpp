@@ -77,6 +77,8 @@ frmAppConfig::frmAppConfig(AppConfig::Services services, QWidget* parent)
 
     m_presenter->load();
     m_ui->TabStrip->setCurrentIndex(0);
+    // Typing goes into the first field at once, not to the page tabs that come first in the form.
+    m_ui->txtDataBaseName->setFocus();
     setFixedSize(sizeHint().expandedTo(QSize(780, 0)));
 }
 

@@ -1,5 +1,6 @@
 #include "admin/windows/CounterMain.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/UnlockApplication.h"
 #include "admin/core/modDataAccess.h"
@@ -47,8 +48,12 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
     // Read once for each accounts list: a list that shows its rows needs no message of its own when it fails.
     m_renderers.services().cafeRate = []() -> std::optional<double> {
         try {
-            return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-                ->getCurrentRate(ModGlobal::getDataBasePath());
+            double rate = 0;
+            BackgroundCall::run([&, path = ModGlobal::getDataBasePath()] {
+                rate = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                           ->getCurrentRate(path);
+            });
+            return rate;
         } catch (const std::exception&) {
             return std::nullopt;
         }

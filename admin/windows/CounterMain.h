@@ -6,6 +6,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/lists/ListRenderers.h"
 #include "admin/lists/SalesRenderers.h"
+#include "admin/windows/CallWaitOverlay.h"
 #include "admin/windows/ContextMenuKey.h"
 #include "admin/windows/DialogReturn.h"
 #include "admin/windows/SalesScreen.h"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<frmNewOrder> m_notice;
     ContextMenuKey m_contextMenuKey;
     DialogReturn m_dialogReturn;
+    CallWaitOverlay m_callWait;
 };
 
 } // namespace cafe::admin

@@ -159,7 +159,8 @@ bool FormDialog::event(QEvent* event)
 
 void FormDialog::activate()
 {
-    if (m_activated)
+    // An activation the window system delivers late, once the dialog was closed, opens nothing.
+    if (m_activated || !isVisible())
         return;
     m_activated = true;
     m_p.Form_Activate();

@@ -41,11 +41,31 @@ void GridSelectionSync::show()
         const int end = m_model->selectionEndRow();
         const int first = std::max(0, std::min(current, end));
         const int last = std::min(std::max(current, end), model->rowCount() - 1);
-        selection->setCurrentIndex(model->index(current, 0), QItemSelectionModel::NoUpdate);
+        selection->setCurrentIndex(model->index(current, shownColumn()), QItemSelectionModel::NoUpdate);
         selection->select(QItemSelection(model->index(first, 0), model->index(last, model->columnCount() - 1)),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     m_syncing = false;
+}
+
+int GridSelectionSync::shownColumn() const
+{
+    // The arrow keys move from a shown cell only: from one in a hidden column (the IDs') they do nothing. The view
+    // may not have hidden its columns again yet after a new read, so the list's widths say which are hidden.
+    const auto shown = [this](int column) {
+        if (column < 0)
+            return false;
+        const QList<ListColumn>& columns = m_model->columns();
+        const bool zeroWidth = column < columns.size() && columns.at(column).widthTwips == 0;
+        return !zeroWidth && !m_view.isColumnHidden(column);
+    };
+    if (const int kept = m_view.selectionModel()->currentIndex().column(); shown(kept))
+        return kept;
+    const int count = m_view.model()->columnCount();
+    for (int c = 0; c < count; ++c)
+        if (shown(c))
+            return c;
+    return 0;
 }
 
 void GridSelectionSync::take()

@@ -21,6 +21,8 @@ public:
 private:
     void show();
     void take();
+    // The column the current cell goes to: the view's current one where it is shown, else the first shown one.
+    int shownColumn() const;
 
     QTableView& m_view;
     QPointer<ListModel> m_model;

@@ -2,6 +2,7 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ListBehaviour.h"
+#include "admin/windows/GridKeys.h"
 #include "admin/windows/frmListWindow.h"
 
 #include <QAction>
@@ -284,6 +285,10 @@ void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour
         if (p)
             p->Grid_DblClick();
     });
+    doubleClickByKeys(*grid, [p] {
+        if (p)
+            p->Grid_DblClick();
+    }, style.spaceDoubleClicks);
     // The main window that holds the list in its work area, as the toolbars and the menu bar need it.
     QPointer<QMainWindow> main = qobject_cast<QMainWindow*>(widget.window());
     if (main) {

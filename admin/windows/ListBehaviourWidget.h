@@ -53,11 +53,13 @@ struct ListWindowStyle {
     const char* popup = nullptr;
     // The window places itself at the top left corner of the main window's work area when it first shows.
     bool topLeft = false;
+    // Space does what a double click does, as Return does everywhere: for a grid whose rows are marked.
+    bool spaceDoubleClicks = false;
 };
 
 // What a list with its own behaviour adds to the common list window: its menus (in the main window's menu bar while
 // it is active, where its commands ask for that) with one as the grid's pop-up menu, the buttons
-// cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click that edits, a mouse release that ends the
+// cmdEdit, CmdDelete, cmdRefresh and "&Schliessen", a double click (and Return) that edits, a mouse release that ends the
 // selection as one whole row, and its hint on activation.
 void extendListWindow(frmListWindow& widget, ListWindows& windows, ListBehaviour& behaviour,
                       const QList<ListMenuItem>& menu, const ListWindowStyle& style = {});

@@ -54,7 +54,8 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                         .ownButtons = {{"cmdOK", QStringLiteral("&OK"), handlerOf(&OrderDetail::cmdOK_Click)},
                             {"cmdCancel", QStringLiteral("&Abbrechen"), handlerOf(&OrderDetail::cmdCancel_Click),
                                 true}},
-                        .topLeft = true}},
+                        .topLeft = true,
+                        .spaceDoubleClicks = true}},
         counter, operations, prompter, this);
 }
 

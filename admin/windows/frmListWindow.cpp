@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -62,7 +63,8 @@ private:
 
 // The list's cells as the fit reads them: straight from the list, and the view model asked for a picture only where
 // the cell has one in the window's image list, which is where every view model of the counter shows its pictures. A
-// list that writes its texts in place (its cells have no pictures) hands them over without a string for each cell.
+// list that writes its texts in place hands them over without a string for each cell; its pictures go by column (the
+// call log's receiver beside every ID), so one row tells for the column, and the number beside it is not cut.
 class ListFitCells final : public FitCells {
 public:
     ListFitCells(const ListModel& list, const QAbstractItemModel& view) : m_list(list), m_view(view) {}
@@ -72,9 +74,17 @@ public:
         if (m_list.writesTexts()) {
             m_written.clear();
             m_list.appendText(row, column, m_written);
-            m_icon = -1;
+            auto known = m_pictureColumns.constFind(column);
+            if (known == m_pictureColumns.constEnd()) {
+                const int icon = m_list.cell(row, column).icon;
+                known = m_pictureColumns.insert(column, icon >= 0
+                    && m_view.data(m_view.index(row, column), Qt::DecorationRole).isValid());
+            }
+            m_icon = *known ? 0 : -1;
+            m_pictureByColumn = true;
             return m_written.view();
         }
+        m_pictureByColumn = false;
         Cell cell = m_list.cell(row, column);
         m_icon = cell.icon;
         m_text = std::move(cell.text);
@@ -82,6 +92,8 @@ public:
     }
     bool hasPicture(int row, int column) const override
     {
+        if (m_pictureByColumn)
+            return m_icon >= 0;
         return m_icon >= 0 && m_view.data(m_view.index(row, column), Qt::DecorationRole).isValid();
     }
 
@@ -89,6 +101,8 @@ private:
     const ListModel& m_list;
     const QAbstractItemModel& m_view;
     mutable int m_icon = -1;
+    mutable bool m_pictureByColumn = false;
+    mutable QHash<int, bool> m_pictureColumns;
     mutable QString m_text;
     mutable TextBuilder m_written;
 };

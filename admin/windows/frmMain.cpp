@@ -4,6 +4,7 @@
 #include "admin/core/MainWindow.h"
 #include "admin/core/modGeneral.h"
 #include "admin/windows/AccessKeyYield.h"
+#include "admin/windows/AltLetterTypesNothing.h"
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/WorkArea.h"
@@ -137,6 +138,7 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
     m_mdi->installEventFilter(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     new AccessKeyYield(*m_mdi, *menuBar(), {tourist, manage, online, newUser, newOrder});
+    new AltLetterTypesNothing(this);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

@@ -3,6 +3,7 @@
 #include "admin/core/ListModel.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/windows/GridSelectionSync.h"
+#include "admin/windows/GridKeys.h"
 #include "admin/windows/Pictures.h"
 #include "admin/windows/frmListWindow.h"
 
@@ -52,6 +53,7 @@ frmOrdersOnDesk::frmOrdersOnDesk(CounterOrder& presenter, OrdersOnDesk& window, 
     });
     connect(m_ui->List, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex& index) { m_presenter.List_DblClick(index.row()); });
+    doubleClickByKeys(*m_ui->List, [this] { m_presenter.List_DblClick(m_ui->List->currentIndex().row()); });
     m_ui->txtStockItemName->installEventFilter(this);
     m_ui->txtQuantity->installEventFilter(this);
 }

@@ -1,6 +1,7 @@
 #include "admin/windows/frmSearch.h"
 
 #include "admin/core/ListWindow.h"
+#include "admin/windows/GridKeys.h"
 #include "admin/windows/ListBehaviourWidget.h"
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/frmListWindow.h"
@@ -107,6 +108,10 @@ frmSearch::frmSearch(SearchWindow& presenter, ListWindows& windows, QWidget* par
     connect(table, &QWidget::customContextMenuRequested, popup,
         [popup, table](const QPoint& at) { popup->exec(table->viewport()->mapToGlobal(at)); });
     connect(table, &QAbstractItemView::doubleClicked, this, [p] {
+        if (p)
+            p->Grid_DblClick();
+    });
+    doubleClickByKeys(*table, [p] {
         if (p)
             p->Grid_DblClick();
     });

@@ -1,5 +1,6 @@
 #include "admin/workstations/ClientConfig.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
@@ -122,14 +123,22 @@ bool ClientConfig::saveClientSettings(int level, const QString& path)
         const bool noBase = text(QStringLiteral("txtCalculationBase")).trimmed().isEmpty();
         const QString base =
             Regional::numberText(noBase ? 0 : typedAmount(QStringLiteral("txtCalculationBase"), QString()));
-        return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-            ->setClientConfig(path, level, text(QStringLiteral("txtDisclaimer")),
-                isChecked(QStringLiteral("chkActivateDisclaimer")), text(QStringLiteral("txtConfigString")),
-                isChecked(QStringLiteral("optStandard")), base,
-                text(QStringLiteral("cboShutDownTime")), text(QStringLiteral("txtShutDownWarning")),
-                isChecked(QStringLiteral("chkAutoShutDown")),
-                shutDownOptionCode(text(QStringLiteral("cboShutDownOption"))),
-                isChecked(QStringLiteral("chkBookCallsOnly")));
+        const QString disclaimer = text(QStringLiteral("txtDisclaimer"));
+        const bool disclaimerOn = isChecked(QStringLiteral("chkActivateDisclaimer"));
+        const QString config = text(QStringLiteral("txtConfigString"));
+        const bool standard = isChecked(QStringLiteral("optStandard"));
+        const QString shutDownTime = text(QStringLiteral("cboShutDownTime"));
+        const QString shutDownWarning = text(QStringLiteral("txtShutDownWarning"));
+        const bool autoShutDown = isChecked(QStringLiteral("chkAutoShutDown"));
+        const auto shutDownOption = shutDownOptionCode(text(QStringLiteral("cboShutDownOption")));
+        const bool callsOnly = isChecked(QStringLiteral("chkBookCallsOnly"));
+        bool stored = false;
+        BackgroundCall::run([&] {
+            stored = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                         ->setClientConfig(path, level, disclaimer, disclaimerOn, config, standard, base, shutDownTime,
+                             shutDownWarning, autoShutDown, shutDownOption, callsOnly);
+        });
+        return stored;
     } catch (const std::exception&) {
         return false;
     }
@@ -140,10 +149,15 @@ bool ClientConfig::savePrintSettings(int level, const QString& path)
     try {
         const double color = typedAmount(QStringLiteral("txtColorPagePrice"), QString());
         const double blackWhite = typedAmount(QStringLiteral("txtBWPagePrice"), QString());
-        return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-            ->setPrintManagement(level, path, text(QStringLiteral("cboColorPrinter")),
-                text(QStringLiteral("cboBlackWhitePrinter")), color, blackWhite,
-                isChecked(QStringLiteral("chkActivatePrintManagement")));
+        const QString colorPrinter = text(QStringLiteral("cboColorPrinter"));
+        const QString blackWhitePrinter = text(QStringLiteral("cboBlackWhitePrinter"));
+        const bool managed = isChecked(QStringLiteral("chkActivatePrintManagement"));
+        bool stored = false;
+        BackgroundCall::run([&] {
+            stored = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                         ->setPrintManagement(level, path, colorPrinter, blackWhitePrinter, color, blackWhite, managed);
+        });
+        return stored;
     } catch (const std::exception&) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "admin/workstations/IPPhone.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/WorkstationGrid.h"
@@ -18,6 +19,7 @@ IPPhone::IPPhone(Services services, ListWindows& windows, QObject* parent)
     : DialogPresenter(QStringLiteral("frmIPPhone"), QStringLiteral("Vorwahlen"), services, parent),
       m_windows(windows)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const char* box : {"txtPrefix", "txtPricePerMinute", "txtProviderPricePerMinute", "txtDescription"})
         setField(QString::fromLatin1(box), QString());
 }
@@ -50,17 +52,23 @@ void IPPhone::cmdOK_Click()
                 TypedAmount::Sign::NotNegative, TypedAmount::priceDecimals));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (getAction() == create) {
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->createPhoneNumberAs(level, path, prefix, price, providerPrice, description, m_save.key());
-                return 0;
-            });
-        } else if (getAction() == edit) {
-            engine->updatePhoneNumberAs(
-                level, path, ModGlobal::getCurrentPhoneNumberID(), prefix, price, providerPrice, description);
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            if (getAction() == create) {
+                m_save.run(*engine, &tells, [&] {
+                    engine->createPhoneNumberAs(level, path, prefix, price, providerPrice, description, m_save.key());
+                    return 0;
+                });
+            } else if (getAction() == edit) {
+                engine->updatePhoneNumberAs(
+                    level, path, ModGlobal::getCurrentPhoneNumberID(), prefix, price, providerPrice, description);
+            }
+        });
+        tells.tellNow();
+        // Shown in the list once stored.
+        if (getAction() == edit)
             renderToSourceForm();
-        }
     });
     if (saved)
         unload(true);

@@ -1,5 +1,6 @@
 #include "admin/workstations/NewApplication.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "platform/ObjectFactory.h"
@@ -9,6 +10,7 @@ namespace cafe::admin {
 NewApplication::NewApplication(Services services, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewApplication"), QStringLiteral("Neue Applikation"), services, parent)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     setField(QStringLiteral("txtAppName"), QString());
     setField(QStringLiteral("txtAppExeName"), QString());
 }
@@ -35,15 +37,19 @@ void NewApplication::CmdSave_Click()
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
         const int computer = ModGlobal::getCurrentComputerID().toInt();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (getAction() == QLatin1String("CreateApplication")) {
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->createApplicationAs(level, path, name, exe, computer, m_save.key());
-                return 0;
-            });
-        } else if (getAction() == QLatin1String("EditApplication")) {
-            engine->updateApplicationAs(level, path, ModGlobal::getCurrentApplicationID(), computer, name, exe);
-        }
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            if (getAction() == QLatin1String("CreateApplication")) {
+                m_save.run(*engine, &tells, [&] {
+                    engine->createApplicationAs(level, path, name, exe, computer, m_save.key());
+                    return 0;
+                });
+            } else if (getAction() == QLatin1String("EditApplication")) {
+                engine->updateApplicationAs(level, path, ModGlobal::getCurrentApplicationID(), computer, name, exe);
+            }
+        });
+        tells.tellNow();
     });
     if (saved)
         unload(true);

@@ -1,5 +1,6 @@
 #include "admin/workstations/NewComputer.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/lists/WorkstationGrid.h"
@@ -16,6 +17,7 @@ NewComputer::NewComputer(Services services, ListWindows& windows, QObject* paren
     : DialogPresenter(QStringLiteral("frmNewComputer"), QStringLiteral("Neuer Computer"), services, parent),
       m_windows(windows)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const char* box : texts)
         setField(QString::fromLatin1(box), QString());
     // A computer is registered to be used: it starts active, so that its first customer is let in.
@@ -39,17 +41,23 @@ void NewComputer::CmdSave_Click()
         typedName(QStringLiteral("txtComputerName"), QStringLiteral("Computername"));
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (getAction() == QLatin1String("CreateComputer")) {
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->createComputerAs(level, path, t[0], t[1], t[2], t[3], t[4], enabled, m_save.key());
-                return 0;
-            });
-        } else if (getAction() == QLatin1String("EditComputer")) {
-            engine->updateComputerAs(level, path, ModGlobal::getCurrentComputerID().toInt(), t[0], t[1], t[2], t[3],
-                t[4], enabled);
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            if (getAction() == QLatin1String("CreateComputer")) {
+                m_save.run(*engine, &tells, [&] {
+                    engine->createComputerAs(level, path, t[0], t[1], t[2], t[3], t[4], enabled, m_save.key());
+                    return 0;
+                });
+            } else if (getAction() == QLatin1String("EditComputer")) {
+                engine->updateComputerAs(level, path, ModGlobal::getCurrentComputerID().toInt(), t[0], t[1], t[2], t[3],
+                    t[4], enabled);
+            }
+        });
+        tells.tellNow();
+        // Shown in the list once stored.
+        if (getAction() == QLatin1String("EditComputer"))
             renderToSourceForm();
-        }
     });
     if (saved)
         unload(true);

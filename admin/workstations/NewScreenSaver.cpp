@@ -1,5 +1,6 @@
 #include "admin/workstations/NewScreenSaver.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/SourceRow.h"
 #include "admin/core/modDataAccess.h"
@@ -16,6 +17,7 @@ NewScreenSaver::NewScreenSaver(Services services, ListWindows& windows, QObject*
     : DialogPresenter(QStringLiteral("frmNewScreenSaver"), QStringLiteral("Neue Screensaver Seite"), services, parent),
       m_windows(windows)
 {
+    m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     setField(QStringLiteral("txtURL"), QString());
     setField(QStringLiteral("txtDisplayTime"), QStringLiteral("30"));
     setField(QStringLiteral("txtUserTimeout"), QStringLiteral("30"));
@@ -56,17 +58,23 @@ void NewScreenSaver::CmdSave_Click()
             throw std::invalid_argument("invalid input");
         const int level = ModGlobal::getLoggedInSecurityLevel();
         const QString path = ModGlobal::getDataBasePath();
-        auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-        if (getAction() == QLatin1String("CreateScreenSaverSite")) {
-            m_save.run(*engine, &m_s.prompter, [&] {
-                engine->createScreenSaverSite(level, path, url, *displayTime, *userTimeout, enabled, m_save.key());
-                return 0;
-            });
-        } else if (getAction() == QLatin1String("EditScreenSaverSite")) {
-            engine->updateScreenSaverSiteAs(level, path, ModGlobal::getCurrentScreenSaverSiteID(), url, *displayTime,
-                *userTimeout, enabled);
+        TellsAfterCall tells(&m_s.prompter);
+        BackgroundCall::run([&] {
+            auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+            if (getAction() == QLatin1String("CreateScreenSaverSite")) {
+                m_save.run(*engine, &tells, [&] {
+                    engine->createScreenSaverSite(level, path, url, *displayTime, *userTimeout, enabled, m_save.key());
+                    return 0;
+                });
+            } else if (getAction() == QLatin1String("EditScreenSaverSite")) {
+                engine->updateScreenSaverSiteAs(level, path, ModGlobal::getCurrentScreenSaverSiteID(), url, *displayTime,
+                    *userTimeout, enabled);
+            }
+        });
+        tells.tellNow();
+        // Shown in the list once stored.
+        if (getAction() == QLatin1String("EditScreenSaverSite"))
             renderToSourceForm();
-        }
     }, invalidInputText());
     if (saved)
         unload(true);

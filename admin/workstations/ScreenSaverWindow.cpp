@@ -1,5 +1,6 @@
 #include "admin/workstations/ScreenSaverWindow.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
@@ -58,8 +59,10 @@ void ScreenSaverWindow::mnuPreview_Click()
 void ScreenSaverWindow::enableAll(bool enabled)
 {
     try {
-        ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
-            ->enableScreenSaverFunction(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), enabled);
+        BackgroundCall::run([&] {
+            ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName())
+                ->enableScreenSaverFunction(ModGlobal::getLoggedInSecurityLevel(), ModGlobal::getDataBasePath(), enabled);
+        });
     } catch (const std::exception& error) {
         m_prompter.tell(modDataAccess::shownText(error), programTitle(), Icon::Critical);
         return;

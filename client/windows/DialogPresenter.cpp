@@ -18,7 +18,7 @@ QString countTitle(qint32 count)
 
 DialogPresenter::DialogPresenter(Clock& clock, const QString& text, const MessageRequest& request,
     std::function<void(DialogAnswer)> answered, QObject* parent)
-    : QObject(parent), m_text(text), m_request(request), m_title(versionTitle())
+    : QObject(parent), m_clock(clock), m_text(text), m_request(request), m_title(versionTitle())
 {
     if (answered)
         m_callbacks.push_back(std::move(answered));

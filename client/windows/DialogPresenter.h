@@ -29,6 +29,7 @@ public:
     bool answered() const { return m_answered; }
     // An OK-only message whose answer nobody reads may be shown again by an open dialog of the same text.
     bool informsOnly() const { return m_request.showOK && !m_request.showCancel; }
+    Clock& clock() const { return m_clock; }
     // Another request for the same text: it gets this dialog's answer too.
     void alsoAnswer(std::function<void(DialogAnswer)> answered);
 
@@ -47,6 +48,7 @@ Q_SIGNALS:
 private:
     void answer(DialogAnswer a);
 
+    Clock& m_clock;
     QString m_text;
     MessageRequest m_request;
     std::vector<std::function<void(DialogAnswer)>> m_callbacks;

@@ -2,6 +2,7 @@
 
 #include "client/windows/Artwork.h"
 #include "client/windows/ClientTexts.h"
+#include "ui/AnswerGuard.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -93,6 +94,9 @@ DialogWindow::DialogWindow(DialogPresenter* presenter, const QStringList& langua
         hide();
         deleteLater();
     });
+    // A question is answered by a key meant for it only; an OK-only message takes a fast Return as before.
+    if (!presenter->informsOnly())
+        new AnswerGuard(*this, presenter->clock());
 }
 
 void DialogWindow::renderDialogTexts(const QStringList& table)

@@ -137,6 +137,7 @@ LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWid
     });
     m_user->installEventFilter(this);
     m_password->installEventFilter(this);
+    m_language->installEventFilter(this);
 }
 
 void LoginWindow::load()
@@ -213,6 +214,14 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
         auto* edit = qobject_cast<QLineEdit*>(watched);
         if (edit && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
             edit->selectAll();
+    } else if (watched == m_language && event->type() == QEvent::KeyPress) {
+        // The box's search would choose the language whose name starts with a typed letter, and switch the whole
+        // window: a name or password typed there by mistake ("e") turned it to English. The arrow keys choose.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+        if (typing)
+            return true;
     } else if (event->type() == QEvent::MouseButtonPress && watched->objectName().startsWith(QLatin1String("Pic"))) {
         // The pictures drag the window as its caption would.
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -22,6 +22,7 @@ void PasswordPresenter::ok(const QString& newPassword, const QString& confirmati
             m_screens.showMessage(MessageRequest{QStringLiteral("MSG_PASSWORD_MISMATCH"), true, false, QString()},
                 [](DialogAnswer) {});
         });
+        Q_EMIT mismatched();
         return;
     }
     if (m_changing)

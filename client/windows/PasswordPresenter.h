@@ -17,6 +17,8 @@ public:
 
 Q_SIGNALS:
     void done();
+    // The two boxes differed; they keep what was typed.
+    void mismatched();
 
 private:
     ClientSession& m_session;

@@ -196,6 +196,9 @@ void UserWindow::placeInCorner()
 
 void UserWindow::dropNativeWindow()
 {
+    // Nor the focus the last customer left: each starts on "Abmelden".
+    if (auto* logoff = findChild<QPushButton*>(QStringLiteral("cmdLogoff")))
+        logoff->setFocus();
     if (!internalWinId())
         return;
     hide();
@@ -335,6 +338,13 @@ PasswordWindow::PasswordWindow(ClientSession& session, ClientScreens& screens, Q
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     escapePresses(this, cancel);
     connect(&m_presenter, &PasswordPresenter::done, this, &QWidget::close);
+    // The texts stay as typed, but typing starts again in the first box over its text: the customer cannot see
+    // which of the two hidden texts was wrong, and keys typed after it would lengthen it.
+    connect(&m_presenter, &PasswordPresenter::mismatched, this, [newPassword, confirm] {
+        newPassword->setFocus();
+        newPassword->selectAll();
+        confirm->selectAll();
+    });
     renderChangePasswordTexts();
     message->setText(windowTitle());
 }
@@ -380,6 +390,12 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
         m_quantity->selectAll();
     });
     connect(m_items, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { m_find->setText(item->text()); });
+    // Return on a goods entry takes it as a double click does, and the quantity follows as after Return in the box.
+    connect(m_items, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        m_find->setText(item->text());
+        m_quantity->setFocus();
+        m_quantity->selectAll();
+    });
     connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString checked = OrderPresenter::checkedQuantity(text);
         if (checked != text) {

@@ -1,4 +1,5 @@
 #include "common/FreedMemory.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace cafe {
@@ -132,6 +134,59 @@ TEST(FreedMemoryDeathTest, AWorkersReadsBeyondOneHeapTakeTheirMemoryAgainWithout
     // A process of its own, started afresh: the setting holds only from before the first thread.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(readOnWorkerAgainAndAgain(), testing::ExitedWithCode(0), "");
+}
+
+long residentKilobytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Four threads read 200 MB of rows at once in the one arena and free them, while a small block taken last stays at
+// the heap's top. Exits 0 once the process's resident memory is back within 40 MB of where it started.
+[[noreturn]] void readOnThreadsAndRest()
+{
+    freedmemory::allocateInOneArena();
+    freedmemory::keepFreedMemory();
+    const long before = residentKilobytes();
+    constexpr std::size_t blockBytes = 120;
+    constexpr std::size_t blocksPerThread = (std::size_t(50) << 20) / blockBytes;
+    std::vector<std::vector<char*>> rows(4);
+    std::vector<std::thread> threads;
+    for (auto& read : rows)
+        threads.emplace_back([&read] {
+            for (std::size_t i = 0; i < blocksPerThread; ++i) {
+                read.push_back(static_cast<char*>(std::malloc(blockBytes)));
+                std::memset(read.back(), int(i), blockBytes);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    char* kept = static_cast<char*>(std::malloc(blockBytes));
+    std::memset(kept, 1, blockBytes);
+    for (auto& read : rows) {
+        for (char* block : read)
+            std::free(block);
+        read = {};
+    }
+    freedmemory::returnWhenIdle();
+    const bool back = test::waitFor([&] { return residentKilobytes() - before < 40 * 1024; }, test::ProgramWaitMs);
+    std::fprintf(stderr, "resident memory grew by %ld KB\n", residentKilobytes() - before);
+    std::free(kept);
+    std::exit(back ? 0 : 1);
+}
+
+// The heap keeps what is freed below a block still in use, whatever its trim limit: after a rest it goes back.
+TEST(FreedMemoryDeathTest, ReadsFreedOnManyThreadsGoBackToTheSystemAfterARest)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readOnThreadsAndRest(), testing::ExitedWithCode(0), "");
 }
 #endif
 

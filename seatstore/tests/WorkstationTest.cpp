@@ -218,6 +218,43 @@ TEST_P(SeatWorkstationTest, SettingsSavedWithoutAShutDownTimeTransfer)
     EXPECT_EQ(config.value(0, 1).toString(), QStringLiteral("http://cafe/"));
 }
 
+// The published order and its lines, one write each: the order arrives open whatever flags are passed, its
+// lines are added while it is open, and a counter's hand keeps further lines out.
+TEST_P(SeatWorkstationTest, AnOrderAndItsLinesOneWriteEach)
+{
+    const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}});
+    openSessionOfSeven();
+    const int order = seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, true, true);
+    const ResultTable stored =
+        db().query(QStringLiteral("SELECT Done, Payed, TotalPrice, DatePlaced FROM Tbl_Orders WHERE ID = ?"), {order});
+    ASSERT_EQ(stored.rowCount(), 1);
+    EXPECT_FALSE(stored.value(0, 0).toBool());
+    EXPECT_FALSE(stored.value(0, 1).toBool());
+    EXPECT_DOUBLE_EQ(stored.value(0, 2).toDouble(), 3.0);
+    expectServerNow(stored.value(0, 3));
+    // Two identical lines each get their own ID back; the price is the line's total.
+    const int first = seat().createOrderDetailAs(0, locator(), order, int(stock), 2, 3.0);
+    const int second = seat().createOrderDetailAs(0, locator(), order, int(stock), 2, 3.0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 2);
+    EXPECT_NE(seat().createOrderAs(0, locator(), 7, 3, 0, 0, 3.0, false, false), order);
+
+    EXPECT_EQ(errorOf([&] { seat().createOrderAs(32, locator(), 7, 3, 0, 0, 3.0, false, false); }).number(),
+        engine::Err::ERR_OPERATION_DENIED);
+    EXPECT_EQ(errorOf([&] { seat().createOrderDetailAs(32, locator(), order, int(stock), 1, 1.5); }).number(),
+        engine::Err::ERR_OPERATION_DENIED);
+    EXPECT_EQ(errorOf([&] { seat().createOrderAs(0, locator(), 8, 3, 0, 0, 3.0, false, false); }).number(),
+        engine::Err::ERR_OPERATION_DENIED)
+        << "no open session of that customer there";
+    EXPECT_EQ(errorOf([&] { seat().createOrderDetailAs(0, locator(), 999, int(stock), 1, 1.5); }).number(),
+        engine::Err::ERR_ORDER_NOT_FOUND);
+    engine().getOrderDetailByOrderID(locator(), 8, order, QStringLiteral("opening-1"));
+    EXPECT_EQ(errorOf([&] { seat().createOrderDetailAs(0, locator(), order, int(stock), 1, 1.5); }).number(),
+        engine::Err::ERR_ORDER_TAKEN);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Orders")), 2);
+    EXPECT_EQ(count(QStringLiteral("Tbl_OrderDetail")), 2);
+}
+
 TEST_P(SeatWorkstationTest, OrderWithTwoLines)
 {
     const qint64 stock = insertRow(QStringLiteral("Tbl_Stocks"),
@@ -255,6 +292,18 @@ TEST_P(SeatWorkstationTest, AnOrderIsStoredWithItsLinesOnceUnderItsKey)
     const QList<OrderLine> lines{{int(stock), 2, 3.0}, {int(stock), 1, 1.5}};
     const int order = seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1"));
     EXPECT_EQ(seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1")), order);
+    // The key stands for that order: other lines under it, or a call logged under it, are refused.
+    const QList<OrderLine> corrected{{int(stock), 3, 4.5}};
+    EXPECT_EQ(errorOf([&] {
+        seat().createWorkstationOrderAs(0, locator(), 7, 3, corrected, QStringLiteral("window-1"));
+    }).number(),
+        engine::Err::ERR_WRITE_KEY_OTHER_WRITE);
+    EXPECT_EQ(errorOf([&] {
+        seat().WriteIpCallLog(locator(), "PC1", "10.0.0.1", "anna", "L", "F", "1", "0049", "02.03.2026 17:00:00",
+            "02.03.2026 17:01:00", 60, 0, 0.01, 0.6, 0.6, 0.005, 0.3, QStringLiteral("window-1"));
+    }).number(),
+        engine::Err::ERR_WRITE_KEY_OTHER_WRITE);
+    EXPECT_EQ(count(QStringLiteral("Tbl_IpCallLog")), 0);
     db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = LOCALTIMESTAMP(0) WHERE ID = ?"), {session});
     EXPECT_EQ(seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-1")), order);
     EXPECT_EQ(errorOf([&] { seat().createWorkstationOrderAs(0, locator(), 7, 3, lines, QStringLiteral("window-2")); })

@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 
 namespace cafe::screenshots {
 
@@ -149,6 +150,13 @@ QWidget* still(QWidget& window, QObject* owner, const std::function<void()>& pre
         QApplication::processEvents();
     }
     QApplication::processEvents();
+    // A text set by `prepare` (a refusal in a dialog's header) grows the window; its new size comes back from the
+    // window manager a moment later, and a picture taken before shows the window crushed.
+    QElapsedTimer waited;
+    waited.start();
+    while (window.layout() && window.layout()->hasHeightForWidth()
+        && window.layout()->totalHeightForWidth(window.width()) > window.height() && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     const QPixmap picture = window.grab();
     window.hide();
     return pictureLabel(picture, owner);

@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <memory>
 
@@ -26,8 +28,8 @@ constexpr quint8 revokeAuthorization = 2;
 constexpr quint32 timeoutValue = 1u << 0;
 constexpr quint32 trustLevelValue = 1u << 1;
 constexpr quint32 trusted = 0;
-// More than the server has numbers for its own resources: a larger gap is a server started since.
-constexpr quint32 revokeSpan = 1u << 22;
+// The name the server gives the extension's authorizations among its resources.
+const QByteArray authorizationType = "SecurityAuthorization";
 
 struct Free {
     void operator()(void* p) const { std::free(p); }
@@ -213,27 +215,52 @@ std::optional<std::pair<quint32, QByteArray>> DisplayAccess::generate()
     return std::pair{id, QByteArray(reinterpret_cast<const char*>(reply.get() + 32), length)};
 }
 
-bool DisplayAccess::revokeSince(quint32 first, quint32 last)
+std::optional<QList<quint32>> DisplayAccess::authorizations()
 {
-    // The ids between are the server's own resources of other kinds, which the server leaves alone.
-    // Their refusals come as events, of no interest: dropped as they come, so that none piles up.
-    const auto drop = [this] {
+    // The server keeps them among its own resources, those of the root window's owner, by the type's name.
+    std::unique_ptr<xcb_intern_atom_reply_t, Free> type(xcb_intern_atom_reply(m_c,
+        xcb_intern_atom(m_c, 0, quint16(authorizationType.size()), authorizationType.constData()), nullptr));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    xcb_res_resource_id_spec_t any {XCB_NONE, XCB_NONE};
+    std::unique_ptr<xcb_res_query_resource_bytes_reply_t, Free> owned(
+        xcb_res_query_resource_bytes_reply(m_c, xcb_res_query_resource_bytes(m_c, root, 1, &any), nullptr));
+    if (!type || !owned)
+        return std::nullopt;
+    QList<quint32> ids;
+    for (auto it = xcb_res_query_resource_bytes_sizes_iterator(owned.get()); it.rem; xcb_res_resource_size_value_next(&it))
+        if (it.data->size.spec.type == type->atom)
+            ids.append(it.data->size.spec.resource);
+    return ids;
+}
+
+bool DisplayAccess::revokeEvery()
+{
+    // One made meanwhile by a client not yet closed is found by the next look.
+    for (int round = 0; round < 16; ++round) {
+        const std::optional<QList<quint32>> ids = authorizations();
+        if (!ids)
+            return false;
+        if (ids->isEmpty())
+            return true;
+        // The highest first: past a wrap of the ids, revoking a low one may close this connection too (the server
+        // may have given it the id of its own cookie, and closes every client of that id), and the customer's own
+        // lies above those.
+        QList<quint32> order = *ids;
+        std::sort(order.begin(), order.end(), std::greater<>());
+        for (const quint32 id : std::as_const(order)) {
+            QByteArray request(2, char(revokeAuthorization));
+            put16(request, 0);
+            put32(request, id);
+            send(m_c, m_security, request, false);
+        }
+        // One gone meanwhile is refused with an error, of no interest.
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_c))
             std::free(event);
-    };
-    for (quint32 id = first;; ++id) {
-        QByteArray request(2, char(revokeAuthorization));
-        put16(request, 0);
-        put32(request, id);
-        send(m_c, m_security, request, false);
-        if (id == last)
-            break;
-        if ((id & 0xfff) == 0)
-            drop();
+        if (xcb_connection_has_error(m_c))
+            return false;
     }
-    std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    drop();
-    return !xcb_connection_has_error(m_c);
+    return false;
 }
 
 QByteArray DisplayAccess::grant()
@@ -241,14 +268,13 @@ QByteArray DisplayAccess::grant()
     const std::lock_guard lock(m_mutex);
     if (!connected() || m_security == 0)
         return {};
+    // Those of the last customer, when his end did not revoke them, and any made from them.
+    if (!revokeEvery())
+        return {};
     auto made = generate();
     if (!made)
         return {};
-    // Those of the last customer, when his end did not revoke them.
-    if (m_granted && made->first > *m_granted && made->first - *m_granted < revokeSpan
-        && !revokeSince(*m_granted, made->first - 1))
-        return {};
-    m_granted = made->first;
+    m_granted = true;
     m_server = serverOf(numberOf(m_display));
     Entry entry;
     entry.family = 0xffff; // any host's name for this display
@@ -261,27 +287,19 @@ QByteArray DisplayAccess::grant()
 bool DisplayAccess::revoke()
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_granted)
-        return true;
-    // Ended with its server (the display manager restarted it): there is none to reach, nor any to revoke.
-    if (m_server.first != 0 && startOf(m_server.first) != m_server.second) {
-        m_granted.reset();
+    if (connected()) {
+        // A server without the extension knows none.
+        if (m_security != 0 && !revokeEvery())
+            return false;
+        m_granted = false;
         return true;
     }
-    if (!connected())
-        return false;
-    if (m_security == 0)
-        return true; // a server started since, without the extension: it knows none
-    // One made now has the highest number yet: every one made since the customer's is between.
-    auto probe = generate();
-    if (!probe)
-        return false;
-    const bool sameServer = probe->first > *m_granted && probe->first - *m_granted < revokeSpan;
-    const quint32 first = sameServer ? *m_granted : probe->first;
-    if (!revokeSince(first, probe->first))
-        return false;
-    m_granted.reset();
-    return true;
+    // None to reach: none was granted, or its server has ended (the display manager restarted it) with all of them.
+    if (!m_granted || (m_server.first != 0 && startOf(m_server.first) != m_server.second)) {
+        m_granted = false;
+        return true;
+    }
+    return false;
 }
 
 int DisplayAccess::closeClientsBut(const std::function<bool(qint64)>& keeps)

@@ -34,20 +34,61 @@ bool isXServer(qint64 pid)
     return pid > 1 && runsAsRoot(pid) && servers.contains(QFileInfo(programOf(pid)).fileName());
 }
 
-// Root's lock naming a live X server of root's: the server's own.
-bool heldByXServer(int folder, const QByteArray& name, const struct stat& st)
+// What a lock file of root's holds; nothing for another's file, a link or anything but a plain file.
+QByteArray rootLockText(int folder, const QByteArray& name, const struct stat& st)
 {
     if (!S_ISREG(st.st_mode) || st.st_uid != 0)
-        return false;
+        return {};
     const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return {};
     char text[32] {};
     const ssize_t n = ::read(fd, text, sizeof text - 1);
     ::close(fd);
+    return n > 0 ? QByteArray(text, int(n)) : QByteArray();
+}
+
+// Root's lock naming a live X server of root's: the server's own.
+bool heldByXServer(int folder, const QByteArray& name, const struct stat& st)
+{
     bool ok = false;
-    const qint64 pid = n > 0 ? QByteArray(text, int(n)).trimmed().toLongLong(&ok) : 0;
+    const qint64 pid = rootLockText(folder, name, st).trimmed().toLongLong(&ok);
     return ok && isXServer(pid);
+}
+
+// A lock file naming no process (above the largest id the kernel gives): the display manager and the X server take
+// it for a stale one and the server replaces it, while in a sticky folder nobody but root may remove or replace it.
+QByteArray placeholder()
+{
+    QFile max(QStringLiteral("/proc/sys/kernel/pid_max"));
+    qint64 top = max.open(QIODevice::ReadOnly) ? max.readAll().trimmed().toLongLong() : 0;
+    if (top <= 0)
+        top = 4194304;
+    // The X server reads eleven bytes, a pid in ten columns and a line's end; fewer it takes for a broken file.
+    return QByteArray::number(top + 1).rightJustified(10, ' ') + '\n';
+}
+
+bool isPlaceholder(int folder, const QByteArray& name, const struct stat& st)
+{
+    return rootLockText(folder, name, st) == placeholder();
+}
+
+// Puts the placeholder at the name in one step (a new file renamed over it): no moment without one, in which another
+// user could make his own.
+bool reserve(int folder, const QByteArray& name)
+{
+    const QByteArray temporary = name + ".zorvane-" + QByteArray::number(::getpid());
+    ::unlinkat(folder, temporary.constData(), 0);
+    const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0444);
+    if (fd < 0)
+        return false;
+    const QByteArray text = placeholder();
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    if (written && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0)
+        return true;
+    ::unlinkat(folder, temporary.constData(), 0);
+    return false;
 }
 
 void removeIf(int folder, const QByteArray& name, const QString& shown, bool (*stale)(int, const QByteArray&, const struct stat&),
@@ -75,10 +116,22 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
             *failed << tmp;
         return removed;
     }
+    // Another user's lock, made the moment the last server ended, is replaced by one that keeps the name for the
+    // display manager's next server; so is a missing one.
     const QByteArray lock = ".X" + QByteArray::number(number) + "-lock";
-    removeIf(folder, lock, tmp + QLatin1Char('/') + QString::fromLatin1(lock),
-        [](int at, const QByteArray& name, const struct stat& st) { return !heldByXServer(at, name, st); }, removed,
-        failed);
+    const QString shown = tmp + QLatin1Char('/') + QString::fromLatin1(lock);
+    struct stat st {};
+    const bool there = ::fstatat(folder, lock.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there || (!heldByXServer(folder, lock, st) && !isPlaceholder(folder, lock, st))) {
+        // A folder cannot be renamed over: it goes first.
+        if ((there && S_ISDIR(st.st_mode) && ::unlinkat(folder, lock.constData(), AT_REMOVEDIR) != 0)
+            || !reserve(folder, lock)) {
+            if (failed)
+                *failed << shown;
+        }
+        else if (there)
+            removed << shown;
+    }
     const int sockets = rootsFolder(folder, ".X11-unix");
     if (sockets >= 0) {
         const QByteArray socket = "X" + QByteArray::number(number);

@@ -2,6 +2,8 @@
 
 #include "common/Clock.h"
 
+#include <algorithm>
+
 namespace cafe::seat {
 
 GateWatch::GateWatch(const Clock& clock, std::chrono::milliseconds settle, std::chrono::milliseconds comeBack, int tries)
@@ -19,7 +21,7 @@ bool GateWatch::restartDue(bool gatePresent, bool busy)
         m_failed = 0;
         return false;
     }
-    if (busy || m_failed >= m_tries || (m_lastRestart && now - *m_lastRestart < m_comeBack)
+    if (busy || (m_lastRestart && now - *m_lastRestart < waitAfterRestart())
         || (!m_lastRestart && now - m_lastSeen < m_settle))
         return false;
     m_lastRestart = now;
@@ -27,9 +29,22 @@ bool GateWatch::restartDue(bool gatePresent, bool busy)
     return true;
 }
 
+void GateWatch::endedOnPurpose()
+{
+    m_lastRestart = m_clock.steady();
+}
+
+std::chrono::milliseconds GateWatch::waitAfterRestart() const
+{
+    // Past the tries, each wait twice the last, up to 32 times the first: a cause that goes (another user's lock
+    // file of the display) brings the gate back by itself, a lasting one restarts nothing often.
+    return m_comeBack * (1 << std::clamp(m_failed - m_tries + 1, 0, 5));
+}
+
 bool GateWatch::givenUp() const
 {
-    return m_failed >= m_tries && m_lastRestart && m_clock.steady() - *m_lastRestart >= m_comeBack;
+    return m_failed > m_tries
+        || (m_failed == m_tries && m_lastRestart && m_clock.steady() - *m_lastRestart >= m_comeBack);
 }
 
 } // namespace cafe::seat

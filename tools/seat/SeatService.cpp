@@ -4,6 +4,7 @@
 #include "platform/lockdown/GSettingsLockDown.h"
 #include "platform/process/ProcessControl.h"
 #include "platform/seat/SeatClient.h"
+#include "tools/seat/DesktopAuthority.h"
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/DisplayLock.h"
 #include "tools/seat/UserMailbox.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -95,8 +97,9 @@ bool listenOn(QLocalServer* server, const QString& path, uid_t uid, gid_t gid, Q
 SeatService::SeatService(SeatConfig config, ProcessControl& processes, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_processes(processes), m_server(new QLocalServer(this)),
       m_desktopServer(new QLocalServer(this)), m_group(m_config.desktopUid),
-      m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries),
-      m_refusals(Clock::current()), m_closedClients(Clock::current())
+      m_state(Clock::current(), !m_config.desktopSocket.isEmpty(), gateSettle, m_config.gateGrace, restartTries,
+          m_config.newDisplayServers),
+      m_refusals(Clock::current()), m_closedClients(Clock::current()), m_unfreed(Clock::current())
 {
     if (!m_config.display.isEmpty() && !m_config.displayAuthority.isEmpty())
         m_displayAccess = std::make_unique<seat::DisplayAccess>(m_config.display, m_config.displayAuthority);
@@ -153,10 +156,13 @@ void SeatService::keepListening()
 
 void SeatService::watchGate()
 {
+    // Until a gate stands, the display is kept free for the display manager's next server.
+    if (!m_gateSocket)
+        freeTheDisplay();
     const seat::SeatState::Watch watch = m_state.watched(gateAwayRuns());
     if (watch == seat::SeatState::Watch::GaveUp)
         qWarning("ZorvaneSeat: %d restarts of the display manager brought no session for %s back: the computer is out "
-                 "of order until one comes back",
+                 "of order until one comes back, and the restarts go on less often",
             restartTries, qPrintable(m_config.desktopUser));
     if (watch != seat::SeatState::Watch::Restart)
         return;
@@ -188,18 +194,7 @@ void SeatService::restartDisplayManager()
             qPrintable(m_config.desktopUser));
         return;
     }
-    // A lock of the workstation's display that no X server holds (the customer's, made the moment the last server
-    // ended) would have the display manager start the next one on another display.
-    if (!m_config.display.isEmpty()) {
-        QStringList failed;
-        const QStringList freed = seat::freeDisplay(seat::DisplayAccess::numberOf(m_config.display), QStringLiteral("/tmp"), &failed);
-        if (!freed.isEmpty())
-            qWarning("ZorvaneSeat: %s held no X server: removed, so that the display manager starts its X server on %s again",
-                qPrintable(freed.join(QStringLiteral(", "))), m_config.display.constData());
-        if (!failed.isEmpty())
-            qWarning("ZorvaneSeat: %s could not be freed for the display manager's X server on %s",
-                qPrintable(failed.join(QStringLiteral(", "))), m_config.display.constData());
-    }
+    freeTheDisplay();
     QProcess restart;
     restart.setProcessChannelMode(QProcess::ForwardedChannels);
     restart.start(m_config.displayRestart.first(), m_config.displayRestart.mid(1));
@@ -209,6 +204,24 @@ void SeatService::restartDisplayManager()
         restart.waitForFinished(1000);
         qWarning("ZorvaneSeat: the display manager's restart (%s) failed", qPrintable(command));
     }
+}
+
+void SeatService::freeTheDisplay()
+{
+    // A lock of the workstation's display that no X server holds (another user's, made the moment the last server
+    // ended) would have the display manager start the next one on another display.
+    if (m_config.display.isEmpty())
+        return;
+    const std::lock_guard lock(m_displayFreeing);
+    QStringList failed;
+    const QStringList freed =
+        seat::freeDisplay(seat::DisplayAccess::numberOf(m_config.display), QStringLiteral("/tmp"), &failed);
+    if (!freed.isEmpty())
+        qWarning("ZorvaneSeat: %s held no X server: removed, so that the display manager starts its X server on %s again",
+            qPrintable(freed.join(QStringLiteral(", "))), m_config.display.constData());
+    if (!failed.isEmpty() && m_unfreed.due(0))
+        qWarning("ZorvaneSeat: %s could not be freed for the display manager's X server on %s (said once a minute)",
+            qPrintable(failed.join(QStringLiteral(", "))), m_config.display.constData());
 }
 
 void SeatService::serve()
@@ -285,8 +298,9 @@ void SeatService::takeGate(QLocalSocket* socket)
         socket->deleteLater();
         return;
     }
-    // The gate calls again while its last call is still being closed: that one is over.
-    if (call == seat::SeatState::GateCall::Again && m_gateSocket) {
+    // The gate calls again while its last call is still being closed, or the one told to end has not gone yet:
+    // that one is over.
+    if (m_gateSocket) {
         QLocalSocket* last = std::exchange(m_gateSocket, nullptr);
         last->abort();
         last->deleteLater();
@@ -294,7 +308,20 @@ void SeatService::takeGate(QLocalSocket* socket)
     m_gateSocket = socket;
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropGate(socket); });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { adoptChild(socket); });
+    // One whose session started while a customer's programs ran ends at once: its server may be his.
+    endReachedServer();
     releaseWaiting();
+}
+
+void SeatService::endReachedServer()
+{
+    if (m_gateSocket && m_state.serverToEnd()) {
+        qWarning("ZorvaneSeat: the X server of the display manager's session for %s served a customer: that session is "
+                 "told to end, so that the display manager starts a new server",
+            qPrintable(m_config.desktopUser));
+        freeTheDisplay();
+        m_gateSocket->write("END\n");
+    }
 }
 
 void SeatService::dropGate(QLocalSocket* socket)
@@ -305,6 +332,8 @@ void SeatService::dropGate(QLocalSocket* socket)
     m_state.gateGone();
     socket->abort();
     socket->deleteLater();
+    // Its X server ends with it: the display is kept for the next one.
+    freeTheDisplay();
 }
 
 void SeatService::releaseWaiting()
@@ -514,6 +543,8 @@ bool SeatService::spares(qint64 pid) const
     // A process is known by its id and its start, both read from /proc.
     process.id = {pid, seat::startOf(pid)};
     process.displayManagers = !process.helpers && isTheGate(pid) && seat::startOf(pid) == process.id.start;
+    process.elsewhere = !process.helpers && !process.displayManagers && isADisplayManagersGate(pid)
+        && seat::startOf(pid) == process.id.start;
     process.age = std::chrono::milliseconds(
         (seat::ticksSinceBoot() - process.id.start) * 1000 / quint64(::sysconf(_SC_CLK_TCK)));
     return m_state.spares(process);
@@ -525,22 +556,30 @@ QByteArray SeatService::endAll()
         return no(QStringLiteral("no desktop user to act on"));
     const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
     m_state.endAllStarted();
-    const auto ended = qScopeGuard([this] { m_state.endAllFinished(); });
+    // Once nothing of the customer's runs and nothing of his stands at the names the display manager writes, its
+    // next session may start: the seat says so once this end is over.
+    const auto ended = qScopeGuard([this] {
+        m_state.endAllFinished();
+        QMetaObject::invokeMethod(this, [this] { endReachedServer(); }, Qt::QueuedConnection);
+    });
     std::unique_lock sweep(m_sweep, deadline);
     if (!sweep.owns_lock())
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     // The customer's X access first: the server closes every client that came with his cookie, whoever runs it (a
-    // friend's program he gave a copy), and takes it no more.
-    if (m_displayAccess && !m_displayAccess->revoke()) {
+    // friend's program he gave a copy), and takes it no more. One not revoked still has his programs end and his
+    // files put back, and his server ends with them.
+    const bool revoked = !m_displayAccess || m_displayAccess->revoke();
+    if (!revoked)
         qWarning("ZorvaneSeat: the X access of the last customer of %s could not be revoked",
             qPrintable(m_config.desktopUser));
-        return no(QStringLiteral("the customer's X access could not be revoked"));
-    }
+    const auto spare = [this](qint64 pid) { return spares(pid); };
+    if (seat::anyProcessOf(desktopIds(), spare))
+        m_state.serverReached();
     // The customer's group first (whatever forks in there ends at once), then every process of that user and its
     // subordinate ids left outside it: none is kept, but the helper's own runs as that user and the display
     // manager's gate (stopped with the rest, and let go on).
     const bool grouped = m_group.endAll(deadline);
-    const int swept = seat::endEveryProcessOf(desktopIds(), [this](qint64 pid) { return spares(pid); }, deadline);
+    const int swept = seat::endEveryProcessOf(desktopIds(), spare, deadline);
     if (!grouped || swept < 0) {
         qWarning("ZorvaneSeat: some processes of %s could not be ended at the end of a session",
             qPrintable(m_config.desktopUser));
@@ -554,6 +593,8 @@ QByteArray SeatService::endAll()
     if (!m_state.awaitReset(toPutBack.reset, deadline))
         return no(m_state.resetRuns() ? QString::fromLatin1(seat::resetStillRuns)
                                       : QStringLiteral("the desktop user's files could not all be put back"));
+    if (!revoked)
+        return no(QStringLiteral("the customer's X access could not be revoked"));
     return "OK\n";
 }
 
@@ -563,6 +604,7 @@ void SeatService::startReset()
     m_pool.start([this] {
         while (m_state.resetFinished(resetHome())) {
         }
+        QMetaObject::invokeMethod(this, [this] { endReachedServer(); }, Qt::QueuedConnection);
     });
 }
 
@@ -582,9 +624,9 @@ QByteArray SeatService::begin()
     const Begin answer = m_state.beginAsked();
     if (answer != Begin::Start)
         return refusal(answer);
-    // Whatever the last customer made of his copy of the cookie, the desktop gets the server's, before any gate
-    // (this one, or one that calls meanwhile) is let go.
-    if (!writeDisplayAuthority(deadline))
+    // Whatever the last customer made of his copy of the cookie, the desktop gets a cookie of its own, before any
+    // gate (this one, or one that calls meanwhile) is let go.
+    if (!writeDisplayAuthority())
         qWarning("ZorvaneSeat: the X server's cookie could not be written for %s", qPrintable(m_config.desktopUser));
     m_state.desktopPrepared();
     sweep.unlock();
@@ -623,37 +665,53 @@ QByteArray SeatService::refusal(seat::SeatState::Begin answer)
     return no(QStringLiteral("the customer's desktop did not start"));
 }
 
-bool SeatService::writeDisplayAuthority(seat::Deadline deadline)
+bool SeatService::writeDisplayAuthority()
 {
     if (m_config.displayAuthority.isEmpty())
         return true;
-    if (m_displayAccess) {
-        // The customer's own, or none: never the server's, which no end of a session could take back.
-        const QByteArray cookie = m_displayAccess->grant();
-        return writeAsDesktopAuthority(cookie, deadline) && !cookie.isEmpty();
-    }
-    // Root's hook writes it in root's folder; read through no link.
-    const int fd = ::open(QFile::encodeName(m_config.displayAuthority).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    QFile file;
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 65536
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    const QByteArray cookie = file.readAll();
-    return !cookie.isEmpty() && writeAsDesktopAuthority(cookie, deadline);
+    // The customer's own, or none: never the server's, which no end of a session could take back.
+    const QByteArray cookie = m_displayAccess ? m_displayAccess->grant() : QByteArray();
+    return writeDesktopAuthority(cookie) && !cookie.isEmpty();
 }
 
-bool SeatService::writeAsDesktopAuthority(const QByteArray& cookie, seat::Deadline deadline)
+QString SeatService::desktopAuthority() const
 {
-    // As the desktop user, in that user's home: whatever stands at the name (a folder, a link) goes first.
-    return runAsDesktop(QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("rm -rf -- \"$HOME/.Xauthority\" && umask 077 && cat > \"$HOME/.Xauthority\""),
-            QStringLiteral("sh")},
-        std::max(keyLimit, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())),
-        QProcess::SeparateChannels, cookie);
+    return QFileInfo(m_config.desktopSocket.isEmpty() ? m_path : m_config.desktopSocket).absolutePath()
+        + QLatin1Char('/') + QLatin1String(seat::desktopAuthorityName);
+}
+
+bool SeatService::writeDesktopAuthority(const QByteArray& cookie)
+{
+    // A new file each time, in root's folder, which nobody else writes: the name is never a link or a file of the
+    // customer's, and what he linked of the last one is never written again.
+    const QFileInfo path(desktopAuthority());
+    const QByteArray folder = QFile::encodeName(path.absolutePath());
+    const QByteArray name = QFile::encodeName(path.fileName());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const auto closeDir = qScopeGuard([dir] {
+        if (dir >= 0)
+            ::close(dir);
+    });
+    struct stat st {};
+    if (dir < 0 || ::fstat(dir, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    if (::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT)
+        return false;
+    const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    qsizetype written = 0;
+    while (written < cookie.size()) {
+        const ssize_t n = ::write(fd, cookie.constData() + written, size_t(cookie.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool ok = written == cookie.size() && ::fchown(fd, m_config.desktopUid, m_config.desktopGid) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool SeatService::resetHome()

@@ -54,15 +54,20 @@ struct SeatConfig {
     // the one run by one of the others is the display manager's gate.
     QString gateProgram;
     QStringList displayManagers;
-    // The X server's cookie as root's hook hands it over (see zorvane-display-grant). With the display below, the
+    // The X server's cookie as root's hook hands it over (see zorvane-display-grant): with the display below, the
     // helper's own way to the server, which gives each customer's desktop a cookie of its own (see DisplayAccess),
-    // written afresh as the desktop user's ~/.Xauthority before his desktop starts and revoked at his session's end;
-    // without, that file gets the server's cookie. None leaves that file alone.
+    // written into a new file of root's folder before his desktop starts (seat::desktopAuthorityName; the
+    // gate hands its name to the desktop as XAUTHORITY) and revoked at his session's end. The server's own cookie
+    // never reaches the desktop user.
     QString displayAuthority;
     // The workstation's X display (":0"), none when not known: the display manager's gate on another display is
     // none (see the desktop socket), and under the lock every client of that display's server but root's, the
     // client's user's and the display manager's greeter's is closed.
     QByteArray display;
+    // With a desktop socket: once a customer reached the gate's X server, the gate is told to end after his files
+    // are put back, so that the display manager starts a new server for the lock and the next customer (see
+    // seat::SeatState). Off only where the display manager keeps its server when its session ends.
+    bool newDisplayServers = false;
 };
 
 // The seat helper, run as root: answers the client's user, one request per connection on a socket only that
@@ -172,11 +177,15 @@ private:
     void dropGate(QLocalSocket* socket);
     // The gate's child: let go once it is the gate's own and in the customer's group.
     void adoptChild(QLocalSocket* socket);
-    // Writes the X server's cookie as the desktop user's ~/.Xauthority, within the BEGIN's deadline (a process's
-    // start alone takes seconds on a busy machine); true when there is none to write.
-    bool writeDisplayAuthority(seat::Deadline deadline);
-    // Writes the desktop user's ~/.Xauthority anew (empty: none to use).
-    bool writeAsDesktopAuthority(const QByteArray& cookie, seat::Deadline deadline);
+    // Tells the standing gate to end with its X server when a customer reached that server and his files are back.
+    void endReachedServer();
+    // Writes the customer's own cookie as the desktop's authority file, never the server's; true when no display
+    // authority is configured.
+    bool writeDisplayAuthority();
+    // The desktop's authority file: in the folder of the desktop socket (of the helper's socket without one), the
+    // desktop user's, mode 0600, made anew by root each time (empty: none to use).
+    QString desktopAuthority() const;
+    bool writeDesktopAuthority(const QByteArray& cookie);
     // Puts the desktop user's files back on a worker, never cut at an answer's deadline: the next ENDALL waits for it.
     void startReset();
     // While nobody is logged in: ends what the desktop user runs but what `spares` names, and the X server's
@@ -189,6 +198,9 @@ private:
     void watchGate();
     void keepListening();
     void restartDisplayManager();
+    // Clears the workstation's display of another user's lock file or socket, and keeps its lock for the display
+    // manager's next X server (see seat::freeDisplay).
+    void freeTheDisplay();
     QByteArray writeKey(const QString& policyName, const QByteArray& value);
     QByteArray logOff();
 
@@ -213,6 +225,8 @@ private:
     // The way to the X server, with a display and its cookie configured.
     std::unique_ptr<seat::DisplayAccess> m_displayAccess;
     seat::RefusalLog m_closedClients; // the guard's alone
+    std::mutex m_displayFreeing; // one freeing of the display at a time, from the loop or a restart
+    seat::RefusalLog m_unfreed; // under m_displayFreeing
 };
 
 } // namespace cafe

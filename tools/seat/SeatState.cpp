@@ -5,8 +5,8 @@
 namespace cafe::seat {
 
 SeatState::SeatState(const Clock& clock, bool gated, std::chrono::milliseconds settle,
-    std::chrono::milliseconds comeBack, int tries)
-    : m_gated(gated), m_watch(clock, settle, comeBack, tries)
+    std::chrono::milliseconds comeBack, int tries, bool newServers)
+    : m_gated(gated), m_newServers(newServers), m_watch(clock, settle, comeBack, tries)
 {
 }
 
@@ -28,13 +28,16 @@ bool SeatState::spares(const Candidate& process) const
     // Once the session begins, a round under way spares everything it has not ended yet.
     if (!lockedNow() || process.helpers)
         return true;
+    if (process.elsewhere)
+        return m_strayGate && (m_step == GateStep::None || m_step == GateStep::Told);
     if (!process.displayManagers)
         return false;
     if (process.id == (m_step == GateStep::None ? m_lastGate : m_gate))
         return true;
     // One round of the guard must not end the display manager's session before it could connect; with a gate
     // standing, no other is on its way.
-    return m_step == GateStep::None && process.age < gateWay && process.id.start >= m_sweptAt;
+    return (m_step == GateStep::None || m_step == GateStep::Told) && process.age < gateWay
+        && process.id.start >= m_sweptAt;
 }
 
 bool SeatState::outOfOrder() const
@@ -54,7 +57,8 @@ SeatState::GateCall SeatState::gateConnected(const ProcessId& gate)
 {
     const std::lock_guard lock(m_mutex);
     GateCall call = GateCall::Taken;
-    if (m_step != GateStep::None)
+    // The one told to end is on its way out with its server.
+    if (m_step != GateStep::None && m_step != GateStep::Told)
         call = m_gate == gate ? GateCall::Again : GateCall::Second;
     if (call == GateCall::Second)
         return call;
@@ -127,7 +131,7 @@ SeatState::Begin SeatState::answerNow() const
     if (m_phase == Phase::CustomerDesktop && m_step == GateStep::Adopted)
         return Begin::Begun;
     // Without the display manager's session nobody would be logged in: the customer would pay for its greeter.
-    if (m_step == GateStep::None)
+    if (m_step == GateStep::None || m_step == GateStep::Told)
         return m_outOfOrder || m_strayGate ? Begin::OutOfOrder : Begin::NoGate;
     return Begin::Start;
 }
@@ -145,6 +149,7 @@ SeatState::Begin SeatState::beginAsked()
     if (answer == Begin::Start) {
         m_phase = Phase::Starting;
         m_prepared = false;
+        m_reached = true;
     }
     else if (answer == Begin::Begun && !m_gated)
         m_phase = Phase::CustomerDesktop;
@@ -168,6 +173,24 @@ SeatState::Started SeatState::awaitDesktop(Deadline deadline)
         m_step = GateStep::Failed;
     m_changed.notify_all();
     return Started::Failed;
+}
+
+void SeatState::serverReached()
+{
+    const std::lock_guard lock(m_mutex);
+    m_reached = true;
+}
+
+bool SeatState::serverToEnd()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_newServers || !m_reached || m_phase != Phase::Ready || m_step != GateStep::Waiting)
+        return false;
+    m_step = GateStep::Told;
+    m_reached = false;
+    m_watch.endedOnPurpose();
+    m_changed.notify_all();
+    return true;
 }
 
 bool SeatState::awaitSettled(Deadline deadline)
@@ -275,7 +298,8 @@ SeatState::Watch SeatState::watched(bool gateAwayRuns)
     const std::lock_guard lock(m_mutex);
     if (m_restarting)
         return Watch::Nothing;
-    if (m_watch.restartDue(m_step != GateStep::None || gateAwayRuns, m_resetRunning || m_endings > 0)) {
+    const bool gate = m_step != GateStep::None && m_step != GateStep::Told;
+    if (m_watch.restartDue(gate || gateAwayRuns, m_resetRunning || m_endings > 0)) {
         m_restarting = true;
         return Watch::Restart;
     }
@@ -287,7 +311,7 @@ SeatState::Watch SeatState::watched(bool gateAwayRuns)
 bool SeatState::restartStillDue() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_step == GateStep::None;
+    return m_step == GateStep::None || m_step == GateStep::Told;
 }
 
 void SeatState::restartMade()

@@ -29,6 +29,7 @@ struct Candidate {
     bool displayManagers = false; // started by one of the display manager's session processes, outside the group
     ProcessId id;
     std::chrono::milliseconds age{0};
+    bool elsewhere = false; // as displayManagers, but on another display than the workstation's
 };
 
 // Where the seat is in its life, with the display manager's gate's standing, and the decisions that follow from
@@ -44,12 +45,19 @@ struct Candidate {
 //   Starting         a BEGIN waits for the gate's child to be moved into the customer's group
 //   CustomerDesktop  a customer's desktop runs
 // The gate (only with a desktop socket): none stands, or one does, Waiting for GO, Released (GO sent), Adopted (its
-// child is the customer's desktop), Spent (its desktop's session ended: it must call again before the next GO), or
-// Failed (its desktop did not start in time: it loses its standing).
+// child is the customer's desktop), Spent (its desktop's session ended: it must call again before the next GO),
+// Failed (its desktop did not start in time: it loses its standing), or Told to end, with the X server the display
+// manager started for it.
+//
+// A new X server for every customer: once a customer's desktop was to start on the gate's server, or the desktop
+// user's programs ran beside the gate, that server is reached (a cookie read, an authorization made, a client
+// connected): after the end that put the files back, the gate standing then, or the first that calls after it, is
+// told to end, and the display manager starts a new server for the lock and the next customer. Its session starts
+// with nothing of the customer's running and nothing of his at the names it writes.
 class SeatState {
 public:
     enum class Phase { Dirty, Ending, Resetting, Ready, Starting, CustomerDesktop };
-    enum class GateStep { None, Waiting, Released, Adopted, Spent, Failed };
+    enum class GateStep { None, Waiting, Released, Adopted, Spent, Failed, Told };
     // How BEGIN is answered: Begun (OK), Start (a desktop is to start), or why not.
     enum class Begin { Begun, Start, FilesNotPutBack, NoGate, OutOfOrder };
     // How a BEGIN's wait for its desktop ended: an ENDALL came first, or it did not start in time.
@@ -58,8 +66,9 @@ public:
     enum class Watch { Nothing, Restart, GaveUp };
 
     // `gated`: the customer's desktop is started by the display manager's gate; the rest is the gate watch's.
+    // `newServers`: each customer gets an X server of his own (see above).
     SeatState(const Clock& clock, bool gated, std::chrono::milliseconds settle, std::chrono::milliseconds comeBack,
-        int tries);
+        int tries, bool newServers = false);
 
     Phase phase() const;
     // Whether nobody is logged in, so the guard ends what the desktop user starts.
@@ -67,7 +76,8 @@ public:
     // Whether the process stays when the desktop user's programs are ended: any while a customer's session runs;
     // under the lock this helper's own, the gate standing on the desktop socket (or, none standing, the last one on
     // its way back), and while no gate stands the display manager's session on its way to become the gate (started
-    // since the last sweep, within `gateWay`). Another process of the gate's program and parent is none of these: a
+    // since the last sweep, within `gateWay`), or its gate on another display once that called: ended, the display
+    // manager would log the desktop user in there again at once, several times a second; the restart ends it. Another process of the gate's program and parent is none of these: a
     // second seat's.
     bool spares(const Candidate& process) const;
     // The restarts of the display manager brought no gate back, as of the watch's last look, or the display
@@ -91,6 +101,12 @@ public:
     std::optional<ProcessId> adoptable() const;
     // Its child is in the group: true when the BEGIN still waits for it, which is then answered OK.
     bool childAdopted();
+
+    // A program of the desktop user ran beside the gate: its X server is reached.
+    void serverReached();
+    // Whether the standing gate is to end now, with its server: one reached, once the files are put back. It then
+    // counts as told, and the display manager's new session is waited for as after a restart.
+    bool serverToEnd();
 
     Begin answerToBegin() const;
     // As answerToBegin, and moves on: Start to Starting (GO held until desktopPrepared), Begun without a gate to
@@ -159,6 +175,8 @@ private:
     bool m_guardRound = false;
     bool m_restarting = false;
     bool m_prepared = false; // the starting desktop's cookie is written
+    const bool m_newServers;
+    bool m_reached = false; // the standing X server was reached by a customer since a gate was last told to end
     GateWatch m_watch;
     bool m_outOfOrder = false; // the watch had given up at its last look
     bool m_strayGate = false; // a gate on another display called since the last one that stood

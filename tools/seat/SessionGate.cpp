@@ -11,8 +11,11 @@
 // (~/.xsession-errors), which the reset after a customer removes by name only; held open here and passed on, the
 // next customer would read what the last one's programs printed, and the disk would fill across customers. Each
 // desktop starts with /dev/null on 0-2 and nothing else open; the gate's own messages go to the system log.
+#include "tools/seat/DesktopAuthority.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -151,6 +154,14 @@ int main(int argc, char* argv[])
         ::syslog(LOG_ERR, "cannot open /dev/null: %s", std::strerror(errno));
         return 1;
     }
+    // The display manager wrote its X server's own cookie for this session, which no customer's end takes back:
+    // gone before any desktop runs. Each desktop gets the customer's own, which the seat helper writes beside its
+    // socket.
+    if (const char* given = std::getenv("XAUTHORITY"); given && *given)
+        ::unlink(given);
+    const std::string socket = argv[1];
+    const std::string folder = socket.find('/') == std::string::npos ? "." : socket.substr(0, socket.rfind('/'));
+    ::setenv("XAUTHORITY", (folder + "/" + cafe::seat::desktopAuthorityName).c_str(), 1);
     for (;;) {
         // The helper starts before the display manager; after a restart of it the socket is back within moments.
         int fd = -1;
@@ -162,6 +173,9 @@ int main(int argc, char* argv[])
             return 1;
         }
         const std::string answer = lineFrom(fd);
+        // The X server served a customer: it ends with this session, and the display manager starts a new one.
+        if (answer == "END\n")
+            return 0;
         if (answer == "GO\n")
             runDesktop(fd, argv + 2);
         else

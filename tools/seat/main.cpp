@@ -21,7 +21,7 @@ int usage(const QString& text)
 {
     QTextStream(stderr) << text << "\nUsage: ZorvaneSeat --socket PATH --client-user NAME --desktop-user NAME "
                                    "[--desktop-socket PATH [--display-restart COMMAND] [--display-restart-after SECONDS] "
-                                   "[--display-manager PROGRAM]... [--display-authority FILE] [--display :N]] "
+                                   "[--display-manager PROGRAM]... [--display-authority FILE] [--display :N] [--keep-display-server]] "
                                    "[--home-template FOLDER] [--desktop-env NAME=VALUE]...\n";
     return 2;
 }
@@ -35,6 +35,7 @@ int main(int argc, char* argv[])
     QString clientUser;
     cafe::SeatConfig config;
     QString displayRestart = QStringLiteral("/usr/bin/systemctl restart display-manager.service");
+    bool keepServer = false;
     // The processes that start the desktop user's session: LightDM's session child, SDDM's helper.
     QStringList displayManagers;
     const QStringList knownDisplayManagers{QStringLiteral("/usr/sbin/lightdm"), QStringLiteral("/usr/bin/lightdm"),
@@ -62,6 +63,10 @@ int main(int argc, char* argv[])
             config.displayAuthority = value;
         else if (a == QLatin1String("--display"))
             config.display = value.toLocal8Bit();
+        else if (a == QLatin1String("--keep-display-server")) {
+            keepServer = true;
+            continue;
+        }
         else if (a == QLatin1String("--display-restart"))
             displayRestart = value;
         else if (a == QLatin1String("--display-restart-after")) {
@@ -75,6 +80,10 @@ int main(int argc, char* argv[])
     }
     if (!config.display.isEmpty() && cafe::seat::DisplayAccess::numberOf(config.display) < 0)
         return usage(QStringLiteral("--display takes a display such as :0."));
+    // Without the display the helper could hand the desktop nothing but the server's own cookie, which no end of a
+    // session takes back.
+    if (!config.displayAuthority.isEmpty() && config.display.isEmpty())
+        return usage(QStringLiteral("--display-authority needs --display, the display it guards."));
     if (socket.isEmpty() || clientUser.isEmpty() || config.desktopUser.isEmpty())
         return usage(QStringLiteral("The socket and both users are needed."));
     if (::geteuid() != 0)
@@ -94,6 +103,7 @@ int main(int argc, char* argv[])
         return usage(QStringLiteral("The desktop user must be another user than root and the client's user."));
 
     if (!config.desktopSocket.isEmpty()) {
+        config.newDisplayServers = !keepServer;
         // Run as it stands, by its full path, through no shell.
         config.displayRestart = QProcess::splitCommand(displayRestart);
         if (config.displayRestart.isEmpty() || !QFileInfo(config.displayRestart.first()).isAbsolute())

@@ -130,7 +130,7 @@ protected:
             {"dbGetScreenSaverSiteByID", [] { modDataAccess::dbGetScreenSaverSiteByID(); }, "getScreenSaverSiteByID", {P, 4, 20}, Style::PassesOn},
             {"dbGetStockByID", [] { modDataAccess::dbGetStockByID(); }, "getStockByID", {P, 4, 15}, Style::PassesOn},
             {"dbGetPaymentFormByID", [] { modDataAccess::dbGetPaymentFormByID(); }, "getPaymentFormByID", {P, 4, 16}, Style::PassesOn},
-            {"dbGetOrderDetailByOrderID", [] { modDataAccess::dbGetOrderDetailByOrderID(); }, "getOrderDetailByOrderID", {P, 4, 17}, Style::PassesOn},
+            {"dbGetOrderDetailByOrderID", [] { OrderOpenings openings; modDataAccess::dbGetOrderDetailByOrderID(openings); }, "getOrderDetailByOrderID", {P, 4, 17}, Style::PassesOn},
             {"dbGetEmployeeLog", [] { modDataAccess::dbGetEmployeeLog(); }, "getEmployeeLog", {P, 4, 13}, Style::PassesOn},
             {"dbGetEmployees", [] { modDataAccess::dbGetEmployees(); }, "getEmployees", {P, 4}, Style::PassesOn},
             {"dbGetCafeInformation", [] { modDataAccess::dbGetCafeInformation(); }, "getCafeInformation", {P, 4}, Style::Reports},
@@ -182,7 +182,7 @@ protected:
             {"dbDeleteOrder", [] { modDataAccess::dbDeleteOrder(); }, "deleteOrderAs", {4, P, 17}, Style::Reports},
             {"dbDeleteOrderDetail", [] { modDataAccess::dbDeleteOrderDetail(); }, "deleteOrderDetailAS", {4, P, 18}, Style::Reports},
             {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
-            {"dbProcessOrder", [] { KeyedWrite processing; modDataAccess::dbProcessOrder(processing, {{18, 15}}); }, "processOrderAs", {4, P, 17, 1}, Style::Reports},
+            {"dbProcessOrder", [] { KeyedWrite processing; modDataAccess::dbProcessOrder(processing, {{18, 15}}, {19, 20}); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports},
             {"dbProcessPaymentForOrder", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(payment, 3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
             {"dbProcessPaymentForAccount", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForAccount(payment, 3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };

@@ -118,8 +118,8 @@ TEST_P(LoginTest, ADatabaseWithoutAnAdministratorOpensTheFirstRunWithItFilledInU
     EXPECT_TRUE(third.load());
 }
 
-// The first administrator stored though the answer was lost: OK again is told so and ends the first run, instead
-// of being refused as a second administrator.
+// The first administrator stored though the answer was lost: the lost answer is told as such, and OK again is told
+// that he was stored and ends the first run, instead of being refused as a second administrator.
 TEST_P(LoginTest, OkAgainAfterALostAnswerCreatesTheFirstAdministratorOnce)
 {
     if (!isPostgreSQL())
@@ -134,6 +134,9 @@ TEST_P(LoginTest, OkAgainAfterALostAnswerCreatesTheFirstAdministratorOnce)
     EXPECT_FALSE(firstRun.save(in));
     ASSERT_TRUE(wire.lost());
     EXPECT_EQ(admins(), 1) << "the server stored him";
+    // Whether he was stored is not known here: that is what the staff are told, not that he was not created.
+    EXPECT_FALSE(prompter.lastQuestion().text.contains(QStringLiteral("konnte nicht angelegt werden")))
+        << prompter.lastQuestion().text.toStdString();
     prompter.answer(Answer::Ok);
     prompter.answer(Answer::Ok);
     ASSERT_TRUE(firstRun.save(in)) << prompter.lastQuestion().text.toStdString();

@@ -199,7 +199,7 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)
             d.whileModal = [&d] {
                 KeyedWrite payment; // the dialog's own
                 d.completes = modDataAccess::dbProcessPaymentForAccount(
-                    payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
+                    payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
             };
     };
     dialogs.makeGuest = [this] {

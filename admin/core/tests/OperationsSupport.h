@@ -80,6 +80,9 @@ public:
             whileModal();
     }
     bool completed() const override { return completes; }
+    // The payment dialog's top-up, while an editor waits for its payment.
+    TopUpInPayment* topUp = nullptr;
+    void setTopUp(TopUpInPayment* t) override { topUp = t; }
 
 private:
     QString m_name;

@@ -211,16 +211,20 @@ TEST_F(OperationsTest, AnEmployeeOfLevelZeroIsEditedOnlyByLevelZero)
     }
 }
 
-TEST_F(OperationsTest, PaymentDialogOpensForEveryLevelEvenWhenTheFormsCannotBeRead)
+// Payment forms that cannot be read are told as a failure, for every level: no dialog that would show an empty
+// list (read as a cafe without forms), and nothing booked.
+TEST_F(OperationsTest, PaymentFormsThatCannotBeReadAreToldAndNoPaymentDialogOpens)
 {
     RecordingEngine::script().failures.insert("getPaymentForms", {440, "kaputt"});
     for (int level : levels) {
         reset();
         asLevel(level);
-        M::showPaymentMode(12.5);
-        ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
-        EXPECT_TRUE(dialogs.get("frmPaymentMode")->shown);
-        EXPECT_EQ(dialogs.get("frmPaymentMode")->fields.value("amount").toDouble(), 12.5);
+        EXPECT_FALSE(M::showPaymentMode(12.5));
+        EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr);
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_TRUE(prompter.asked.back().text.startsWith(M::paymentFormsUnreadText()))
+            << prompter.asked.back().text.toStdString();
+        EXPECT_EQ(prompter.asked.back().icon, Icon::Critical);
         EXPECT_FALSE(refused());
     }
 }

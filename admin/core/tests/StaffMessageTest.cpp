@@ -1,15 +1,22 @@
+#include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
+#include "common/Prompter.h"
+#include "engine/Registration.h"
 #include "common/RecordString.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 #include "platform/StatementFault.h"
 #include "testsupport/engine/EngineFixture.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace cafe::admin {
 namespace {
@@ -117,6 +124,56 @@ TEST_P(StaffMessageTest, ADatabaseHeldByAnotherWriterIsToldAsBusy)
 }
 
 CAFE_ENGINE_TEST_SUITE(StaffMessageTest);
+
+// A prompter whose first message lets a poll fail meanwhile, as a box that turns the event loop does.
+class PollingPrompter final : public Prompter {
+public:
+    std::function<void()> whileShown;
+    QStringList told;
+    Answer ask(const Question& q) override
+    {
+        told << q.text;
+        if (auto poll = std::exchange(whileShown, {}))
+            poll();
+        return Answer::Ok;
+    }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askFolder(const QString&, const QString&) override { return {}; }
+    std::optional<quint32> askColor(const QString&, quint32) override { return {}; }
+};
+
+// While the message of a failure is open, the same cause failing again (the next poll) is not told a second time
+// over it, in the words of any site; another cause is told. Once it is closed, the cause is told again.
+TEST(StaffMessage, OneMessagePerCauseAtATime)
+{
+    KolmDataEngine::registerClasses();
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("nicht-da.db"));
+    const QString folder = dir.path();
+    PollingPrompter prompter;
+    modDataAccess::setPrompter(&prompter);
+    const auto restore = qScopeGuard([] {
+        modDataAccess::setPrompter(nullptr);
+        ModGlobal::setDataBasePath(QString());
+    });
+    ModGlobal::setDataBasePath(missing);
+    ResultTable read;
+    prompter.whileShown = [&] {
+        modDataAccess::dbGetAllAccounts(read); // the next poll
+        modDataAccess::dbGetOpenOrders(read);  // the same cause in the fixed words
+        ModGlobal::setDataBasePath(folder);
+        modDataAccess::dbGetAllAccounts(read); // another cause
+        ModGlobal::setDataBasePath(missing);
+    };
+    modDataAccess::dbGetAllAccounts(read);
+    ASSERT_EQ(prompter.told.size(), 2) << prompter.told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompter.told.at(0).contains(QStringLiteral("gibt es nicht")));
+    EXPECT_TRUE(prompter.told.at(1).contains(QStringLiteral("ist ein Ordner")));
+    modDataAccess::dbGetAllAccounts(read);
+    EXPECT_EQ(prompter.told.size(), 3);
+}
 
 // The kinds the databases' own codes tell, and the words each gives the staff: never the statement or the driver's.
 TEST(StaffMessage, EachDatabaseCodeIsToldByItsKind)

@@ -49,7 +49,7 @@ protected:
                 d.whileModal = [&d] {
                     KeyedWrite payment; // the dialog's own
                     d.completes = modDataAccess::dbProcessPaymentForAccount(
-                        payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
+                        payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
                 };
         };
     }

@@ -147,6 +147,22 @@ TEST_P(CounterReportsTest, TheOrderInvoiceNamesCustomerAndEmployeeApart)
                            QString::fromUtf8("Gesamt 5,50 €"), "Seite 1 von 1"}));
 }
 
+// The invoice lists an order's payments: of an order not paid yet it showed an empty "Rechnung" with "Gesamt 0,00 €".
+// It tells why there is none instead.
+TEST_P(CounterReportsTest, AnUnpaidOrderHasNoInvoiceAndIsToldSo)
+{
+    const qint64 unpaid = insertRow("Tbl_Orders", {{"UserID", user}, {"ComputerID", computer},
+                                                   {"EmployeeID", employee}, {"Done", true}, {"Payed", false}});
+    insertRow("Tbl_OrderDetail", {{"OrderID", unpaid}, {"StockID", cola}, {"Quantity", 1}, {"Price", 1.8}});
+    ModGlobal::setCurrentOrderID(int(unpaid));
+    prompter.answer(Answer::Ok);
+    reports.printOrderInvoiceByOrder();
+    EXPECT_TRUE(viewer.shown.isEmpty());
+    ASSERT_EQ(prompter.questions().size(), 1);
+    EXPECT_EQ(prompter.lastQuestion().text, CounterReports::unpaidOrderText());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Information);
+}
+
 TEST_P(CounterReportsTest, TheCafeLoadGroupsTheHoursByDay)
 {
     addSession(at(24, 12, 2004, 13, 5), at(24, 12, 2004, 13, 30));

@@ -341,7 +341,7 @@ TEST_P(CounterOrderTest, AFailureAtAnyStatementStoresNothingAndOkAgainStoresTheO
 }
 
 // The server stops as the order's COMMIT goes out: it stores the order once it runs again, but the dialog has its
-// failure. OK again stores nothing more and says that the first try was stored.
+// failure and keeps its lines as sent. OK again stores nothing more and says that the first try was stored.
 TEST_P(CounterOrderTest, OkAgainAfterTheServerWasPausedAtCommitStoresTheOrderOnce)
 {
     if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
@@ -361,6 +361,9 @@ TEST_P(CounterOrderTest, OkAgainAfterTheServerWasPausedAtCommitStoresTheOrderOnc
         ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
         ASSERT_TRUE(cafe::test::waitFor([&] { return count(QStringLiteral("Tbl_Orders")) == 1; },
             cafe::test::ProgramWaitMs));
+        // Its lines are what was sent: none is added until OK again has its answer.
+        EXPECT_FALSE(o.isControlEnabled(QStringLiteral("cmdAdd")));
+        add(o, "Cola", 1);
         prompter.answer(Answer::Ok);
         o.cmdOK_Click();
         EXPECT_TRUE(o.completed());

@@ -202,8 +202,7 @@ TEST_P(OrderProcessingTest, RefusedDeletionsKeepTheLinesAndAMissingLineProcesses
     prompter.answer(Answer::Ok).answer(Answer::Ok);
     detail().cmdOK_Click();
     ASSERT_EQ(prompter.questions().size(), 2);
-    EXPECT_EQ(prompter.questions().at(0).text,
-        "Zugriff verweigert! Sie haben nicht genügend Rechte um diese Operation durchzuführen.");
+    EXPECT_EQ(prompter.questions().at(0).text, modGeneral::actionDeniedText());
     EXPECT_EQ(prompter.questions().at(1).text, "Konnte Anfrage nicht bearbeiten. Das Detail der Bestellung konnte "
                                                 "nicht gefunden werden. Mögliche Fehler im Lagerbestand.");
     EXPECT_EQ(prompter.questions().at(1).icon, Icon::Critical);
@@ -216,14 +215,40 @@ TEST_P(OrderProcessingTest, RefusedDeletionsKeepTheLinesAndAMissingLineProcesses
     // The gone line opened again, OK processes the rest.
     detailWindow()->list().setCurrentRow(0);
     detail().Grid_DblClick();
-    // Both open lines refused again, the payment question, then the list read again without the order.
-    prompter.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
+    // The open lines refused again, once, the payment question, then the list read again without the order.
+    prompter.answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
     detail().cmdOK_Click();
     prompter.expectEmpty();
     EXPECT_EQ(stock("Cornflakes"), 4);
     EXPECT_EQ(orderValue(order, "TotalPrice").toDouble(), 2.0);
     EXPECT_EQ(detailWindow(), nullptr);
     EXPECT_EQ(paymentDialog(), nullptr);
+}
+
+// The open lines go with the processing: when it is refused (the order processed at another counter whose hand
+// took over), every line stays and the staff get one message.
+TEST_P(OrderProcessingTest, ARefusedProcessingKeepsTheOpenLinesWithOneMessage)
+{
+    const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}, {"Wasser", 1}});
+    modGeneral::showOpenOrders();
+    openDetails(0, {0});
+    // This counter's hand lapsed (it was busy elsewhere): another one takes the order over and processes it.
+    db().exec(QStringLiteral("UPDATE Tbl_Orders SET HeldSince = ? WHERE ID = ?"),
+        {orderValue(order, "HeldSince").toDateTime().addDays(-1), order});
+    auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
+    const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order, QStringLiteral("elsewhere"));
+    other->processOrderAs(0, locator(), order, {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Cola"]}},
+        {}, QStringLiteral("elsewhere-ok"));
+    const qsizetype before = prompter.questions().size();
+    // The refusal; the second answer is for the list read again without the order when the window goes.
+    prompter.answer(Answer::Ok).answer(Answer::Ok);
+    detail().cmdOK_Click();
+    ASSERT_EQ(prompter.questions().size(), before + 1);
+    EXPECT_EQ(prompter.questions().at(before).text,
+        "Die Bestellung ist schon bearbeitet worden. Es wurde nichts gebucht.");
+    EXPECT_EQ(lines(order), 3);
+    EXPECT_EQ(stock("Cola"), 8) << "taken once, by the other counter";
+    ASSERT_NE(detailWindow(), nullptr);
 }
 
 // Another counter took the order in hand, or processed it, after this counter's list of open orders was read:
@@ -245,13 +270,15 @@ TEST_P(OrderProcessingTest, AnOrderTakenElsewhereIsRefusedFromAListReadBefore)
         const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order);
         if (c.processed)
             other->processOrderAs(0, locator(), order,
-                {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Cola"]}}, QStringLiteral("elsewhere"));
+                {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Cola"]}}, {}, QStringLiteral("elsewhere"));
         prompter.answer(Answer::Ok);
         ordersList()->list().setCurrentRow(0);
         orders().cmdEdit_Click();
         EXPECT_EQ(detailWindow(), nullptr);
-        EXPECT_EQ(prompter.lastQuestion().text, "Die Bestellung wird schon an einer anderen Kasse bearbeitet oder "
-                                                 "ist schon bearbeitet worden. Es wurde nichts gebucht.");
+        EXPECT_TRUE(prompter.lastQuestion().text.startsWith(c.processed
+                ? QStringLiteral("Die Bestellung ist schon bearbeitet worden.")
+                : QStringLiteral("Die Bestellung wird seit ")))
+            << prompter.lastQuestion().text.toStdString();
         EXPECT_EQ(stock("Cola"), c.processed ? 4 : 10);
         EXPECT_TRUE(done(order));
         windows.unload(OrdersWindow::formName());
@@ -322,7 +349,7 @@ TEST_P(OrderProcessingTest, OpeningAgainAfterTheServerWasPausedAtCommitGetsTheOr
     modGeneral::showOpenOrders();
     {
         cafe::test::PauseAtCommit pause(
-            cafe::test::PgTestCluster::instance(), QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE"), 2s);
+            cafe::test::PgTestCluster::instance(), QStringLiteral("UPDATE Tbl_Orders SET Done"), 2s);
         prompter.answer(Answer::Ok);
         ordersList()->list().setCurrentRow(0);
         orders().cmdEdit_Click();
@@ -375,9 +402,8 @@ TEST_P(OrderProcessingTest, AfterTheServerWasPausedAtCommitTheStockIsTakenOnceAn
             prompter.answer(Answer::Ok).answer(Answer::Ok);
             detail().cmdCancel_Click();
             ASSERT_EQ(prompter.questions().size(), before + 2);
-            EXPECT_EQ(prompter.questions().at(before).text, "Die Bestellung wird schon an einer anderen Kasse "
-                                                             "bearbeitet oder ist schon bearbeitet worden. Es wurde "
-                                                             "nichts gebucht.");
+            EXPECT_EQ(prompter.questions().at(before).text,
+                "Die Bestellung ist schon bearbeitet worden. Es wurde nichts gebucht.");
         }
         prompter.expectEmpty();
         EXPECT_EQ(detailWindow(), nullptr);
@@ -569,6 +595,39 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     EXPECT_EQ(prompter.lastQuestion().text, OrdersWindow::notPayableText());
     EXPECT_EQ(paying.opened, 1);
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 1);
+    test::settle();
+    modOperations::setServices(&services);
+    prompter.expectEmpty();
+}
+
+// An order in another counter's hand has taken no stock yet: "Zahlung einleiten" says so before any dialog, until
+// that counter processed it.
+TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
+{
+    PayingDialogs paying(prompter, panels);
+    OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
+    modOperations::setServices(&real);
+    const int order = placeOrder({{"Wasser", 2}});
+    auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
+    const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order, QStringLiteral("elsewhere"));
+    prompter.answer(Answer::Ok); // "Keine Bestellungen zum anzeigen."
+    modGeneral::showNotPayedOrders();
+    EXPECT_EQ(ordersList(), nullptr) << "not among the orders to be paid";
+    modGeneral::showAllOrders();
+    ListModel& list = ordersList()->list();
+    list.setCurrentRow(0);
+    prompter.answer(Answer::Ok);
+    orders().cmdProcessPayment_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, OrdersWindow::notPayableText());
+    EXPECT_EQ(paying.opened, 0);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+
+    other->processOrderAs(0, locator(), order, {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Wasser"]}},
+        {}, QStringLiteral("elsewhere-ok"));
+    orders().cmdProcessPayment_Click();
+    EXPECT_EQ(paying.opened, 1);
+    EXPECT_TRUE(orderValue(order, "Payed").toBool());
+    EXPECT_EQ(stock("Wasser"), 10);
     test::settle();
     modOperations::setServices(&services);
     prompter.expectEmpty();

@@ -35,7 +35,7 @@ protected:
                         whilePaying();
                     KeyedWrite payment; // the dialog's own
                     d.completes = modDataAccess::dbProcessPaymentForAccount(payment,
-                        d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
+                        d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
                 };
         };
     }
@@ -348,6 +348,34 @@ TEST_P(AccountEditorTest, AnUnpaidTopUpWhoseAnswerWasLostIsAddedOnce)
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
 }
 
+// The same top-up corrected before saving again (7,50 € made 20,00 €): the editor kept what it sent until then, and
+// the correction typed past that is refused and told, with the first try's balance left as it was.
+TEST_P(AccountEditorTest, AnUnpaidTopUpCorrectedAfterALostAnswerIsRefused)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    ModGlobal::setLoggedInSecurityLevel(0);
+    auto a = existing(5.0);
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(7.5));
+    wire.loseAnswerOfCommit(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount"));
+    prompter.answer(Answer::No).answer(Answer::Ok);
+    a->CmdSave_Click();
+    ASSERT_TRUE(wire.lost());
+    EXPECT_TRUE(a->fieldsFrozen());
+    EXPECT_FALSE(a->isControlEnabled(QStringLiteral("txtAmount")));
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(20.0));
+    prompter.answer(Answer::No).answer(Answer::Ok);
+    a->CmdSave_Click();
+    EXPECT_FALSE(a->completed());
+    EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("nicht gespeichert")))
+        << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 7.5);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+}
+
 // A new account whose answer was lost on the wire after the server stored it: saving again is told that the first
 // try was stored, is no taken name, and stores the account and its unpaid money once.
 TEST_P(AccountEditorTest, ANewAccountWhoseAnswerWasLostIsStoredOnce)
@@ -407,6 +435,46 @@ TEST_P(AccountEditorTest, EscStoresNoTopUpUnpaidAndANewAccountLeftUnpaidIsNamed)
     EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 0.0);
     EXPECT_EQ(prompter.lastQuestion().text, NewAccount::unpaidNewAccountText(QStringLiteral("neu")));
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+    prompter.expectEmpty();
+}
+
+// The top-up's payment dialog left by Esc: nothing is stored and the editor stays with what was typed, so that
+// saving again pays it; a new account stays in its editor too, stored without money, and is topped up once.
+TEST_P(AccountEditorTest, EscInThePaymentDialogKeepsTheEditorAsTyped)
+{
+    ModGlobal::setLoggedInSecurityLevel(4);
+    const auto paying = dialogs.onLoad;
+    const auto leftByEsc = [](test::RecordingDialog&) {};
+    auto a = existing(20.0);
+    a->setField(QStringLiteral("txtAmount"), Regional::currencyText(23.0));
+    dialogs.onLoad = leftByEsc;
+    a->CmdSave_Click();
+    ASSERT_NE(dialogs.get("frmPaymentMode"), nullptr);
+    EXPECT_FALSE(a->completed());
+    EXPECT_EQ(a->text(QStringLiteral("txtAmount")), Regional::currencyText(23.0));
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 20.0);
+    dialogs.unload(QStringLiteral("frmPaymentMode")); // closed by Esc
+    dialogs.onLoad = paying;
+    a->CmdSave_Click();
+    EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 23.0);
+
+    auto created = editor(QStringLiteral("CreateAccount"));
+    created->setField(QStringLiteral("txtUserName"), QStringLiteral("neu"));
+    created->setField(QStringLiteral("txtAddAmount"), QStringLiteral("4"));
+    dialogs.unload(QStringLiteral("frmPaymentMode"));
+    dialogs.onLoad = leftByEsc;
+    prompter.answer(Answer::Ok);
+    created->CmdSave_Click();
+    EXPECT_EQ(prompter.lastQuestion().text, NewAccount::unpaidNewAccountText(QStringLiteral("neu")));
+    EXPECT_FALSE(created->completed());
+    dialogs.unload(QStringLiteral("frmPaymentMode"));
+    dialogs.onLoad = paying;
+    created->CmdSave_Click();
+    EXPECT_TRUE(created->completed()) << prompter.lastQuestion().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Tbl_Accounts")), 2);
+    EXPECT_DOUBLE_EQ(stored("AccountAmount", "neu").toDouble(), 4.0);
+    EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 2);
     prompter.expectEmpty();
 }
 
@@ -689,7 +757,8 @@ TEST_P(AccountEditorTest, ClearingStoresTheShownTotalAfterAQuestion)
         }
         EXPECT_NEAR(db().scalar(QStringLiteral("SELECT COALESCE(SUM(Amount), 0) FROM Tbl_Payments")).toDouble(),
             c.handed && !c.refused ? *c.handed : 0.0, 1e-9);
-        EXPECT_EQ(presenter->completed(), c.handed.has_value());
+        // A payment that was not booked leaves the editor open, as typed.
+        EXPECT_EQ(presenter->completed(), c.handed.has_value() && !c.refused);
     }
 }
 
@@ -707,6 +776,7 @@ TEST_P(AccountEditorTest, APayoutBesideABookingOrASecondPayoutIsRefusedWithTheBa
             // Its own unload is the recording dialog's end, which show() sees through `completes`.
             PaymentMode p(DialogPresenter::Services{prompter, panels, nullptr});
             p.setAction(QStringLiteral("PayAccount"));
+            p.setTopUp(d.topUp);
             p.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
             p.setField(QStringLiteral("txtAmount"), Regional::currencyText(d.fields.value("amount").toDouble()));
             p.Form_Activate();

@@ -1,4 +1,5 @@
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/windows/CounterDialogs.h"
@@ -47,10 +48,18 @@ protected:
         ModGlobal::setOrderTimerInterval(45000);
     }
     // Runs `check` on the modal dialog once it is open (inside its own event loop).
+    // At the first turn of the event loop that no read of the command holds (its reads run beside the window).
     static void whenModal(std::function<void(QWidget*)> check)
     {
         QMetaObject::invokeMethod(
-            qApp, [check] { check(QApplication::activeModalWidget()); }, Qt::QueuedConnection);
+            qApp,
+            [check] {
+                if (BackgroundCall::isRunning())
+                    whenModal(check);
+                else
+                    check(QApplication::activeModalWidget());
+            },
+            Qt::QueuedConnection);
     }
     QString stored(const char* section, const char* key)
     {

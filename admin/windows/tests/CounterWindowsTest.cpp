@@ -179,7 +179,10 @@ TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInt
     ASSERT_NE(queue, nullptr);
     ASSERT_NE(online, nullptr);
     EXPECT_EQ(queue->text(), QStringLiteral("Offen: 0"));
-    EXPECT_EQ(online->text(), QStringLiteral("Eingeloggte User: 1"));
+    // The login's reads run beside the window.
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] { return online->text() == QStringLiteral("Eingeloggte User: 1"); }, cafe::test::ProgramWaitMs))
+        << online->text().toStdString();
     // The toolbar's gauges read what the status bar names: their bars alone had stood empty.
     auto* users = counter.window().findChild<QProgressBar*>(QStringLiteral("ProgressCafeLoad"));
     auto* rate = counter.window().findChild<QProgressBar*>(QStringLiteral("ProgressCurrentRate"));
@@ -196,9 +199,26 @@ TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInt
     clock.advance(60000ms); // the poll reads on the worker
     EXPECT_TRUE(cafe::test::waitFor(
         [&] { return queue->text() == QStringLiteral("Offen: 1"); }, cafe::test::ProgramWaitMs));
-    EXPECT_EQ(online->text(), QStringLiteral("Eingeloggte User: 2"));
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] { return online->text() == QStringLiteral("Eingeloggte User: 2"); }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(users->text(), QStringLiteral("2"));
     prompter.expectEmpty();
+}
+
+// Orders that wait when the employee logs in are counted at once, not at the poll's first tick a minute later.
+TEST_F(CounterWindowsTest, TheOpenOrdersAreCountedAtLogin)
+{
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
+    }
+    CounterMain counter(prompter, clock);
+    counter.start();
+    auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
+    ASSERT_NE(queue, nullptr);
+    EXPECT_TRUE(cafe::test::waitFor([&] { return queue->text() == QStringLiteral("Offen: 1"); }, 20000))
+        << queue->text().toStdString();
 }
 
 // An order finished (or paid) at the counter: the count of the open orders and the new-order notice follow at once,

@@ -155,8 +155,12 @@ TEST_F(CustomerWindowsTest, TheAccountChoiceKeepsItsHeaderAndPutsItsHintInTheSta
         // Once the choice is up and activated.
         cafe::test::whenUp(
             [this] {
+                // Activated: the customer editor's save reads beside the window, so its hint may still stand.
                 auto* choice = qobject_cast<frmAccountCreation*>(QApplication::activeModalWidget());
-                return choice && !m_counter->presenter().panelText(3).isEmpty() ? choice : nullptr;
+                return choice && QApplication::activeWindow() == choice
+                        && !m_counter->presenter().panelText(3).isEmpty()
+                    ? choice
+                    : nullptr;
             },
             [&](QWidget* choice) {
                 header = choice->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
@@ -258,6 +262,10 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
             });
             prompter.answer(Answer::Yes); // pay now
             press(editor, "CmdSave");
+            // The payment left, the editor stays with what was typed; closed, it stores nothing.
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("txtAddAmount"))->text(), QStringLiteral("10"));
+            QTest::keyClick(editor, Qt::Key_Escape);
         });
         modOperations::editCurrentAccount();
         test::settle();

@@ -1,6 +1,7 @@
 #include "CounterDatabase.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/sales/CounterOrder.h"
@@ -16,6 +17,8 @@
 #include "common/Regional.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <QLabel>
@@ -269,6 +272,66 @@ TEST_F(OrderWindowsTest, ANoticedOrderIsProcessedPaidAndTheListClosesWithThePoll
     ListWindow* after = counter.windows().find(OrdersWindow::formName());
     EXPECT_TRUE(!after || !after->isShown());
     EXPECT_TRUE(counter.presenter().TimerOrders().isEnabled());
+    prompter.expectEmpty();
+}
+
+// The staff mark an order's lines by keyboard: Return or Space on a line marks it "Done" and again "Open", a held key's
+// repeats change nothing, and Return asks nothing of the window's OK.
+TEST_F(OrderWindowsTest, AnOrdersLinesAreMarkedDoneAndOpenByKeys)
+{
+    {
+        Database db = Database::open(path);
+        db.exec(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Muster')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+        const qint64 order = db.insert(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, "
+                                                      "PaymentFormID, TotalPrice, Done, Payed) VALUES (1, 1, 0, 0, 5, "
+                                                      "FALSE, FALSE)"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, 1, 2, 3), "
+                               "(?, 2, 1, 2)"),
+            {order, order});
+    }
+    ModGlobal::setLoggedInEmployeeID(1);
+    AdminSettings::writeWarnForLowStockItem(0);
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    counter.window().show();
+    QApplication::setActiveWindow(&counter.window()); // the offscreen platform activates nothing itself
+    modGeneral::showOpenOrders();
+    ListWindow* list = counter.windows().find(OrdersWindow::formName());
+    ASSERT_NE(list, nullptr);
+    list->list().setCurrentRow(0);
+    counter.window().findChild<QAction*>(QStringLiteral("cmdEdit"))->trigger();
+    ListWindow* detail = counter.windows().find(OrderDetail::formName());
+    ASSERT_NE(detail, nullptr);
+    QWidget* window = counter.window().findChild<QWidget*>(OrderDetail::formName());
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("Grid"));
+    ASSERT_NE(grid, nullptr);
+    const auto marks = [&] { return QStringList{detail->list().cell(0, 5).text, detail->list().cell(1, 5).text}; };
+    const auto repeated = [&](Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(grid, &press);
+    };
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    struct Step {
+        std::function<void()> keys;
+        QStringList marks;
+    };
+    const Step steps[] = {
+        {[&] { QTest::keyClick(grid, Qt::Key_Return); }, {"Done", "Open"}},
+        {[&] { repeated(Qt::Key_Return); }, {"Done", "Open"}},
+        {[&] { QTest::keyClick(grid, Qt::Key_Space); }, {"Open", "Open"}},
+        {[&] { QTest::keyClick(grid, Qt::Key_Down); QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier); },
+            {"Open", "Done"}},
+        {[&] { repeated(Qt::Key_Space); }, {"Open", "Done"}},
+        {[&] { QTest::keyClick(grid, Qt::Key_Space); }, {"Open", "Open"}},
+    };
+    for (const Step& step : steps) {
+        step.keys();
+        EXPECT_EQ(marks(), step.marks);
+    }
+    EXPECT_TRUE(detail->isShown());
     prompter.expectEmpty();
 }
 

@@ -1,4 +1,5 @@
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
@@ -13,6 +14,7 @@
 #include "platform/process/FakeProcessControl.h"
 #include "platform/report/FakeReportViewer.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/WaitFor.h"
 #include "CounterDatabase.h"
 
 #include <QAction>
@@ -25,6 +27,10 @@
 #include <QTimer>
 
 #include "testsupport/ModalWatch.h"
+
+#include <QTableView>
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -55,12 +61,15 @@ protected:
         CounterDatabaseTest::TearDown();
     }
 
-    // Runs `inside` once the modal window of that name is up and active, as the employee meets it.
+    // Runs `inside` once the modal window of that name is up and active, as the employee meets it: not while a
+    // read of its opening holds the input.
     template <class Inside>
     static void whenShown(const QString& formName, Inside inside)
     {
         cafe::test::whenUp(
             [formName]() -> QWidget* {
+                if (BackgroundCall::isRunning())
+                    return nullptr;
                 for (QWidget* top : QApplication::topLevelWidgets())
                     for (QWidget* w : top->findChildren<QWidget*>(formName))
                         if (w->isVisible() && w->isWindow())
@@ -68,7 +77,9 @@ protected:
                 return nullptr;
             },
             [inside](QWidget* w) {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+                // The dialog itself active, not sharing its owner's activation while its own is still on its way:
+                // only then does it take the focus it is given.
+                EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
                 inside(*w);
             });
     }
@@ -208,6 +219,31 @@ TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeave
     const QString text = shownLines().join('\n');
     EXPECT_TRUE(text.contains(QStringLiteral("PC01"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("XPC"))) << text.toStdString();
+    prompter.expectEmpty();
+}
+
+// The call log's IDs stand beside the receiver's picture: their column holds both, the number whole (it was about
+// 27 px wide, the picture taking most of it).
+TEST_F(ReportWindowsTest, TheCallLogsIdColumnHoldsThePictureAndTheWholeNumber)
+{
+    Database::open(path).exec(QStringLiteral("UPDATE Tbl_IpCallLog SET ID = ID + 123455"));
+    CounterMain counter(prompter, clock);
+    CounterOperations operations(counter, prompter);
+    counter.start();
+    counter.window().show();
+    modGeneral::showIpCallLog();
+    auto* log = counter.window().findChild<QWidget*>(QStringLiteral("frmGeneralLog"));
+    ASSERT_NE(log, nullptr);
+    auto* grid = log->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    const QFontMetrics metrics = grid->fontMetrics();
+    ASSERT_TRUE(cafe::test::waitFor([&] {
+        QCoreApplication::processEvents();
+        return grid->model()->data(grid->model()->index(0, 0), Qt::DecorationRole).isValid();
+    }, cafe::test::ProgramWaitMs));
+    const QString id = grid->model()->data(grid->model()->index(0, 0)).toString();
+    ASSERT_EQ(id.size(), 6);
+    EXPECT_GE(grid->columnWidth(0), metrics.horizontalAdvance(id) + metrics.height() + 4);
     prompter.expectEmpty();
 }
 

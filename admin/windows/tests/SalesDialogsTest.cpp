@@ -17,6 +17,7 @@
 #include "admin/staff/NewEmployee.h"
 #include "admin/staff/SecurityLevels.h"
 #include "admin/windows/ProgramDialogs.h"
+#include "admin/windows/CallWaitOverlay.h"
 #include "admin/windows/frmPaymentMode.h"
 #include "admin/windows/frmSetRate.h"
 #include "common/RecordString.h"
@@ -29,6 +30,9 @@
 #include "testsupport/WaitFor.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -36,6 +40,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -245,14 +250,17 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
         const char* mode;
         std::function<void(const QString& path)> open;
     };
+    // The top-up of the first case, which its editor hands to the payment dialog.
+    std::optional<TopUpInPayment> topUp;
     const Case cases[] = {
         {"PayAccount",
             [&](const QString& path) {
                 ModGlobal::setCurrentAccountID(account);
-                modDataAccess::setPendingTopUp(
+                topUp.emplace(TopUpInPayment{
                     [account, path](DataAccessInterface& e, const std::optional<TopUpPayment>& paid) {
                         return e.changeAccountAs(0, path, account, {}, {}, {}, 10.0, paid);
-                    });
+                    },
+                    KeyedWrite()});
             }},
         {"PayOrderOnDesk",
             [&](const QString&) {
@@ -273,6 +281,7 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
             db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
             c.open(path);
             auto p = payment(QString::fromLatin1(c.mode).section(QLatin1Char(' '), 0, 0), 10, QStringLiteral("Bar"));
+            p->setTopUp(topUp ? &*topUp : nullptr);
             if (onTheWire) {
                 wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Payments"));
                 prompter.answer(Answer::Ok);
@@ -298,9 +307,175 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerBooksThePaymentOnce)
             EXPECT_EQ(payments(), 1);
             EXPECT_EQ(ModGlobal::getLastPaymentID(), db().scalar(QStringLiteral("SELECT ID FROM Tbl_Payments")).toInt());
             EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 110.0);
-            modDataAccess::setPendingTopUp({});
+            topUp.reset();
         }
     }
+}
+
+// A payment or a stock editor's save whose answer was lost after the server stored it, corrected before OK again
+// (10,00 € made 20,00 €; 16 pieces made 40 at a new price): the correction is refused and told, the dialog stays
+// open with it, and what the first try stored stays as it was.
+TEST_P(SalesDialogsTest, OkAgainWithCorrectedValuesAfterALostAnswerIsRefusedAndStoresNothing)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    form("Bar");
+    const int account = int(insertRow(QStringLiteral("Tbl_Accounts"),
+        {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 100.0}}));
+    const int cola = int(insertRow(QStringLiteral("Tbl_Stocks"), {{"StockName", "Cola"}, {"SinglePrice", 1.5}}));
+    db().exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, 0, '')"), {cola});
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    const QString balance = QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts");
+    const QString paid = QStringLiteral("SELECT SUM(Amount) FROM Tbl_Payments");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<DialogPresenter>()> open;
+        const char* lostAfter;
+        std::function<void(DialogPresenter&)> correct;
+        std::function<void(DialogPresenter&)> ok;
+    };
+    const auto pay = [](DialogPresenter& d) { static_cast<PaymentMode&>(d).cmdOK_Click(); };
+    const auto twenty = [](DialogPresenter& d) {
+        d.setField(QStringLiteral("txtAmount"), Regional::currencyText(20.0));
+    };
+    // The top-up of the first case, which its editor hands to the payment dialog.
+    std::optional<TopUpInPayment> topUp;
+    const Case cases[] = {
+        {"top-up with its payment",
+            [&]() -> std::unique_ptr<DialogPresenter> {
+                ModGlobal::setCurrentAccountID(account);
+                const QString path = wire.locator();
+                topUp.emplace(TopUpInPayment{
+                    [account, path](DataAccessInterface& e, const std::optional<TopUpPayment>& p) {
+                        return e.changeAccountAs(0, path, account, {}, {}, {}, p ? p->amount : 0.0, p);
+                    },
+                    KeyedWrite()});
+                auto dialog = payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
+                dialog->setTopUp(&*topUp);
+                return dialog;
+            },
+            "INSERT INTO Tbl_Payments", twenty, pay},
+        {"payment of an account alone",
+            [&]() -> std::unique_ptr<DialogPresenter> {
+                ModGlobal::setCurrentAccountID(account);
+                return payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
+            },
+            "INSERT INTO Tbl_Payments", twenty, pay},
+        {"stock editor",
+            [&]() -> std::unique_ptr<DialogPresenter> {
+                ModGlobal::setCurrentStockID(cola);
+                auto editor = std::make_unique<NewStock>(presenterServices());
+                for (const auto& [field, value] : {std::pair{"txtStockName", "Cola"}, {"txtSinglePrice", "1,5"},
+                         {"txtDescription", ""}, {"txtQuantity", "0"}, {"txtInputDate", ""}})
+                    editor->setField(QString::fromLatin1(field), QString::fromLatin1(value));
+                editor->setAction(QStringLiteral("EditStockItem"));
+                editor->setField(QStringLiteral("txtQuantity"), QStringLiteral("16"));
+                return editor;
+            },
+            "UPDATE Tbl_WareHouse",
+            [](DialogPresenter& d) {
+                d.setField(QStringLiteral("txtQuantity"), QStringLiteral("40"));
+                d.setField(QStringLiteral("txtSinglePrice"), QStringLiteral("1,8"));
+            },
+            [](DialogPresenter& d) { static_cast<NewStock&>(d).CmdSave_Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<DialogPresenter> dialog = c.open();
+        wire.loseAnswerOfCommit(QString::fromLatin1(c.lostAfter));
+        prompter.answer(Answer::Ok);
+        c.ok(*dialog);
+        ASSERT_TRUE(wire.lost());
+        EXPECT_FALSE(dialog->completed());
+        // The boxes keep what was sent until OK again has an answer; the correction here is typed past them.
+        EXPECT_TRUE(dialog->fieldsFrozen());
+        EXPECT_FALSE(dialog->isControlEnabled(
+            QString::fromLatin1(std::string_view(c.name) == "stock editor" ? "txtQuantity" : "txtPaymentMode")));
+        const QVariantList stored{db().scalar(balance), db().scalar(paid),
+            db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")),
+            db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks"))};
+        c.correct(*dialog);
+        prompter.answer(Answer::Ok);
+        c.ok(*dialog);
+        EXPECT_FALSE(dialog->completed());
+        EXPECT_NE(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+        EXPECT_TRUE(prompter.lastQuestion().text.contains(QStringLiteral("nicht gespeichert")))
+            << prompter.lastQuestion().text.toStdString();
+        EXPECT_FALSE(dialog->fieldsFrozen()) << "the refusal is an answer";
+        EXPECT_EQ((QVariantList{db().scalar(balance), db().scalar(paid),
+                      db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")),
+                      db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks"))}),
+            stored);
+    }
+    EXPECT_DOUBLE_EQ(db().scalar(balance).toDouble(), 110.0);
+    EXPECT_DOUBLE_EQ(db().scalar(paid).toDouble(), 20.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM Tbl_WareHouse")).toInt(), 16);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT SinglePrice FROM Tbl_Stocks")).toDouble(), 1.5);
+}
+
+// An order's payment on a server that stops as its COMMIT goes out: the window thread keeps turning (a timer on it
+// fires), the OK goes off at once and the window says after half a second how long it waits; a press of OK
+// meanwhile starts no second write. One message, and the server stores the payment once it runs again.
+TEST_P(SalesDialogsTest, APaymentOnAStoppedServerLeavesTheWindowFreeAndTakesNoSecondPress)
+{
+    if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    form("Bar");
+    ModGlobal::setCurrentOrderID(int(insertRow(QStringLiteral("Tbl_Orders"),
+        {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
+            {"Done", true}, {"Payed", false}})));
+    CallWaitOverlay waitShown;
+    auto p = payment(QStringLiteral("PayOrderOnDesk"), 10, QStringLiteral("Bar"));
+    p->setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("Bar")});
+    p->setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));
+    frmPaymentMode window(*p);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* ok = window.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    ASSERT_NE(ok, nullptr);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    bool okOff = false;
+    QString said;
+    QElapsedTimer since;
+    {
+        cafe::test::PauseAtCommit pause(
+            cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Payments"), 3s);
+        QTimer::singleShot(900, [&] {
+            okOff = !ok->isEnabled();
+            if (auto* line = window.findChild<QLabel*>(QStringLiteral("lblDatabaseWait")); line && line->isVisible())
+                said = line->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        prompter.answer(Answer::Ok);
+        since.start();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_TRUE(pause.paused());
+    }
+    const qint64 waited = since.elapsed();
+    EXPECT_GT(ticks, waited / 20 / 4) << "the window thread waited " << waited << " ms";
+    EXPECT_TRUE(okOff);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Warte auf die Datenbank"))) << said.toStdString();
+    EXPECT_TRUE(ok->isEnabled()) << "back once the call is done";
+    test::settle();
+    ASSERT_EQ(prompter.questions().size(), 1) << "the failure alone";
+    // What failed, and that its outcome is unknown, before the server's words.
+    const QString told = prompter.questions().at(0).text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Ob die Zahlung von %1 gebucht wurde, ist nicht bekannt")
+                                    .arg(Regional::currencyText(10))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Der Datenbankserver antwortet nicht"))) << told.toStdString();
+    EXPECT_FALSE(p->completed());
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator()));
+    ASSERT_TRUE(cafe::test::waitFor([&] { return payments() == 1; }, cafe::test::ProgramWaitMs));
+    test::settle();
+    EXPECT_EQ(payments(), 1);
+    EXPECT_EQ(prompter.questions().size(), 1);
 }
 
 // The stock editor's save whose answer was lost after the server stored it: OK again is told that the first try

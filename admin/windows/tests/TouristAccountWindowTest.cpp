@@ -13,6 +13,7 @@
 #include "common/SettingsStore.h"
 #include "engine/Registration.h"
 #include "platform/print/QtTicketPrinter.h"
+#include "testsupport/LostAnswerProxy.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/engine/EngineFixture.h"
@@ -21,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -62,7 +65,7 @@ protected:
             r->dialog.whileModal = [d = &r->dialog] {
                 KeyedWrite payment; // the dialog's own
                 d->completes = modDataAccess::dbProcessPaymentForAccount(payment,
-                    d->fields.value("amount").toDouble(), QStringLiteral("Bar"), false);
+                    d->fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d->topUp);
             };
             payment = &r->dialog;
             return ProgramDialogs::Loaded{r, &r->dialog};
@@ -302,7 +305,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
                 KeyedWrite payment; // the dialog's own
                 if (!chosen.isEmpty())
                     d->completes = modDataAccess::dbProcessPaymentForAccount(
-                        payment, d->fields.value("amount").toDouble(), chosen, false);
+                        payment, d->fields.value("amount").toDouble(), chosen, false, d->topUp);
             };
             return ProgramDialogs::Loaded{r, &r->dialog};
         });
@@ -337,6 +340,54 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
     prompter.expectEmpty();
 }
 
+// A guest stored unpaid whose answer was lost after the server stored him: the dialog keeps what it sent; its amount
+// corrected past that is refused and told, and OK again with what was sent is told that the first try was stored,
+// with one guest and the money of the first try.
+TEST_P(TouristAccountWindowTest, AGuestWhoseAnswerWasLostIsStoredOnceAndNotCorrectedUnderItsKey)
+{
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "the answer is lost between a PostgreSQL server and the counter";
+    withoutGuest();
+    ModGlobal::setLoggedInSecurityLevel(0);
+    cafe::test::LostAnswerProxy wire(locator());
+    ModGlobal::setDataBasePath(wire.locator());
+    const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
+    bool frozen = false;
+    QString refusal;
+    bool closed = false;
+    dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
+        auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+        d->whileModal = [&](TouristAccountDialog& g) {
+            g.setField(QStringLiteral("chkPrintInfo"), false);
+            const QString sent = g.field(QStringLiteral("txtAccountAmount")).toString();
+            wire.loseAnswerOfCommit(QStringLiteral("INSERT INTO Tbl_Users"));
+            prompter.answer(Answer::No).answer(Answer::Ok);
+            g.cmdOK_Click();
+            frozen = wire.lost() && g.fieldsFrozen() && !g.isControlEnabled(QStringLiteral("txtAccountAmount"));
+            g.setField(QStringLiteral("txtAccountAmount"), QStringLiteral("9"));
+            prompter.answer(Answer::No).answer(Answer::Ok);
+            g.cmdOK_Click();
+            refusal = prompter.lastQuestion().text;
+            g.setField(QStringLiteral("txtAccountAmount"), sent);
+            const QPointer<TouristAccountDialog> kept(&g);
+            prompter.answer(Answer::No).answer(Answer::Ok);
+            g.cmdOK_Click();
+            closed = !kept || !g.isVisible();
+        };
+        return ProgramDialogs::Loaded{d, d};
+    });
+    modOperations::addTouristAccount();
+    test::settle();
+    EXPECT_TRUE(frozen);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("nicht gespeichert"))) << refusal.toStdString();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(prompter.lastQuestion().text, KeyedWrite::firstTryStoredText());
+    EXPECT_EQ(accounts(), 1);
+    EXPECT_EQ(people(), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 5.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toLongLong(), 0);
+}
+
 // A level-0 cashier is asked whether the guest is paid now; Esc there stores no guest, unpaid or paid, and keeps
 // the guest dialog open as typed.
 TEST_P(TouristAccountWindowTest, EscAtThePaymentQuestionStoresNoGuest)
@@ -369,7 +420,7 @@ TEST_P(TouristAccountWindowTest, EscAtThePaymentQuestionStoresNoGuest)
 }
 
 // The guest's store waits on accounts another connection holds until the server gives the wait up: the cashier is
-// told so in German, without the statement or the server's error code, and nothing is booked.
+// told so, a lock wait with its seconds, in German, without the statement or the server's error code, and nothing is booked.
 TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
 {
     if (GetParam() != Database::Backend::PostgreSQL)
@@ -382,10 +433,14 @@ TEST_P(TouristAccountWindowTest, ALockWaitIsToldInGermanWithoutTheStatement)
     held.rollback();
     ASSERT_FALSE(prompter.questions().empty());
     const QString told = prompter.lastQuestion().text;
-    // The server gives the wait up, or on a slow machine the answer's own wait ends first: either is told in German.
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank ist gerade von einem anderen Programm belegt"))
-        || told.startsWith(QStringLiteral("Der Datenbankserver")))
-        << told.toStdString();
+    // The server gives the wait up, or on a slow machine the answer's own wait ends first: either is told in German,
+    // as what it is, with the seconds waited.
+    const bool lockWait = told.contains(QStringLiteral("Die Datenbank wartet auf eine Sperre"));
+    EXPECT_TRUE(lockWait || told.contains(QStringLiteral("Der Datenbankserver"))) << told.toStdString();
+    if (lockWait) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("nach \\d+([,.]\\d)?\u00a0s aufgegeben")).match(told).hasMatch())
+            << told.toStdString();
+    }
     for (const char* hidden : {"statement", "Tbl_", "55P03", "The database"})
         EXPECT_FALSE(told.contains(QLatin1String(hidden))) << hidden << ": " << told.toStdString();
     EXPECT_TRUE(logic->isVisible());

@@ -100,7 +100,8 @@ TEST_F(WindowsTest, AKeyOnTheSplashOpensTheLoginAtOnce)
     configure();
     ZorvaneFlow flow(prompter, clock);
     flow.start();
-    QTest::keyClick(flow.splash()->findChild<QLabel*>(QStringLiteral("picSplash")), Qt::Key_Space);
+    // The press alone: the login it opens reads beside the window, which lets the splash go before a release.
+    QTest::keyPress(flow.splash()->findChild<QLabel*>(QStringLiteral("picSplash")), Qt::Key_Space);
     settle();
     ASSERT_NE(flow.login(), nullptr);
     EXPECT_TRUE(flow.login()->isVisible());
@@ -117,7 +118,7 @@ TEST_F(WindowsTest, TheLoginWindowRefusesAWrongPasswordAndOpensTheMainWindowOnAR
     ZorvaneFlow flow(prompter, clock);
     QSignalSpy quit(&flow, &ZorvaneFlow::quitRequested);
     flow.start();
-    QTest::mouseClick(flow.splash()->findChild<QLabel*>(QStringLiteral("picSplash")), Qt::LeftButton);
+    QTest::mousePress(flow.splash()->findChild<QLabel*>(QStringLiteral("picSplash")), Qt::LeftButton);
     settle();
     QWidget* login = flow.login();
     ASSERT_NE(login, nullptr);

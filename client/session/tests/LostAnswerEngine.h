@@ -122,6 +122,17 @@ public:
     {
         return m_engine.getLanguage(DatabaseName, LanguageDef);
     }
+    int createOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID, int EmployeeID,
+        int PaymentFormID, double TotalPrice, bool Done, bool Payed) override
+    {
+        return m_engine.createOrderAs(SecurityLevelWrite, DatabaseName, UserID, ComputerID, EmployeeID, PaymentFormID,
+            TotalPrice, Done, Payed);
+    }
+    int createOrderDetailAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int StockID,
+        int Quantity, double Price) override
+    {
+        return m_engine.createOrderDetailAs(SecurityLevelWrite, DatabaseName, OrderID, StockID, Quantity, Price);
+    }
     int createWorkstationOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int ComputerID,
         const QList<OrderLine>& Lines, const QString& WriteKey) override
     {

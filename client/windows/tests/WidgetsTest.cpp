@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -227,6 +228,58 @@ TEST_P(ClientWidgetsTest, EachMessageHasItsOwnDialogAndRepeatedNoticesShareOne)
     EXPECT_EQ(order, DialogAnswer::Cancel);
     EXPECT_EQ(notices, 3);
     EXPECT_TRUE(widgets.openDialogs().isEmpty());
+}
+
+// The second Return of a double press, or a held Return's repeats, land on the question that the first one brought
+// up: "Möchten Sie diese Bestellung aufgeben?" and the log-out question were answered OK by a Return 100-250 ms
+// after the order's OK. A question takes a key from 600 ms after it showed, never a repeat; the mouse at once.
+TEST_P(ClientWidgetsTest, AQuestionTakesNoReturnOfADoublePressNorAHeldOne)
+{
+    WidgetScreens widgets(WidgetScreens::Parts{clock(), prompter, m_noPhoneForTests, {}, nullptr, {}, QStringLiteral("PC1")});
+    widgets.attach(session());
+    const auto repeatedReturn = [](QWidget* to) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(to, &press);
+    };
+    for (const char* key : {"MSG_ORDER_CONFIRM", "MSG_QUESTION_USER_LOGOUT"}) {
+        SCOPED_TRACE(key);
+        std::optional<DialogAnswer> answer;
+        widgets.showMessage(MessageRequest{QString::fromLatin1(key), true, true, QStringLiteral("CmdOK")},
+            [&](DialogAnswer a) { answer = a; });
+        ASSERT_EQ(widgets.openDialogs().size(), 1);
+        DialogWindow* question = widgets.openDialogs().first();
+        auto* ok = question->findChild<QPushButton*>(QStringLiteral("CmdOK"));
+        ok->setFocus();
+        int sinceShown = 0;
+        for (const int afterMs : {0, 100, 150, 250, 599}) {
+            clock().advance(std::chrono::milliseconds(afterMs - sinceShown));
+            sinceShown = afterMs;
+            QTest::keyClick(ok, Qt::Key_Return);
+            QTest::keyClick(ok, Qt::Key_Space);
+            EXPECT_FALSE(answer) << "after " << afterMs << " ms";
+        }
+        clock().advance(std::chrono::milliseconds(600 - sinceShown));
+        repeatedReturn(ok);
+        repeatedReturn(question);
+        EXPECT_FALSE(answer) << "a held Return";
+        QTest::keyClick(ok, Qt::Key_Return);
+        EXPECT_EQ(answer, DialogAnswer::Ok);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // An OK-only message takes the Return at once, as the last one's OK was meant for it.
+    bool told = false;
+    widgets.showMessage(MessageRequest{QStringLiteral("MSG_IPCALLS_NOT_ALLOWED"), true, false, QString()},
+        [&](DialogAnswer) { told = true; });
+    ASSERT_EQ(widgets.openDialogs().size(), 1);
+    QTest::keyClick(widgets.openDialogs().first(), Qt::Key_Return);
+    EXPECT_TRUE(told);
+    // The mouse answers at once.
+    std::optional<DialogAnswer> clicked;
+    widgets.showMessage(MessageRequest{QStringLiteral("MSG_ORDER_CONFIRM"), true, true, QStringLiteral("CmdOK")},
+        [&](DialogAnswer a) { clicked = a; });
+    ASSERT_EQ(widgets.openDialogs().size(), 1);
+    QTest::mouseClick(widgets.openDialogs().first()->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    EXPECT_EQ(clicked, DialogAnswer::Cancel);
 }
 
 // A one-sentence message stands whole on one line, also at a desktop's larger font; its banner spans the window.
@@ -533,6 +586,25 @@ TEST_P(ClientWidgetsTest, ReturnOnAFocusedButtonOfTheSessionWindowPressesIt)
     w.widgets.hideUserWindow();
 }
 
+// Each customer's session window starts with the keys on "Abmelden", wherever the last customer left them.
+TEST_P(ClientWidgetsTest, EachSessionWindowStartsOnLogoff)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    for (const char* left : {"cmdOrder", "cmdChangePassword"}) {
+        SCOPED_TRACE(left);
+        w.widgets.showUserWindow();
+        UserWindow* user = w.widgets.userWindow();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->focusWidget(), user->findChild<QPushButton*>(QStringLiteral("cmdLogoff")));
+        user->findChild<QPushButton*>(QString::fromLatin1(left))->setFocus();
+        w.widgets.hideUserWindow();
+    }
+    w.widgets.showUserWindow();
+    EXPECT_EQ(w.widgets.userWindow()->focusWidget(),
+        w.widgets.userWindow()->findChild<QPushButton*>(QStringLiteral("cmdLogoff")));
+    w.widgets.hideUserWindow();
+}
+
 // OK is the password window's default button, and Enter in either box presses it: typing both passwords and Enter
 // had done nothing.
 TEST_P(ClientWidgetsTest, EnterInEitherPasswordBoxPressesOK)
@@ -552,6 +624,11 @@ TEST_P(ClientWidgetsTest, EnterInEitherPasswordBoxPressesOK)
         EXPECT_EQ(w.widgets.openDialogs().first()->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
             messageText(w.session.state().getLanguageTable(), QStringLiteral("MSG_PASSWORD_MISMATCH")));
         EXPECT_TRUE(password && password->isVisible());
+        // Both keep what was typed; the next keys go into the first box in place of its text, not after it.
+        EXPECT_EQ(typed->text(), QStringLiteral("Neu"));
+        EXPECT_EQ(confirm->text(), QStringLiteral("neu"));
+        EXPECT_EQ(password->focusWidget(), typed);
+        EXPECT_EQ(typed->selectionLength(), 3);
         w.widgets.hideUserWindow();
     }
 }
@@ -948,6 +1025,10 @@ TEST_P(ClientWidgetsTest, TheLanguageBoxTakesNoTextAndAfterAMessageTypingStartsA
     EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
     QApplication::setActiveWindow(login);
     language->setFocus();
+    // Nor does a typed letter choose a language: an "e" had switched the whole window to English.
+    ASSERT_GE(language->findText(QStringLiteral("English")), 0);
+    QTest::keyClicks(language, QStringLiteral("e"));
+    EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
     QTest::keyClicks(language, QStringLiteral("geheim7"));
     EXPECT_FALSE(language->currentText().contains(QStringLiteral("geheim")));
 

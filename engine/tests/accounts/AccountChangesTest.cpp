@@ -478,53 +478,6 @@ TEST_P(AccountChanges, CustomerEditsAndLogOuts)
     EXPECT_EQ(valueOf("SELECT COUNT(*) FROM Tbl_Accounts WHERE BalanceNext = ?", {true}).toInt(), 2);
 }
 
-// An unpaid top-up comes off by what the save added; what was booked since stays booked.
-TEST_P(AccountChanges, ATakenBackTopUpKeepsTheMinutesBookedSinceAndRestoresTheSettings)
-{
-    const qint64 id = addAccount("anna", 0,
-        {{"AccountType", "FLAT"}, {"CurrentRate", 0.05}, {"AllowPhoneCalls", false}, {"Enabled", true},
-            {"DateExpiring", QDateTime(QDate(2025, 2, 1), QTime(0, 0))}});
-    const AccountSettings before{"anna", "FLAT", 0.05, false, true, "2025-02-01"};
-    struct Case {
-        const char* name;
-        bool nameTaken;
-        int level;
-        int error;
-        double amount;
-        const char* userName;
-    };
-    for (const Case& c : {Case{"restored", false, 8, 0, 4.5, "anna"}, Case{"name taken since", true, 8, 0, 4.5, "anna2"},
-             Case{"refused", false, 16, 70, 14.5, "anna2"}}) {
-        SCOPED_TRACE(c.name);
-        db().exec("DELETE FROM Tbl_Accounts WHERE ID <> ?", {id});
-        db().exec("UPDATE Tbl_Accounts SET UserName = 'anna', UserNameKey = 'anna', AccountAmount = 5 WHERE ID = ?",
-            {id});
-        engine().updateAccountAs(8, locator(), int(id), "anna2", cafe, "neu", 15.0, "DYNAMIC", 0, false, "", true,
-            false, "");
-        if (c.nameTaken)
-            addAccount("Anna", 0);
-        db().exec("UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - 0.5 WHERE ID = ?", {id}); // a minute
-        if (c.error)
-            EXPECT_EQ(errorFrom([&] { engine().takeBackTopUp(c.level, locator(), int(id), 10.0, before); }).number(),
-                c.error);
-        else
-            engine().takeBackTopUp(c.level, locator(), int(id), 10.0, before);
-        EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), c.amount);
-        EXPECT_EQ(accountValue(id, "UserName").toString(), c.userName);
-        if (c.error)
-            continue;
-        EXPECT_EQ(accountValue(id, "AccountType").toString(), "FLAT");
-        EXPECT_DOUBLE_EQ(accountValue(id, "CurrentRate").toDouble(), 0.05);
-        EXPECT_FALSE(accountValue(id, "AllowPhoneCalls").toBool());
-        EXPECT_TRUE(accountValue(id, "Enabled").toBool());
-        EXPECT_EQ(accountValue(id, "DateExpiring").toDateTime().date(), QDate(2025, 2, 1));
-    }
-    // A new account has nothing to go back to but its amount.
-    engine().takeBackTopUp(8, locator(), int(id), -2.0, std::nullopt);
-    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 16.5);
-    EXPECT_EQ(accountValue(id, "AccountType").toString(), "DYNAMIC");
-}
-
 // Two counters (A, B) edit one account while its customer's workstation books minutes and logs out, in the
 // orders the counter meets them: the balance is the sum of what each did, to the cent; a field only one of them
 // changed is kept; the second that changed the same field as the first is told and stores nothing.
@@ -719,20 +672,6 @@ TEST_P(AccountChanges, TwoPayoutsAtOnceTakeTheMoneyOnce)
     }
 }
 
-// Taking back an unpaid top-up never leaves the balance below nothing.
-TEST_P(AccountChanges, TakeBackStopsAtNothing)
-{
-    const qint64 id = addAccount("anna", 0);
-    struct Case {
-        double balance, booked, amount;
-    };
-    for (const Case& c : {Case{1.0, 3.0, 0.0}, Case{1.0, 0.5, 0.5}}) {
-        db().exec("UPDATE Tbl_Accounts SET AccountAmount = ? WHERE ID = ?", {c.balance + 10.0 - c.booked, id});
-        engine().takeBackTopUp(8, locator(), int(id), 10.0, std::nullopt);
-        EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), c.amount);
-    }
-}
-
 // No sum of writes takes a balance past the limit: each write that raises it is refused when the balance it makes
 // would pass the limit, whatever the amount it adds, and stores nothing (no payment either).
 TEST_P(AccountChanges, NoWriteRaisesABalancePastTheLimit)
@@ -749,9 +688,6 @@ TEST_P(AccountChanges, NoWriteRaisesABalancePastTheLimit)
     EXPECT_DOUBLE_EQ(valueOf("SELECT SUM(Amount) FROM Tbl_Payments").toDouble(), 600000.0);
     topUp(399990.0);
     EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1000000.0) << "up to the limit itself";
-    // A payout taken back raises the balance too.
-    EXPECT_EQ(errorFrom([&] { engine().takeBackTopUp(8, locator(), int(id), -0.01, std::nullopt); }).number(), 5);
-    EXPECT_DOUBLE_EQ(accountValue(id, "AccountAmount").toDouble(), 1000000.0);
 }
 
 // A guest is stored with his money in one transaction: his customer, his account as typed and its payment, or

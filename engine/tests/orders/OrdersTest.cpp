@@ -70,7 +70,8 @@ TEST_P(OrderFlowTest, WorkstationOrderIsTakenInHandByReadingItsLines)
     EXPECT_TRUE(orderFlag(order, "Done"));
     EXPECT_FALSE(orderFlag(order, "Payed"));
     EXPECT_EQ(ids(openOrders()), QList<qint64>{earlier});
-    EXPECT_EQ(ids(unpaidOrders(int(user))), QList<qint64>{order});
+    // In hand, it has taken no stock yet: it is not to be paid.
+    EXPECT_TRUE(unpaidOrders(int(user)).isEmpty());
 
     // Cancelling the detail window makes it open again.
     engine().setDoneFlagOnOrder(8, locator(), order, false);
@@ -92,8 +93,8 @@ TEST_P(OrderFlowTest, AnOrderInHandIsNotTakenInHandAgain)
     EXPECT_EQ(engine().getOrderDetailByOrderID(locator(), 16, int(order)).size(), 1);
     const EngineError e = errorOf([&] { engine().getOrderDetailByOrderID(locator(), 16, int(order)); });
     EXPECT_EQ(e.number(), 211);
-    EXPECT_EQ(e.text(), "Die Bestellung wird schon an einer anderen Kasse bearbeitet oder ist schon bearbeitet "
-                        "worden. Es wurde nichts gebucht.");
+    EXPECT_EQ(e.text(), "Die Bestellung wird seit 17:30 Uhr an einer anderen Kasse bearbeitet. Wird sie dort nicht "
+                        "abgeschlossen, kann sie ab 17:40 Uhr hier geöffnet werden. Es wurde nichts gebucht.");
     EXPECT_TRUE(orderFlag(order, "Done"));
     // The same opening again, after its answer was lost, gets the lines; another one does not.
     const QString opening = QStringLiteral("opening-1");
@@ -259,15 +260,15 @@ TEST_P(OrderProcessingTest, AnOrderIsProcessedOnceWhicheverCounterOrRetry)
     engine().getOrderDetailByOrderID(locator(), 8, int(order));
     const QList<OrderLineRef> done{{int(six), int(cola)}, {int(six), int(cola)}};
 
-    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), done, "detail-1"), order);
-    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), done, "detail-1"), order);
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), done, {}, "detail-1"), order);
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), done, {}, "detail-1"), order);
     EXPECT_EQ(stockOf(cola), 99994);
     EXPECT_EQ(stockOf(fanta), 100000) << "a line not done stays in stock";
     EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 9.0);
 
-    EXPECT_EQ(errorOf([&] { engine().processOrderAs(8, locator(), int(order), done, "detail-2"); }).number(), 211);
+    EXPECT_EQ(errorOf([&] { engine().processOrderAs(8, locator(), int(order), done, {}, "detail-2"); }).number(), 211);
     EXPECT_EQ(errorOf([&] {
-        engine().processOrderAs(8, locator(), int(order), {{int(open), int(fanta)}}, "detail-3");
+        engine().processOrderAs(8, locator(), int(order), {{int(open), int(fanta)}}, {}, "detail-3");
     }).number(), 211);
     // Made open again, a processed order would be processed again.
     EXPECT_EQ(errorOf([&] { engine().setDoneFlagOnOrder(8, locator(), int(order), false); }).number(), 211);
@@ -281,10 +282,12 @@ TEST_P(OrderProcessingTest, AnOrderIsProcessedOnceWhicheverCounterOrRetry)
 TEST_P(OrderProcessingTest, ARefusedProcessingTakesAndChargesNothing)
 {
     const qint64 cola = addStock("Cola", 1.5, 10);
-    const qint64 order = addOrder(1, 1, true, false);
+    const qint64 order = addOrder(1, 1, false, false);
     const qint64 line = addLine(order, cola, 2, 3.0);
-    const qint64 other = addOrder(1, 1, true, false);
+    const qint64 other = addOrder(1, 1, false, false);
     const qint64 elsewhere = addLine(other, cola, 3, 4.5);
+    for (const qint64 o : {order, other})
+        engine().getOrderDetailByOrderID(locator(), 8, int(o), QStringLiteral("opening-%1").arg(o));
     const qint64 open = addOrder(1, 1, false, false);
     const qint64 paid = addOrder(1, 1, true, true);
     const struct {
@@ -303,14 +306,14 @@ TEST_P(OrderProcessingTest, ARefusedProcessingTakesAndChargesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(errorOf([&] { engine().processOrderAs(c.level, locator(), int(c.order), c.lines, "detail-1"); })
+        EXPECT_EQ(errorOf([&] { engine().processOrderAs(c.level, locator(), int(c.order), c.lines, {}, "detail-1"); })
                       .number(),
             c.error);
         EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 10);
         EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 4.5);
         EXPECT_EQ(engine().getStoredWrite(locator(), "detail-1"), 0);
     }
-    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, "detail-1"), order);
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, {}, "detail-1"), order);
     EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 8);
 }
 
@@ -319,11 +322,12 @@ TEST_P(OrderProcessingTest, ARefusedProcessingTakesAndChargesNothing)
 TEST_P(OrderProcessingTest, StockMayGoBelowNothingAndAnUnknownOrderIsNamed)
 {
     const qint64 cola = addStock("Cola", 1.5, 1);
-    const qint64 order = addOrder(1, 1, true, false);
+    const qint64 order = addOrder(1, 1, false, false);
     const qint64 line = addLine(order, cola, 3, 4.5);
-    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, "detail-1"), order);
+    engine().getOrderDetailByOrderID(locator(), 8, int(order), "opening-1");
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, {}, "detail-1"), order);
     EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), -2);
-    const EngineError e = errorOf([&] { engine().processOrderAs(8, locator(), 999, {}, "detail-2"); });
+    const EngineError e = errorOf([&] { engine().processOrderAs(8, locator(), 999, {}, {}, "detail-2"); });
     EXPECT_EQ(e.number(), 210);
     EXPECT_EQ(e.text(), "Die angegebene Bestellung konnte nicht gefunden werden");
 }

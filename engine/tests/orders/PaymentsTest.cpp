@@ -2,6 +2,7 @@
 #include "engine/tests/orders/OrdersFixture.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <latch>
 #include <thread>
 
@@ -58,7 +59,8 @@ TEST_P(PaymentTest, OrderPaymentRefusalsChangeNothing)
         SCOPED_TRACE(c.what);
         const EngineError e = errorOf([&] { payOrder(c.order, c.user, c.form, 4.5); });
         EXPECT_EQ(e.number(), c.number);
-        EXPECT_EQ(e.text(), engine::errorText(engine::ErrNumber(c.number)));
+        // A refused order's text says which of its two cases it is.
+        EXPECT_TRUE(e.text().startsWith(engine::errorText(engine::ErrNumber(c.number)))) << e.text().toStdString();
     }
     EXPECT_EQ(count("Tbl_Payments"), 0);
     EXPECT_FALSE(orderFlag(inHand, "Payed"));
@@ -299,12 +301,13 @@ TEST_P(PaymentTest, AnOrderPaymentIsFoundOnlyByItsOwnDialogsKey)
 }
 
 // The keys of writes a month old go at a later keyed write; younger ones stay, so a retry still finds its write.
-// Each database prunes its own keys at the same hour (both backends run at this time in one program), and a write
-// that failed took its pruning back with it, so the next one prunes.
-TEST_P(PaymentTest, OldWriteKeysArePrunedAtALaterKeyedWrite)
+// A month is the database's: a writer whose own clock runs weeks ahead neither prunes younger keys nor dates its own
+// into the future. A write that failed took its pruning back with it, so the next one prunes.
+TEST_P(PaymentTest, OldWriteKeysArePrunedByTheDatabasesClock)
 {
-    const QDateTime now = fixedNow().addYears(1);
-    clock().set(now);
+    // The PostgreSQL server runs on this computer: its clock is this one.
+    const QDateTime now = QDateTime::currentDateTime();
+    clock().set(now.addDays(40));
     for (const auto& [key, age] : {std::pair{"month-old", 31}, std::pair{"weeks-old", 29}})
         addRow("Tbl_WriteKeys", {{"WriteKey", key}, {"StoredID", 7}, {"DateStored", now.addDays(-age)}});
     const int missingOrder = 999999;
@@ -317,6 +320,8 @@ TEST_P(PaymentTest, OldWriteKeysArePrunedAtALaterKeyedWrite)
     EXPECT_EQ(engine().getStoredWrite(locator(), "month-old"), 0);
     EXPECT_EQ(engine().getStoredWrite(locator(), "weeks-old"), 7);
     EXPECT_GT(engine().getStoredWrite(locator(), "now"), 0);
+    const QDateTime stored = valueOf("SELECT DateStored FROM Tbl_WriteKeys WHERE WriteKey = 'now'").toDateTime();
+    EXPECT_LE(std::abs(stored.secsTo(QDateTime::currentDateTime())), 120) << stored.toString().toStdString();
 }
 
 TEST_P(PaymentListTest, RecordsAndSelections)

@@ -399,7 +399,8 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
         for (const engine::TableDef& t : Schema::tables())
             o.exec(Schema::createStatement(o.backend(), t).replace("COLLATE NOCASE", "COLLATE UNICASE"));
         for (const engine::AddedColumnDef& a : Schema::addedColumns())
-            o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
+            if (a.table != Schema::writeKeysTable)
+                o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
         Schema::installDefaults(o, cafeId, cafeLongName());
         o.exec("INSERT INTO Tbl_Accounts (UserName, RootCafe, PassWord, AccountAmount, Enabled, UserID) "
                "VALUES ('Μάριος', '1', ?, 3.0, ?, 0)",
@@ -433,6 +434,100 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
     if (!isPostgreSQL()) {
         EXPECT_EQ(o.scalar("SELECT count(*) FROM sqlite_master WHERE instr(sql, 'UNICASE') > 0").toInt(), 0);
     }
+}
+
+// An employee of one name stored with his key before that form was known logged in as "Anna." (first name, dot,
+// last name): the upgrade keeps that name for him. One stored without a key logs in by his one name, before the
+// upgrade as after it.
+TEST_P(CaseAndIndexTest, AnEmployeeOfOneNameLogsInAfterTheUpgradeWithTheNameHeHad)
+{
+    const QString hash = PasswordHash::hash("pw");
+    db().exec("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, SecurityLevel) "
+              "VALUES ('Anna', '', 'anna.', ?, 1)",
+        {hash});
+    db().exec("INSERT INTO Tbl_Employees (FirstName, LastName, Password, SecurityLevel) VALUES ('Bert', '', ?, 1)",
+        {hash});
+    EXPECT_TRUE(engine().comparePassWord(locator(), "Bert", "pw"));
+    Schema::upgradeAt(locator());
+    EXPECT_TRUE(engine().comparePassWord(locator(), "Anna.", "pw"));
+    EXPECT_TRUE(engine().comparePassWord(locator(), "Bert", "pw"));
+    EXPECT_TRUE(Schema::upgradeAt(locator()).isEmpty());
+}
+
+// The keys of a database made before they held their writes get the columns for it at the upgrade; a key stored
+// before answers its retry as it did, and a new one is bound to its write.
+TEST_P(CaseAndIndexTest, WriteKeysOfAnOlderDatabaseAreUpgradedAndStillAnswered)
+{
+    db().exec("DROP TABLE Tbl_WriteKeys");
+    db().exec(isPostgreSQL() ? "CREATE TABLE Tbl_WriteKeys (WriteKey varchar(64) PRIMARY KEY, StoredID integer, "
+                               "DateStored timestamp(0))"
+                             : "CREATE TABLE Tbl_WriteKeys (WriteKey TEXT NOT NULL PRIMARY KEY COLLATE BINARY, "
+                               "StoredID INTEGER, DateStored DATETIME)");
+    db().exec("INSERT INTO Tbl_WriteKeys (WriteKey, StoredID, DateStored) VALUES ('old', 7, ?)",
+        {QDateTime::currentDateTime()});
+    QString text;
+    EXPECT_EQ(raisedBy([&] { engine().TestConnection(locator()); }, &text), 10);
+    EXPECT_TRUE(text.contains("Tbl_WriteKeys.Fingerprint")) << text.toStdString();
+    const QStringList done = Schema::upgradeAt(locator());
+    EXPECT_TRUE(done.contains("added Tbl_WriteKeys.Fingerprint")) << done.join('\n').toStdString();
+    engine().TestConnection(locator());
+    engine().createPaymentFormAs(0, locator(), "Karte", "", "old");
+    EXPECT_EQ(engine().getStoredWrite(locator(), "old"), 7);
+    engine().createPaymentFormAs(0, locator(), "Karte", "", "new");
+    EXPECT_EQ(raisedBy([&] { engine().createPaymentFormAs(0, locator(), "EC", "", "new"); }), 212);
+}
+
+// An older version knew an order's processing only by a key kept 30 days: after the upgrade a workstation order
+// taken in hand and never processed is open again and not to be paid; one processed, or typed at the counter, is to
+// be paid.
+TEST_P(CaseAndIndexTest, AnUpgradeGivesBackTheOrdersTakenInHandAndNeverProcessed)
+{
+    const QString old = freshLocator();
+    QList<int> orders;
+    {
+        Database o = Database::open(old, Database::OpenMode::CreateIfMissing);
+        Transaction tx(o);
+        if (isPostgreSQL())
+            o.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        for (const engine::TableDef& t : Schema::tables())
+            o.exec(Schema::createStatement(o.backend(), t));
+        o.exec(Schema::writeKeysStatement(o.backend()));
+        for (const engine::AddedColumnDef& a : Schema::addedColumns())
+            o.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(a.table, a.column));
+        Schema::installDefaults(o, cafeId, cafeLongName());
+        o.exec("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Anna', 'Maier')");
+        o.exec("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC1', ?)", {true});
+        o.exec("INSERT INTO Tbl_Stocks (StockName) VALUES ('Cola')");
+        const QDateTime placed = fixedNow().addSecs(-3600);
+        // Taken in hand and left; processed (its key kept); typed at the counter; taken in hand before the keys' days.
+        for (const auto& [computer, placedAt] : {std::pair{1, placed}, {1, placed}, {0, placed}, {1, fixedNow().addDays(-40)}})
+            orders << int(o.insert("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, "
+                                   "Done, Payed, DatePlaced) VALUES (1, ?, 0, 0, 2.0, ?, ?, ?)",
+                {computer, true, false, placedAt}));
+        for (const int order : orders)
+            o.exec("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) VALUES (?, 1, 1, 2.0)", {order});
+        o.exec("INSERT INTO Tbl_WriteKeys (WriteKey, StoredID) VALUES (?, ?)",
+            {QStringLiteral("order-processed-%1").arg(orders[1]), orders[1]});
+        tx.commit();
+    }
+    const QStringList done = Schema::upgradeAt(old);
+    EXPECT_TRUE(done.contains(QStringLiteral("gave 1 orders taken in hand and never processed back to the open orders")))
+        << done.join('\n').toStdString();
+    const auto ids = [](const ResultTable& t) {
+        QList<int> list;
+        for (int r = 0; r < t.rowCount(); ++r)
+            list << t.value(r, 0).toInt();
+        return list;
+    };
+    ResultTable open;
+    engine().getOpenOrders(old, 0, open);
+    EXPECT_EQ(ids(open), QList<int>{orders[0]});
+    ResultTable unpaid;
+    engine().getNotPayedOrders(old, 0, 0, unpaid);
+    EXPECT_EQ(ids(unpaid), (QList<int>{orders[2], orders[1], orders[3]})); // newest first
+    EXPECT_EQ(raisedBy([&] { engine().processPaymentForOrder(0, old, orders[0], 1, 0, "ACCOUNT", 2.0, false); }), 190);
+    EXPECT_EQ(engine().getOrderDetailByOrderID(old, 0, orders[0], QStringLiteral("opening-1")).size(), 1);
+    EXPECT_EQ(engine().processOrderAs(0, old, orders[0], {}, {}, QStringLiteral("detail-1")), orders[0]);
 }
 
 TEST_P(CaseAndIndexTest, AnOrdinarySqliteShellReadsANewCafeDatabase)

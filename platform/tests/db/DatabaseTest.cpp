@@ -4,6 +4,7 @@
 #include "platform/DbLocator.h"
 #include "platform/DbValues.h"
 #include "platform/PgConnection.h"
+#include "platform/PgStatement.h"
 #include "testsupport/PgTestCluster.h"
 
 #include <QCollator>
@@ -980,6 +981,106 @@ TEST(PostgreSQLLongReads, GiveWhatOneStatementGives)
         }
         readsOn();
     }
+}
+
+// A long read comes by COPY in the server's text form with its escapes: each cell gives the value and the text the
+// whole answer gives, for every type the lists read and the characters that form escapes.
+TEST(PostgreSQLLongReads, GiveTheValuesAndTextsOfTheWholeAnswer)
+{
+    Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
+    const char* const cells[] = {
+        "NULL::text", "''::text", R"(E'a\tb')", R"(E'line\nnext\r')", R"(E'back\\slash\\')", R"('\N')", R"('\\N')",
+        R"(E'\\x41')", R"(E'\b\f\v\x01 end')", "'日本 Ölgart Ça'", "'x' || n", "n", "-n::int2", "n * 10000000000",
+        "(-32768)::int2", "9223372036854775807::int8", "'7'::oid", "-12.3400::numeric", "n / 3.0::numeric",
+        "123456789012345678901234567890::numeric", "'-0'::float8", "1e-300::float8", "0.1::float4", "'NaN'::float8",
+        "'Infinity'::float8", "true", "false", "NULL::boolean", "'2024-03-31 02:30:00'::timestamp",
+        "'2024-10-27 02:30:00'::timestamp", "'1899-12-30 00:00:00'::timestamp", "'2024-07-01 10:11:12.5'::timestamp",
+        "'0001-01-01'::date", "'23:59:59'::time", "'2024-07-01 10:11:12+02'::timestamptz",
+        R"(E'\\x00095c0a0d'::bytea)", "''::bytea", "NULL::bytea", "'{1,2}'::int[]", R"(ARRAY[E'a\tb', NULL])",
+        "'12:00'::interval",
+    };
+    QString sql = QStringLiteral("SELECT n");
+    for (int c = 0; c < int(std::size(cells)); ++c)
+        sql += QStringLiteral(", %1 AS c%2").arg(QString::fromUtf8(cells[c])).arg(c);
+    sql += QStringLiteral(" FROM generate_series(1, 3) n ORDER BY n");
+    const auto shown = [](const QVariant& v) {
+        return QString::number(v.typeId()) + u'|' + (v.isNull() ? QStringLiteral("NULL") : QString())
+            + (v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex()) : v.toString());
+    };
+    const ResultTable whole = db.query(sql);
+    ASSERT_EQ(whole.rowCount(), 3);
+    const ResultTable read = db.query(sql, {}, Database::Rows::Many);
+    ASSERT_EQ(read.rowCount(), 3);
+    EXPECT_EQ(read.columnNames(), whole.columnNames());
+    QStringList texts;
+    db.forEachRow(sql, {}, [&](const cafe::RowCells& row) {
+        for (int c = 0; c < row.columnCount(); ++c) {
+            QString text;
+            row.appendText(c, text);
+            texts << shown(row.value(c)) + u'|' + text;
+        }
+    });
+    int at = 0;
+    db.forEachRow(sql, {}, [&](const cafe::RowCells& row) {
+        ASSERT_EQ(row.columnCount(), whole.columnCount());
+        for (int c = 0; c < row.columnCount(); ++c, ++at) {
+            SCOPED_TRACE(c == 0 ? std::string("n") : std::string(cells[c - 1]));
+            EXPECT_EQ(shown(read.value(at / row.columnCount(), c)), shown(whole.value(at / row.columnCount(), c)));
+            QString text;
+            row.appendText(c, text);
+            EXPECT_EQ(row.isNull(c), whole.value(at / row.columnCount(), c).isNull());
+            EXPECT_EQ(shown(row.value(c)) + u'|' + text, texts.value(at));
+        }
+    }, Database::Rows::Many);
+    EXPECT_EQ(at, texts.size());
+}
+
+// The values of a long read are written into its COPY only where they cannot change the statement; any other read
+// goes with its values bound, and each gives the rows of the statement with its values.
+TEST(PostgreSQLLongReads, WriteOnlyValuesThatCannotChangeTheStatement)
+{
+    using cafe::dbdetail::PgStatement;
+    const QString some = QStringLiteral("SELECT n FROM generate_series(1, 9) n WHERE n > ?");
+    EXPECT_TRUE(PgStatement::copyText(some, {qint64(-3)}));
+    EXPECT_TRUE(PgStatement::copyText(some, {2.5}));
+    EXPECT_TRUE(PgStatement::copyText(some, {QStringLiteral("2024-07-01 10:11:12.500")}));
+    EXPECT_TRUE(PgStatement::copyText(QStringLiteral("SELECT ';' AS \"?\" WHERE ?"), {true}));
+    EXPECT_FALSE(PgStatement::copyText(some, {QStringLiteral("1) n; DROP TABLE x; --")}));
+    EXPECT_FALSE(PgStatement::copyText(some, {QStringLiteral("1'")}));
+    EXPECT_FALSE(PgStatement::copyText(some, {QByteArray("1")}));
+    EXPECT_FALSE(PgStatement::copyText(some, {}));
+    EXPECT_FALSE(PgStatement::copyText(some + QStringLiteral("; SELECT 1"), {1}));
+
+    Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
+    db.exec(QStringLiteral("CREATE TABLE Marks (x integer, t text, d timestamp(0))"));
+    db.exec(QStringLiteral("INSERT INTO Marks SELECT n, 'Mark ' || n, TIMESTAMP '2024-07-01' + n * INTERVAL '1 hour' "
+                           "FROM generate_series(1, 50) n"));
+    struct Case {
+        const char* sql;
+        QVariantList params;
+    };
+    const Case cases[] = {
+        {"SELECT x, t FROM Marks WHERE x > ? AND x <= ? ORDER BY x LIMIT ?", {5, 40, 7}},
+        {"SELECT x, x::float8 * ? AS y, ? AS z FROM Marks WHERE x < ? + 8 ORDER BY x", {2.5, QVariant(), -3}},
+        {"SELECT x, d FROM Marks WHERE d >= ? AND ? ORDER BY d", {QDateTime(QDate(2024, 7, 2), QTime(0, 0)), true}},
+        {"SELECT x, ? AS t FROM Marks WHERE t = ? OR x = 3 ORDER BY x",
+            {QStringLiteral("O'Brien\\'; DROP TABLE Marks; --"), QStringLiteral("Mark 7")}},
+        {"SELECT x, '?' AS q, \"t\" FROM Marks WHERE x = ?", {9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromLatin1(c.sql);
+        const ResultTable whole = db.query(sql, c.params);
+        ASSERT_GT(whole.rowCount(), 0);
+        const ResultTable read = db.query(sql, c.params, Database::Rows::Many);
+        ASSERT_EQ(read.rowCount(), whole.rowCount());
+        EXPECT_EQ(read.columnNames(), whole.columnNames());
+        for (int row = 0; row < whole.rowCount(); ++row) {
+            for (int col = 0; col < whole.columnCount(); ++col)
+                EXPECT_EQ(read.value(row, col), whole.value(row, col)) << "row " << row << " column " << col;
+        }
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Marks")).toLongLong(), 50);
 }
 
 // The idle PostgreSQL connections belong to the process: one a thread gave back serves the next thread, and many

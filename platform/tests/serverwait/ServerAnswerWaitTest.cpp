@@ -102,6 +102,36 @@ TEST(ServerAnswerWait, AStoppedServerFailsEachRoundTripInTimeAndServesAgainOnceI
     }
 }
 
+// A COMMIT sent as the server stopped, given up on and cancelled meanwhile, is carried out once the server runs
+// again, also where it works a while there (a check at commit that a cancel would end): a server that hung goes on
+// with what it received before it takes new requests, and the tests that stop it at a COMMIT count on that.
+TEST(ServerAnswerWait, ACommitReceivedByAStoppedServerIsCarriedOutBeforeTheCancelThatFollowedIt)
+{
+    cafe::test::PgTestCluster& cluster = cafe::test::PgTestCluster::instance();
+    if (!cluster.ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const QString locator = cluster.createDatabase();
+    {
+        Database setup = Database::open(locator);
+        setup.exec(QStringLiteral("CREATE TABLE Minutes (N integer)"));
+        setup.exec(QStringLiteral(
+            "CREATE FUNCTION slow_check() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE t timestamptz := "
+            "clock_timestamp(); BEGIN WHILE clock_timestamp() < t + interval '2 seconds' LOOP END LOOP; RETURN NULL; "
+            "END $$"));
+        setup.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER slow AFTER INSERT ON Minutes DEFERRABLE INITIALLY "
+                                  "DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_check()"));
+    }
+    {
+        Database db = Database::open(locator);
+        Transaction tx(db);
+        db.exec(QStringLiteral("INSERT INTO Minutes (N) VALUES (1)"));
+        cafe::test::PausedPgServer paused(cluster, kWait, kWatchdog);
+        EXPECT_THROW(tx.commit(), DbError);
+    }
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator));
+    EXPECT_EQ(Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM Minutes")).toInt(), 1);
+}
+
 // The answer wait of the data tier set for one test and given back after it.
 class AnswerWait {
 public:

@@ -51,6 +51,16 @@ bool socketOwned(const QString& path, uid_t owner)
     return ok;
 }
 
+// Root's lock naming no process, which an X server takes for stale.
+bool reserved(const QString& path)
+{
+    QFile max(QStringLiteral("/proc/sys/kernel/pid_max"));
+    QFile lock(path);
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isFile() && info.ownerId() == 0 && max.open(QIODevice::ReadOnly)
+        && lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() > max.readAll().trimmed().toLongLong();
+}
+
 } // namespace
 
 TEST(DisplayAccess, TheNumberOfADisplay)
@@ -122,9 +132,68 @@ TEST(DisplayLock, OnlyWhatNoXServerOfRootsHoldsIsRemoved)
         EXPECT_TRUE(failed.isEmpty()) << c.what;
         EXPECT_EQ(removed.contains(lock), c.lockGoes) << c.what;
         EXPECT_EQ(removed.contains(socket), c.socketGoes) << c.what;
-        EXPECT_EQ(present(lock), hadLock && !c.lockGoes) << c.what;
+        // Unless the server's, the lock is root's that keeps the name for the next server.
+        if (hadLock && !c.lockGoes)
+            EXPECT_FALSE(reserved(lock)) << c.what;
+        else
+            EXPECT_TRUE(reserved(lock)) << c.what;
         EXPECT_EQ(present(socket), hadSocket && !c.socketGoes) << c.what;
     }
     // Nothing was followed.
     EXPECT_EQ(QFile(target).size(), serverPid.size());
+}
+
+// A friend makes the display's lock file again whenever it is gone, naming a process that lives (init): once the
+// display is freed, he cannot, and an X server starts on that display.
+TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    int number = 0;
+    for (int n = 150; n < 400 && number == 0; ++n)
+        if (!present(QStringLiteral("/tmp/.X%1-lock").arg(n)) && !present(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            number = n;
+    ASSERT_NE(number, 0);
+    const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
+    // Each of his tries is a line in a file of his.
+    QTemporaryDir his;
+    ::chmod(QFile::encodeName(his.path()).constData(), 0777);
+    const QString tries = his.filePath(QStringLiteral("tries"));
+    const auto tried = [&] {
+        QFile file(tries);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    QProcess friends;
+    friends.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=54322"), QStringLiteral("--regid=54322"),
+        QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+        QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' 1 > \"$0\"; echo >> \"$1\"; sleep 0.01; done"),
+        lock, tries});
+    QProcess xvfb;
+    const auto end = qScopeGuard([&] {
+        for (QProcess* p : {&friends, &xvfb}) {
+            p->kill();
+            p->waitForFinished(test::ProgramWaitMs);
+        }
+        QFile::remove(lock);
+    });
+    ASSERT_TRUE(test::waitFor([&] { return QFileInfo(lock).ownerId() == 54322; }, test::ProgramWaitMs));
+    QStringList failed;
+    EXPECT_EQ(seat::freeDisplay(number, QStringLiteral("/tmp"), &failed), QStringList{lock});
+    EXPECT_TRUE(failed.isEmpty());
+    // He tries again, twice, and gives up.
+    const qsizetype before = tried();
+    ASSERT_TRUE(test::waitFor([&] { return tried() >= before + 2; }, test::ProgramWaitMs));
+    friends.kill();
+    friends.waitForFinished(test::ProgramWaitMs);
+    EXPECT_EQ(QFileInfo(lock).ownerId(), 0u);
+    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(test::ProgramWaitMs))
+        GTEST_SKIP() << "no Xvfb";
+    const QByteArray server = QByteArray::number(xvfb.processId());
+    EXPECT_TRUE(test::waitFor([&] {
+        QFile file(lock);
+        return xvfb.state() != QProcess::Running || (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == server);
+    }, test::ProgramWaitMs));
+    EXPECT_EQ(xvfb.state(), QProcess::Running);
 }

@@ -261,3 +261,54 @@ TEST(SeatState, TheComputerIsOutOfOrderAfterRestartsThatBringNoGateBackAndInOrde
 }
 
 } // namespace
+
+namespace {
+
+// A customer's end as the helper carries it out: swept, and the files put back.
+void endAll(SeatState& state, quint64 now)
+{
+    state.endAllStarted();
+    if (state.sweepDone(now).startNow)
+        state.resetFinished(true);
+    state.endAllFinished();
+}
+
+TEST(SeatState, TheServerACustomerReachedEndsOnceHisFilesAreBackAndTheNextOneStays)
+{
+    cafe::test::ManualClock clock;
+    SeatState state{clock, true, 2s, 30s, 3, true};
+    state.gateConnected({100, 7});
+    endAll(state, 1);
+    EXPECT_FALSE(state.serverToEnd()); // nobody reached it
+    ASSERT_EQ(state.beginAsked(), Begin::Start);
+    state.desktopPrepared();
+    ASSERT_TRUE(state.goDue());
+    ASSERT_TRUE(state.childAdopted());
+    state.endAllStarted();
+    EXPECT_FALSE(state.serverToEnd()); // his files are not back yet
+    if (state.sweepDone(2).startNow)
+        state.resetFinished(true);
+    state.endAllFinished();
+    EXPECT_FALSE(state.serverToEnd()); // the gate has not called again since its desktop ended
+    state.gateConnected({100, 7});
+    EXPECT_TRUE(state.serverToEnd());
+    EXPECT_EQ(state.answerToBegin(), Begin::NoGate);
+    state.gateGone();
+    // The display manager's next session is waited for as after a restart, not restarted at once.
+    for (int second = 0; second < 20; ++second) {
+        EXPECT_EQ(state.watched(false), SeatState::Watch::Nothing) << second;
+        clock.advance(1s);
+    }
+    EXPECT_EQ(state.gateConnected({300, 11}), SeatState::GateCall::Taken);
+    EXPECT_FALSE(state.serverToEnd());
+    EXPECT_EQ(state.answerToBegin(), Begin::Start);
+
+    // Kept across customers where the display manager keeps its server.
+    SeatState kept{clock, true, 2s, 30s, 3, false};
+    kept.gateConnected({100, 7});
+    kept.serverReached();
+    endAll(kept, 3);
+    EXPECT_FALSE(kept.serverToEnd());
+}
+
+} // namespace

@@ -449,10 +449,12 @@ protected:
     bool startSeatHelper(const QStringList& extra = {})
     {
         helper.setProcessChannelMode(keepHelperLog ? QProcess::MergedChannels : QProcess::ForwardedChannels);
+        // The test's stand-in for the display manager starts no new server when its session ends: its tests of several
+        // customers on one gate keep that gate, unless the test is about the new server.
         helper.start(prefix + QStringLiteral("/bin/ZorvaneSeat"),
             QStringList{QStringLiteral("--socket"), seatSocket(), QStringLiteral("--client-user"), clientName,
                 QStringLiteral("--desktop-user"), deskName}
-                + extra);
+                + extra + (newServers ? QStringList() : QStringList{QStringLiteral("--keep-display-server")}));
         // Answered once the socket is handed to the client's user.
         return QTest::qWaitFor([&] { return QFileInfo(seatSocket()).ownerId() == clientUser.uid; },
             cafe::test::ProgramWaitMs);
@@ -514,6 +516,7 @@ protected:
     // minutes on a machine eight times oversubscribed.
     static constexpr int ResetWaitMs = 600000;
     bool keepHelperLog = false; // the helper's output read by the test, not shown
+    bool newServers = false; // the helper tells a gate whose server a customer reached to end
     qint64 client = 0;
 };
 
@@ -731,24 +734,28 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     const auto loggedIn = [&](const char* name) { return std::get<0>(account(name)); };
     ASSERT_TRUE(grantDisplay());
 
-    // The customer's session: the server's cookie, as the display manager hands it to the session, and openbox.
+    // The customer's session: the server's cookie, as the display manager hands it to the session (its gate drops
+    // it; each desktop gets its own from the helper), and openbox.
     const QString home = dir.filePath(QStringLiteral("desk"));
-    const QString deskCookie = home + QStringLiteral("/.Xauthority");
+    const QString deskCookie = dir.filePath(QStringLiteral("session-xauthority"));
     ASSERT_TRUE(writeCookie(deskCookie, &desk));
     QProcessEnvironment deskEnv;
     deskEnv.insert(QStringLiteral("HOME"), home);
     deskEnv.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     deskEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     deskEnv.insert(QStringLiteral("XAUTHORITY"), deskCookie);
-    // The test's own keys and looks come with the same cookie.
-    qputenv("XAUTHORITY", QFile::encodeName(deskCookie));
+    // The test's own keys and looks come with a copy of the server's cookie.
+    const QString testCookie = dir.filePath(QStringLiteral("test-xauth"));
+    ASSERT_TRUE(writeCookie(testCookie));
+    qputenv("XAUTHORITY", QFile::encodeName(testCookie));
     const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
     cafe::test::Desk screen(display);
     ASSERT_TRUE(screen.connected());
 
     ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("GSETTINGS_BACKEND=keyfile"),
         QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
-        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--display-authority"), grantFile(), QStringLiteral("--display"), QString::fromLatin1(display)}
         + desktopSocketArguments()));
     // The display manager's automatic login into the desktop user's session, which waits for each customer in turn.
     QProcess gate;
@@ -931,8 +938,10 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
     startAs(looping, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do sleep 1; done")}, env);
     startAs(detached, desk, QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("setsid /bin/sleep 600 & exec /bin/sleep 600")}, env);
+    // The chain says once that it runs: each of its processes lives for a fork, too short for the test to read.
     startAs(chain, desk, QStringLiteral("/usr/bin/perl"),
-        {QStringLiteral("-e"), QStringLiteral("$0 = 'zchain'; while (1) { my $p = fork; exit 0 if $p; }")}, env);
+        {QStringLiteral("-e"), QStringLiteral("$0 = 'zchain'; open(my $f, '>', \"$ENV{HOME}/chained\") && close($f); "
+                                             "while (1) { my $p = fork; exit 0 if $p; }")}, env);
     QProcessEnvironment preloaded = env;
     preloaded.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("libc.so.6"));
     if (haveBus)
@@ -974,12 +983,7 @@ TEST_F(WorkstationUser, AtTheEndOfASessionEveryProgramOfTheDesktopUserEnds)
         return false;
     };
     ASSERT_TRUE(segmentExists());
-    const auto chainRuns = [&] {
-        for (const qint64 pid : processesOf(desk.uid))
-            if (exeOf(pid) == QStringLiteral("/usr/bin/perl"))
-                return true;
-        return false;
-    };
+    const auto chainRuns = [&] { return QFile::exists(home + QStringLiteral("/chained")); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return chainRuns() && (!haveBus || QFile::exists(home + QStringLiteral("/bus2"))); },
         cafe::test::ProgramWaitMs));
     // The customer's session went on undisturbed until its end.
@@ -1098,6 +1102,139 @@ TEST_F(WorkstationUser, TheDisplayManagersGateOutlivesTheCustomersButACustomersO
     }
     gate.kill();
     gate.waitForFinished(cafe::test::ProgramWaitMs);
+}
+
+// Each customer gets an X server of his own: once his files are put back, the display manager's session that served
+// him is told to end, and the display manager starts a new server with the next. That session's server reached no
+// customer: it stays for the next one.
+TEST_F(WorkstationUser, TheDisplayManagersSessionEndsWithTheCustomersServerOnceHisFilesAreBack)
+{
+    newServers = true;
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments()
+        + QStringList{QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString kept = home + QStringLiteral("/kept");
+    const auto startGate = [&](QProcess& gate) {
+        startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                QStringLiteral("echo x > \"$HOME/kept\"; exec sleep 600")},
+            deskEnvironment());
+        return gate.waitForStarted(cafe::test::ProgramWaitMs);
+    };
+    QProcess first;
+    ASSERT_TRUE(startGate(first));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(kept); }, cafe::test::ProgramWaitMs));
+    const int before = restarts();
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_TRUE(first.waitForFinished(cafe::test::ProgramWaitMs));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(kept));
+
+    QProcess second;
+    ASSERT_TRUE(startGate(second));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    EXPECT_EQ(second.state(), QProcess::Running);
+    // The display manager brought the next session itself: no restart of it.
+    EXPECT_EQ(restarts(), before);
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(second.waitForFinished(cafe::test::ProgramWaitMs));
+}
+
+// The customer links the cookie file his desktop got and the name the display manager writes its cookie to, into a
+// folder every user may write: the server's own cookie never reaches him, the next customer's goes into a new file,
+// and the name is gone before the display manager's next session writes to it.
+TEST_F(WorkstationUser, NoCookieGoesIntoAFileTheCustomerLinked)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "no openbox";
+    newServers = true;
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(grantDisplay());
+    const QString home = dir.filePath(QStringLiteral("desk"));
+    const QString sessionCookie = home + QStringLiteral("/.Xauthority");
+    // Folders on the home's file system that every user may write: one open to all (as a printer's spool), which the
+    // reset walks, and one he may write but not read, which it cannot.
+    const QString open = QStringLiteral("/var/spool/zopen") + deskName.mid(5);
+    const QString shared = QStringLiteral("/var/spool/zshared") + deskName.mid(5);
+    ASSERT_TRUE(QDir().mkpath(open) && QDir().mkpath(shared));
+    const auto unshare = qScopeGuard([&] {
+        QDir(open).removeRecursively();
+        QDir(shared).removeRecursively();
+    });
+    ::chmod(QFile::encodeName(open).constData(), 01777);
+    ::chmod(QFile::encodeName(shared).constData(), 01733);
+    // The display manager writes its server's cookie for each session it starts into the file at the name, as it
+    // stands (LightDM's user authority in the home, the worst case).
+    const auto logIn = [&](QProcess& gate) {
+        const int fd = ::open(QFile::encodeName(sessionCookie).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const QByteArray entry = fileText(grantFile());
+        const bool written = fd >= 0 && ::write(fd, entry.constData(), size_t(entry.size())) == entry.size()
+            && ::fchown(fd, desk.uid, desk.gid) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        QProcessEnvironment env = deskEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("XAUTHORITY"), sessionCookie);
+        startSession(gate, env);
+        return written && gate.waitForStarted(cafe::test::ProgramWaitMs);
+    };
+    const QString testCookie = dir.filePath(QStringLiteral("test-xauth"));
+    ASSERT_TRUE(writeCookie(testCookie));
+    qputenv("XAUTHORITY", QFile::encodeName(testCookie));
+    const auto forget = qScopeGuard([] { qunsetenv("XAUTHORITY"); });
+    cafe::test::Desk screen(display);
+    ASSERT_TRUE(screen.connected());
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
+        QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
+        QStringLiteral("--display-authority"), grantFile(), QStringLiteral("--display"), QString::fromLatin1(display)}
+        + desktopSocketArguments()));
+    const QString given = dir.filePath(QStringLiteral("desktop.Xauthority"));
+    const QByteArray server = fileText(grantFile());
+
+    QProcess first;
+    ASSERT_TRUE(logIn(first));
+    // The server's own cookie is gone before any desktop runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(sessionCookie); }, cafe::test::ProgramWaitMs));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    QProcessEnvironment customer = deskEnvironment();
+    customer.insert(QStringLiteral("XAUTHORITY"), given);
+    QProcess links;
+    startAs(links, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("ln \"$XAUTHORITY\" \"$0/given\" && echo x > \"$HOME/.Xauthority\" && "
+                       "ln \"$HOME/.Xauthority\" \"$0/planted\" && chmod 0644 \"$0/given\" \"$0/planted\" && "
+                       "ln \"$XAUTHORITY\" \"$1/given\""), shared, open},
+        customer);
+    ASSERT_TRUE(links.waitForFinished(cafe::test::ProgramWaitMs));
+    if (links.exitCode() != 0)
+        GTEST_SKIP() << "no hard link from the test's folder to /var/spool";
+    const QByteArray firstCookie = fileText(given);
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    ASSERT_TRUE(first.waitForFinished(cafe::test::ProgramWaitMs));
+    // Its server ends with that session; the name is gone before the display manager's next one writes to it, and
+    // nothing of his stays where the reset can see.
+    EXPECT_FALSE(QFileInfo::exists(sessionCookie));
+    EXPECT_FALSE(QFileInfo::exists(open + QStringLiteral("/given")));
+
+    QProcess second;
+    ASSERT_TRUE(logIn(second));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    const QByteArray secondCookie = fileText(given);
+    EXPECT_FALSE(secondCookie.isEmpty());
+    EXPECT_NE(secondCookie, firstCookie);
+    EXPECT_EQ(fileText(shared + QStringLiteral("/given")), firstCookie);
+    for (const QString& linked : {shared + QStringLiteral("/given"), shared + QStringLiteral("/planted")}) {
+        const QByteArray held = fileText(linked);
+        EXPECT_FALSE(held.contains(server.right(16))) << linked.toStdString();
+        EXPECT_FALSE(held.contains(secondCookie.right(16))) << linked.toStdString();
+    }
+    EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+    EXPECT_TRUE(second.waitForFinished(cafe::test::ProgramWaitMs));
 }
 
 // The customer kills the display manager's session (it runs as his user): the display manager would show its
@@ -1487,8 +1624,8 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
                 EXPECT_FALSE(QFileInfo(home + QStringLiteral("/root")).isSymLink());
                 EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/shut")));
             }},
-        // The display manager's cookie, which stays, given to a friend's account and marked.
-        {"ACLs and attributes on the folders and the file the reset keeps",
+        // The display manager's cookie file, given to a friend's account and marked.
+        {"ACLs and attributes on the folders the reset keeps, and on a cookie file",
             QStringLiteral("setfacl -d -m o::rwx ~ && setfacl -m u:root:rwx \"$SHARED\" && "
                            "setfattr -n user.note -v \"$(printf '%4000s' x)\" \"$XDG_RUNTIME_DIR\" && "
                            "setfattr -n user.note -v x ~ && echo x > ~/.Xauthority && chmod 0644 ~/.Xauthority && "
@@ -1496,11 +1633,8 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
             [&] {
                 for (const QString& kept : {home, shared, runtime})
                     EXPECT_EQ(bare(kept), QStringList()) << kept.toStdString();
-                const QString cookie = home + QStringLiteral("/.Xauthority");
-                if (QFileInfo::exists(cookie)) {
-                    EXPECT_EQ(bare(cookie), QStringList());
-                    EXPECT_EQ(modeOf(cookie), 0600);
-                }
+                // Nothing of the home is kept by name: a cookie file the display manager wrote goes with the rest.
+                EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Xauthority")));
             }},
         // Opened to all, given to a friend's account, marked, and written into: none of it is the next customer's.
         {"his mailbox opened, given and written into",
@@ -1589,8 +1723,10 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
     const QByteArray lightdm = read(etc + QStringLiteral("/lightdm/lightdm.conf.d/50-zorvane-client.conf"));
     EXPECT_TRUE(lightdm.contains("autologin-user=" + name + "\n") && lightdm.contains("session-wrapper=" + script + "\n"))
         << lightdm.constData();
-    // On the workstation's seat alone: a seat added later gets no automatic login and no hook.
-    EXPECT_TRUE(lightdm.startsWith("[Seat:seat0]\n") && lightdm.count("[") == 1) << lightdm.constData();
+    // On the workstation's seat alone: a seat added later gets no automatic login and no hook. The session's copy of
+    // the server's cookie goes to LightDM's folder, never into the home.
+    EXPECT_TRUE(lightdm.startsWith("[LightDM]\nuser-authority-in-system-dir=true\n[Seat:seat0]\n")
+        && lightdm.count("[") == 2) << lightdm.constData();
     // LightDM tells its greeter of the automatic login only with a timeout above 0.
     EXPECT_TRUE(lightdm.contains("greeter-session=zorvane-greeter\n") && lightdm.contains("autologin-user-timeout=1\n"))
         << lightdm.constData();
@@ -2086,14 +2222,17 @@ TEST_F(WorkstationUser, ASpoiledXauthorityKeepsNoCustomerFromHisDesktop)
     ASSERT_TRUE(screen.connected());
     ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--desktop-env"), QStringLiteral("DISPLAY=") + QString::fromLatin1(display),
         QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home")),
-        QStringLiteral("--display-authority"), grantFile()} + desktopSocketArguments()));
+        QStringLiteral("--display-authority"), grantFile(), QStringLiteral("--display"), QString::fromLatin1(display)}
+        + desktopSocketArguments()));
     QProcess gate;
     startSession(gate, deskEnv);
     const auto desktopRuns = [&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); };
+    // The last customer's file, which he owns, and the name the display manager wrote, which is his.
+    const QByteArray given = QFile::encodeName(dir.filePath(QStringLiteral("desktop.Xauthority")));
     const QByteArray cookiePath = QFile::encodeName(deskCookie);
     const std::pair<const char*, std::function<int()>> spoils[] = {
-        {"emptied", [&] { return ::truncate(cookiePath.constData(), 0) == 0 ? 0 : 1; }},
-        {"a folder", [&] { return ::unlink(cookiePath.constData()) == 0 && ::mkdir(cookiePath.constData(), 0700) == 0 ? 0 : 1; }},
+        {"emptied", [&] { return ::truncate(given.constData(), 0) == 0 || errno == ENOENT ? 0 : 1; }},
+        {"a folder", [&] { return ::unlink(cookiePath.constData()) == 0 || errno == ENOENT ? (::mkdir(cookiePath.constData(), 0700) == 0 ? 0 : 1) : 1; }},
     };
     for (const auto& [what, spoil] : spoils) {
         ASSERT_EQ(asUser(desk, spoil), 0) << what;
@@ -2288,10 +2427,10 @@ TEST_F(WorkstationUser, TheDesktopUserBecomesNoOtherUser)
             runRoot(QStringLiteral("setfacl"), {QStringLiteral("-x"), QStringLiteral("u:%1").arg(desk.uid),
                 QFileInfo(program).canonicalFilePath()});
     });
-    // Run as the desktop user: 42 when the program may not be run at all.
-    const auto refused = [&](const QString& program) {
+    // Run as the desktop user (or another): 42 when the program may not be run at all.
+    const auto refused = [&](const QString& program, const User* as = nullptr) {
         const QByteArray path = QFile::encodeName(program);
-        return asUser(desk, [&] {
+        return asUser(as ? *as : desk, [&] {
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
@@ -2334,9 +2473,32 @@ TEST_F(WorkstationUser, TheDesktopUserBecomesNoOtherUser)
         return 42;
     }), 42);
 
+    // A second desktop user set up on the same machine: the first one's uninstall leaves its denials and its rules.
+    friendName = QStringLiteral("zsec") + deskName.mid(5);
+    ASSERT_TRUE(runRoot(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+        QStringLiteral("/bin/sh"), friendName}));
+    const User second = *lookUp(friendName);
+    const auto tidySecond = qScopeGuard([&] {
+        for (const QString& program : programs)
+            runRoot(QStringLiteral("setfacl"), {QStringLiteral("-x"), QStringLiteral("u:%1").arg(second.uid),
+                QFileInfo(program).canonicalFilePath()});
+    });
+    const QString etc = dir.filePath(QStringLiteral("etc"));
+    ASSERT_TRUE(QDir().mkpath(etc + QStringLiteral("/ssh")));
+    ASSERT_TRUE(runSetup({QStringLiteral("--desktop-user"), friendName}, {changers}, &said));
+    EXPECT_EQ(fileText(etc + QStringLiteral("/ssh/sshd_config.d/50-zorvane-client.conf")),
+        "DenyUsers " + deskName.toLocal8Bit() + ' ' + friendName.toLocal8Bit() + '\n');
     ASSERT_TRUE(runSetup({QStringLiteral("--uninstall")}, {changers}, &said));
+    for (const QString& program : programs) {
+        EXPECT_FALSE(refused(program)) << program.toStdString();
+        EXPECT_TRUE(refused(program, &second)) << program.toStdString();
+    }
+    EXPECT_EQ(fileText(etc + QStringLiteral("/ssh/sshd_config.d/50-zorvane-client.conf")),
+        "DenyUsers " + friendName.toLocal8Bit() + '\n');
+    EXPECT_TRUE(fileText(etc + QStringLiteral("/dbus-1/system.d/zorvane-client.conf")).contains("user=\"" + friendName.toLocal8Bit() + '"'));
+    ASSERT_TRUE(runSetup({QStringLiteral("--desktop-user"), friendName, QStringLiteral("--uninstall")}, {changers}, &said));
     for (qsizetype i = 0; i < programs.size(); ++i) {
-        EXPECT_FALSE(refused(programs[i])) << programs[i].toStdString();
+        EXPECT_FALSE(refused(programs[i], &second)) << programs[i].toStdString();
         EXPECT_EQ(hasAcl(programs[i]), aclBefore[i]) << programs[i].toStdString();
     }
 }
@@ -2396,6 +2558,8 @@ TEST_F(WorkstationUser, ACustomersCookieOpensTheDisplayToNobodyAfterHisSession)
     // The desktop reaches the display with the cookie it got.
     ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); },
         cafe::test::ProgramWaitMs));
+    // What the customer's programs run with, as the gate hands it to his desktop.
+    deskEnv.insert(QStringLiteral("XAUTHORITY"), dir.filePath(QStringLiteral("desktop.Xauthority")));
 
     // The customer's copies, where his friend reads them.
     const QString shared = dir.filePath(QStringLiteral("shared"));
@@ -2403,7 +2567,7 @@ TEST_F(WorkstationUser, ACustomersCookieOpensTheDisplayToNobodyAfterHisSession)
     ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), desk.uid, desk.gid), 0);
     QProcess copy;
     startAs(copy, desk, QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
-        QStringLiteral("cp \"$HOME/.Xauthority\" \"$0/copied\" && xauth -f \"$0/made\" generate \"$DISPLAY\" . trusted "
+        QStringLiteral("cp \"$XAUTHORITY\" \"$0/copied\" && xauth -f \"$0/made\" generate \"$DISPLAY\" . trusted "
                        "timeout 0 && chmod 0644 \"$0/copied\" \"$0/made\""), shared}, deskEnv);
     ASSERT_TRUE(copy.waitForFinished(cafe::test::ProgramWaitMs) && copy.exitCode() == 0);
     // The friend's cron job: a listener of every key with the copied cookie, and a program that stays connected
@@ -2521,9 +2685,10 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nif [ -e '" + QFile::encodeName(lock) + "' ] || [ -L '" + QFile::encodeName(lock)
-            + "' ]; then echo taken; else echo free; fi >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts")))
-            + "'\n");
+        // Free as LightDM reads it: no lock, or one naming no process.
+        file.write("#!/bin/sh\nif [ -L '" + QFile::encodeName(lock) + "' ] || { [ -e '" + QFile::encodeName(lock)
+            + "' ] && kill -0 \"$(cat '" + QFile::encodeName(lock) + "')\" 2>/dev/null; }; then echo taken; else echo free; "
+              "fi >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
     }
     ::chmod(QFile::encodeName(script).constData(), 0755);
     QStringList arguments = desktopSocketArguments();
@@ -2547,14 +2712,27 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
     // The customer's lock, naming init; then he kills the gate, and the display manager comes back on the next
     // display.
     const qsizetype said = restartsSaid().size();
+    // His lock stands in place of whatever stood there (a server's, made the moment it ended, or the helper's own
+    // while no gate stood).
+    {
+        const QString planted = lock + QStringLiteral(".planted");
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("         1\n") == 11);
+        file.close();
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), desk.uid, desk.gid), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(planted).constData(), QFile::encodeName(lock).constData()), 0);
+    }
     // The helper ends the desktop user's programs between sessions, the check's child among them: each is made
-    // again, and an earlier try that got through before its end counts.
-    ASSERT_EQ(checkAsUser(desk, [&] {
+    // again.
+    const qint64 firstPid = first.processId();
+    ASSERT_EQ(checkAsUser(desk, [firstPid] { return ::kill(pid_t(firstPid), SIGKILL) == 0 || errno == ESRCH ? 0 : 1; }), 0);
+    // Once the gate is gone, the display's lock is root's, kept for the next server: the customer can neither write
+    // nor replace it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(lock).ownerId() == 0; }, cafe::test::ProgramWaitMs));
+    EXPECT_NE(checkAsUser(desk, [&] {
         QFile file(lock);
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("         1\n") == 11 ? 0 : 1;
     }), 0);
-    const qint64 firstPid = first.processId();
-    ASSERT_EQ(checkAsUser(desk, [firstPid] { return ::kill(pid_t(firstPid), SIGKILL) == 0 || errno == ESRCH ? 0 : 1; }), 0);
     ASSERT_TRUE(startGate(stray, number + 1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER").contains("out of order"); }, cafe::test::ProgramWaitMs));
     // The killed gate's end puts the files back meanwhile.
@@ -2570,19 +2748,14 @@ TEST_F(WorkstationUser, APlantedLockFileLeavesTheComputerOutOfOrderOnlyUntilTheD
                                         .arg(number)
                                         .toUtf8();
     QByteArray log;
-    // The lock's sweep of the desktop user's programs may end the stray gate before the helper hears it: it is
-    // started again until the helper has refused it once.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        log += helper.readAll();
-        if (log.contains(strayRefused))
-            return true;
-        if (stray.state() == QProcess::NotRunning)
-            startGate(stray, number + 1);
-        return false;
-    }, cafe::test::ProgramWaitMs)) << log.constData();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stray.state() == QProcess::NotRunning; }, cafe::test::ProgramWaitMs))
-        << (log += helper.readAll()).constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (log += helper.readAll()).contains(strayRefused); }, cafe::test::ProgramWaitMs))
+        << log.constData();
+    // The display manager's own session there is left alone until the restart ends it: ended, it would be logged in
+    // again at once, over and over.
+    EXPECT_EQ(stray.state(), QProcess::Running);
     EXPECT_TRUE(ask("ORDER").contains("out of order"));
+    stray.kill();
+    stray.waitForFinished(cafe::test::ProgramWaitMs);
     ASSERT_TRUE(startGate(back, number));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER") == "OK\n"; }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(beginOnceWaiting(), QByteArray("OK\n"));

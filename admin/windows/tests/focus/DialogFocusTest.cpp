@@ -241,8 +241,9 @@ TEST_F(DialogFocusTest, TheKeyboardIsBackOnTheMainWindowAfterEachDialogClosesByO
         {"order, its payment left by Esc", [&] { press('n', {alt}); }, {orderPaid, payByEsc}},
         {"order left by Esc", [&] { press('n', {alt}); }, {with(escape, "frmOrdersOnDesk")}},
         {"account paid by OK", [&] { action("mnuNewAccount")->trigger(); }, {accountToppedUp, payByOk}},
+        // The editor stays after its payment was left, with what was typed; Esc closes it.
         {"account, its payment left by Esc", [&] { action("mnuNewAccount")->trigger(); },
-            {accountToppedUp, accountPayByEsc}},
+            {accountToppedUp, accountPayByEsc, with(escape, "frmNewAccount")}},
         {"account left by Esc", [&] { action("mnuNewAccount")->trigger(); }, {with(escape, "frmNewAccount")}},
         {"guest paid by OK", guestButton, {guest, payByOk}},
         {"guest left by Esc", guestButton, {with(escape, "frmTouristAccount")}},
@@ -338,6 +339,65 @@ TEST_F(DialogFocusTest, CtrlETypedAsTheAccountEditorClosesOpensItAgainOnTheSameR
                 return;
         }
     }
+}
+
+// The accounts list after its editor closed (Esc, Speichern) and after F5: Down moves to the next row at once, and
+// Ctrl+E opens that row's account. The list was read again after each, behind its wait picture, and the grid had
+// lost the keys to it: Down did nothing and Ctrl+E opened the same account again.
+TEST_F(DialogFocusTest, TheArrowKeysWalkTheListAtOnceAfterItsEditorClosedAndAfterF5)
+{
+    const uint32_t ctrl = 0xffe3; // Control_L
+    const uint32_t down = 0xff54;
+    const uint32_t f5 = 0xffc2;
+    Database db = Database::open(path);
+    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
+    for (const char* name : {"anna", "bert", "cora", "dora", "emil"})
+        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
+                               "VALUES (?, ?, 'DYNAMIC', 5)"),
+            {QString::fromLatin1(name), owner});
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
+    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 5);
+    accounts->list().setCurrentRow(0);
+    ASSERT_TRUE(hasKeyboard(&counter->window()));
+    const auto editor = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmNewAccount") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto settled = [&] {
+        return cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return !editor() && !QApplication::activeModalWidget() && !accounts->isDisplayBlocked()
+                    && QApplication::activeWindow() == &counter->window()
+                    && desk->activeWindow() == counter->window().winId();
+            },
+            cafe::test::ProgramWaitMs);
+    };
+    // Down, then Ctrl+E: the account of the row under the one current before.
+    const auto downAndEdit = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(settled());
+        const int row = accounts->list().currentRow();
+        ASSERT_GE(row, 0);
+        const int meant = accounts->list().cell(row + 1, 0).text.toInt();
+        ASSERT_TRUE(run([&] { press(down); press('e', {ctrl}); },
+            {{"frmNewAccount", [&](cafe::test::Desk&, QDialog&) {
+                 EXPECT_EQ(ModGlobal::getCurrentAccountID(), meant);
+                 press(cafe::test::XK_Escape);
+             }}}));
+    };
+    ASSERT_TRUE(run([&] { press('e', {ctrl}); },
+        {{"frmNewAccount", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+    downAndEdit("the editor closed by Esc");
+    downAndEdit("again");
+    ASSERT_TRUE(settled());
+    press(f5);
+    downAndEdit("F5");
+    ASSERT_TRUE(settled());
+    prompter.expectEmpty();
 }
 
 // The cashier turns to another program right after a dialog closed: the counter, which has asked the keys back,

@@ -8,6 +8,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/sales/PaymentMode.h"
+#include "admin/windows/AccessKeyYield.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/SalesScreen.h"
@@ -208,6 +209,109 @@ TEST_F(KeyboardWindowTest, TabLeavesEveryListsGridAndCtrlF4ClosesTheList)
     prompter.expectEmpty();
 }
 
+// Whatever a double click on a list's row opens, Return on the row opens too: "Alle Users" says "Doppelklicken ...
+// bearbeiten", and Return did nothing there nor in any other list.
+TEST_F(KeyboardWindowTest, ReturnOnARowOpensWhatADoubleClickOpensInEveryList)
+{
+    // The name of the dialog `act` opened, closed again; empty when none opened.
+    const auto dialogBy = [](const std::function<void()>& act) {
+        QString opened;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!opened.isEmpty())
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+                    opened = dialog->objectName();
+                    dialog->done(QDialog::Rejected);
+                    return;
+                }
+        });
+        poll.start(10);
+        act();
+        cafe::test::waitFor([&] { return !opened.isEmpty(); }, cafe::test::ProgramWaitMs);
+        poll.stop();
+        test::settle();
+        return opened;
+    };
+    const ListCase opening[] = {
+        {"frmUsers", &modGeneral::showAllUsers},
+        {"frmEmployees", &modGeneral::showAllEmployees},
+        {"frmComputers", &modGeneral::showAllComputers},
+        {"frmPhoneNumbers", &modGeneral::showPhoneNumbers},
+        {"frmScreenSaver", &modGeneral::showScreenSaverSites},
+    };
+    for (const ListCase& c : opening) {
+        SCOPED_TRACE(c.form);
+        c.show();
+        activateMain();
+        QWidget* window = counter->window().findChild<QWidget*>(QString::fromLatin1(c.form));
+        ASSERT_NE(window, nullptr);
+        ListWindow* list = counter->windows().find(QString::fromLatin1(c.form));
+        ASSERT_TRUE(list && list->list().writtenRows() > 0);
+        auto* grid = window->findChild<QTableView*>();
+        ASSERT_NE(grid, nullptr);
+        list->list().setCurrentRow(0);
+        const QString byMouse = dialogBy([&] { emit grid->doubleClicked(grid->currentIndex()); });
+        ASSERT_FALSE(byMouse.isEmpty());
+        activateMain();
+        grid->setFocus();
+        list->list().setCurrentRow(0);
+        EXPECT_EQ(dialogBy([&] { QTest::keyClick(grid, Qt::Key_Return); }).toStdString(), byMouse.toStdString());
+        counter->windows().unload(QString::fromLatin1(c.form));
+        test::settle();
+    }
+    prompter.expectEmpty();
+}
+
+// The dialogs with a grid by keyboard: Tab reaches the grid from the first control, its current cell stands in a
+// shown column (the arrow keys do nothing from a hidden one), Down walks it, and Return does what a double click does.
+TEST_F(KeyboardWindowTest, TheKeysWalkTheGridOfEveryDialogThatHasOne)
+{
+    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Wasser', 1)"));
+    struct Case {
+        const char* form;
+        std::function<void()> open;
+        const char* grid;
+        // What Return on the second row did; empty when all is well.
+        std::function<std::string(QWidget& dialog)> afterReturn;
+    };
+    const Case cases[] = {
+        {"frmOrdersOnDesk",
+            [this] { counter->window().findChild<QAbstractButton*>(QStringLiteral("cmdNewOrder"))->click(); }, "List",
+            [](QWidget& d) -> std::string {
+                const auto* name = d.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
+                if (name->text() != QLatin1String("Wasser"))
+                    return "goods taken: " + name->text().toStdString();
+                const QWidget* next = QApplication::focusWidget();
+                if (!next || next->objectName() != QLatin1String("txtQuantity"))
+                    return "the quantity is not next";
+                return {};
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const auto walk = [&](QWidget& d) {
+            QWidget* start = focused();
+            for (int i = 0; i < 30 && focused() && focused()->objectName() != QLatin1String(c.grid); ++i)
+                QTest::keyClick(focused(), Qt::Key_Tab);
+            auto* grid = qobject_cast<QTableView*>(focused());
+            ASSERT_NE(grid, nullptr) << "from " << (start ? start->objectName().toStdString() : "nothing");
+            ASSERT_GE(grid->model()->rowCount(), 2);
+            grid->setCurrentIndex(grid->model()->index(0, grid->currentIndex().column()));
+            EXPECT_FALSE(grid->isColumnHidden(grid->currentIndex().column()));
+            QTest::keyClick(grid, Qt::Key_Down);
+            EXPECT_EQ(grid->currentIndex().row(), 1);
+            QTest::keyClick(grid, Qt::Key_Return);
+            if (c.afterReturn) {
+                EXPECT_EQ(c.afterReturn(d), "");
+            }
+        };
+        EXPECT_TRUE(whileOpen(QString::fromLatin1(c.form), c.open, walk));
+    }
+    prompter.expectEmpty();
+}
+
 // X11's key bindings close a window of the work area by Ctrl+W only; the cafe's staff close a list by Ctrl+F4.
 TEST_F(KeyboardWindowTest, CtrlF4ClosesAListAndTheSearchAlsoWhereThePlatformClosesByCtrlW)
 {
@@ -395,6 +499,7 @@ TEST_F(KeyboardWindowTest, EveryEditorOpensWithItsFirstFieldFocused)
         {"mnuAddNewScreenSaverSite", "frmNewScreenSaver", "txtURL"},
         {"mnuSetRate", "frmSetRate", "txtMinRate"},
         {"mnuSpecialOffers", "frmSpecialOffer", "cboEveryDayStartTime"},
+        {"mnuApplication", "frmAppConfig", "txtDataBaseName"},
     };
     for (const auto& e : editors) {
         SCOPED_TRACE(e.form);
@@ -405,6 +510,33 @@ TEST_F(KeyboardWindowTest, EveryEditorOpensWithItsFirstFieldFocused)
         EXPECT_TRUE(opened);
         EXPECT_EQ(focus.toStdString(), e.first);
         test::settle();
+    }
+}
+
+// Alt with a letter that is no access key of the editor types nothing into its field: "01.09.1990e" after an Alt+E.
+TEST_F(KeyboardWindowTest, AnAltLetterThatIsNoAccessKeyTypesNothing)
+{
+    for (const auto& [menu, form] : {std::pair{"mnuNewUser", "frmNewUser"}, std::pair{"mnuNewAccount", "frmNewAccount"}}) {
+        SCOPED_TRACE(form);
+        QString typed;
+        int tried = 0;
+        EXPECT_TRUE(whileOpen(QString::fromLatin1(form),
+            [&] { counter->window().findChild<QAction*>(QString::fromLatin1(menu))->trigger(); },
+            [&](QDialog& d) {
+                auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                ASSERT_NE(box, nullptr);
+                QTest::keyClicks(box, QStringLiteral("Anna"));
+                const QList<QKeySequence> taken = AccessKeyYield::accessKeys(d);
+                for (int letter = Qt::Key_A; letter <= Qt::Key_Z; ++letter) {
+                    if (taken.contains(QKeySequence(Qt::ALT | Qt::Key(letter))))
+                        continue;
+                    QTest::keyClick(box, Qt::Key(letter), Qt::AltModifier);
+                    ++tried;
+                }
+                typed = box->text();
+            }));
+        EXPECT_GT(tried, 0);
+        EXPECT_EQ(typed.toStdString(), "Anna");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XTestDesk.h"
+#include "ui/AnswerGuard.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -117,7 +118,9 @@ TEST_P(TypedAheadTest, AReturnTypedBeforeTheOrdersQuestionCameUpLeavesItUnanswer
     EXPECT_EQ(rows("Tbl_Orders"), 0);
     ASSERT_TRUE(orders);
 
-    // Seen and answered with Return, it stores the order once.
+    // Seen for a moment (a key at once is taken for the second of a double press) and answered with Return, it
+    // stores the order once.
+    clock().advance(cafe::AnswerGuard::defaultGuard);
     desk->key(cafe::test::XK_Return);
     EXPECT_TRUE(waitFor([&] { return !orders && widgets->openDialogs().isEmpty(); }));
     EXPECT_EQ(rows("Tbl_Orders"), 1);

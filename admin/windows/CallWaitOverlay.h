@@ -1,0 +1,39 @@
+#pragma once
+
+#include "admin/core/BackgroundCall.h"
+
+#include <QList>
+#include <QPointer>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+namespace cafe::admin {
+
+// The counter's word of a call that waits on the database, on the window that waits: its OK (and the button that
+// started the call) goes off at once, and after half a second a line at its foot says how long it has waited. It
+// installs itself for its life.
+class CallWaitOverlay final : public CallWaitDisplay {
+public:
+    CallWaitOverlay();
+    ~CallWaitOverlay() override;
+    CallWaitOverlay(const CallWaitOverlay&) = delete;
+    CallWaitOverlay& operator=(const CallWaitOverlay&) = delete;
+
+    static QString waitText(int seconds);
+
+    void begin() override;
+    void waited(int seconds) override;
+    void end() override;
+
+private:
+    QPointer<QWidget> m_window;
+    QList<QPointer<QAbstractButton>> m_heldButtons;
+    // The held button that had the keyboard: it has it back afterwards.
+    QPointer<QAbstractButton> m_focused;
+    QPointer<QLabel> m_line;
+    bool m_cursor = false;
+};
+
+} // namespace cafe::admin

@@ -1,0 +1,213 @@
+// The helper's way to the X server against a real one: what it revokes at a customer's end.
+#include "testsupport/WaitFor.h"
+#include "tools/seat/DisplayAccess.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct Free {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// An X server whose resource ids are few (2,048 clients leave each 2^18), so that its authorization ids wrap soon.
+class DisplayAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xauth")).isEmpty())
+            GTEST_SKIP() << "no Xvfb or xauth";
+        ASSERT_TRUE(dir.isValid());
+        for (int i = 0; i < 16; ++i)
+            cookie += char(QRandomGenerator::global()->bounded(256));
+        authority = dir.filePath(QStringLiteral("xauth"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xauth"), {QStringLiteral("-f"), authority, QStringLiteral("add"),
+                      QStringLiteral(":0"), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}),
+            0);
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+            QStringLiteral("-maxclients"), QStringLiteral("2048"), QStringLiteral("-auth"), authority,
+            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("320x240x24")});
+        QByteArray line;
+        while (!line.contains('\n') && xvfb.waitForReadyRead(cafe::test::ProgramWaitMs))
+            line += xvfb.readAllStandardOutput();
+        bool ok = false;
+        const int number = line.trimmed().toInt(&ok);
+        ASSERT_TRUE(ok);
+        display = ":" + QByteArray::number(number);
+        // The hook's file names the display by its number.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xauth"), {QStringLiteral("-f"), authority, QStringLiteral("add"),
+                      QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}),
+            0);
+    }
+
+    void TearDown() override
+    {
+        xvfb.kill();
+        xvfb.waitForFinished(5000);
+    }
+
+    // A connection with the cookie; null when the server refused it.
+    xcb_connection_t* connectWith(QByteArray data) const
+    {
+        QByteArray name = "MIT-MAGIC-COOKIE-1";
+        xcb_auth_info_t auth {int(name.size()), name.data(), int(data.size()), data.data()};
+        xcb_connection_t* c = xcb_connect_to_display_with_auth_info(display.constData(), &auth, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        return c;
+    }
+    bool opens(const QByteArray& data) const
+    {
+        xcb_connection_t* c = connectWith(data);
+        if (c)
+            xcb_disconnect(c);
+        return c != nullptr;
+    }
+
+    // `xauth generate ... trusted timeout 0` on the connection, `count` times, pipelined; the ids and the last cookie.
+    static std::pair<QList<quint32>, QByteArray> generate(xcb_connection_t* c, quint8 security, int count)
+    {
+        QList<unsigned int> asked;
+        for (int i = 0; i < count; ++i) {
+            quint8 request[40] {};
+            request[1] = 1;
+            const quint16 nameLength = 18;
+            std::memcpy(request + 4, &nameLength, 2);
+            const quint32 mask = 3; // timeout and trust level
+            std::memcpy(request + 8, &mask, 4);
+            std::memcpy(request + 12, "MIT-MAGIC-COOKIE-1", 18); // padded, then 0 seconds, trusted
+            iovec parts[3] {};
+            parts[2].iov_base = request;
+            parts[2].iov_len = sizeof request;
+            xcb_protocol_request_t protocol {1, nullptr, security, 0};
+            asked.append(xcb_send_request(c, 0, parts + 2, &protocol));
+        }
+        QList<quint32> ids;
+        QByteArray last;
+        for (const unsigned int sequence : asked) {
+            std::unique_ptr<quint8, Free> reply(static_cast<quint8*>(xcb_wait_for_reply(c, sequence, nullptr)));
+            if (!reply)
+                return {};
+            quint32 id = 0;
+            quint16 length = 0;
+            std::memcpy(&id, reply.get() + 8, 4);
+            std::memcpy(&length, reply.get() + 12, 2);
+            ids.append(id);
+            last = QByteArray(reinterpret_cast<const char*>(reply.get() + 32), length);
+        }
+        return {ids, last};
+    }
+    static void revoke(xcb_connection_t* c, quint8 security, const QList<quint32>& ids)
+    {
+        for (const quint32 id : ids) {
+            quint8 request[8] {};
+            request[1] = 2;
+            std::memcpy(request + 4, &id, 4);
+            iovec parts[3] {};
+            parts[2].iov_base = request;
+            parts[2].iov_len = sizeof request;
+            xcb_protocol_request_t protocol {1, nullptr, security, 1};
+            xcb_send_request(c, 0, parts + 2, &protocol);
+        }
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            std::free(event);
+    }
+    // Authorizations made and revoked until their ids start again low (`wrap`), or until few are left before that.
+    static bool useUp(xcb_connection_t* c, quint8 security, bool wrap)
+    {
+        constexpr quint32 range = 1u << 18;
+        quint32 highest = 0;
+        for (int round = 0; round < 200; ++round) {
+            const QList<quint32> ids = generate(c, security, 4096).first;
+            if (ids.isEmpty())
+                return false;
+            // Those made past the wrap stay: revoked, one that got the id of the server's own cookie would take that
+            // cookie with it (a flaw of the server's), and nothing could reach the server any more.
+            QList<quint32> made;
+            bool wrapped = false;
+            for (const quint32 id : ids) {
+                wrapped = wrapped || (wrap && id < highest);
+                if (!wrapped)
+                    made.append(id);
+                highest = std::max(highest, id);
+            }
+            revoke(c, security, made);
+            if (wrapped)
+                return true;
+            if (!wrap && highest > range - 3 * 4096)
+                return true;
+        }
+        return false;
+    }
+    static quint8 securityOf(xcb_connection_t* c)
+    {
+        std::unique_ptr<xcb_query_extension_reply_t, Free> security(
+            xcb_query_extension_reply(c, xcb_query_extension(c, 8, "SECURITY"), nullptr));
+        return security && security->present ? security->major_opcode : 0;
+    }
+
+    QTemporaryDir dir;
+    QProcess xvfb;
+    QByteArray cookie, display;
+    QString authority;
+};
+
+// The cookie out of an authority file of one entry: its last field.
+QByteArray cookieOf(const QByteArray& file)
+{
+    return file.right(16);
+}
+
+TEST_F(DisplayAccessTest, NothingMadeFromACustomersCookieOutlivesHisEndOnceTheServersIdsWrap)
+{
+    // Earlier customers used up most of the server's ids: this one's lies high.
+    xcb_connection_t* earlier = connectWith(cookie);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_TRUE(useUp(earlier, securityOf(earlier), false));
+    xcb_disconnect(earlier);
+    cafe::seat::DisplayAccess access(display, authority);
+    const QByteArray customers = cookieOf(access.grant());
+    ASSERT_EQ(customers.size(), 16);
+    // His friend keeps a cookie made from the customer's, and a program connected with each.
+    xcb_connection_t* customer = connectWith(customers);
+    ASSERT_NE(customer, nullptr);
+    const quint8 security = securityOf(customer);
+    ASSERT_NE(security, 0);
+    const QByteArray friends = generate(customer, security, 1).second;
+    ASSERT_EQ(friends.size(), 16);
+    xcb_connection_t* listener = connectWith(friends);
+    ASSERT_NE(listener, nullptr);
+    // Then uses up the server's ids until they start again low: ids made now lie below the customer's.
+    ASSERT_TRUE(useUp(customer, security, true));
+
+    // Revoking those made past the wrap may close the helper's own connection (see above): whatever it answers, the
+    // customer's and his friend's are gone.
+    access.revoke();
+    EXPECT_TRUE(cafe::test::waitFor([&] {
+        std::free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
+        return xcb_connection_has_error(listener) != 0;
+    }, cafe::test::ProgramWaitMs));
+    for (const QByteArray& kept : {customers, friends})
+        EXPECT_FALSE(opens(kept));
+    xcb_disconnect(listener);
+    xcb_disconnect(customer);
+}
+
+} // namespace
