@@ -17,6 +17,25 @@ namespace cafe::client {
 //   LoggingOut       the log-out is on its way, its retries too; the login window waits for it
 //   OutOfOrder       a desktop that was not put back or did not start, or a log-out that did not land: the lock says
 //                    so and the counter sees it, until the desktop is put back and the log-out has landed
+//
+// What each shows (screenOf), and who has the keys:
+//   phase            lock screen  login window  user window  out-of-order line  keys
+//   Starting         shown        -             -            -                  lock screen
+//   Clearing         shown        -             -            -                  lock screen
+//   Locked           shown        shown         -            -                  login window
+//   LoggingIn        shown        shown         -            -                  login window
+//   CustomerSession  -            -             shown        -                  customer's desktop
+//   LoggingOut       shown        -             -            -                  lock screen
+//   OutOfOrder       shown        -             -            shown              lock screen
+// The lock screen and the login window are watched and put back when another program unmaps them; a window the
+// client hid stays unmapped whoever maps it.
+//
+// The moves (allowed):
+//   Starting -> Clearing, LoggingIn          Clearing -> Locked, OutOfOrder, Starting
+//   Locked -> LoggingIn, OutOfOrder, Starting
+//   LoggingIn -> Locked, CustomerSession, OutOfOrder
+//   CustomerSession -> LoggingOut, Clearing  LoggingOut -> Clearing, OutOfOrder
+//   OutOfOrder -> Locked, Starting
 class WorkstationPhase {
 public:
     enum class Phase { Starting, Clearing, Locked, LoggingIn, CustomerSession, LoggingOut, OutOfOrder };

@@ -4,6 +4,7 @@
 #include "client/windows/DialogWindows.h"
 #include "client/windows/Guarded.h"
 #include "client/windows/InputLock.h"
+#include "client/windows/KeptHidden.h"
 #include "client/windows/LoginWindow.h"
 #include "client/windows/OptionsWindow.h"
 #include "client/windows/PageWindows.h"
@@ -18,7 +19,8 @@
 namespace cafe::client {
 
 WidgetScreens::WidgetScreens(Parts parts)
-    : m_parts(std::move(parts)), m_inputLock(std::make_unique<InputLock>(m_parts.clock))
+    : m_parts(std::move(parts)), m_inputLock(std::make_unique<InputLock>(m_parts.clock)),
+      m_keptHidden(std::make_unique<KeptHidden>())
 {
     if (!m_parts.pages)
         m_parts.pages = defaultPageViewFactory();
@@ -336,6 +338,9 @@ void WidgetScreens::hideUserWindow()
         if (key == QLatin1String(OrderPresenter::confirmKey) || key == QLatin1String(UserPresenter::logoffKey))
             open->presenter().pressCancel();
     }
+    // Its X window goes too, so that nothing maps it again under the lock.
+    if (m_user)
+        m_user->dropNativeWindow();
 }
 
 void WidgetScreens::setUserFrameCaption(const QString& text)

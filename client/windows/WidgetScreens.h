@@ -19,6 +19,7 @@ namespace cafe::client {
 class DialogWindow;
 class DisplayWindow;
 class InputLock;
+class KeptHidden;
 class ErrorWindow;
 class LoginPresenter;
 class LoginWindow;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<UserPresenter> m_userPresenter;
     std::unique_ptr<InputLock> m_inputLock;
     std::unique_ptr<ReturnToMessage> m_returnToMessage;
+    std::unique_ptr<KeptHidden> m_keptHidden;
     QPointer<ScreenBlockerWindow> m_blocker;
     QString m_lockMessage;
     bool m_loginWanted = false; // the login window belongs on the lock
