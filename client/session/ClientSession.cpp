@@ -26,36 +26,6 @@
 namespace cafe::client {
 namespace {
 
-struct Policy {
-    const char* setting;
-    const char* value;
-    const char* keyPath;
-};
-
-// Written in this order when locking and when unlocking.
-const Policy policies[] = {
-    {"NoLogoff", "NoLogoff", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"},
-    {"NoChangePassword", "DisableChangePassword", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
-    {"NoTaskManager", "DisableTaskMgr", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
-    {"NoShutDown", "NoClose", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"},
-    {"NoLockComputer", "DisableLockWorkstation", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"},
-};
-
-// The shut-down flags: 0 log off, 2 restart, 8 power off; nothing else ends a session.
-std::optional<SessionEnd> sessionEndOf(int flags)
-{
-    switch (flags) {
-    case 0:
-        return SessionEnd::LogOff;
-    case 2:
-        return SessionEnd::Reboot;
-    case 8:
-        return SessionEnd::PowerOff;
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<qint32> longOf(const QString& text)
 {
     bool ok = false;
@@ -75,19 +45,6 @@ std::optional<double> doubleOf(const QString& text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-// A continuation that runs at most once, however many paths reach it.
-std::function<void()> once(std::function<void()> step)
-{
-    auto pending = std::make_shared<std::function<void()>>(std::move(step));
-    return [pending] {
-        if (!*pending)
-            return;
-        auto run = std::move(*pending);
-        *pending = nullptr;
-        run();
-    };
 }
 
 template <class F>
@@ -119,34 +76,37 @@ QString ClientSession::settingsWithoutDatabaseText()
     return what.arg(file) + QStringLiteral(" Please contact the Administrator.");
 }
 
+// A log-out on its way: what it books is the kept writes'; what follows it is the session's.
 struct ClientSession::LogoutJob {
     quint64 serial = 0;
-    qint32 accountID = 0;
-    qint32 computerID = 0;
-    qint32 sessionRow = 0;
-    double cost = 0; // the pending call cost not yet in the account
-    int key = 0;     // the key of the logout's own booking
-    bool landed = false;
-    double balance = 0;                         // the account's balance after a log-out that landed
-    bool cafeRateFailed = false;
-    std::optional<QStringList> screenSaverSites; // as read after the log-out; none when it could not be read
-    std::optional<UnansweredBooking> unanswered;
+    std::shared_ptr<KeptWrites::LogOut> logOut = std::make_shared<KeptWrites::LogOut>();
     TelephoneMode mode = TelephoneMode::Own;
-    std::function<void()> then;
+    bool missed = false; // a try did not land
+    std::function<void(bool landed)> then;
 };
 
 ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
-      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock), m_door(services.clock,
+      m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock),
+      m_kept(KeptWrites::Where{services.clock, [this]() -> EngineCalls& { return calls(); },
+          [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); },
+          [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }}),
+      m_booking(services.clock, m_state, m_local, services.screens, services.telephone, m_kept.left(),
+          MinuteBooking::Hooks{[this] { return isSessionRunning(); }, [this] { return m_serial; },
+              [this](std::function<void(bool)> then) { return logOut(std::move(then)); },
+              [this](const QString& key) { message(key); }, [this](const QString& key) { return builtInText(key); },
+              [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); },
+              [this](EngineCall call, std::function<void(std::exception_ptr)> then) {
+                  engineCall(std::move(call), std::move(then));
+              },
+              [this] { checkScheduledShutdown(true); }, [this] { return getLocalComputerName(); }}),
+      m_lockDown(services.platform, services.clock,
+          [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }),
+      m_door(services.clock,
           // In the client's own settings, which the customer's user cannot write: a restart does not open the door.
           DoorDelay::Memory {QString::fromLatin1(ClientApplication), QStringLiteral("Door")})
 {
-    m_accountingTimer = m_services.clock.every(accountingInterval, [this] { accountingTick(); });
-    m_accountingTimer->setEnabled(false);
-    m_secondsTimer = m_services.clock.every(secondsInterval, [this] { secondsTick(); });
-    m_secondsTimer->setEnabled(false);
-    m_sessionCheckTimer = m_services.clock.every(sessionCheckInterval, [this] { sessionCheckTick(); });
-    m_sessionCheckTimer->setEnabled(false);
+    m_kept.setTryAgain([this] { tryAgain(); });
 }
 
 ClientSession::~ClientSession() = default;
@@ -201,7 +161,7 @@ void ClientSession::message(const QString& key)
 
 TelephoneMode ClientSession::telephoneMode() const
 {
-    return sessionsettings::useZorvaneAsTelClient() ? TelephoneMode::Own : TelephoneMode::External;
+    return MinuteBooking::telephoneMode();
 }
 
 // ---- Start-up, lock-down and shut-down ------------------------------------------------------------------------
@@ -222,6 +182,8 @@ void ClientSession::Main()
     // Locked before anything waits on the database; the copy of the client's data and the screen saver's sites are
     // read beside the windows, and the login window comes once they are known.
     guarded([&] { lockWorkstation(); });
+    enter(Phase::Starting);
+    show(WorkstationPhase::screenOf(Phase::Starting));
     struct Start {
         bool copied = false;
         std::optional<QStringList> sites; // none when they could not be read
@@ -244,54 +206,71 @@ void ClientSession::Main()
 void ClientSession::started(bool copied, const std::optional<QStringList>& sites)
 {
     guarded([&] {
-        if (copied)
+        if (copied) {
             setClockFromLocalDatabase();
-        else
-            m_services.screens.showError(ErrorRequest{m_state.getDataBaseName().trimmed().isEmpty()
-                                                              ? settingsWithoutDatabaseText()
-                                                              : builtInText(QStringLiteral("MSG_TRANSFER_FAILED")),
-                                             false, true, true},
-                [] {});
+            return;
+        }
+        // No table is read yet: the text as it stands in English while the server answers (its table could be read),
+        // in the cafe's own language only when it does not.
+        const QString key = QStringLiteral("MSG_TRANSFER_FAILED");
+        const QString text = m_state.getDataBaseName().trimmed().isEmpty() ? settingsWithoutDatabaseText()
+            : !m_state.getLanguageTable().isEmpty()                        ? builtInText(key)
+                                                                           : engine::builtInText(key, !sites);
+        m_services.screens.showError(ErrorRequest{text, false, true, true}, [] {});
     });
     if (!sites)
         m_state.setEngineError(true);
     guarded([&] { m_state.setScreenSaverSites(sites.value_or(QStringList())); });
     guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-    guarded([&] { m_services.screens.showScreenBlocker(); });
-    showLoginAfterCustomerPrograms();
+    enter(Phase::Clearing);
+    endCustomerPrograms();
 }
 
-void ClientSession::showLoginAfterCustomerPrograms()
+void ClientSession::enter(Phase to)
 {
-    endCustomerPrograms(true);
+    const Phase from = m_phase.phase();
+    if (from == to)
+        return;
+    if (!m_phase.moveTo(to)) {
+        qWarning("The workstation does not go from %s to %s.", qPrintable(WorkstationPhase::nameOf(from)),
+            qPrintable(WorkstationPhase::nameOf(to)));
+        return;
+    }
+    show(WorkstationPhase::screenOf(to));
 }
 
-namespace {
-
-// The client's note that its word "out of order" may stand at the counter: a client started again takes it back.
-const QString outOfOrderSection = QStringLiteral("Workstation");
-const QString outOfOrderKey = QStringLiteral("OutOfOrder");
-
-bool toldOutOfOrder()
+void ClientSession::show(const WorkstationPhase::Screen& now)
 {
-    return SettingsStore::readSetting(QString::fromLatin1(ClientApplication), outOfOrderSection, outOfOrderKey)
-        == QLatin1String("1");
+    // What comes first, then what goes: nothing of the desktop shows in between.
+    const WorkstationPhase::Screen was = std::exchange(m_shown, now);
+    ClientScreens& screens = m_services.screens;
+    if (!was.lock && now.lock)
+        guarded([&] { screens.showScreenBlocker(); });
+    if (was.outOfOrderLine != now.outOfOrderLine)
+        guarded([&] {
+            screens.setLockMessage(now.outOfOrderLine ? builtInText(QStringLiteral("MSG_OUT_OF_ORDER")) : QString());
+        });
+    if (!was.userWindow && now.userWindow)
+        screens.showUserWindow();
+    if (was.userWindow && !now.userWindow)
+        guarded([&] { screens.hideUserWindow(); });
+    if (was.lock && !now.lock)
+        guarded([&] { screens.hideScreenBlocker(); });
+    if (was.loginWindow && !now.loginWindow)
+        guarded([&] { screens.hideLoginWindow(); });
+    if (!was.loginWindow && now.loginWindow)
+        guarded([&] { screens.showLoginWindow(); });
 }
 
-bool noteToldOutOfOrder(bool told)
+bool ClientSession::mayClose() const
 {
-    return SettingsStore::saveSetting(QString::fromLatin1(ClientApplication), outOfOrderSection, outOfOrderKey,
-        told ? QStringLiteral("1") : QString());
+    return !m_phase.is(Phase::CustomerSession) && !m_logout;
 }
 
-} // namespace
-
-void ClientSession::endCustomerPrograms(bool showLogin)
+void ClientSession::endCustomerPrograms()
 {
     // Nothing the customer started may listen to the next login's keys, nor may the next customer meet what he
     // left: the login window takes input only once all of it is gone.
-    if (showLogin)
-        m_loginWanted = true;
     ++m_endsPending;
     const quint64 serial = m_serial;
     auto pending = std::make_shared<bool>(true);
@@ -311,172 +290,66 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
 {
     --m_endsPending;
     // A session that began meanwhile belongs to the next customer; its own end puts the desktop back again.
-    if (m_sessionRunning || serial != m_serial)
+    if (m_phase.is(Phase::CustomerSession) || serial != m_serial)
         return;
-    // A customer's session whose end has not landed keeps the computer out of order; anything else left open keeps
-    // only the customers' logins out until it is closed.
-    if (!putBack || m_left.kept())
-        outOfOrder();
-    closeWhatIsLeft([this, serial, putBack](bool closed) {
+    judge(putBack);
+    m_kept.close(mayClose(), [this, serial, putBack](bool closed) {
         if (!closed)
-            closeLater();
-        if (m_sessionRunning || serial != m_serial || !putBack)
+            m_kept.retryLater();
+        if (m_phase.is(Phase::CustomerSession) || serial != m_serial || !putBack)
             return;
-        if (m_left.kept()) {
-            outOfOrder();
+        if (judge(true))
             return;
-        }
         // A log-out on its way may not land: the login window waits for it.
-        if (m_endsPending > 0 || m_logoutsPending > 0)
+        if (m_endsPending > 0 || m_logout)
             return;
-        if (std::exchange(m_outOfOrder, false))
-            guarded([&] { m_services.screens.setLockMessage(QString()); });
-        tellCounter(false);
-        if (std::exchange(m_loginWanted, false))
-            guarded([&] { m_services.screens.showLoginWindow(); });
+        m_kept.tellCounter(false);
+        if (m_phase.is(Phase::Clearing) || m_phase.is(Phase::OutOfOrder))
+            enter(Phase::Locked);
     });
 }
 
-bool ClientSession::outOfOrderTold()
+bool ClientSession::judge(bool putBack)
 {
-    if (m_toldUnsaved && noteToldOutOfOrder(*m_toldUnsaved))
-        m_toldUnsaved.reset();
-    return m_toldUnsaved ? *m_toldUnsaved : toldOutOfOrder();
-}
-
-void ClientSession::noteOutOfOrderTold(bool told)
-{
-    // A word the settings do not take stands in memory and is written again at the next look: a computer this
-    // client took out of use is never left so because the settings forgot it.
-    m_toldUnsaved.reset();
-    if (!noteToldOutOfOrder(told)) {
-        m_toldUnsaved = told;
-        qWarning("The client's settings do not take whether this computer was taken out of use.");
-    }
-}
-
-void ClientSession::tellCounter(bool outOfOrder)
-{
-    // The word is the client's own, apart from the staff's switch and the runner's word; the words go out in the
-    // order asked. The note, kept across a restart, says the word may stand: made before the word is sent, dropped
-    // once its taking back landed. A word that did not land is said again at the next occasion.
-    if (m_toldCounter == outOfOrder || (!outOfOrder && !outOfOrderTold()))
-        return;
-    m_toldCounter = outOfOrder;
-    if (outOfOrder)
-        noteOutOfOrderTold(true);
-    auto landed = std::make_shared<bool>(false);
-    calls().run([landed, outOfOrder, computer = getLocalComputerName()] {
-        *landed = ClientEngine::setComputerInOrder(computer, !outOfOrder, OutOfOrderBy::Client);
-    }, [this, landed, outOfOrder] {
-        if (m_toldCounter != outOfOrder)
-            return; // a later word is on its way
-        if (!*landed)
-            m_toldCounter.reset();
-        else if (!outOfOrder)
-            noteOutOfOrderTold(false);
-    });
+    // The one way out of order: a desktop not put back (or not started), or a customer's session whose log-out has
+    // not landed (kept, or on its way after a try that did not land). Anything else left open keeps only the
+    // customers' logins out until it is closed.
+    if (putBack && !m_kept.left().kept() && !(m_logout && m_logout->missed))
+        return false;
+    outOfOrder();
+    return true;
 }
 
 void ClientSession::outOfOrder()
 {
     // The login window never shows on a desktop that was not put back; the lock says why, and the counter sees it.
-    m_loginWanted = true;
-    guarded([&] { m_services.screens.hideLoginWindow(); });
-    if (!m_outOfOrder) {
-        m_outOfOrder = true;
-        m_retryWait = putBackRetryFirst;
-        guarded([&] { m_services.screens.setLockMessage(builtInText(QStringLiteral("MSG_OUT_OF_ORDER"))); });
-    }
-    tellCounter(true);
-    if (m_retryQueued)
-        return;
-    m_retryQueued = true;
-    after(m_retryWait, [this] {
-        m_retryQueued = false;
-        if (m_outOfOrder && !m_sessionRunning)
-            endCustomerPrograms(true);
-    });
-    m_retryWait = std::min(m_retryWait * 2, putBackRetryLongest);
-}
-
-void ClientSession::closeWhatIsLeft(std::function<void(bool)> done)
-{
-    // The close ends every open session of this computer: never the one that runs, nor one whose log-out is still
-    // on its way with the money it books.
-    if (m_sessionRunning || m_logoutsPending > 0 || (!m_left.owed() && !m_left.unsaved())) {
-        done(!m_left.owed());
+    if (!m_phase.is(Phase::OutOfOrder)) {
+        enter(Phase::OutOfOrder);
+        m_kept.tellCounter(true);
+        m_kept.retryFromFirst();
         return;
     }
-    // One close at a time; who asks meanwhile learns how that one ended.
-    m_closeWaiters.push_back(std::move(done));
-    if (m_closeWaiters.size() > 1)
+    m_kept.tellCounter(true);
+    m_kept.retryLater();
+}
+
+void ClientSession::tryAgain()
+{
+    // Out of order, the tries end the customer's programs again, and their close flushes what is kept.
+    if (m_phase.is(Phase::OutOfOrder)) {
+        endCustomerPrograms();
         return;
-    auto owed = std::make_shared<std::vector<LeftSessionClose::Owed>>(m_left.toBook());
-    auto landed = std::make_shared<bool>(false);
-    calls().run([owed, landed, db = m_state.getDataBaseName(), computer = getLocalComputerName()] {
-        try {
-            LeftSessionClose::book(*ClientEngine::createEngine(), db, computer, *owed);
-            *landed = true;
-        } catch (...) {
-        }
-    }, [this, owed, landed] {
-        if (*landed) {
-            guarded([&] { m_left.booked(*owed); });
-            if (!m_left.unsaved())
-                m_closeWait = putBackRetryFirst;
-        }
-        // Notes the settings did not take stand in memory; the close is tried again until they do, but it keeps
-        // no login away: each books only on its own session.
-        const bool closed = *landed && !m_left.owed();
-        if (closed && m_left.unsaved())
-            closeLater();
-        for (auto& waiter : std::exchange(m_closeWaiters, {}))
-            waiter(closed);
-    });
-}
-
-void ClientSession::closeLater()
-{
-    if (m_closeQueued)
-        return;
-    m_closeQueued = true;
-    after(m_closeWait, [this] {
-        m_closeQueued = false;
-        // Out of order, the lock's own tries close it too, and queue this again while it does not land.
-        if ((m_left.owed() || m_left.unsaved()) && !m_outOfOrder)
-            closeWhatIsLeft([this](bool closed) {
-                if (!closed)
-                    closeLater();
-            });
-    });
-    m_closeWait = std::min(m_closeWait * 2, putBackRetryLongest);
-}
-
-void ClientSession::lockWorkstation()
-{
-    for (const Policy& p : policies) {
-        guarded([&] {
-            if (sessionsettings::security(QString::fromLatin1(p.setting)) != 1)
-                return;
-            writeRegistryValue(QStringLiteral("HKCU"), QString::fromLatin1(p.keyPath), QString::fromLatin1(p.value),
-                QStringLiteral("D"), 1);
-            m_services.platform.applyPolicyValue(QString::fromLatin1(p.value), 1);
-        });
     }
-    guarded([&] { m_services.platform.setTaskBarVisible(false); });
+    m_kept.flush(mayClose());
 }
 
-void ClientSession::unlockWorkstation()
+void ClientSession::lockWorkstation() { m_lockDown.lockWorkstation(); }
+void ClientSession::unlockWorkstation() { m_lockDown.unlockWorkstation(); }
+void ClientSession::terminateClient(bool shutDown, int mode) { m_lockDown.terminateClient(shutDown, mode); }
+void ClientSession::shutdownWindows(int mode) { m_lockDown.shutdownWindows(mode); }
+void ClientSession::endAllBrowserInstances(std::function<void()> done)
 {
-    for (const Policy& p : policies) {
-        guarded([&] {
-            writeRegistryValue(QStringLiteral("HKCU"), QString::fromLatin1(p.keyPath), QString::fromLatin1(p.value),
-                QStringLiteral("D"), 0);
-            m_services.platform.applyPolicyValue(QString::fromLatin1(p.value), 0);
-        });
-    }
-    guarded([&] { m_services.platform.setTaskBarVisible(true); });
+    m_lockDown.endAllBrowserInstances(std::move(done));
 }
 
 bool ClientSession::hasEnabledScreenSaverSites()
@@ -499,22 +372,6 @@ bool ClientSession::hasEnabledScreenSaverSites()
     return disabled < sites.size();
 }
 
-void ClientSession::terminateClient(bool shutDown, int mode)
-{
-    if (shutDown) {
-        // A shut-down the session control will refuse leaves everything as it is.
-        const auto how = sessionEndOf(mode == 1 ? 8 : mode);
-        if (!how || !m_services.platform.maySessionEnd(*how))
-            return;
-    }
-    unlockWorkstation();
-    guarded([&] { m_services.platform.closeRunner(); });
-    if (shutDown)
-        shutdownWindows(mode);
-    else
-        m_services.platform.quit();
-}
-
 void ClientSession::endBySignal()
 {
     if (m_ending)
@@ -530,25 +387,6 @@ void ClientSession::endAfterLogout()
         return;
     unlockWorkstation();
     m_services.platform.quit();
-}
-
-void ClientSession::shutdownWindows(int mode)
-{
-    const auto how = sessionEndOf(mode == 1 ? 8 : mode);
-    if (!how || !m_services.platform.maySessionEnd(*how))
-        return;
-    unlockWorkstation();
-    bool ended = false;
-    try {
-        ended = m_services.platform.endSession(*how);
-    } catch (...) {
-        ended = false;
-    }
-    if (!ended) {
-        // Refused after all: the client goes on running, locked and watched again.
-        lockWorkstation();
-        guarded([&] { m_services.platform.startRunner(); });
-    }
 }
 
 // ---- Session state utilities -----------------------------------------------------------------------------------
@@ -570,40 +408,6 @@ void ClientSession::setLocalDatabasePath()
 void ClientSession::setTopMost(ClientWindow window, bool onTop)
 {
     guarded([&] { m_services.screens.setTopMost(window, onTop); });
-}
-
-void ClientSession::endAllBrowserInstances(std::function<void()> done)
-{
-    browserPass(m_services.clock.now().time(), std::move(done));
-}
-
-void ClientSession::browserPass(QTime start, std::function<void()> done)
-{
-    qint64 pid = 0;
-    try {
-        SessionPlatform& p = m_services.platform;
-        const QString name = sessionsettings::browserWindowName();
-        pid = p.findProcessByName(name);
-        if (pid != 0) {
-            const quint64 window = p.findTopWindowOfProcess(pid);
-            // A browser without a window of its own is ended by its process ID.
-            if (window != 0)
-                p.terminateProcessOfWindow(window);
-            else
-                p.terminateProcess(pid);
-        }
-        pid = p.findProcessByName(name);
-    } catch (...) {
-        pid = 0;
-    }
-    const int elapsed = std::abs(start.secsTo(m_services.clock.now().time()));
-    if (pid == 0 || elapsed >= 60) {
-        if (done)
-            done();
-        return;
-    }
-    // One pass at a time, so the client never freezes for more than a moment.
-    after(browserPassPause, [this, start, done] { browserPass(start, done); });
 }
 
 void ClientSession::loadLanguage(const QString& language, std::function<void()> then)
@@ -678,18 +482,17 @@ void ClientSession::loginNotChecked(const QString& shown, std::function<void(con
 
 void ClientSession::doLogin(const QString& userName, const QString& password)
 {
-    // One login at a time, and none into a running session.
-    if (m_loginRunning || m_sessionRunning)
+    // One login at a time, and only where the login window is (or before the start has shown it).
+    if (!m_phase.is(Phase::Locked) && !m_phase.is(Phase::Starting))
         return;
-    m_loginRunning = true;
+    enter(Phase::LoggingIn);
     try {
         const QString computer = getLocalComputerName();
         auto answered = [this, userName](const QString& result) { loginAnswered(userName, result); };
         // This computer's own session left open (a log-out that did not land, a login whose COMMIT came after its
         // answer was lost) never refuses the login: it is closed first, and while that fails nobody logs in here.
-        if (m_logoutsPending == 0)
-            m_left.owe();
-        closeWhatIsLeft([this, userName, password, computer, answered](bool closed) {
+        m_kept.left().owe();
+        m_kept.close(mayClose(), [this, userName, password, computer, answered](bool closed) {
             if (!closed) {
                 loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), answered);
                 return;
@@ -708,7 +511,7 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
 void ClientSession::loginAnswered(const QString& userName, const QString& result)
 {
     if (result.isEmpty()) {
-        m_loginRunning = false;
+        enter(Phase::Locked);
         // A refusal, not a database that could not answer: the next try waits.
         if (!m_state.getEngineError())
             m_door.failed();
@@ -753,23 +556,15 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
 void ClientSession::sessionBegins(const QString& userName, const LoginValues& login, bool offerApplied)
 {
     showRemainingTime();
-    m_services.screens.showUserWindow();
-    m_sessionRunning = true;
     const quint64 serial = ++m_serial;
     m_state.setLoginName(userName);
     ClientScreens& screens = m_services.screens;
-    screens.hideScreenBlocker();
-    screens.hideLoginWindow();
+    // The user window comes before the lock goes.
+    enter(Phase::CustomerSession);
     m_services.telephone.resetCallState(TelephoneMode::External);
     m_services.telephone.resetCallState(TelephoneMode::Own);
-    screens.showUserWindow();
     screens.setUserFrameCaption(m_state.getLoginName());
-    m_accountingTimer->setEnabled(true);
-    m_bookedUntil = m_services.clock.now();
-    m_bookingKey = 0;
-    m_unanswered.reset();
-    m_secondsTimer->setEnabled(true);
-    m_sessionCheckTimer->setEnabled(true);
+    m_booking.start();
     setCafeRate();
     const QString disclaimer = getDisclaimerPage();
     if (disclaimer.isEmpty()) {
@@ -786,20 +581,15 @@ void ClientSession::desktopNotStarted(const LoginValues& login)
     // No session without the customer's desktop: the account is logged out at no cost (nothing was booked), the
     // lock stays up with the out-of-order message and the counter sees it; as after an end that was not put back,
     // the next tries end what started and bring the login window back once one succeeds.
-    m_loginRunning = false;
     logOutAccepted(login);
-    guarded([&] { m_services.screens.hideUserWindow(); });
-    guarded([&] { m_services.screens.showScreenBlocker(); });
-    outOfOrder();
+    judge(false);
 }
 
 void ClientSession::loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step)
 {
     // The session may have ended while a modal page was open; then the login has nothing left to do.
-    if (!sameSession(serial)) {
-        m_loginRunning = false;
+    if (!sameSession(serial))
         return;
-    }
     try {
         step();
     } catch (...) {
@@ -840,26 +630,18 @@ void ClientSession::loginFinish(quint64 serial, const LoginValues&)
     });
     m_state.setComputerIP(m_services.platform.localIpAddress());
     m_services.platform.setTaskBarVisible(true);
-    m_loginRunning = false;
 }
 
 void ClientSession::loginFailed(const LoginValues& login)
 {
-    const bool wasRunning = m_sessionRunning;
-    m_sessionRunning = false;
-    m_loginRunning = false;
-    m_accountingTimer->setEnabled(false);
-    m_secondsTimer->setEnabled(false);
-    m_sessionCheckTimer->setEnabled(false);
-    guarded([&] { m_services.screens.hideUserWindow(); });
+    const bool wasRunning = isSessionRunning();
+    m_booking.stop();
+    // The customer's desktop may have started: it ends as at any session's end before the login window shows.
+    enter(wasRunning ? Phase::Clearing : Phase::Locked);
     if (wasRunning || login.accountID != 0)
         logOutAccepted(login);
-    guarded([&] { m_services.screens.showScreenBlocker(); });
-    // The customer's desktop may have started: it ends as at any session's end before the login window shows.
     if (wasRunning)
-        showLoginAfterCustomerPrograms();
-    else
-        guarded([&] { m_services.screens.showLoginWindow(); });
+        endCustomerPrograms();
 }
 
 void ClientSession::logOutAccepted(const LoginValues& login)
@@ -872,8 +654,8 @@ void ClientSession::logOutAccepted(const LoginValues& login)
         if (!failure)
             return;
         m_state.setEngineError(true);
-        guarded([&] { m_left.owe(); });
-        closeLater();
+        guarded([&] { m_kept.left().owe(); });
+        m_kept.retryLater();
     });
     setCafeRate();
 }
@@ -940,474 +722,109 @@ void ClientSession::parseLoginFields(const QString& loginResult)
 
 bool ClientSession::doLogout(std::function<void()> then)
 {
-    if (!m_sessionRunning)
+    return logOut([then = std::move(then)](bool) {
+        if (then)
+            then();
+    });
+}
+
+bool ClientSession::logOut(std::function<void(bool landed)> then)
+{
+    if (!isSessionRunning())
         return false;
-    m_sessionRunning = false;
     ClientScreens& screens = m_services.screens;
     guarded([&] { m_services.telephone.hangUpExternal(); });
-    m_accountingTimer->setEnabled(false);
-    m_secondsTimer->setEnabled(false);
-    m_sessionCheckTimer->setEnabled(false);
-    // Counted before the desktop is put back: the login window waits for the log-out to land.
-    ++m_logoutsPending;
-    guarded([&] { screens.hideUserWindow(); });
-    guarded([&] { screens.hidePhoneWindow(); });
-    guarded([&] { screens.hidePrefixList(); });
-    guarded([&] { screens.showScreenBlocker(); });
-    showLoginAfterCustomerPrograms();
-
-    // The logout works on this session's values, whatever a later login puts into the state meanwhile.
+    m_booking.stop();
+    // The logout works on this session's values, whatever a later login puts into the state meanwhile. It is on
+    // its way before the desktop is put back: the login window waits for it to land.
     auto job = std::make_shared<LogoutJob>();
     job->serial = m_serial;
-    job->accountID = m_state.getAccountID();
-    job->computerID = m_state.getComputerID();
-    job->sessionRow = m_state.getSessionRow();
+    job->logOut->accountID = m_state.getAccountID();
+    job->logOut->computerID = m_state.getComputerID();
+    job->logOut->sessionRow = m_state.getSessionRow();
     job->mode = telephoneMode();
     job->then = std::move(then);
+    m_logout = job;
+    guarded([&] { screens.hidePhoneWindow(); });
+    guarded([&] { screens.hidePrefixList(); });
+    enter(Phase::LoggingOut);
+    endCustomerPrograms();
+
     // A minute's booking on its way may leave a booking unanswered: the log-out books it with its own.
-    if (m_bookingRunning)
-        m_afterBooking.push_back([this, job] { logoutStart(job); });
-    else
-        logoutStart(job);
+    m_booking.whenAnswered([this, job] { logoutStart(job); });
     return true;
 }
 
 void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
 {
-    guarded([&] { job->cost = m_services.telephone.takePendingCost(job->mode); });
-    job->key = ++m_bookingKey;
-    job->unanswered = std::exchange(m_unanswered, std::nullopt);
-
-    if (m_state.getEngineError()) {
-        m_state.setEngineError(false);
-        after(retryWait, [this, job] { logoutTry(job, 1); });
-    } else {
-        logoutTry(job, 2);
-    }
-}
-
-void ClientSession::logoutTry(const std::shared_ptr<LogoutJob>& job, int tries)
-{
-    calls().run([job, db = m_state.getDataBaseName()] { logoutEngineCalls(*job, db); }, [this, job, tries] {
-        if (job->landed && job->serial == m_serial)
-            m_state.setAccountBalance(job->balance);
-        if (!job->landed || job->cafeRateFailed)
-            m_state.setEngineError(true);
-        if (!job->landed && tries < 2) {
-            m_state.setEngineError(false);
-            after(retryWait, [this, job] { logoutTry(job, 2); });
-            return;
-        }
-        logoutFinish(job);
+    KeptWrites::LogOut& logOut = *job->logOut;
+    guarded([&] { logOut.cost = m_services.telephone.takePendingCost(job->mode); });
+    logOut.key = m_booking.nextKey();
+    if (const auto unanswered = m_booking.takeUnanswered())
+        logOut.unanswered = LeftSessionClose::Owed{
+            logOut.accountID, logOut.computerID, logOut.sessionRow, unanswered->key, unanswered->callCost};
+    const bool waitFirst = m_state.getEngineError();
+    m_state.setEngineError(false);
+    // A try that did not land: the server does not answer, and the lock says so until the log-out lands.
+    const auto missed = [this, job] {
+        job->missed = true;
+        if (m_logout == job)
+            judge(true);
+    };
+    m_kept.logOut(job->logOut, waitFirst, retryWait, missed,
+        [this, job](const KeptWrites::LogOut&) { logoutFinish(job); });
+    // So does a try that has not answered within the retry's wait: the lock never stands blank over a stall.
+    after(retryWait, [job, missed] {
+        if (!job->missed)
+            missed();
     });
-}
-
-void ClientSession::logoutEngineCalls(LogoutJob& job, const QString& db)
-{
-    // The pending call cost is booked by difference with the session's end, under the logout's own key: a top-up
-    // made at the counter since the last minute stays, and a retry after a lost answer books nothing again.
-    try {
-        auto engine = ClientEngine::createEngine();
-        // A booking whose answer was lost goes again with the call money it took, under its own key: that money is
-        // booked only if the booking was not made, and the minute stays unbooked as after any failed booking.
-        if (job.unanswered) {
-            engine->bookOwed(
-                db, job.accountID, job.computerID, job.sessionRow, job.unanswered->callCost, job.unanswered->key);
-            job.unanswered.reset();
-        }
-        job.balance = engine->bookAndLogout(db, job.accountID, job.computerID, job.sessionRow, job.cost, job.key);
-        job.cost = 0;
-        job.landed = true;
-    } catch (...) {
-        job.landed = false;
-    }
-    try {
-        ClientEngine::createEngine()->setCafeRate(db);
-        job.cafeRateFailed = false;
-    } catch (...) {
-        job.cafeRateFailed = true;
-    }
-    try {
-        job.screenSaverSites = ClientEngine::createEngine()->getScreenSaverSites(db, 0);
-    } catch (...) {
-        job.screenSaverSites.reset();
-    }
 }
 
 void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
 {
-    --m_logoutsPending;
-    if (!job->landed) {
-        // Kept until it lands, across a restart too: the session is closed at its last booked minute, and what it
-        // still owes is booked under its keys, once. Meanwhile the computer is out of order.
-        std::vector<LeftSessionClose::Owed> owed;
-        if (job->unanswered)
-            owed.push_back(
-                {job->accountID, job->computerID, job->sessionRow, job->unanswered->key, job->unanswered->callCost});
-        owed.push_back({job->accountID, job->computerID, job->sessionRow, job->key, job->cost});
-        guarded([&] { m_left.keep(owed); });
-        job->cost = 0;
+    const KeptWrites::LogOut& logOut = *job->logOut;
+    if (m_logout == job)
+        m_logout.reset();
+    if (logOut.landed && job->serial == m_serial)
+        m_state.setAccountBalance(logOut.balance);
+    if (!logOut.landed || logOut.cafeRateFailed)
+        m_state.setEngineError(true);
+    unlockWorkstation();
+    lockWorkstation();
+    // A desktop not put back meanwhile took the workstation out of order already.
+    if (m_phase.is(Phase::LoggingOut))
+        enter(Phase::Clearing);
+    if (!logOut.landed) {
+        // From now until the log-out lands the lock says the computer is out of order, and the customer learns why.
+        judge(true);
+        guarded([&] { message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING"))); });
     }
-    if (job->cost != 0)
-        guarded([&] { m_services.telephone.putBackPendingCost(job->mode, job->cost); });
-    // A session that began during the waits keeps its own lock-down and task bar.
-    if (!m_sessionRunning) {
-        unlockWorkstation();
-        lockWorkstation();
-        if (!job->landed) {
-            // From now until the log-out lands the lock says the computer is out of order, and the customer learns
-            // why.
-            outOfOrder();
-            guarded([&] { message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING"))); });
-        }
-        // Writing the keys may have started programs of the desktop user (its settings service); they end too.
-        endCustomerPrograms(false);
-        if (job->screenSaverSites) {
-            guarded([&] { m_state.setScreenSaverSites(*job->screenSaverSites); });
-            guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-        }
+    // Writing the keys may have started programs of the desktop user (its settings service); they end too.
+    endCustomerPrograms();
+    if (logOut.screenSaverSites) {
+        guarded([&] { m_state.setScreenSaverSites(*logOut.screenSaverSites); });
+        guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
     }
-    m_logoutLanded = job->landed;
     if (job->then)
-        job->then();
+        job->then(logOut.landed);
 }
 
 // ---- Accounting ------------------------------------------------------------------------------------------------
 
-bool ClientSession::accountingTimerRunning() const { return m_accountingTimer->isRunning(); }
-bool ClientSession::secondsTimerRunning() const { return m_secondsTimer->isRunning(); }
-
-double ClientSession::minutePrice()
-{
-    if (isSpecialOfferActive())
-        return getOfferRate();
-    return m_state.getAccountType() == QLatin1String("FLAT") ? m_state.getAccountRate() : m_state.getCafeRate();
-}
-
-void ClientSession::accountingTick()
-{
-    if (m_tickRunning || !m_sessionRunning)
-        return;
-    bookDueMinutes();
-}
-
-bool ClientSession::minuteDue() const
-{
-    return m_sessionRunning && m_bookedUntil.secsTo(m_services.clock.now()) >= 60;
-}
-
-// A tick books one minute, and then every further whole minute that has passed since the last booking: a client
-// that was stopped or could not run meanwhile gets a single late tick, and the customer's time must not go free.
-// Minutes booked at once run one after the other, each with its warnings; a step that waits continues the run
-// when it is done, one that finishes at once lets this loop go on, so a long catch-up does not grow the stack.
-void ClientSession::bookDueMinutes()
-{
-    for (;;) {
-        auto finished = std::make_shared<bool>(false);
-        auto returned = std::make_shared<bool>(false);
-        accountingMinute([this, finished, returned] {
-            if (!*returned)
-                *finished = true;
-            else if (minuteDue())
-                bookDueMinutes();
-        });
-        *returned = true;
-        if (!*finished || !minuteDue())
-            return;
-    }
-}
-
-void ClientSession::accountingMinute(std::function<void()> done)
-{
-    m_tickRunning = true;
-    m_bookedUntil = m_bookedUntil.addSecs(60);
-    m_state.setEngineError(false);
-    guarded([&] { m_services.screens.setLogoHighlighted(true); });
-    auto rest = once([this, done = std::move(done)] {
-        accountingTickRest();
-        done();
-    });
-    const QString type = m_state.getAccountType();
-    if (type == QLatin1String("FLAT"))
-        accountFlatStep(rest);
-    else if (type == QLatin1String("DYNAMIC"))
-        accountDynamicStep(rest);
-    else
-        rest();
-}
-
-void ClientSession::accountingTickRest()
-{
-    m_tickRunning = false;
-    guarded([&] {
-        const int remaining = getRemainingMinutes();
-        m_state.setRemainingMinutes(remaining);
-        // A session ended in this minute (at the counter) warns of nothing.
-        if (!m_sessionRunning)
-            return;
-        if (remaining >= 4 && remaining <= 5)
-            message(QStringLiteral("MSG_USER_LOGOUT_5_MINUTES"));
-        if (remaining == 1)
-            message(QStringLiteral("MSG_USER_LOGOUT_1_MINUTES"));
-    });
-    guarded([&] {
-        double price = 0;
-        if (isSpecialOfferActive()) {
-            price = getOfferRate();
-            if (!isOfferPageShown()) {
-                if (!getOfferPage().isEmpty())
-                    m_services.screens.showPage(getOfferPage(), false, [] {});
-                setOfferPageShown(true);
-            }
-        } else {
-            const QString type = m_state.getAccountType().toUpper();
-            price = type == QLatin1String("FLAT")        ? m_state.getAccountRate()
-                : type == QLatin1String("DYNAMIC") ? m_state.getCafeRate()
-                                                   : 0;
-        }
-        m_timeRemainingText = getRemainingTimeText();
-        m_services.screens.setUserLabels(
-            UserLabels{m_timeRemainingText, Regional::currencyText(m_state.getAccountBalance()), getLocalRateText(price)});
-    });
-    guarded([&] { m_services.screens.setLogoHighlighted(false); });
-    checkScheduledShutdown(true);
-}
-
-void ClientSession::accountFlatStep(std::function<void()> then)
-{
-    accountStep(m_state.getAccountRate(), false, std::move(then));
-}
-
-void ClientSession::accountDynamicStep(std::function<void()> then)
-{
-    accountStep(m_state.getCafeRate(), true, std::move(then));
-}
-
-void ClientSession::accountStep(double rate, bool dynamic, std::function<void()> then)
-{
-    auto done = once([then] {
-        if (then)
-            then();
-    });
-    const quint64 serial = m_serial;
-    try {
-        if (m_state.getAccountBalance() - rate <= 0) {
-            // What is left, and nothing from a balance below nothing: a booking never pays a debt off.
-            updateAccount(std::max(m_state.getAccountBalance(), 0.0), false, [this, serial, done] {
-                // When the counter ended the session in this very minute, its logout and message stand alone.
-                if (!sameSession(serial) || !doLogout([this, done] {
-                        message(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY"));
-                        done();
-                    }))
-                    done();
-            });
-            return;
-        }
-        bookMinute(rate, dynamic, 1, serial, done);
-    } catch (...) {
-        m_state.setEngineError(true);
-        if (!doLogout(done))
-            done();
-    }
-}
-
-void ClientSession::bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
-{
-    try {
-        updateAccount(isSpecialOfferActive() ? getOfferRate() : rate, attempt > 1,
-            [this, rate, dynamic, attempt, serial, then] { minuteBooked(rate, dynamic, attempt, serial, then); });
-    } catch (...) {
-        m_state.setEngineError(true);
-        if (!doLogout(then))
-            then();
-    }
-}
-
-void ClientSession::minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
-{
-    try {
-        if (!sameSession(serial)) {
-            then();
-            return;
-        }
-        if (m_state.getEngineError()) {
-            if (attempt < 3) {
-                m_state.setEngineError(false);
-                after(retryWait, [this, rate, dynamic, attempt, serial, then] {
-                    if (!sameSession(serial)) {
-                        then();
-                        return;
-                    }
-                    bookMinute(rate, dynamic, attempt + 1, serial, then);
-                });
-                return;
-            }
-            // The server does not answer: the session ends, and the customer learns why.
-            if (!doLogout([this, then] {
-                    // One that did not land said so itself.
-                    if (m_logoutLanded)
-                        message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
-                    then();
-                }))
-                then();
-            return;
-        }
-        if (dynamic) {
-            // The session keeps the cafe rate of its login; the item a DYNAMIC session never reads follows (a read
-            // that fails gives 0, as ever).
-            auto current = std::make_shared<double>(0);
-            engineCall([current](WorkstationDataAccess& engine, const QString& db) {
-                *current = engine.getCurrentRate(db);
-            }, [this, current, serial, then](std::exception_ptr) {
-                if (sameSession(serial) && !(m_state.getCafeRate() < *current))
-                    m_state.setAccountRate(*current);
-                then();
-            });
-            return;
-        }
-        then();
-    } catch (...) {
-        m_state.setEngineError(true);
-        if (!doLogout(then))
-            then();
-    }
-}
-
+bool ClientSession::accountingTimerRunning() const { return m_booking.accountingTimerRunning(); }
+bool ClientSession::secondsTimerRunning() const { return m_booking.secondsTimerRunning(); }
+void ClientSession::accountingTick() { m_booking.accountingTick(); }
+void ClientSession::secondsTick() { m_booking.secondsTick(); }
+void ClientSession::sessionCheckTick() { m_booking.sessionCheckTick(); }
+void ClientSession::accountFlatStep(std::function<void()> then) { m_booking.accountFlatStep(std::move(then)); }
+void ClientSession::accountDynamicStep(std::function<void()> then) { m_booking.accountDynamicStep(std::move(then)); }
 void ClientSession::updateAccount(double amount, bool retry, std::function<void()> then)
 {
-    ClientTelephone& phone = m_services.telephone;
-    // A retry books the call money its first try took, under the same key; money owed since waits for the next
-    // booking.
-    const bool again = retry && m_unanswered;
-    const int key = again ? m_unanswered->key : ++m_bookingKey;
-    const double cost = again ? m_unanswered->callCost : phone.takePendingCost(telephoneMode());
-    if (cost != 0) {
-        if (!phone.bookCallsOnly(TelephoneMode::Own) && !phone.bookCallsOnly(TelephoneMode::External))
-            amount += cost;
-        else
-            amount = cost;
-    }
-    struct Booked {
-        bool loggedIn = false;
-        double returned = 0;
-    };
-    auto booked = std::make_shared<Booked>();
-    const quint64 serial = m_serial;
-    m_bookingRunning = true;
-    engineCall([booked, amount, key, account = m_state.getAccountID(), computer = m_state.getComputerID()](
-                   WorkstationDataAccess& engine, const QString& db) {
-        booked->loggedIn = engine.updateAccountFromClient(db, account, amount, booked->returned, computer, key);
-    }, [this, booked, key, cost, serial, then = std::move(then)](std::exception_ptr failure) {
-        m_bookingRunning = false;
-        if (failure) {
-            // The call money stays with the booking, so the retry or the logout books it once.
-            m_state.setEngineError(true);
-            m_unanswered = UnansweredBooking{key, cost};
-        } else {
-            m_unanswered.reset();
-            // Taken before any logout, so that the screen shows the balance after this minute.
-            if (serial == m_serial)
-                m_state.setAccountBalance(booked->returned);
-        }
-        for (auto& logout : std::exchange(m_afterBooking, {}))
-            logout();
-        if (!failure && !booked->loggedIn && sameSession(serial))
-            doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
-        if (then)
-            then();
-    });
+    m_booking.updateAccount(amount, retry, std::move(then));
 }
-
-int ClientSession::getRemainingMinutes()
-{
-    double price = minutePrice();
-    ClientTelephone& phone = m_services.telephone;
-    const double callPrice = phone.callPricePerMinute(TelephoneMode::External);
-    if (callPrice != 0)
-        price = phone.bookCallsOnly(TelephoneMode::External) ? callPrice : price + callPrice;
-    if (price == 0)
-        return 0;
-    const double minutes = std::floor(m_state.getAccountBalance() / price);
-    if (!std::isfinite(minutes) || minutes < std::numeric_limits<int>::min() || minutes > std::numeric_limits<int>::max())
-        return 0;
-    return int(minutes);
-}
-
-QString ClientSession::getRemainingTimeText()
-{
-    try {
-        double price = minutePrice();
-        double balance = m_state.getAccountBalance();
-        ClientTelephone& phone = m_services.telephone;
-        const TelephoneMode mode = telephoneMode();
-        const double callPrice = phone.callPricePerMinute(mode);
-        const double pending = phone.peekPendingCost(mode);
-        if (callPrice != 0)
-            price = phone.bookCallsOnly(TelephoneMode::External) ? callPrice : price + callPrice;
-        if (pending != 0)
-            balance -= pending;
-        const double minutes = price == 0 ? 0 : balance / price;
-        if (!std::isfinite(minutes))
-            return QStringLiteral("--:--:--");
-        return formatMinutes(minutes);
-    } catch (...) {
-        return QStringLiteral("--:--:--");
-    }
-}
-
-QString ClientSession::showRemainingTime()
-{
-    m_timeRemainingText = getRemainingTimeText();
-    return m_timeRemainingText;
-}
-
-void ClientSession::secondsTick()
-{
-    if (!m_sessionRunning)
-        return;
-    ClientTelephone& phone = m_services.telephone;
-    guarded([&] {
-        if (!sessionsettings::ipCallEnable() || !m_state.getAllowPhoneCalls()) {
-            phone.closeExternalProgram(true);
-        } else if (!sessionsettings::useZorvaneAsTelClient()) {
-            phone.processExternalCallFile();
-            phone.externalSecondStep();
-        } else {
-            phone.closeExternalProgram(false);
-            phone.ownSecondStep();
-        }
-    });
-    guarded([&] {
-        m_timeRemainingText = countDownTime(m_timeRemainingText, 1);
-        m_services.screens.setRemainingTimeLabel(m_timeRemainingText);
-    });
-    guarded([&] {
-        QString caption = getLocalComputerName();
-        if (m_services.screens.isUserWindowMinimized())
-            caption += QStringLiteral("  ") + m_timeRemainingText;
-        m_services.screens.setUserCaption(caption);
-    });
-}
-
-// The counter's log-out reaches the workstation within seconds, not only with the next minute's booking.
-void ClientSession::sessionCheckTick()
-{
-    if (m_tickRunning || m_checkRunning || !m_sessionRunning || m_state.getComputerID() == 0)
-        return;
-    m_checkRunning = true;
-    auto open = std::make_shared<bool>(true);
-    const quint64 serial = m_serial;
-    engineCall([open, account = m_state.getAccountID(), computer = m_state.getComputerID()](
-                   WorkstationDataAccess& engine, const QString& db) {
-        *open = engine.isSessionOpen(db, account, computer);
-    }, [this, open, serial](std::exception_ptr) {
-        m_checkRunning = false;
-        // A database that does not answer is the minute's booking's to handle; a booking on its way answers for
-        // itself.
-        if (!*open && !m_tickRunning && sameSession(serial))
-            doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
-    });
-}
+int ClientSession::getRemainingMinutes() { return m_booking.getRemainingMinutes(); }
+QString ClientSession::getRemainingTimeText() { return m_booking.getRemainingTimeText(); }
+QString ClientSession::showRemainingTime() { return m_booking.showRemainingTime(); }
 
 // ---- Local configuration ---------------------------------------------------------------------------------------
 

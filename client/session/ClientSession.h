@@ -3,9 +3,12 @@
 #include "client/session/ClientEngine.h"
 #include "client/session/ClientSeams.h"
 #include "client/session/EngineCalls.h"
-#include "client/session/LeftSessionClose.h"
+#include "client/session/KeptWrites.h"
 #include "client/session/LocalConfig.h"
+#include "client/session/LockDown.h"
+#include "client/session/MinuteBooking.h"
 #include "client/session/SessionState.h"
+#include "client/session/WorkstationPhase.h"
 #include "common/Clock.h"
 #include "common/DoorDelay.h"
 
@@ -31,20 +34,22 @@ struct ClientServices {
     EngineCalls* engineCalls = nullptr;
 };
 
-// The workstation client's life without its widgets: start-up and lock-down, the customer's login, the minute
-// booking with its warnings, the logout, the local configuration and the scheduled shut-down. Everything runs on
-// one thread; a wait (for a dialog, a closed modal page, a 3-second retry) is a continuation on the clock, so
-// timers go on meanwhile and no step is re-entered half done.
+// The workstation client's life without its widgets: start-up and lock-down, the customer's login and log-out, the
+// local configuration and the scheduled shut-down. It wires the parts: the workstation's phase (which decides the
+// screen and the keys), the minute's booking, and the writes kept until they land. Everything runs on one thread;
+// a wait (for a dialog, a closed modal page, a 3-second retry) is a continuation on the clock, so timers go on
+// meanwhile and no step is re-entered half done.
 class ClientSession {
 public:
-    static constexpr std::chrono::milliseconds accountingInterval{60000};
-    static constexpr std::chrono::milliseconds secondsInterval{1000};
-    static constexpr std::chrono::milliseconds sessionCheckInterval{5000};
-    static constexpr std::chrono::milliseconds retryWait{3000};
-    static constexpr std::chrono::milliseconds browserPassPause{100};
-    // A desktop that could not be put back is tried again after these waits, each twice the one before.
-    static constexpr std::chrono::milliseconds putBackRetryFirst{5000};
-    static constexpr std::chrono::milliseconds putBackRetryLongest{60000};
+    static constexpr std::chrono::milliseconds accountingInterval = MinuteBooking::accountingInterval;
+    static constexpr std::chrono::milliseconds secondsInterval = MinuteBooking::secondsInterval;
+    static constexpr std::chrono::milliseconds sessionCheckInterval = MinuteBooking::sessionCheckInterval;
+    static constexpr std::chrono::milliseconds retryWait = MinuteBooking::retryWait;
+    static constexpr std::chrono::milliseconds browserPassPause = LockDown::browserPassPause;
+    // A desktop that could not be put back, and a write that did not land, are tried again after these waits, each
+    // twice the one before.
+    static constexpr std::chrono::milliseconds putBackRetryFirst = KeptWrites::firstWait;
+    static constexpr std::chrono::milliseconds putBackRetryLongest = KeptWrites::longestWait;
 
     // `dataFolder` holds Local.mdb.
     ClientSession(ClientServices services, QString dataFolder);
@@ -89,12 +94,13 @@ public:
     void parseLoginResult(const QString& loginResult);
     // False (and nothing done) when no session is running; `then` runs once the logout has finished.
     bool doLogout(std::function<void()> then = {});
-    bool isSessionRunning() const { return m_sessionRunning; }
-    // A login pressed is on its way (its database calls, its pages): a second one starts nothing.
-    bool isLoginRunning() const { return m_loginRunning; }
-    // The customer's desktop could not be put back, or what this computer left open in the database is not closed
-    // yet: the workstation stays locked until both are done.
-    bool isOutOfOrder() const { return m_outOfOrder; }
+    bool isSessionRunning() const { return m_phase.is(WorkstationPhase::Phase::CustomerSession); }
+    // A login pressed is on its way (its database calls, the desktop's start): a second one starts nothing.
+    bool isLoginRunning() const { return m_phase.is(WorkstationPhase::Phase::LoggingIn); }
+    // The customer's desktop could not be put back, or a customer's log-out has not landed yet: the workstation
+    // stays locked until both are done.
+    bool isOutOfOrder() const { return m_phase.is(WorkstationPhase::Phase::OutOfOrder); }
+    WorkstationPhase::Phase phase() const { return m_phase.phase(); }
 
     // ---- Accounting ----
     // The 60-second and the 1-second handlers, run by the session's timers.
@@ -135,19 +141,13 @@ public:
     // ---- Calls that wait on the database ----
     // Where they run: beside the windows in the program, right here in tests on a hand-moved clock.
     EngineCalls& calls();
-    using EngineCall = std::function<void(WorkstationDataAccess& engine, const QString& database)>;
+    using EngineCall = MinuteBooking::EngineCall;
     // `call` on an engine of its own, away from the window thread; `then` back on it, with the failure (none when
     // the call went through). The database is the session's at the moment of asking.
     void engineCall(EngineCall call, std::function<void(std::exception_ptr failure)> then);
 
 private:
     struct LogoutJob;
-    // A booking whose answer did not come: it may have been made. Its retry carries its key and the call money it
-    // took, so that the database books neither twice.
-    struct UnansweredBooking {
-        int key = 0;
-        double callCost = 0;
-    };
     struct LoginValues {
         qint32 accountID = 0;
         qint32 computerID = 0;
@@ -155,25 +155,26 @@ private:
         QString loginDate;
     };
 
+    using Phase = WorkstationPhase::Phase;
+
     void after(std::chrono::milliseconds wait, std::function<void()> step);
     // The start's reads answered: the clock or the failed copy, the lock with its sites, then the login window.
     void started(bool copied, const std::optional<QStringList>& sites);
     void endAfterLogout();
-    void showLoginAfterCustomerPrograms();
-    // Ends the customer's programs and puts the desktop back; `showLogin`: the login window shows after it.
-    void endCustomerPrograms(bool showLogin);
+    // Moves the workstation on, and the screen with it.
+    void enter(Phase to);
+    void show(const WorkstationPhase::Screen& now);
+    // Ends the customer's programs and puts the desktop back; the login window shows once that and the close of
+    // what this computer left open are done.
+    void endCustomerPrograms();
     void customerProgramsEnded(quint64 serial, bool putBack);
+    // Out of order when the desktop was not put back or a customer's log-out did not land; true when so.
+    bool judge(bool putBack);
     void outOfOrder();
-    // Whether this client took the computer out of use, and its note of that in the client's settings.
-    bool outOfOrderTold();
-    void noteOutOfOrderTold(bool told);
-    // The client's own word at the counter that the computer is out of order (true) or no longer (false).
-    void tellCounter(bool outOfOrder);
-    // Ends what this computer left open in the database, unless a session or a log-out is under way; `done` gets
-    // true when nothing is left open. The engine calls run where calls() puts them.
-    void closeWhatIsLeft(std::function<void(bool closed)> done);
-    // A close that did not land is tried again, each wait twice the one before, until it lands.
-    void closeLater();
+    // The kept writes' loop: out of order it ends the customer's programs again, else it flushes the writes.
+    void tryAgain();
+    // Whether what this computer left open may be closed now: no session runs and no log-out is on its way.
+    bool mayClose() const;
     // A login that cannot be checked now: the customer is told so and may try again.
     void loginNotChecked(const QString& shown, std::function<void(const QString&)> done);
     void message(const QString& key);
@@ -190,63 +191,34 @@ private:
     void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);
     void loginFinish(quint64 serial, const LoginValues& login);
     void loginFailed(const LoginValues& login);
+    // The log-out of the running session; `then` gets whether it landed. False when no session runs.
+    bool logOut(std::function<void(bool landed)> then);
     // Takes what the log-out books (once the minute's booking on its way has answered) and tries it.
     void logoutStart(const std::shared_ptr<LogoutJob>& job);
-    void logoutTry(const std::shared_ptr<LogoutJob>& job, int tries);
-    // Away from the window thread: touches only the job.
-    static void logoutEngineCalls(LogoutJob& job, const QString& db);
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
-    void accountStep(double rate, bool dynamic, std::function<void()> then);
-    void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
-    void minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
-    void bookDueMinutes();
-    void accountingMinute(std::function<void()> done);
-    bool minuteDue() const;
-    void accountingTickRest();
-    double minutePrice();
     TelephoneMode telephoneMode() const;
-    bool sameSession(quint64 serial) const { return m_sessionRunning && serial == m_serial; }
-    void browserPass(QTime start, std::function<void()> done);
+    bool sameSession(quint64 serial) const { return isSessionRunning() && serial == m_serial; }
 
     ClientServices m_services;
     QString m_dataFolder;
     SessionState m_state;
     ClientEngine m_engine;
     LocalConfig m_local;
-    LeftSessionClose m_left;
+    WorkstationPhase m_phase;
+    WorkstationPhase::Screen m_shown{false, false, false, false, WorkstationPhase::Keys::Customer};
+    KeptWrites m_kept;
+    MinuteBooking m_booking;
+    LockDown m_lockDown;
     DoorDelay m_door;
-    std::unique_ptr<Timer> m_accountingTimer;
-    std::unique_ptr<Timer> m_secondsTimer;
-    std::unique_ptr<Timer> m_sessionCheckTimer;
     struct Wait {
         std::unique_ptr<Timer> timer;
         bool done = false;
     };
     std::list<std::shared_ptr<Wait>> m_waits;
     bool m_ending = false;
-    bool m_sessionRunning = false;
-    bool m_loginRunning = false;
-    bool m_tickRunning = false;
-    bool m_checkRunning = false;   // the session check's call is on its way
-    bool m_bookingRunning = false; // a minute's booking is on its way: a log-out takes what it left
-    std::vector<std::function<void()>> m_afterBooking;
     quint64 m_serial = 0;
-    QDateTime m_bookedUntil; // the session's start plus the minutes booked so far
-    int m_bookingKey = 0;    // the key of the session's last booking; each new booking takes the next
-    std::optional<UnansweredBooking> m_unanswered;
-    QString m_timeRemainingText;
-    int m_logoutsPending = 0;     // log-outs whose engine calls have not ended yet
-    int m_endsPending = 0;        // ends of the customer's programs asked for and not yet answered
-    bool m_loginWanted = false;   // the login window shows once they are answered and all was put back
-    bool m_outOfOrder = false;
-    bool m_retryQueued = false;
-    std::chrono::milliseconds m_retryWait = putBackRetryFirst;
-    bool m_closeQueued = false;
-    std::vector<std::function<void(bool)>> m_closeWaiters; // of the close under way
-    std::optional<bool> m_toldUnsaved; // the word on the computer's use as the settings should hold it, not yet taken
-    std::optional<bool> m_toldCounter; // the word last sent to the counter, until it failed to land
-    bool m_logoutLanded = true; // the last log-out's, for its continuation
-    std::chrono::milliseconds m_closeWait = putBackRetryFirst;
+    std::shared_ptr<LogoutJob> m_logout; // the log-out on its way
+    int m_endsPending = 0;               // ends of the customer's programs asked for and not yet answered
 };
 
 } // namespace cafe::client

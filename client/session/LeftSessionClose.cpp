@@ -90,8 +90,59 @@ bool LeftSessionClose::save()
 void LeftSessionClose::keep(const std::vector<Owed>& owed)
 {
     m_owed = true;
-    m_list.insert(m_list.end(), owed.begin(), owed.end());
+    bool added = false;
+    for (const Owed& o : owed) {
+        const auto way = std::find(m_onItsWay.begin(), m_onItsWay.end(), o);
+        if (way != m_onItsWay.end()) {
+            m_onItsWay.erase(way);
+        } else {
+            m_list.push_back(o);
+            added = true;
+        }
+    }
+    if (added || m_unsaved)
+        save();
+}
+
+void LeftSessionClose::keepOnItsWay(const std::vector<Owed>& owed)
+{
+    // A retry under the same key is the same write: noted once.
+    bool added = false;
+    for (const Owed& o : owed) {
+        if (std::find(m_onItsWay.begin(), m_onItsWay.end(), o) != m_onItsWay.end())
+            continue;
+        m_onItsWay.push_back(o);
+        m_list.push_back(o);
+        added = true;
+    }
+    if (added)
+        save();
+}
+
+void LeftSessionClose::gone(const std::vector<Owed>& owed)
+{
+    for (const Owed& o : owed) {
+        const auto way = std::find(m_onItsWay.begin(), m_onItsWay.end(), o);
+        if (way != m_onItsWay.end())
+            m_onItsWay.erase(way);
+    }
+    if (!m_unsaved)
+        m_list = stored();
+    for (const Owed& o : owed) {
+        const auto at = std::find(m_list.begin(), m_list.end(), o);
+        if (at != m_list.end())
+            m_list.erase(at);
+    }
     save();
+}
+
+std::vector<LeftSessionClose::Owed> LeftSessionClose::toBook() const
+{
+    std::vector<Owed> left;
+    for (const Owed& o : m_list)
+        if (std::find(m_onItsWay.begin(), m_onItsWay.end(), o) == m_onItsWay.end())
+            left.push_back(o);
+    return left;
 }
 
 bool LeftSessionClose::close(const QString& databaseName, const QString& computerName)
@@ -108,7 +159,7 @@ bool LeftSessionClose::close(const QString& databaseName, const QString& compute
 
 void LeftSessionClose::land(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName)
 {
-    const std::vector<Owed> owed = m_list;
+    const std::vector<Owed> owed = toBook();
     book(engine, databaseName, computerName, owed);
     booked(owed);
 }
@@ -137,8 +188,9 @@ void LeftSessionClose::booked(const std::vector<Owed>& owed)
                 int(o.accountID), int(o.computerID), qPrintable(QString::number(o.amount, 'f', 2)));
     }
     // A note kept while the close ran was not booked by it: something is left open again.
-    m_owed = std::any_of(m_list.begin(), m_list.end(),
-        [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) == owed.end(); });
+    const std::vector<Owed> left = toBook();
+    m_owed = std::any_of(
+        left.begin(), left.end(), [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) == owed.end(); });
     if (owed.empty()) {
         if (m_unsaved && !save())
             throw std::runtime_error(notSavedText);

@@ -37,13 +37,19 @@ public:
     void owe();
     // A log-out that did not land, with what it still books (an amount of 0 books nothing): kept until a close lands.
     void keep(const std::vector<Owed>& owed);
+    // A log-out about to be tried, noted before its first try: a client killed while it waits on the server leaves
+    // it on record for the next start. It is the log-out's own until it lands (gone()) or fails (keep()); the close
+    // of what is left books it only when this client did not see its end.
+    void keepOnItsWay(const std::vector<Owed>& owed);
+    // The log-out noted on its way landed: its note goes.
+    void gone(const std::vector<Owed>& owed);
     // Something is left to close in the database.
     bool owed() const { return m_owed; }
     // The settings did not take the notes as they stand yet: the next close writes them again. A note left there
     // meanwhile books nothing twice, since each books only on its own session's row under its key.
     bool unsaved() const { return m_unsaved; }
-    // A customer's session whose log-out has not landed yet, in this run or one before.
-    bool kept() const { return !m_list.empty(); }
+    // A customer's session whose log-out did not land, in this run or one before (not one still on its way).
+    bool kept() const { return !toBook().empty(); }
 
     // Books what is owed and ends what the computer left open; false, with everything kept, when the database did
     // not take it or the settings did not take the notes that remain. Nothing is done when nothing is owed.
@@ -56,7 +62,7 @@ public:
     // The close in its parts, for one whose engine calls run on another thread: what it books (taken on the
     // owner's thread), the calls (anywhere; a failure is raised), and what follows once they landed (owner's
     // thread again; a note kept meanwhile stays).
-    std::vector<Owed> toBook() const { return m_list; }
+    std::vector<Owed> toBook() const;
     static void book(WorkstationDataAccess& engine, const QString& databaseName, const QString& computerName,
         std::vector<Owed> owed);
     void booked(const std::vector<Owed>& owed);
@@ -69,6 +75,7 @@ private:
     bool save();
 
     std::vector<Owed> m_list; // as the settings should hold them
+    std::vector<Owed> m_onItsWay; // of m_list: the notes of log-outs this client still tries
     bool m_owed = true;
     bool m_unsaved = false; // the settings do not hold m_list yet
 };

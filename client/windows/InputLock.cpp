@@ -220,7 +220,8 @@ void InputLock::raiseOpen()
     for (const QPointer<QWidget>& w : std::as_const(m_shown))
         if (w && w != m_keyboard && w != m_pointer && w->isVisible() && isDialogLike(w))
             w->raise();
-    if (QApplication::activeWindow() != holder)
+    // The lock screen alone takes no focus: the grab brings it the keys all the same.
+    if (QApplication::activeWindow() != holder && !holder->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
         holder->activateWindow();
     retake();
 }

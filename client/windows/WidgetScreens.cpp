@@ -4,6 +4,7 @@
 #include "client/windows/DialogWindows.h"
 #include "client/windows/Guarded.h"
 #include "client/windows/InputLock.h"
+#include "client/windows/KeptHidden.h"
 #include "client/windows/LoginWindow.h"
 #include "client/windows/OptionsWindow.h"
 #include "client/windows/PageWindows.h"
@@ -18,7 +19,8 @@
 namespace cafe::client {
 
 WidgetScreens::WidgetScreens(Parts parts)
-    : m_parts(std::move(parts)), m_inputLock(std::make_unique<InputLock>(m_parts.clock))
+    : m_parts(std::move(parts)), m_inputLock(std::make_unique<InputLock>(m_parts.clock)),
+      m_keptHidden(std::make_unique<KeptHidden>())
 {
     if (!m_parts.pages)
         m_parts.pages = defaultPageViewFactory();
@@ -191,7 +193,9 @@ void WidgetScreens::restoreLock(bool gone)
         }
         setScreenBlockerMode(m_blockerPages);
     }
-    // Hidden and shown again: the window manager takes both anew, on top, with their states and places.
+    // Hidden and shown again: the window manager takes both anew, on top, with their states and places. A lock
+    // without its login window (out of order, a log-out on its way) comes back alone.
+    const bool withLogin = m_loginWanted;
     if (m_blocker)
         m_blocker->hide();
     if (m_login) {
@@ -199,7 +203,17 @@ void WidgetScreens::restoreLock(bool gone)
         m_login->place();
     }
     showScreenBlocker();
-    showLoginWindow();
+    if (withLogin)
+        showLoginWindow();
+}
+
+void WidgetScreens::holdLockAlone()
+{
+    // The lock screen takes the keys itself, so that no program of the customer's desktop gets them, and is watched
+    // and put back as with the login window.
+    if (!m_blocker || !m_blocker->isVisible() || m_loginWanted)
+        return;
+    m_inputLock->hold(m_blocker, m_blocker, [] {});
 }
 
 void WidgetScreens::showScreenBlocker()
@@ -213,6 +227,7 @@ void WidgetScreens::showScreenBlocker()
     blocker->setWindowState(oneScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
     blocker->show();
     blocker->centreLogo();
+    holdLockAlone();
 }
 
 void WidgetScreens::setLockMessage(const QString& text)
@@ -235,6 +250,7 @@ void WidgetScreens::hideScreenBlocker()
 
 void WidgetScreens::showLoginWindow()
 {
+    m_loginWanted = true;
     if (!m_login) {
         m_login = new LoginWindow(*m_loginPresenter, *m_session);
         m_login->load();
@@ -255,6 +271,7 @@ void WidgetScreens::showLoginWindow()
 
 void WidgetScreens::hideLoginWindow()
 {
+    m_loginWanted = false;
     m_inputLock->release();
     if (m_login) {
         m_loginPresenter->unload();
@@ -262,6 +279,7 @@ void WidgetScreens::hideLoginWindow()
         m_login->deleteLater();
         m_login = nullptr;
     }
+    holdLockAlone();
 }
 
 void WidgetScreens::clearLoginPassword()
@@ -320,6 +338,9 @@ void WidgetScreens::hideUserWindow()
         if (key == QLatin1String(OrderPresenter::confirmKey) || key == QLatin1String(UserPresenter::logoffKey))
             open->presenter().pressCancel();
     }
+    // Its X window goes too, so that nothing maps it again under the lock.
+    if (m_user)
+        m_user->dropNativeWindow();
 }
 
 void WidgetScreens::setUserFrameCaption(const QString& text)

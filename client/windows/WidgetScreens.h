@@ -19,6 +19,7 @@ namespace cafe::client {
 class DialogWindow;
 class DisplayWindow;
 class InputLock;
+class KeptHidden;
 class ErrorWindow;
 class LoginPresenter;
 class LoginWindow;
@@ -99,6 +100,8 @@ public:
 
 private:
     ScreenBlockerWindow* ensureBlocker();
+    // Under the lock without the login window: the lock screen holds the keys.
+    void holdLockAlone();
     UserWindow* ensureUser();
     void present(QWidget* window);
     void restoreLock(bool gone);
@@ -115,8 +118,10 @@ private:
     std::unique_ptr<UserPresenter> m_userPresenter;
     std::unique_ptr<InputLock> m_inputLock;
     std::unique_ptr<ReturnToMessage> m_returnToMessage;
+    std::unique_ptr<KeptHidden> m_keptHidden;
     QPointer<ScreenBlockerWindow> m_blocker;
     QString m_lockMessage;
+    bool m_loginWanted = false; // the login window belongs on the lock
     QPointer<LoginWindow> m_login;
     QPointer<UserWindow> m_user;
     QPointer<OptionsWindow> m_options;

@@ -13,6 +13,36 @@ public:
     }
 };
 
+// Calls that go through at once until `hang` is set; then each waits on the server for good, as on a server that
+// stopped without closing its connections.
+class HangingCalls : public EngineCalls {
+public:
+    bool hang = false;
+    int waiting = 0;
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
+    void run(std::function<void()> work, std::function<void()> then) override
+    {
+        if (hang) {
+            ++waiting;
+            held.emplace_back(std::move(work), std::move(then));
+            return;
+        }
+        work();
+        then();
+    }
+    // The server answers again: what waited goes through, in order, and what its answers ask goes after it.
+    void answer()
+    {
+        while (!held.empty()) {
+            auto [work, then] = std::move(held.front());
+            held.erase(held.begin());
+            work();
+            then();
+        }
+        hang = false;
+    }
+};
+
 // A log-out the database did not take, kept in the client's settings until it lands, on both backends; on
 // PostgreSQL also through the seat store, whose rows take the server's time.
 class KeptLogOutTest : public ClientSessionTest {
@@ -122,6 +152,119 @@ TEST_P(KeptLogOutTest, ANoteTheSettingsDidNotRemoveTouchesNoLaterSession)
         EXPECT_FALSE(loggedIn(account));
         EXPECT_TRUE(notes().isEmpty());
         EXPECT_TRUE(screens.loginWindowVisible);
+    }
+}
+
+// The client is killed while its log-out hangs on the server: what the log-out owes (the call money with it) is on
+// record, and the next start books it once under the log-out's key and ends the session at its last booked minute.
+TEST_P(KeptLogOutTest, AKillDuringAHungLogOutLeavesItsNote)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        HangingCalls calls;
+        engineCalls = &calls;
+        CostTelephone phone;
+        makeSession(&phone);
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(90s);
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        phone.pending[TelephoneMode::Own] = 0.30;
+
+        calls.hang = true;
+        EXPECT_TRUE(session().doLogout());
+        ASSERT_EQ(calls.waiting, 1);
+        EXPECT_FALSE(notes().isEmpty());
+
+        // Killed: the call on its way never answers. The next start lands the note.
+        engineCalls = nullptr;
+        makeSession(&phone);
+        session().Main();
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_FALSE(loggedIn(account));
+        const ResultTable row = rows(account);
+        ASSERT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.value(0, 1).toDateTime(), row.value(0, 2).toDateTime());
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_TRUE(screens.loginWindowVisible);
+
+    }
+}
+
+// The same for a minute's booking that carries call money: killed while the booking hangs, the client leaves the
+// money on record, and the next start books it once under the booking's key; the minute stays unbooked, as after any
+// booking that did not land, and the session ends at its last booked minute.
+TEST_P(KeptLogOutTest, AKillDuringAHungBookingLeavesItsCallMoneyOnRecord)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        HangingCalls calls;
+        engineCalls = &calls;
+        CostTelephone phone;
+        makeSession(&phone);
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(90s);
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        phone.pending[TelephoneMode::Own] = 0.30;
+
+        // The session's check hangs first, then the minute's booking.
+        calls.hang = true;
+        clock().advance(30s);
+        ASSERT_EQ(calls.waiting, 2);
+        EXPECT_FALSE(notes().isEmpty());
+
+        engineCalls = nullptr;
+        makeSession(&phone);
+        session().Main();
+        EXPECT_NEAR(amountOf(account), 1.45, 1e-9);
+        EXPECT_FALSE(loggedIn(account));
+        const ResultTable row = rows(account);
+        ASSERT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.value(0, 1).toDateTime(), row.value(0, 2).toDateTime());
+        EXPECT_TRUE(notes().isEmpty());
+    }
+}
+
+// The customer logs off while the server stalls: the lock does not stand blank while the log-out waits, it says the
+// computer is out of order; once the server answers and the log-out lands, the login window comes back and the word
+// at the counter is taken back.
+TEST_P(KeptLogOutTest, ALogOutWaitingOnAStalledServerSaysOutOfOrderUntilItLands)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        HangingCalls calls;
+        engineCalls = &calls;
+        makeSession();
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(90s);
+
+        calls.hang = true;
+        EXPECT_TRUE(session().doLogout());
+        EXPECT_FALSE(screens.loginWindowVisible);
+        clock().advance(ClientSession::retryWait);
+        EXPECT_TRUE(session().isOutOfOrder());
+        EXPECT_TRUE(screens.blockerVisible);
+        EXPECT_EQ(screens.lockMessage, outOfOrderText());
+        EXPECT_FALSE(screens.loginWindowVisible);
+
+        calls.answer();
+        clock().advance(ClientSession::putBackRetryFirst);
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_TRUE(screens.lockMessage.isEmpty());
+        EXPECT_TRUE(screens.loginWindowVisible);
+        EXPECT_FALSE(loggedIn(account));
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_FALSE(db().scalar(QStringLiteral("SELECT ClientOutOfOrder FROM Tbl_Computer")).toBool());
+        engineCalls = nullptr;
     }
 }
 

@@ -162,6 +162,24 @@ TEST_P(StartTest, FailedCopyShowsTheFixedTextThatStaysOpenAndLeavesTheClockAlone
     EXPECT_TRUE(screens.loginWindowVisible);
 }
 
+// A copy that fails while the server answers is told in the words the installation writes, not yet in the cafe's
+// language: no table was read, and only a server that does not answer keeps it from being read.
+TEST_P(StartTest, FailedCopyWhileTheServerAnswersIsToldInItsOwnWords)
+{
+    QDir().mkpath(dataFolder());
+    QFile local(dataFolder() + QStringLiteral("/Local.mdb"));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(QByteArray(4096, 'x'));
+    local.close();
+    session().Main();
+    ASSERT_EQ(screens.errors.size(), 1);
+    EXPECT_EQ(screens.errors[0].text,
+        QStringLiteral("The Data transfer between Client and Server failed. Some application features will not work on "
+                       "this machine. Please contact the Administrator."));
+    EXPECT_TRUE(platform.clockSet.isEmpty());
+    EXPECT_TRUE(screens.loginWindowVisible);
+}
+
 // A settings file that cannot be read or names no database is named as the cause, not the transfer.
 TEST_P(StartTest, SettingsWithoutADatabaseAreNamedAsTheCause)
 {

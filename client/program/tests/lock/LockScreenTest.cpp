@@ -1017,6 +1017,39 @@ TEST_F(LockScreenTest, AStartTheSeatHelperRefusesBooksNothingAndKeepsTheLockOutO
     EXPECT_TRUE(waitFor([&] { return annaLoggedIn() && !desk->lockOf(client); }, test::ProgramWaitMs));
 }
 
+// Out of order (here: the desktop not put back at the start) the lock screen stands without the login window: it
+// holds the keys itself, and another program that unmaps it sees it come back, as the login window's lock does.
+TEST_F(LockScreenTest, AnOutOfOrderLockHoldsTheKeysAndPutsItselfBack)
+{
+    FakeSeat seat(work.filePath(QStringLiteral("seat.sock")));
+    seat.answer = [](const QByteArray& request) {
+        return request == "ENDALL" ? QByteArrayLiteral("NO the desktop user's files could not all be put back")
+                                   : QByteArrayLiteral("OK");
+    };
+    seatSocket = seat.path();
+    ASSERT_GT(startRunner(), 0);
+    ASSERT_TRUE(waitFor([] { return clientPid() != 0; }, test::ProgramWaitMs));
+    const qint64 client = clientPid();
+    const QRect screen(0, 0, 800, 600);
+    const auto lockScreen = [&]() -> std::optional<Window> {
+        for (const Window& w : desk->windowsOf(client))
+            if (w.viewable && w.geometry == screen)
+                return w;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitFor([&] { return !computerInUse() && lockScreen() && desk->inputHeldElsewhere(); },
+        test::ProgramWaitMs));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::optional<Window> before = lockScreen();
+        ASSERT_TRUE(before);
+        desk->unmap(before->id);
+        EXPECT_TRUE(waitFor([&] { return lockScreen() && desk->inputHeldElsewhere(); }, test::ProgramWaitMs));
+    }
+    EXPECT_FALSE(computerInUse());
+    EXPECT_EQ(clientPid(), client);
+}
+
 // A client that cannot open the display (its access taken back) ends the session its computer left open and fails
 // each time, with its own message rather than Qt's abort.
 TEST_F(LockScreenTest, AClientThatCannotOpenTheDisplayEndsTheLeftSessionAndFails)
