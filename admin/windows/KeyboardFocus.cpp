@@ -45,9 +45,8 @@ KeysAfterClose::KeysAfterClose(QObject* parent) : QObject(parent)
 
 void KeysAfterClose::follow(QWidget& gone, const QWidget& to)
 {
-    forget(gone);
-    m_handed.removeIf([](const Handed& h) { return !h.to; });
     const WId id = gone.winId();
+    m_handed.removeIf([id](const Handed& h) { return !h.to || h.from == id; });
     m_handed.append({id, gone.windowHandle(), &to});
     // What the X server sent the window that the program has not handed to it yet would be dropped: a hidden
     // window takes no keys, and one that a dialog still open blocks (an editor's, as its payment closes) gets none
@@ -67,6 +66,7 @@ void KeysAfterClose::forget(const QWidget& window)
 {
     const WId id = window.winId();
     m_handed.removeIf([id](const Handed& h) { return h.from == id; });
+    m_resent.removeIf([id](const RawKey& k) { return k.window == id; });
 }
 
 const QWidget* KeysAfterClose::targetOf(WId from, const QWindow* fromWindow) const

@@ -435,6 +435,70 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatPaysATopUpOpensTheEditorAgain
     }
 }
 
+// A counter order paid by Return in "Zahlungsart" with Alt+N (a new order) typed right behind the Return: the
+// payment's write and the close of the payment and of the order come between the keys; a new order opens.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatPaysAnOrderOpensTheNextOrder)
+{
+    const uint32_t alt = cafe::test::XK_Alt_L;
+    const xcb_keycode_t altKey = desk->keycode(alt);
+    const xcb_keycode_t nKey = desk->keycode('n');
+    const xcb_keycode_t returnKey = desk->keycode(cafe::test::XK_Return);
+    const auto active = [&](const char* form) {
+        QWidget* w = QApplication::activeWindow();
+        return w && w->isVisible() && w->objectName() == QLatin1String(form) && desk->activeWindow() == w->winId();
+    };
+    Database db = Database::open(path);
+    const auto paidOrders = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toInt(); };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int opened = shownWindows.timesShown("frmOrdersOnDesk");
+        int step = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (step == 1 && shownWindows.timesShown("frmOrdersOnDesk") == opened + 1 && active("frmOrdersOnDesk")) {
+                step = 2;
+                prompter.answer(Answer::Yes); // pay now
+                type("cola");
+                press(cafe::test::XK_Return);
+                press(cafe::test::XK_Return);
+                press('o', {alt});
+            } else if (step == 2 && active("frmPaymentMode")) {
+                step = 3;
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, returnKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, returnKey);
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, altKey);
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, nKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, nKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, altKey);
+                desk->xcb_aux_sync();
+            } else if (step == 3 && shownWindows.timesShown("frmOrdersOnDesk") == opened + 2
+                && active("frmOrdersOnDesk")) {
+                step = 4;
+                press(cafe::test::XK_Escape);
+            }
+        });
+        poll.start(20);
+        QTimer::singleShot(0, [&] {
+            step = 1;
+            press('n', {alt});
+        });
+        EXPECT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return step == 4 && !QApplication::activeModalWidget();
+            },
+            cafe::test::ProgramWaitMs))
+            << "step " << step << "; active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+        poll.stop();
+        EXPECT_EQ(paidOrders(), round);
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+        if (HasFailure())
+            return;
+    }
+}
+
 // The accounts list after its editor closed (Esc, Speichern) and after F5: Down moves to the next row at once, and
 // Ctrl+E opens that row's account. The list was read again after each, behind its wait picture, and the grid had
 // lost the keys to it: Down did nothing and Ctrl+E opened the same account again.
