@@ -1,7 +1,8 @@
 #include "admin/core/BackgroundCall.h"
 
+#include "common/Clock.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -10,7 +11,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +24,7 @@ namespace {
 
 int g_running = 0;
 CallWaitDisplay* g_display = nullptr;
+Clock* g_clock = nullptr;
 // What timers left for the end of the calls that were waiting (main thread only).
 std::vector<std::function<void()>> g_afterCalls;
 
@@ -78,17 +82,16 @@ public:
         if (!m_display)
             return;
         m_display->begin();
-        m_since.start();
-        m_words.setSingleShot(false);
-        m_words.setInterval(BackgroundCall::firstWaitWordMs);
-        QObject::connect(&m_words, &QTimer::timeout, [this] {
-            m_words.setInterval(BackgroundCall::waitWordMs);
-            m_display->waited(int(m_since.elapsed() / 1000));
+        Clock& clock = g_clock ? *g_clock : Clock::current();
+        m_since = clock.steady();
+        m_words = clock.every(std::chrono::milliseconds(BackgroundCall::firstWaitWordMs), [this, &clock] {
+            m_words->setInterval(std::chrono::milliseconds(BackgroundCall::waitWordMs));
+            m_display->waited(int((clock.steady() - m_since).count() / 1000));
         });
-        m_words.start();
     }
     ~WaitWords()
     {
+        m_words.reset();
         if (m_display)
             m_display->end();
     }
@@ -97,13 +100,17 @@ public:
 
 private:
     CallWaitDisplay* m_display;
-    QElapsedTimer m_since;
-    QTimer m_words;
+    std::chrono::milliseconds m_since{0};
+    std::unique_ptr<Timer> m_words;
 };
 
 } // namespace
 
-void BackgroundCall::setWaitDisplay(CallWaitDisplay* display) { g_display = display; }
+void BackgroundCall::setWaitDisplay(CallWaitDisplay* display, Clock* clock)
+{
+    g_display = display;
+    g_clock = display ? clock : nullptr;
+}
 
 void BackgroundCall::run(const std::function<void()>& work)
 {

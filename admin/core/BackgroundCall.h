@@ -9,6 +9,10 @@
 
 class QObject;
 
+namespace cafe {
+class Clock;
+}
+
 namespace cafe::admin {
 
 // The one place through which the counter's windows call the engine: the call runs on a worker thread while the
@@ -29,8 +33,9 @@ public:
 
 class BackgroundCall {
 public:
-    // Where the windows show a call that waits; null: nowhere (no windows, tests of the logic).
-    static void setWaitDisplay(CallWaitDisplay* display);
+    // Where the windows show a call that waits; null: nowhere (no windows, tests of the logic). Its words are
+    // paced by `clock` (null: the current clock).
+    static void setWaitDisplay(CallWaitDisplay* display, Clock* clock = nullptr);
     // The first word of a wait, and the pause between two words after it.
     static constexpr int firstWaitWordMs = 500;
     static constexpr int waitWordMs = 1000;

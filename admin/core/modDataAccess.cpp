@@ -2,6 +2,7 @@
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/BackgroundCall.h"
+#include "admin/core/FailureMessages.h"
 #include "admin/core/KeyedWrite.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modGeneral.h"
@@ -12,8 +13,6 @@
 #include "platform/FailureMessage.h"
 #include "platform/ObjectFactory.h"
 
-#include <QScopeGuard>
-#include <QSet>
 #include <QtGlobal>
 
 #include <exception>
@@ -26,7 +25,9 @@ namespace cafe::admin {
 
 namespace {
 
-Prompter* g_prompter = nullptr;
+// Where the failures are told: the staff's prompter, one message per cause at a time.
+std::optional<FailureMessages> g_messages;
+Prompter* shownPrompter() { return g_messages ? &g_messages->prompter() : nullptr; }
 std::function<void()> g_ordersChanged;
 
 // After a write to the orders, whether it went through or not: a poll more costs one read.
@@ -64,18 +65,10 @@ private:
 
 int g_listCommands = 0;
 
-// The causes whose message is open now. A message box turns the event loop, so a poll may fail again on the same
-// cause meanwhile: it is told once, not stacked over the first box.
-QSet<QString> g_causesShown;
-
 QString tell(const QString& shown, const QString& cause = {})
 {
-    const QString key = cause.isEmpty() ? shown : cause;
-    if (g_prompter && !g_causesShown.contains(key)) {
-        g_causesShown.insert(key);
-        const auto closed = qScopeGuard([&] { g_causesShown.remove(key); });
-        g_prompter->tell(shown, modDataAccess::title(), Icon::Critical);
-    }
+    if (g_messages)
+        g_messages->tell(shown, modDataAccess::title(), cause);
     return shown;
 }
 
@@ -198,10 +191,17 @@ auto readRecords(Fail style, F&& body) -> std::invoke_result_t<F, DataAccessInte
 
 } // namespace
 
-void modDataAccess::setPrompter(Prompter* prompter) { g_prompter = prompter; }
+void modDataAccess::setPrompter(Prompter* prompter)
+{
+    if (prompter == shownPrompter())
+        return;
+    g_messages.reset();
+    if (prompter)
+        g_messages.emplace(*prompter);
+}
 
 void modDataAccess::setOrdersChanged(std::function<void()> changed) { g_ordersChanged = std::move(changed); }
-Prompter* modDataAccess::prompter() { return g_prompter; }
+Prompter* modDataAccess::prompter() { return shownPrompter(); }
 void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourglass = std::move(hourglass); }
 
 QString modDataAccess::shownText(const std::exception& error, const QString& whatFailed)
@@ -678,7 +678,7 @@ bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLine
 {
     const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
-    TellsAfterCall tells(g_prompter);
+    TellsAfterCall tells(shownPrompter());
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, &tells,
             [&] { return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key()); });
@@ -707,7 +707,7 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
 {
     const OrdersChangedAfter told;
     const int order = ModGlobal::getCurrentOrderID();
-    TellsAfterCall tells(g_prompter);
+    TellsAfterCall tells(shownPrompter());
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
             ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
@@ -728,7 +728,7 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
 bool modDataAccess::dbProcessPaymentForAccount(
     KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer, TopUpInPayment* topUp)
 {
-    TellsAfterCall tells(g_prompter);
+    TellsAfterCall tells(shownPrompter());
     const bool withTopUp = topUp && topUp->store;
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {

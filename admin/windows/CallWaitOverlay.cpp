@@ -22,7 +22,7 @@ bool startsACommand(QAbstractButton* button, QWidget* focus)
 
 } // namespace
 
-CallWaitOverlay::CallWaitOverlay() { BackgroundCall::setWaitDisplay(this); }
+CallWaitOverlay::CallWaitOverlay(Clock& clock) { BackgroundCall::setWaitDisplay(this, &clock); }
 
 CallWaitOverlay::~CallWaitOverlay()
 {

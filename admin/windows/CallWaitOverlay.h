@@ -9,14 +9,18 @@ class QAbstractButton;
 class QLabel;
 class QWidget;
 
+namespace cafe {
+class Clock;
+}
+
 namespace cafe::admin {
 
 // The counter's word of a call that waits on the database, on the window that waits: its OK (and the button that
-// started the call) goes off at once, and after half a second a line at its foot says how long it has waited. It
-// installs itself for its life.
+// started the call) goes off at once, and after half a second a line at its foot says how long it has waited, paced
+// by `clock`. It installs itself for its life.
 class CallWaitOverlay final : public CallWaitDisplay {
 public:
-    CallWaitOverlay();
+    explicit CallWaitOverlay(Clock& clock);
     ~CallWaitOverlay() override;
     CallWaitOverlay(const CallWaitOverlay&) = delete;
     CallWaitOverlay& operator=(const CallWaitOverlay&) = delete;

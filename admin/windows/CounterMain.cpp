@@ -42,7 +42,8 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
               if (const auto show = m_dialogShowers.value(formName))
                   show();
           }},
-      m_dialogReturn(clock)
+      m_dialogReturn(clock),
+      m_callWait(clock)
 {
     modGeneral::setServices(&m_services);
     // Read once for each accounts list: a list that shows its rows needs no message of its own when it fails.

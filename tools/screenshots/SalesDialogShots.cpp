@@ -9,6 +9,7 @@
 #include "admin/lists/DialogForm.h"
 #include "admin/lists/PeopleFillers.h"
 #include "admin/lists/SalesLists.h"
+#include "admin/windows/CallWaitOverlay.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmListWindow.h"
@@ -20,9 +21,15 @@
 #include "admin/windows/frmSetRate.h"
 #include "admin/windows/frmSpecialOffer.h"
 #include "platform/Database.h"
+#include "platform/StatementObserver.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QPixmap>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 
 namespace cafe::screenshots {
 
@@ -86,6 +93,42 @@ QWidget* accountShot(const DemoCafe& demo, int tab)
         }));
 }
 
+// A database that does not answer: every statement off the window's thread waits until it is let go.
+QSemaphore* g_stalled = nullptr;
+void stallOffTheWindowThread(const QString&, const QVariantList&)
+{
+    if (g_stalled && QThread::currentThread() != QCoreApplication::instance()->thread())
+        g_stalled->acquire();
+}
+
+// The window as it waits on the stalled database for a call of its own, once its wait line says `seconds` s; the
+// call goes on once the picture is taken.
+QWidget* waitingStill(QWidget& window, QObject* owner, int seconds, const std::function<void()>& call)
+{
+    QPixmap picture;
+    still(window, nullptr, [&] {
+        QSemaphore stalled;
+        g_stalled = &stalled;
+        StatementObserver::set(stallOffTheWindowThread);
+        const QString said = admin::CallWaitOverlay::waitText(seconds);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            const auto* line = window.findChild<QLabel*>(QStringLiteral("lblDatabaseWait"));
+            if (!line || !line->isVisible() || line->text() != said)
+                return;
+            look.stop();
+            picture = window.grab();
+            stalled.release(1000);
+        });
+        look.start(20);
+        call();
+        StatementObserver::set(nullptr);
+        g_stalled = nullptr;
+    });
+    window.hide();
+    return pictureLabel(picture, owner);
+}
+
 } // namespace
 
 void addSalesDialogShots(QList<Shot>& shots)
@@ -102,6 +145,20 @@ void addSalesDialogShots(QList<Shot>& shots)
                                   counter.listRenderers().services());
                               p.setAction(QStringLiteral("PayAccount"));
                           }));
+                  }});
+    shots.append({QStringLiteral("counter_payment_mode_waiting"), [](const DemoCafe& demo) -> QWidget* {
+                      // The payment's call on a database that does not answer: OK off, and the seconds waited.
+                      admin::CounterMain& counter = counterOn(demo);
+                      auto* payment = new admin::PaymentMode(servicesOf(counter));
+                      auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
+                      payment->setParent(widget);
+                      admin::PresenterForm form(*payment);
+                      admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), 12.5, form,
+                          counter.listRenderers().services());
+                      payment->setAction(QStringLiteral("PayAccount"));
+                      payment->Form_Activate();
+                      widget->show();
+                      return waitingStill(*widget, &counter, 2, [] { admin::modDataAccess::dbGetPaymentForms(); });
                   }});
     shots.append({QStringLiteral("counter_payment_mode_refused"), [](const DemoCafe& demo) -> QWidget* {
                       // A top-up by ACCOUNT refused after OK: the refusal fills the header of the open dialog.

@@ -2,6 +2,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/MainWindow.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/windows/CallWaitOverlay.h"
 #include "admin/windows/ValueColumnFit.h"
 #include "admin/windows/frmListWindow.h"
 #include "common/Regional.h"
@@ -10,9 +11,12 @@
 #include "platform/EngineError.h"
 #include "platform/ObjectFactory.h"
 #include "platform/StatementObserver.h"
+#include "testsupport/ManualClock.h"
 #include "testsupport/WaitFor.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,6 +207,57 @@ TEST_F(BackgroundCallTest, InputAndCloseRequestsDuringACallAreRefusedAndFailures
         EXPECT_EQ(e.number(), 70);
         EXPECT_EQ(e.text(), QStringLiteral("Zugriff verweigert"));
     }
+}
+
+// The wait line of a call paced by the counter's clock: nothing for the first half second but the OK gone off, then
+// the seconds waited, each second anew; once the call is done the line goes and the OK is back.
+TEST(CallWaitOverlayTest, TheWaitLineFollowsTheCountersClock)
+{
+    cafe::test::ManualClock clock;
+    CallWaitOverlay overlay(clock);
+    QDialog dialog;
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    dialog.resize(400, 200);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto line = [&]() -> std::string {
+        const auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblDatabaseWait"));
+        return label && label->isVisible() ? label->text().toStdString() : "";
+    };
+    using namespace std::chrono_literals;
+    const struct {
+        std::chrono::milliseconds after;
+        const char* shown;
+    } steps[] = {
+        {0ms, ""},
+        {499ms, ""},
+        {1ms, "Warte auf die Datenbank … 0 s"},
+        {999ms, "Warte auf die Datenbank … 0 s"},
+        {1ms, "Warte auf die Datenbank … 1 s"},
+        {1000ms, "Warte auf die Datenbank … 2 s"},
+        {7000ms, "Warte auf die Datenbank … 9 s"},
+    };
+    QSemaphore gate;
+    std::vector<std::string> seen;
+    bool okOff = true;
+    QTimer::singleShot(0, [&] {
+        for (const auto& step : steps) {
+            clock.advance(step.after);
+            seen.push_back(line());
+            okOff = okOff && !ok->isEnabled();
+        }
+        gate.release();
+    });
+    BackgroundCall::run([&] { gate.acquire(); });
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], steps[i].shown) << "step " << i;
+    EXPECT_TRUE(okOff);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(line(), "");
+    EXPECT_EQ(clock.runningTimers(), 0);
 }
 
 // The order timer's poll reads on the worker and holds nothing back: while its read waits, the staff's typing

@@ -18,6 +18,7 @@
 #include "admin/staff/SecurityLevels.h"
 #include "admin/windows/ProgramDialogs.h"
 #include "admin/windows/CallWaitOverlay.h"
+#include "common/Clock.h"
 #include "admin/windows/frmPaymentMode.h"
 #include "admin/windows/frmSetRate.h"
 #include "common/RecordString.h"
@@ -426,7 +427,8 @@ TEST_P(SalesDialogsTest, APaymentOnAStoppedServerLeavesTheWindowFreeAndTakesNoSe
     ModGlobal::setCurrentOrderID(int(insertRow(QStringLiteral("Tbl_Orders"),
         {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 0}, {"PaymentFormID", 0}, {"TotalPrice", 10.0},
             {"Done", true}, {"Payed", false}})));
-    CallWaitOverlay waitShown;
+    SystemClock realTime; // the server's pause is real time
+    CallWaitOverlay waitShown(realTime);
     auto p = payment(QStringLiteral("PayOrderOnDesk"), 10, QStringLiteral("Bar"));
     p->setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("Bar")});
     p->setField(QStringLiteral("txtPaymentMode"), QStringLiteral("Bar"));

@@ -265,10 +265,29 @@ TEST_F(KeyboardWindowTest, ReturnOnARowOpensWhatADoubleClickOpensInEveryList)
 }
 
 // The dialogs with a grid by keyboard: Tab reaches the grid from the first control, its current cell stands in a
-// shown column (the arrow keys do nothing from a hidden one), Down walks it, and Return does what a double click does.
+// shown column (the arrow keys do nothing from a hidden one), Down walks it, Return does what a double click does,
+// and after that Tab comes round to the grid again, where the arrow keys walk it.
 TEST_F(KeyboardWindowTest, TheKeysWalkTheGridOfEveryDialogThatHasOne)
 {
-    Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Wasser', 1)"));
+    Database db = Database::open(path);
+    db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Wasser', 1)"));
+    for (const auto& [minutes, money] : {std::pair{30, 1.5}, std::pair{60, 2.5}, std::pair{120, 4.0}})
+        db.exec(QStringLiteral("INSERT INTO Tbl_ProgressiveRate (Time, Money) VALUES (?, ?)"), {minutes, money});
+    // The price steps open from the rates' dialog, which closes again once they did.
+    const auto fromTheRates = [this] {
+        QTimer poll;
+        bool clicked = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* rates = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (clicked || !rates || rates->objectName() != QLatin1String("frmSetRate"))
+                return;
+            clicked = true;
+            rates->findChild<QPushButton*>(QStringLiteral("cmdProgressiveRate"))->click();
+            rates->done(QDialog::Rejected);
+        });
+        poll.start(10);
+        counter->window().findChild<QAction*>(QStringLiteral("mnuSetRate"))->trigger();
+    };
     struct Case {
         const char* form;
         std::function<void()> open;
@@ -286,6 +305,15 @@ TEST_F(KeyboardWindowTest, TheKeysWalkTheGridOfEveryDialogThatHasOne)
                 const QWidget* next = QApplication::focusWidget();
                 if (!next || next->objectName() != QLatin1String("txtQuantity"))
                     return "the quantity is not next";
+                return {};
+            }},
+        // A price step has no double click: Return leaves the dialog open, with the step in its boxes untouched.
+        {"frmProgressiveRate", fromTheRates, "Grid",
+            [](QWidget& d) -> std::string {
+                if (!d.isVisible())
+                    return "the dialog closed";
+                if (!d.findChild<QLineEdit*>(QStringLiteral("txtTime"))->text().isEmpty())
+                    return "a step went into the boxes";
                 return {};
             }},
     };
@@ -306,6 +334,14 @@ TEST_F(KeyboardWindowTest, TheKeysWalkTheGridOfEveryDialogThatHasOne)
             if (c.afterReturn) {
                 EXPECT_EQ(c.afterReturn(d), "");
             }
+            // Tab comes round to the grid again after what Return did, and the arrow keys walk it at once.
+            test::settle();
+            for (int i = 0; i < 30 && focused() && focused() != grid; ++i)
+                QTest::keyClick(focused(), Qt::Key_Tab);
+            ASSERT_EQ(focused(), grid);
+            const int row = grid->currentIndex().row();
+            QTest::keyClick(grid, row + 1 < grid->model()->rowCount() ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_NE(grid->currentIndex().row(), row) << "after Return";
         };
         EXPECT_TRUE(whileOpen(QString::fromLatin1(c.form), c.open, walk));
     }
