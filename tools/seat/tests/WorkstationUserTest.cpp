@@ -158,6 +158,10 @@ void startAs(QProcess& process, const User& user, const QString& program, const 
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QStringLiteral("/"));
     process.setProcessChannelMode(channels);
+    // A session of its own, as a login or the display manager gives the user's programs. In the test's process
+    // group a process stopped by another of the user (or by the helper's sweep) would be ended by the kernel's
+    // SIGHUP when that group loses its last parent outside it (the shell that started the tests ends first).
+    process.setChildProcessModifier([] { ::setsid(); });
     // setpriv execs the program itself, so the process's id is the program's.
     // An id without a name (a subordinate one) has no groups to take.
     process.start(QStringLiteral("/usr/bin/setpriv"),
