@@ -164,6 +164,10 @@ void DisplayAccess::disconnect()
 
 bool DisplayAccess::connected()
 {
+    // A connection to a server that has ended (the display manager started a new one) shows its error only once
+    // used: a round trip finds that out, and the server on the display now is reached with its own cookie.
+    if (m_c && !xcb_connection_has_error(m_c))
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
     if (m_c && !xcb_connection_has_error(m_c))
         return true;
     disconnect();

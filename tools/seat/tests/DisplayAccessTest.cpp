@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -208,6 +209,45 @@ TEST_F(DisplayAccessTest, NothingMadeFromACustomersCookieOutlivesHisEndOnceTheSe
         EXPECT_FALSE(opens(kept));
     xcb_disconnect(listener);
     xcb_disconnect(customer);
+}
+
+// The customer killed the display manager's session: it ended the X server and started a new one on the display,
+// whose cookie the hook wrote in place of the last. The helper's connection to the ended server is still open, and
+// says so only once used: his end counts as revoked and the next customer gets a cookie of the new server.
+TEST_F(DisplayAccessTest, AServerTheDisplayManagerStartedAnewIsReachedForTheNextEndAndGrant)
+{
+    cafe::seat::DisplayAccess ending(display, authority);
+    cafe::seat::DisplayAccess granting(display, authority);
+    ASSERT_EQ(cookieOf(ending.grant()).size(), 16);
+    ASSERT_EQ(cookieOf(granting.grant()).size(), 16);
+    xvfb.terminate();
+    ASSERT_TRUE(xvfb.waitForFinished(cafe::test::ProgramWaitMs));
+    QByteArray next;
+    for (int i = 0; i < 16; ++i)
+        next += char(QRandomGenerator::global()->bounded(256));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xauth"), {QStringLiteral("-f"), authority, QStringLiteral("add"),
+                  QString::fromLatin1(display), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(next.toHex())}),
+        0);
+    QProcess again;
+    again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    again.start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
+        QStringLiteral("-noreset"), QStringLiteral("-auth"), authority, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("320x240x24")});
+    const auto stop = qScopeGuard([&] {
+        again.kill();
+        again.waitForFinished(5000);
+    });
+    QByteArray line;
+    while (!line.contains('\n') && again.waitForReadyRead(cafe::test::ProgramWaitMs))
+        line += again.readAllStandardOutput();
+    if (line.trimmed() != display.mid(1))
+        GTEST_SKIP() << "another program took " << display.constData() << " meanwhile";
+    cookie = next;
+
+    EXPECT_TRUE(ending.revoke());
+    const QByteArray granted = cookieOf(granting.grant());
+    EXPECT_EQ(granted.size(), 16);
+    EXPECT_TRUE(opens(granted));
 }
 
 } // namespace

@@ -158,6 +158,10 @@ void startAs(QProcess& process, const User& user, const QString& program, const 
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QStringLiteral("/"));
     process.setProcessChannelMode(channels);
+    // A session of its own, as a login or the display manager gives the user's programs. In the test's process
+    // group a process stopped by another of the user (or by the helper's sweep) would be ended by the kernel's
+    // SIGHUP when that group loses its last parent outside it (the shell that started the tests ends first).
+    process.setChildProcessModifier([] { ::setsid(); });
     // setpriv execs the program itself, so the process's id is the program's.
     // An id without a name (a subordinate one) has no groups to take.
     process.start(QStringLiteral("/usr/bin/setpriv"),
@@ -1509,14 +1513,21 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     const QString lightdmData = QStringLiteral("/var/lib/lightdm-data");
     const bool ownLightdmData = !QFileInfo::exists(lightdmData);
     const QString shared = lightdmData + QLatin1Char('/') + deskName;
+    // LightDM's run folder, where it writes the session's copy of the X server's cookie for the user: root's, which
+    // he may only pass through, and his own folder in it.
+    const QString lightdmRun = QStringLiteral("/run/lightdm");
+    const bool ownLightdmRun = !QFileInfo::exists(lightdmRun);
+    const QString runShared = lightdmRun + QLatin1Char('/') + deskName;
     const QString fuseInTmp = QStringLiteral("/tmp/zfuse ") + tag;
     const QString mailbox = QStringLiteral("/var/mail/") + deskName;
     const auto tidy = qScopeGuard([&] {
         endEveryProcessOf(desk.uid);
         cafe::seat::takeDownFuseMountsOf(desk.uid);
-        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), runtime, fuseInTmp, shared, mailbox});
+        runRoot(QStringLiteral("rm"), {QStringLiteral("-rf"), runtime, fuseInTmp, shared, runShared, mailbox});
         if (ownLightdmData)
             QDir().rmdir(lightdmData);
+        if (ownLightdmRun)
+            QDir().rmdir(lightdmRun);
     });
     const auto rootFolder = [](const QString& path, uid_t uid, int mode) {
         const QByteArray name = QFile::encodeName(path);
@@ -1524,6 +1535,7 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     };
     ASSERT_TRUE(rootFolder(QStringLiteral("/run/user"), 0, 0755) && rootFolder(runtime, desk.uid, 0700));
     ASSERT_TRUE(rootFolder(lightdmData, 0, 0755) && rootFolder(shared, desk.uid, 0770));
+    ASSERT_TRUE((!ownLightdmRun || rootFolder(lightdmRun, 0, 0711)) && rootFolder(runShared, desk.uid, 0700));
     // A folder of the user's that the reset's walk cannot list its way to (its parent, root's, may only be passed
     // through), with a file and a folder whose modes a walk through a link would change.
     const QString outside = dir.filePath(QStringLiteral("hidden/outside"));
@@ -1546,6 +1558,7 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     QProcessEnvironment env = deskEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("SHARED"), shared);
+    env.insert(QStringLiteral("RUN_SHARED"), runShared);
     env.insert(QStringLiteral("FUSE_TMP"), fuseInTmp);
     env.insert(QStringLiteral("IMAGE"), dir.filePath(QStringLiteral("image.squashfs")));
     env.insert(QStringLiteral("OUTSIDE"), outside);
@@ -1601,6 +1614,14 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
             [&] {
                 EXPECT_EQ(modeOf(shared), 0770);
                 EXPECT_TRUE(QDir(shared).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+            }},
+        // A second name for the file LightDM writes the next session's cookie into as it stands.
+        {"a file in LightDM's run folder of the user, and a name of it where the cookie goes",
+            QStringLiteral("echo x > \"$RUN_SHARED/keep\" && ln \"$RUN_SHARED/keep\" \"$RUN_SHARED/xauthority\" && "
+                           "chmod 755 \"$RUN_SHARED\""),
+            [&] {
+                EXPECT_EQ(modeOf(runShared), 0700);
+                EXPECT_TRUE(QDir(runShared).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
             }},
         // 20,000 shut folders, and a chain of shut folders over a file.
         {"folders shut by the ten thousand",
