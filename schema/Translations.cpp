@@ -75,6 +75,11 @@ constexpr TranslationText texts[] = {
     {"MSG_SERVER_NOT_ANSWERING",
      "Your session has ended because the cafe's server does not answer. Please ask at the counter.",
      "Ihre Sitzung wurde beendet, weil der Server des Cafés nicht antwortet. Bitte fragen Sie an der Theke."},
+    {"MSG_DATA_BUSY",
+     "The cafe's data is held by another program at the moment, so this could not be done; nothing was stored. "
+     "Please try again in a moment.",
+     "Die Daten des Cafés sind gerade von einem anderen Programm belegt, daher konnte dies nicht ausgeführt werden; "
+     "es wurde nichts gespeichert. Bitte versuchen Sie es gleich noch einmal."},
     {"MSG_PASSWORD_MISMATCH", "The two passwords do not match.", "Die beiden Passwörter stimmen nicht überein."},
     {"MSG_ORDER_CONFIRM", "Do you want to place this order?", "Möchten Sie diese Bestellung aufgeben?"},
     {"MSG_PRINT_WARNING", "This print job costs $. Do you want to print it?",
