@@ -300,6 +300,53 @@ int modDataAccess::dbGetWaitForRecalc()
     return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getWaitForRecalc(path()); });
 }
 
+namespace {
+
+// A read whose value a window would show or store: its failure is shown once, by what failed, and gives none.
+template <class F>
+auto readOrTell(const QString& whatFailed, F&& body) -> std::optional<std::invoke_result_t<F, DataAccessInterface&>>
+{
+    try {
+        return call(Fail::PassesOn, Wait::No, std::forward<F>(body));
+    } catch (const EngineError& e) {
+        show(e, whatFailed);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString modDataAccess::rateSettingsUnreadText()
+{
+    return QStringLiteral("Die Stundensätze konnten nicht gelesen werden; der Dialog wird nicht geöffnet.");
+}
+
+std::optional<modDataAccess::RateSettings> modDataAccess::dbReadRateSettings()
+{
+    return readOrTell(rateSettingsUnreadText(), [&](DataAccessInterface& e) {
+        RateSettings r;
+        r.minRate = e.getMinRate(path()) * 60;
+        r.maxRate = e.getMaxRate(path()) * 60;
+        r.currentRate = e.getCurrentRate(path()) * 60;
+        r.touristMinimum = e.getTouristMinimumAmount(path());
+        r.waitForRecalcMs = e.getWaitForRecalc(path());
+        r.dynamicMode = e.getDynamicMode(path());
+        return r;
+    });
+}
+
+QString modDataAccess::touristMinimumUnreadText()
+{
+    return QStringLiteral("Der Mindestbetrag für Tourist Accounts konnte nicht gelesen werden; der Dialog wird nicht "
+                          "geöffnet.");
+}
+
+std::optional<double> modDataAccess::dbReadTouristMinimumAmount()
+{
+    return readOrTell(touristMinimumUnreadText(),
+        [&](DataAccessInterface& e) { return e.getTouristMinimumAmount(path()); });
+}
+
 int modDataAccess::dbCountUsersLoggedIn()
 {
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) { return e.countUsersLoggedIn(path()); });

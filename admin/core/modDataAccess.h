@@ -101,6 +101,21 @@ public:
     static double dbGetTouristMinimumAmount();
     static QString dbGetDynamicMode();
     static int dbGetWaitForRecalc();
+    // The rate dialog's values as stored (rates per hour), read together; none when they could not be read, the
+    // failure shown once by what failed, so that no box shows a 0 the cafe never set and OK cannot store it.
+    struct RateSettings {
+        double minRate = 0;
+        double maxRate = 0;
+        double currentRate = 0;
+        double touristMinimum = 0;
+        int waitForRecalcMs = 0;
+        QString dynamicMode;
+    };
+    static std::optional<RateSettings> dbReadRateSettings();
+    static QString rateSettingsUnreadText();
+    // The guest accounts' minimum, as the guest's dialog loads it; none when it could not be read (shown as above).
+    static std::optional<double> dbReadTouristMinimumAmount();
+    static QString touristMinimumUnreadText();
     static int dbCountUsersLoggedIn();
     // The search results, for the search window's renderers. Each asks the logged-in employee's right to read
     // that kind first (ReadUser, ReadEmployee, ReadComputer, ReadPhoneNumber, ReadAccount); a refusal shows
