@@ -10,6 +10,15 @@
 
 namespace cafe::client {
 
+void PhoneHost::tellFailure(const QString& text)
+{
+    try {
+        if (screens)
+            screens->showError(ErrorRequest{text, false, false, false}, [] {});
+    } catch (...) {
+    }
+}
+
 void PhoneHost::message(const QString& key)
 {
     try {
@@ -64,10 +73,23 @@ void PhoneHost::lookUpPrice(const QString& number, std::function<void(const Phon
         return;
     }
     auto found = std::make_shared<PhonePrice>();
+    ClientSession* s = session;
     session->engineCall([found, number](WorkstationDataAccess& engine, const QString& db) {
         found->perMinute = engine.getPriceForPhonePrefix(db, number, found->providerPerMinute, found->destination);
-    }, [found, priced = std::move(priced)](std::exception_ptr failure) {
-        priced(failure ? PhonePrice() : *found);
+    }, [found, s, priced = std::move(priced)](std::exception_ptr failure) {
+        if (!failure) {
+            priced(*found);
+            return;
+        }
+        PhonePrice failed;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            failed.failure = s->engine().failureText(e, s->builtInText(QStringLiteral("MSG_PRICE_UNREAD")));
+        } catch (...) {
+            failed.failure = s->builtInText(QStringLiteral("MSG_PRICE_UNREAD"));
+        }
+        priced(failed);
     });
 }
 

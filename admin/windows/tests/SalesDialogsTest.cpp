@@ -31,8 +31,6 @@
 #include "testsupport/WaitFor.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -947,14 +945,7 @@ TEST_P(SalesDialogsTest, LevelFourNeverSeesTheRates)
 TEST_P(SalesDialogsTest, RatesThatCannotBeReadAreToldAndNoZeroIsShown)
 {
     engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 2500, QStringLiteral("linear"), 5);
-    QTemporaryDir dir;
-    QString unreadable = cafe::test::PgTestCluster::instance().unreachableLocator();
-    if (!isPostgreSQL()) {
-        unreadable = dir.filePath(QStringLiteral("kaputt.db"));
-        QFile broken(unreadable);
-        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-        broken.write(QByteArray(4096, 'x'));
-    }
+    const QString unreadable = unreadableLocator();
     const QString guest = RecordString::join({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
         QStringLiteral("g1CC"), QStringLiteral("g1CC"), QStringLiteral("g1CC"), QStringLiteral("CC"),
         QStringLiteral("geheim"), QStringLiteral("FLAT"), QStringLiteral("0"), QString(), Regional::boolText(false),
