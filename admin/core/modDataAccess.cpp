@@ -210,6 +210,11 @@ QString modDataAccess::shownText(const std::exception& error, const QString& wha
     return FailureMessage::of(error, whatFailed);
 }
 
+void modDataAccess::tellFailure(const std::exception& error, const QString& whatFailed)
+{
+    show(error, whatFailed);
+}
+
 modDataAccess::ListCommandScope::ListCommandScope() { ++g_listCommands; }
 modDataAccess::ListCommandScope::~ListCommandScope() { --g_listCommands; }
 

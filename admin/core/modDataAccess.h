@@ -65,6 +65,8 @@ public:
     // failed (German, may be empty), then the cause chosen by the failure's kind; an engine's own failure by its own
     // text. The whole failure, statement and driver's words included, goes to the log only.
     static QString shownText(const std::exception& error, const QString& whatFailed = {});
+    // Shows a failure in a critical box as shownText words it, once per cause while its box is open.
+    static void tellFailure(const std::exception& error, const QString& whatFailed = {});
     // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
     // that the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {
