@@ -323,7 +323,7 @@ auto readOrTell(const QString& whatFailed, F&& body) -> std::optional<std::invok
 
 QString modDataAccess::rateSettingsUnreadText()
 {
-    return QStringLiteral("Die Stundensätze konnten nicht gelesen werden; der Dialog wird nicht geöffnet.");
+    return QStringLiteral("Die Stundensätze konnten nicht gelesen werden.");
 }
 
 std::optional<modDataAccess::RateSettings> modDataAccess::dbReadRateSettings()
@@ -342,8 +342,7 @@ std::optional<modDataAccess::RateSettings> modDataAccess::dbReadRateSettings()
 
 QString modDataAccess::touristMinimumUnreadText()
 {
-    return QStringLiteral("Der Mindestbetrag für Tourist Accounts konnte nicht gelesen werden; der Dialog wird nicht "
-                          "geöffnet.");
+    return QStringLiteral("Der Mindestbetrag für Tourist Accounts konnte nicht gelesen werden.");
 }
 
 std::optional<double> modDataAccess::dbReadTouristMinimumAmount()
@@ -432,8 +431,15 @@ bool showOpenOrderCount(int count, QString& txtQueue)
 
 bool modDataAccess::checkOpenOrders(QString& txtQueue)
 {
-    return call(Fail::Reports, Wait::No,
-        [&](DataAccessInterface& e) { return showOpenOrderCount(openOrderCount(e, path(), level()), txtQueue); });
+    bool read = false;
+    const bool waiting = call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        const bool any = showOpenOrderCount(openOrderCount(e, path(), level()), txtQueue);
+        read = true;
+        return any;
+    });
+    if (!read)
+        txtQueue = unknownOpenOrdersText();
+    return waiting;
 }
 
 void modDataAccess::checkOpenOrders(
@@ -454,6 +460,9 @@ void modDataAccess::checkOpenOrders(
                 read = true;
                 return showOpenOrderCount(*count, txtQueue);
             });
+            // A count that could not be read is shown as unknown, never as the last one or the 0 of the start.
+            if (!read)
+                txtQueue = unknownOpenOrdersText();
             done(read ? std::optional<bool>(waiting) : std::nullopt);
         });
 }

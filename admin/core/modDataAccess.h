@@ -127,7 +127,9 @@ public:
     static std::optional<QStringList> dbSearchComputers(const QString& computerName);
     static std::optional<QStringList> dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
     static std::optional<QStringList> dbSearchAccounts(const QString& userName);
-    // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue (left alone on failure).
+    // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue, unknownOpenOrdersText() when the
+    // count could not be read (the failure is shown).
+    static QString unknownOpenOrdersText() { return QStringLiteral("Offen: ?"); }
     static bool checkOpenOrders(QString& txtQueue);
     // The same poll with its read on the worker, for the order timer: the window takes typing and paints on
     // meanwhile. `done` gets the answer above on the window's thread, or nothing after a failure is shown;
