@@ -139,7 +139,7 @@ void MainWindow::initMainWindow()
         Q_EMIT placeRequested(0, 0, m_hooks.screenWidth ? m_hooks.screenWidth() : 0);
 
         // Rates that could not be read are told once, by what failed; the gauge then keeps no range of zeros.
-        const auto rates = modDataAccess::dbReadRateSettings();
+        const auto rates = modDataAccess::dbReadCafeRates();
         if (rates) {
             ModGlobal::setMinimumRate(rates->minRate);
             ModGlobal::setMaximumRate(rates->maxRate);

@@ -340,6 +340,17 @@ std::optional<modDataAccess::RateSettings> modDataAccess::dbReadRateSettings()
     });
 }
 
+std::optional<modDataAccess::RateSettings> modDataAccess::dbReadCafeRates()
+{
+    return readOrTell(rateSettingsUnreadText(), [&](DataAccessInterface& e) {
+        RateSettings r;
+        r.minRate = e.getMinRate(path()) * 60;
+        r.maxRate = e.getMaxRate(path()) * 60;
+        r.currentRate = e.getCurrentRate(path()) * 60;
+        return r;
+    });
+}
+
 QString modDataAccess::touristMinimumUnreadText()
 {
     return QStringLiteral("Der Mindestbetrag für Tourist Accounts konnte nicht gelesen werden.");

@@ -114,6 +114,8 @@ public:
         QString dynamicMode;
     };
     static std::optional<RateSettings> dbReadRateSettings();
+    // The same for the minimum, maximum and current rate alone, as the login takes them.
+    static std::optional<RateSettings> dbReadCafeRates();
     static QString rateSettingsUnreadText();
     // The guest accounts' minimum, as the guest's dialog loads it; none when it could not be read (shown as above).
     static std::optional<double> dbReadTouristMinimumAmount();
