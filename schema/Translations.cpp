@@ -84,6 +84,9 @@ constexpr TranslationText texts[] = {
      "The price of this number could not be read, so it cannot be called at the moment. Please try again later.",
      "Der Preis dieser Nummer konnte nicht gelesen werden, daher kann sie gerade nicht angerufen werden. Bitte "
      "versuchen Sie es später noch einmal."},
+    {"MSG_PRICE_LIST_UNREAD",
+     "The price list could not be read. Please try again later.",
+     "Die Preisliste konnte nicht gelesen werden. Bitte versuchen Sie es später noch einmal."},
     {"MSG_DATA_BUSY",
      "The cafe's data is held by another program at the moment, so this could not be done; nothing was stored. "
      "Please try again in a moment.",

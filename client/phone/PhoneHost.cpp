@@ -57,10 +57,38 @@ void PhoneHost::setPointerBusy(bool busy)
 
 void PhoneHost::showPrefixList()
 {
+    if (!session)
+        return;
     setPointerBusy(true);
+    // Read beside the windows. A list that cannot be read is told as such: shown empty, it would say that no
+    // number can be called from here. The engine keeps its failure to itself and leaves the table as it was given,
+    // without columns, where a list read has them even without rows.
+    auto prefixes = std::make_shared<ResultTable>();
+    ClientSession* s = session;
+    ClientScreens* shownOn = screens;
     try {
-        if (session)
-            session->showPrefixList();
+        session->engineCall([prefixes](WorkstationDataAccess& engine, const QString& db) {
+            engine.getPrefixListForClientInfo(*prefixes, db);
+        }, [prefixes, s, shownOn](std::exception_ptr failure) {
+            if (!shownOn)
+                return;
+            try {
+                if (!failure && prefixes->columnCount() > 0) {
+                    shownOn->showPrefixList(*prefixes);
+                    return;
+                }
+                QString shown = s->builtInText(QStringLiteral("MSG_PRICE_LIST_UNREAD"));
+                try {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                } catch (const std::exception& e) {
+                    shown = s->engine().failureText(e, shown);
+                } catch (...) {
+                }
+                shownOn->showError(ErrorRequest{shown, false, false, false}, [] {});
+            } catch (...) {
+            }
+        });
     } catch (...) {
     }
     setPointerBusy(false);

@@ -34,7 +34,8 @@ struct PhoneHost {
     void showAmount(double amount);
     // The mouse pointer: hourglass or normal.
     void setPointerBusy(bool busy);
-    // The price list of telephone prefixes, fetched under the hourglass.
+    // The price list of telephone prefixes, read beside the windows; a failed read is told, never shown as an empty
+    // list.
     void showPrefixList();
     // The number's price, looked up beside the windows; `priced` gets it on the window thread, empty when the number
     // has none or no session is attached, with its failure's text when the lookup failed.

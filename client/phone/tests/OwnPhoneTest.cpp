@@ -454,6 +454,25 @@ TEST_P(PhonePriceUnreadTest, APriceThatCannotBeReadIsToldAsAFailedRead)
         EXPECT_EQ(lines.openLines(), 0);
     }
 
+    // The price list: a failed read is told, never shown as an empty list.
+    screens.events.clear();
+    screens.errors.clear();
+    state().setDataBaseName(unreadable);
+    controller->cmdInfo_Click();
+    state().setDataBaseName(locator());
+    EXPECT_FALSE(screens.events.join(QLatin1Char(' ')).contains(QStringLiteral("prefixList:")));
+    ASSERT_EQ(screens.errors.size(), 1);
+    EXPECT_TRUE(screens.errors.first().text.startsWith(session().builtInText(QStringLiteral("MSG_PRICE_LIST_UNREAD"))));
+    controller->cmdInfo_Click();
+    EXPECT_TRUE(screens.events.contains(QStringLiteral("prefixList:2")));
+    EXPECT_EQ(screens.errors.size(), 1);
+    // A cafe without prefixes has an empty list, which is no failure.
+    db().exec(QStringLiteral("DELETE FROM Tbl_IPPhone"));
+    controller->cmdInfo_Click();
+    EXPECT_TRUE(screens.events.contains(QStringLiteral("prefixList:0")));
+    EXPECT_EQ(screens.errors.size(), 1);
+    prefix(QStringLiteral("0049"), 0.60, 0.30, QStringLiteral("Deutschland"));
+
     // A number without a price is still told as one.
     screens.messages.clear();
     controller->setNumber(QStringLiteral("0999"));
