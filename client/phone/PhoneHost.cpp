@@ -2,6 +2,8 @@
 
 #include "client/core/LanguageTable.h"
 #include "client/phone/PhoneSeams.h"
+#include "client/session/ClientEngine.h"
+#include "client/session/SessionSettings.h"
 #include "common/Regional.h"
 
 #include <QTime>
@@ -62,25 +64,31 @@ void PhoneHost::showPrefixList()
     setPointerBusy(true);
     // Read beside the windows. A list that cannot be read is told as such: shown empty, it would say that no
     // number can be called from here. The engine keeps its failure to itself and leaves the table as it was given,
-    // without columns, where a list read has them even without rows.
+    // without columns, where a list read has them even without rows. The database is the setting's, as before any
+    // login.
     auto prefixes = std::make_shared<ResultTable>();
+    auto failure = std::make_shared<std::exception_ptr>();
     ClientSession* s = session;
     ClientScreens* shownOn = screens;
     try {
-        session->engineCall([prefixes](WorkstationDataAccess& engine, const QString& db) {
-            engine.getPrefixListForClientInfo(*prefixes, db);
-        }, [prefixes, s, shownOn](std::exception_ptr failure) {
+        session->calls().run([prefixes, failure, db = sessionsettings::dataBaseName()] {
+            try {
+                ClientEngine::createEngine()->getPrefixListForClientInfo(*prefixes, db);
+            } catch (...) {
+                *failure = std::current_exception();
+            }
+        }, [prefixes, failure, s, shownOn] {
             if (!shownOn)
                 return;
             try {
-                if (!failure && prefixes->columnCount() > 0) {
+                if (!*failure && prefixes->columnCount() > 0) {
                     shownOn->showPrefixList(*prefixes);
                     return;
                 }
                 QString shown = s->builtInText(QStringLiteral("MSG_PRICE_LIST_UNREAD"));
                 try {
-                    if (failure)
-                        std::rethrow_exception(failure);
+                    if (*failure)
+                        std::rethrow_exception(*failure);
                 } catch (const std::exception& e) {
                     shown = s->engine().failureText(e, shown);
                 } catch (...) {

@@ -457,9 +457,9 @@ TEST_P(PhonePriceUnreadTest, APriceThatCannotBeReadIsToldAsAFailedRead)
     // The price list: a failed read is told, never shown as an empty list.
     screens.events.clear();
     screens.errors.clear();
-    state().setDataBaseName(unreadable);
+    setDataBaseNameSetting(unreadable);
     controller->cmdInfo_Click();
-    state().setDataBaseName(locator());
+    setDataBaseNameSetting(locator());
     EXPECT_FALSE(screens.events.join(QLatin1Char(' ')).contains(QStringLiteral("prefixList:")));
     ASSERT_EQ(screens.errors.size(), 1);
     EXPECT_TRUE(screens.errors.first().text.startsWith(session().builtInText(QStringLiteral("MSG_PRICE_LIST_UNREAD"))));
