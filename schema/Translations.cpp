@@ -75,6 +75,23 @@ constexpr TranslationText texts[] = {
     {"MSG_SERVER_NOT_ANSWERING",
      "Your session has ended because the cafe's server does not answer. Please ask at the counter.",
      "Ihre Sitzung wurde beendet, weil der Server des Cafés nicht antwortet. Bitte fragen Sie an der Theke."},
+    {"MSG_ITEMS_UNREAD",
+     "The list of items could not be read, so no order can be placed at the moment. Please try again later or ask "
+     "at the counter.",
+     "Die Artikelliste konnte nicht gelesen werden, daher kann gerade nicht bestellt werden. Bitte versuchen Sie es "
+     "später noch einmal oder fragen Sie an der Theke."},
+    {"MSG_PRICE_UNREAD",
+     "The price of this number could not be read, so it cannot be called at the moment. Please try again later.",
+     "Der Preis dieser Nummer konnte nicht gelesen werden, daher kann sie gerade nicht angerufen werden. Bitte "
+     "versuchen Sie es später noch einmal."},
+    {"MSG_PRICE_LIST_UNREAD",
+     "The price list could not be read. Please try again later.",
+     "Die Preisliste konnte nicht gelesen werden. Bitte versuchen Sie es später noch einmal."},
+    {"MSG_DATA_BUSY",
+     "The cafe's data is held by another program at the moment, so this could not be done; nothing was stored. "
+     "Please try again in a moment.",
+     "Die Daten des Cafés sind gerade von einem anderen Programm belegt, daher konnte dies nicht ausgeführt werden; "
+     "es wurde nichts gespeichert. Bitte versuchen Sie es gleich noch einmal."},
     {"MSG_PASSWORD_MISMATCH", "The two passwords do not match.", "Die beiden Passwörter stimmen nicht überein."},
     {"MSG_ORDER_CONFIRM", "Do you want to place this order?", "Möchten Sie diese Bestellung aufgeben?"},
     {"MSG_PRINT_WARNING", "This print job costs $. Do you want to print it?",

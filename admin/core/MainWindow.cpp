@@ -138,8 +138,12 @@ void MainWindow::initMainWindow()
         Q_EMIT changed();
         Q_EMIT placeRequested(0, 0, m_hooks.screenWidth ? m_hooks.screenWidth() : 0);
 
-        ModGlobal::setMinimumRate(modDataAccess::dbGetMinRate());
-        ModGlobal::setMaximumRate(modDataAccess::dbGetMaxRate());
+        // Rates that could not be read are told once, by what failed; the gauge then keeps no range of zeros.
+        const auto rates = modDataAccess::dbReadCafeRates();
+        if (rates) {
+            ModGlobal::setMinimumRate(rates->minRate);
+            ModGlobal::setMaximumRate(rates->maxRate);
+        }
 
         // 0, the default, follows the open-order poll: the online count never stands still while customers come.
         const int loadInterval = AdminSettings::readUpdateLoadInterval();
@@ -149,8 +153,10 @@ void MainWindow::initMainWindow()
 
         m_cafeLoad.setRange(0, read([&](DataAccessInterface& e) { return e.countComputers(path); }));
         m_cafeLoad.setValue(0);
-        m_currentRate.setRange(hundredths(ModGlobal::getMinimumRate()), hundredths(ModGlobal::getMaximumRate()));
-        m_currentRate.setValue(hundredths(modDataAccess::dbGetCurrentRate()));
+        if (rates) {
+            m_currentRate.setRange(hundredths(rates->minRate), hundredths(rates->maxRate));
+            m_currentRate.setValue(hundredths(rates->currentRate));
+        }
         Q_EMIT changed();
 
         TimerCafeLoad_Timer();

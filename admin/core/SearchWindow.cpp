@@ -84,6 +84,11 @@ QString SearchWindow::notPossibleText()
     return QStringLiteral("Die angeforderte Aktion ist in diesem Kontext nicht möglich.");
 }
 
+QString SearchWindow::topUpUnreadText()
+{
+    return QStringLiteral("Der Account des Kunden konnte nicht gelesen werden; es wurde nichts aufgeladen.");
+}
+
 QString SearchWindow::noAccountText()
 {
     return QStringLiteral("Dem ausgewählten User ist kein Account zugewiesen");
@@ -271,8 +276,9 @@ void SearchWindow::topUpUser(int id)
             if (hasAccount)
                 account = engine->getAccountIDbyUserID(ModGlobal::getDataBasePath(), id);
         });
-    } catch (const std::exception&) {
-        tellNoEntrySelected(m_s.prompter);
+    } catch (const std::exception& error) {
+        // A failed read, not a missing selection.
+        modDataAccess::tellFailure(error, topUpUnreadText());
         return;
     }
     if (!hasAccount) {

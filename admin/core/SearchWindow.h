@@ -31,6 +31,8 @@ public:
     static QString hintText();
     static QString notPossibleText();
     static QString noAccountText();
+    // What failed when the found customer's account could not be read for his top-up.
+    static QString topUpUnreadText();
     static QString logoutQuestionText();
 
     QString getContext() const { return m_context; }

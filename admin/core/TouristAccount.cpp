@@ -35,6 +35,10 @@ FillOutcome fillTouristAccount(const QStringList& records, EditorDialog& dialog,
 {
     if (records.isEmpty())
         return FillOutcome::Empty;
+    // A minimum that could not be read was told as such: a 0 in the amount would be stored as the guest's money.
+    const std::optional<double> minimum = modDataAccess::dbReadTouristMinimumAmount();
+    if (!minimum)
+        return FillOutcome::Failed;
     try {
         for (const QString& record : records) {
             const QStringList f = RecordString::split(record);
@@ -55,9 +59,8 @@ FillOutcome fillTouristAccount(const QStringList& records, EditorDialog& dialog,
             dialog.setField(QStringLiteral("txtUserName"), f.at(5));
             dialog.setField(QStringLiteral("txtRootCafe"), f.at(6));
             dialog.setField(QStringLiteral("txtPassword"), f.at(7));
-            dialog.setField(QStringLiteral("txtAccountAmount"),
-                Regional::currencyText(modDataAccess::dbGetTouristMinimumAmount()));
-            dialog.setLoadedAmount(modDataAccess::dbGetTouristMinimumAmount());
+            dialog.setField(QStringLiteral("txtAccountAmount"), Regional::currencyText(*minimum));
+            dialog.setLoadedAmount(*minimum);
             dialog.setField(QStringLiteral("txtExpiryDate"), expiry);
             dialog.setField(QStringLiteral("chkAllowPhoneCalls"), phoneOk && phone);
         }

@@ -210,6 +210,11 @@ QString modDataAccess::shownText(const std::exception& error, const QString& wha
     return FailureMessage::of(error, whatFailed);
 }
 
+void modDataAccess::tellFailure(const std::exception& error, const QString& whatFailed)
+{
+    show(error, whatFailed);
+}
+
 modDataAccess::ListCommandScope::ListCommandScope() { ++g_listCommands; }
 modDataAccess::ListCommandScope::~ListCommandScope() { --g_listCommands; }
 
@@ -300,6 +305,63 @@ int modDataAccess::dbGetWaitForRecalc()
     return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getWaitForRecalc(path()); });
 }
 
+namespace {
+
+// A read whose value a window would show or store: its failure is shown once, by what failed, and gives none.
+template <class F>
+auto readOrTell(const QString& whatFailed, F&& body) -> std::optional<std::invoke_result_t<F, DataAccessInterface&>>
+{
+    try {
+        return call(Fail::PassesOn, Wait::No, std::forward<F>(body));
+    } catch (const EngineError& e) {
+        show(e, whatFailed);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString modDataAccess::rateSettingsUnreadText()
+{
+    return QStringLiteral("Die Stundensätze konnten nicht gelesen werden.");
+}
+
+std::optional<modDataAccess::RateSettings> modDataAccess::dbReadRateSettings()
+{
+    return readOrTell(rateSettingsUnreadText(), [&](DataAccessInterface& e) {
+        RateSettings r;
+        r.minRate = e.getMinRate(path()) * 60;
+        r.maxRate = e.getMaxRate(path()) * 60;
+        r.currentRate = e.getCurrentRate(path()) * 60;
+        r.touristMinimum = e.getTouristMinimumAmount(path());
+        r.waitForRecalcMs = e.getWaitForRecalc(path());
+        r.dynamicMode = e.getDynamicMode(path());
+        return r;
+    });
+}
+
+std::optional<modDataAccess::RateSettings> modDataAccess::dbReadCafeRates()
+{
+    return readOrTell(rateSettingsUnreadText(), [&](DataAccessInterface& e) {
+        RateSettings r;
+        r.minRate = e.getMinRate(path()) * 60;
+        r.maxRate = e.getMaxRate(path()) * 60;
+        r.currentRate = e.getCurrentRate(path()) * 60;
+        return r;
+    });
+}
+
+QString modDataAccess::touristMinimumUnreadText()
+{
+    return QStringLiteral("Der Mindestbetrag für Tourist Accounts konnte nicht gelesen werden.");
+}
+
+std::optional<double> modDataAccess::dbReadTouristMinimumAmount()
+{
+    return readOrTell(touristMinimumUnreadText(),
+        [&](DataAccessInterface& e) { return e.getTouristMinimumAmount(path()); });
+}
+
 int modDataAccess::dbCountUsersLoggedIn()
 {
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) { return e.countUsersLoggedIn(path()); });
@@ -380,8 +442,15 @@ bool showOpenOrderCount(int count, QString& txtQueue)
 
 bool modDataAccess::checkOpenOrders(QString& txtQueue)
 {
-    return call(Fail::Reports, Wait::No,
-        [&](DataAccessInterface& e) { return showOpenOrderCount(openOrderCount(e, path(), level()), txtQueue); });
+    bool read = false;
+    const bool waiting = call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
+        const bool any = showOpenOrderCount(openOrderCount(e, path(), level()), txtQueue);
+        read = true;
+        return any;
+    });
+    if (!read)
+        txtQueue = unknownOpenOrdersText();
+    return waiting;
 }
 
 void modDataAccess::checkOpenOrders(
@@ -402,6 +471,9 @@ void modDataAccess::checkOpenOrders(
                 read = true;
                 return showOpenOrderCount(*count, txtQueue);
             });
+            // A count that could not be read is shown as unknown, never as the last one or the 0 of the start.
+            if (!read)
+                txtQueue = unknownOpenOrdersText();
             done(read ? std::optional<bool>(waiting) : std::nullopt);
         });
 }

@@ -65,6 +65,8 @@ public:
     // failed (German, may be empty), then the cause chosen by the failure's kind; an engine's own failure by its own
     // text. The whole failure, statement and driver's words included, goes to the log only.
     static QString shownText(const std::exception& error, const QString& whatFailed = {});
+    // Shows a failure in a critical box as shownText words it, once per cause while its box is open.
+    static void tellFailure(const std::exception& error, const QString& whatFailed = {});
     // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
     // that the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {
@@ -101,6 +103,23 @@ public:
     static double dbGetTouristMinimumAmount();
     static QString dbGetDynamicMode();
     static int dbGetWaitForRecalc();
+    // The rate dialog's values as stored (rates per hour), read together; none when they could not be read, the
+    // failure shown once by what failed, so that no box shows a 0 the cafe never set and OK cannot store it.
+    struct RateSettings {
+        double minRate = 0;
+        double maxRate = 0;
+        double currentRate = 0;
+        double touristMinimum = 0;
+        int waitForRecalcMs = 0;
+        QString dynamicMode;
+    };
+    static std::optional<RateSettings> dbReadRateSettings();
+    // The same for the minimum, maximum and current rate alone, as the login takes them.
+    static std::optional<RateSettings> dbReadCafeRates();
+    static QString rateSettingsUnreadText();
+    // The guest accounts' minimum, as the guest's dialog loads it; none when it could not be read (shown as above).
+    static std::optional<double> dbReadTouristMinimumAmount();
+    static QString touristMinimumUnreadText();
     static int dbCountUsersLoggedIn();
     // The search results, for the search window's renderers. Each asks the logged-in employee's right to read
     // that kind first (ReadUser, ReadEmployee, ReadComputer, ReadPhoneNumber, ReadAccount); a refusal shows
@@ -110,7 +129,9 @@ public:
     static std::optional<QStringList> dbSearchComputers(const QString& computerName);
     static std::optional<QStringList> dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
     static std::optional<QStringList> dbSearchAccounts(const QString& userName);
-    // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue (left alone on failure).
+    // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue, unknownOpenOrdersText() when the
+    // count could not be read (the failure is shown).
+    static QString unknownOpenOrdersText() { return QStringLiteral("Offen: ?"); }
     static bool checkOpenOrders(QString& txtQueue);
     // The same poll with its read on the worker, for the order timer: the window takes typing and paints on
     // meanwhile. `done` gets the answer above on the window's thread, or nothing after a failure is shown;

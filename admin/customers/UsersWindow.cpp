@@ -28,13 +28,17 @@ std::unique_ptr<DataAccessInterface> engine()
     return ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
 }
 
-// The window's reads, beside the window; a step that fails is skipped and the window goes on.
+// The window's reads, beside the window. A read that fails is told as such, never as an answer it did not give (a
+// customer without an account, no free accounts): false then.
 template <class Body>
-void skipping(Body&& body)
+bool readOrTell(const QString& whatFailed, Body&& body)
 {
     try {
         BackgroundCall::run(body);
-    } catch (const std::exception&) {
+        return true;
+    } catch (const std::exception& error) {
+        modDataAccess::tellFailure(error, whatFailed);
+        return false;
     }
 }
 
@@ -57,6 +61,11 @@ QString UsersWindow::hintText()
 {
     return QStringLiteral("Sie sehen jetzt Ihre Kundeninformationen. Doppelklicken Sie einen Eintrag um diesen zu "
                           "bearbeiten.");
+}
+
+QString UsersWindow::accountUnreadText()
+{
+    return QStringLiteral("Die Accounts konnten nicht gelesen werden; es wurde nichts geändert.");
 }
 
 QString UsersWindow::hasAccountText()
@@ -127,13 +136,15 @@ int UsersWindow::selectedCustomersAccount(bool tellNone)
 {
     bool has = false;
     int account = 0;
-    skipping([&] {
+    const bool read = readOrTell(accountUnreadText(), [&] {
         auto e = engine();
         const QString path = ModGlobal::getDataBasePath();
         has = e->hasUserAccount(path, ModGlobal::getCurrentUserID());
         if (has)
             account = e->getAccountIDbyUserID(path, ModGlobal::getCurrentUserID());
     });
+    if (!read)
+        return 0;
     // The engine gives 0 for several accounts as for none: neither names the one account to act on.
     if (has && account == 0)
         m_prompter.tell(severalEntriesSelectedText(), QStringLiteral("Zorvane"), Icon::Exclamation);
@@ -159,14 +170,12 @@ void UsersWindow::AssignAccount()
         return;
     int free = 0;
     bool has = false;
-    bool read = false;
-    skipping([&] {
+    const bool read = readOrTell(accountUnreadText(), [&] {
         auto e = engine();
         const QString path = ModGlobal::getDataBasePath();
         free = e->countFreeAccounts(path);
         if (free > 0)
             has = e->hasUserAccount(path, ModGlobal::getCurrentUserID());
-        read = true;
     });
     if (!read)
         return;

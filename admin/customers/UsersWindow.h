@@ -14,6 +14,8 @@ public:
     static QString formNameText() { return QStringLiteral("frmUsers"); }
     static QString hintText();
     static QString hasAccountText();
+    // What failed when the customer's account or the free accounts could not be read.
+    static QString accountUnreadText();
     static UsersWindow* of(ListWindow* window) { return qobject_cast<UsersWindow*>(ListBehaviour::of(window)); }
 
     void refreshData();

@@ -47,17 +47,30 @@ QString SetRate::restartQuestionText()
 
 void SetRate::Form_Load()
 {
-    // Each wrapper reports its own failure and gives 0 (the mode an empty text).
-    setField(QStringLiteral("txtMinRate"), rateText(modDataAccess::dbGetMinRate()));
-    setField(QStringLiteral("txtMaxRate"), rateText(modDataAccess::dbGetMaxRate()));
-    setField(QStringLiteral("txtCurrentRate"), rateText(modDataAccess::dbGetCurrentRate()));
-    setField(QStringLiteral("txtMinAmountForTouristAccount"), rateText(modDataAccess::dbGetTouristMinimumAmount()));
-    const int wait = modDataAccess::dbGetWaitForRecalc() / 1000;
+    // Rates that could not be read leave the boxes empty and the dialog closed: a 0 shown would be stored by OK.
+    const auto stored = modDataAccess::dbReadRateSettings();
+    m_read = stored.has_value();
+    if (!stored)
+        return;
+    setField(QStringLiteral("txtMinRate"), rateText(stored->minRate));
+    setField(QStringLiteral("txtMaxRate"), rateText(stored->maxRate));
+    setField(QStringLiteral("txtCurrentRate"), rateText(stored->currentRate));
+    setField(QStringLiteral("txtMinAmountForTouristAccount"), rateText(stored->touristMinimum));
+    const int wait = stored->waitForRecalcMs / 1000;
     setField(waitBox, QString::number(wait));
     setField(slider, wait);
-    const bool isLinear = modDataAccess::dbGetDynamicMode().toUpper() == QLatin1String("LINEAR");
+    const bool isLinear = stored->dynamicMode.toUpper() == QLatin1String("LINEAR");
     setField(linear, isLinear);
     setField(QStringLiteral("optDynamicExponetial"), !isLinear);
+}
+
+void SetRate::show(bool modal)
+{
+    if (!m_read) {
+        unload();
+        return;
+    }
+    DialogPresenter::show(modal);
 }
 
 void SetRate::onChange(const QString& control)
@@ -73,6 +86,8 @@ void SetRate::cmdProgressiveRate_Click()
 
 void SetRate::cmdOK_Click()
 {
+    if (!m_read)
+        return;
     // The input is checked before the program asks to end: a refused box keeps the dialog open.
     double minRate = 0, maxRate = 0, currentRate = 0, wait = 0, minimum = 0;
     const bool typed = attempt(Icon::Exclamation, [&] {

@@ -21,6 +21,9 @@ public:
     static QString hintText();
     static QString restartQuestionText();
 
+    // Not shown when the stored rates could not be read (the failure was told).
+    void show(bool modal) override;
+    bool ratesRead() const { return m_read; }
     void Form_Activate() override { showHint(hintText()); }
     Q_INVOKABLE void cmdOK_Click();
     Q_INVOKABLE void cmdCancel_Click() { unload(); }
@@ -35,6 +38,7 @@ private:
 
     Clock& m_clock;
     std::function<void()> m_endProgram;
+    bool m_read = false;
 };
 
 } // namespace cafe::admin

@@ -113,7 +113,10 @@ void ExternalPhoneCalls::lookUpPrice(const std::shared_ptr<Pricing>& pending)
         std::erase(m_pricing, pending);
         if (price.perMinute == 0) {
             hangUpIpPhoneProgram();
-            m_host.message(QStringLiteral("CALL_NUMBER_NOT_DEFINED"));
+            if (price.failure.isEmpty())
+                m_host.message(QStringLiteral("CALL_NUMBER_NOT_DEFINED"));
+            else
+                m_host.tellFailure(price.failure);
             return;
         }
         startIpCall(pending->number, pending->start, price.perMinute, pending->line, price.providerPerMinute);

@@ -13,6 +13,7 @@ void OwnPhoneCalls::resetTapiCall()
     m_pricePerMinute = 0;
     m_providerPricePerMinute = 0;
     m_destination.clear();
+    m_priceFailure.clear();
     m_callStart = QDateTime();
     m_callCost = 0;
     m_seconds = 0;
@@ -32,6 +33,7 @@ void OwnPhoneCalls::lookUpTapiCallPrice(const QString& number, std::function<voi
 
 bool OwnPhoneCalls::priceFound(const QString& number, const PhonePrice& price)
 {
+    m_priceFailure = price.failure;
     m_pricePerMinute = price.perMinute;
     m_providerPricePerMinute = price.providerPerMinute;
     m_destination = price.destination;

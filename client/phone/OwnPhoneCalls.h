@@ -42,6 +42,8 @@ public:
     double callCost() const { return m_callCost; }
     qint32 callSeconds() const { return m_seconds; }
     QString destination() const { return m_destination; }
+    // Why the last lookup gave no price when it failed (its text for the customer); empty when the number has none.
+    QString priceFailure() const { return m_priceFailure; }
 
 private:
     bool priceFound(const QString& number, const PhonePrice& price);
@@ -53,6 +55,7 @@ private:
     double m_pricePerMinute = 0;
     double m_providerPricePerMinute = 0;
     QString m_destination;
+    QString m_priceFailure;
     QDateTime m_callStart;
     double m_callCost = 0;
     double m_pendingCost = 0;

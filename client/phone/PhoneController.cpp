@@ -138,8 +138,10 @@ void PhoneController::dialPriced(bool priced)
         m_view.setCaption(phoneStandardCaption());
         setDial(true);
         busyPointer(false);
-        if (!priced)
+        if (!priced && m_phone.own().priceFailure().isEmpty())
             m_phone.host().message(QStringLiteral("CALL_NUMBER_NOT_DEFINED"));
+        else if (!priced)
+            m_phone.host().tellFailure(m_phone.own().priceFailure());
         return;
     }
     setHangUp(true);

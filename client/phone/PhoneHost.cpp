@@ -2,6 +2,8 @@
 
 #include "client/core/LanguageTable.h"
 #include "client/phone/PhoneSeams.h"
+#include "client/session/ClientEngine.h"
+#include "client/session/SessionSettings.h"
 #include "common/Regional.h"
 
 #include <QTime>
@@ -9,6 +11,15 @@
 #include <memory>
 
 namespace cafe::client {
+
+void PhoneHost::tellFailure(const QString& text)
+{
+    try {
+        if (screens)
+            screens->showError(ErrorRequest{text, false, false, false}, [] {});
+    } catch (...) {
+    }
+}
 
 void PhoneHost::message(const QString& key)
 {
@@ -48,10 +59,44 @@ void PhoneHost::setPointerBusy(bool busy)
 
 void PhoneHost::showPrefixList()
 {
+    if (!session)
+        return;
     setPointerBusy(true);
+    // Read beside the windows. A list that cannot be read is told as such: shown empty, it would say that no
+    // number can be called from here. The engine keeps its failure to itself and leaves the table as it was given,
+    // without columns, where a list read has them even without rows. The database is the setting's, as before any
+    // login.
+    auto prefixes = std::make_shared<ResultTable>();
+    auto failure = std::make_shared<std::exception_ptr>();
+    ClientSession* s = session;
+    ClientScreens* shownOn = screens;
     try {
-        if (session)
-            session->showPrefixList();
+        session->calls().run([prefixes, failure, db = sessionsettings::dataBaseName()] {
+            try {
+                ClientEngine::createEngine()->getPrefixListForClientInfo(*prefixes, db);
+            } catch (...) {
+                *failure = std::current_exception();
+            }
+        }, [prefixes, failure, s, shownOn] {
+            if (!shownOn)
+                return;
+            try {
+                if (!*failure && prefixes->columnCount() > 0) {
+                    shownOn->showPrefixList(*prefixes);
+                    return;
+                }
+                QString shown = s->builtInText(QStringLiteral("MSG_PRICE_LIST_UNREAD"));
+                try {
+                    if (*failure)
+                        std::rethrow_exception(*failure);
+                } catch (const std::exception& e) {
+                    shown = s->engine().failureText(e, shown);
+                } catch (...) {
+                }
+                shownOn->showError(ErrorRequest{shown, false, false, false}, [] {});
+            } catch (...) {
+            }
+        });
     } catch (...) {
     }
     setPointerBusy(false);
@@ -64,10 +109,23 @@ void PhoneHost::lookUpPrice(const QString& number, std::function<void(const Phon
         return;
     }
     auto found = std::make_shared<PhonePrice>();
+    ClientSession* s = session;
     session->engineCall([found, number](WorkstationDataAccess& engine, const QString& db) {
         found->perMinute = engine.getPriceForPhonePrefix(db, number, found->providerPerMinute, found->destination);
-    }, [found, priced = std::move(priced)](std::exception_ptr failure) {
-        priced(failure ? PhonePrice() : *found);
+    }, [found, s, priced = std::move(priced)](std::exception_ptr failure) {
+        if (!failure) {
+            priced(*found);
+            return;
+        }
+        PhonePrice failed;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            failed.failure = s->engine().failureText(e, s->builtInText(QStringLiteral("MSG_PRICE_UNREAD")));
+        } catch (...) {
+            failed.failure = s->builtInText(QStringLiteral("MSG_PRICE_UNREAD"));
+        }
+        priced(failed);
     });
 }
 

@@ -15,6 +15,7 @@ struct PhonePrice {
     double perMinute = 0;
     double providerPerMinute = 0;
     QString destination;
+    QString failure; // the lookup failed: what the customer is told, never that the number has no price
 };
 
 // What both telephones use of the client: its windows, its session (attached once it exists) and the user
@@ -27,14 +28,17 @@ struct PhoneHost {
 
     // A message with the OK button only.
     void message(const QString& key);
+    // A failure's text as it stands.
+    void tellFailure(const QString& text);
     void showRemainingTime();
     void showAmount(double amount);
     // The mouse pointer: hourglass or normal.
     void setPointerBusy(bool busy);
-    // The price list of telephone prefixes, fetched under the hourglass.
+    // The price list of telephone prefixes, read beside the windows; a failed read is told, never shown as an empty
+    // list.
     void showPrefixList();
     // The number's price, looked up beside the windows; `priced` gets it on the window thread, empty when the number
-    // has none, the lookup failed or no session is attached.
+    // has none or no session is attached, with its failure's text when the lookup failed.
     void lookUpPrice(const QString& number, std::function<void(const PhonePrice&)> priced);
     // A finished call: its file line at once, its database row beside the windows, kept until it lands.
     void writeCallLog(const CallLogEntry& entry);

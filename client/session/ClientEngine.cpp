@@ -1,11 +1,13 @@
 #include "client/session/ClientEngine.h"
 
+#include "client/core/LanguageTable.h"
 #include "client/session/LeftSessionClose.h"
 #include "client/session/SessionSettings.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 #include "platform/FailureMessage.h"
 #include "platform/ObjectFactory.h"
+#include "schema/Translations.h"
 
 namespace cafe::client {
 
@@ -37,7 +39,26 @@ QString ClientEngine::loggedText(const std::exception& error) const
 QString ClientEngine::failureText(const std::exception& error, const QString& whatFailed) const
 {
     qWarning("%s", qPrintable(loggedText(error)));
+    if (isLockWait(error)) {
+        // As ClientSession's own messages: a table without the key (an older cafe database) gives the English text
+        // an installation writes, no table at all the cafe's German.
+        const QString key = QStringLiteral("MSG_DATA_BUSY");
+        const QStringList& table = m_state.getLanguageTable();
+        QString busy = messageText(table, key);
+        if (busy == key)
+            busy = engine::builtInText(key, table.isEmpty());
+        return whatFailed.isEmpty() ? busy : whatFailed + QStringLiteral("\r\n\r\n") + busy;
+    }
     return shownText(FailureMessage::of(error, whatFailed));
+}
+
+bool ClientEngine::isLockWait(const std::exception& error)
+{
+    if (const auto* e = dynamic_cast<const EngineError*>(&error))
+        return e->kind() == FailureKind::Busy;
+    if (const auto* e = dynamic_cast<const DbError*>(&error))
+        return e->kind() == FailureKind::Busy;
+    return false;
 }
 
 namespace {

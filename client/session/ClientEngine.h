@@ -38,11 +38,14 @@ public:
     // A failure of the database (not answering, a statement or transaction that failed), not a refusal of the engine:
     // what it did not take may be tried again.
     static bool isDatabaseFailure(const std::exception& error);
+    // Another connection held the data past the lock wait: nothing was done, and a try in a moment may work.
+    static bool isLockWait(const std::exception& error);
     // An engine text fit for the screen or the log: the database setting never appears in it.
     QString shownText(const QString& text) const;
     // A failure as a person at the workstation is told it, in the cafe's language (German) alone, as the counter
     // tells it: `whatFailed` (a German sentence, or empty), then the cause its kind names, or an engine's own
-    // refusal as it stands. The driver's whole text goes to the log.
+    // refusal as it stands; a lock wait in the customer's language, as his other messages, since it is his to try
+    // again. The driver's whole text goes to the log.
     QString failureText(const std::exception& error, const QString& whatFailed = {}) const;
     // The whole of a failure, for the log.
     QString loggedText(const std::exception& error) const;

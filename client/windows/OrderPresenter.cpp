@@ -50,11 +50,26 @@ void OrderPresenter::load()
 {
     auto records = std::make_shared<QStringList>();
     QPointer<OrderPresenter> self(this);
+    ClientSession* session = &m_session;
+    ClientScreens* screens = &m_screens;
     m_session.engineCall([records](WorkstationDataAccess& engine, const QString& db) {
         *records = engine.getStocks(db, 0);
-    }, [self, records](std::exception_ptr) {
+    }, [self, records, session, screens](std::exception_ptr failure) {
         if (!self)
             return;
+        if (failure) {
+            // An empty list would read as a cafe that sells nothing: the customer learns that it could not be read.
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                const QString shown =
+                    session->engine().failureText(e, session->builtInText(QStringLiteral("MSG_ITEMS_UNREAD")));
+                passOver([&] { screens->showError(ErrorRequest{shown, false, false, false}, [] {}); });
+            } catch (...) {
+            }
+            Q_EMIT self->itemsUnread();
+            return;
+        }
         self->loadItems(*records);
         Q_EMIT self->itemsChanged();
     });

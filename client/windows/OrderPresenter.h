@@ -34,7 +34,8 @@ public:
 
     OrderPresenter(ClientSession& session, ClientScreens& screens, QObject* parent = nullptr);
 
-    // Reads the stock items beside the windows; itemsChanged says they came (a failure leaves the lists empty).
+    // Reads the stock items beside the windows; itemsChanged says they came, itemsUnread that the read failed (the
+    // failure was shown, and the window goes rather than show an empty list).
     void load();
     void loadItems(const QStringList& records);
     const std::vector<StockItem>& items() const { return m_items; }
@@ -67,6 +68,7 @@ public:
 Q_SIGNALS:
     void linesChanged();
     void itemsChanged();
+    void itemsUnread();
     void done();
 
 private:

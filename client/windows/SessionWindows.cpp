@@ -429,6 +429,8 @@ OrderWindow::OrderWindow(ClientSession& session, ClientScreens& screens, QWidget
     connect(&m_presenter, &OrderPresenter::linesChanged, this, &OrderWindow::fillGrid);
     connect(&m_presenter, &OrderPresenter::itemsChanged, this, [this] { renderOrderWindow(QStringList()); });
     connect(&m_presenter, &OrderPresenter::done, this, &QWidget::close);
+    // Queued: a read that failed at once is answered before the window is first shown.
+    connect(&m_presenter, &OrderPresenter::itemsUnread, this, &QWidget::close, Qt::QueuedConnection);
     fillGrid();
 }
 

@@ -115,6 +115,17 @@ QString EngineTest::freshLocator(const QString& pgCreateOptions)
     return m_dir->filePath(QStringLiteral("cafe%1.db").arg(++m_fileCount));
 }
 
+QString EngineTest::unreadableLocator()
+{
+    if (isPostgreSQL())
+        return PgTestCluster::instance().unreachableLocator();
+    const QString path = freshLocator();
+    QFile broken(path);
+    if (!broken.open(QIODevice::WriteOnly) || broken.write(QByteArray(4096, 'x')) != 4096)
+        throw std::runtime_error("no broken database file for the test");
+    return path;
+}
+
 QString EngineTest::makeCafeDatabase(bool withDefaults)
 {
     if (!withDefaults) {

@@ -53,6 +53,9 @@ protected:
     QString freshLocator();
     // PostgreSQL: an empty database made with these CREATE DATABASE options; SQLite: as freshLocator().
     QString freshLocator(const QString& pgCreateOptions);
+    // A database every read of which fails: on SQLite a file that is no database, on PostgreSQL a server that takes
+    // no connection.
+    QString unreadableLocator();
     // Another fresh cafe database of the same backend, e.g. for a second cafe; empty when `withDefaults` is false
     // apart from the tables.
     QString makeCafeDatabase(bool withDefaults = true);

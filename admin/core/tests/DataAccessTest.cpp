@@ -306,7 +306,8 @@ TEST_F(DataAccessTest, RatesComeBackPerHour)
     EXPECT_DOUBLE_EQ(modDataAccess::dbGetTouristMinimumAmount(), 2.5);
 }
 
-TEST_F(DataAccessTest, TheOpenOrderPollCountsWaitingOrdersAndLeavesTheQueueAloneOnFailure)
+// A count that could not be read shows as unknown: neither the count before it nor a 0 it never read.
+TEST_F(DataAccessTest, TheOpenOrderPollCountsWaitingOrdersAndShowsTheQueueUnknownOnFailure)
 {
     QString queue = QStringLiteral("unverändert");
     EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
@@ -319,7 +320,7 @@ TEST_F(DataAccessTest, TheOpenOrderPollCountsWaitingOrdersAndLeavesTheQueueAlone
     RecordingEngine::script().failures.insert("getOpenOrders", {300, "Datenbank weg"});
     prompter->answer(Answer::Ok).answer(Answer::Ok);
     EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
-    EXPECT_EQ(queue, QStringLiteral("Offen: 3"));
+    EXPECT_EQ(queue, QStringLiteral("Offen: ?"));
     EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
     ASSERT_EQ(prompter->questions().size(), 2);
     EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Datenbank weg"));

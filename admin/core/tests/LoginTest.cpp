@@ -399,6 +399,38 @@ TEST_P(LoginTest, WrappersReachTheRealEngine)
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
 }
 
+// The open orders cannot be counted (on SQLite a file that is no database, on PostgreSQL a server that takes no
+// connection): "Offen" shows the count as unknown, never the 0 of the start or the count before, and the failure is
+// told with its cause; once the database answers the count is back.
+TEST_P(LoginTest, AnOpenOrderCountThatCannotBeReadShowsAsUnknown)
+{
+    configure(input(true));
+    LoginPresenter login(prompter);
+    ASSERT_TRUE(login.load());
+    login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
+    ASSERT_EQ(ModGlobal::getLoggedInSecurityLevel(), 0);
+    const qint64 user = insertRow(QStringLiteral("Tbl_Users"),
+        {{"FirstName", QStringLiteral("Anna")}, {"LastName", QStringLiteral("Muster")}});
+    const qint64 computer = insertRow(QStringLiteral("Tbl_Computer"),
+        {{"ComputerName", QStringLiteral("PC01")}, {"Enabled", true}});
+    insertRow(QStringLiteral("Tbl_Orders"), {{"UserID", user}, {"ComputerID", computer}, {"EmployeeID", 1},
+        {"PaymentFormID", 0}, {"TotalPrice", 2.5}, {"Done", false}, {"Payed", false}});
+    QString queue = QStringLiteral("Offen: 0");
+    EXPECT_TRUE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_EQ(queue, QStringLiteral("Offen: 1"));
+
+    prompter.answer(Answer::Ok);
+    ModGlobal::setDataBasePath(unreadableLocator());
+    EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
+    ModGlobal::setDataBasePath(locator());
+    EXPECT_EQ(queue, modDataAccess::unknownOpenOrdersText());
+    EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    EXPECT_NE(prompter.lastQuestion().text, modDataAccess::unknownErrorText());
+
+    EXPECT_TRUE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_EQ(queue, QStringLiteral("Offen: 1"));
+}
+
 // The status bar's two panels from the real engine: the start-up values, then each load tick's.
 TEST_P(LoginTest, TheStatusBarFollowsLoggedInAccountsAndTheCafeRate)
 {

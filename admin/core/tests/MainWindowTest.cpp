@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, AFailingPollDoesNotStackBoxesWhileOneIsOpen)
     };
     clock.advance(1s);
     EXPECT_EQ(prompter.texts().count(QStringLiteral("weg")), 1);
-    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 0"));
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: ?"));
     // Closed: the next tick reports again.
     prompter.whileOpen = nullptr;
     clock.advance(1s);

@@ -322,7 +322,7 @@ TEST_F(BackgroundCallTest, APollsAnswerWaitsForTheRunningCallAndComesBeforeAnAck
     ASSERT_TRUE(cafe::test::waitFor([&] { return polled > 0; }, cafe::test::ProgramWaitMs));
     ASSERT_EQ(prompter.questions().size(), 1);
     EXPECT_EQ(prompter.questions().first().icon, Icon::Critical);
-    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 0"));
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: ?"));
 
     ModGlobal::setLoggedInSecurityLevel(0);
     Database db = Database::open(path);

@@ -1,4 +1,5 @@
 #include "CounterDatabase.h"
+#include "admin/customers/UsersWindow.h"
 
 #include "admin/core/AdminSettings.h"
 #include "admin/core/GridSelection.h"
@@ -19,6 +20,7 @@
 #include "admin/sales/PaymentMode.h"
 #include "platform/ObjectFactory.h"
 
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -354,6 +356,47 @@ TEST_F(CustomerWindowsTest, OneCustomerActionsTellWhatIsMissing)
     call(QStringLiteral("frmUsers.deleteAccount"));
     EXPECT_EQ(prompter.lastQuestion().text, severalEntriesSelectedText());
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts")), 2);
+    prompter.expectEmpty();
+}
+
+// The customer's accounts cannot be read (the cafe file is no database any more): each look-up tells that the
+// read failed and why, never that the customer has no account or that no account is free.
+TEST_F(CustomerWindowsTest, ALookUpThatCannotReadIsToldAsAFailedRead)
+{
+    customer(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    account(customer(QStringLiteral("Bert"), QStringLiteral("Zweier")), QStringLiteral("bert1"));
+    modGeneral::showAllUsers();
+    ListWindow* users = list("frmUsers");
+    ASSERT_NE(users, nullptr);
+    const QString broken = m_dir.filePath(QStringLiteral("kaputt.db"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    for (const char* method : {"editAccount", "AssignAccount"}) {
+        for (int row : {0, 1}) {
+            users->list().setCurrentRow(row);
+            const qsizetype before = prompter.questions().size();
+            prompter.answer(Answer::Ok);
+            ModGlobal::setDataBasePath(broken);
+            call(QStringLiteral("frmUsers.") + QLatin1String(method));
+            ModGlobal::setDataBasePath(path);
+            ASSERT_EQ(prompter.questions().size(), before + 1) << method << " " << row;
+            const QString told = prompter.lastQuestion().text;
+            for (const QString& answer : {noAccountAssignedText(), noFreeAccountsText(), severalEntriesSelectedText(),
+                     UsersWindow::hasAccountText()})
+                EXPECT_NE(told, answer) << method << " " << row;
+            // The engine counts the free accounts under a failure text of its own; the look-up of one customer's
+            // account says what failed, then the cause.
+            if (QLatin1String(method) == QLatin1String("editAccount")) {
+                EXPECT_TRUE(told.startsWith(UsersWindow::accountUnreadText() + QStringLiteral("\r\n\r\n")))
+                    << row << ": " << told.toStdString();
+                EXPECT_TRUE(told.contains(broken)) << "the cause names the file: " << told.toStdString();
+            }
+            EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+        }
+    }
+    EXPECT_EQ(list("frmAccounts"), nullptr);
     prompter.expectEmpty();
 }
 

@@ -1,6 +1,7 @@
 #include "CounterDialogFixture.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/TouristAccount.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/modGeneral.h"
 #include "admin/customers/NewUser.h"
@@ -938,6 +939,58 @@ TEST_P(SalesDialogsTest, LevelFourNeverSeesTheRates)
     prompter.answer(Answer::Ok);
     modOperations::showSetRate();
     EXPECT_EQ(dialogs.get("frmSetRate"), nullptr);
+}
+
+// Rates that cannot be read (on SQLite a file that is no database, on PostgreSQL a server that takes no connection)
+// are told once, by what failed and why; no box shows a 0 the cafe never set, the rate dialog does not open and
+// stores nothing, and the guest's dialog is not filled with a 0 that its OK would store as his money.
+TEST_P(SalesDialogsTest, RatesThatCannotBeReadAreToldAndNoZeroIsShown)
+{
+    engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 2500, QStringLiteral("linear"), 5);
+    const QString unreadable = unreadableLocator();
+    const QString guest = RecordString::join({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+        QStringLiteral("g1CC"), QStringLiteral("g1CC"), QStringLiteral("g1CC"), QStringLiteral("CC"),
+        QStringLiteral("geheim"), QStringLiteral("FLAT"), QStringLiteral("0"), QString(), Regional::boolText(false),
+        QString(), QString(), Regional::boolText(true)});
+    const struct {
+        const char* read;
+        QString unreadText;
+        std::function<void()> open; // opens on the unreadable database and checks that nothing was shown
+    } cases[] = {
+        {"the rate dialog", modDataAccess::rateSettingsUnreadText(),
+            [&] {
+                SetRate rates(presenterServices(), clock(), [] {});
+                EXPECT_FALSE(rates.ratesRead());
+                for (const char* box : {"txtMinRate", "txtMaxRate", "txtCurrentRate", "txtMinAmountForTouristAccount"})
+                    EXPECT_EQ(rates.text(QString::fromLatin1(box)), QString()) << box;
+                rates.show(true);
+                EXPECT_FALSE(rates.isShown());
+                rates.cmdOK_Click();
+                EXPECT_FALSE(rates.completed());
+            }},
+        {"the guest's minimum", modDataAccess::touristMinimumUnreadText(),
+            [&] {
+                test::RecordingDialog d(QStringLiteral("frmTouristAccount"));
+                EXPECT_EQ(fillTouristAccount({guest}, d, prompter), FillOutcome::Failed);
+                EXPECT_FALSE(d.fields.contains(QStringLiteral("txtAccountAmount")));
+                EXPECT_LT(d.loaded, 0);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        const qsizetype before = prompter.questions().size();
+        prompter.answer(Answer::Ok);
+        ModGlobal::setDataBasePath(unreadable);
+        c.open();
+        ModGlobal::setDataBasePath(locator());
+        ASSERT_EQ(prompter.questions().size(), before + 1);
+        const QString told = prompter.lastQuestion().text;
+        EXPECT_TRUE(told.startsWith(c.unreadText + QStringLiteral("\r\n\r\n"))) << told.toStdString();
+        EXPECT_NE(told, c.unreadText + QStringLiteral("\r\n\r\n") + modDataAccess::unknownErrorText());
+        EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+    }
+    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT MaxRate FROM Tbl_Rate")).toDouble(), 0.05, 1e-9);
+    prompter.expectEmpty();
 }
 
 // ---- price steps

@@ -198,6 +198,24 @@ TEST_P(ExternalPhoneTest, ANumberWithoutPriceHangsUpAndAddsNoEntry)
     EXPECT_EQ(windows.closed, QList<WindowHandle>{0});
 }
 
+// A price that cannot be read (the cafe file is no database any more) hangs up as well, but is told as a failed
+// read, never as a number that cannot be called from here.
+TEST_P(ExternalPhoneTest, APriceThatCannotBeReadHangsUpAndIsToldAsAFailedRead)
+{
+    addAccount(QStringLiteral("anna"), 20);
+    startAndLogin(QStringLiteral("anna"));
+    const QString whatFailed = session().builtInText(QStringLiteral("MSG_PRICE_UNREAD"));
+    state().setDataBaseName(unreadableLocator());
+    event(QStringLiteral("1"), QStringLiteral("00491234"));
+    state().setDataBaseName(locator());
+    EXPECT_TRUE(calls().entries().empty());
+    EXPECT_EQ(userRequests(), 1);
+    EXPECT_FALSE(screens.messages.contains(QStringLiteral("CALL_NUMBER_NOT_DEFINED")));
+    ASSERT_EQ(screens.errors.size(), 1);
+    EXPECT_TRUE(screens.errors.first().text.startsWith(whatFailed + QStringLiteral("\r\n\r\n")))
+        << screens.errors.first().text.toStdString();
+}
+
 TEST_P(ExternalPhoneTest, AHangUpPostsOneUserRequestMoreThanThereAreEntries)
 {
     addAccount(QStringLiteral("anna"), 20);

@@ -403,3 +403,81 @@ TEST_P(PhoneTest, NoVersionRangeClosesTheWindow)
 }
 
 } // namespace cafe::client::test
+
+namespace cafe::client::test {
+
+// A number's price that cannot be read (on SQLite a file that is no database, on PostgreSQL a server that takes no
+// connection) is told as a failure of the read, by either telephone, never as a number that cannot be called here.
+class PhonePriceUnreadTest : public PhoneTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, PhonePriceUnreadTest,
+    ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
+
+TEST_P(PhonePriceUnreadTest, APriceThatCannotBeReadIsToldAsAFailedRead)
+{
+    addAccount(QStringLiteral("anna"), 20);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    const QString whatFailed = session().builtInText(QStringLiteral("MSG_PRICE_UNREAD"));
+    const QString unreadable = unreadableLocator();
+    openPhone();
+
+    struct Case {
+        const char* telephone;
+        std::function<void()> dial;
+    };
+    const Case cases[] = {
+        {"the phone window",
+            [&] {
+                controller->setNumber(QStringLiteral("00491234"));
+                controller->cmdDial_Click();
+            }},
+        {"the host's lookup",
+            [&] {
+                phone->host().lookUpPrice(QStringLiteral("00491234"), [&](const PhonePrice& price) {
+                    EXPECT_EQ(price.perMinute, 0);
+                    if (!price.failure.isEmpty())
+                        phone->host().tellFailure(price.failure);
+                });
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.telephone);
+        screens.messages.clear();
+        screens.errors.clear();
+        state().setDataBaseName(unreadable);
+        c.dial();
+        state().setDataBaseName(locator());
+        EXPECT_FALSE(screens.messages.contains(QStringLiteral("CALL_NUMBER_NOT_DEFINED")));
+        ASSERT_EQ(screens.errors.size(), 1);
+        EXPECT_TRUE(screens.errors.first().text.startsWith(whatFailed + QStringLiteral("\r\n\r\n")))
+            << screens.errors.first().text.toStdString();
+        EXPECT_EQ(lines.openLines(), 0);
+    }
+
+    // The price list: a failed read is told, never shown as an empty list.
+    screens.events.clear();
+    screens.errors.clear();
+    setDataBaseNameSetting(unreadable);
+    controller->cmdInfo_Click();
+    setDataBaseNameSetting(locator());
+    EXPECT_FALSE(screens.events.join(QLatin1Char(' ')).contains(QStringLiteral("prefixList:")));
+    ASSERT_EQ(screens.errors.size(), 1);
+    EXPECT_TRUE(screens.errors.first().text.startsWith(session().builtInText(QStringLiteral("MSG_PRICE_LIST_UNREAD"))));
+    controller->cmdInfo_Click();
+    EXPECT_TRUE(screens.events.contains(QStringLiteral("prefixList:2")));
+    EXPECT_EQ(screens.errors.size(), 1);
+    // A cafe without prefixes has an empty list, which is no failure.
+    db().exec(QStringLiteral("DELETE FROM Tbl_IPPhone"));
+    controller->cmdInfo_Click();
+    EXPECT_TRUE(screens.events.contains(QStringLiteral("prefixList:0")));
+    EXPECT_EQ(screens.errors.size(), 1);
+    prefix(QStringLiteral("0049"), 0.60, 0.30, QStringLiteral("Deutschland"));
+
+    // A number without a price is still told as one.
+    screens.messages.clear();
+    controller->setNumber(QStringLiteral("0999"));
+    controller->cmdDial_Click();
+    EXPECT_TRUE(screens.messages.contains(QStringLiteral("CALL_NUMBER_NOT_DEFINED")));
+}
+
+} // namespace cafe::client::test

@@ -1,0 +1,52 @@
+#include "client/session/tests/SessionFixture.h"
+#include "client/windows/OrderPresenter.h"
+
+#include <gtest/gtest.h>
+
+namespace cafe::client::test {
+namespace {
+
+// The order window's item list cannot be read (on SQLite a file that is no database, on PostgreSQL a server that
+// takes no connection): the customer is told so, by what failed, and the window goes instead of showing an empty
+// list, which would read as a cafe that sells nothing.
+class FailedReadTest : public ClientSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, FailedReadTest,
+    ::testing::Values(Database::Backend::SQLite, Database::Backend::PostgreSQL), cafe::test::backendName);
+
+TEST_P(FailedReadTest, AnItemListThatCannotBeReadIsToldAndTheOrderWindowGoes)
+{
+    addAccount(QStringLiteral("anna"), 10.0);
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    session().loadLanguage(QStringLiteral("English"));
+    const QString whatFailed = session().builtInText(QStringLiteral("MSG_ITEMS_UNREAD"));
+    ASSERT_TRUE(whatFailed.startsWith(QStringLiteral("The list of items could not be read")));
+
+    state().setDataBaseName(unreadableLocator());
+    OrderPresenter order(session(), screens);
+    int unread = 0;
+    int changed = 0;
+    QObject::connect(&order, &OrderPresenter::itemsUnread, [&] { ++unread; });
+    QObject::connect(&order, &OrderPresenter::itemsChanged, [&] { ++changed; });
+    order.load();
+    EXPECT_EQ(unread, 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(order.items().empty());
+    ASSERT_EQ(screens.errors.size(), 1);
+    const QString told = screens.errors.first().text;
+    EXPECT_TRUE(told.startsWith(whatFailed + QStringLiteral("\r\n\r\n"))) << told.toStdString();
+    EXPECT_GT(told.size(), whatFailed.size() + 4) << "the cause follows what failed";
+
+    // Read again once the database answers.
+    state().setDataBaseName(locator());
+    const qint64 cola = insertRow(QStringLiteral("Tbl_Stocks"),
+        {{"StockName", QStringLiteral("Cola")}, {"SinglePrice", 1.5}, {"Description", QString()}});
+    addRow(QStringLiteral("Tbl_WareHouse"), {{"StockID", cola}, {"Quantity", 10}, {"InputDate", QString()}});
+    OrderPresenter again(session(), screens);
+    again.load();
+    EXPECT_EQ(again.items().size(), 1u);
+    EXPECT_EQ(screens.errors.size(), 1);
+}
+
+} // namespace
+} // namespace cafe::client::test
