@@ -4,6 +4,7 @@
 #include "common/Regional.h"
 #include "enginecore/EngineSupport.h"
 #include "testsupport/PgLockWaits.h"
+#include "testsupport/SessionLog.h"
 
 #include <functional>
 #include <string>
@@ -606,7 +607,7 @@ TEST_P(LoginTest, ABookingKeyBooksOnceAndOnlyANewerKeyBooksAgain)
             step.loggedIn);
         EXPECT_DOUBLE_EQ(balance, step.balance);
         EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), step.balance);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLastBooked FROM Tbl_ComputerLog")).toDateTime(),
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLastBooked FROM ") + sessionLog()).toDateTime(),
             loggedIn.addSecs(step.lastBooked));
     }
     // After the counter's log-out a new key books nothing either, and says so.
@@ -830,8 +831,8 @@ TEST_P(LoginTest, MoneyOwedIsBookedOnceUnderItsKeyWhateverEndedTheSession)
         ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
         clock().set(loggedIn.addSecs(90));
         c.meanwhile(id);
-        const QString pc1Row = QStringLiteral("SELECT DateLoggedOut, DateLastBooked FROM Tbl_ComputerLog WHERE "
-                                              "ComputerID = ?");
+        const QString pc1Row =
+            QStringLiteral("SELECT DateLoggedOut, DateLastBooked FROM ") + sessionLog() + QStringLiteral(" WHERE ComputerID = ?");
         const ResultTable before = db().query(pc1Row, {computerId});
         clock().set(loggedIn.addSecs(120));
 
@@ -935,7 +936,8 @@ TEST_P(LoginTest, AKeptLogOutBooksOnlyOnItsOwnSession)
         EXPECT_NEAR(landing.land(), 4.60, 1e-9);
         EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
         const ResultTable row = db().query(
-            QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"), {second});
+            QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM ") + sessionLog() + QStringLiteral(" WHERE ID = ?"),
+            {second});
         EXPECT_TRUE(row.value(0, 0).isNull());
         EXPECT_EQ(row.value(0, 1).toInt(), 1);
     }
