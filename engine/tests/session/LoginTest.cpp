@@ -6,7 +6,9 @@
 #include "testsupport/PgLockWaits.h"
 #include "testsupport/SessionLog.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -943,6 +945,106 @@ TEST_P(LoginTest, AKeptLogOutBooksOnlyOnItsOwnSession)
     }
     ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
     EXPECT_NEAR(balance, 4.55, 1e-9);
+}
+
+// A minute's booking keeps its time and key on the account alone; every close writes them onto the session's row.
+// Anna books two minutes under keys 1 and 2, then her workstation is dead for three and a half minutes, and one of
+// the closes ends the session: the row ends at the second minute and keeps its key, and the account holds no marks.
+// After it a late retry of the second minute books nothing, money owed under that key nothing either, under a newer
+// key once; her next session's keys start anew.
+TEST_P(LoginTest, EveryCloseWritesTheLastBookingOntoTheRowAndARetryAfterItBooksNothing)
+{
+    struct Close {
+        const char* name;
+        std::function<void(qint64 account, const QString& loginDate)> run;
+        int rowKey; // the row's last key after the close
+        double owed;
+    };
+    Account anna;
+    const std::vector<Close> closes {
+        {"the customer's log-out", [&](qint64 account, const QString& loginDate) {
+             engine().UserLogout(locator(), int(account), int(computerId), 0, loginDate);
+         }, 2, 0},
+        {"the log-out with call money owed", [&](qint64 account, const QString&) {
+             engine().bookAndLogout(locator(), int(account), int(computerId), rowOf(account), 0.30, 3);
+         }, 3, 0.30},
+        {"the counter's log-out", [&](qint64 account, const QString&) {
+             engine().updateAccountLogOut(locator(), 0, int(account));
+         }, 2, 0},
+        {"the counter's log-out of the customer", [&](qint64 account, const QString&) {
+             engine().updateUserLogOut(locator(), 0, int(accountValue(account, QStringLiteral("UserID")).toInt()));
+         }, 2, 0},
+        {"the start's close of what the killed workstation left", [&](qint64, const QString&) {
+             EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
+         }, 2, 0},
+    };
+    for (const Close& c : closes) {
+        SCOPED_TRACE(c.name);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+        const auto [id, loginDate] = annaAloneLoggedInAt(loggedIn);
+        const int row = rowOf(id);
+        double balance = 0;
+        for (int minute = 1; minute <= 2; ++minute) {
+            clock().set(loggedIn.addSecs(60 * minute));
+            ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), minute));
+        }
+        clock().set(loggedIn.addSecs(330));
+        c.run(id, loginDate);
+
+        const ResultTable ended = db().query(
+            QStringLiteral("SELECT DateLoggedOut, DateLastBooked, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"),
+            {row});
+        EXPECT_EQ(ended.value(0, 0).toDateTime(), loggedIn.addSecs(120));
+        EXPECT_EQ(ended.value(0, 1).toDateTime(), loggedIn.addSecs(120));
+        EXPECT_EQ(ended.value(0, 2).toInt(), c.rowKey);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE SessionLogID IS NOT NULL OR "
+                                             "SessionComputerID IS NOT NULL OR SessionLastBooked IS NOT NULL OR "
+                                             "SessionBookingKey IS NOT NULL")).toLongLong(),
+            0);
+        const double left = anna.amount - 0.10 - c.owed;
+        EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
+        EXPECT_NEAR(balance, left, 1e-9);
+        EXPECT_NEAR(engine().bookOwed(locator(), int(id), int(computerId), row, 0.30, c.rowKey), left, 1e-9);
+        EXPECT_NEAR(engine().bookOwed(locator(), int(id), int(computerId), row, 0.30, c.rowKey + 1), left - 0.30, 1e-9);
+        EXPECT_NEAR(engine().bookOwed(locator(), int(id), int(computerId), row, 0.30, c.rowKey + 1), left - 0.30, 1e-9);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {row})
+                      .toDateTime(),
+            loggedIn.addSecs(120));
+
+        clock().set(loggedIn.addSecs(400));
+        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        clock().set(loggedIn.addSecs(460));
+        EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
+        EXPECT_NEAR(balance, left - 0.35, 1e-9);
+    }
+}
+
+// A try and its retry at once (the first try's answer late, the workstation sending again) book the minute once:
+// the retry waits on the account's row and then finds the first try's key there.
+TEST_P(LoginTest, ATryAndItsRetryAtOnceBookTheMinuteOnce)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "SQLite's writers take turns at the file's lock";
+    const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+    const qint64 id = annaAloneLoggedInAt(loggedIn).first;
+    clock().set(loggedIn.addSecs(60));
+    Database holder = Database::open(locator());
+    Transaction held(holder);
+    holder.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {id});
+    std::atomic<int> loggedInAnswers{0};
+    const auto book = [&] {
+        double balance = 0;
+        if (engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1))
+            ++loggedInAnswers;
+    };
+    std::thread first(book);
+    std::thread retry(book);
+    EXPECT_TRUE(waitFor([&] { return pgLockWaiters(db()) >= 2; }, ProgramWaitMs));
+    held.rollback();
+    first.join();
+    retry.join();
+    EXPECT_EQ(loggedInAnswers.load(), 2);
+    EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95, 1e-9);
 }
 
 } // namespace
