@@ -11,7 +11,7 @@
 //    LD_PRELOAD=build/bench/liballocationcount.so the heap allocations per cell; with the process's peak memory;
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
-//    engine's own two statements, each prepared once, in one transaction;
+//    engine's own statement, prepared once, in autocommit;
 //  - 200 workstation programs (separate processes of benchworkstation) logging in and out (bookAndLogout, as the
 //    workstation logs out) on one SQLite file
 //    beside a long read: failures, each program's own time (median and slowest) and the time until the last is
