@@ -2,6 +2,7 @@
 
 #include "enginecore/OrderLife.h"
 #include "schema/NameKeys.h"
+#include "schema/SessionMarks.h"
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
@@ -81,14 +82,6 @@ void lockComputerRows(Database& db, const QString& where, const QVariantList& va
         db.query(QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + where + QStringLiteral(" FOR UPDATE"), values);
 }
 
-// An account's mark of the session whose log row is being written, while that session is open on the account.
-QString accountMark(const char* column)
-{
-    return QStringLiteral("(SELECT a.%1 FROM Tbl_Accounts a WHERE a.ID = Tbl_ComputerLog.AccountID AND "
-                          "a.SessionLogID = Tbl_ComputerLog.ID)")
-        .arg(QLatin1String(column));
-}
-
 // Ends the open rows of a condition that follows: after the counter's log-out the row is closed and its time stays.
 // Otherwise, whether the session ran until now, its workstation was killed, or someone else logged it out (the
 // account editor, another cafe's rule), it ran until its last booked minute (its login when none was), which the
@@ -100,18 +93,8 @@ const QString& endOpenRow()
         QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = COALESCE(%1, DateLastBooked), LastBookingKey = "
                        "COALESCE(%2, LastBookingKey), DateLoggedOut = COALESCE(%1, DateLastBooked, DateLoggedIn) WHERE "
                        "DateLoggedOut IS NULL AND ")
-            .arg(accountMark("SessionLastBooked"), accountMark("SessionBookingKey"));
+            .arg(accountSessionMark("SessionLastBooked"), accountSessionMark("SessionBookingKey"));
     return end;
-}
-
-// The account's marks of a session, written onto its row that stays open: a login that starts another session
-// while that one was never closed (its LoggedIn cleared by hand).
-const QString& keepMarksOnRow()
-{
-    static const QString keep = QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = COALESCE(%1, "
-                                               "DateLastBooked), LastBookingKey = COALESCE(%2, LastBookingKey) WHERE ")
-                                    .arg(accountMark("SessionLastBooked"), accountMark("SessionBookingKey"));
-    return keep;
 }
 
 } // namespace
@@ -250,8 +233,7 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
         raise(Err::ERR_ALREADY_LOGGED_IN);
     // A session the account still holds was never closed (its LoggedIn cleared by hand): its row, still open, keeps
     // where it was booked to.
-    db.exec(keepMarksOnRow() + QStringLiteral("ID = (SELECT SessionLogID FROM Tbl_Accounts WHERE ID = ?)"),
-        {accountId});
+    keepSessionMarksOfAccounts(db, QStringLiteral("ID = ?"), {accountId});
     const qint64 sessionRow = SessionClock::insert(db,
         QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
         {computerId, accountId, clock.now()});

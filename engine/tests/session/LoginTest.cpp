@@ -1047,5 +1047,41 @@ TEST_P(LoginTest, ATryAndItsRetryAtOnceBookTheMinuteOnce)
     EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95, 1e-9);
 }
 
+// An account deleted while its session runs (the counter deletes the account, or its customer) takes its last booked
+// minute with it no more: the session's row, still open, keeps it, and the start of the killed workstation ends the
+// row there.
+TEST_P(LoginTest, ADeletedAccountsOpenSessionStillEndsAtItsLastBookedMinute)
+{
+    const struct {
+        const char* name;
+        std::function<void(qint64 account, qint64 user)> remove;
+    } removals[] = {
+        {"the account", [&](qint64 account, qint64) { engine().deleteAccountAs(0, locator(), int(account), false); }},
+        {"its customer", [&](qint64, qint64 user) { engine().deleteUserAs(0, locator(), int(user), false); }},
+    };
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        anna.userId = addUser(QStringLiteral("Anna"), QStringLiteral("Berg"));
+        const qint64 id = addAccount(anna);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+        clock().set(loggedIn);
+        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        double balance = 0;
+        for (int minute = 1; minute <= 2; ++minute) {
+            clock().set(loggedIn.addSecs(60 * minute));
+            ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), minute));
+        }
+        clock().set(loggedIn.addSecs(300));
+        removal.remove(id, anna.userId);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ?"), {id}).toLongLong(), 0);
+        EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
+        const ResultTable row = db().query(QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM Tbl_ComputerLog"));
+        EXPECT_EQ(row.value(0, 0).toDateTime(), loggedIn.addSecs(120));
+        EXPECT_EQ(row.value(0, 1).toInt(), 2);
+    }
+}
+
 } // namespace
 } // namespace cafe::test
