@@ -407,28 +407,24 @@ public:
                   : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; COMMIT "
                     "(sqlite3 API, each statement prepared once, WAL, synchronous FULL)";
     }
-    // The same minute's booking as the engine's on SQLite: its two statements, typed here, each prepared once, in
-    // one BEGIN IMMEDIATE .. COMMIT. The session's row is marked under the booking's key, then the balance booked
-    // by difference.
-    static constexpr const char* sessionMarkStatement =
-        "UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ? WHERE AccountID = ? AND ComputerID = ? "
-        "AND DateLoggedOut IS NULL AND (LastBookingKey IS NULL OR LastBookingKey < ?) AND EXISTS (SELECT 1 FROM "
-        "Tbl_Accounts a WHERE a.ID = ? AND a.LoggedIn = TRUE AND a.AccountAmount IS NOT NULL)";
+    // The same minute's booking as the engine's on SQLite: its one statement, typed here and prepared once, in
+    // autocommit. The account's row alone, tested for the session on the computer and the key and booked by
+    // difference.
     static constexpr const char* keyedBookStatement =
-        "UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN ROUND(CAST(AccountAmount - ? "
-        "AS NUMERIC), 4) ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?";
+        "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = CASE WHEN AccountAmount "
+        "- ? >= 0 THEN ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 "
+        "END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND LoggedIn = TRUE AND SessionComputerID = ? AND "
+        "(SessionBookingKey IS NULL OR SessionBookingKey < ?) AND AccountAmount IS NOT NULL RETURNING LoggedIn, "
+        "AccountAmount";
     static constexpr const char* keyedBookingAnchorText =
-        "BEGIN IMMEDIATE; UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ? WHERE <the open session, "
-        "an older key, the account logged in>; UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= "
-        "0 THEN ROUND(..) ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ?; COMMIT (sqlite3 API, each "
-        "statement prepared once, WAL, synchronous FULL)";
+        "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = CASE WHEN AccountAmount "
+        "- ? >= 0 THEN ROUND(..) .. END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND LoggedIn = TRUE AND "
+        "SessionComputerID = ? AND <an older key> RETURNING LoggedIn, AccountAmount (sqlite3 API, prepared once, "
+        "autocommit, WAL, synchronous FULL)";
     void bookKeyed(long long account, long long computer, long long key)
     {
         const std::string now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
-        m_sqlite->begin();
-        if (m_sqlite->exec({sessionMarkStatement, {now, key, account, computer, key, account}}) > 0)
-            m_sqlite->exec({keyedBookStatement, {0.01, 0.01, now, 1LL, account}});
-        m_sqlite->commit();
+        m_sqlite->select({keyedBookStatement, {now, key, 0.01, 0.01, now, 1LL, account, computer, key}});
     }
 
     void book(long long account)

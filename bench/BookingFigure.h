@@ -2,7 +2,7 @@
 
 // The booking figure of speedbench and sessionbench, measured one way in both: one engine booking (a new engine
 // object, as the workstation client makes it) against one bare booking of the same row on a kept connection
-// (Bare::book), and on SQLite the engine's own two statements on that connection (Bare::bookKeyed). They take
+// (Bare::book), and on SQLite the engine's own statement on that connection (Bare::bookKeyed). They take
 // turns, each first in its turn, and nothing else runs between them: a connection
 // opened and closed beside them (a server process starting and ending) slowed whichever came next by a third or more.
 
@@ -20,19 +20,21 @@ namespace cafe::bench {
 struct BookingMedians {
     double engineMs = 0;
     double bareMs = 0;
-    // SQLite: the engine's own two statements on a kept connection (Bare::bookKeyed); 0 on PostgreSQL.
+    // SQLite: the engine's own statement on a kept connection (Bare::bookKeyed); 0 on PostgreSQL.
     double sameStatementsMs = 0;
 };
 
-// The account logged in on a computer with its session's log row open, as a workstation's booking finds it; the
-// computer's ID.
+// The account logged in on a computer with its session's log row open and named on the account, as a workstation's
+// booking finds it after the login; the computer's ID.
 inline int openSessionFor(const QString& locator, qint64 account)
 {
     Database db = Database::open(locator);
     const int computer = db.scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_Computer")).toInt();
-    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {true, account});
-    db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
+    const qint64 row = db.insert(
+        QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
         {computer, account, QDateTime::currentDateTime()});
+    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, SessionLogID = ?, SessionComputerID = ? WHERE ID = ?"),
+        {true, row, computer, account});
     return computer;
 }
 

@@ -192,42 +192,37 @@ void bareSession(const QString& locator, int n)
     db.exec({"INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)",
         {computerId, accountId, loginTime}});
     const long long sessionRow = db.lastInsertRowId();
+    db.exec({"UPDATE Tbl_Accounts SET SessionLogID = ?, SessionComputerID = ?, SessionLastBooked = NULL, "
+             "SessionBookingKey = NULL WHERE ID = ?",
+        {sessionRow, computerId, accountId}});
     phases.mark("login: COMMIT");
     db.commit();
     phases.mark("between");
     // The log-out as the workstation makes it, in one transaction: the last minute booked by difference under its
-    // key while the key is new, the account logged out while the session's row is open, then the row's key and end.
+    // key while the key is newer than the session's last one, which the account holds while the session is open, and
+    // the account logged out; then the row takes the account's last booked minute and key and its end, and the
+    // account gives its session's marks up.
     const std::string loggedOut = now();
     const long long key = 1;
-    const std::string books = "EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE ID = ? AND AccountID = ? AND ComputerID = ? "
-                              "AND (LastBookingKey IS NULL OR LastBookingKey < ?))";
-    const std::string open = "EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE ID = ? AND AccountID = ? AND ComputerID = ? "
-                             "AND DateLoggedOut IS NULL)";
-    const std::vector<BareValue> row{sessionRow, accountId, computerId};
-    std::vector<BareValue> values = row;
-    values.push_back(key);
-    values.insert(values.end(), {lastMinute, lastMinute});
-    values.insert(values.end(), row.begin(), row.end());
-    values.insert(values.end(), {0LL, loggedOut, 1LL, accountId});
-    values.insert(values.end(), row.begin(), row.end());
-    values.push_back(key);
-    values.insert(values.end(), row.begin(), row.end());
     phases.mark("log-out: BEGIN IMMEDIATE");
     db.begin();
     phases.mark("log-out: writes");
     double balance = -1;
-    db.select({"UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN " + books
-                      + " THEN CASE WHEN AccountAmount - ? >= 0 THEN ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) WHEN AccountAmount < 0 "
-                        "THEN AccountAmount ELSE 0 END ELSE AccountAmount END, LoggedIn = CASE WHEN "
-                      + open + " THEN ? ELSE LoggedIn END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ("
-                      + books + " OR " + open + ") RETURNING AccountAmount",
-                  values},
+    db.select({"UPDATE Tbl_Accounts SET SessionBookingKey = ?, AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
+               "ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 END, "
+               "LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND SessionLogID = ? AND "
+               "SessionComputerID = ? AND (SessionBookingKey IS NULL OR SessionBookingKey < ?) RETURNING AccountAmount",
+                  {key, lastMinute, lastMinute, 0LL, loggedOut, 1LL, accountId, sessionRow, computerId, key}},
         [&](sqlite3_stmt* r) { balance = sqlite3_column_double(r, 0); });
-    db.exec({"UPDATE Tbl_ComputerLog SET LastBookingKey = CASE WHEN LastBookingKey IS NULL OR LastBookingKey < ? THEN ? "
-             "ELSE LastBookingKey END, DateLoggedOut = COALESCE(DateLoggedOut, DateLastBooked, DateLoggedIn) WHERE ID = "
-             "? AND AccountID = ? AND ComputerID = ? AND (LastBookingKey IS NULL OR LastBookingKey < ? OR DateLoggedOut "
-             "IS NULL)",
-        {key, key, sessionRow, accountId, computerId, key}});
+    db.exec({"UPDATE Tbl_ComputerLog SET DateLastBooked = COALESCE(a.SessionLastBooked, DateLastBooked), "
+             "LastBookingKey = COALESCE(a.SessionBookingKey, LastBookingKey), DateLoggedOut = "
+             "COALESCE(a.SessionLastBooked, DateLastBooked, DateLoggedIn) FROM (SELECT SessionLastBooked, "
+             "SessionBookingKey FROM Tbl_Accounts WHERE ID = ? AND SessionLogID = ?) AS a WHERE ID = ? AND "
+             "DateLoggedOut IS NULL",
+        {accountId, sessionRow, sessionRow}});
+    db.exec({"UPDATE Tbl_Accounts SET SessionLogID = NULL, SessionComputerID = NULL, SessionLastBooked = NULL, "
+             "SessionBookingKey = NULL WHERE ID = ? AND SessionLogID = ?",
+        {accountId, sessionRow}});
     phases.mark("log-out: COMMIT");
     db.commit();
     phases.mark("close");

@@ -356,16 +356,14 @@ public:
     // here, with the session's row it marks.
     enum class BareBooking { Update, EngineStatement };
 
-    // The booking statement of the workstation's engine on PostgreSQL: the open session's row marked under the
-    // booking's key, and the balance booked by difference only with the row it marked, in one statement.
+    // The booking statement of the workstation's engine on PostgreSQL: the account's row alone, tested for its open
+    // session on the computer and the booking's key, booked by difference and marked with the minute and the key.
     static constexpr const char* engineBookingStatement =
-        "WITH marked AS (UPDATE Tbl_ComputerLog SET DateLastBooked = ?, LastBookingKey = ? WHERE AccountID = ? AND "
-        "ComputerID = ? AND DateLoggedOut IS NULL AND (LastBookingKey IS NULL OR LastBookingKey < ?) AND EXISTS "
-        "(SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? AND COALESCE(a.LoggedIn, FALSE) AND a.AccountAmount IS NOT NULL) "
-        "RETURNING ID), booked AS (UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN AccountAmount - ? >= 0 THEN "
-        "ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) ELSE 0 END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? "
-        "AND COALESCE(LoggedIn, FALSE) AND AccountAmount IS NOT NULL AND EXISTS (SELECT 1 FROM marked) RETURNING LoggedIn, "
-        "AccountAmount) SELECT LoggedIn, AccountAmount FROM booked";
+        "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = CASE WHEN AccountAmount "
+        "- ? >= 0 THEN ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 "
+        "END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND COALESCE(LoggedIn, FALSE) AND SessionComputerID = "
+        "? AND (SessionBookingKey IS NULL OR SessionBookingKey < ?) AND AccountAmount IS NOT NULL RETURNING LoggedIn, "
+        "AccountAmount";
 
     // Each account logged in on its computer, as after the engine's login.
     static void openSessions(const QString& locator, int n)
@@ -375,10 +373,14 @@ public:
         for (int i = 0; i < n; ++i) {
             db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, LastComputer = ? WHERE UserName = ?"),
                 {true, QStringLiteral("PC%1").arg(i), QStringLiteral("user%1").arg(i)});
-            db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES ((SELECT "
-                                   "ID FROM Tbl_Computer WHERE ComputerName = ?), (SELECT ID FROM Tbl_Accounts WHERE "
-                                   "UserName = ?), ?)"),
+            const qint64 row = db.insert(
+                QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES ((SELECT ID "
+                               "FROM Tbl_Computer WHERE ComputerName = ?), (SELECT ID FROM Tbl_Accounts WHERE UserName "
+                               "= ?), ?)"),
                 {QStringLiteral("PC%1").arg(i), QStringLiteral("user%1").arg(i), QDateTime::currentDateTime()});
+            db.exec(QStringLiteral("UPDATE Tbl_Accounts SET SessionLogID = ?, SessionComputerID = (SELECT ComputerID "
+                                   "FROM Tbl_ComputerLog WHERE ID = ?) WHERE UserName = ?"),
+                {row, row, QStringLiteral("user%1").arg(i)});
         }
         tx.commit();
     }
@@ -423,8 +425,8 @@ public:
                             const std::string now =
                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
                             const long long key = b + 1;
-                            if (db.select({engineBookingStatement, {now, key, id, computer, key, id, minutePrice,
-                                                                     minutePrice, now, std::string("true"), id}})
+                            if (db.select({engineBookingStatement, {now, key, minutePrice, minutePrice, now,
+                                                                     std::string("true"), id, computer, key}})
                                 == 1)
                                 ++done;
                         } else if (m_backend.postgres) {
@@ -461,10 +463,10 @@ public:
             qPrintable(m_backend.name), n, paceMs, engineStatement ? "engine statement" : "UPDATE", result.perSecond,
             percentile(all, 0.5), result.p99, result.cpuUs);
         std::printf("           anchor: %s\n",
-            engineStatement ? "WITH marked AS (UPDATE Tbl_ComputerLog ... RETURNING ID), booked AS (UPDATE "
-                              "Tbl_Accounts ... AND EXISTS (SELECT 1 FROM marked) RETURNING ...) SELECT ... FROM booked "
-                              "(the engine's booking statement typed for libpq, prepared once, autocommit, one kept "
-                              "connection per thread)"
+            engineStatement ? "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = "
+                              "<by difference> ... WHERE ID = ? AND <logged in> AND SessionComputerID = ? AND <an older "
+                              "key> RETURNING LoggedIn, AccountAmount (the engine's booking statement typed for libpq, "
+                              "prepared once, autocommit, one kept connection per thread)"
             : m_backend.postgres ? "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2 (libpq, "
                                    "prepared once, autocommit, one kept connection per thread)"
                                  : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; "
@@ -568,8 +570,8 @@ public:
             Bare(locator, m_backend.postgres).exec(update);
             freshTimes.push_back(millis(Clock::now() - t0));
         }
-        // In memory the session row's second page weighs on the engine's side alone: there its goal is against the
-        // engine's own two statements.
+        // In memory what the engine's statement tests beside the bare UPDATE shows most: there its goal is against
+        // the engine's own statement.
         const bool inMemory = m_backend.name.endsWith(QLatin1String("tmpfs"));
         std::printf("%-10s engine booking median %.3f ms; bare UPDATE of the same row on a kept connection %.3f ms: "
                     "%s; bare UPDATE on a new connection %.3f ms\n",
@@ -578,7 +580,7 @@ public:
             percentile(freshTimes, 0.5));
         std::printf("           anchor: %s\n", cafe::bench::Bare::bookingAnchorText(m_backend.postgres));
         if (!m_backend.postgres) {
-            std::printf("           the same two statements on a kept connection %.3f ms: %s\n", m.sameStatementsMs,
+            std::printf("           the same statement on a kept connection %.3f ms: %s\n", m.sameStatementsMs,
                 qPrintable(cafe::bench::ratioText(m.engineMs, m.sameStatementsMs, QStringLiteral("<= 1.3x"))));
             std::printf("           anchor: %s\n", cafe::bench::Bare::keyedBookingAnchorText);
         }
@@ -613,9 +615,7 @@ public:
     void sessionCheck(const QString& locator, long long account)
     {
         const std::string statement = std::string("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND ")
-            + (m_backend.postgres ? "COALESCE(LoggedIn, FALSE)" : "LoggedIn = TRUE")
-            + " AND EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE l.AccountID = ? AND l.ComputerID = ? AND "
-              "l.DateLoggedOut IS NULL)";
+            + (m_backend.postgres ? "COALESCE(LoggedIn, FALSE)" : "LoggedIn = TRUE") + " AND SessionComputerID = ?";
         Bare bare(locator, m_backend.postgres);
         long long computer = 0;
         bare.select({"SELECT MIN(ID) FROM Tbl_Computer", {}}, [&](auto&&... row) { computer = Bench::accountId(row...); });
@@ -624,7 +624,7 @@ public:
             if (side == 0) {
                 open = engineObject()->isSessionOpen(locator, int(account), int(computer));
             } else {
-                bare.select({statement, {account, account, computer}},
+                bare.select({statement, {account, computer}},
                     [&](auto&&... row) { open = Bench::accountId(row...) > 0; });
             }
             if (!open)
@@ -853,7 +853,7 @@ int main(int argc, char** argv)
                     // With no pause n bookings are always on their way: by Little's law the mean wait is n over the
                     // bookings per second, so a p99 under 100 ms needs more than 10 n of them a second, bare or not.
                     std::printf("%-10s N=%-4d pace %d ms  engine bookings/s are %.2f of the bare ones (goal >= 0.8), "
-                                "p99 %.2f ms (goal < 100; the bare p99 %.2f ms, %.2fx), load %s\n",
+                                "p99 %.2f ms (goal < 100; the bare p99 %.2f ms, %.2fx, goal <= 1.3x), load %s\n",
                         qPrintable(backend.name), n, paceMs,
                         bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99,
                         bare.p99 > 0 ? engine.p99 / bare.p99 : 0.0, qPrintable(loadNow()));

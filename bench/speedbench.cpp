@@ -11,7 +11,7 @@
 //    LD_PRELOAD=build/bench/liballocationcount.so the heap allocations per cell; with the process's peak memory;
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
-//    engine's own two statements, each prepared once, in one transaction;
+//    engine's own statement, prepared once, in autocommit;
 //  - 200 workstation programs (separate processes of benchworkstation) logging in and out (bookAndLogout, as the
 //    workstation logs out) on one SQLite file
 //    beside a long read: failures, each program's own time (median and slowest) and the time until the last is
@@ -565,9 +565,11 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
                .arg(runs)
                .arg(f.bareFailures)
                .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
-    out << "anchor: benchworkstation bare-session, the engine's statements of the login (its four reads, its two "
-           "writes) and of the log-out as the workstation makes it (bookAndLogout: the last minute booked by "
-           "difference under its key, the session closed, two writes) through the sqlite3 API "
+    out << "anchor: benchworkstation bare-session, the login's statements (its four reads, its three writes: the "
+           "account, the session's row, the account's marks of it) and the log-out as the workstation makes it "
+           "(bookAndLogout: the last minute booked by difference under the account's key and the account logged out, "
+           "the row ended at the account's last booked minute, the account's marks given up: three writes) through the "
+           "sqlite3 API "
            "(BEGIN IMMEDIATE, WAL, synchronous FULL, the engine's busy timeout of "
         << dbdetail::lockWaitMs() / 1000
         << " s set before the first statement), one process per workstation; each program times itself from its "

@@ -4,6 +4,7 @@
 #include "engine/EditorChanges.h"
 #include "enginecore/EngineSupport.h"
 #include "schema/NameKeys.h"
+#include "schema/SessionMarks.h"
 #include "enginecore/SharedReads.h"
 #include "enginecore/SessionSupport.h"
 #include "enginecore/WorkstationSession.h"
@@ -252,7 +253,9 @@ void deleteUsers(Database& db, const IdSet& ids)
 {
     db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID %1").arg(ids.sql), {ids.value});
     // UserID 0 marks the free accounts, which belong to no customer.
-    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE UserID %1 AND UserID <> 0").arg(ids.sql), {ids.value});
+    const QString accounts = QStringLiteral("UserID %1 AND UserID <> 0").arg(ids.sql);
+    keepSessionMarksOfAccounts(db, accounts, {ids.value});
+    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE ") + accounts, {ids.value});
 }
 
 void removeAccounts(Database& db, const IdSet& ids, bool FlagDelete)
@@ -260,8 +263,10 @@ void removeAccounts(Database& db, const IdSet& ids, bool FlagDelete)
     if (FlagDelete)
         db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE ID %1").arg(ids.sql),
             {yes(), yes(), ids.value});
-    else
+    else {
+        keepSessionMarksOfAccounts(db, QStringLiteral("ID %1").arg(ids.sql), {ids.value});
         db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE ID %1").arg(ids.sql), {ids.value});
+    }
 }
 
 // A log-out at the counter also ends the account's session in the computer log.
@@ -1263,6 +1268,7 @@ void clsDataAccess::deleteBalanceDeleteNext(int SecurityLevelWrite, const QStrin
 {
     guardedWrite(QStringLiteral("DeleteUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        keepSessionMarksOfAccounts(db, QStringLiteral("DeleteNext = ?"), {yes()});
         db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE DeleteNext = ?"), {yes()});
         db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE DeleteNext = ?"), {yes()});
         tx.commit();

@@ -2,6 +2,7 @@
 
 #include "enginecore/OrderLife.h"
 #include "schema/NameKeys.h"
+#include "schema/SessionMarks.h"
 
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
@@ -79,6 +80,21 @@ void lockComputerRows(Database& db, const QString& where, const QVariantList& va
 {
     if (db.backend() == Database::Backend::PostgreSQL)
         db.query(QStringLiteral("SELECT ID FROM Tbl_Computer WHERE ") + where + QStringLiteral(" FOR UPDATE"), values);
+}
+
+// Ends the open rows of a condition that follows: after the counter's log-out the row is closed and its time stays.
+// Otherwise, whether the session ran until now, its workstation was killed, or someone else logged it out (the
+// account editor, another cafe's rule), it ran until its last booked minute (its login when none was), which the
+// account holds while the session is open there: the time since was not billed. The row keeps that minute and the
+// last key, which an owed booking after the close tests. Answers each row ended and its account.
+const QString& endOpenRow()
+{
+    static const QString end =
+        QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = COALESCE(%1, DateLastBooked), LastBookingKey = "
+                       "COALESCE(%2, LastBookingKey), DateLoggedOut = COALESCE(%1, DateLastBooked, DateLoggedIn) WHERE "
+                       "DateLoggedOut IS NULL AND ")
+            .arg(accountSessionMark("SessionLastBooked"), accountSessionMark("SessionBookingKey"));
+    return end;
 }
 
 } // namespace
@@ -215,9 +231,15 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
         QVariantList{clock.now(), true, ComputerName, clock.now(), true} + rateValue + QVariantList{accountId, false});
     if (marked != 1)
         raise(Err::ERR_ALREADY_LOGGED_IN);
+    // A session the account still holds was never closed (its LoggedIn cleared by hand): its row, still open, keeps
+    // where it was booked to.
+    keepSessionMarksOfAccounts(db, QStringLiteral("ID = ?"), {accountId});
     const qint64 sessionRow = SessionClock::insert(db,
         QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
         {computerId, accountId, clock.now()});
+    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET SessionLogID = ?, SessionComputerID = ?, SessionLastBooked = "
+                           "NULL, SessionBookingKey = NULL WHERE ID = ?"),
+        {sessionRow, computerId, accountId});
     tx.commit();
     return result + RecordString::separator() + Regional::integerText(sessionRow);
 }
@@ -242,13 +264,6 @@ void requireSessionRow(int SessionRow)
 
 namespace {
 
-// The statements of one kind of booking, made once: a booking runs every minute on every workstation.
-struct BookingStatements {
-    QString mark;    // the session's row; SQLite runs it first, in the booking's transaction
-    QString book;    // PostgreSQL and bookings without a computer: the whole booking, answering the balance
-    QString balance; // SQLite with a computer: the balance after the booking
-};
-
 // The balance after a booking. Values: the amount twice. A booking takes the balance down to nothing at most, and
 // a balance already below nothing stays as it is: a booking never pays a debt off.
 const QString& bookedAmount()
@@ -268,80 +283,96 @@ const QString& bookStatement()
     return book;
 }
 
-const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, bool onComputer)
+// A minute's booking in one statement on the account's row alone, answering LoggedIn and the balance, made once
+// per kind: a booking runs every minute on every workstation. With a computer, the account's marks of its open
+// session test that the session is on that computer and that the key is newer, and take the minute and the key.
+// Values: [the time, [the key,]] the amount twice, the time, true, the account[, the computer[, the key]].
+const QString& bookingStatement(bool pg, bool raises, bool keyed, bool onComputer)
 {
-    static const std::array<BookingStatements, 16> all = [] {
-        std::array<BookingStatements, 16> made;
+    static const std::array<QString, 16> all = [] {
+        std::array<QString, 16> made;
         for (int i = 0; i < 16; ++i) {
             const bool onPg = i & 8, raising = i & 4, withKey = i & 2, withComputer = i & 1;
-            // The session's open row while the account is logged in and the key is newer than the row's last one.
-            // Values: the time, [the key,] the account, the computer, [the key,] the account.
-            const QString mark =
-                QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = ?%1 WHERE AccountID = ? AND ComputerID = ? "
-                               "AND DateLoggedOut IS NULL%2 AND EXISTS (SELECT 1 FROM Tbl_Accounts a WHERE a.ID = ? "
-                               "AND %3%4)")
-                    .arg(withKey ? QStringLiteral(", LastBookingKey = ?") : QString(),
-                        withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)") : QString(),
-                        loggedInByKey(onPg, QStringLiteral("a.LoggedIn")),
-                        raising ? QStringLiteral(" AND a.AccountAmount IS NOT NULL") : QString());
-            const QString& book = bookStatement();
-            const QString bookable = QStringLiteral("%1 AND %2").arg(book, loggedInByKey(onPg))
-                + (raising ? QStringLiteral(" AND AccountAmount IS NOT NULL") : QString());
-            BookingStatements& s = made[std::size_t(i)];
-            if (withComputer && !onPg) {
-                // The mark has tested the session, the key and the account in the same write transaction.
-                s.mark = mark;
-                s.book = book;
-                s.balance = QStringLiteral("SELECT LoggedIn, AccountAmount FROM Tbl_Accounts WHERE ID = ?");
-            } else if (withComputer) {
-                // PostgreSQL marks first and books only with the row it marked: one round trip, and a retry that
-                // waits on the row of its first try sees that row's key, which a test inside a subquery would not.
-                s.book = QStringLiteral("WITH marked AS (%1 RETURNING ID), booked AS (%2 AND EXISTS (SELECT 1 FROM "
-                                        "marked) RETURNING LoggedIn, AccountAmount) "
-                                        "SELECT LoggedIn, AccountAmount FROM booked")
-                             .arg(mark, bookable);
-            } else {
-                s.book = (raising ? QStringLiteral("%1 AND AccountAmount IS NOT NULL") : QStringLiteral("%1"))
-                             .arg(book)
-                    + QStringLiteral(" RETURNING LoggedIn, AccountAmount");
+            QString set = QStringLiteral("UPDATE Tbl_Accounts SET ");
+            if (withComputer)
+                set += withKey ? QStringLiteral("SessionLastBooked = ?, SessionBookingKey = ?, ")
+                               : QStringLiteral("SessionLastBooked = ?, ");
+            set += QStringLiteral("AccountAmount = %1, DateLastModified = ?, BalanceNext = ?").arg(bookedAmount());
+            QString where = QStringLiteral(" WHERE ID = ?");
+            if (withComputer) {
+                where += QStringLiteral(" AND %1 AND SessionComputerID = ?").arg(loggedInByKey(onPg));
+                if (withKey)
+                    where += QStringLiteral(" AND (SessionBookingKey IS NULL OR SessionBookingKey < ?)");
             }
+            if (raising)
+                where += QStringLiteral(" AND AccountAmount IS NOT NULL");
+            made[std::size_t(i)] = set + where + QStringLiteral(" RETURNING LoggedIn, AccountAmount");
         }
         return made;
     }();
     return all[std::size_t((pg ? 8 : 0) | (raises ? 4 : 0) | (keyed ? 2 : 0) | (onComputer ? 1 : 0))];
 }
 
-// What a session owes besides its minutes goes onto its row whether the session is open or not. The mark stores
-// the key alone: the row's last booked minute stays. Values: [the key,] the row, the account, the computer, [the key].
+// The rows of accounts a close or an owed booking is about to change, locked first, so that a booking of theirs
+// either lands before the close reads its marks or finds the session closed, and every writer takes the account
+// before the log row. SQLite's BEGIN IMMEDIATE already serialises them. Values: those of `where`, on Tbl_Accounts.
+void lockAccountRows(Database& db, const QString& where, const QVariantList& values)
+{
+    if (db.backend() == Database::Backend::PostgreSQL)
+        db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + where + QStringLiteral(" FOR UPDATE"), values);
+}
+
+// Values: the account, its session's row.
+const QString forgetSession = QStringLiteral(
+    "UPDATE Tbl_Accounts SET SessionLogID = NULL, SessionComputerID = NULL, SessionLastBooked = NULL, "
+    "SessionBookingKey = NULL WHERE ID = ? AND SessionLogID = ?");
+
+// Ends the open rows `where` selects (SQL on Tbl_ComputerLog's columns) as endOpenRow says, their accounts locked
+// first; an account whose open session was one of them holds no marks of it any more. Answers the rows ended.
+int endOpenRows(Database& db, const QString& where, const QVariantList& values)
+{
+    lockAccountRows(db,
+        QStringLiteral("ID IN (SELECT AccountID FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL AND %1)").arg(where),
+        values);
+    const ResultTable ended = db.query(endOpenRow() + where + QStringLiteral(" RETURNING ID, AccountID"), values);
+    for (int i = 0; i < ended.rowCount(); ++i)
+        db.exec(forgetSession, {ended.value(i, 1), ended.value(i, 0)});
+    return ended.rowCount();
+}
+
+// What a session owes besides its minutes goes onto its session whether it is open or not: while it is open on
+// the account, the account's marks take the key; once closed, its row's. The last booked minute stays, since no
+// minute is booked.
 struct OwedStatements {
-    QString mark; // SQLite runs it first, in the booking's transaction
-    QString book; // PostgreSQL: the whole booking, answering the balance
+    // Values: [the key,] the amount twice, the time, true, the account, the row, the computer[, the key].
+    QString onAccount;
+    // Values: [the key,] the row, the account, the computer[, the key].
+    QString onRow;
 };
 
-const OwedStatements& owedStatements(bool pg, bool keyed)
+const OwedStatements& owedStatements(bool keyed)
 {
-    static const std::array<OwedStatements, 4> all = [] {
-        std::array<OwedStatements, 4> made;
-        for (int i = 0; i < 4; ++i) {
-            const bool onPg = i & 2, withKey = i & 1;
-            const QString mark =
-                QStringLiteral("UPDATE Tbl_ComputerLog SET LastBookingKey = %1 WHERE ID = ? AND AccountID = ? AND "
-                               "ComputerID = ?%2")
-                    .arg(withKey ? QStringLiteral("?") : QStringLiteral("LastBookingKey"),
-                        withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)") : QString());
-            OwedStatements& s = made[std::size_t(i)];
-            if (onPg) {
-                s.book = QStringLiteral("WITH marked AS (%1 RETURNING ID), booked AS (%2 AND EXISTS (SELECT 1 FROM "
-                                        "marked) RETURNING AccountAmount) SELECT AccountAmount FROM booked")
-                             .arg(mark, bookStatement());
-            } else {
-                s.mark = mark;
-                s.book = bookStatement();
-            }
+    static const std::array<OwedStatements, 2> all = [] {
+        std::array<OwedStatements, 2> made;
+        for (const bool withKey : {false, true}) {
+            OwedStatements& s = made[withKey ? 1 : 0];
+            s.onAccount = QStringLiteral("UPDATE Tbl_Accounts SET %2AccountAmount = %1, DateLastModified = ?, "
+                                         "BalanceNext = ? WHERE ID = ? AND SessionLogID = ? AND SessionComputerID = ?%3")
+                              .arg(bookedAmount(),
+                                  withKey ? QStringLiteral("SessionBookingKey = ?, ") : QString(),
+                                  withKey ? QStringLiteral(" AND (SessionBookingKey IS NULL OR SessionBookingKey < ?)")
+                                          : QString());
+            // Not while the account holds the session's marks: its row's key is not the last one then.
+            s.onRow = QStringLiteral("UPDATE Tbl_ComputerLog SET LastBookingKey = %1 WHERE ID = ? AND AccountID = ? "
+                                     "AND ComputerID = ?%2 AND NOT EXISTS (SELECT 1 FROM Tbl_Accounts a WHERE a.ID = "
+                                     "Tbl_ComputerLog.AccountID AND a.SessionLogID = Tbl_ComputerLog.ID)")
+                          .arg(withKey ? QStringLiteral("?") : QStringLiteral("LastBookingKey"),
+                              withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)")
+                                      : QString());
         }
         return made;
     }();
-    return all[std::size_t((pg ? 2 : 0) | (keyed ? 1 : 0))];
+    return all[keyed ? 1 : 0];
 }
 
 } // namespace
@@ -349,41 +380,33 @@ const OwedStatements& owedStatements(bool pg, bool keyed)
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
     UnbookableAccount unbookable, int ComputerID, int BookingKey)
 {
-    // One transaction (on PostgreSQL one statement) reads and books, so a charge booked meanwhile at the counter is
-    // kept; LoggedIn is not changed by it and comes back as it stood. The tests of the session and of the key sit in
-    // it, so a log-out at the counter cannot fall between test and booking, nor a retry book twice. The session's
-    // row keeps the booking's time, where a workstation killed now ends, whatever else moves the account.
+    // One statement on the account's row reads and books, so a charge booked meanwhile at the counter is kept;
+    // LoggedIn is not changed by it and comes back as it stood. The tests of the session and of the key sit in it,
+    // so a log-out at the counter cannot fall between test and booking, nor a retry book twice: a retry that waits
+    // on the row of its first try sees that try's key. The account keeps the booking's time, where a workstation
+    // killed now ends, until the close writes it onto the session's row.
     const bool raises = unbookable == UnbookableAccount::Raise;
     const bool onComputer = ComputerID != 0;
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
-    const BookingStatements& sql = bookingStatements(pg, raises, BookingKey != 0, onComputer);
     QVariantList values;
     if (onComputer) {
         values << clock.now();
         if (BookingKey != 0)
             values << BookingKey;
-        values << AccountID << ComputerID;
+    }
+    values << BookAmount << BookAmount << clock.now() << true << AccountID;
+    if (onComputer) {
+        values << ComputerID;
         if (BookingKey != 0)
             values << BookingKey;
-        values << AccountID;
     }
-    const QVariantList bookValues{BookAmount, BookAmount, clock.now(), true, AccountID};
-    ResultTable after;
-    if (onComputer && !pg) {
-        Transaction tx(db);
-        if (SessionClock::exec(db, sql.mark, values) > 0) {
-            SessionClock::exec(db, sql.book, bookValues);
-            after = db.query(sql.balance, {AccountID});
-        }
-        tx.commit();
-    } else {
-        after = SessionClock::queryPrepared(db, sql.book, values + bookValues);
-    }
+    const ResultTable after =
+        SessionClock::queryPrepared(db, bookingStatement(pg, raises, BookingKey != 0, onComputer), values);
     if (after.rowCount() == 0 && onComputer) {
         const ResultTable now = db.query(
-            QStringLiteral("SELECT AccountAmount, CASE WHEN LoggedIn = TRUE AND %1 THEN 1 ELSE 0 END "
-                           "FROM Tbl_Accounts WHERE ID = ?").arg(openSessionOn),
-            {AccountID, ComputerID, AccountID});
+            QStringLiteral("SELECT AccountAmount, CASE WHEN %1 AND SessionComputerID = ? THEN 1 ELSE 0 END "
+                           "FROM Tbl_Accounts WHERE ID = ?").arg(loggedInByKey(pg)),
+            {ComputerID, AccountID});
         if (now.rowCount() == 1 && !now.value(0, 0).isNull()) {
             ReturnAmount = toDouble(now.value(0, 0));
             return now.value(0, 1).toLongLong() != 0;
@@ -403,43 +426,34 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
 double bookOwed(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount, int BookingKey,
     const SessionClock& clock)
 {
-    const bool pg = db.backend() == Database::Backend::PostgreSQL;
-    const OwedStatements& sql = owedStatements(pg, BookingKey != 0);
-    QVariantList values;
-    if (BookingKey != 0)
-        values << BookingKey;
-    values << SessionRow << AccountID << ComputerID;
-    if (BookingKey != 0)
-        values << BookingKey;
-    const QVariantList bookValues{BookAmount, BookAmount, clock.now(), true, AccountID};
-    const QString balance = QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?");
-    ResultTable after;
-    if (pg) {
-        after = SessionClock::queryPrepared(db, sql.book, values + bookValues);
-        if (after.rowCount() == 0)
-            after = db.query(balance, {AccountID});
-    } else {
-        Transaction tx(db);
-        if (db.exec(sql.mark, values) > 0)
-            SessionClock::exec(db, sql.book, bookValues);
-        after = db.query(balance, {AccountID});
-        tx.commit();
-    }
+    const bool keyed = BookingKey != 0;
+    const OwedStatements& sql = owedStatements(keyed);
+    const QVariantList key = keyed ? QVariantList{BookingKey} : QVariantList{};
+    const QVariantList bookValues{BookAmount, BookAmount, clock.now(), true};
+    Transaction tx(db);
+    lockAccountRows(db, QStringLiteral("ID = ?"), {AccountID});
+    // The account gives its session's marks up only at the close, under its lock: a row that is not its open
+    // session now never becomes it again, so a miss here leaves the row's own key to test.
+    if (SessionClock::exec(db, sql.onAccount,
+            key + bookValues + QVariantList{AccountID, SessionRow, ComputerID} + key) == 0
+        && db.exec(sql.onRow, key + QVariantList{SessionRow, AccountID, ComputerID} + key) > 0)
+        SessionClock::exec(db, bookStatement(), bookValues + QVariantList{AccountID});
+    const ResultTable after =
+        db.query(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
+    tx.commit();
     return after.rowCount() == 0 || after.value(0, 0).isNull() ? 0.0 : toDouble(after.value(0, 0));
 }
 
 bool sessionOpen(Database& db, int AccountID, int ComputerID)
 {
-    // Every workstation asks every few seconds: PostgreSQL plans it once per connection, as it does the booking,
-    // where planning it at each call cost more than running it.
-    const auto statement = [](bool pg) {
-        return QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND %1 AND %2")
-            .arg(loggedInByKey(pg), openSessionOn);
-    };
-    static const QString onSqlite = statement(false);
-    static const QString onPg = statement(true);
+    // Every workstation asks every few seconds: PostgreSQL plans it once per connection, as it does the booking.
+    // The account's marks name its open session, as the booking tests it.
+    static const QString onSqlite = QStringLiteral(
+        "SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND %1 AND SessionComputerID = ?").arg(loggedInByKey(false));
+    static const QString onPg = QStringLiteral(
+        "SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ? AND %1 AND SessionComputerID = ?").arg(loggedInByKey(true));
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
-    const ResultTable found = db.queryPrepared(pg ? onPg : onSqlite, {AccountID, AccountID, ComputerID});
+    const ResultTable found = db.queryPrepared(pg ? onPg : onSqlite, {AccountID, ComputerID});
     return found.rowCount() == 1 && found.value(0, 0).toLongLong() > 0;
 }
 
@@ -448,11 +462,6 @@ namespace {
 // Values: false, the time, true, the account; the condition follows.
 const QString logOutAccount =
     QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND ");
-// After the counter's log-out the row is closed: its time stays. Otherwise, whether the session ran until now or
-// someone else logged it out (the account editor, another cafe's rule), it ran until its last booked minute: the
-// time since was not billed, as at the counter's log-out. The row's condition follows.
-const QString endOpenRow = QStringLiteral(
-    "UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, DateLoggedIn) WHERE DateLoggedOut IS NULL AND ");
 
 // The session of the row SessionRow only: a later session of the account on the computer stays logged in and open.
 void closeSessionRow(Database& db, int AccountID, int ComputerID, int SessionRow, const SessionClock& clock)
@@ -464,7 +473,7 @@ void closeSessionRow(Database& db, int AccountID, int ComputerID, int SessionRow
         logOutAccount + QStringLiteral("EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL AND %1)")
                             .arg(row),
         QVariantList{false, clock.now(), true, AccountID} + rowValues);
-    db.exec(endOpenRow + row, rowValues);
+    endOpenRows(db, row, rowValues);
     tx.commit();
 }
 
@@ -477,83 +486,19 @@ void closeSession(Database& db, int AccountID, int ComputerID, const std::option
     // An account logged in elsewhere since the counter closed this row stays so.
     SessionClock::exec(db, logOutAccount + openSessionOn, {false, clock.now(), true, AccountID, AccountID, ComputerID});
     if (loginTime) {
-        db.exec(endOpenRow + QStringLiteral("DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
+        endOpenRows(db, QStringLiteral("DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
             {*loginTime, ComputerID, AccountID});
     } else {
-        db.exec(endOpenRow
-                + QStringLiteral("ID = (SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
+        endOpenRows(db,
+            QStringLiteral("ID = (SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
             {AccountID, ComputerID});
     }
     tx.commit();
 }
 
-namespace {
-
-// SQLite's log-out in two writes, so that the file's write lock, which every workstation waits for, is held for
-// no more: the account first, while the session's row still shows whether its key is new (then the amount is
-// booked) and whether it is open (then the account leaves); then the row takes the key and its end.
-struct LogOutStatements {
-    QString account; // answers the balance when it wrote
-    QString row;
-};
-
-const LogOutStatements& logOutStatements(bool keyed)
-{
-    static const std::array<LogOutStatements, 2> all = [] {
-        std::array<LogOutStatements, 2> made;
-        for (const bool withKey : {false, true}) {
-            const QString row = QStringLiteral("ID = ? AND AccountID = ? AND ComputerID = ?");
-            const QString newKey = withKey ? QStringLiteral(" AND (LastBookingKey IS NULL OR LastBookingKey < ?)")
-                                           : QString();
-            const QString books = QStringLiteral("EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE %1%2)").arg(row, newKey);
-            const QString open =
-                QStringLiteral("EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE %1 AND DateLoggedOut IS NULL)").arg(row);
-            LogOutStatements& s = made[withKey ? 1 : 0];
-            s.account = QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = CASE WHEN %1 THEN %2 ELSE "
-                                       "AccountAmount END, LoggedIn = CASE WHEN %3 THEN ? ELSE LoggedIn END, "
-                                       "DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND (%1 OR %3) "
-                                       "RETURNING AccountAmount")
-                            .arg(books, bookedAmount(), open);
-            s.row = withKey ? QStringLiteral("UPDATE Tbl_ComputerLog SET LastBookingKey = CASE WHEN LastBookingKey IS "
-                                             "NULL OR LastBookingKey < ? THEN ? ELSE LastBookingKey END, DateLoggedOut "
-                                             "= COALESCE(DateLoggedOut, DateLastBooked, DateLoggedIn) WHERE %1 AND "
-                                             "(LastBookingKey IS NULL OR LastBookingKey < ? OR DateLoggedOut IS NULL)")
-                                  .arg(row)
-                            : QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, "
-                                             "DateLoggedIn) WHERE %1 AND DateLoggedOut IS NULL")
-                                  .arg(row);
-        }
-        return made;
-    }();
-    return all[keyed ? 1 : 0];
-}
-
-double sqliteBookAndCloseSession(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount,
-    int BookingKey, const SessionClock& clock)
-{
-    const bool keyed = BookingKey != 0;
-    const LogOutStatements& sql = logOutStatements(keyed);
-    const QVariantList row{SessionRow, AccountID, ComputerID};
-    const QVariantList newKey = keyed ? QVariantList{BookingKey} : QVariantList{};
-    Transaction tx(db);
-    ResultTable balance = SessionClock::query(db, sql.account,
-        row + newKey + QVariantList{BookAmount, BookAmount} + row + QVariantList{false, clock.now(), true, AccountID}
-            + row + newKey + row);
-    db.exec(sql.row, (keyed ? QVariantList{BookingKey, BookingKey} : QVariantList{}) + row
-            + (keyed ? QVariantList{BookingKey} : QVariantList{}));
-    if (balance.rowCount() == 0)
-        balance = db.query(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {AccountID});
-    tx.commit();
-    return balance.rowCount() == 0 || balance.value(0, 0).isNull() ? 0.0 : toDouble(balance.value(0, 0));
-}
-
-} // namespace
-
 double bookAndCloseSession(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount,
     int BookingKey, const SessionClock& clock)
 {
-    if (db.backend() == Database::Backend::SQLite)
-        return sqliteBookAndCloseSession(db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, clock);
     Transaction tx(db);
     const double balance = bookOwed(db, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, clock);
     closeSessionRow(db, AccountID, ComputerID, SessionRow, clock);
@@ -573,9 +518,7 @@ int closeLeftSessions(Database& db, const QString& ComputerName, const SessionCl
         computerName.values);
     for (int i = 0; i < open.rowCount(); ++i) {
         // The session ran until its last booked minute: the time the client was dead is neither booked nor logged.
-        db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, DateLoggedIn) "
-                               "WHERE ID = ?"),
-            {open.value(i, 0)});
+        endOpenRows(db, QStringLiteral("ID = ?"), {open.value(i, 0)});
         // Logged in elsewhere since (after a log-out at the counter) the account stays so.
         SessionClock::exec(db,
             QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? "
@@ -607,10 +550,7 @@ void logOutAccounts(Database& db, const QString& where, const QVariantList& valu
 {
     Transaction tx(db);
     // The session ends at its last booked minute: the time since is neither booked nor shown.
-    db.exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLoggedOut = COALESCE(DateLastBooked, DateLoggedIn) "
-                           "WHERE DateLoggedOut IS NULL AND AccountID IN (SELECT ID FROM Tbl_Accounts WHERE %1)")
-                .arg(where),
-        values);
+    endOpenRows(db, QStringLiteral("AccountID IN (SELECT ID FROM Tbl_Accounts WHERE %1)").arg(where), values);
     SessionClock::exec(db,
         QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?, DateLastModified = ?, BalanceNext = ? WHERE ") + where,
         QVariantList{false, clock.now(), true} + values);

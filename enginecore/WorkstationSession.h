@@ -69,11 +69,13 @@ void requireBookingKey(int BookingKey, int ComputerID);
 // Refuses a session row that is no row's ID.
 void requireSessionRow(int SessionRow);
 
-// updateAccountFromClient: books in one statement, never below zero, and answers LoggedIn as it stood. With a
-// ComputerID other than 0 it books only while the account's session on that computer is open, and otherwise answers
-// false with the balance as it stands. A BookingKey above 0 books only when it is newer than the last key the
-// session's computer-log row holds, and stores it there with the booking; an older or equal one books nothing and
-// answers the balance and whether the session is open as they stand.
+// updateAccountFromClient: books in one statement on the account's row alone, never below zero, and answers
+// LoggedIn as it stood. With a ComputerID other than 0 it books only while the account's session on that computer is
+// open, and otherwise answers false with the balance as it stands; the account keeps the booking's time as its
+// session's last booked minute. A BookingKey above 0 books only when it is newer than the session's last key, which
+// the account holds while the session is open, and stores it there with the booking; an older or equal one books
+// nothing and answers the balance and whether the session is open as they stand. Every close of the session writes
+// the last booked minute and key onto its computer-log row.
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
     UnbookableAccount unbookable, int ComputerID = 0, int BookingKey = 0);
 
@@ -81,13 +83,13 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
 // debt left as it is) on the session's own row, SessionRow (its ID as the login answered it), whether the session
 // is still open or was ended meanwhile (at the counter, elsewhere): money owed is never lost with the session, and
 // never goes onto a later session of the account, whose keys start anew. A BookingKey above 0 books only when it is
-// newer than the row's last one and is stored there; the row's last booked minute stays, since no minute is
-// booked. A row that is not the account's on the computer books nothing. Answers the balance as it stands after
+// newer than the session's last one (the account's while the session is open there, the row's once it is closed)
+// and is stored there; the last booked minute stays, since no minute is booked. A row that is not the account's on the computer books nothing. Answers the balance as it stands after
 // (0 without an account).
 double bookOwed(Database& db, int AccountID, int ComputerID, int SessionRow, double BookAmount, int BookingKey,
     const SessionClock& clock);
 
-// Whether the account is logged in with its session on the computer open.
+// Whether the account is logged in with its session on the computer open, as the booking tests it.
 bool sessionOpen(Database& db, int AccountID, int ComputerID);
 
 // UserLogout: clears LoggedIn and closes the session's computer-log row in one transaction; the balance is left as
@@ -104,7 +106,7 @@ double bookAndCloseSession(Database& db, int AccountID, int ComputerID, int Sess
     int BookingKey, const SessionClock& clock);
 
 // A workstation that starts ends what its computer left open (a client that was killed): each open computer-log
-// row of the computer is closed at the account's last booking (its login time when nothing was booked since), and
+// row of the computer is closed at the session's last booking (its login time when nothing was booked since), and
 // an account still logged in on this computer is logged out with the balance as the last booking left it. Returns
 // the number of rows closed.
 int closeLeftSessions(Database& db, const QString& ComputerName, const SessionClock& clock);

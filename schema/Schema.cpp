@@ -82,7 +82,15 @@ std::vector<TableDef> buildTables()
                   {"DateExpiring", K::DateTime},
                   {"DateLastModified", K::DateTime},
                   {"BalanceNext", K::YesNo},
-                  {"DeleteNext", K::YesNo}}});
+                  {"DeleteNext", K::YesNo},
+                  // The open session's marks, kept on the account so that a minute's booking writes this one row:
+                  // its computer-log row and computer (set at the login, cleared at the close), its last booked
+                  // minute and the key of its last booking. The close writes them onto the log row. They name rows
+                  // of this cafe's, so no other cafe is sent them.
+                  {"SessionLogID", K::Whole, false},
+                  {"SessionComputerID", K::Whole, false},
+                  {"SessionLastBooked", K::DateTime, false},
+                  {"SessionBookingKey", K::Whole, false}}});
 
     TableDef users{"Tbl_Users",
                    {{"ID", K::AutoNumber}, {"FirstName", K::Text}, {"LastName", K::Text}, {"BirthDate", K::Text}}};
@@ -336,6 +344,28 @@ void markOrdersInHand(Database& db, const Holdings& held, QStringList* done)
         *done << QStringLiteral("gave %1 orders taken in hand and never processed back to the open orders").arg(left);
 }
 
+// An older version kept an open session's last booked minute and key on its log row: a logged-in account takes
+// them from its open row (the one on the computer it logged in at, the newest), so that its workstation books on
+// under the keys it had and its close ends the row where the bookings left it.
+void keepOpenSessionsOnAccounts(Database& db, QStringList* done)
+{
+    const int kept = db.exec(QStringLiteral(
+        "UPDATE Tbl_Accounts SET SessionLogID = (SELECT l.ID FROM Tbl_ComputerLog l LEFT JOIN Tbl_Computer c ON "
+        "c.ID = l.ComputerID AND c.ComputerName = Tbl_Accounts.LastComputer WHERE l.AccountID = Tbl_Accounts.ID AND "
+        "l.DateLoggedOut IS NULL ORDER BY c.ID IS NULL, l.ID DESC LIMIT 1) "
+        "WHERE LoggedIn = TRUE AND EXISTS (SELECT 1 FROM Tbl_ComputerLog l WHERE l.AccountID = Tbl_Accounts.ID AND "
+        "l.DateLoggedOut IS NULL)"));
+    if (kept == 0)
+        return;
+    db.exec(QStringLiteral(
+        "UPDATE Tbl_Accounts SET SessionComputerID = (SELECT l.ComputerID FROM Tbl_ComputerLog l WHERE l.ID = "
+        "Tbl_Accounts.SessionLogID), SessionLastBooked = (SELECT l.DateLastBooked FROM Tbl_ComputerLog l WHERE l.ID = "
+        "Tbl_Accounts.SessionLogID), SessionBookingKey = (SELECT l.LastBookingKey FROM Tbl_ComputerLog l WHERE "
+        "l.ID = Tbl_Accounts.SessionLogID) WHERE SessionLogID IS NOT NULL"));
+    if (done)
+        *done << QStringLiteral("kept the last booking of %1 open sessions on their accounts").arg(kept);
+}
+
 // The name keys and indexes of the tables the database holds; each step once.
 void addKeysAndIndexes(Database& db, QStringList* done)
 {
@@ -349,6 +379,8 @@ void addKeysAndIndexes(Database& db, QStringList* done)
             *done << QStringLiteral("added %1.%2").arg(a.table, a.column);
         if (a.table == QLatin1String("Tbl_Orders") && a.column == QLatin1String("HeldSince"))
             markOrdersInHand(db, held, done);
+        if (a.table == QLatin1String("Tbl_Accounts") && a.column == QLatin1String("SessionBookingKey"))
+            keepOpenSessionsOnAccounts(db, done);
     }
     if (held.hasTable(QStringLiteral("Tbl_Accounts")) && !held.hasTable(Schema::writeKeysTable)) {
         db.exec(Schema::writeKeysStatement(db.backend()));
@@ -533,6 +565,10 @@ const std::vector<AddedColumnDef>& Schema::addedColumns()
     static const std::vector<AddedColumnDef> all = {
         {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("DateLastBooked"), ColumnKind::DateTime},
         {QStringLiteral("Tbl_ComputerLog"), QStringLiteral("LastBookingKey"), ColumnKind::Whole},
+        {QStringLiteral("Tbl_Accounts"), QStringLiteral("SessionLogID"), ColumnKind::Whole},
+        {QStringLiteral("Tbl_Accounts"), QStringLiteral("SessionComputerID"), ColumnKind::Whole},
+        {QStringLiteral("Tbl_Accounts"), QStringLiteral("SessionLastBooked"), ColumnKind::DateTime},
+        {QStringLiteral("Tbl_Accounts"), QStringLiteral("SessionBookingKey"), ColumnKind::Whole},
         {QStringLiteral("Tbl_Computer"), QStringLiteral("ClientOutOfOrder"), ColumnKind::YesNo},
         {QStringLiteral("Tbl_Computer"), QStringLiteral("SeatOutOfOrder"), ColumnKind::YesNo},
         {QStringLiteral("Tbl_WriteKeys"), QStringLiteral("WriteKind"), ColumnKind::Text},

@@ -24,6 +24,8 @@ enum class ColumnKind {
 struct ColumnDef {
     QString name;
     ColumnKind kind;
+    // False for a column that means something in this cafe only: the balance files never carry it.
+    bool exchanged = true;
 };
 
 struct TableDef {

@@ -6,6 +6,7 @@
 #include "common/Regional.h"
 #include "common/TypedAmount.h"
 #include "schema/Schema.h"
+#include "schema/SessionMarks.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -616,9 +617,11 @@ void clsData::applyDeletions(Database& prod, Database& network)
                     {typedValue(ColumnKind::Text, rows.value(r, 0)), typedValue(ColumnKind::Text, rows.value(r, 1))});
                 if (local.isEmpty())
                     continue;
-                if (typedValue(ColumnKind::YesNo, rows.value(r, 2)).toBool())
+                if (typedValue(ColumnKind::YesNo, rows.value(r, 2)).toBool()) {
+                    engine::keepSessionMarksOfAccounts(prod, QStringLiteral("ID = ?"), {local.value(0, 0)});
                     run(prod, QStringLiteral("DELETE FROM Tbl_Accounts WHERE ID = ?"),
                         Bound().add(QStringLiteral("ID"), local.value(0, 0).toLongLong()), logged);
+                }
                 if (typedValue(ColumnKind::YesNo, rows.value(r, 3)).toBool())
                     run(prod, QStringLiteral("DELETE FROM Tbl_Users WHERE ID = ?"),
                         Bound().add(QStringLiteral("ID"), local.value(0, 1).toLongLong()), logged);

@@ -87,11 +87,16 @@ QString tableName(BalanceTable table)
 const std::vector<ColumnDef>& productionColumns(BalanceTable table)
 {
     static const auto find = [](const QString& name) {
+        std::vector<ColumnDef> exchanged;
         for (const engine::TableDef& t : engine::Schema::tables()) {
-            if (t.name == name)
-                return t.columns;
+            if (t.name != name)
+                continue;
+            for (const ColumnDef& c : t.columns) {
+                if (c.exchanged)
+                    exchanged.push_back(c);
+            }
         }
-        return std::vector<ColumnDef>{};
+        return exchanged;
     };
     static const std::vector<ColumnDef> users = find(QStringLiteral("Tbl_Users"));
     static const std::vector<ColumnDef> accounts = find(QStringLiteral("Tbl_Accounts"));

@@ -5,6 +5,7 @@
 #include "enginecore/EngineSupport.h"
 #include "enginecore/SessionSupport.h"
 #include "testsupport/PgLockWaits.h"
+#include "testsupport/SessionLog.h"
 
 #include <cmath>
 #include <functional>
@@ -473,8 +474,8 @@ TEST_P(SeatSessionTest, AWorkstationsLogOutEndsItsSessionAtItsLastBookedMinute)
         db().exec(QStringLiteral("DELETE FROM Tbl_Computer"));
         const auto [pc1, anna, loginDate] = annaWithAMinuteBooked(1);
         // Booked a minute ago.
-        db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = DateLastBooked - INTERVAL '1 minute'"));
-        const QVariant booked = db().scalar(QStringLiteral("SELECT DateLastBooked FROM Tbl_ComputerLog"));
+        db().exec(QStringLiteral("UPDATE Tbl_Accounts SET SessionLastBooked = SessionLastBooked - INTERVAL '1 minute'"));
+        const QVariant booked = db().scalar(QStringLiteral("SELECT DateLastBooked FROM ") + sessionLog());
 
         c.logOut(int(pc1), int(anna), loginDate);
         EXPECT_FALSE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
@@ -491,7 +492,7 @@ TEST_P(SeatSessionTest, ALogOutOfASessionLoggedOutElsewhereEndsItAtItsLastBooked
 {
     const auto [pc1, anna, loginDate] = annaWithAMinuteBooked(1);
     // Booked a minute ago; logged out elsewhere since.
-    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked = DateLastBooked - INTERVAL '1 minute'"));
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET SessionLastBooked = SessionLastBooked - INTERVAL '1 minute'"));
     db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE ID = ?"), {false, anna});
 
     seat().bookAndLogout(locator(), int(anna), int(pc1), rowOf(int(anna), int(pc1)), 0.05, 2);
@@ -536,7 +537,8 @@ TEST_P(SeatSessionTest, AKeptLogOutBooksOnlyOnItsOwnSession)
         EXPECT_NEAR(landing.land(), 0.60, 1e-9);
         EXPECT_TRUE(accountValue(anna, QStringLiteral("LoggedIn")).toBool());
         const ResultTable row = db().query(
-            QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"), {second});
+            QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM ") + sessionLog() + QStringLiteral(" WHERE ID = ?"),
+            {second});
         EXPECT_TRUE(row.value(0, 0).isNull());
         EXPECT_EQ(row.value(0, 1).toInt(), 1);
     }

@@ -89,6 +89,40 @@ TEST_P(Application, TheNewerRowWins)
     }
 }
 
+// An account's marks of its open session name a log row and a computer of its own cafe: the balance copies the
+// account's newer balance and leaves each cafe's marks as they are, also on an account that arrives new.
+TEST_P(Application, AnOpenSessionsMarksStayInTheirCafe)
+{
+    Cafe& a = makeCafe("A", {{"B", true}});
+    Cafe& b = makeCafe("B", {{"A", true}});
+    addAccount(a, addUser(a, "Max", "Muster", true), "u1", true);
+    const auto mark = [](Cafe& c, int row, int computer, const QDateTime& booked, int key) {
+        Database db = c.db();
+        db.exec(QStringLiteral("UPDATE Tbl_Accounts SET SessionLogID = ?, SessionComputerID = ?, SessionLastBooked = "
+                               "?, SessionBookingKey = ? WHERE UserName = 'u1'"),
+            {row, computer, booked, key});
+    };
+    mark(a, 7, 3, at(11, 20), 5);
+    exchange(a, b);
+    a.data().CleanUp(a.ctx->paths.balanceDatabase(), "B");
+    {
+        Database db = b.db();
+        ASSERT_EQ(count(db, "SELECT COUNT(*) FROM Tbl_Accounts"), 1);
+    }
+    for (const char* column : {"SessionLogID", "SessionComputerID", "SessionLastBooked", "SessionBookingKey"})
+        EXPECT_TRUE(accountValue(b, "u1", QLatin1String(column)).isNull()) << column;
+
+    mark(b, 2, 1, at(11, 25), 9);
+    touch(a, "u1", at(11, 30), "AccountAmount", 50.0);
+    exchange(a, b);
+    EXPECT_DOUBLE_EQ(accountValue(b, "u1", "AccountAmount").toDouble(), 50.0);
+    EXPECT_EQ(accountValue(b, "u1", "SessionLogID").toInt(), 2);
+    EXPECT_EQ(accountValue(b, "u1", "SessionComputerID").toInt(), 1);
+    EXPECT_EQ(accountValue(b, "u1", "SessionLastBooked").toDateTime(), at(11, 25));
+    EXPECT_EQ(accountValue(b, "u1", "SessionBookingKey").toInt(), 9);
+    EXPECT_EQ(accountValue(a, "u1", "SessionLogID").toInt(), 7);
+}
+
 // One run of three cafes: each collects, every file reaches both peers, each merges and applies.
 TEST_P(Application, ChangesOfTheSameSecondInTwoCafesEndAlikeInAllThree)
 {

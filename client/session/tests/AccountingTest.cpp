@@ -285,8 +285,8 @@ TEST_P(WireLossTest, ABookingWhoseAnswerWasLostIsPaidOnce)
         bool logOut;
     };
     const Case cases[] = {
-        {"a minute's booking", "WITH marked AS (UPDATE Tbl_ComputerLog SET DateLastBooked", false},
-        {"the log-out", "WITH marked AS (UPDATE Tbl_ComputerLog SET LastBookingKey", true},
+        {"a minute's booking", "UPDATE Tbl_Accounts SET SessionLastBooked", false},
+        {"the log-out", "UPDATE Tbl_Accounts SET SessionBookingKey", true},
     };
     cafe::test::LostAnswerProxy wire(locator());
     for (const int serverEngine : {0, 1}) {

@@ -1,4 +1,5 @@
 #include "client/session/tests/SessionFixture.h"
+#include "testsupport/SessionLog.h"
 
 namespace cafe::client::test {
 namespace {
@@ -97,8 +98,8 @@ protected:
 
     ResultTable rows(qint64 account)
     {
-        return db().query(QStringLiteral("SELECT ID, DateLoggedOut, DateLastBooked, LastBookingKey FROM "
-                                         "Tbl_ComputerLog WHERE AccountID = ? ORDER BY ID"),
+        return db().query(QStringLiteral("SELECT ID, DateLoggedOut, DateLastBooked, LastBookingKey FROM ")
+                + cafe::test::sessionLog() + QStringLiteral(" WHERE AccountID = ? ORDER BY ID"),
             {account});
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/session/tests/SessionFixture.h"
+#include "testsupport/SessionLog.h"
 #include "testsupport/PausedPgServer.h"
 
 #include <algorithm>
@@ -80,8 +81,8 @@ protected:
         Database fresh = Database::open(locator());
         const ResultTable a = fresh.query(
             QStringLiteral("SELECT LoggedIn, AccountAmount FROM Tbl_Accounts WHERE ID = ?"), {account});
-        const ResultTable l = fresh.query(QStringLiteral("SELECT DateLoggedIn, DateLoggedOut, DateLastBooked FROM "
-                                                         "Tbl_ComputerLog WHERE AccountID = ? ORDER BY ID"),
+        const ResultTable l = fresh.query(QStringLiteral("SELECT DateLoggedIn, DateLoggedOut, DateLastBooked FROM ")
+                + cafe::test::sessionLog() + QStringLiteral(" WHERE AccountID = ? ORDER BY ID"),
             {account});
         Booked b;
         b.loggedIn = a.value(0, 0).toBool();

@@ -63,7 +63,7 @@ TEST_P(SilentServerTest, BookingsFailInTimeTheSessionEndsAndTheClientWorksOnceTh
 std::optional<cafe::test::PausedPgServer> g_pausedAtBooking;
 void pauseAtBooking(const QString& sql, const QVariantList&)
 {
-    if (!g_pausedAtBooking && sql.contains(QStringLiteral("UPDATE Tbl_ComputerLog SET DateLastBooked")))
+    if (!g_pausedAtBooking && sql.contains(QStringLiteral("UPDATE Tbl_Accounts SET SessionLastBooked")))
         g_pausedAtBooking.emplace(cafe::test::PgTestCluster::instance(), std::chrono::seconds(2), std::chrono::seconds(60));
 }
 

@@ -436,6 +436,67 @@ TEST_P(CaseAndIndexTest, AnOlderDatabaseIsNamedByTestConnectionAndUpgraded)
     }
 }
 
+// A database of the version that kept an open session's last booked minute and key on its log row, upgraded while
+// Anna's session at PC1 runs with two minutes booked: her account takes them from that row, so that her workstation
+// books on (a retry of the second minute books nothing, the third once) and the close of what it left ends the row
+// at the third minute. Rows no logged-in account runs on (hers left open at PC2, Bert's after a log-out by hand)
+// keep their own and end where their bookings left them.
+TEST_P(CaseAndIndexTest, AnUpgradeWhileASessionRunsKeepsItsBookedMinutesAndKeys)
+{
+    const QString old = freshLocator();
+    Schema::createCafeDatabase(old, cafeId, cafeLongName());
+    const QDateTime loggedIn = fixedNow().addSecs(-3600);
+    qint64 anna = 0;
+    qint64 pc1 = 0;
+    QList<qint64> rows; // Anna's at PC1, hers at PC2, Bert's at PC2
+    {
+        Database o = Database::open(old);
+        Transaction tx(o);
+        for (const char* column : {"SessionLogID", "SessionComputerID", "SessionLastBooked", "SessionBookingKey"})
+            o.exec(QStringLiteral("ALTER TABLE Tbl_Accounts DROP COLUMN %1").arg(QLatin1String(column)));
+        pc1 = o.insert("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC1', ?)", {true});
+        const qint64 pc2 = o.insert("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC2', ?)", {true});
+        const QString account = QStringLiteral("INSERT INTO Tbl_Accounts (UserName, RootCafe, PassWord, "
+                                               "AccountAmount, Enabled, UserID, LoggedIn, LastComputer) VALUES (?, "
+                                               "'1', ?, 4.9, ?, 0, ?, ?)");
+        anna = o.insert(account, {"anna", PasswordHash::hash("pw"), true, true, "pc1"});
+        const qint64 bert = o.insert(account, {"bert", PasswordHash::hash("pw"), true, false, "PC2"});
+        const QString row = QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn, "
+                                           "DateLastBooked, LastBookingKey) VALUES (?, ?, ?, ?, ?)");
+        rows << o.insert(row, {pc1, anna, loggedIn, loggedIn.addSecs(120), 2})
+             << o.insert(row, {pc2, anna, loggedIn.addSecs(-900), loggedIn.addSecs(-840), 1})
+             << o.insert(row, {pc2, bert, loggedIn.addSecs(-600), loggedIn.addSecs(-480), 2});
+        tx.commit();
+    }
+    const QStringList done = Schema::upgradeAt(old);
+    EXPECT_TRUE(done.contains(QStringLiteral("kept the last booking of 1 open sessions on their accounts")))
+        << done.join('\n').toStdString();
+
+    double balance = 0;
+    clock().set(loggedIn.addSecs(150));
+    EXPECT_TRUE(engine().updateAccountFromClient(old, int(anna), 0.05, balance, int(pc1), 2));
+    EXPECT_NEAR(balance, 4.9, 1e-9);
+    clock().set(loggedIn.addSecs(180));
+    EXPECT_TRUE(engine().updateAccountFromClient(old, int(anna), 0.05, balance, int(pc1), 3));
+    EXPECT_NEAR(balance, 4.85, 1e-9);
+    clock().set(loggedIn.addSecs(600));
+    EXPECT_EQ(engine().closeLeftSessions(old, QStringLiteral("PC1")), 1);
+    EXPECT_EQ(engine().closeLeftSessions(old, QStringLiteral("PC2")), 2);
+
+    Database o = Database::open(old);
+    const QList<std::pair<QDateTime, int>> ends{
+        {loggedIn.addSecs(180), 3}, {loggedIn.addSecs(-840), 1}, {loggedIn.addSecs(-480), 2}};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ResultTable row = o.query(
+            QStringLiteral("SELECT DateLoggedOut, DateLastBooked, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"),
+            {rows[i]});
+        EXPECT_EQ(row.value(0, 0).toDateTime(), ends[i].first) << i;
+        EXPECT_EQ(row.value(0, 1).toDateTime(), ends[i].first) << i;
+        EXPECT_EQ(row.value(0, 2).toInt(), ends[i].second) << i;
+    }
+    EXPECT_FALSE(o.scalar(QStringLiteral("SELECT LoggedIn FROM Tbl_Accounts WHERE ID = ?"), {anna}).toBool());
+}
+
 // An employee of one name stored with his key before that form was known logged in as "Anna." (first name, dot,
 // last name): the upgrade keeps that name for him. One stored without a key logs in by his one name, before the
 // upgrade as after it.

@@ -4,8 +4,11 @@
 #include "common/Regional.h"
 #include "enginecore/EngineSupport.h"
 #include "testsupport/PgLockWaits.h"
+#include "testsupport/SessionLog.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -606,7 +609,7 @@ TEST_P(LoginTest, ABookingKeyBooksOnceAndOnlyANewerKeyBooksAgain)
             step.loggedIn);
         EXPECT_DOUBLE_EQ(balance, step.balance);
         EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), step.balance);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLastBooked FROM Tbl_ComputerLog")).toDateTime(),
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLastBooked FROM ") + sessionLog()).toDateTime(),
             loggedIn.addSecs(step.lastBooked));
     }
     // After the counter's log-out a new key books nothing either, and says so.
@@ -830,8 +833,8 @@ TEST_P(LoginTest, MoneyOwedIsBookedOnceUnderItsKeyWhateverEndedTheSession)
         ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
         clock().set(loggedIn.addSecs(90));
         c.meanwhile(id);
-        const QString pc1Row = QStringLiteral("SELECT DateLoggedOut, DateLastBooked FROM Tbl_ComputerLog WHERE "
-                                              "ComputerID = ?");
+        const QString pc1Row =
+            QStringLiteral("SELECT DateLoggedOut, DateLastBooked FROM ") + sessionLog() + QStringLiteral(" WHERE ComputerID = ?");
         const ResultTable before = db().query(pc1Row, {computerId});
         clock().set(loggedIn.addSecs(120));
 
@@ -935,12 +938,149 @@ TEST_P(LoginTest, AKeptLogOutBooksOnlyOnItsOwnSession)
         EXPECT_NEAR(landing.land(), 4.60, 1e-9);
         EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
         const ResultTable row = db().query(
-            QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"), {second});
+            QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM ") + sessionLog() + QStringLiteral(" WHERE ID = ?"),
+            {second});
         EXPECT_TRUE(row.value(0, 0).isNull());
         EXPECT_EQ(row.value(0, 1).toInt(), 1);
     }
     ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
     EXPECT_NEAR(balance, 4.55, 1e-9);
+}
+
+// A minute's booking keeps its time and key on the account alone; every close writes them onto the session's row.
+// Anna books two minutes under keys 1 and 2, then her workstation is dead for three and a half minutes, and one of
+// the closes ends the session: the row ends at the second minute and keeps its key, and the account holds no marks.
+// After it a late retry of the second minute books nothing, money owed under that key nothing either, under a newer
+// key once; her next session's keys start anew.
+TEST_P(LoginTest, EveryCloseWritesTheLastBookingOntoTheRowAndARetryAfterItBooksNothing)
+{
+    struct Close {
+        const char* name;
+        std::function<void(qint64 account, const QString& loginDate)> run;
+        int rowKey; // the row's last key after the close
+        double owed;
+    };
+    Account anna;
+    const std::vector<Close> closes {
+        {"the customer's log-out", [&](qint64 account, const QString& loginDate) {
+             engine().UserLogout(locator(), int(account), int(computerId), 0, loginDate);
+         }, 2, 0},
+        {"the log-out with call money owed", [&](qint64 account, const QString&) {
+             engine().bookAndLogout(locator(), int(account), int(computerId), rowOf(account), 0.30, 3);
+         }, 3, 0.30},
+        {"the counter's log-out", [&](qint64 account, const QString&) {
+             engine().updateAccountLogOut(locator(), 0, int(account));
+         }, 2, 0},
+        {"the counter's log-out of the customer", [&](qint64 account, const QString&) {
+             engine().updateUserLogOut(locator(), 0, int(accountValue(account, QStringLiteral("UserID")).toInt()));
+         }, 2, 0},
+        {"the start's close of what the killed workstation left", [&](qint64, const QString&) {
+             EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
+         }, 2, 0},
+    };
+    for (const Close& c : closes) {
+        SCOPED_TRACE(c.name);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+        const auto [id, loginDate] = annaAloneLoggedInAt(loggedIn);
+        const int row = rowOf(id);
+        double balance = 0;
+        for (int minute = 1; minute <= 2; ++minute) {
+            clock().set(loggedIn.addSecs(60 * minute));
+            ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), minute));
+        }
+        clock().set(loggedIn.addSecs(330));
+        c.run(id, loginDate);
+
+        const ResultTable ended = db().query(
+            QStringLiteral("SELECT DateLoggedOut, DateLastBooked, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"),
+            {row});
+        EXPECT_EQ(ended.value(0, 0).toDateTime(), loggedIn.addSecs(120));
+        EXPECT_EQ(ended.value(0, 1).toDateTime(), loggedIn.addSecs(120));
+        EXPECT_EQ(ended.value(0, 2).toInt(), c.rowKey);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE SessionLogID IS NOT NULL OR "
+                                             "SessionComputerID IS NOT NULL OR SessionLastBooked IS NOT NULL OR "
+                                             "SessionBookingKey IS NOT NULL")).toLongLong(),
+            0);
+        const double left = anna.amount - 0.10 - c.owed;
+        EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
+        EXPECT_NEAR(balance, left, 1e-9);
+        EXPECT_NEAR(engine().bookOwed(locator(), int(id), int(computerId), row, 0.30, c.rowKey), left, 1e-9);
+        EXPECT_NEAR(engine().bookOwed(locator(), int(id), int(computerId), row, 0.30, c.rowKey + 1), left - 0.30, 1e-9);
+        EXPECT_NEAR(engine().bookOwed(locator(), int(id), int(computerId), row, 0.30, c.rowKey + 1), left - 0.30, 1e-9);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {row})
+                      .toDateTime(),
+            loggedIn.addSecs(120));
+
+        clock().set(loggedIn.addSecs(400));
+        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        clock().set(loggedIn.addSecs(460));
+        EXPECT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1));
+        EXPECT_NEAR(balance, left - 0.35, 1e-9);
+    }
+}
+
+// A try and its retry at once (the first try's answer late, the workstation sending again) book the minute once:
+// the retry waits on the account's row and then finds the first try's key there.
+TEST_P(LoginTest, ATryAndItsRetryAtOnceBookTheMinuteOnce)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "SQLite's writers take turns at the file's lock";
+    const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+    const qint64 id = annaAloneLoggedInAt(loggedIn).first;
+    clock().set(loggedIn.addSecs(60));
+    Database holder = Database::open(locator());
+    Transaction held(holder);
+    holder.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {id});
+    std::atomic<int> loggedInAnswers{0};
+    const auto book = [&] {
+        double balance = 0;
+        if (engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 1))
+            ++loggedInAnswers;
+    };
+    std::thread first(book);
+    std::thread retry(book);
+    EXPECT_TRUE(waitFor([&] { return pgLockWaiters(db()) >= 2; }, ProgramWaitMs));
+    held.rollback();
+    first.join();
+    retry.join();
+    EXPECT_EQ(loggedInAnswers.load(), 2);
+    EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95, 1e-9);
+}
+
+// An account deleted while its session runs (the counter deletes the account, or its customer) takes its last booked
+// minute with it no more: the session's row, still open, keeps it, and the start of the killed workstation ends the
+// row there.
+TEST_P(LoginTest, ADeletedAccountsOpenSessionStillEndsAtItsLastBookedMinute)
+{
+    const struct {
+        const char* name;
+        std::function<void(qint64 account, qint64 user)> remove;
+    } removals[] = {
+        {"the account", [&](qint64 account, qint64) { engine().deleteAccountAs(0, locator(), int(account), false); }},
+        {"its customer", [&](qint64, qint64 user) { engine().deleteUserAs(0, locator(), int(user), false); }},
+    };
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        Account anna;
+        anna.userId = addUser(QStringLiteral("Anna"), QStringLiteral("Berg"));
+        const qint64 id = addAccount(anna);
+        const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+        clock().set(loggedIn);
+        ASSERT_FALSE(login(anna.userName, anna.password).isEmpty());
+        double balance = 0;
+        for (int minute = 1; minute <= 2; ++minute) {
+            clock().set(loggedIn.addSecs(60 * minute));
+            ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), minute));
+        }
+        clock().set(loggedIn.addSecs(300));
+        removal.remove(id, anna.userId);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Accounts WHERE ID = ?"), {id}).toLongLong(), 0);
+        EXPECT_EQ(engine().closeLeftSessions(locator(), QStringLiteral("PC1")), 1);
+        const ResultTable row = db().query(QStringLiteral("SELECT DateLoggedOut, LastBookingKey FROM Tbl_ComputerLog"));
+        EXPECT_EQ(row.value(0, 0).toDateTime(), loggedIn.addSecs(120));
+        EXPECT_EQ(row.value(0, 1).toInt(), 2);
+    }
 }
 
 } // namespace
