@@ -2,14 +2,15 @@
 
 #include "common/TextBuilder.h"
 
-#include <QHash>
 #include <QtEndian>
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -286,20 +287,22 @@ ZoneDay zoneDayOf(QDate date)
 template <typename MakeDate>
 ZoneDay zoneDay(qint64 julianDay, MakeDate date)
 {
-    thread_local QHash<qint64, ZoneDay> days;
-    thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
-    thread_local ZoneDay last;
-    if (julianDay == lastDay)
-        return last;
-    auto found = days.constFind(julianDay);
-    if (found == days.cend()) {
-        if (days.size() > 4096)
-            days.clear();
-        found = days.insert(julianDay, zoneDayOf(date()));
+    // Each day has its one place, taken over by another day of the same place (eleven years of days in a row): a
+    // lookup cheaper than a hash's in a list whose dates jump about. Made on a thread's first date only.
+    struct Known {
+        qint64 julianDay = std::numeric_limits<qint64>::min();
+        ZoneDay day;
+    };
+    using Days = std::array<Known, 4096>;
+    thread_local std::unique_ptr<Days> days;
+    if (!days)
+        days = std::make_unique<Days>();
+    Known& known = (*days)[std::size_t(julianDay) & (days->size() - 1)];
+    if (known.julianDay != julianDay) {
+        known.day = zoneDayOf(date());
+        known.julianDay = julianDay;
     }
-    lastDay = julianDay;
-    last = *found;
-    return last;
+    return known.day;
 }
 
 ZoneDay zoneDay(QDate date)
@@ -462,6 +465,19 @@ const QString& ColumnTexts::text(const char* utf8, int length)
     replaced.bytes.assign(utf8, length);
     replaced.text = QString::fromUtf8(utf8, length);
     return replaced.text;
+}
+
+QVariant ColumnTexts::value(const char* utf8, int length)
+{
+    // Not copied from a text kept here, it takes no count of its users raised now and lowered at the next value.
+    if (m_off || m_lookups < 32) {
+        if (!m_off)
+            ++m_lookups;
+        QVariant made(QMetaType::fromType<QString>());
+        *static_cast<QString*>(made.data()) = QString::fromUtf8(utf8, length);
+        return made;
+    }
+    return QVariant(text(utf8, length));
 }
 
 void ColumnTexts::useSlots(int count)
