@@ -75,28 +75,44 @@ QVariant zonedTimestamp(const QString& text)
     return QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
-// The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2 ...); a "?" inside quotes
-// stays. Scanned as UTF-8: the quotes and "?" are ASCII, which never occurs inside a longer character's bytes.
-QByteArray numberedPlaceholders(const QString& sql)
+// Hands the place of each "?" placeholder in `sql` (UTF-8) to `mark` in turn; a "?" inside quotes is text. Scanned as
+// bytes: the quotes, ";" and "?" are ASCII, which never occurs inside a longer character's bytes. True when the
+// text is one statement (no ";" outside quotes) with its quotes closed and `mark` took every placeholder; a mark
+// that returns false ends the scan.
+template <typename Mark>
+bool scanPlaceholders(const QByteArray& sql, Mark&& mark)
 {
-    const QByteArray in = sql.toUtf8();
-    QByteArray out;
-    out.reserve(in.size() + 16);
     char quote = 0;
-    int n = 0;
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in[i];
+    bool oneStatement = true;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
         if (quote != 0) {
             if (c == quote)
                 quote = 0;
         } else if (c == '\'' || c == '"') {
             quote = c;
-        } else if (c == '?') {
-            out.append(in.constData() + copied, i - copied).append('$').append(QByteArray::number(++n));
-            copied = i + 1;
+        } else if (c == ';') {
+            oneStatement = false;
+        } else if (c == '?' && !mark(i)) {
+            return false;
         }
     }
+    return oneStatement && quote == 0;
+}
+
+// The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2 ...).
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int n = 0;
+    qsizetype copied = 0;
+    scanPlaceholders(in, [&](qsizetype at) {
+        out.append(in.constData() + copied, at - copied).append('$').append(QByteArray::number(++n));
+        copied = at + 1;
+        return true;
+    });
     return out.append(in.constData() + copied, in.size() - copied);
 }
 
@@ -369,46 +385,36 @@ std::optional<QByteArray> PgStatement::copyText(const QString& select, const QVa
     const QByteArray in = select.toUtf8();
     QByteArray body;
     body.reserve(in.size() + 16 * values.size());
-    char quote = 0;
     qsizetype n = 0;
     qsizetype copied = 0;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == ';') {
-            return std::nullopt;
-        } else if (c == '?') {
-            if (n >= values.size())
-                return std::nullopt;
-            body.append(in.constData() + copied, i - copied);
-            copied = i + 1;
-            const QVariant& v = values.at(n++);
-            if (!v.isValid()) {
-                body.append("NULL");
-                continue;
-            }
-            // Quoted, the value's type follows from where it stands, as a parameter's does. Only a truth value and a
-            // number's exponent write letters.
-            if (v.typeId() == QMetaType::QByteArray)
-                return std::nullopt;
-            const bool letters = v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Double;
-            const qsizetype from = body.size() + 1;
-            body.append('\'');
-            addParamText(v, body);
-            for (qsizetype k = from; k < body.size(); ++k) {
-                const char b = body[k];
-                if (!((b >= '0' && b <= '9') || b == '-' || b == '+' || b == '.' || b == ':' || b == ' '
-                        || (letters && b >= 'a' && b <= 'z')))
-                    return std::nullopt;
-            }
-            body.append('\'');
+    const bool written = scanPlaceholders(in, [&](qsizetype at) {
+        if (n >= values.size())
+            return false;
+        body.append(in.constData() + copied, at - copied);
+        copied = at + 1;
+        const QVariant& v = values.at(n++);
+        if (!v.isValid()) {
+            body.append("NULL");
+            return true;
         }
-    }
-    if (quote != 0 || n != values.size())
+        // Quoted, the value's type follows from where it stands, as a parameter's does. Only a truth value and a
+        // number's exponent write letters.
+        if (v.typeId() == QMetaType::QByteArray)
+            return false;
+        const bool letters = v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Double;
+        const qsizetype from = body.size() + 1;
+        body.append('\'');
+        addParamText(v, body);
+        for (qsizetype k = from; k < body.size(); ++k) {
+            const char b = body[k];
+            if (!((b >= '0' && b <= '9') || b == '-' || b == '+' || b == '.' || b == ':' || b == ' '
+                    || (letters && b >= 'a' && b <= 'z')))
+                return false;
+        }
+        body.append('\'');
+        return true;
+    });
+    if (!written || n != values.size())
         return std::nullopt;
     body.append(in.constData() + copied, in.size() - copied);
     // The columns come from the same statement stopped before its first row, in the same round trip.
