@@ -467,19 +467,6 @@ const QString& ColumnTexts::text(const char* utf8, int length)
     return replaced.text;
 }
 
-QVariant ColumnTexts::value(const char* utf8, int length)
-{
-    // Not copied from a text kept here, it takes no count of its users raised now and lowered at the next value.
-    if (m_off || m_lookups < 32) {
-        if (!m_off)
-            ++m_lookups;
-        QVariant made(QMetaType::fromType<QString>());
-        *static_cast<QString*>(made.data()) = QString::fromUtf8(utf8, length);
-        return made;
-    }
-    return QVariant(text(utf8, length));
-}
-
 void ColumnTexts::useSlots(int count)
 {
     m_slots.assign(size_t(count), 0);

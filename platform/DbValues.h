@@ -31,8 +31,6 @@ class ColumnTexts {
 public:
     // Valid until the next call.
     const QString& text(const char* utf8, int length);
-    // The text as a value; one made for this value alone goes in as it is.
-    QVariant value(const char* utf8, int length);
 
 private:
     // `count` empty slots, a power of two.

@@ -539,7 +539,7 @@ QVariant PgStatement::cellValue(const char* text, int length, Oid type, ColumnTe
         break;
     }
     if (texts)
-        return texts->value(text, length);
+        return QVariant(texts->text(text, length));
     return QVariant(QString::fromUtf8(text, length));
 }
 

@@ -58,15 +58,7 @@ void ResultCells::clear()
 {
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const int first = int(b) << shift;
-        QVariant* const cells = blocks[b].cells;
-        const qsizetype made = qsizetype(std::clamp(count - first, 0, blocks[b].rows)) * width;
-        for (qsizetype i = 0; i < made; ++i) {
-            // A number, a truth value or NULL holds nothing to free: QVariant's destructor, a call for each cell,
-            // would only find that out.
-            const QVariant::Private& d = cells[i].data_ptr();
-            if (d.is_shared || (d.typeInterface() && d.typeInterface()->dtor))
-                cells[i].~QVariant();
-        }
+        std::destroy_n(blocks[b].cells, qsizetype(std::clamp(count - first, 0, blocks[b].rows)) * width);
         ::operator delete(blocks[b].cells);
     }
     blocks.clear();

@@ -220,7 +220,7 @@ QVariant SqliteStatement::cell(int i, Kind kind, ColumnTexts* texts) const
         }
         // A shared text goes into the cell without a copy between.
         if (texts && (kind == Kind::Text || kind == Kind::Storage))
-            return texts->value(text, length);
+            return QVariant(texts->text(text, length));
         QString value = texts ? texts->text(text, length) : QString::fromUtf8(text, length);
         switch (kind) {
         case Kind::Text:
