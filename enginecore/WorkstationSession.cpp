@@ -245,7 +245,8 @@ namespace {
 // The statements of one kind of booking, made once: a booking runs every minute on every workstation.
 struct BookingStatements {
     QString mark;    // the session's row; SQLite runs it first, in the booking's transaction
-    QString book;    // the booking, answering the balance after it; on PostgreSQL and without a computer the whole one
+    QString book;    // PostgreSQL and bookings without a computer: the whole booking, answering the balance
+    QString balance; // SQLite with a computer: the balance after the booking
 };
 
 // The balance after a booking. Values: the amount twice. A booking takes the balance down to nothing at most, and
@@ -290,7 +291,8 @@ const BookingStatements& bookingStatements(bool pg, bool raises, bool keyed, boo
             if (withComputer && !onPg) {
                 // The mark has tested the session, the key and the account in the same write transaction.
                 s.mark = mark;
-                s.book = book + QStringLiteral(" RETURNING LoggedIn, AccountAmount");
+                s.book = book;
+                s.balance = QStringLiteral("SELECT LoggedIn, AccountAmount FROM Tbl_Accounts WHERE ID = ?");
             } else if (withComputer) {
                 // PostgreSQL marks first and books only with the row it marked: one round trip, and a retry that
                 // waits on the row of its first try sees that row's key, which a test inside a subquery would not.
@@ -369,8 +371,10 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     ResultTable after;
     if (onComputer && !pg) {
         Transaction tx(db);
-        if (SessionClock::exec(db, sql.mark, values) > 0)
-            after = SessionClock::query(db, sql.book, bookValues);
+        if (SessionClock::exec(db, sql.mark, values) > 0) {
+            SessionClock::exec(db, sql.book, bookValues);
+            after = db.query(sql.balance, {AccountID});
+        }
         tx.commit();
     } else {
         after = SessionClock::queryPrepared(db, sql.book, values + bookValues);
