@@ -2,14 +2,15 @@
 
 #include "common/TextBuilder.h"
 
-#include <QHash>
 #include <QtEndian>
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -286,20 +287,22 @@ ZoneDay zoneDayOf(QDate date)
 template <typename MakeDate>
 ZoneDay zoneDay(qint64 julianDay, MakeDate date)
 {
-    thread_local QHash<qint64, ZoneDay> days;
-    thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
-    thread_local ZoneDay last;
-    if (julianDay == lastDay)
-        return last;
-    auto found = days.constFind(julianDay);
-    if (found == days.cend()) {
-        if (days.size() > 4096)
-            days.clear();
-        found = days.insert(julianDay, zoneDayOf(date()));
+    // Each day has its one place, taken over by another day of the same place (eleven years of days in a row): a
+    // lookup cheaper than a hash's in a list whose dates jump about. Made on a thread's first date only.
+    struct Known {
+        qint64 julianDay = std::numeric_limits<qint64>::min();
+        ZoneDay day;
+    };
+    using Days = std::array<Known, 4096>;
+    thread_local std::unique_ptr<Days> days;
+    if (!days)
+        days = std::make_unique<Days>();
+    Known& known = (*days)[std::size_t(julianDay) & (days->size() - 1)];
+    if (known.julianDay != julianDay) {
+        known.day = zoneDayOf(date());
+        known.julianDay = julianDay;
     }
-    lastDay = julianDay;
-    last = *found;
-    return last;
+    return known.day;
 }
 
 ZoneDay zoneDay(QDate date)

@@ -243,7 +243,7 @@ bool readCopyLines(PGconn* connection, std::chrono::steady_clock::time_point dea
         char* line = nullptr;
         const int length = PQgetCopyData(connection, &line, 1);
         if (length > 0) {
-            // Without its end of line.
+            // Without its end of line; libpq ends each line's buffer with a zero byte after it.
             if (copyLine)
                 (*copyLine)(line, line[length - 1] == '\n' ? length - 1 : length);
             PQfreemem(line);

@@ -57,9 +57,10 @@ inline constexpr int kPgLockTimeoutMs = 15000;
 // is not kept.
 // `latest`, when given, replaces the end of the wait that the server's limit sets for a statement started now: a
 // read in several round trips keeps the bound of one statement.
-// The lines of a COPY's rows go to `copyLine` as they come, each without its end of line (it must not throw).
+// The lines of a COPY's rows go to `copyLine` as they come, each without its end of line (it must not throw); the
+// line's bytes, up to and with line[length], are the callee's to change.
 using PgEachRow = std::function<void(const PGresult*)>;
-using PgCopyLine = std::function<void(const char* line, int length)>;
+using PgCopyLine = std::function<void(char* line, int length)>;
 PGresult* pgAwaitResult(PGconn* connection, std::chrono::milliseconds wait, bool& timedOut, bool askWhenLate = true,
     const PgEachRow* eachRow = nullptr,
     std::optional<std::chrono::steady_clock::time_point> latest = std::nullopt, const PgCopyLine* copyLine = nullptr);

@@ -75,28 +75,44 @@ QVariant zonedTimestamp(const QString& text)
     return QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
-// The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2 ...); a "?" inside quotes
-// stays. Scanned as UTF-8: the quotes and "?" are ASCII, which never occurs inside a longer character's bytes.
-QByteArray numberedPlaceholders(const QString& sql)
+// Hands the place of each "?" placeholder in `sql` (UTF-8) to `mark` in turn; a "?" inside quotes is text. Scanned as
+// bytes: the quotes, ";" and "?" are ASCII, which never occurs inside a longer character's bytes. True when the
+// text is one statement (no ";" outside quotes) with its quotes closed and `mark` took every placeholder; a mark
+// that returns false ends the scan.
+template <typename Mark>
+bool scanPlaceholders(const QByteArray& sql, Mark&& mark)
 {
-    const QByteArray in = sql.toUtf8();
-    QByteArray out;
-    out.reserve(in.size() + 16);
     char quote = 0;
-    int n = 0;
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in[i];
+    bool oneStatement = true;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
         if (quote != 0) {
             if (c == quote)
                 quote = 0;
         } else if (c == '\'' || c == '"') {
             quote = c;
-        } else if (c == '?') {
-            out.append(in.constData() + copied, i - copied).append('$').append(QByteArray::number(++n));
-            copied = i + 1;
+        } else if (c == ';') {
+            oneStatement = false;
+        } else if (c == '?' && !mark(i)) {
+            return false;
         }
     }
+    return oneStatement && quote == 0;
+}
+
+// The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2 ...).
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int n = 0;
+    qsizetype copied = 0;
+    scanPlaceholders(in, [&](qsizetype at) {
+        out.append(in.constData() + copied, at - copied).append('$').append(QByteArray::number(++n));
+        copied = at + 1;
+        return true;
+    });
     return out.append(in.constData() + copied, in.size() - copied);
 }
 
@@ -369,46 +385,36 @@ std::optional<QByteArray> PgStatement::copyText(const QString& select, const QVa
     const QByteArray in = select.toUtf8();
     QByteArray body;
     body.reserve(in.size() + 16 * values.size());
-    char quote = 0;
     qsizetype n = 0;
     qsizetype copied = 0;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == ';') {
-            return std::nullopt;
-        } else if (c == '?') {
-            if (n >= values.size())
-                return std::nullopt;
-            body.append(in.constData() + copied, i - copied);
-            copied = i + 1;
-            const QVariant& v = values.at(n++);
-            if (!v.isValid()) {
-                body.append("NULL");
-                continue;
-            }
-            // Quoted, the value's type follows from where it stands, as a parameter's does. Only a truth value and a
-            // number's exponent write letters.
-            if (v.typeId() == QMetaType::QByteArray)
-                return std::nullopt;
-            const bool letters = v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Double;
-            const qsizetype from = body.size() + 1;
-            body.append('\'');
-            addParamText(v, body);
-            for (qsizetype k = from; k < body.size(); ++k) {
-                const char b = body[k];
-                if (!((b >= '0' && b <= '9') || b == '-' || b == '+' || b == '.' || b == ':' || b == ' '
-                        || (letters && b >= 'a' && b <= 'z')))
-                    return std::nullopt;
-            }
-            body.append('\'');
+    const bool written = scanPlaceholders(in, [&](qsizetype at) {
+        if (n >= values.size())
+            return false;
+        body.append(in.constData() + copied, at - copied);
+        copied = at + 1;
+        const QVariant& v = values.at(n++);
+        if (!v.isValid()) {
+            body.append("NULL");
+            return true;
         }
-    }
-    if (quote != 0 || n != values.size())
+        // Quoted, the value's type follows from where it stands, as a parameter's does. Only a truth value and a
+        // number's exponent write letters.
+        if (v.typeId() == QMetaType::QByteArray)
+            return false;
+        const bool letters = v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Double;
+        const qsizetype from = body.size() + 1;
+        body.append('\'');
+        addParamText(v, body);
+        for (qsizetype k = from; k < body.size(); ++k) {
+            const char b = body[k];
+            if (!((b >= '0' && b <= '9') || b == '-' || b == '+' || b == '.' || b == ':' || b == ' '
+                    || (letters && b >= 'a' && b <= 'z')))
+                return false;
+        }
+        body.append('\'');
+        return true;
+    });
+    if (!written || n != values.size())
         return std::nullopt;
     body.append(in.constData() + copied, in.size() - copied);
     // The columns come from the same statement stopped before its first row, in the same round trip.
@@ -433,7 +439,7 @@ void PgStatement::awaitAnswer(int sent, PgRowReader* reader, std::optional<std::
             if (PQresultStatus(r) == PGRES_TUPLES_OK)
                 reader->takeColumns(r);
         };
-        const PgCopyLine line = [reader](const char* text, int length) { reader->takeLine(text, length); };
+        const PgCopyLine line = [reader](char* text, int length) { reader->takeLine(text, length); };
         m_result = pgAwaitResult(m_connection, wait, timedOut, true, &columns, latest, &line);
     } else if (sent != 0 && reader) {
         // Refused only where libpq cannot take it; the rows then come in the whole result.
@@ -578,11 +584,18 @@ void PgRowReader::takeColumns(const PGresult* columns) noexcept
     }
 }
 
-void PgRowReader::takeLine(const char* line, int length) noexcept
+bool PgRowReader::readLine(char* /*line*/, int /*length*/)
+{
+    return false;
+}
+
+void PgRowReader::takeLine(char* line, int length) noexcept
 {
     if (m_failure)
         return;
     try {
+        if (readLine(line, length))
+            return;
         if (!m_copyRow.parse(line, length, m_copyColumns))
             throw std::runtime_error("A row of the read does not hold the columns of its statement");
         read(m_copyRow);
@@ -591,25 +604,74 @@ void PgRowReader::takeLine(const char* line, int length) noexcept
     }
 }
 
-bool PgCopyRow::parse(const char* line, int length, int columns)
+namespace {
+
+// Undoes the escapes of COPY's text form in a cell's bytes from `escape`, its first backslash, up to its tab, in
+// place (which never lengthens it); returns the new end.
+char* unescapeCell(char* escape, const char* tab)
 {
-    // The cells are cut and their escapes undone in a copy of the line, which never grows by it; a tab after its
-    // end stops every scan.
-    if (std::size_t(length) + 1 > m_capacity) {
-        m_capacity = std::max<std::size_t>(std::size_t(length) + 1, m_capacity * 2);
-        m_bytes = std::make_unique_for_overwrite<char[]>(m_capacity);
+    char* out = escape;
+    const char* in = escape;
+    while (in < tab) {
+        if (*in != '\\') {
+            *out++ = *in++;
+            continue;
+        }
+        if (++in == tab)
+            break;
+        const char c = *in++;
+        switch (c) {
+        case 'b': *out++ = '\b'; break;
+        case 'f': *out++ = '\f'; break;
+        case 'n': *out++ = '\n'; break;
+        case 'r': *out++ = '\r'; break;
+        case 't': *out++ = '\t'; break;
+        case 'v': *out++ = '\v'; break;
+        case 'x':
+            if (in < tab && std::isxdigit(static_cast<unsigned char>(*in))) {
+                int value = 0;
+                for (int k = 0; k < 2 && in < tab && std::isxdigit(static_cast<unsigned char>(*in)); ++k, ++in)
+                    value = value * 16 + (*in <= '9' ? *in - '0' : (*in | 0x20) - 'a' + 10);
+                *out++ = char(value);
+            } else {
+                *out++ = c;
+            }
+            break;
+        default:
+            if (c >= '0' && c <= '7') {
+                int value = c - '0';
+                for (int k = 0; k < 2 && in < tab && *in >= '0' && *in <= '7'; ++k, ++in)
+                    value = value * 8 + (*in - '0');
+                *out++ = char(value);
+            } else {
+                *out++ = c;
+            }
+            break;
+        }
     }
-    char* const bytes = m_bytes.get();
-    std::memcpy(bytes, line, std::size_t(length));
-    bytes[length] = '\t';
+    return out;
+}
+
+// COPY's text of NULL, a cell of its own: "\N" up to the tab.
+bool isCopyNull(const char* cell, const char* tab)
+{
+    return tab == cell + 2 && cell[0] == '\\' && cell[1] == 'N';
+}
+
+} // namespace
+
+bool PgCopyRow::parse(char* line, int length, int columns)
+{
+    // A tab after the line's end stops every scan.
+    line[length] = '\t';
     m_texts.resize(std::size_t(columns));
     m_lengths.resize(std::size_t(columns));
     if (columns == 0)
         return length == 0;
     // Most cells hold no escape (a line with one NULL does): they are only cut.
-    const bool escaped = std::memchr(bytes, '\\', std::size_t(length)) != nullptr;
-    const char* const end = bytes + length;
-    char* in = bytes;
+    const bool escaped = std::memchr(line, '\\', std::size_t(length)) != nullptr;
+    const char* const end = line + length;
+    char* in = line;
     for (int column = 0;; ++column) {
         if (column == columns)
             return false;
@@ -620,55 +682,15 @@ bool PgCopyRow::parse(const char* line, int length, int columns)
         if (!escape) {
             m_lengths[std::size_t(column)] = int(tab - cell);
             *tab = '\0';
-            in = tab;
-        } else if (escape == cell && tab == cell + 2 && cell[1] == 'N') {
+        } else if (isCopyNull(cell, tab)) {
             m_lengths[std::size_t(column)] = -1;
             *cell = '\0';
-            in = tab;
         } else {
-            char* out = escape;
-            in = escape;
-            while (in < tab) {
-                if (*in != '\\') {
-                    *out++ = *in++;
-                    continue;
-                }
-                if (++in == tab)
-                    break;
-                const char c = *in++;
-                switch (c) {
-                case 'b': *out++ = '\b'; break;
-                case 'f': *out++ = '\f'; break;
-                case 'n': *out++ = '\n'; break;
-                case 'r': *out++ = '\r'; break;
-                case 't': *out++ = '\t'; break;
-                case 'v': *out++ = '\v'; break;
-                case 'x':
-                    if (in < tab && std::isxdigit(static_cast<unsigned char>(*in))) {
-                        int value = 0;
-                        for (int k = 0; k < 2 && in < tab && std::isxdigit(static_cast<unsigned char>(*in)); ++k, ++in)
-                            value = value * 16 + (*in <= '9' ? *in - '0' : (*in | 0x20) - 'a' + 10);
-                        *out++ = char(value);
-                    } else {
-                        *out++ = c;
-                    }
-                    break;
-                default:
-                    if (c >= '0' && c <= '7') {
-                        int value = c - '0';
-                        for (int k = 0; k < 2 && in < tab && *in >= '0' && *in <= '7'; ++k, ++in)
-                            value = value * 8 + (*in - '0');
-                        *out++ = char(value);
-                    } else {
-                        *out++ = c;
-                    }
-                    break;
-                }
-            }
+            char* const out = unescapeCell(escape, tab);
             m_lengths[std::size_t(column)] = int(out - cell);
             *out = '\0';
-            in = tab;
         }
+        in = tab;
         if (in >= end)
             return column + 1 == columns;
         ++in; // the tab
@@ -681,15 +703,44 @@ void PgRowReader::rethrowFailure() const
         std::rethrow_exception(m_failure);
 }
 
+void PgTableReader::setColumns(const PGresult* columns)
+{
+    m_table = ResultTable(columnNames(columns));
+    m_types = columnTypes(columns);
+    m_cells.clear();
+    for (const Oid type : m_types) {
+        switch (type) {
+        case kInt8:
+        case kInt2:
+        case kInt4:
+        case kOid:
+            m_cells.push_back(CopyCell::Integer);
+            break;
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            m_cells.push_back(CopyCell::Real);
+            break;
+        case kBool:
+            m_cells.push_back(CopyCell::Bool);
+            break;
+        case kTimestamp:
+            m_cells.push_back(CopyCell::Timestamp);
+            break;
+        default:
+            m_cells.push_back(CopyCell::Other);
+            break;
+        }
+    }
+    m_texts.assign(m_types.size(), ColumnTexts());
+    m_days.assign(m_types.size(), StoredDays());
+    m_started = true;
+}
+
 void PgTableReader::read(const PGresult* result, int row)
 {
-    if (!m_started) {
-        m_table = ResultTable(columnNames(result));
-        m_types = columnTypes(result);
-        m_texts.assign(m_types.size(), ColumnTexts());
-        m_days.assign(m_types.size(), StoredDays());
-        m_started = true;
-    }
+    if (!m_started)
+        setColumns(result);
     m_table.appendRowOf([&](int c) {
         // Only an empty text can be NULL, so libpq's NULL mark, a call of its own for every cell, is asked for only
         // then.
@@ -703,11 +754,92 @@ void PgTableReader::read(const PGresult* result, int row)
 
 void PgTableReader::describe(const PGresult* columns)
 {
-    m_table = ResultTable(columnNames(columns));
-    m_types = columnTypes(columns);
-    m_texts.assign(m_types.size(), ColumnTexts());
-    m_days.assign(m_types.size(), StoredDays());
-    m_started = true;
+    setColumns(columns);
+}
+
+bool PgTableReader::readLine(char* line, int length)
+{
+    if (m_types.empty())
+        return false;
+    // Each cell is made as the scan reaches it, numbers as their digits are read; a cell in any other form than the
+    // usual one (an escape, a long number) is cut and read as read(const PgCopyRow&) reads it. A tab after the
+    // line's end stops every scan.
+    line[length] = '\t';
+    const char* const end = line + length;
+    const bool escaped = std::memchr(line, '\\', std::size_t(length)) != nullptr;
+    const auto mismatch = [] {
+        throw std::runtime_error("A row of the read does not hold the columns of its statement");
+    };
+    char* in = line;
+    const auto cellAt = [&](int c) -> QVariant {
+        if (in > end)
+            mismatch();
+        char* const cell = in;
+        switch (m_cells[std::size_t(c)]) {
+        case CopyCell::Integer: {
+            // At most 18 digits, which always fit.
+            char* const first = cell + (*cell == '-' ? 1 : 0);
+            char* digit = first;
+            qint64 n = 0;
+            while (digit < first + 18 && *digit >= '0' && *digit <= '9')
+                n = n * 10 + (*digit++ - '0');
+            if (*digit == '\t' && digit != first) {
+                in = digit + 1;
+                return QVariant(first == cell ? n : -n);
+            }
+            break;
+        }
+        case CopyCell::Real: {
+            char* tab = cell;
+            while ((*tab >= '0' && *tab <= '9') || *tab == '.' || *tab == '-')
+                ++tab;
+            if (*tab == '\t' && tab != cell) {
+                if (const auto d = realOf(cell, int(tab - cell))) {
+                    in = tab + 1;
+                    return QVariant(*d);
+                }
+            }
+            break;
+        }
+        case CopyCell::Bool:
+            if ((*cell == 't' || *cell == 'f') && cell[1] == '\t') {
+                in = cell + 2;
+                return QVariant(*cell == 't');
+            }
+            break;
+        case CopyCell::Timestamp:
+            if (end - cell >= 19 && cell[19] == '\t') {
+                if (const std::optional<QDateTime> stored = m_days[std::size_t(c)].readLocal(cell, 19);
+                    stored && stored->isValid()) {
+                    in = cell + 20;
+                    return QVariant(*stored);
+                }
+            }
+            break;
+        case CopyCell::Other:
+            break;
+        }
+        char* const tab = static_cast<char*>(std::memchr(cell, '\t', std::size_t(end - cell) + 1));
+        in = tab + 1;
+        char* const escape = escaped ? static_cast<char*>(std::memchr(cell, '\\', std::size_t(tab - cell))) : nullptr;
+        if (escape && isCopyNull(cell, tab))
+            return QVariant();
+        char* const stop = escape ? unescapeCell(escape, tab) : tab;
+        *stop = '\0';
+        return PgStatement::cellValue(cell, int(stop - cell), m_types[std::size_t(c)], &m_texts[std::size_t(c)],
+            &m_days[std::size_t(c)]);
+    };
+    // The last cell ends the line: no half row and no row of another statement's width is kept.
+    const int last = int(m_types.size()) - 1;
+    m_table.appendRowOf([&](int c) {
+        if (c < last)
+            return cellAt(c);
+        QVariant value = cellAt(c);
+        if (in <= end)
+            mismatch();
+        return value;
+    });
+    return true;
 }
 
 void PgTableReader::read(const PgCopyRow& row)

@@ -28,16 +28,15 @@ class PgCells;
 // statement's result.
 class PgCopyRow {
 public:
-    // False when the line does not hold `columns` cells.
-    bool parse(const char* line, int length, int columns);
+    // The cells are cut and unescaped in the line itself, which must have a byte of room at line[length]; they
+    // stay valid while it does. False when the line does not hold `columns` cells.
+    bool parse(char* line, int length, int columns);
     bool isNull(int column) const { return m_lengths[std::size_t(column)] < 0; }
     const char* text(int column) const { return m_texts[std::size_t(column)]; }
     // 0 for NULL.
     int length(int column) const { return std::max(m_lengths[std::size_t(column)], 0); }
 
 private:
-    std::unique_ptr<char[]> m_bytes;
-    std::size_t m_capacity = 0;
     std::vector<const char*> m_texts;
     std::vector<int> m_lengths;
 };
@@ -53,6 +52,9 @@ public:
     // throw ends the reading as read()'s does.
     virtual void describe(const PGresult* columns) = 0;
     virtual void read(const PgCopyRow& row) = 0;
+    // A COPY line read straight from its text, whose bytes are the reader's to change (with a byte of room at
+    // line[length]); false leaves it to read(const PgCopyRow&).
+    virtual bool readLine(char* line, int length);
     // A text of several statements gives the rows of its last one, as PQexec does: each statement starts over.
     // (The cells reader hands out every row: it takes one statement.)
     virtual void restart() = 0;
@@ -63,7 +65,7 @@ public:
     void takeBlock(const PGresult* result) noexcept;
     // The columns of the rows a COPY sends, then each line of its text form.
     void takeColumns(const PGresult* columns) noexcept;
-    void takeLine(const char* line, int length) noexcept;
+    void takeLine(char* line, int length) noexcept;
     bool failed() const { return bool(m_failure); }
     void rethrowFailure() const;
 
@@ -80,13 +82,19 @@ public:
     void read(const PGresult* result, int row) override;
     void describe(const PGresult* columns) override;
     void read(const PgCopyRow& row) override;
+    bool readLine(char* line, int length) override;
     void restart() override;
     // The rows read; the columns of `last`, the statement's result after its rows, when no row came.
     ResultTable table(const PGresult* last);
 
 private:
+    // How a COPY line's cell is read: the common forms straight from the line, any other as cellValue reads it.
+    enum class CopyCell : unsigned char { Integer, Real, Bool, Timestamp, Other };
+    void setColumns(const PGresult* columns);
+
     ResultTable m_table;
     std::vector<Oid> m_types;
+    std::vector<CopyCell> m_cells;
     std::vector<ColumnTexts> m_texts;
     std::vector<StoredDays> m_days;
     bool m_started = false;
