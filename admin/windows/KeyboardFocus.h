@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QWindow;
-struct xcb_key_press_event_t;
 
 namespace cafe::admin {
 
@@ -41,24 +40,10 @@ private:
         QPointer<QWindow> fromWindow;
         QPointer<const QWidget> to;
     };
-    // Where the keys of the window `from` (by its X window, or by `fromWindow` where given) go now; null: nowhere.
-    const QWidget* targetOf(WId from, const QWindow* fromWindow) const;
-    // A key the X server sent: false where it is left to the program (its window takes it), else sent on.
-    bool sendsOn(uint8_t responseType, const xcb_key_press_event_t& key);
+    const QWidget* targetOf(WId from) const;
     // Sends a key on to `to`; false where there is no X server.
     bool sendOn(uint8_t type, uint8_t code, uint16_t state, uint32_t time, const QWidget& to);
     QList<Handed> m_handed;
-    struct RawKey {
-        WId window;
-        uint8_t type;
-        uint8_t code;
-        uint16_t state;
-        uint32_t time;
-    };
-    // The keys the X server sent that the program has not handed to a window yet, in order.
-    QList<RawKey> m_unread;
-    // Keys of a window gone that were sent on before the program handed them: its own events of them are dropped.
-    QList<RawKey> m_resent;
     // Keys sent on that have not come back yet, and where they went: later keys go the same way meanwhile, so that
     // none overtakes them.
     int m_onTheWay = 0;
