@@ -2298,13 +2298,17 @@ TEST_F(WorkstationUser, SilentCallersOnTheDesktopSocketHoldUpNoAnswer)
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof address.sun_path - 1));
         int connected = 0;
+        int firstError = 0;
         for (int i = 0; i < 2000; ++i) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
             if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
                 ++connected;
+            else if (firstError == 0)
+                firstError = errno;
         }
-        const char done = connected > 0 ? 'y' : 'n';
-        if (::write(ready[1], &done, 1) != 1)
+        // Why none connected, if so: seen once beside a loaded machine, and not again.
+        const char done[2] = {connected > 0 ? 'y' : 'n', char(firstError)};
+        if (::write(ready[1], done, 2) != 2)
             ::_exit(1);
         ::pause();
         ::_exit(0);
@@ -2314,10 +2318,10 @@ TEST_F(WorkstationUser, SilentCallersOnTheDesktopSocketHoldUpNoAnswer)
         ::kill(caller, SIGKILL);
         ::waitpid(caller, nullptr, 0);
     });
-    char done = 0;
-    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    char done[2] = {};
+    ASSERT_EQ(::read(ready[0], done, 2), 2);
     ::close(ready[0]);
-    EXPECT_EQ(done, 'y');
+    EXPECT_EQ(done[0], 'y') << "the first failed connect: " << std::strerror(done[1]);
     EXPECT_EQ(ask("USER"), QByteArray("OK\n"));
     EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
 }
