@@ -64,6 +64,7 @@ public:
 
     // The columns of the last select.
     int columns() const { return m_columns; }
+    sqlite3* handle() const { return m_db; }
 
     // The rows of one statement, each value read by its type.
     long long select(const BareQuery& q)
@@ -397,41 +398,59 @@ public:
     void commit() { m_pg ? m_pg->commit() : m_sqlite->commit(); }
     void rollback() { m_pg ? m_pg->rollback() : m_sqlite->rollback(); }
 
-    // One booking: a bare UPDATE of the row, committed (autocommit on PostgreSQL; BEGIN IMMEDIATE .. COMMIT on
-    // SQLite, WAL, synchronous FULL).
+    // One booking: a bare UPDATE of the row, committed. Its fastest form on SQLite (WAL, synchronous FULL) is the
+    // UPDATE alone in autocommit, which commits as it ends with no BEGIN and COMMIT to step through (some 8% fewer
+    // instructions than BEGIN IMMEDIATE, UPDATE, COMMIT); the benchmarks time both and hold the engine against the
+    // faster. PostgreSQL: one UPDATE in autocommit.
+    enum class SqliteBooking { Autocommit, Immediate };
     static constexpr const char* bookingStatement = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
-    static const char* bookingAnchorText(bool pg)
+    static const char* bookingAnchorText(bool pg, SqliteBooking form = SqliteBooking::Autocommit)
     {
-        return pg ? "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2 (libpq, prepared once, "
-                    "autocommit)"
-                  : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; COMMIT "
-                    "(sqlite3 API, each statement prepared once, WAL, synchronous FULL)";
+        if (pg)
+            return "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - $1 WHERE ID = $2 (libpq, prepared once, "
+                   "autocommit)";
+        return form == SqliteBooking::Autocommit
+            ? "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ? (sqlite3 API, prepared once, "
+              "autocommit, WAL, synchronous FULL)"
+            : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; COMMIT "
+              "(sqlite3 API, each statement prepared once, WAL, synchronous FULL)";
     }
     // The same minute's booking as the engine's on SQLite: its one statement, typed here and prepared once, in
     // autocommit. The account's row alone, tested for the session on the computer and the key and booked by
-    // difference.
+    // difference; the balance it wrote handed back through a function of this connection's own, as the engine's is.
     static constexpr const char* keyedBookStatement =
-        "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = CASE WHEN AccountAmount "
-        "- ? >= 0 THEN ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) WHEN AccountAmount < 0 THEN AccountAmount ELSE 0 "
-        "END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND LoggedIn = TRUE AND SessionComputerID = ? AND "
-        "(SessionBookingKey IS NULL OR SessionBookingKey < ?) AND AccountAmount IS NOT NULL RETURNING LoggedIn, "
-        "AccountAmount";
+        "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = booked(CASE WHEN "
+        "AccountAmount - ? >= 0 THEN ROUND(CAST(AccountAmount - ? AS NUMERIC), 4) WHEN AccountAmount < 0 THEN "
+        "AccountAmount ELSE 0 END), DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND LoggedIn = TRUE AND "
+        "SessionComputerID = ? AND (SessionBookingKey IS NULL OR SessionBookingKey < ?) AND AccountAmount IS NOT NULL";
     static constexpr const char* keyedBookingAnchorText =
-        "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = CASE WHEN AccountAmount "
-        "- ? >= 0 THEN ROUND(..) .. END, DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND LoggedIn = TRUE AND "
-        "SessionComputerID = ? AND <an older key> RETURNING LoggedIn, AccountAmount (sqlite3 API, prepared once, "
-        "autocommit, WAL, synchronous FULL)";
-    void bookKeyed(long long account, long long computer, long long key)
+        "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = booked(CASE WHEN "
+        "AccountAmount - ? >= 0 THEN ROUND(..) .. END), DateLastModified = ?, BalanceNext = ? WHERE ID = ? AND "
+        "LoggedIn = TRUE AND SessionComputerID = ? AND <an older key> (sqlite3 API, prepared once, autocommit, WAL, "
+        "synchronous FULL; booked() a function of the connection that keeps the balance)";
+    // The balance the last keyed booking wrote.
+    double bookKeyed(long long account, long long computer, long long key)
     {
+        if (!m_bookedFunction) {
+            sqlite3_create_function(m_sqlite->handle(), "booked", 1, SQLITE_UTF8, &m_booked,
+                [](sqlite3_context* ctx, int, sqlite3_value** v) {
+                    *static_cast<double*>(sqlite3_user_data(ctx)) = sqlite3_value_double(v[0]);
+                    sqlite3_result_value(ctx, v[0]);
+                },
+                nullptr, nullptr);
+            m_bookedFunction = true;
+        }
         const std::string now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
-        m_sqlite->select({keyedBookStatement, {now, key, 0.01, 0.01, now, 1LL, account, computer, key}});
+        if (m_sqlite->exec({keyedBookStatement, {now, key, 0.01, 0.01, now, 1LL, account, computer, key}}) != 1)
+            throw std::runtime_error("the bare keyed booking booked nothing");
+        return m_booked;
     }
 
-    void book(long long account)
+    void book(long long account, SqliteBooking form = SqliteBooking::Autocommit)
     {
         const BareQuery update{bookingStatement, {0.01, account}};
-        if (m_pg) {
-            m_pg->exec(update);
+        if (m_pg || form == SqliteBooking::Autocommit) {
+            exec(update);
             return;
         }
         m_sqlite->begin();
@@ -442,6 +461,8 @@ public:
 private:
     std::unique_ptr<BareSqlite> m_sqlite;
     std::unique_ptr<BarePg> m_pg;
+    bool m_bookedFunction = false;
+    double m_booked = 0;
 };
 
 inline double median(std::vector<double> v)

@@ -1,8 +1,9 @@
 #pragma once
 
 // The booking figure of speedbench and sessionbench, measured one way in both: one engine booking (a new engine
-// object, as the workstation client makes it) against one bare booking of the same row on a kept connection
-// (Bare::book), and on SQLite the engine's own statement on that connection (Bare::bookKeyed). They take
+// object, as the workstation client makes it) against the faster of the bare bookings of the same row on a kept
+// connection (Bare::book, on SQLite in both its forms), and on SQLite the engine's own statement on that connection
+// (Bare::bookKeyed). They take
 // turns, each first in its turn, and nothing else runs between them: a connection
 // opened and closed beside them (a server process starting and ending) slowed whichever came next by a third or more.
 
@@ -11,6 +12,7 @@
 #include "platform/ObjectFactory.h"
 #include "platform/WorkstationDataAccess.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -19,7 +21,9 @@ namespace cafe::bench {
 
 struct BookingMedians {
     double engineMs = 0;
+    // The faster of the bare forms (SQLite: the UPDATE in autocommit, or BEGIN IMMEDIATE, UPDATE, COMMIT).
     double bareMs = 0;
+    Bare::SqliteBooking bareForm = Bare::SqliteBooking::Autocommit;
     // SQLite: the engine's own statement on a kept connection (Bare::bookKeyed); 0 on PostgreSQL.
     double sameStatementsMs = 0;
 };
@@ -65,6 +69,12 @@ inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 acc
         bare.book(account);
         return msSince(t);
     };
+    auto bareImmediate = [&] {
+        QElapsedTimer t;
+        t.start();
+        bare.book(account, Bare::SqliteBooking::Immediate);
+        return msSince(t);
+    };
     // The keys go on from the engine's, so that each of these books too.
     auto sameStatements = [&] {
         QElapsedTimer t;
@@ -74,8 +84,10 @@ inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 acc
     };
     using Side = std::function<double()>;
     std::vector<Side> sides{engineBooking, bareBooking};
-    if (!pg)
+    if (!pg) {
         sides.push_back(sameStatements);
+        sides.push_back(bareImmediate);
+    }
     std::vector<std::vector<double>> medians(sides.size());
     for (int r = 0; r < reps; ++r) {
         std::vector<std::vector<double>> ms(sides.size());
@@ -88,7 +100,12 @@ inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 acc
         for (std::size_t side = 0; side < sides.size(); ++side)
             medians[side].push_back(median(ms[side]));
     }
-    return {median(medians[0]), median(medians[1]), pg ? 0.0 : median(medians[2])};
+    if (pg)
+        return {median(medians[0]), median(medians[1])};
+    const double autocommit = median(medians[1]);
+    const double immediate = median(medians[3]);
+    return {median(medians[0]), std::min(autocommit, immediate),
+        immediate < autocommit ? Bare::SqliteBooking::Immediate : Bare::SqliteBooking::Autocommit, median(medians[2])};
 }
 
 } // namespace cafe::bench

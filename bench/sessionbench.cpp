@@ -570,15 +570,13 @@ public:
             Bare(locator, m_backend.postgres).exec(update);
             freshTimes.push_back(millis(Clock::now() - t0));
         }
-        // In memory what the engine's statement tests beside the bare UPDATE shows most: there its goal is against
-        // the engine's own statement.
-        const bool inMemory = m_backend.name.endsWith(QLatin1String("tmpfs"));
         std::printf("%-10s engine booking median %.3f ms; bare UPDATE of the same row on a kept connection %.3f ms: "
-                    "%s; bare UPDATE on a new connection %.3f ms\n",
+                    "%s, load %s; bare UPDATE on a new connection %.3f ms\n",
             qPrintable(m_backend.name), m.engineMs, m.bareMs,
-            qPrintable(cafe::bench::ratioText(m.engineMs, m.bareMs, inMemory ? QString() : QStringLiteral("<= 1.3x"))),
+            qPrintable(cafe::bench::ratioText(m.engineMs, m.bareMs, QStringLiteral("<= 1.3x"))), qPrintable(loadNow()),
             percentile(freshTimes, 0.5));
-        std::printf("           anchor: %s\n", cafe::bench::Bare::bookingAnchorText(m_backend.postgres));
+        std::printf("           anchor (the faster bare form): %s\n",
+            cafe::bench::Bare::bookingAnchorText(m_backend.postgres, m.bareForm));
         if (!m_backend.postgres) {
             std::printf("           the same statement on a kept connection %.3f ms: %s\n", m.sameStatementsMs,
                 qPrintable(cafe::bench::ratioText(m.engineMs, m.sameStatementsMs, QStringLiteral("<= 1.3x"))));

@@ -411,15 +411,21 @@ void memoryFigure(const QString& locator, const QString& backend, QTextStream& o
 void bookingFigure(const QString& locator, const QString& backend, QTextStream& out)
 {
     const bool pg = backend == QLatin1String("PostgreSQL");
-    out << "anchor: " << Bare::bookingAnchorText(pg) << "\n";
+    if (pg)
+        out << "anchor: " << Bare::bookingAnchorText(pg) << "\n";
+    else
+        out << "anchor: the faster of " << Bare::bookingAnchorText(pg) << " and "
+            << Bare::bookingAnchorText(pg, Bare::SqliteBooking::Immediate) << "\n";
     if (!pg)
         out << "anchor (the same statements): " << Bare::keyedBookingAnchorText << "\n";
     auto figure = [&](const QString& cafe, const QString& what) {
         const qint64 account = Database::open(cafe).scalar(QStringLiteral("SELECT MIN(ID) FROM Tbl_Accounts")).toLongLong();
         const BookingMedians m = bookingMedians(cafe, pg, account, QStringLiteral("KolmDataEngine.clsDataAccess"), reps);
         const QString name = backend + QStringLiteral(" booking") + what;
-        // On tmpfs the two WAL pages of the session's row weigh on the engine's side alone: its goal is the same statements'.
-        printRatio(out, name + QStringLiteral(", ms"), m.engineMs, m.bareMs, what.isEmpty() ? QStringLiteral("<= 1.3x") : QString());
+        out << name << ": the faster bare form is "
+            << (m.bareForm == Bare::SqliteBooking::Autocommit || pg ? "the UPDATE in autocommit" : "BEGIN IMMEDIATE, UPDATE, COMMIT")
+            << "\n";
+        printRatio(out, name + QStringLiteral(", ms"), m.engineMs, m.bareMs, QStringLiteral("<= 1.3x"));
         if (!pg)
             printRatio(out, name + QStringLiteral(" / the same statements, ms"), m.engineMs, m.sameStatementsMs,
                 QStringLiteral("<= 1.3x"));

@@ -127,6 +127,12 @@ ResultTable SessionClock::query(Database& db, const QString& sql, const QVariant
     return db.query(text, bound);
 }
 
+int SessionClock::execAnswering(Database& db, const QString& sql, const QVariantList& values, QVariantList& answered)
+{
+    const auto [text, bound] = withServerClock(sql, values);
+    return db.execAnswering(text, bound, answered);
+}
+
 ResultTable SessionClock::queryPrepared(Database& db, const QString& sql, const QVariantList& values)
 {
     const auto [text, bound] = withServerClock(sql, values);
@@ -285,7 +291,9 @@ const QString& bookStatement()
 
 // A minute's booking in one statement on the account's row alone, answering LoggedIn and the balance, made once
 // per kind: a booking runs every minute on every workstation. With a computer, the account's marks of its open
-// session test that the session is on that computer and that the key is newer, and take the minute and the key.
+// session test that the session is on that computer and that the key is newer, and take the minute and the key;
+// LoggedIn is then true wherever it books, and SQLite answers the balance through cafe_answer (slot 0), not
+// RETURNING, whose table of returned rows cost half again the booking's instructions.
 // Values: [the time, [the key,]] the amount twice, the time, true, the account[, the computer[, the key]].
 const QString& bookingStatement(bool pg, bool raises, bool keyed, bool onComputer)
 {
@@ -293,11 +301,13 @@ const QString& bookingStatement(bool pg, bool raises, bool keyed, bool onCompute
         std::array<QString, 16> made;
         for (int i = 0; i < 16; ++i) {
             const bool onPg = i & 8, raising = i & 4, withKey = i & 2, withComputer = i & 1;
+            const bool answering = withComputer && !onPg;
             QString set = QStringLiteral("UPDATE Tbl_Accounts SET ");
             if (withComputer)
                 set += withKey ? QStringLiteral("SessionLastBooked = ?, SessionBookingKey = ?, ")
                                : QStringLiteral("SessionLastBooked = ?, ");
-            set += QStringLiteral("AccountAmount = %1, DateLastModified = ?, BalanceNext = ?").arg(bookedAmount());
+            set += QStringLiteral("AccountAmount = %1, DateLastModified = ?, BalanceNext = ?")
+                       .arg(answering ? QStringLiteral("cafe_answer(0, %1)").arg(bookedAmount()) : bookedAmount());
             QString where = QStringLiteral(" WHERE ID = ?");
             if (withComputer) {
                 where += QStringLiteral(" AND %1 AND SessionComputerID = ?").arg(loggedInByKey(onPg));
@@ -306,7 +316,7 @@ const QString& bookingStatement(bool pg, bool raises, bool keyed, bool onCompute
             }
             if (raising)
                 where += QStringLiteral(" AND AccountAmount IS NOT NULL");
-            made[std::size_t(i)] = set + where + QStringLiteral(" RETURNING LoggedIn, AccountAmount");
+            made[std::size_t(i)] = set + where + (answering ? QString() : QStringLiteral(" RETURNING LoggedIn, AccountAmount"));
         }
         return made;
     }();
@@ -400,8 +410,17 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
         if (BookingKey != 0)
             values << BookingKey;
     }
-    const ResultTable after =
-        SessionClock::queryPrepared(db, bookingStatement(pg, raises, BookingKey != 0, onComputer), values);
+    const QString& sql = bookingStatement(pg, raises, BookingKey != 0, onComputer);
+    ResultTable after;
+    if (onComputer && !pg) {
+        QVariantList answered;
+        if (SessionClock::execAnswering(db, sql, values, answered) == 1) {
+            ReturnAmount = toDouble(answered.value(0));
+            return true;
+        }
+    } else {
+        after = SessionClock::queryPrepared(db, sql, values);
+    }
     if (after.rowCount() == 0 && onComputer) {
         const ResultTable now = db.query(
             QStringLiteral("SELECT AccountAmount, CASE WHEN %1 AND SessionComputerID = ? THEN 1 ELSE 0 END "

@@ -43,6 +43,7 @@ public:
     static int exec(Database& db, const QString& sql, const QVariantList& values = {});
     static ResultTable query(Database& db, const QString& sql, const QVariantList& values = {});
     static ResultTable queryPrepared(Database& db, const QString& sql, const QVariantList& values = {});
+    static int execAnswering(Database& db, const QString& sql, const QVariantList& values, QVariantList& answered);
     static qint64 insert(Database& db, const QString& sql, const QVariantList& values = {});
 
 private:

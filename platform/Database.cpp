@@ -773,6 +773,19 @@ int Database::exec(const QString& sql, const QVariantList& params)
     return runPg(st, sql, params, nullptr);
 }
 
+int Database::execAnswering(const QString& sql, const QVariantList& params, QVariantList& answered)
+{
+    State& st = state();
+    if (st.backend != Backend::SQLite)
+        throw DbError(DbError::InvalidArgument, QStringLiteral("cafe_answer is SQLite's (statement: %1)").arg(firstLine(sql)));
+    QVariantList& onThread = answeredOnThisThread();
+    onThread.clear();
+    const int changed = runSqlite(st, sql, params, nullptr);
+    answered.swap(onThread);
+    onThread.clear();
+    return changed;
+}
+
 ResultTable Database::query(const QString& sql, const QVariantList& params, Rows rowCount)
 {
     State& st = state();

@@ -130,6 +130,11 @@ public:
     // eachRow throws ends the read and comes out of forEachRow.
     void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowCells&)>& eachRow,
         Rows rows = Rows::Few);
+    // SQLite: a write whose SET wraps values in cafe_answer(n, value) (n from 0 to 7), which gives them back by n in
+    // `answered` as the last row it changed held them; returns the rows changed. A one-row UPDATE so answers what
+    // it wrote without RETURNING, which SQLite carries out through a table of the returned rows: a minute's booking
+    // took half again the instructions with it. PostgreSQL has RETURNING at no such cost: it raises there.
+    int execAnswering(const QString& sql, const QVariantList& params, QVariantList& answered);
     // Runs an INSERT and returns the new row's id from the statement itself (RETURNING).
     qint64 insert(const QString& sql, const QVariantList& params = {}, const QString& idColumn = QStringLiteral("ID"));
     // First column of the first row; null QVariant when there is no row.

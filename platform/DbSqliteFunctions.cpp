@@ -249,6 +249,49 @@ void functionDateTrunc(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
+QVariantList& answeredOnThisThread()
+{
+    thread_local QVariantList answered;
+    return answered;
+}
+
+namespace {
+
+// cafe_answer(n, value): value, kept in slot n of this thread's answers.
+void functionAnswer(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const sqlite3_int64 slot = sqlite3_value_int64(argv[0]);
+    if (slot < 0 || slot >= kAnswerSlots) {
+        sqlite3_result_error(ctx, "cafe_answer: no such slot", -1);
+        return;
+    }
+    QVariantList& answered = answeredOnThisThread();
+    if (answered.size() <= slot)
+        answered.resize(slot + 1);
+    sqlite3_value* value = argv[1];
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        answered[slot] = QVariant(qint64(sqlite3_value_int64(value)));
+        break;
+    case SQLITE_FLOAT:
+        answered[slot] = QVariant(sqlite3_value_double(value));
+        break;
+    case SQLITE_TEXT:
+        answered[slot] = QVariant(utf8Arg(value));
+        break;
+    case SQLITE_BLOB:
+        answered[slot] = QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+        break;
+    default:
+        answered[slot] = QVariant();
+        break;
+    }
+    sqlite3_result_value(ctx, value);
+}
+
+} // namespace
+
 void registerSqliteFunctions(sqlite3* h)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -268,6 +311,10 @@ void registerSqliteFunctions(sqlite3* h)
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(h, "date_trunc", 2, flags, nullptr, functionDateTrunc, nullptr, nullptr,
                                         nullptr);
+    // Called once for each row a write changes: neither deterministic nor for a schema's triggers and views.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(h, "cafe_answer", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, functionAnswer,
+            nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         throw DbError(DbError::ConnectionFailed,
                       QStringLiteral("Cannot register text functions: %1\r\n\r\nDie Textfunktionen der Datenbank lassen sich nicht einrichten.").arg(QString::fromUtf8(sqlite3_errstr(rc))),

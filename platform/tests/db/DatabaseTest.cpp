@@ -793,6 +793,28 @@ TEST_P(DatabaseTest, APreparedStatementRunsAgainWithNewValuesOnItsKeptConnection
     EXPECT_THROW(kept.queryPrepared(QStringLiteral("SELECT Name FROM Nobody WHERE ID = ?"), {anna}), DbError);
 }
 
+// A write hands back what it wrote into the row it changed through cafe_answer, by slot; nothing when it changed
+// no row, and nothing left over from the write before.
+TEST_P(DatabaseTest, AWriteAnswersWhatItWroteIntoTheRowItChanged)
+{
+    const QString book = QStringLiteral(
+        "UPDATE People SET Balance = cafe_answer(1, COALESCE(Balance, 10) - ?), Name = cafe_answer(0, Name || '!') "
+        "WHERE ID = ? AND Member = ?");
+    QVariantList answered;
+    if (GetParam() == Backend::PostgreSQL) {
+        EXPECT_THROW(db->execAnswering(book, {1.5, 1, false}, answered), DbError);
+        return;
+    }
+    const qint64 anna = addPerson(QStringLiteral("Anna"));
+    EXPECT_EQ(db->execAnswering(book, {1.5, anna, false}, answered), 1);
+    EXPECT_EQ(answered, (QVariantList{QStringLiteral("Anna!"), 8.5}));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Balance FROM People WHERE ID = ?"), {anna}).toDouble(), 8.5);
+    EXPECT_EQ(db->execAnswering(book, {1.5, anna, true}, answered), 0);
+    EXPECT_TRUE(answered.isEmpty());
+    EXPECT_THROW(db->execAnswering(QStringLiteral("UPDATE People SET Visits = cafe_answer(8, 1)"), {}, answered),
+        DbError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) {
                              return std::string(info.param == Backend::SQLite ? "SQLite" : "PostgreSQL");
