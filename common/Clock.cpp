@@ -97,7 +97,8 @@ QDateTime wholeSeconds(const QDateTime& time)
 
 QDateTime SystemClock::now() const
 {
-    return wholeSeconds(QDateTime::currentDateTime());
+    // The instant in whole seconds, made local once: setting the time of day on a local time converts it twice more.
+    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
 }
 
 std::chrono::milliseconds SystemClock::steady() const

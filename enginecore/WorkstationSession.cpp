@@ -399,6 +399,7 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     const bool onComputer = ComputerID != 0;
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
     QVariantList values;
+    values.reserve(9);
     if (onComputer) {
         values << clock.now();
         if (BookingKey != 0)

@@ -12,6 +12,7 @@
 #include "platform/StatementObserver.h"
 #include "platform/StatementFault.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -186,6 +187,10 @@ struct ReadLocator {
     bool uri = false;
     bool pgForm = false; // read as a PostgreSQL locator
     PgParams pg;
+    // An SQLite file named by its whole path: its key among the kept connections and its name for the system,
+    // made once (a relative path's key follows the working folder and is made at each open).
+    QString sqliteKey;
+    QByteArray encodedPath;
 };
 
 const ReadLocator& readLocator(const QString& locator)
@@ -197,6 +202,11 @@ const ReadLocator& readLocator(const QString& locator)
         read.text = locator;
         read.uri = isUri(locator);
         read.pgForm = parsePg(locator, read.pg);
+        const QString path = locator.trimmed();
+        if (!read.uri && !read.pgForm && QDir::isAbsolutePath(path)) {
+            read.sqliteKey = QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
+            read.encodedPath = QFile::encodeName(path);
+        }
         last = std::move(read);
     }
     return last;
@@ -260,15 +270,17 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     if (path.isEmpty())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("No database given\r\n\r\nEs ist keine Datenbank angegeben."), {},
                       FailureKind::NoDatabase);
-    const QFileInfo info(path);
     // A kept connection is taken up again while the path still names the file it has open and it is idle. The
     // file's identity alone shows that it is there and no folder: each booking opens, and every look at the path
-    // is a call into the system.
+    // is a call into the system. A whole path's key and name are the locator's, made once.
     const bool readOnly = mode == OpenMode::ReadOnly;
     const bool reusable = (mode == OpenMode::Reusable || readOnly) && poolingEnabled.load();
-    const QString sqliteKey = QStringLiteral("sqlite:") + info.absoluteFilePath();
+    const bool whole = !read.sqliteKey.isEmpty();
+    const QString sqliteKey = whole ? read.sqliteKey : QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
     const QString poolKey = readOnly ? readOnlyPoolKey(sqliteKey) : sqliteKey;
-    if (const FileIdentity current = reusable ? identityOf(path) : FileIdentity{}; !(current == FileIdentity{})) {
+    const FileIdentity current =
+        !reusable ? FileIdentity{} : whole ? identityOf(read.encodedPath) : identityOf(QFile::encodeName(path));
+    if (!(current == FileIdentity{})) {
         for (auto idle = threadPool().take(poolKey); idle; idle = threadPool().take(poolKey)) {
             if (!(idle->file == current) || !sqliteIdle(idle->handle)) {
                 dropConnection(idle->handle);
@@ -285,6 +297,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
             return Database(std::move(reused));
         }
     }
+    const QFileInfo info(path);
     if (mode != OpenMode::CreateIfMissing && !info.exists())
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Database file not found: %1\r\n\r\nDie Datenbankdatei %1 gibt es nicht.").arg(path), {},
                       FailureKind::NoDatabase, path);
@@ -320,7 +333,7 @@ Database Database::open(const QString& locator, OpenMode mode, const QStringList
     if (!readOnly)
         state->turn.queue = writeQueueFor(canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical);
     state->connectionName = uniqueConnectionName();
-    state->file = identityOf(path);
+    state->file = identityOf(QFile::encodeName(path));
     state->sqlite = handle;
     Database result(std::move(state)); // removes the connection again if anything below throws
     try {

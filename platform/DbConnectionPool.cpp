@@ -73,10 +73,10 @@ std::optional<IdleConnection> ConnectionPool::take(const QString& locator)
         return std::nullopt;
 }
 
-FileIdentity identityOf(const QString& path)
+FileIdentity identityOf(const QByteArray& encodedPath)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(encodedPath.constData(), &st) != 0)
         return {};
     return {quint64(st.st_dev), quint64(st.st_ino)};
 }

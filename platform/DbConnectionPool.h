@@ -4,6 +4,7 @@
 
 #include "platform/DbWriteQueue.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -32,7 +33,7 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 // {0, 0} when there is no such file.
-FileIdentity identityOf(const QString& path);
+FileIdentity identityOf(const QByteArray& encodedPath);
 
 struct IdleConnection {
     QString locator;

@@ -69,12 +69,17 @@ QVariant bindValue(const QVariant& v, Database::Backend backend)
 {
     if (!v.isValid())
         return QVariant();
+    // The common types are read in place: a conversion through QVariant's type system cost more than the binding.
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return backend == Database::Backend::SQLite ? QVariant(qint64(v.toBool() ? 1 : 0)) : QVariant(v.toBool());
+    case QMetaType::Bool: {
+        const bool b = *static_cast<const bool*>(v.constData());
+        return backend == Database::Backend::SQLite ? QVariant(qint64(b ? 1 : 0)) : QVariant(b);
+    }
     case QMetaType::Int:
-    case QMetaType::UInt:
+        return QVariant(qint64(*static_cast<const int*>(v.constData())));
     case QMetaType::LongLong:
+        return v;
+    case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
@@ -89,7 +94,7 @@ QVariant bindValue(const QVariant& v, Database::Backend backend)
         return QVariant(v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
+        const double d = v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData()) : v.toDouble();
         if (!std::isfinite(d))
             throw DbError(DbError::InvalidArgument, QStringLiteral("Number value is not finite"));
         return QVariant(d);
@@ -101,10 +106,22 @@ QVariant bindValue(const QVariant& v, Database::Backend backend)
     case QMetaType::QChar:
         return QVariant(QString(v.toChar()));
     case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
+        const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
         if (!dt.isValid())
             return QVariant();
-        return QVariant(dateTimeText(dt.toLocalTime()));
+        // A statement often writes one time twice (a booking: its minute and the row's change).
+        thread_local QDateTime lastTime;
+        thread_local QString lastText;
+        // A local time's text is its wall-clock time whatever the zone does meanwhile.
+        const bool local = dt.timeSpec() == Qt::LocalTime;
+        if (local && lastTime.isValid() && dt == lastTime)
+            return QVariant(lastText);
+        QString text = dateTimeText(dt.toLocalTime());
+        if (local) {
+            lastTime = dt;
+            lastText = text;
+        }
+        return QVariant(std::move(text));
     }
     case QMetaType::QDate: {
         const QDate d = v.toDate();

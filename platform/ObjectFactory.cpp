@@ -21,7 +21,15 @@ QHash<QString, ObjectFactory::Creator>& registry()
 
 QString key(const QString& progId)
 {
-    return progId.trimmed().toCaseFolded();
+    // A workstation makes an engine object for every call, by the same name: folding it anew each time cost a
+    // tenth of the engine's own instructions in a minute's booking.
+    thread_local QString lastId;
+    thread_local QString lastKey;
+    if (lastId.isNull() || progId != lastId) {
+        lastKey = progId.trimmed().toCaseFolded();
+        lastId = progId;
+    }
+    return lastKey;
 }
 
 template <class Interface>

@@ -157,14 +157,26 @@ bool SqliteStatement::bind(const QVariantList& values)
         int rc = SQLITE_OK;
         switch (v.typeId()) {
         case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+            rc = sqlite3_bind_int64(m_stmt, i + 1, *static_cast<const qint64*>(v.constData()));
             break;
         case QMetaType::Double:
-            rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+            rc = sqlite3_bind_double(m_stmt, i + 1, *static_cast<const double*>(v.constData()));
             break;
         case QMetaType::QString: {
-            const QString s = v.toString();
-            rc = sqlite3_bind_text16(m_stmt, i + 1, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            const QString& s = *static_cast<const QString*>(v.constData());
+            // A short text of ASCII (a time, a key, a name) goes in as the file's UTF-8, copied once: as UTF-16
+            // SQLite copied it and translated it again at each step.
+            char ascii[256];
+            const qsizetype size = s.size();
+            const ushort* units = s.utf16();
+            qsizetype k = 0;
+            if (size <= qsizetype(sizeof ascii)) {
+                for (; k < size && units[k] < 0x80; ++k)
+                    ascii[k] = char(units[k]);
+            }
+            rc = k == size && size <= qsizetype(sizeof ascii)
+                ? sqlite3_bind_text(m_stmt, i + 1, ascii, int(size), SQLITE_TRANSIENT)
+                : sqlite3_bind_text16(m_stmt, i + 1, units, int(size * sizeof(char16_t)), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QByteArray: {
